@@ -27,6 +27,11 @@ constexpr int kConfigBuffer = 2000;
 constexpr int kEnglish = 1;
 constexpr int kDefaultWidth = 100;
 constexpr int kDefaultWidthEnglish = 120;
+// A default width is wide enough for its caption in the list font: a byte
+// of the caption's GBK text takes at most 7 pixels (a Chinese character 14),
+// besides the heading's insets.
+constexpr int kCaptionBytePixels = 7;
+constexpr int kCaptionMargin = 14;
 
 enum ArrowDirection { kArrowUp, kArrowDown, kArrowLeft, kArrowRight };
 
@@ -505,6 +510,10 @@ void CListCtlEx::SaveColumns(const CString& file) {
   WriteConfigValue(file, COLKEY_AllColumnAligns, JoinNumbers(config.aligns));
 }
 
+int CListCtlEx::CaptionWidth(const CString& caption, int least) {
+  return std::max(least, int(caption.GetLength()) * kCaptionBytePixels + kCaptionMargin);
+}
+
 int CListCtlEx::WriteDefaultColumns(const CString& file, const std::vector<CString>& ids,
                                     const std::vector<CString>& names) {
   if (ids.empty() || names.empty() || ids.size() != names.size()) return 0;
@@ -513,7 +522,7 @@ int CListCtlEx::WriteDefaultColumns(const CString& file, const std::vector<CStri
   for (size_t i = 0; i < ids.size(); ++i) {
     englishNames.push_back(CString("e") + names[i]);
     positions.push_back(int(i));
-    widths.push_back(kDefaultWidth);
+    widths.push_back(CaptionWidth(names[i], kDefaultWidth));
     englishWidths.push_back(kDefaultWidthEnglish);
     zeros.push_back(0);
   }

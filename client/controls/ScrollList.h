@@ -157,9 +157,12 @@ class CListCtlEx : public CScrollListCtrl {
   // the columns back to the file's entries the user indexes name; the
   // English keys while the client runs in English.
   void SaveColumns(const CString& file);
+  // The width of a column at least `least` wide whose heading shows the
+  // whole caption in the list font.
+  static int CaptionWidth(const CString& caption, int least);
   // A default configuration: every key shown in order, captions as given
-  // (English ones with an "e" before), widths 100 (120 in English),
-  // left-aligned. 0 when a list is empty or the two differ in length.
+  // (English ones with an "e" before), widths 100 or as wide as the caption
+  // needs (120 in English), left-aligned. 0 when a list is empty or the two differ in length.
   static int WriteDefaultColumns(const CString& file, const std::vector<CString>& ids,
                                  const std::vector<CString>& names);
 

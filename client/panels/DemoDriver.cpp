@@ -93,6 +93,9 @@ constexpr int kMaxServerOrderSteps = 60;
 // (CORVANE_DEMO_NEW_PASSWORD=...): the old login password, the new one
 // twice, the old fund password (CORVANE_DEMO_FUND_PASSWORD), a new one
 // twice, then OK. The window's edits, as its template numbers them.
+// The account opening's card page: its picture opening the banks' limits.
+constexpr int kBankLimitsPicture = 2676;
+constexpr int kMaxLimitsSteps = 200;
 constexpr int kChangeLoginOld = 2513, kChangeLoginNew = 2514, kChangeLoginConfirm = 2515;
 constexpr int kChangeFundOld = 2522, kChangeFundNew = 2523, kChangeFundConfirm = 2524;
 // Prices of the session's resting orders: far below any bid of the day.
@@ -123,10 +126,16 @@ struct DemoState {
   int deliverySteps = 0;
   size_t windowAt = 0;
   bool windowOpened = false;
+  int fundsSteps = 0;             // steps a button of the order panel waited for the customer's funds
   bool queryWindows = false;      // the query windows among them are queried
   std::vector<int> loginButtons;  // buttons of the login window pressed before the login
   size_t loginButtonAt = 0;
-  bool loginModal = false;   // the window a login button runs is up
+  bool loginModal = false;  // the window a login button runs is up
+  // The account opening's card page whose banks' limits picture was
+  // clicked, the limits window it opened and the steps waited for it.
+  HWND limitsPage = nullptr;
+  HWND limitsWindow = nullptr;
+  int limitsSteps = 0;
   bool walkTopics = false;   // the topics of a window's tree of pages are walked
   HWND queryList = nullptr;  // the list of the query pressed
   // While a command opens, its questions are declined; a modal window it
@@ -632,9 +641,35 @@ void ReportWindow(int command, HWND hwnd) {
     if (HWND tree = ::FindWindowEx(hwnd, nullptr, WC_TREEVIEW, nullptr)) WalkTopics(command, hwnd, tree);
 }
 
+// The banks' limits window that the card page's picture opens: reported,
+// pictured and closed; then the page is cancelled.
+bool HandleLimits(HWND modal) {
+  DemoState& d = *g_demo;
+  if (!d.limitsPage) return false;
+  const int id = d.loginButtons[d.loginButtonAt - 1];
+  if (modal != d.limitsPage) {
+    if (d.limitsWindow == modal) return true;
+    d.limitsWindow = modal;
+    std::printf("Corvane: login button %d limits window \"%s\"\n", id,
+                platform::GbkToUtf8(platform::test::Text(modal)).c_str());
+    ReportCutLabels(-id, modal);
+    Shoot(modal, d.screenshot + ".login" + std::to_string(id) + ".limits.png", "the window");
+    ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+    return true;
+  }
+  // The page: waits for the limits window, then is cancelled.
+  if (!d.limitsWindow && ++d.limitsSteps < kMaxLimitsSteps) return true;
+  if (!d.limitsWindow) std::printf("Corvane: login button %d opened no limits window\n", id);
+  d.limitsPage = d.limitsWindow = nullptr;
+  ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+  return true;
+}
+
 // The modal window a button of the login window runs: reported as that
-// button's window, checked for labels cut off, pictured and cancelled.
+// button's window, checked for labels cut off, pictured and cancelled (the
+// account opening's card page after its banks' limits are shown).
 bool HandleLoginModal(HWND modal) {
+  if (HandleLimits(modal)) return true;
   DemoState& d = *g_demo;
   if (!d.loginModal) return false;
   d.loginModal = false;
@@ -646,6 +681,14 @@ bool HandleLoginModal(HWND modal) {
               static_cast<long>(rect.bottom - rect.top));
   ReportCutLabels(-id, modal);
   Shoot(modal, d.screenshot + ".login" + std::to_string(id) + ".png", "the window");
+  if (HWND picture = platform::test::FindControl(modal, kBankLimitsPicture)) {
+    d.limitsPage = modal;
+    d.limitsSteps = 0;
+    std::printf("Corvane: clicking the banks' limits of login button %d's window\n", id);
+    std::fflush(stdout);
+    ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(kBankLimitsPicture, STN_CLICKED), reinterpret_cast<LPARAM>(picture));
+    return true;
+  }
   ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
   return true;
 }
@@ -702,6 +745,12 @@ bool DriveWindows(CCorvaneDlg* main) {
   if (d.windowAt >= d.windows.size()) return true;
   const int command = d.windows[d.windowAt];
   if (!d.windowOpened) {
+    // The order panel's checks need the largest order the customer's funds
+    // allow, which the panel shows once the query after the login brought
+    // them: its buttons wait for it as the user does.
+    if (command < 0 && int(::GetDlgItemInt(main->GetTradePanel().GetSafeHwnd(), IDC_TRADE_MAX, nullptr, TRUE)) <= 0 &&
+        ++d.fundsSteps < kMaxTradeSteps)
+      return false;
     d.windowOpened = true;
     d.windowSteps = 0;
     d.modalWindow = nullptr;

@@ -1,5 +1,7 @@
 #include "client/panels/ServerDataDlg.h"
 
+#include <cstring>
+
 #include "client/business/VarietyTables.h"
 #include "client/foundation/Formatting.h"
 #include "client/foundation/LanguageMgr.h"
@@ -17,39 +19,45 @@ struct Column {
   const char* key;
   const char* field;
   Fmt format;
+  const char* caption;  // the heading of a list without a column file
 };
 
 const Column kPositionColumns[] = {
-    {"prod_code", "td_prod_code", Fmt::kNone},
-    {"long_amt", "td_long_amt", Fmt::kNone},
-    {"short_amt", "td_short_amt", Fmt::kNone},
-    {"can_use_long", "td_can_use_long", Fmt::kNone},
-    {"can_use_short", "td_can_use_short", Fmt::kNone},
-    {"day_open_long", "td_day_open_long", Fmt::kNone},
-    {"day_open_short", "td_day_open_short", Fmt::kNone},
-    {"day_cov_long", "td_day_cov_long", Fmt::kNone},
-    {"day_cov_short", "td_day_cov_short", Fmt::kNone},
-    {"day_deli_long", "td_day_deli_long", Fmt::kNone},
-    {"day_deli_short", "td_day_deli_short", Fmt::kNone},
-    {"day_cov_long_froz", "td_day_cov_long_froz", Fmt::kNone},
-    {"day_cov_short_froz", "td_day_cov_short_froz", Fmt::kNone},
-    {"day_deli_long_forz", "td_day_deli_long_forz", Fmt::kNone},
-    {"day_deli_short_forz", "td_day_deli_short_forz", Fmt::kNone},
-    {"long_open_avg_price", "td_long_open_avg_price", Fmt::kNumber},
-    {"short_open_avg_price", "td_short_open_avg_price", Fmt::kNumber},
-    {"long_posi_avg_price", "td_long_posi_avg_price", Fmt::kNumber},
-    {"short_posi_avg_price", "td_short_posi_avg_price", Fmt::kNumber},
-    {"long_margin", "td_long_margin", Fmt::kNumber},
-    {"short_margin", "td_short_margin", Fmt::kNumber},
-    {"last_settle_price", "td_last_settle_price", Fmt::kNumber},
+    {"prod_code", "td_prod_code", Fmt::kNone, "合约代码"},
+    {"long_amt", "td_long_amt", Fmt::kNone, "多仓数量"},
+    {"short_amt", "td_short_amt", Fmt::kNone, "空仓数量"},
+    {"can_use_long", "td_can_use_long", Fmt::kNone, "可用多仓"},
+    {"can_use_short", "td_can_use_short", Fmt::kNone, "可用空仓"},
+    {"day_open_long", "td_day_open_long", Fmt::kNone, "今开多仓"},
+    {"day_open_short", "td_day_open_short", Fmt::kNone, "今开空仓"},
+    {"day_cov_long", "td_day_cov_long", Fmt::kNone, "今平多仓"},
+    {"day_cov_short", "td_day_cov_short", Fmt::kNone, "今平空仓"},
+    {"day_deli_long", "td_day_deli_long", Fmt::kNone, "今交收多仓"},
+    {"day_deli_short", "td_day_deli_short", Fmt::kNone, "今交收空仓"},
+    {"day_cov_long_froz", "td_day_cov_long_froz", Fmt::kNone, "平多冻结"},
+    {"day_cov_short_froz", "td_day_cov_short_froz", Fmt::kNone, "平空冻结"},
+    {"day_deli_long_forz", "td_day_deli_long_forz", Fmt::kNone, "交收多冻结"},
+    {"day_deli_short_forz", "td_day_deli_short_forz", Fmt::kNone, "交收空冻结"},
+    {"long_open_avg_price", "td_long_open_avg_price", Fmt::kNumber, "多仓开仓均价"},
+    {"short_open_avg_price", "td_short_open_avg_price", Fmt::kNumber, "空仓开仓均价"},
+    {"long_posi_avg_price", "td_long_posi_avg_price", Fmt::kNumber, "多仓持仓均价"},
+    {"short_posi_avg_price", "td_short_posi_avg_price", Fmt::kNumber, "空仓持仓均价"},
+    {"long_margin", "td_long_margin", Fmt::kNumber, "多仓保证金"},
+    {"short_margin", "td_short_margin", Fmt::kNumber, "空仓保证金"},
+    {"last_settle_price", "td_last_settle_price", Fmt::kNumber, "上日结算价"},
 };
 
 const Column kStorageColumns[] = {
-    {"prod_code", "s_variety_id", Fmt::kVariety},   {"all_amt", "s_curr_amt", Fmt::kNone},
-    {"useful_amt", "s_can_use_amt", Fmt::kNone},    {"can_get_amt", "s_can_get_amt", Fmt::kNone},
-    {"today_in", "s_day_deposit", Fmt::kNone},      {"today_out", "s_day_draw", Fmt::kNone},
-    {"exch_freeze", "s_entr_sell_amt", Fmt::kNone}, {"app_freeze_amt", "s_app_froz_amt", Fmt::kNone},
-    {"unit_cost", "s_unit_cost", Fmt::kAmount},     {"s_offset_froz", "s_offset_froz", Fmt::kNone},
+    {"prod_code", "s_variety_id", Fmt::kVariety, "交割品种"},
+    {"all_amt", "s_curr_amt", Fmt::kNone, "库存总量"},
+    {"useful_amt", "s_can_use_amt", Fmt::kNone, "可用库存"},
+    {"can_get_amt", "s_can_get_amt", Fmt::kNone, "可提库存"},
+    {"today_in", "s_day_deposit", Fmt::kNone, "今日存入"},
+    {"today_out", "s_day_draw", Fmt::kNone, "今日提出"},
+    {"exch_freeze", "s_entr_sell_amt", Fmt::kNone, "交易冻结"},
+    {"app_freeze_amt", "s_app_froz_amt", Fmt::kNone, "提货冻结"},
+    {"unit_cost", "s_unit_cost", Fmt::kAmount, "库存成本"},
+    {"s_offset_froz", "s_offset_froz", Fmt::kNone, "充抵冻结"},
 };
 
 std::string Formatted(Fmt format, const std::string& value) {
@@ -98,7 +106,7 @@ const PageSpec kPages[] = {
 template <size_t N>
 std::vector<std::pair<const char*, const char*>> Keys(const Column (&columns)[N]) {
   std::vector<std::pair<const char*, const char*>> keys;
-  for (const Column& column : columns) keys.emplace_back(column.key, column.key);
+  for (const Column& column : columns) keys.emplace_back(column.key, column.caption);
   return keys;
 }
 
@@ -107,6 +115,30 @@ const char* const kFundAmounts[] = {"r_surplus",       "f_curr_bal",    "f_can_u
                                     "f_stor_margin",   "f_pt_reserve",  "f_ag_margin",   "f_exch_fare"};
 const char* const kFundQuotas[] = {"f_offset_quota", "f_avaliable_offset_quota", "f_used_offset_quota",
                                    "f_offset_entr_margin"};
+// The headings of the funds page, by field.
+const std::pair<const char*, const char*> kFundCaptions[] = {
+    {"r_surplus", "浮动盈亏"},
+    {"f_curr_bal", "当前余额"},
+    {"f_can_use_bal", "可用资金"},
+    {"f_can_get_bal", "可提资金"},
+    {"f_exch_froz_bal", "交易冻结"},
+    {"f_posi_margin", "持仓保证金"},
+    {"f_base_margin", "基础保证金"},
+    {"f_take_margin", "提货保证金"},
+    {"f_stor_margin", "仓储保证金"},
+    {"f_pt_reserve", "溢短备付金"},
+    {"f_ag_margin", "白银保证金"},
+    {"f_exch_fare", "交易手续费"},
+    {"f_offset_quota", "充抵额度"},
+    {"f_avaliable_offset_quota", "可用充抵额度"},
+    {"f_used_offset_quota", "已用充抵额度"},
+    {"f_offset_entr_margin", "充抵委托保证金"},
+};
+const char* FundCaption(const char* key) {
+  for (const auto& caption : kFundCaptions)
+    if (std::strcmp(caption.first, key) == 0) return caption.second;
+  return key;
+}
 }  // namespace
 
 // ---- the pages ----
@@ -180,8 +212,8 @@ void CServerDataPage::LoadListColumns() {
   if (m_kind == kPositions) keys = Keys(kPositionColumns);
   if (m_kind == kStorage) keys = Keys(kStorageColumns);
   if (m_kind == kFunds) {
-    for (const char* key : kFundAmounts) keys.emplace_back(key, key);
-    for (const char* key : kFundQuotas) keys.emplace_back(key, key);
+    for (const char* key : kFundAmounts) keys.emplace_back(key, FundCaption(key));
+    for (const char* key : kFundQuotas) keys.emplace_back(key, FundCaption(key));
   }
   HoldingColumnFile(kPages[m_kind].listName, keys);
   CListBaseDlg::LoadListColumns();

@@ -50,6 +50,8 @@
 #define IDC_VERIFY_NAME 2200
 #define IDC_VERIFY_NAME_LABEL 2404
 #define IDC_VERIFY_LIMITS 2676
+// The picture a click on which shows the banks' payment limits.
+#define IDB_BANK_LIMITS 2019
 #define IDC_VERIFY_HINT 1582
 
 // The customer data page.

@@ -184,7 +184,8 @@ BOOL CTakeGoodDlg::OnInitDialog() {
                                 {"rsp_msg", "信息"}};
     std::vector<CString> columns;
     for (const auto& column : keys) {
-      m_list.InsertColumn(int(columns.size()), column.caption, LVCFMT_LEFT, 80);
+      m_list.InsertColumn(int(columns.size()), column.caption, LVCFMT_LEFT,
+                          CListCtlEx::CaptionWidth(column.caption, 80));
       columns.push_back(column.key);
     }
     m_list.SetColumnKeys(columns);

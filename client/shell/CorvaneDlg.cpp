@@ -146,8 +146,19 @@ class ListControlSource : public IListSource {
 
 // Turns a child dialog into a free popup window with a caption.
 void MakePopup(CWnd* window) {
+  CRect content;
+  window->GetClientRect(&content);
   window->SetParent(nullptr);
-  window->ModifyStyle(WS_CHILD, WS_POPUP | WS_CAPTION | WS_SYSMENU);
+  // The frame is drawn anew with the title bar, which comes around the
+  // content: the content keeps its size.
+  if (!window->ModifyStyle(WS_CHILD, WS_POPUP | WS_CAPTION | WS_SYSMENU, SWP_FRAMECHANGED)) return;
+  CRect frame, inner;
+  window->GetWindowRect(&frame);
+  window->GetClientRect(&inner);
+  if (inner.Size() != content.Size())
+    window->SetWindowPos(nullptr, 0, 0, frame.Width() + content.Width() - inner.Width(),
+                         frame.Height() + content.Height() - inner.Height(),
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 }  // namespace
 
@@ -1180,7 +1191,7 @@ LRESULT CCorvaneDlg::OnPlaceDeliveryQuotes(WPARAM hideAfterFloating, LPARAM) {
   const std::string title = PageKindTitle(kPageDeliveryQuote);
   if (CConfigMgr::Instance().m_DeliveryQtInMain) {
     quotes->SetWindowText(title.c_str());
-    quotes->ModifyStyle(WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_CHILD);
+    quotes->ModifyStyle(WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_CHILD, SWP_FRAMECHANGED);
     DockRequest request;
     request.window = quotes;
     request.groupId = 0;

@@ -404,6 +404,60 @@ TEST_F(ExchangeTest, DeliveryQuotesFollowTheApplications) {
   EXPECT_EQ(later["mAu(T+D)"], start["mAu(T+D)"]);
 }
 
+// The risk degree asked by the customer is the one its link is told, after
+// a match too; the risk notices are none; each session asks for its own.
+TEST_F(ExchangeTest, TheRiskDegreeIsAnsweredAsItIsBroadcast) {
+  std::map<std::string, Pairs> quotes;
+  Pairs risk;
+  const int mine = Link("demo01", &quotes, &risk);
+  const auto askRisk = [this](const std::string& user) {
+    const Reply r = Ask("3099", user, {{"oper_flag", "0"}});
+    EXPECT_EQ(r.code, "00000000") << user;
+    EXPECT_EQ(r.pairs.count("oper_flag") ? r.pairs.at("oper_flag") : "", "0");
+    return r.pairs;
+  };
+  Pairs asked = askRisk("demo01");
+  for (const char* key : {"risk_degree1", "risk_degree2", "risk_grade"}) EXPECT_EQ(asked[key], risk[key]) << key;
+  EXPECT_GT(std::atof(asked["risk_degree1"].c_str()), 0) << "two lots held";
+
+  ASSERT_EQ(Ask("4041", "demo01", Order("4041", "b", "0", quotes["Au(T+D)"]["ask1"], 3)).code, "00000000");
+  const std::vector<Pairs> after = ReadUntil(mine, "onCustRiskDegreeChange");
+  ASSERT_FALSE(after.empty());
+  asked = askRisk("demo01");
+  EXPECT_EQ(asked["risk_degree1"], after.back().at("risk_degree1"));
+  EXPECT_GT(std::atof(asked["risk_degree1"].c_str()), std::atof(risk["risk_degree1"].c_str())) << "more margin held";
+  EXPECT_EQ(askRisk("demo02")["risk_degree1"], "0.0000") << "demo02 holds no positions";
+
+  const Reply notices = Ask("3064", "demo01", {{"oper_flag", "2"}});
+  EXPECT_EQ(notices.code, "00000000");
+  EXPECT_EQ(notices.pairs.count("alm_result"), 0u);
+  EXPECT_EQ(Ask("3099", "nobody", {{"oper_flag", "0"}}).code, "99999999") << "not a customer of the exchange";
+}
+
+// The daily statement of the day the exchange knows holds the customer's
+// opening holdings; another day's holds its title only.
+TEST_F(ExchangeTest, TheStatementOfThePastDayHoldsTheOpeningHoldings) {
+  const std::time_t yesterday = std::time(nullptr) - 24 * 60 * 60;
+  std::tm tm{};
+  localtime_r(&yesterday, &tm);
+  char day[16];
+  std::strftime(day, sizeof day, "%Y%m%d", &tm);
+  Reply r = Ask("6007", "demo01", {{"oper_flag", "1"}, {"exch_date", day}});
+  ASSERT_EQ(r.code, "00000000");
+  EXPECT_NE(r.pairs["Title"].find(day), std::string::npos) << r.pairs["Title"];
+  EXPECT_NE(r.pairs["AcctSettleRisk"].find("demo01"), std::string::npos);
+  EXPECT_NE(r.pairs["AcctSettleFund"].find("500000.00"), std::string::npos) << r.pairs["AcctSettleFund"];
+  EXPECT_NE(r.pairs["AcctSettleDefer"].find("Au(T+D)"), std::string::npos);
+  EXPECT_NE(r.pairs["AcctSettleStorage"].find("2000"), std::string::npos);
+  EXPECT_EQ(Ask("6007", "demo02", {{"oper_flag", "1"}, {"exch_date", day}}).pairs["AcctSettleDefer"].find("Au(T+D)"),
+            std::string::npos)
+      << "demo02 holds no gold positions";
+  r = Ask("6007", "demo01", {{"oper_flag", "1"}, {"exch_date", "20200102"}});
+  EXPECT_EQ(r.code, "00000000");
+  EXPECT_NE(r.pairs["Title"].find("20200102"), std::string::npos);
+  EXPECT_EQ(r.pairs.count("AcctSettleFund"), 0u);
+}
+
 // The position details of today and the past day's positions, storage and
 // funds (the customers' opening holdings), each row the asked fields; the
 // queries of what the exchange keeps no history of answer empty pages.

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 #include "platform/base/tests/suite_paths.h"
@@ -134,6 +136,16 @@ TEST_F(ShortTest, AuthenticationLoginAndLogoutDefaults) {
   EXPECT_EQ(r.pairs["user_id"], "u01");
   EXPECT_EQ(r.branchId, "       B0001");
   EXPECT_EQ(r.pairs["rsp_msg"], "登录成功");
+  // Today's exchange date, and the previous one the day before it.
+  std::tm day{};
+  ASSERT_TRUE(strptime(r.pairs["exch_date"].c_str(), "%Y%m%d", &day)) << r.pairs["exch_date"];
+  day.tm_mday -= 1;
+  day.tm_hour = 12;
+  day.tm_isdst = -1;
+  std::mktime(&day);
+  char before[16];
+  std::strftime(before, sizeof before, "%Y%m%d", &day);
+  EXPECT_EQ(r.pairs["last_exch_date"], before);
 
   ASSERT_TRUE(Exchange(2, TradeRequest("8002", "3", "u01", {{"oper_flag", "1"}}), kSessionId, &pkt, &wrap));
   ASSERT_TRUE(ParseReply(pkt, &r));

@@ -248,6 +248,24 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
               user + "\ncust_abbr=" + c.setting.name + "\n";
     return true;
   }
+  // The risk degree as the broadcast tells it, and the risk notices, of
+  // which the exchange issues none.
+  if (code == "3099" && customers_.count(headerUser)) {
+    std::string degree, grade;
+    RiskDegree(customers_[headerUser], &degree, &grade);
+    *answer = std::string("@code=") + kOk + "\noper_flag=" + Get(req, "oper_flag") +
+              "\nrsp_msg=查询成功\nrisk_degree1=" + degree + "\nrisk_degree2=" + degree + "\nrisk_grade=" + grade +
+              "\n";
+    return true;
+  }
+  if (code == "3064" && customers_.count(headerUser)) {
+    *answer = std::string("@code=") + kOk + "\noper_flag=" + Get(req, "oper_flag") + "\nrsp_msg=无风险通知单\n";
+    return true;
+  }
+  if (code == "6007" && customers_.count(headerUser)) {
+    *answer = Statement(headerUser, req);
+    return true;
+  }
   if (code == "1020" && customers_.count(user)) {
     *answer = CustomerInfo(user, req);
     return true;
@@ -490,15 +508,22 @@ void Exchange::Risk(const std::string& user, std::vector<Push>* pushes) {
   if (it != customers_.end()) pushes->push_back({user, RiskPush(user, it->second)});
 }
 
-std::string Exchange::RiskPush(const std::string& user, const Customer& c) const {
+void Exchange::RiskDegree(const Customer& c, std::string* degree, std::string* grade) const {
   // The share of the balance that the positions' margin holds, as the
   // customer query's risk index; from 100 % on the customer is called for
   // more margin.
-  const double degree = c.balance > 0 ? PositionMargin(c) / c.balance : 0;
+  const double share = c.balance > 0 ? PositionMargin(c) / c.balance : 0;
   char text[32];
-  std::snprintf(text, sizeof text, "%.4f", degree);
-  return std::string("#ApiName=onCustRiskDegreeChange#AcctNos=") + user + "#risk_degree1=" + text +
-         "#risk_degree2=" + text + "#risk_grade=" + (degree < 1 ? "11" : "21") + "#";
+  std::snprintf(text, sizeof text, "%.4f", share);
+  *degree = text;
+  *grade = share < 1 ? "11" : "21";
+}
+
+std::string Exchange::RiskPush(const std::string& user, const Customer& c) const {
+  std::string degree, grade;
+  RiskDegree(c, &degree, &grade);
+  return std::string("#ApiName=onCustRiskDegreeChange#AcctNos=") + user + "#risk_degree1=" + degree +
+         "#risk_degree2=" + degree + "#risk_grade=" + grade + "#";
 }
 
 void Exchange::SetSections(const std::vector<simmarket::Section>& sections) {
@@ -685,6 +710,40 @@ std::string Exchange::PositionDetails(const std::string& user, const std::map<st
     }
   }
   return PagedAnswer(all, req);
+}
+
+std::string Exchange::Statement(const std::string& user, const std::map<std::string, std::string>& req) {
+  // The daily statement of the day the exchange knows: the customer's
+  // opening holdings at that day's close, no transfers, matches or fees.
+  // Another day's statement (and a month's) holds its title only.
+  const std::string day = Get(req, "exch_date");
+  std::ostringstream a;
+  a << "@code=" << kOk << "\noper_flag=1\nrsp_msg=查询成功\n@table Title\nexch_date\n" << day << "\n@end\n";
+  if (day != PreviousDay()) return a.str();
+  const CustomerSetting& s = customers_[user].setting;
+  double margin = 0;
+  for (const auto& [id, lots] : s.longs)
+    if (const simmarket::Instrument* inst = market_.FindInstrument(id))
+      margin += MarginOf(*inst, inst->lastClose, lots);
+  char risk[32];
+  std::snprintf(risk, sizeof risk, "%.2f%%", s.funds > 0 ? margin * 100 / s.funds : 0);
+  a << "@table AcctSettleRisk\nacct_no|cust_abbr|branch_id|risk_index|need_bal\n"
+    << user << "|" << s.name << "|B0001|" << risk << "|0.00\n@end\n";
+  a << "@table AcctSettleFund\nlast_bal|margin|curr_bal|curr_can_use|last_margin\n"
+    << Money(s.funds) << "|" << Money(margin) << "|" << Money(s.funds) << "|" << Money(s.funds - margin) << "|"
+    << Money(margin) << "\n@end\n";
+  a << "@table AcctSettleStorage\nvariety_id|last_amt|curr_can_use|app_froz_amt|impawn_amt|froz_amt|buy_amt|sell_amt|"
+       "in_amt|out_amt|curr_amt\n";
+  for (const auto& [variety, grams] : s.storage)
+    a << variety << "|" << grams << "|" << grams << "|0|0|0|0|0|0|0|" << grams << "\n";
+  a << "@end\n@table AcctSettleDefer\nprod_code|long_short|last_amt|open_amt|cov_amt|deli_amt|mid_deli_amt|curr_amt|"
+       "open_price|hold_price\n";
+  for (const auto& [id, lots] : s.longs)
+    if (const simmarket::Instrument* inst = market_.FindInstrument(id))
+      a << id << "|多|" << lots << "|0|0|0|0|" << lots << "|" << Money(inst->lastClose) << "|" << Money(inst->lastClose)
+        << "\n";
+  a << "@end\n";
+  return a.str();
 }
 
 std::string Exchange::PastDay(const std::string& user, const std::string& query,

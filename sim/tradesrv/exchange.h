@@ -121,6 +121,8 @@ class Exchange {
   // The history queries of positions, storage and funds: the day before
   // today, the customer's opening holdings.
   std::string PastDay(const std::string& user, const std::string& query, const std::map<std::string, std::string>& req);
+  // The daily statement (6007) of the day before today for the customer.
+  std::string Statement(const std::string& user, const std::map<std::string, std::string>& req);
   void TryMatch(Order& o, std::vector<Push>* pushes);
   void Fill(Order& o, int lots, double price, std::vector<Push>* pushes);
   double FeeOf(const simmarket::Instrument& inst, double price, int lots) const;
@@ -129,6 +131,8 @@ class Exchange {
   double PositionMargin(const Customer& c) const;
   std::string QuotePush(const simmarket::Book& b) const;
   std::string StatePush(const simmarket::Instrument& inst, const char* state);
+  // The customer's risk degree (four decimals) and its grade.
+  void RiskDegree(const Customer& c, std::string* degree, std::string* grade) const;
   std::string RiskPush(const std::string& user, const Customer& c) const;
   std::string DeliveryPush(const simmarket::Instrument& inst, std::size_t index) const;
   std::string OrderPush(const Order& o, const std::string& msg) const;

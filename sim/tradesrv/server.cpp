@@ -65,8 +65,9 @@ bool WriteFileAtomic(const std::string& path, const std::string& text) {
   return std::rename(tmp.c_str(), path.c_str()) == 0;
 }
 
-std::string Today(const char* fmt) {
-  std::time_t t = std::time(nullptr);
+// The time `daysBack` days before now in the form `fmt`.
+std::string Today(const char* fmt, int daysBack = 0) {
+  std::time_t t = std::time(nullptr) - std::time_t(daysBack) * 24 * 60 * 60;
   std::tm tm{};
   localtime_r(&t, &tm);
   char b[32];
@@ -513,6 +514,7 @@ void Server::ServeShort(std::shared_ptr<Conn> c, std::string frame) {
                                              {"code", h.transCode},
                                              {"seq", h.seq},
                                              {"date", Today("%Y%m%d")},
+                                             {"last_date", Today("%Y%m%d", 1)},
                                              {"time", Today("%H%M%S")},
                                              {"iface", std::to_string(iface)}};
 

@@ -11,6 +11,7 @@
 #include "client/business/tests/fill.h"
 #include "client/business/tests/support.h"
 #include "client/controls/ScrollList.h"
+#include "client/controls/tests/headings.h"
 #include "client/controls/tests/support.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
@@ -106,6 +107,14 @@ TEST_F(DeliveryQuotesTest, TheCacheComesFirstThenTheLoginRowsOfOtherInstrumentsA
   // A notification without a record changes nothing.
   EXPECT_EQ(::SendMessage(window.m_hWnd, kMsgDeliveryQuote, 0, 0), 1);
   EXPECT_EQ(window.GetList().GetItemCount(), 4);
+}
+
+// The default columns show each heading whole in the heading's font.
+TEST_F(DeliveryQuotesTest, EveryHeadingOfTheDefaultColumnsShowsWhole) {
+  ASSERT_TRUE(window.CreatePage(&parent));
+  CListHeaderCtrl& header = window.GetList().GetListHeader();
+  ASSERT_EQ(header.GetItemCount(), 6);
+  EXPECT_EQ(controlstest::HeadingsNotWhole(header), std::vector<std::string>{});
 }
 
 TEST_F(DeliveryQuotesTest, RowsAreFoundByTheirInstrumentWhateverColumnComesFirst) {

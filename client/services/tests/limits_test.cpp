@@ -118,4 +118,44 @@ TEST_F(BankLimitsWindow, LongTablesMoveTheControlsToTheirLimitsAndScroll) {
   });
 }
 
+// The card page's limits control is a picture, not an empty frame: its
+// bitmap fits the control and shows on the page in its own colours.
+TEST_F(BankLimitsWindow, TheCardPageShowsTheLimitsPicture) {
+  CAcctVerifyDlg page;
+  bool seen = false;
+  platform::test::SetModalHandler([&](HWND m) {
+    if (m != page.GetSafeHwnd() || seen) return;
+    seen = true;
+    HWND control = ::GetDlgItem(m, IDC_VERIFY_LIMITS);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(::GetWindowLong(control, GWL_STYLE) & SS_TYPEMASK, SS_BITMAP);
+    HBITMAP image = reinterpret_cast<HBITMAP>(::SendMessage(control, STM_GETIMAGE, IMAGE_BITMAP, 0));
+    ASSERT_NE(image, nullptr);
+    BITMAP info{};
+    ::GetObject(image, sizeof info, &info);
+    RECT place{};
+    ::GetClientRect(control, &place);
+    EXPECT_GT(info.bmWidth, 0);
+    EXPECT_LE(info.bmWidth, place.right);
+    EXPECT_LE(info.bmHeight, place.bottom);
+    // The middle of the picture (its white sign) and a point of its blue
+    // ground, as the page shows them.
+    ::UpdateWindow(m);
+    POINT middle{place.right / 2, place.bottom / 2}, ground{place.right / 2 - 4, place.bottom / 2};
+    ::MapWindowPoints(control, m, &middle, 1);
+    ::MapWindowPoints(control, m, &ground, 1);
+    RECT frame{};
+    ::GetWindowRect(m, &frame);
+    POINT origin{0, 0};
+    ::ClientToScreen(m, &origin);
+    const int dx = origin.x - frame.left, dy = origin.y - frame.top;
+    EXPECT_EQ(platform::test::WindowPixel(m, middle.x + dx, middle.y + dy), RGB(255, 255, 255));
+    EXPECT_EQ(platform::test::WindowPixel(m, ground.x + dx, ground.y + dy), RGB(0x2D, 0x6C, 0xC0));
+    ::EndDialog(m, IDCANCEL);
+  });
+  page.DoModal();
+  platform::test::SetModalHandler({});
+  EXPECT_TRUE(seen);
+}
+
 }  // namespace

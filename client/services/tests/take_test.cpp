@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "client/business/CityInfoMgr.h"
+#include "client/controls/tests/headings.h"
 #include "client/business/CodeTableMgr.h"
 #include "client/business/StorInfoMgr.h"
 #include "client/business/VarietyTables.h"
@@ -256,7 +257,7 @@ TEST_F(TakeGoodPage, WithoutTakeDaysTheExchangeDateIsSentAndElevenPairsAreLaidOu
 }
 
 // Without a column file the sheet list keeps the keys as column ids but
-// shows captions a customer reads, not the keys.
+// shows captions a customer reads, not the keys, each whole.
 TEST_F(TakeGoodPage, WithoutAColumnFileTheColumnsShowCaptions) {
   EXPECT_TRUE(shelltest::RunInMainWindow([&](CCorvaneDlg& main) {
     CTakeGoodDlg* page = Open(main);
@@ -277,6 +278,8 @@ TEST_F(TakeGoodPage, WithoutAColumnFileTheColumnsShowCaptions) {
       ASSERT_TRUE(list.GetColumn(column, &info)) << c.key;
       EXPECT_STREQ(text, c.caption) << c.key;
     }
+    // Each heading shows its whole caption.
+    EXPECT_EQ(controlstest::HeadingsNotWhole(list.GetListHeader()), std::vector<std::string>{});
   }));
 }
 

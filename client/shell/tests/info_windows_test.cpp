@@ -11,6 +11,7 @@
 #include "client/business/QuoteCache.h"
 #include "client/business/tests/fill.h"
 #include "client/controls/DragMgr.h"
+#include "client/controls/tests/headings.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
@@ -108,6 +109,14 @@ TEST_F(InfoWindows, DeliveryQuotesStartFromTheLoginListFollowPushesAndDockAndFlo
     EXPECT_EQ(main.GetPanelWindow(kPageDeliveryQuote), quotes);
     EXPECT_TRUE(quotes->IsWindowVisible());
     EXPECT_TRUE(quotes->GetStyle() & WS_POPUP) << "floating while the option is off";
+    // A window of its own has its title bar, to be moved and closed by.
+    const auto hasTitleBar = [quotes] {
+      CRect frame, client;
+      quotes->GetWindowRect(&frame);
+      quotes->GetClientRect(&client);
+      return frame.Height() - client.Height() >= ::GetSystemMetrics(SM_CYCAPTION);
+    };
+    EXPECT_TRUE(hasTitleBar());
     CMulLanListCtl& list = quotes->GetList();
     ASSERT_EQ(list.GetItemCount(), 2);
     EXPECT_EQ(Cell(list, 0, "prod_code"), "Au(T+D)");
@@ -132,10 +141,15 @@ TEST_F(InfoWindows, DeliveryQuotesStartFromTheLoginListFollowPushesAndDockAndFlo
     EXPECT_TRUE(CConfigMgr::Instance().m_DeliveryQtInMain);
     EXPECT_TRUE(quotes->GetStyle() & WS_CHILD);
     EXPECT_NE(CDragMgr::Instance().FindHostOfPage(quotes), nullptr) << "a tab of the layout";
+    CRect docked, dockedClient;
+    quotes->GetWindowRect(&docked);
+    quotes->GetClientRect(&dockedClient);
+    EXPECT_EQ(docked.Height(), dockedClient.Height()) << "no title bar inside the tab";
     // ... and again floats it as a window of its own, shown.
     quotes->SendMessage(WM_COMMAND, kCommandDeliveryQtPlace, 0);
     EXPECT_FALSE(CConfigMgr::Instance().m_DeliveryQtInMain);
     EXPECT_TRUE(quotes->GetStyle() & WS_POPUP);
+    EXPECT_TRUE(hasTitleBar()) << "floated again";
     EXPECT_EQ(CDragMgr::Instance().FindHostOfPage(quotes), nullptr);
     EXPECT_TRUE(quotes->IsWindowVisible());
     EXPECT_EQ(list.GetItemCount(), 3) << "its rows kept";
@@ -227,7 +241,8 @@ TEST_F(InfoWindows, TheStateDetailsAndTestCommandsOpenTheirRealWindowsOnce) {
 }
 
 // The customer data from the server: three pages, each asking 1020 for its
-// own part once when made, listing the answer with its formats; a page's
+// own part once when made, listing the answer with its formats under
+// readable headings; a page's
 // refresh asks once more with only its flags; shown again, nothing is asked.
 TEST_F(InfoWindows, TheServerCustomerDataAsksEachPartOnceAndListsItFormatted) {
   m_server.Answer("1020",
@@ -284,6 +299,22 @@ TEST_F(InfoWindows, TheServerCustomerDataAsksEachPartOnceAndListsItFormatted) {
     EXPECT_EQ(Cell(funds, 0, "f_curr_bal"), "500,000.00");
     EXPECT_EQ(Cell(funds, 0, "f_exch_fare"), "0.00") << "an empty amount";
     EXPECT_EQ(Cell(funds, 0, "f_offset_quota"), "12.35");
+    // Every heading of the three pages is a caption a customer reads, not
+    // the field's key, shown whole.
+    for (int page = 0; page < 3; ++page) {
+      CListHeaderCtrl& header = window->Page(page)->GetList().GetListHeader();
+      ASSERT_GT(header.GetItemCount(), 0) << page;
+      EXPECT_EQ(controlstest::HeadingsNotWhole(header), std::vector<std::string>{}) << page;
+      for (int item = 0; item < header.GetItemCount(); ++item) {
+        char text[64] = {0};
+        HDITEM info{};
+        info.mask = HDI_TEXT;
+        info.pszText = text;
+        info.cchTextMax = sizeof text;
+        ASSERT_TRUE(header.GetItem(item, &info));
+        EXPECT_EQ(std::string(text).find('_'), std::string::npos) << page << " " << text;
+      }
+    }
     // The funds page's refresh asks once, for the funds only.
     window->Page(2)->SendMessage(WM_COMMAND, window->Page(2)->GetRefreshCommand(), 0);
     const auto after = m_server.Requests("1020");

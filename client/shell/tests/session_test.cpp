@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <sstream>
 
@@ -181,10 +182,9 @@ TEST_F(CustomerSession, RefusedLoginTradeCancelModifyAndExitAgainstTheExchange) 
 // the two statement transactions through the trading library, the statement
 // window, its confirmation (2201) and both windows closed again.
 TEST_F(CustomerSession, TheDailyStatementIsQueriedShownAndConfirmed) {
+  // The demonstration's answers and the exchange's statement of the login's
+  // last exchange date, the day before today, which is not confirmed yet.
   ASSERT_TRUE(StartExchange());
-  ASSERT_TRUE(ServeAnswers({"6005", "6007", "2201"}));
-  // The last exchange date lies before today's: its statement is due.
-  ASSERT_TRUE(ChangeLoginAnswer("last_exch_date=${date}", "last_exch_date=20200102"));
   const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_STATEMENT=1", 180);
   const int status = run.status;
   const std::string& out = run.out;
@@ -193,7 +193,15 @@ TEST_F(CustomerSession, TheDailyStatementIsQueriedShownAndConfirmed) {
   EXPECT_EQ(PairsOf(log, "code=6005 ", "report_id"), std::vector<std::string>{"RptAcctSettleCollectTrader"}) << log;
   const std::vector<std::string> dates = PairsOf(log, "code=6007 ", "exch_date");
   ASSERT_EQ(dates.size(), 1u) << log;
-  EXPECT_EQ(dates[0], "20200102") << "the last exchange date";
+  const std::time_t yesterday = std::time(nullptr) - 24 * 60 * 60;
+  std::tm day{};
+  localtime_r(&yesterday, &day);
+  char dayBefore[16];
+  std::strftime(dayBefore, sizeof dayBefore, "%Y%m%d", &day);
+  EXPECT_EQ(dates[0], dayBefore) << "the last exchange date";
+  const std::size_t reply = log.find("code=6007 wrap=");
+  ASSERT_NE(reply, std::string::npos) << log;
+  EXPECT_NE(log.substr(reply, log.find('\n', reply) - reply).find("source=exchange"), std::string::npos);
   EXPECT_NE(out.find(u8"statement window \"日结单查询\", confirm button shown"), std::string::npos) << out;
   EXPECT_EQ(PairsOf(log, "code=2201 ", "oper_flag"), (std::vector<std::string>{"1", "2"})) << log;
   EXPECT_EQ(PairsOf(log, "code=2201 ", "affirm_date"), (std::vector<std::string>{dates[0], dates[0]}));
@@ -330,18 +338,34 @@ TEST_F(CustomerSession, TodaysOrdersAndMatchesAreListedByTheirQueryWindows) {
 // each queried from its window as the customer does: every one lists in the
 // columns of its column file what the exchange answers (the position
 // details today's lots, the past day's positions, storage and funds only
-// when the range holds that day, the rest no rows).
+// when the range holds that day, the rest no rows; no forced-close orders).
 TEST_F(CustomerSession, TheOtherQueryWindowsListTheExchangesAnswers) {
   ASSERT_TRUE(StartExchange());
   const ClientRun run =
       RunClient(dir, bin, server.Port(),
-                {"CORVANE_DEMO_TRADE=Au(T+D)", "CORVANE_DEMO_WINDOWS=1044,1045,1046,1047,1048,1049,1050,1051,1052",
+                {"CORVANE_DEMO_TRADE=Au(T+D)", "CORVANE_DEMO_WINDOWS=1044,1045,1046,1047,1048,1049,1050,1051,1052,1039",
                  "CORVANE_DEMO_QUERY=1"},
                 240);
   const std::string& out = run.out;
   ASSERT_EQ(run.status, 0) << out;
   // Two lots from before today and the one just bought.
   EXPECT_NE(out.find("command 1044 lists 2 rows"), std::string::npos) << out;
+  // The past day's windows open on the login's last exchange date, the day
+  // the exchange keeps: its position, storage and funds.
+  for (const char* command : {"1048", "1049", "1051"})
+    EXPECT_NE(out.find(std::string("command ") + command + " lists 1 rows"), std::string::npos) << command << "\n"
+                                                                                                << out;
+  const std::vector<std::string> starts = PairsOf(server.Log(), "code=6002 ", "start_date");
+  std::vector<std::string> pastDays;
+  for (const std::string& start : starts)
+    if (!start.empty()) pastDays.push_back(start);
+  ASSERT_FALSE(pastDays.empty()) << server.Log();
+  const std::time_t yesterday = std::time(nullptr) - 24 * 60 * 60;
+  std::tm day{};
+  localtime_r(&yesterday, &day);
+  char dayBefore[16];
+  std::strftime(dayBefore, sizeof dayBefore, "%Y%m%d", &day);
+  for (const std::string& start : pastDays) EXPECT_EQ(start, dayBefore) << server.Log();
   const std::vector<std::string> queries = PairsOf(server.Log(), "code=6002 ", "query_id");
   EXPECT_EQ(queries, (std::vector<std::string>{"AcctDeferPosiDetail", "AcctFundAutoInOutFlow", "AcctEntrFlowHis",
                                                "AcctMatchFlowHis", "AcctDeferPosiHis", "AcctStorageHis", "AcctFundFlow",
@@ -353,7 +377,10 @@ TEST_F(CustomerSession, TheOtherQueryWindowsListTheExchangesAnswers) {
   EXPECT_EQ(server.Log().find("code=6002 wrap=plain bytes=0"), std::string::npos);
   EXPECT_EQ(out.find(u8"模拟服务器无此交易"), std::string::npos) << out;
   std::vector<std::string> pictures;
-  for (const char* command : {"1044", "1045", "1046", "1047", "1048", "1049", "1050", "1051", "1052"}) {
+  // The forced-close orders: one unpaged query, none closed.
+  EXPECT_NE(out.find("command 1039 lists 0 rows"), std::string::npos) << out;
+  EXPECT_EQ(PairsOf(server.Log(), "code=3069 ", "oper_flag"), std::vector<std::string>{"1"}) << server.Log();
+  for (const char* command : {"1044", "1045", "1046", "1047", "1048", "1049", "1050", "1051", "1052", "1039"}) {
     EXPECT_NE(out.find(std::string("command ") + command + " lists "), std::string::npos) << command << "\n" << out;
     EXPECT_FALSE(ReadFile(dir.File(std::string("main.png.") + command + ".query.png")).empty()) << command;
     pictures.push_back(std::string(command) + ".query");
@@ -399,21 +426,26 @@ TEST_F(CustomerSession, TheOrderPanelsConditionalOrderButtonOpensItsDialog) {
 
 // The login window's account opening and password reset in the real
 // program, pressed before the login: the opening's first page asks the
-// trading time and the banks and shows them without a failure, the reset
-// opens its window, and the login goes on after both are cancelled.
+// trading time and the banks and shows them without a failure, its picture
+// shows the banks' limits, the reset opens its window, and the login goes
+// on after both are cancelled.
 TEST_F(CustomerSession, TheLoginWindowOpensTheAccountOpeningAndThePasswordReset) {
   ASSERT_TRUE(StartExchange());
   const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_LOGIN_BUTTONS=1419,2671", 180);
   const std::string& out = run.out;
   ASSERT_EQ(run.status, 0) << out;
   EXPECT_NE(out.find(u8"login button 1419 window \"卡信息和证件校验\""), std::string::npos) << out;
+  // Its picture shows the banks' limits the server answers.
+  EXPECT_NE(out.find(u8"login button 1419 limits window \"银行每日额度信息\""), std::string::npos) << out;
   EXPECT_NE(out.find(u8"login button 2671 window \"登录密码重置\""), std::string::npos) << out;
   EXPECT_EQ(out.find(u8"失败"), std::string::npos) << out;
   EXPECT_EQ(out.find(" cut off ("), std::string::npos) << out;
   EXPECT_NE(out.find("logging in as demo01"), std::string::npos) << out;
   const std::string log = server.Log();
   EXPECT_EQ(PairsOf(log, "code=1001 ", "code_type"), std::vector<std::string>{"bank_list_info"}) << log;
-  KeepPictures("", {"login1419", "login2671"});
+  EXPECT_EQ(PairsOf(log, "code=K006 ", "oper_flag"), std::vector<std::string>{"1"}) << log;
+  EXPECT_FALSE(ReadFile(dir.File("main.png.login1419.limits.png")).empty());
+  KeepPictures("", {"login1419", "login1419.limits", "login2671"});
 }
 
 // The commands of the menus that open no window of their own: the logout
@@ -458,6 +490,17 @@ TEST_F(CustomerSession, EveryWindowOfTheMenusOpensInTheProgram) {
   // delivery window today's take-delivery day.
   EXPECT_EQ(out.find(u8"查询客户开户信息失败"), std::string::npos) << out;
   EXPECT_EQ(out.find(u8"当前不是提货日"), std::string::npos) << out;
+  // Every request of the windows and of the corporate customer's status bar
+  // (its risk degree and notices, asked on the risk interface) has its
+  // answer.
+  EXPECT_EQ(out.find(u8"模拟服务器无此交易"), std::string::npos) << out;
+  EXPECT_EQ(PairsOf(server.Log(), "code=3099 ", "oper_flag"), std::vector<std::string>{"0"}) << server.Log();
+  for (const char* code : {"code=3099 ", "code=3064 "}) {
+    const std::size_t reply = server.Log().find(std::string("REPLY iface=4 ") + code);
+    ASSERT_NE(reply, std::string::npos) << code << server.Log();
+    const std::string line = server.Log().substr(reply, server.Log().find('\n', reply) - reply);
+    EXPECT_NE(line.find("source=exchange"), std::string::npos) << line;
+  }
   EXPECT_EQ(PairsOf(server.Log(), "code=8002 ", "user_id").size(), 1u) << "one logout, at the end";
   EXPECT_EQ(SessionField(shelltest::Control(control, "state demo01"), "logouts"), "1");
   std::vector<std::string> pictures;
