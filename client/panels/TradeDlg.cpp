@@ -81,6 +81,7 @@ ON_MESSAGE(WM_CUT, OnPriceEdited)
 ON_MESSAGE(kMsgQuoteUpdated, OnQuoteUpdated)
 ON_MESSAGE(kMsgStorageUpdated, OnStorageUpdated)
 ON_MESSAGE(kMsgPositionsUpdated, OnPositionsUpdated)
+ON_MESSAGE(kMsgFundSummaryReplaced, OnFundSummaryReplaced)
 ON_MESSAGE(kMsgOrderProposal, OnOrderProposal)
 ON_MESSAGE(kMsgTradeOptionsSaved, OnTradeOptionsSaved)
 ON_WM_RBUTTONDOWN()
@@ -166,13 +167,14 @@ BOOL CTradeDlg::OnInitDialog() {
   UpdateOrderButtonCaption();
   CMsgNotifyMgr& notify = CMsgNotifyMgr::Instance();
   m_registered = m_hWnd;
-  for (int group : {kGroupQuotes, kGroupTradeOptions, kGroupHoldings, kGroupOrderProposal})
+  for (int group : {kGroupQuotes, kGroupTradeOptions, kGroupHoldings, kGroupFundSummary, kGroupOrderProposal})
     notify.Register(group, m_hWnd);
   return TRUE;
 }
 
 void CTradeDlg::PostNcDestroy() {
-  UnregisterGroups(m_registered, {kGroupHoldings, kGroupTradeOptions, kGroupQuotes, kGroupOrderProposal});
+  UnregisterGroups(m_registered,
+                   {kGroupHoldings, kGroupFundSummary, kGroupTradeOptions, kGroupQuotes, kGroupOrderProposal});
   CDragBaseDlg::PostNcDestroy();
 }
 
@@ -507,14 +509,24 @@ LRESULT CTradeDlg::OnQuoteUpdated(WPARAM wParam, LPARAM) {
   return 0;
 }
 
+// The largest quantity rests on the holdings and the usable funds too: it
+// follows them as it follows the quote, so that a closed market (no quote
+// pushed) does not leave the count of before the holdings came.
 LRESULT CTradeDlg::OnStorageUpdated(WPARAM, LPARAM) {
   if (MarketKind() == kMarketSpot) UpdatePositionText();
+  UpdateMaxAmount();
   return 0;
 }
 
 LRESULT CTradeDlg::OnPositionsUpdated(WPARAM, LPARAM) {
   const int market = MarketKind();
   if (market == kMarketDeferred || market == kMarketForward) UpdatePositionText();
+  UpdateMaxAmount();
+  return 0;
+}
+
+LRESULT CTradeDlg::OnFundSummaryReplaced(WPARAM, LPARAM) {
+  UpdateMaxAmount();
   return 0;
 }
 

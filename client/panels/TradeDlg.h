@@ -27,11 +27,13 @@
 constexpr int kGroupQuotes = 5;
 constexpr int kGroupTradeOptions = 16;
 constexpr int kGroupHoldings = 21;
+constexpr int kGroupFundSummary = 23;
 constexpr int kGroupInstrumentChosen = 55;
 constexpr UINT kMsgQuoteUpdated = 3032;
 constexpr UINT kMsgStorageUpdated = 3050;
 constexpr UINT kMsgPositionsUpdated = 3051;
 constexpr UINT kMsgTradeOptionsSaved = 3105;
+constexpr UINT kMsgFundSummaryReplaced = 3123;
 // The order-panel kind of this panel in the main window.
 constexpr int kTradePanelKind = 1;
 
@@ -82,6 +84,7 @@ class CTradeDlg : public CDragBaseDlg {
   afx_msg LRESULT OnQuoteUpdated(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnStorageUpdated(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnPositionsUpdated(WPARAM wParam, LPARAM lParam);
+  afx_msg LRESULT OnFundSummaryReplaced(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnOrderProposal(WPARAM wParam, LPARAM lParam);
   afx_msg LRESULT OnTradeOptionsSaved(WPARAM wParam, LPARAM lParam);
   afx_msg void OnRButtonDown(UINT flags, CPoint point);

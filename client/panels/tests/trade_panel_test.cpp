@@ -182,9 +182,29 @@ TEST_F(TradePanelTest, OtherWindowsFillThePanelOrFillAndSend) {
   EXPECT_EQ(recorder.orders.size(), 1u);
 }
 
+// The largest quantity follows the holdings as they come, not only the next
+// quote: in a closed market no quote comes after the login's answers.
+TEST_F(TradePanelTest, TheLargestQuantityFollowsTheHoldingsAsTheyCome) {
+  CCustPosiCache& cache = CCustPosiCache::Instance();
+  cache.Clear();
+  panel.LoadInstrument(InstKey("Au(T+D)"));
+  EXPECT_EQ(Text(Item(IDC_TRADE_MAX)), "0");
+  // a close of long lots: the lots the holdings can close
+  ::SendMessage(panel.m_hWnd, kMsgBuySellChosen, 0, kSideSell);
+  ::SendMessage(panel.m_hWnd, kMsgOpenCloseChosen, 0, kKindClose);
+  EXPECT_EQ(Text(Item(IDC_TRADE_MAX)), "0");
+  PosiEntry held(InstKey("Au(T+D)"));
+  held.longSide.counts[kPosiAmount] = 4;
+  held.longSide.counts[kPosiCanUse] = 4;
+  cache.PutPosition(held, false);
+  CMsgNotifyMgr::Instance().Notify(kGroupHoldings, kMsgPositionsUpdated, 0, 0);
+  EXPECT_EQ(Text(Item(IDC_TRADE_MAX)), "4");
+  cache.Clear();
+}
+
 TEST_F(TradePanelTest, ADestroyedPanelLeavesNoneOfItsNoticeRegistrations) {
   CMsgNotifyMgr& notify = CMsgNotifyMgr::Instance();
-  const int groups[] = {kGroupQuotes, kGroupTradeOptions, kGroupHoldings, kGroupOrderProposal};
+  const int groups[] = {kGroupQuotes, kGroupTradeOptions, kGroupHoldings, kGroupFundSummary, kGroupOrderProposal};
   std::vector<int> before;
   for (int group : groups) before.push_back(notify.Notify(group, WM_NULL, 0, 0));
   {
