@@ -584,6 +584,10 @@ TEST_F(ExchangeTest, TheDaysOrdersArePagedWithTheAskedFields) {
       {"demo01", "5", "1", "1", "540.00" + item + "1" + item},
       {"demo01", "1", "3", "2", ""},
       {"demo02", "5", "1", "1", ""},
+      // sizes and pages as large as the client's numbers go
+      {"demo01", "2147483647", "1", "1", "540.00" + item + "1" + item},
+      {"demo01", "2147483647", "2147483647", "1", ""},
+      {"demo01", "1", "2147483647", "2", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.user) + " size " + c.size + " page " + c.page);
@@ -606,6 +610,15 @@ TEST_F(ExchangeTest, TheDaysOrdersArePagedWithTheAskedFields) {
     for (std::size_t i = close - 6; i < close; ++i)
       EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(rows[i]))) << rows;
   }
+  // Another customer's session reads none of them.
+  Reply foreign = Ask("6002", "demo02",
+                      {{"acct_no", "demo01"},
+                       {"query_id", "AcctEntrFlow"},
+                       {"paginal_num", "5"},
+                       {"curr_page", "1"},
+                       {"alm_view_field", fields}});
+  EXPECT_EQ(foreign.code, "HJ400101");
+  EXPECT_EQ(foreign.pairs["alm_result"], "");
 }
 
 // Every link hears each instrument's trading state at its login, and every

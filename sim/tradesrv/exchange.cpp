@@ -229,7 +229,7 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   }
   const bool order =
       code == "4011" || code == "4012" || code == "4021" || code == "4022" || (code >= "4041" && code <= "4048");
-  if (foreign && (order || code == "4061" || code == "1020" || code == "2012")) {
+  if (foreign) {
     *answer = Refusal(kRefused, "无权操作客户号" + user);
     return true;
   }
@@ -637,11 +637,14 @@ static std::string PagedAnswer(const std::vector<std::map<std::string, std::stri
     if (end > from) fields.push_back(list.substr(from, end - from));
     from = end + width;
   }
-  const int size = std::max(1, std::atoi(Get(req, "paginal_num").c_str()));
-  const int page = std::max(1, std::atoi(Get(req, "curr_page").c_str()));
-  const int pages = std::max(1, (static_cast<int>(all.size()) + size - 1) / size);
+  // page sizes and numbers as the client sends them, however large
+  const long long size = std::max(1LL, std::atoll(Get(req, "paginal_num").c_str()));
+  const long long page = std::max(1LL, std::atoll(Get(req, "curr_page").c_str()));
+  const long long count = static_cast<long long>(all.size());
+  const long long pages = std::max(1LL, (count + size - 1) / size);
   std::string rows;
-  for (std::size_t i = static_cast<std::size_t>(page - 1) * size; i < all.size() && i < std::size_t(page) * size; ++i) {
+  const long long first = page - 1 < count / size + 1 ? (page - 1) * size : count;
+  for (long long i = first; i < count && i - first < size; ++i) {
     for (const std::string& f : fields) rows += Get(all[i], f) + kSep[1];
     rows += kSep[0];
   }
