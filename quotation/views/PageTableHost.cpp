@@ -235,9 +235,7 @@ void CPageTableHost::ShowStock(CWnd* pageView, StockUserInfo* stock, const CArra
   page->ChangeStock(stock, static_cast<uint32_t>(mode), &paging);
   // the pane of the instrument asks the server for its data: without it
   // the pane has only what pushes bring
-  if (page->IsReportPage() || !page->activePane) return;
-  page->PrepareData();
-  page->activePane->RequestData();
+  if (!page->IsReportPage() && page->activePane) page->AskPaneData();
 }
 
 void CPageTableHost::ShowTrend(CWnd* pageView, StockUserInfo* stock) {

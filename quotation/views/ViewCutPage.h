@@ -831,6 +831,8 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // prepared and the active pane sends its requests (a pane made for the
   // page has nothing but what pushes bring until it asks).
   void AskPaneData();
+  // The page a frame shows now: its current page, else its own page.
+  static CViewCutPage* CurrentPageOf(CWnd* frameWindow);
   // A report page's table redraws whole, else the active pane redraws;
   // then the visible tool bar, splitter and page box.
   void Redraw(int a, int b);

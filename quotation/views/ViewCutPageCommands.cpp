@@ -292,16 +292,15 @@ CWnd* CViewCutPage::OpenSystemPageById(int pageId) {
   return documents.openSystemPage ? documents.openSystemPage(pageId, true, 0) : nullptr;
 }
 
-namespace {
-
-// The page a frame shows now: its current page, else its own page.
-CViewCutPage* ActiveCutPageOf(CWnd* frameWindow) {
+CViewCutPage* CViewCutPage::CurrentPageOf(CWnd* frameWindow) {
   CPageFrameState* frame = frameWindow ? FindPageFrame(frameWindow) : nullptr;
   if (!frame) return nullptr;
   if (frame->currentPage && ::IsWindow(frame->currentPage->GetSafeHwnd())) return frame->currentPage;
   auto* page = dynamic_cast<CViewCutPage*>(frame->frameView);
   return page && ::IsWindow(page->GetSafeHwnd()) ? page : nullptr;
 }
+
+namespace {
 
 // The technical-analysis flags: the low byte of each half replaced.
 uint32_t TechAnalysisFlags(uint32_t flags) { return (flags & 0xFF00FF00u) | TechAnalysisRequestFlags; }
@@ -326,7 +325,7 @@ void CViewCutPage::OpenTechAnalysis(const StockUserInfo* stock) {
     }
   }
   if (IsRightHandView()) {
-    CViewCutPage* active = ActiveCutPageOf(FindPageFrameWindow(this));
+    CViewCutPage* active = CurrentPageOf(FindPageFrameWindow(this));
     if (active && active != this) active->SendMessage(WM_COMMAND, TechAnalysisCommand, 0);
     return;
   }
@@ -334,7 +333,7 @@ void CViewCutPage::OpenTechAnalysis(const StockUserInfo* stock) {
   const int32_t kind = IsIndexCode(shown.codeInfo.type) ? DisplayKind::IndexKLine : DisplayKind::KLine;
   const std::vector<StockUserInfo*> paging = pagingList;
   if (opened && opened != noted) {
-    CViewCutPage* target = ActiveCutPageOf(opened);
+    CViewCutPage* target = CurrentPageOf(opened);
     if (!target) return;
     DisplayRequest request = target->displayRequest;
     request.code = shown.codeInfo;
@@ -363,7 +362,7 @@ void CViewCutPage::OpenTechAnalysis(const StockUserInfo* stock) {
 }
 
 void CViewCutPage::ShowFinanceGraph() {
-  CViewCutPage* active = ActiveCutPageOf(FindPageFrameWindow(this));
+  CViewCutPage* active = CurrentPageOf(FindPageFrameWindow(this));
   StockUserInfo* stock = active ? active->GetCurrentStock() : nullptr;
   if (!stock) return;
   if (auto* finance = dynamic_cast<CQVGraphicFinanceView*>(this)) {
@@ -373,7 +372,7 @@ void CViewCutPage::ShowFinanceGraph() {
   StockUserInfo shown;
   shown.Copy(stock);
   CWnd* opened = OpenSystemPageById(FinancePageId);
-  if (auto* finance = dynamic_cast<CQVGraphicFinanceView*>(ActiveCutPageOf(opened))) finance->SetStock(&shown, 1);
+  if (auto* finance = dynamic_cast<CQVGraphicFinanceView*>(CurrentPageOf(opened))) finance->SetStock(&shown, 1);
 }
 
 int CViewCutPage::SyncTechPeriods() {
@@ -494,7 +493,7 @@ void CViewCutPage::SwitchDisplay(const StockUserInfo* stock, UINT command, CWnd*
   // the right-hand view has no display of its own: the page in front of its
   // frame shows the trend
   if (IsRightHandView()) {
-    CViewCutPage* active = ActiveCutPageOf(FindPageFrameWindow(this));
+    CViewCutPage* active = CurrentPageOf(FindPageFrameWindow(this));
     if (active && active != this) active->OnOpenTrendPage();
     return;
   }
@@ -512,7 +511,7 @@ void CViewCutPage::SwitchDisplay(const StockUserInfo* stock, UINT command, CWnd*
   shown.Copy(stock);  // the instrument outlives a page that opening replaces
   if (!frame && IsReportPage() && displayRequest.kind != StarFieldKind) frame = OpenInstrumentPage(&shown);
   if (frame && frame != FindPageFrameWindow(this)) {
-    CViewCutPage* target = ActiveCutPageOf(frame);
+    CViewCutPage* target = CurrentPageOf(frame);
     if (!target || target == this || target->IsReportPage()) return;
     const std::vector<StockUserInfo*> paging = pagingList;
     target->SwitchDisplay(&shown, command, frame);
@@ -699,12 +698,12 @@ int CViewCutPage::OpenMultiChart(int value, UINT grid) {
     // the page of another frame: that frame comes to the front and its page
     // makes the grid
     if (auto* frame = dynamic_cast<CFrameWnd*>(opened)) frame->ActivateFrame();
-    CViewCutPage* page = ActiveCutPageOf(opened);
+    CViewCutPage* page = CurrentPageOf(opened);
     CViewCutPage* outer = page ? page->GetOuterCutPage() : nullptr;
     if (!outer) outer = page;
     return outer && outer != this ? outer->OpenMultiChart(value, grid) : 0;
   }
-  CViewCutPage* page = ActiveCutPageOf(active ? active : FindPageFrameWindow(this));
+  CViewCutPage* page = CurrentPageOf(active ? active : FindPageFrameWindow(this));
   if (!page) page = this;
   CViewCutPage* outer = page->GetOuterCutPage();
   if (!outer) outer = page;
@@ -782,13 +781,13 @@ CString CViewCutPage::PageTitleText() {
 
 CString CViewCutPage::MainTitleText() {
   if (!(m_dwViewStyle & FundamentalsStyle)) return PageTitleText();
-  CViewCutPage* current = ActiveCutPageOf(FindPageFrameWindow(this));
+  CViewCutPage* current = CurrentPageOf(FindPageFrameWindow(this));
   StockUserInfo* stock = current ? current->GetCurrentStock() : nullptr;
   return stock && !stock->GetName().IsEmpty() ? stock->GetName() : CString(FundamentalsTitle);
 }
 
 CString FrameCaptionText(CWnd* frameWindow) {
-  CViewCutPage* page = ActiveCutPageOf(frameWindow);
+  CViewCutPage* page = CViewCutPage::CurrentPageOf(frameWindow);
   // a report page's caption stays its page name
   if (!page || page->IsKindOf(RUNTIME_CLASS(CViewReport))) return CString();
   return page->MainTitleText();

@@ -14,9 +14,9 @@
 using namespace cutpage;
 
 namespace cutpagekeys {
-constexpr int32_t KeyIndexKLineKind = 36, KeyTrendKind = 96, KeyKLineKind = 105, KeyRankingKind = 272;
+constexpr int32_t KeyIndexKLineKind = 36, KeyKLineKind = 105, KeyRankingKind = 272;
 constexpr uint32_t OpensTrendPageStyle = 0x100;
-constexpr UINT SelfBlockCommand = 30008, OrderEntryCommand = 28912;
+constexpr UINT OrderEntryCommand = 28912;
 // The answer of a key that was carried out and wants nothing more.
 constexpr int KeyDone = 1024;
 
@@ -25,14 +25,6 @@ bool Between(int32_t value, int32_t low, int32_t high) { return value >= low && 
 // The low byte of a half word replaced.
 uint32_t WithLowByte(uint32_t half, uint32_t low) { return (half & 0xFF00u) | (low & 0xFFu); }
 
-// The page a frame shows now: its current page, else its own page.
-CViewCutPage* CurrentPageOf(CWnd* frameWindow) {
-  CPageFrameState* frame = frameWindow ? FindPageFrame(frameWindow) : nullptr;
-  if (!frame) return nullptr;
-  if (frame->currentPage && ::IsWindow(frame->currentPage->GetSafeHwnd())) return frame->currentPage;
-  auto* page = dynamic_cast<CViewCutPage*>(frame->frameView);
-  return page && ::IsWindow(page->GetSafeHwnd()) ? page : nullptr;
-}
 }  // namespace cutpagekeys
 
 using namespace cutpagekeys;
@@ -82,13 +74,13 @@ int CViewCutPage::OnKeyToggleChart() {
     request.flags = (high & 0xFF00u) << 16 | (low & 0xFF00u);
     return 1;
   }
-  if (kind == 80 || kind == KeyKLineKind || kind == 114 || kind == 116) {
-    request.kind = KeyTrendKind;
+  if (kind == 80 || kind == KeyKLineKind || kind == cutpage::StarFieldKind || kind == cutpage::GannKind) {
+    request.kind = cutpage::StockTrendKind;
     request.flags = ((high & 0xFF00u) << 16 | (low & 0xFF00u)) | TrendFlags;
     CopyCurrentCode();
     return 1;
   }
-  if (kind == KeyTrendKind) {
+  if (kind == cutpage::StockTrendKind) {
     request.kind = KeyKLineKind;
     const uint32_t newHigh = (m_dwViewStyle & MultiChartStyles) ? 2 : (high & 0xFF00u);
     request.flags = newHigh << 16 | WithLowByte(low, 6);
@@ -109,9 +101,9 @@ int CViewCutPage::OnKeyStepPeriod(bool next, UINT first, UINT second) {
   else if (next && second != 0 && first == (RegisteredMessage(MessageId::ParentMsg) & 0xFFFF))
     period = static_cast<int>(second);
   if (period > 10) period = 0;
-  if (next && period == 0 && request.kind == KeyTrendKind) return OnKeyToggleChart();
+  if (next && period == 0 && request.kind == cutpage::StockTrendKind) return OnKeyToggleChart();
   if (period < 1) {
-    if (request.kind == KeyTrendKind) period = 1;  // F7 on a trend: the first period
+    if (request.kind == cutpage::StockTrendKind) period = 1;  // F7 on a trend: the first period
     else
       period = next ? NextKLinePeriod(static_cast<int>(low & 0xFF)) : PreviousKLinePeriod(static_cast<int>(low & 0xFF));
   }
@@ -129,7 +121,7 @@ int CViewCutPage::RunKeyTable(UINT key, UINT repeat, UINT flags) {
     case VK_INSERT:
     case VK_F12:
       if (CWnd* frame = FindPageFrameWindow(this))
-        frame->SendMessage(WM_COMMAND, key == VK_INSERT ? SelfBlockCommand : OrderEntryCommand);
+        frame->SendMessage(WM_COMMAND, key == VK_INSERT ? pagemenu::SelfBlockCommand : OrderEntryCommand);
       return KeyDone;
     case VK_F5:
       return OnKeyToggleChart();
@@ -149,11 +141,8 @@ void CViewCutPage::ShowKeyRequest(CViewCutPage* target) {
   target->displayRequest = request;
   target->ShowRequest(&request, true, true, 0, false);
   target->LayoutPanes(CRect());
-  if (!(m_dwViewStyle & MultiChartStyles)) {
-    target->PrepareData();
-    // the pane shown asks the server for its instrument in the new display
-    if (target->activePane) target->activePane->RequestData();
-  }
+  // the pane shown asks the server for its instrument in the new display
+  if (!(m_dwViewStyle & MultiChartStyles)) target->AskPaneData();
   target->Invalidate(FALSE);
   if (!paging.empty()) SetPagingList(&displayRequest, &paging, -1);
 }
