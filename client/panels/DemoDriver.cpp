@@ -24,6 +24,7 @@
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/LoginDlg.h"
 #include "client/shell/ShellResource.h"
+#include "platform/controls_test.h"
 #include "platform/user_test.h"
 #include "platform/winstr.h"
 
@@ -611,13 +612,7 @@ void WalkTopics(int command, HWND hwnd, HWND tree) {
   }
   int topic = 0;
   for (HTREEITEM item : leaves) {
-    char text[128] = {};
-    TVITEM tv{};
-    tv.mask = TVIF_TEXT;
-    tv.hItem = item;
-    tv.pszText = text;
-    tv.cchTextMax = sizeof text;
-    TreeView_GetItem(tree, &tv);
+    const std::string text = platform::test::TreeItemText(tree, item);
     TreeView_SelectItem(tree, item);
     platform::test::Pump();
     ++topic;

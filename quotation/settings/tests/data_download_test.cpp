@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls_test.h"
 #include "platform/user_test.h"
 #include "quotation/datalink/SiteConfig.h"
 #include "quotation/datalink/StorePaths.h"
@@ -291,14 +292,7 @@ class DataDownloadWindow : public ::testing::Test {
     HWND tree = Control(TreeId);
     HTREEITEM root = TreeView_GetRoot(tree);
     for (HTREEITEM c = TreeView_GetChild(tree, root); c; c = TreeView_GetNextSibling(tree, c)) {
-      char text[80] = {};
-      TVITEM item{};
-      item.mask = TVIF_TEXT;
-      item.hItem = c;
-      item.pszText = text;
-      item.cchTextMax = sizeof text;
-      TreeView_GetItem(tree, &item);
-      texts.push_back(text);
+      texts.push_back(platform::test::TreeItemText(tree, c));
     }
     return texts;
   }
