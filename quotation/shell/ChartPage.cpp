@@ -70,7 +70,9 @@ std::vector<KindRecord> ReceivedKinds(const uint8_t* packet, int length, uint16_
       if (count > 0) memcpy(kinds.data(), packet + at + 32, kinds.size() * sizeof(KindRecord));
       return kinds;
     }
-    at = contractsAt + 4 + int64_t(static_cast<int16_t>(u16(contractsAt))) * 32;
+    const int contracts = static_cast<int16_t>(u16(contractsAt));
+    if (contracts < 0) break;  // a count that would step back over the answer
+    at = contractsAt + 4 + int64_t(contracts) * 32;
   }
   return kinds;
 }
