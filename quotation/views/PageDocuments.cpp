@@ -95,12 +95,14 @@ void TracePaneData(CViewCutPage* page) {
   }
   if (!stock || traced.count(content->activePane)) return;
   traced.insert(content->activePane);
+  CString line;
+  line.Format("page %s shows %s in its %s", content->ContentClassName().GetString(), stock->GetCode().GetString(),
+              shown.GetString());
   if (getenv("QUOTATION_TRACE")) {
-    printf("Quotation: page %s shows %s in its %s\n", content->ContentClassName().GetString(),
-           stock->GetCode().GetString(), shown.GetString());
+    printf("Quotation: %s\n", line.GetString());
     fflush(stdout);
   }
-  qshell::NotifyPaneData();
+  qshell::NotifyPaneData(line.GetString());
 }
 }  // namespace
 
