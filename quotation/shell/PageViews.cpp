@@ -30,8 +30,8 @@ void InstallDocumentServices(DocumentServices services) { Documents() = std::mov
 const DocumentServices& InstalledDocumentServices() { return Documents(); }
 
 namespace {
-std::function<void()>& PaneDataHook() {
-  static std::function<void()> hook;
+std::function<void(const std::string&)>& PaneDataHook() {
+  static std::function<void(const std::string&)> hook;
   return hook;
 }
 std::function<void()>& RightViewDataHook() {
@@ -44,7 +44,7 @@ std::function<void()>& DetailShownHook() {
 }
 }  // namespace
 
-void SetPaneDataHook(std::function<void()> hook) { PaneDataHook() = std::move(hook); }
+void SetPaneDataHook(std::function<void(const std::string&)> hook) { PaneDataHook() = std::move(hook); }
 
 void SetRightViewDataHook(std::function<void()> hook) { RightViewDataHook() = std::move(hook); }
 
@@ -52,8 +52,8 @@ void NotifyRightViewData() {
   if (RightViewDataHook()) RightViewDataHook()();
 }
 
-void NotifyPaneData() {
-  if (PaneDataHook()) PaneDataHook()();
+void NotifyPaneData(const std::string& shown) {
+  if (PaneDataHook()) PaneDataHook()(shown);
 }
 
 void SetDetailShownHook(std::function<void()> hook) { DetailShownHook() = std::move(hook); }

@@ -6,6 +6,7 @@
 #include <afxwin.h>
 
 #include <functional>
+#include <string>
 
 class CQVChildFrame;
 class CQVView;
@@ -81,9 +82,10 @@ void InstallDocumentServices(DocumentServices services);
 const DocumentServices& InstalledDocumentServices();
 
 // A pane of a page view shows the server's data: the page views tell the
-// program (its demonstration waits for the panes of the page it opened).
-void SetPaneDataHook(std::function<void()> hook);
-void NotifyPaneData();
+// program what it shows, as their trace names it ("the multi-chart cell of
+// AGTD took answer 0x0301"); its demonstration waits for the panes it means.
+void SetPaneDataHook(std::function<void(const std::string& shown)> hook);
+void NotifyPaneData(const std::string& shown);
 // An object of the right panel's view, or a grid of its tabs, took an
 // answer of its own: the right view tells the program (its demonstration
 // can wait for them).

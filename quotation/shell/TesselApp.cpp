@@ -892,7 +892,7 @@ BOOL CTesselApp::InitInstance() {
       m_financeWaiting = false;
       printf("Quotation: the finance answer came back to the page\n");
       // while the page commands still run, the screenshot waits for their
-      // end, and for the panes they opened
+      // end, and for whatever else the demonstration still waits for
       if (m_pageCommandsRun && !WaitsForPageAnswer()) ShootWhenRepainted();
     }
     if (wParam != 0 || !m_link || !m_link->OnNotify(lParam)) return;
@@ -906,10 +906,16 @@ BOOL CTesselApp::InitInstance() {
     if (m_linkChanged) m_linkChanged();
   });
   // The panes of the page the demonstration opened show the server's data:
-  // the screenshot once the last one has.
-  qshell::SetPaneDataHook([this] {
-    if (m_panesWaited <= 0 || --m_panesWaited > 0) return;
-    if (m_pageCommandsRun) ShootWhenRepainted();
+  // the screenshot once the last one it waits for has (and nothing else is
+  // awaited). Only the panes whose trace holds one of the texts of
+  // QUOTATION_PANES_SHOWING count: the pages behind show data of their own
+  // meanwhile.
+  qshell::SetPaneDataHook([this](const std::string& shown) {
+    if (m_panesWaited <= 0) return;
+    bool meant = m_panesShowing.empty();
+    for (const std::string& text : m_panesShowing) meant = meant || shown.find(text) != std::string::npos;
+    if (!meant || --m_panesWaited > 0) return;
+    if (m_pageCommandsRun && !WaitsForPageAnswer()) ShootWhenRepainted();
   });
   if (const char* answers = getenv("QUOTATION_RIGHT_ANSWERS")) m_rightAnswersWaited = atoi(answers);
   // The detail page's demonstration runs on the detail's answers, often
@@ -922,7 +928,7 @@ BOOL CTesselApp::InitInstance() {
   });
   qshell::SetRightViewDataHook([this] {
     if (m_rightAnswersWaited <= 0 || --m_rightAnswersWaited > 0) return;
-    ShootWhenRepainted();
+    if (!WaitsForPageAnswer()) ShootWhenRepainted();
   });
   InstallFrameHooks();
   qshell::InstallToolButtonHost();
@@ -1257,8 +1263,16 @@ void CTesselApp::RunPageCommands() {
   // as the page menu does; the commands below go to it.
   // QUOTATION_PAGE_PANES: the panes whose first server data the
   // demonstration waits for (of the page opened, or of the pages the
-  // commands open).
+  // commands open); QUOTATION_PANES_SHOWING: the texts one of which their
+  // trace holds, split at '|' ("the multi-chart cell of "), any pane
+  // without it.
   if (const char* panes = getenv("QUOTATION_PAGE_PANES")) m_panesWaited = atoi(panes);
+  m_panesShowing.clear();
+  for (const char* p = getenv("QUOTATION_PANES_SHOWING"); p && *p;) {
+    const char* end = strchr(p, '|');
+    m_panesShowing.emplace_back(p, end ? static_cast<size_t>(end - p) : strlen(p));
+    p = end ? end + 1 : nullptr;
+  }
   if (const char* name = getenv("QUOTATION_OPEN_PAGE")) {
     const CString page = platform::Utf8ToGbk(name).c_str();
     CQVChildFrame* frame = qshell::OpenPageByName(page, false);
@@ -1355,7 +1369,7 @@ void CTesselApp::RunPageCommands() {
     m_wizardTyping = true;
     qshell::StartWizardTyping(m_frame, code, [this] {
       m_wizardTyping = false;
-      ShootWhenRepainted();
+      if (!WaitsForPageAnswer()) ShootWhenRepainted();
     });
   }
   // QUOTATION_KEYS: the menus' keys pressed on the page in front

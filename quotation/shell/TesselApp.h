@@ -166,8 +166,9 @@ class CTesselApp : public CQVControlApp {
   bool m_pricesShown = false;
   bool m_trendShown = false;
   // QUOTATION_PAGE_PANES: the panes of the opened page whose data the
-  // demonstration waits for.
+  // demonstration waits for, those whose trace holds one of m_panesShowing.
   int m_panesWaited = 0;
+  std::vector<std::string> m_panesShowing;
   // QUOTATION_RIGHT_ANSWERS: the answers the right view takes before the shot.
   int m_rightAnswersWaited = 0;
   // QUOTATION_DETAIL_BOOK: the detail page's demonstration has not yet given

@@ -382,13 +382,14 @@ LRESULT CHisFrameWnd::OnCommData(WPARAM, LPARAM lParam) {
   auto* trend = m_pDayView ? dynamic_cast<CCutStockTrend*>(m_pDayView->activePane) : nullptr;
   if (trend && trend->m_nCount > 0 && !m_bDayShown) {
     m_bDayShown = true;
+    CString shown;
+    shown.Format("the history window shows %s of %s: trend pane, %d points", static_cast<const char*>(m_strTitle),
+                 trend->m_pStock ? trend->m_pStock->GetCode().GetString() : "", trend->m_nCount);
     if (getenv("QUOTATION_TRACE")) {
-      printf("Quotation: the history window shows %s of %s: trend pane, %d points\n",
-             static_cast<const char*>(m_strTitle), trend->m_pStock ? trend->m_pStock->GetCode().GetString() : "",
-             trend->m_nCount);
+      printf("Quotation: %s\n", shown.GetString());
       fflush(stdout);
     }
-    qshell::NotifyPaneData();
+    qshell::NotifyPaneData(shown.GetString());
   }
   return 0;
 }

@@ -125,12 +125,14 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
   }
   if (!stock || traced.count({content->activePane, display})) return;
   traced.insert({content->activePane, display});
+  CString line;
+  line.Format("page %s shows %s in its %s", content->ContentClassName().GetString(), stock->GetCode().GetString(),
+              shown.GetString());
   if (getenv("QUOTATION_TRACE")) {
-    printf("Quotation: page %s shows %s in its %s\n", content->ContentClassName().GetString(),
-           stock->GetCode().GetString(), shown.GetString());
+    printf("Quotation: %s\n", line.GetString());
     fflush(stdout);
   }
-  qshell::NotifyPaneData();
+  qshell::NotifyPaneData(line.GetString());
 }
 }  // namespace
 

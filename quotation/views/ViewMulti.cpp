@@ -275,11 +275,13 @@ void CViewMulti::TraceCellAnswer(CViewCutPage* cell, const void* answer) {
   if (!bytes || note->total < 2 || !cell->activePane || !cell->activePane->IsOwnerOf(bytes)) return;
   if (std::find(m_traced.begin(), m_traced.end(), cell) != m_traced.end()) return;
   m_traced.push_back(cell);
-  qshell::NotifyPaneData();
-  printf("Quotation: the multi-chart cell of %s took answer 0x%04X\n",
-         static_cast<const char*>(cell->displayRequest.code.GetCode()),
-         static_cast<unsigned>(bytes[0] | bytes[1] << 8));
+  CString shown;
+  shown.Format("the multi-chart cell of %s took answer 0x%04X",
+               static_cast<const char*>(cell->displayRequest.code.GetCode()),
+               static_cast<unsigned>(bytes[0] | bytes[1] << 8));
+  printf("Quotation: %s\n", shown.GetString());
   fflush(stdout);
+  qshell::NotifyPaneData(shown.GetString());
 }
 
 void CViewMulti::TraceDays() {
@@ -836,10 +838,11 @@ int CViewMulti::OnRankingAnswer(const uint8_t* answer, size_t length) {
   }
   m_nRequestState = 2;
   if (getenv("QUOTATION_TRACE")) {
-    printf("Quotation: the ranking board took answer of mask 0x%03X, %d per ranking\n", mask,
-           answer[18] | answer[19] << 8);
+    CString shown;
+    shown.Format("the ranking board took answer of mask 0x%03X, %d per ranking", mask, answer[18] | answer[19] << 8);
+    printf("Quotation: %s\n", shown.GetString());
     fflush(stdout);
-    qshell::NotifyPaneData();
+    qshell::NotifyPaneData(shown.GetString());
   }
   return 1;
 }

@@ -1838,8 +1838,8 @@ TEST_F(ProgramTest, TheNewWindowCommandOpensAPageDocumentOfItsOwn) {
 // instrument in every cell.
 TEST_F(ProgramTest, TheMultiChartCommandsShowAGridOfTheServersInstrumentsAndTheirAnswers) {
   int status = 0;
-  const std::string out =
-      Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=29867", "QUOTATION_PAGE_PANES=2"});
+  const std::string out = Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=29867",
+                                        "QUOTATION_PAGE_PANES=2", "QUOTATION_PANES_SHOWING=the multi-chart cell of "});
   EXPECT_EQ(0, status) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: page command 29867, the page is open\n")) << out;
   const std::string head = "Quotation: the multi-chart page (mode 512) shows ";
@@ -1932,7 +1932,8 @@ PageBytes OneViewPage(unsigned kind, unsigned flags, unsigned codeType, const st
 TEST_F(ProgramTest, AStoredMultiChartPageOpensWithItsGridFromTheKeptInstrument) {
   ASSERT_TRUE(WriteStoredMultiPage(bin_));
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_PANES=2",
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_PANES=1",
+                                        "QUOTATION_PANES_SHOWING=the multi-chart cell of AGTD took answer",
                                         "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("多股页面")});
   EXPECT_EQ(0, status) << out;
   const std::string head = "Quotation: the multi-chart page (mode 512) shows ";
@@ -1961,6 +1962,7 @@ TEST_F(ProgramTest, AStoredPageOfTradingDaysShowsEightDaysOnOneScale) {
   ASSERT_TRUE(WriteStoredDaysPage(bin_));
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_PANES=8",
+                                        "QUOTATION_PANES_SHOWING=the multi-chart cell of AGTD took answer",
                                         "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("多日页面")});
   EXPECT_EQ(0, status) << out;
   EXPECT_NE(
@@ -2053,7 +2055,8 @@ TEST_F(ProgramTest, TheExRightsCommandsOnAMultiChartPageReachAllItsCells) {
 TEST_F(ProgramTest, TheComprehensiveRankingCommandFillsTheNineTablesFromOneAnswer) {
   int status = 0;
   const std::string out =
-      Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=27331", "QUOTATION_PAGE_PANES=1"});
+      Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=27331", "QUOTATION_PAGE_PANES=1",
+                    "QUOTATION_PANES_SHOWING=the ranking board took answer"});
   EXPECT_EQ(0, status) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the ranking board of 0x6100 shows 9 tables\n")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the ranking board took answer of mask 0x1FF, ")) << out;
@@ -2131,7 +2134,8 @@ TEST_F(ProgramTest, TheKeyboardMenuPagesNoticeItemOpensInTheInformationPage) {
 // beside the detail panel, its trend filled by the server's answer.
 TEST_F(ProgramTest, AChartsDayOpensTheHistoryWindowWithTheServersTrendOfThatDay) {
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_HISTORY_DAY=AUTD,20261216", "QUOTATION_PAGE_PANES=1"});
+  const std::string out = Run(&status, {"QUOTATION_HISTORY_DAY=AUTD,20261216", "QUOTATION_PAGE_PANES=1",
+                                        "QUOTATION_PANES_SHOWING=the history window shows "});
   EXPECT_EQ(0, status) << out;
   EXPECT_NE(std::string::npos,
             out.find("Quotation: the history window opened on 2026/12/16 三: CViewQuote beside CViewRight "))
@@ -3412,7 +3416,8 @@ TEST_F(ProgramTest, TheNewWindowAndClosingPagesKeepTheTabsAndTheTitleWithThePage
 TEST_F(ProgramTest, ClickAndARealEnterInTheMarketQuoteTableShowTheInstrumentsTrend) {
   int status = 0;
   const std::string out =
-      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_KEYS=Enter", "QUOTATION_PAGE_PANES=1"});
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_KEYS=Enter", "QUOTATION_PAGE_PANES=1",
+                    "QUOTATION_PANES_SHOWING=page CViewQuote shows AU9999 in its trend pane"});
   EXPECT_EQ(0, status) << out;
   const size_t pressed = out.find("Quotation: the key Enter gave the main window ");
   ASSERT_NE(std::string::npos, pressed) << out;
@@ -4069,7 +4074,8 @@ TEST_F(ProgramTest, TheChartCommandsOfTheQuoteTablesRowAskTheServerForThePanesDa
     int status = 0;
     const std::string all =
         Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
-                      std::string("QUOTATION_PAGE_COMMANDS=") + c.command, "QUOTATION_PAGE_PANES=1"});
+                      std::string("QUOTATION_PAGE_COMMANDS=") + c.command, "QUOTATION_PAGE_PANES=1",
+                      std::string("QUOTATION_PANES_SHOWING=page CViewQuote shows AU9999 in its ") + c.pane});
     const std::string out = all.substr(std::min(before, all.size()));
     before = all.size();
     EXPECT_EQ(0, status) << c.command << "\n" << out;
@@ -4112,7 +4118,8 @@ TEST_F(ProgramTest, TheTrendPagesSwitchesAskTheServerForTheirData) {
     int status = 0;
     const std::string all =
         Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
-                      std::string("QUOTATION_PAGE_COMMANDS=30024,") + c.command, "QUOTATION_PAGE_PANES=2"});
+                      std::string("QUOTATION_PAGE_COMMANDS=30024,") + c.command, "QUOTATION_PAGE_PANES=2",
+                      "QUOTATION_PANES_SHOWING=page CViewQuote shows AU9999 in its "});
     const std::string out = all.substr(std::min(before, all.size()));
     before = all.size();
     EXPECT_EQ(0, status) << c.command << "\n" << out;
@@ -4151,7 +4158,8 @@ TEST_F(ProgramTest, APageOpenedBesideOrAfterTheChartPageAsksTheServerForItsData)
   size_t before = 0;
   for (const auto& c : cases) {
     int status = 0;
-    std::vector<std::string> env = {std::string("QUOTATION_PAGE_COMMANDS=") + c.command, "QUOTATION_PAGE_PANES=1"};
+    std::vector<std::string> env = {std::string("QUOTATION_PAGE_COMMANDS=") + c.command, "QUOTATION_PAGE_PANES=1",
+                                    std::string("QUOTATION_PANES_SHOWING=page CViewQuote shows ") + c.shown};
     if (c.dragged) env.push_back(std::string("QUOTATION_DRAG_CODE=") + c.dragged);
     const std::string all = Run(&status, env);
     const std::string out = all.substr(std::min(before, all.size()));

@@ -104,12 +104,15 @@ TEST(ProgramPages, AChartPageFileMakesItsPanesWhichShowTheServersData) {
 
   auto run = [&](const char* name) {
     const std::string out = dir.File(name);
-    const int status = RunProgram({bin + "Quotation", "--server", "127.0.0.1:" + std::to_string(server.Port())},
-                                  {"DISPLAY=" + x.Name(), "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir.Path(),
-                                   "QUOTATION_TRACE=1", "QUOTATION_SCREENSHOT=" + dir.File("main.png"),
-                                   "QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("金银日线"),
-                                   "QUOTATION_PAGE_PANES=2", "QUOTATION_PAGE_COMMANDS=40504"},
-                                  out);
+    const int status =
+        RunProgram({bin + "Quotation", "--server", "127.0.0.1:" + std::to_string(server.Port())},
+                   {"DISPLAY=" + x.Name(), "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir.Path(),
+                    "QUOTATION_TRACE=1", "QUOTATION_SCREENSHOT=" + dir.File("main.png"), "QUOTATION_CHARTS=0",
+                    "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("金银日线"), "QUOTATION_PAGE_PANES=2",
+                    "QUOTATION_PANES_SHOWING=page CViewQuote shows AUTD in its K-line pane|"
+                    "page CViewQuote shows AGTD in its trend pane",
+                    "QUOTATION_PAGE_COMMANDS=40504"},
+                   out);
     const std::string text = ReadFile(out);
     EXPECT_EQ(0, status) << text;
     const std::string head = platform::GbkToUtf8("Quotation: page file 金银日线.qte ");
