@@ -64,6 +64,7 @@
 #include "quotation/trend/StockTrendPane.h"
 
 namespace {
+void TraceRightPane(CDlgToolBarRight* panel);
 
 const char* const StepNames[] = {
     "common controls",  "program folder",    "end another copy",   "path functions",     "control application",
@@ -305,8 +306,41 @@ void ShowPageCodes(CMDIFrameWnd* main, const char* list) {
     if (panel) panel->GetWindowRect(&area);
     printf("Quotation: the page shows %s, its right panel is %ld wide\n", code.c_str(),
            panel ? long(area.Width()) : -1L);
+    if (auto* right = dynamic_cast<CDlgToolBarRight*>(panel)) TraceRightPane(right);
   }
   fflush(stdout);
+}
+
+// The right view's client area, the rectangle its pane was handed (turned
+// into pixels: objects keep a hundredth of an inch) and the part of the
+// view its frame lets show, all in the view's client coordinates.
+void TraceRightPane(CDlgToolBarRight* panel) {
+  auto* view = dynamic_cast<CQVView*>(panel->m_pContent);
+  if (!view || !view->GetSafeHwnd()) return;
+  CRect client, shown;
+  view->GetClientRect(&client);
+  view->GetWindowRect(&shown);
+  for (CWnd* up = view->GetParent(); up && up->GetSafeHwnd(); up = up->GetParent()) {
+    CRect inside;
+    up->GetClientRect(&inside);
+    up->ClientToScreen(&inside);
+    shown.IntersectRect(&shown, &inside);
+  }
+  view->ScreenToClient(&shown);
+  CRect pane(0, 0, 0, 0);
+  if (CQVBase* active = view->GetActivePane()) {
+    RECT logical{};
+    active->GetObjectRect(logical);
+    CClientDC dc(view);
+    const int dpiX = dc.GetDeviceCaps(LOGPIXELSX), dpiY = dc.GetDeviceCaps(LOGPIXELSY);
+    const POINT origin = view->LPtoDPPoint(POINT{0, 0});
+    auto pixels = [](long value, int dpi) { return static_cast<int>((value * dpi + (value < 0 ? -50 : 50)) / 100); };
+    pane.SetRect(pixels(logical.left, dpiX) + origin.x, pixels(logical.top, dpiY) + origin.y,
+                 pixels(logical.right, dpiX) + origin.x, pixels(logical.bottom, dpiY) + origin.y);
+  }
+  printf("Quotation: the right view's client is %ldx%ld, its pane %ld,%ld-%ld,%ld, its shown part %ld,%ld-%ld,%ld\n",
+         long(client.Width()), long(client.Height()), long(pane.left), long(pane.top), long(pane.right),
+         long(pane.bottom), long(shown.left), long(shown.top), long(shown.right), long(shown.bottom));
 }
 
 // Whether the main frame's routing enables a command now (its update

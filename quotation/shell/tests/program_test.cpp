@@ -191,7 +191,7 @@ class ProgramTest : public ::testing::Test {
   ~ProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
   void SetUp() override {
     std::string why;
-    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
+    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why, XServerOptions());
     if (xvfb_ < 0) GTEST_SKIP() << why;
     // A program folder of its own: the program and the libraries it loads.
     bin_ = dir_.File("bin/");
@@ -211,6 +211,8 @@ class ProgramTest : public ::testing::Test {
 
   // More options of the quote server.
   virtual std::vector<std::string> ServerOptions() const { return {}; }
+  // More options of the X server (a later "-screen 0 WxHxD" sets the size).
+  virtual std::vector<std::string> XServerOptions() const { return {}; }
 
   // The user of a test tree has switched the tip of the day off at start
   // (closed it with its box unticked), unless the test sets the switch.
@@ -2216,6 +2218,48 @@ TEST_F(ProgramTest, TheRightPanelTakesTheWidthKeptForTheMarketClassOfThePagesIns
   ASSERT_GT(siteconfig::ReadIniBinary(section, "24576", kept, sizeof kept, profile.c_str()), 0);
   EXPECT_EQ(300, kept[0]);
 }
+
+// The right view of a chart page on a small screen and on a large one: its
+// pane is handed the view's client area below the tab strip (in pixels
+// again, the pane keeping a hundredth of an inch), down to the view's last
+// row, and the frame shows that area whole, nothing of it under an edge.
+struct ScreenSize {
+  const char* screen;
+  long minHeight, maxHeight;  // the right view's height the screen leaves
+  friend void PrintTo(const ScreenSize& size, std::ostream* out) { *out << size.screen; }
+};
+
+class RightPaneOnScreenTest : public ProgramTest, public ::testing::WithParamInterface<ScreenSize> {
+ protected:
+  std::vector<std::string> XServerOptions() const override { return {"-screen", "0", GetParam().screen}; }
+};
+
+TEST_P(RightPaneOnScreenTest, TheRightViewsPaneFillsItsShownAreaBelowTheStrip) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613", "QUOTATION_PAGE_CODES=AUTD"});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: the right view's client is ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  long width = 0, height = 0, pane[4] = {}, shown[4] = {};
+  ASSERT_EQ(10,
+            sscanf(out.c_str() + at + head.size(), "%ldx%ld, its pane %ld,%ld-%ld,%ld, its shown part %ld,%ld-%ld,%ld",
+                   &width, &height, &pane[0], &pane[1], &pane[2], &pane[3], &shown[0], &shown[1], &shown[2], &shown[3]))
+      << out.substr(at, 200);
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  EXPECT_EQ(225, width) << line;
+  EXPECT_GE(height, GetParam().minHeight) << line;
+  EXPECT_LE(height, GetParam().maxHeight) << line;
+  EXPECT_EQ((std::vector<long>{0, 20, width, height}), std::vector<long>(pane, pane + 4)) << line;
+  EXPECT_EQ((std::vector<long>{0, 0, width, height}), std::vector<long>(shown, shown + 4)) << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, RightPaneOnScreenTest,
+                         ::testing::Values(ScreenSize{"800x600x24", 400, 600}, ScreenSize{"1280x1024x24", 800, 1024}),
+                         [](const ::testing::TestParamInfo<ScreenSize>& info) {
+                           return std::string(info.param.screen);
+                         });
 
 // The right panel of a chart page shows the right-side manager's pane for
 // the page's instrument under its tab strip, whose tabs are the panels of

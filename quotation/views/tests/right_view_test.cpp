@@ -182,3 +182,61 @@ TEST(RightView, ThePanelCommandsOfAPageChooseTheFramesRightPanelAndTheCostDistri
 }
 
 }  // namespace right_view_tests
+
+// The right-hand view hands its pane the client area below its tab strip,
+// in the logical units its objects keep (a hundredth of an inch): turned
+// back into pixels, the pane covers the view down to its last row, at a
+// short panel and at a tall one, and what it paints there reaches the
+// view's bottom edge and stays clear of the strip.
+class FillingPane : public CCutBase {
+ public:
+  FillingPane() : CCutBase(RECT{}) {}
+  int SetRect(const RECT& rect, CQVView* view) override {
+    placed = rect;
+    return CCutBase::SetRect(rect, view);
+  }
+  RECT placed{};
+};
+
+TEST(RightView, ItsPaneCoversTheClientAreaBelowTheStripToTheBottomRow) {
+  pagetest::PageFrame frame;
+  std::unique_ptr<CWnd> made(CViewRight::MakeInPanel(&frame, 2));
+  auto* right = dynamic_cast<CViewRight*>(made.get());
+  ASSERT_NE(right, nullptr);
+  FillingPane pane;
+  right->AddObject(&pane);
+  right->activePane = &pane;
+  for (int height : {476, 500, 937}) {
+    right->MoveWindow(0, 0, 225, height, FALSE);
+    right->LayoutPanes(CRect(0, 0, 0, 0));
+    CRect client;
+    right->GetClientRect(&client);
+    ASSERT_EQ(client.Height(), height);
+    CRect draw;
+    right->GetDrawRect(draw);
+    EXPECT_EQ(draw, CRect(0, kRightStripHeight, 225, height)) << height;
+    const CRect device = right->LogicalToDeviceRect(CRect(pane.placed));
+    EXPECT_EQ(device, draw) << height << ": the pane's rectangle in pixels";
+
+    // the pane's rectangle painted with the view's mapping
+    HDC screen = ::GetDC(nullptr);
+    CDC image;
+    image.CreateCompatibleDC(CDC::FromHandle(screen));
+    CBitmap surface;
+    surface.CreateCompatibleBitmap(CDC::FromHandle(screen), client.Width(), client.Height());
+    ::ReleaseDC(nullptr, screen);
+    CBitmap* old = image.SelectObject(&surface);
+    image.FillSolidRect(&client, RGB(1, 2, 3));
+    right->OnPrepareDC(&image);
+    image.FillSolidRect(&pane.placed, RGB(200, 0, 0));
+    image.SetMapMode(MM_TEXT);
+    EXPECT_EQ(image.GetPixel(100, height - 1), RGB(200, 0, 0)) << height << ": the last row is the pane's";
+    EXPECT_EQ(image.GetPixel(100, kRightStripHeight), RGB(200, 0, 0)) << height;
+    EXPECT_EQ(image.GetPixel(100, kRightStripHeight - 1), RGB(1, 2, 3)) << height << ": the strip stays clear";
+    image.SelectObject(old);
+  }
+  right->RemoveAllObjects();
+  right->activePane = nullptr;
+  made->DestroyWindow();
+  made.reset();
+}
