@@ -17,26 +17,15 @@
 #include "quotation/kline/KLineFormulas.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/kline/tests/kline_formula_table_guard.h"
+#include "quotation/kline/tests/test_days.h"
 
 namespace cursor_tests {
 
 constexpr uint16_t GoldType = 0x6100;
 
 std::vector<KLineBar> Days(int n) {
-  std::vector<KLineBar> bars(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    KLineBar& bar = bars[i];
-    bar = KLineBar{};
-    bar.date = static_cast<uint32_t>(20200101 + (i / 28) * 100 + i % 28);
-    // a zigzag, so that neighbouring closes lie at different heights
-    bar.close = 5000 + 10 * i + (i % 2 ? 40 : 0);
-    bar.open = bar.close - 5;
-    bar.high = bar.close + 20;
-    bar.low = bar.open - 20;
-    bar.volume = static_cast<uint32_t>(100 + i);
-    bar.amount = 1000 + i;
-  }
-  return bars;
+  // a zigzag, so that neighbouring closes lie at different heights
+  return klinetest::Days(n, 20200101, [](int i) { return i % 2 ? 40 : 0; });
 }
 
 class CountingView : public CQVView {

@@ -25,26 +25,15 @@
 #include "quotation/kline/KLineFormulas.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/kline/tests/kline_formula_table_guard.h"
+#include "quotation/kline/tests/test_days.h"
 
 namespace figure_input_tests {
 
 constexpr uint16_t GoldType = 0x6100;
 
 std::vector<KLineBar> Days(int n) {
-  std::vector<KLineBar> bars(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    KLineBar& bar = bars[i];
-    bar = KLineBar{};
-    bar.date = static_cast<uint32_t>(20250101 + (i / 28) * 100 + i % 28);
-    // up and down, so that a line of closes is no straight line
-    bar.close = 5000 + 10 * i + (i % 3) * 40;
-    bar.open = bar.close - 5;
-    bar.high = bar.close + 20;
-    bar.low = bar.open - 20;
-    bar.volume = static_cast<uint32_t>(100 + i);
-    bar.amount = 1000 + i;
-  }
-  return bars;
+  // up and down, so that a line of closes is no straight line
+  return klinetest::Days(n, 20250101, [](int i) { return (i % 3) * 40; });
 }
 
 class InputView : public CQVView {

@@ -24,6 +24,7 @@
 #include "quotation/kline/LineStudies.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/kline/tests/kline_formula_table_guard.h"
+#include "quotation/kline/tests/test_days.h"
 #include "quotation/trend/StockTrendPane.h"
 #include "quotation/trend/TrendFormula.h"
 
@@ -31,21 +32,7 @@ namespace techcommands_tests {
 
 constexpr uint16_t GoldType = 0x6100;
 
-std::vector<KLineBar> Days(int n) {
-  std::vector<KLineBar> bars(static_cast<size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    KLineBar& bar = bars[i];
-    bar = KLineBar{};
-    bar.date = static_cast<uint32_t>(20250101 + (i / 28) * 100 + i % 28);
-    bar.close = 5000 + 10 * i;
-    bar.open = bar.close - 5;
-    bar.high = bar.close + 20;
-    bar.low = bar.open - 20;
-    bar.volume = static_cast<uint32_t>(100 + i);
-    bar.amount = 1000 + i;
-  }
-  return bars;
-}
+std::vector<KLineBar> Days(int n) { return klinetest::Days(n, 20250101); }
 
 class CommandView : public CQVView {
  public:
