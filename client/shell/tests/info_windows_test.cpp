@@ -306,13 +306,9 @@ TEST_F(InfoWindows, TheServerCustomerDataAsksEachPartOnceAndListsItFormatted) {
       ASSERT_GT(header.GetItemCount(), 0) << page;
       EXPECT_EQ(controlstest::HeadingsNotWhole(header), std::vector<std::string>{}) << page;
       for (int item = 0; item < header.GetItemCount(); ++item) {
-        char text[64] = {0};
-        HDITEM info{};
-        info.mask = HDI_TEXT;
-        info.pszText = text;
-        info.cchTextMax = sizeof text;
-        ASSERT_TRUE(header.GetItem(item, &info));
-        EXPECT_EQ(std::string(text).find('_'), std::string::npos) << page << " " << text;
+        const std::string text = controlstest::HeadingText(header, item);
+        EXPECT_FALSE(text.empty()) << page << " " << item;
+        EXPECT_EQ(text.find('_'), std::string::npos) << page << " " << text;
       }
     }
     // The funds page's refresh asks once, for the funds only.
