@@ -135,6 +135,30 @@ CString ShownCode(CQVChildFrame* frame) {
   return shown ? shown->GetCode() : CString();
 }
 
+// The records and layout files of technical-analysis pages an earlier exit
+// saved that this one did not: one per instrument ever shown would pile up.
+void ForgetOtherTechnicalPages(const std::vector<CString>& saved) {
+  auto kept = [&saved](const CString& name) { return std::find(saved.begin(), saved.end(), name) != saved.end(); };
+  CQVPageInfoSetting* set = GetLastPageSetSetting();
+  for (const CString& section : set->SectionNames())
+    if (IsTechnicalWord(section) && !kept(section))
+      ::WritePrivateProfileStringA(section, nullptr, nullptr, set->GetFileName());
+  const CString head = "lastDisplay", tail = ".pgn";
+  std::vector<CString> layouts;
+  WIN32_FIND_DATAA found;
+  HANDLE search = ::FindFirstFileA(GetSystemPath(SelfTempKind) + head + "*" + tail, &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const CString file = found.cFileName;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || file.GetLength() <= head.GetLength() + tail.GetLength())
+      continue;
+    const CString name = file.Mid(head.GetLength(), file.GetLength() - head.GetLength() - tail.GetLength());
+    if (IsTechnicalWord(name) && !kept(name)) layouts.push_back(name);
+  } while (::FindNextFileA(search, &found));
+  ::FindClose(search);
+  for (const CString& name : layouts) ::DeleteFileA(LayoutFile(name));
+}
+
 }  // namespace
 
 CString lastpages::SavedPageName(const PageInfo& record) {
@@ -171,6 +195,7 @@ void lastpages::SaveOpenPages(CMDIFrameWnd* main) {
   int active = -1;
   const std::vector<CQVChildFrame*> pages = PagesInTabOrder(main, &active);
   CString list;
+  std::vector<CString> saved;
   for (int i = static_cast<int>(pages.size()) - 1; i >= 0; --i) {
     CQVChildFrame* child = pages[static_cast<size_t>(i)];
     if (i == (active & 0xFF) && child->IsZoomed()) active += MaximisedMark;
@@ -184,11 +209,13 @@ void lastpages::SaveOpenPages(CMDIFrameWnd* main) {
     CQVDoc* document = DocumentOf(child);
     if (!view || !document) continue;
     list += SavedPageName(record) + " ";
+    saved.push_back(SavedPageName(record));
     SavePageLayout(child, document, record, view->Page());
   }
   list.TrimRight(' ');
   SetActivatePage(active);
   SetDefaultPageName(list);
+  ForgetOtherTechnicalPages(saved);
 }
 
 bool lastpages::RestoreOpenPages(CQVChildFrame** last) {

@@ -210,8 +210,9 @@ TEST_F(LastPagesTest, NothingIsRestoredWhenSwitchedOffOrForAWordNeitherStoreKnow
 // Technical-analysis pages share the page name: each is saved under its
 // instrument with a record of its own and opens again showing it, the
 // active one in front. An open code that names no instrument (a caption
-// text) is not taken for one, and the one record an earlier exit kept for
-// all such pages still brings each back with its own instrument.
+// text) is not taken for one, a page closed before the exit leaves nothing
+// behind, and the one record an earlier exit kept for all such pages still
+// brings each back with its own instrument.
 TEST_F(LastPagesTest, TechnicalPagesAreSavedByTheirInstrumentsAndOpenAgainEachWithItsOwn) {
   ASSERT_EQ(qshell::InitStatusDone, ApplyStartupAnswer(GoldStartupAnswer(0x6100, 0x6101, {"AUTD", "AU9999"})));
   CQVChildFrame* gold = OpenTechnicalPage("AU9999");
@@ -261,5 +262,14 @@ TEST_F(LastPagesTest, TechnicalPagesAreSavedByTheirInstrumentsAndOpenAgainEachWi
   EXPECT_EQ(both, PagesWithCodes());
   ASSERT_NE(nullptr, Active());
   EXPECT_EQ(CString("AUTD"), Active()->GetPageRecord().openCode);
+
+  // a page closed before the next exit leaves no record nor layout behind
+  Active()->SendMessage(WM_CLOSE);
+  lastpages::SaveOpenPages(frame_);
+  EXPECT_EQ(CString("技术分析-AU9999"), GetDefaultPageName());
+  PageInfo gone;
+  EXPECT_EQ(PageRead::Invalid, GetLastPageSetSetting()->ReadSavedPageInfo("技术分析-AUTD", gone));
+  EXPECT_FALSE(FileExists(platform::NativePath(lastpages::LayoutFile("技术分析-AUTD"))));
+  EXPECT_TRUE(FileExists(platform::NativePath(lastpages::LayoutFile("技术分析-AU9999"))));
   EXPECT_EQ(0, messages_);
 }
