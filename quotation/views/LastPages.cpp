@@ -9,6 +9,7 @@
 #include "platform/winstr.h"
 #include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/DockBars.h"
 #include "quotation/shell/MainFrame.h"
@@ -91,6 +92,73 @@ void WriteLayoutFailure() {
 
 bool LayoutExists(const CString& path) { return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
 
+// A saved name of a technical-analysis page: "技术分析-<code>".
+bool IsTechnicalWord(const CString& word) {
+  const CString head = CString(TechnicalPrefix) + "-";
+  return word.Left(head.GetLength()) == head;
+}
+
+// The code a technical-analysis page is saved with: the instrument its page
+// shows, else its record's open code when that names an instrument (a
+// caption text such as the instrument's name is no code).
+CString TechnicalCode(CQVChildFrame* child, const PageInfo& record) {
+  if (StockUserInfo* shown = child ? child->PageViewStock() : nullptr) return shown->GetCode();
+  const CString code = record.openCodes;
+  return !code.IsEmpty() && FindStock(code, 0, FindFlag::Code, 0) ? code : CString();
+}
+
+// The page frames' windows of the main window.
+std::vector<HWND> PageWindows() {
+  std::vector<HWND> windows;
+  auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+  HWND client = main ? main->m_hWndMDIClient : nullptr;
+  for (HWND child = client ? ::GetWindow(client, GW_CHILD) : nullptr; child; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(child))) windows.push_back(child);
+  return windows;
+}
+
+// The page frame an opening made: the one not there `before`, else
+// `otherwise`. (While the main window is hidden at start a new page frame
+// need not become the active one.)
+CQVChildFrame* NewPageFrame(const std::vector<HWND>& before, CQVChildFrame* otherwise) {
+  for (HWND window : PageWindows())
+    if (std::find(before.begin(), before.end(), window) == before.end())
+      return dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(window));
+  return otherwise;
+}
+
+CQVChildFrame* ActiveFrame() { return dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame()); }
+
+// The code a page shows now; empty without one.
+CString ShownCode(CQVChildFrame* frame) {
+  StockUserInfo* shown = frame ? frame->PageViewStock() : nullptr;
+  return shown ? shown->GetCode() : CString();
+}
+
+// The records and layout files of technical-analysis pages an earlier exit
+// saved that this one did not: one per instrument ever shown would pile up.
+void ForgetOtherTechnicalPages(const std::vector<CString>& saved) {
+  auto kept = [&saved](const CString& name) { return std::find(saved.begin(), saved.end(), name) != saved.end(); };
+  CQVPageInfoSetting* set = GetLastPageSetSetting();
+  for (const CString& section : set->SectionNames())
+    if (IsTechnicalWord(section) && !kept(section))
+      ::WritePrivateProfileStringA(section, nullptr, nullptr, set->GetFileName());
+  const CString head = "lastDisplay", tail = ".pgn";
+  std::vector<CString> layouts;
+  WIN32_FIND_DATAA found;
+  HANDLE search = ::FindFirstFileA(GetSystemPath(SelfTempKind) + head + "*" + tail, &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const CString file = found.cFileName;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || file.GetLength() <= head.GetLength() + tail.GetLength())
+      continue;
+    const CString name = file.Mid(head.GetLength(), file.GetLength() - head.GetLength() - tail.GetLength());
+    if (IsTechnicalWord(name) && !kept(name)) layouts.push_back(name);
+  } while (::FindNextFileA(search, &found));
+  ::FindClose(search);
+  for (const CString& name : layouts) ::DeleteFileA(LayoutFile(name));
+}
+
 }  // namespace
 
 CString lastpages::SavedPageName(const PageInfo& record) {
@@ -106,8 +174,12 @@ CString lastpages::LayoutFile(const CString& savedName) {
 
 void lastpages::SavePageLayout(CQVChildFrame* child, CQVDoc* document, const PageInfo& record, CViewCutPage* view) {
   if (!document) return;
-  document->OnSaveDocument(LayoutFile(SavedPageName(record)));
+  const CString savedName = SavedPageName(record);
+  document->OnSaveDocument(LayoutFile(savedName));
+  // each page's record goes under its saved name, so that technical-analysis
+  // pages of different instruments keep a record each
   PageInfo stored = record;
+  stored.name = savedName;
   CQVPageInfoSetting* set = GetLastPageSetSetting();
   set->WritePageInfo(&stored, true);
   PageInfo readBack;
@@ -123,10 +195,12 @@ void lastpages::SaveOpenPages(CMDIFrameWnd* main) {
   int active = -1;
   const std::vector<CQVChildFrame*> pages = PagesInTabOrder(main, &active);
   CString list;
+  std::vector<CString> saved;
   for (int i = static_cast<int>(pages.size()) - 1; i >= 0; --i) {
     CQVChildFrame* child = pages[static_cast<size_t>(i)];
     if (i == (active & 0xFF) && child->IsZoomed()) active += MaximisedMark;
-    const PageInfo record = FromFramePage(child->GetPageRecord());
+    PageInfo record = FromFramePage(child->GetPageRecord());
+    if (record.name == TechnicalPrefix) record.openCodes = TechnicalCode(child, record);
     if (IsSkippedPage(record.name)) {
       if (i <= (active & 0xFF)) --active;
       continue;
@@ -135,11 +209,13 @@ void lastpages::SaveOpenPages(CMDIFrameWnd* main) {
     CQVDoc* document = DocumentOf(child);
     if (!view || !document) continue;
     list += SavedPageName(record) + " ";
+    saved.push_back(SavedPageName(record));
     SavePageLayout(child, document, record, view->Page());
   }
   list.TrimRight(' ');
   SetActivatePage(active);
   SetDefaultPageName(list);
+  ForgetOtherTechnicalPages(saved);
 }
 
 bool lastpages::RestoreOpenPages(CQVChildFrame** last) {
@@ -154,18 +230,27 @@ bool lastpages::RestoreOpenPages(CQVChildFrame** last) {
     const CString word = LastWord(list);
     PageInfo record;
     const int inStore = GetPageInfoSetting()->ReadPageInfo(word, record);
-    const int inLastSet = GetLastPageSetSetting()->ReadSavedPageInfo(word, record);
+    int inLastSet = GetLastPageSetSetting()->ReadSavedPageInfo(word, record);
+    // a user page of that name is the user's; else the word names a
+    // technical-analysis page and its instrument
+    const bool technical = inStore != PageRead::UserPage && IsTechnicalWord(word);
+    if (technical && inLastSet == PageRead::Invalid) {
+      // an earlier exit kept one record for all such pages
+      inLastSet = GetLastPageSetSetting()->ReadSavedPageInfo(TechnicalPrefix, record);
+      record.fixedTabName = word.Mid(word.ReverseFind('-') + 1);
+    }
     if (inStore == PageRead::Invalid && inLastSet == PageRead::Invalid) return false;
     const CString layout = LayoutFile(word);
     CQVChildFrame* frame = nullptr;
     if (inLastSet == PageRead::SystemPage) {
       auto* pageTemplate = dynamic_cast<CQVMultiDocTemplate*>(CQVDocManager::FindPageTemplate(record.pageId));
+      const std::vector<HWND> before = PageWindows();
       if (!pageTemplate || !pageTemplate->OpenDocumentFile(layout, TRUE, &record)) return false;
       // a page that does not open keeps its record: nothing is deleted
-      frame = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame());
+      frame = NewPageFrame(before, ActiveFrame());
       if (!frame) return false;
     } else {
-      if (record.fixedTabName.Left(static_cast<int>(strlen(TechnicalPrefix))) == TechnicalPrefix) {
+      if (technical || record.fixedTabName.Left(static_cast<int>(strlen(TechnicalPrefix))) == TechnicalPrefix) {
         record.name = TechnicalPrefix;
         const int dash = word.ReverseFind('-');
         record.openCodes = dash < 0 ? CString() : word.Mid(dash + 1);
@@ -177,11 +262,23 @@ bool lastpages::RestoreOpenPages(CQVChildFrame** last) {
         // layout (its page id may name none)
         auto* pageTemplate =
             dynamic_cast<CQVMultiDocTemplate*>(CQVDocManager::FindPageTemplate(pages::PageFileTemplateId));
+        const std::vector<HWND> before = PageWindows();
         if (pageTemplate && pageTemplate->OpenDocumentFile(layout, TRUE, &record))
-          frame = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame());
+          frame = NewPageFrame(before, ActiveFrame());
         else WriteLayoutFailure();
       } else if (LayoutExists(layout)) {
-        frame = ProgramDocManager(AfxGetApp())->OpenPage(record.pageId, true, 0);
+        const std::vector<HWND> before = PageWindows();
+        if (record.name == TechnicalPrefix) {
+          // a technical-analysis page of its own: one open for another
+          // instrument is not this one
+          auto* pageTemplate = dynamic_cast<CQVMultiDocTemplate*>(CQVDocManager::FindPageTemplate(record.pageId));
+          if (pageTemplate && pageTemplate->OpenDocumentFile(nullptr, TRUE, &record))
+            frame = NewPageFrame(before, nullptr);
+        } else {
+          // the page the manager found open, or the one it made
+          CQVChildFrame* found = ProgramDocManager(AfxGetApp())->OpenPage(record.pageId, true, 0);
+          frame = found ? NewPageFrame(before, found) : nullptr;
+        }
         if (frame) {
           frame->ApplyPageInfo(ToFramePage(record), false);
           frame->MDIActivate();
@@ -200,8 +297,10 @@ bool lastpages::RestoreOpenPages(CQVChildFrame** last) {
       }
     }
     if (getenv("QUOTATION_TRACE")) {
-      printf("Quotation: last page %s %s\n", platform::GbkToUtf8(static_cast<const char*>(word)).c_str(),
-             frame ? "opened again" : "not opened");
+      const CString shown = ShownCode(frame);
+      printf("Quotation: last page %s %s%s%s\n", platform::GbkToUtf8(static_cast<const char*>(word)).c_str(),
+             frame ? "opened again" : "not opened", shown.IsEmpty() ? "" : ", showing ",
+             static_cast<const char*>(shown));
       fflush(stdout);
     }
     if (frame) {

@@ -6,7 +6,9 @@
 // to "lastDisplay<name>.pgn" in the `SelfTemp` folder and its record to the
 // last page set; at the next start the document manager opens the same
 // pages again before it falls back to its first page. A technical-analysis
-// page is saved as "技术分析-<code>". Main thread only.
+// page is saved as "技术分析-<code>" with the code of the instrument it
+// shows, its record under that name; each opens again as a page of its own
+// for that instrument. Main thread only.
 #include <afxwin.h>
 
 class CQVChildFrame;
@@ -32,7 +34,8 @@ CString LayoutFile(const CString& savedName);
 // Records the open pages of `main` (the page tab strip's order, else the
 // page frames of its MDI client in their order) and saves each one.
 void SaveOpenPages(CMDIFrameWnd* main);
-// Saves one page: its layout file, then its record into the last page set;
+// Saves one page: its layout file, then its record into the last page set
+// under its saved name;
 // a record that reads back as a new page is saved to its own page file.
 void SavePageLayout(CQVChildFrame* child, CQVDoc* document, const PageInfo& record, CViewCutPage* view);
 // Opens the recorded pages again: true when every word of the list was

@@ -6,6 +6,8 @@
 
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/PageCommands.h"
 #include "quotation/shell/WindowTabs.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PageRecords.h"
@@ -196,6 +198,13 @@ CString CTabManagerWnd::PageNameOf(CWnd* frame) {
   if (CPageFrameState* state = FindPageFrame(frame))
     if (state->record && !state->record->name.IsEmpty())
       return qshell::WindowTabName(state->record->name, state->record->openCodes);
+  // a technical-analysis page goes by its instrument's code, not by the
+  // caption, which names the instrument
+  if (auto* page = dynamic_cast<CQVChildFrame*>(frame)) {
+    const qshell::FramePage& record = page->GetPageRecord();
+    if (record.name == qshell::TechnicalAnalysisPage && !record.openCode.IsEmpty())
+      return qshell::WindowTabName(record.name, record.openCode);
+  }
   CString title;
   frame->GetWindowText(title);
   return title;

@@ -223,6 +223,12 @@ class ProgramTest : public ::testing::Test {
     }
   }
 
+  // The next start opens no pages of the exit before it, as on a fresh
+  // folder: the profile forgets the last pages.
+  void ForgetLastPages() {
+    WritePrivateProfileStringA("页面", nullptr, nullptr, (bin_ + "Setting/Orionel.ini").c_str());
+  }
+
   // Runs the program to its end; its output.
   std::string Run(int* status, const std::vector<std::string>& more = {}) {
     TipSwitchedOffUnlessSet();
@@ -2606,6 +2612,49 @@ TEST_F(ProgramTest, TheOpenPagesOfAnExitOpenAgainAtTheNextStart) {
   EXPECT_NE(std::string::npos, second.find(platform::GbkToUtf8("Quotation: the active page \"我的页面\""))) << second;
 }
 
+// Chart pages of two instruments, the second in front: the exit keeps each
+// under its instrument, and the next start on the same folder opens both
+// again showing their instruments, in their order, the second in front,
+// beside the market quote page. (The first start, on a fresh folder, has
+// no last pages and opens the market quote page.)
+TEST_F(ProgramTest, TheChartPagesOfAnExitOpenAgainWithTheirInstrumentsAndTheOneInFrontStaysInFront) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  auto u = [](const char* text) { return platform::GbkToUtf8(text); };
+  int status = 0;
+  // the market quote table's first row (AU9999) to its chart page, then
+  // AUTD handed to that page as the keyboard wizard hands it
+  const std::string first = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                          "QUOTATION_PAGE_COMMANDS=30023", "QUOTATION_DRAG_CODE=AUTD"});
+  EXPECT_EQ(0, status) << first;
+  EXPECT_NE(std::string::npos, first.find(u("Quotation: last page 市场报价 not opened"))) << first;
+  EXPECT_NE(std::string::npos, first.find("Quotation: the market quote table shows 8 rows")) << first;
+  EXPECT_NE(std::string::npos, first.find("Quotation: the dragged AUTD went to the page (answer 1), another page"))
+      << first;
+  EXPECT_NE(std::string::npos, first.find("Quotation: closed in order")) << first;
+  char list[256] = {0};
+  GetPrivateProfileStringA("页面", "缺省页面", "", list, sizeof list, (bin_ + "Setting/Orionel.ini").c_str());
+  EXPECT_STREQ("技术分析-AUTD 技术分析-AU9999 市场报价", list) << first;
+  EXPECT_EQ(258u, GetPrivateProfileIntA("页面", "激活页面", 0, (bin_ + "Setting/Orionel.ini").c_str()));
+
+  const std::string second = Run(&status, {"QUOTATION_CHARTS=0"}).substr(first.size());
+  EXPECT_EQ(0, status) << second;
+  const size_t quote = second.find(u("Quotation: last page 市场报价 opened again\n"));
+  const size_t gold = second.find(u("Quotation: last page 技术分析-AU9999 opened again, showing AU9999\n"));
+  const size_t deferred = second.find(u("Quotation: last page 技术分析-AUTD opened again, showing AUTD\n"));
+  ASSERT_NE(std::string::npos, quote) << second;
+  ASSERT_NE(std::string::npos, gold) << second;
+  ASSERT_NE(std::string::npos, deferred) << second;
+  EXPECT_LT(quote, gold);
+  EXPECT_LT(gold, deferred);
+  EXPECT_NE(std::string::npos, second.find("Quotation: trend of AUTD, ")) << "the page in front asks for its data";
+  const std::string tabs = "Quotation: the window tabs show ";
+  const size_t at = second.rfind(tabs);
+  ASSERT_NE(std::string::npos, at) << second;
+  EXPECT_EQ(u("市场报价, 技术分析-AU9999, 技术分析-AUTD*"),
+            second.substr(at + tabs.size(), second.find('\n', at) - at - tabs.size()));
+  EXPECT_NE(std::string::npos, second.find(u("Quotation: the active page \"技术分析\""))) << second;
+}
+
 TEST_F(ProgramTest, TwoPageFramesStartOnceRefreshInTurnAndTheActiveOneCloses) {
   int status = 0;
   const std::string out =
@@ -4077,6 +4126,7 @@ TEST_F(ProgramTest, ThePeriodCommandsSetTheirPeriodOnTheKLineOfThePageInFront) {
   size_t before = 0;
   for (const auto& c : cases) {
     if (c.style) ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", c.style));
+    ForgetLastPages();  // each case starts with the pages of a first start
     int status = 0;
     // the runs write one output file, each after the one before
     const std::string all = Run(&status, c.env);
@@ -4159,6 +4209,7 @@ TEST_F(ProgramTest, TheTrendPagesSwitchesAskTheServerForTheirData) {
   };
   size_t before = 0;
   for (const auto& c : cases) {
+    ForgetLastPages();  // each case starts with the pages of a first start
     int status = 0;
     const std::string all =
         Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
@@ -4268,6 +4319,7 @@ TEST_F(ProgramTest, InsertAndTheMenuAddThePagesInstrumentToTheUsersOwnBlockWhich
   EXPECT_EQ(written, ReadFile(path)) << out;
 
   ASSERT_EQ(0, unlink(path.c_str()));
+  ForgetLastPages();  // the chart page of a first start in front again
   out = Run(&status, {"QUOTATION_PAGE_COMMANDS=30008,29832"});
   EXPECT_EQ(0, status) << out;
   EXPECT_EQ(written, ReadFile(path)) << out;

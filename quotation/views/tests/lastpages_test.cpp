@@ -11,6 +11,7 @@
 
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/tests/support.h"
+#include "quotation/shell/tests/startup_answer.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageCommands.h"
@@ -31,6 +32,8 @@ namespace {
 class LastPagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // the stores are the process's, made in the folder of the first test
+    GetLastPageSetSetting()->fileName = GetSystemPath(5) + "LastPageSet.cfg";
     qshell::FrameHooks hooks;
     hooks.openFormulary = [](HWND) { return false; };
     hooks.connectAll = [](CQVChildFrame*) { return true; };
@@ -80,6 +83,27 @@ class LastPagesTest : public ::testing::Test {
     std::vector<std::string> names;
     for (const auto& entry : byNumber) names.push_back(entry.second);
     return names;
+  }
+  // The page frames' names with their open codes ("技术分析 AUTD"), oldest first.
+  std::vector<std::string> PagesWithCodes() {
+    std::map<int, std::string> byNumber;
+    for (HWND child = ::GetWindow(frame_->m_hWndMDIClient, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+      if (auto* page = dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(child)))
+        byNumber[page->GetDlgCtrlID()] =
+            std::string(page->GetPageRecord().name) + " " + std::string(page->GetPageRecord().openCode);
+    std::vector<std::string> names;
+    for (const auto& entry : byNumber) names.push_back(entry.second);
+    return names;
+  }
+  // A technical-analysis page as its template opens it for a record.
+  CQVChildFrame* OpenTechnicalPage(const char* openCode) {
+    PageInfo record;
+    record.name = "技术分析";
+    record.pageId = -1;
+    record.openCodes = openCode;
+    auto* pageTemplate = dynamic_cast<CQVMultiDocTemplate*>(CQVDocManager::FindPageTemplate(-1));
+    if (!pageTemplate || !pageTemplate->OpenDocumentFile(nullptr, TRUE, &record)) return nullptr;
+    return Active();
   }
   CQVChildFrame* Active() { return dynamic_cast<CQVChildFrame*>(frame_->MDIGetActive()); }
   // A composed page with its record in the store and its page file, open.
@@ -181,4 +205,71 @@ TEST_F(LastPagesTest, NothingIsRestoredWhenSwitchedOffOrForAWordNeitherStoreKnow
   manager_->OnFileNew();
   CQVDocManager::SetLastPagesRestorer(nullptr);
   EXPECT_EQ(std::vector<std::string>{"市场报价"}, Pages());
+}
+
+// Technical-analysis pages share the page name: each is saved under its
+// instrument with a record of its own and opens again showing it, the
+// active one in front. An open code that names no instrument (a caption
+// text) is not taken for one, a page closed before the exit leaves nothing
+// behind, and the one record an earlier exit kept for all such pages still
+// brings each back with its own instrument.
+TEST_F(LastPagesTest, TechnicalPagesAreSavedByTheirInstrumentsAndOpenAgainEachWithItsOwn) {
+  ASSERT_EQ(qshell::InitStatusDone, ApplyStartupAnswer(GoldStartupAnswer(0x6100, 0x6101, {"AUTD", "AU9999"})));
+  CQVChildFrame* gold = OpenTechnicalPage("AU9999");
+  CQVChildFrame* deferred = OpenTechnicalPage("AUTD");
+  ASSERT_TRUE(gold && deferred && gold != deferred);
+  gold->MDIActivate();
+  lastpages::SaveOpenPages(frame_);
+  EXPECT_EQ(CString("技术分析-AUTD 技术分析-AU9999"), GetDefaultPageName());
+  EXPECT_EQ(0, GetActivatePage());
+  for (const char* code : {"AUTD", "AU9999"}) {
+    const CString name = CString("技术分析-") + code;
+    EXPECT_TRUE(FileExists(platform::NativePath(lastpages::LayoutFile(name)))) << code;
+    PageInfo kept;
+    ASSERT_EQ(PageRead::UserPage, GetLastPageSetSetting()->ReadSavedPageInfo(name, kept)) << code;
+    EXPECT_EQ(CString(code), kept.openCodes);
+    EXPECT_EQ(-1, kept.pageId) << code;
+  }
+
+  const std::vector<std::string> both = {"技术分析 AU9999", "技术分析 AUTD"};
+  CloseAll();
+  CQVChildFrame* last = nullptr;
+  ASSERT_TRUE(lastpages::RestoreOpenPages(&last));
+  EXPECT_EQ(both, PagesWithCodes());
+  ASSERT_NE(nullptr, last);
+  EXPECT_EQ(CString("AUTD"), last->GetPageRecord().openCode);
+  ASSERT_NE(nullptr, Active());
+  EXPECT_EQ(CString("AU9999"), Active()->GetPageRecord().openCode);
+
+  // the caption's instrument name is no code: the page is saved without one
+  CQVChildFrame* named = OpenTechnicalPage("黄金9999");
+  ASSERT_NE(nullptr, named);
+  lastpages::SaveOpenPages(frame_);
+  EXPECT_EQ(CString("技术分析- 技术分析-AUTD 技术分析-AU9999"), GetDefaultPageName());
+  CloseAll();
+
+  // an earlier exit's one record for all technical-analysis pages
+  SetDefaultPageName("技术分析-AUTD 技术分析-AU9999");
+  SetActivatePage(1);
+  const CString store = GetLastPageSetSetting()->GetFileName();
+  PageInfo shared;
+  ASSERT_EQ(PageRead::UserPage, GetLastPageSetSetting()->ReadSavedPageInfo("技术分析-AU9999", shared));
+  shared.name = "技术分析";
+  ASSERT_TRUE(GetLastPageSetSetting()->WritePageInfo(&shared, true));
+  for (const char* section : {"技术分析-AUTD", "技术分析-AU9999", "技术分析-"})
+    ::WritePrivateProfileStringA(section, nullptr, nullptr, store);
+  ASSERT_TRUE(lastpages::RestoreOpenPages());
+  EXPECT_EQ(both, PagesWithCodes());
+  ASSERT_NE(nullptr, Active());
+  EXPECT_EQ(CString("AUTD"), Active()->GetPageRecord().openCode);
+
+  // a page closed before the next exit leaves no record nor layout behind
+  Active()->SendMessage(WM_CLOSE);
+  lastpages::SaveOpenPages(frame_);
+  EXPECT_EQ(CString("技术分析-AU9999"), GetDefaultPageName());
+  PageInfo gone;
+  EXPECT_EQ(PageRead::Invalid, GetLastPageSetSetting()->ReadSavedPageInfo("技术分析-AUTD", gone));
+  EXPECT_FALSE(FileExists(platform::NativePath(lastpages::LayoutFile("技术分析-AUTD"))));
+  EXPECT_TRUE(FileExists(platform::NativePath(lastpages::LayoutFile("技术分析-AU9999"))));
+  EXPECT_EQ(0, messages_);
 }
