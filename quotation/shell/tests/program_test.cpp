@@ -4252,6 +4252,7 @@ TEST_F(ProgramTest, APageOpenedBesideOrAfterTheChartPageAsksTheServerForItsData)
                {"40507", "the chart page closed", "AGTD", "AGTD in its trend pane, "}};
   size_t before = 0;
   for (const auto& c : cases) {
+    ForgetLastPages();  // each case starts with the pages of a first start
     int status = 0;
     std::vector<std::string> env = {std::string("QUOTATION_PAGE_COMMANDS=") + c.command, "QUOTATION_PAGE_PANES=1",
                                     std::string("QUOTATION_PANES_SHOWING=page CViewQuote shows ") + c.shown};
@@ -4293,6 +4294,7 @@ TEST_F(ProgramTest, TheNewWindowShowsTheInstrumentInFrontAndItsF5TurnsToTheTrend
   ASSERT_NE(std::string::npos, at) << out;
   EXPECT_EQ(241, atoi(out.c_str() + at + shown.size())) << out.substr(at, 100);
   const size_t length = out.size();
+  ForgetLastPages();  // the market quote page of a first start in front
   out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613"}).substr(length);
   EXPECT_EQ(0, status) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: after page command 57613 the page in front \"" +
