@@ -85,6 +85,28 @@ std::string CodeText(const char code[6]) {
 
 }  // namespace
 
+VolumeSides SidesOf(const Instrument& in, int minutes) {
+  const size_t n = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
+  VolumeSides sides;
+  int32_t before = in.previousClose;
+  bool atAsk = true;
+  for (size_t i = 0; i < n; ++i) {
+    const TrendPoint& t = in.trend[i];
+    if (t.price != before) atAsk = t.price > before;
+    (atAsk ? sides.outer : sides.inner) += t.volume;
+    before = t.price;
+  }
+  return sides;
+}
+
+int32_t FiveDayVolume(const Instrument& in) {
+  const size_t count = std::min<size_t>(5, in.days.size());
+  if (!count) return 0;
+  int64_t sum = 0;
+  for (size_t i = in.days.size() - count; i < in.days.size(); ++i) sum += in.days[i].volume;
+  return static_cast<int32_t>(sum / static_cast<int64_t>(count));
+}
+
 int LocalToday() {
   const time_t now = time(nullptr);
   std::tm t{};

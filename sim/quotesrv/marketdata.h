@@ -54,6 +54,21 @@ struct Instrument {
   std::vector<DayBar> days;
 };
 
+// The day's volume of an instrument's first `minutes` trend points (all of
+// them for -1) by the side its trades took: a minute whose price rose above
+// the one before (the previous close before the first) dealt at the ask and
+// is outer volume, one that fell dealt at the bid and is inner volume, and
+// an unchanged one stays on the side of the move before it (the ask before
+// any move). The two always add up to the day's volume.
+struct VolumeSides {
+  int64_t outer = 0, inner = 0;
+};
+VolumeSides SidesOf(const Instrument& in, int minutes);
+
+// The average day volume of an instrument's last five days (fewer when its
+// history is shorter; 0 without one), the base of its volume ratio.
+int32_t FiveDayVolume(const Instrument& in);
+
 // The clock's local date, YYYYMMDD.
 int LocalToday();
 // Whether a number is a calendar date YYYYMMDD (years 1990 to 2100).
