@@ -65,6 +65,15 @@ struct VolumeSides {
 };
 VolumeSides SidesOf(const Instrument& in, int minutes);
 
+// Grams a lot of a contract of the Shanghai gold spot bourse: a kilogram
+// but for the smaller contracts (100 for AU9999 and AU100, 50 for AU50, 15
+// for AG9999).
+int64_t GramsPerLot(const Instrument& in);
+// The amount of a bar in thousands of yuan from the sum of its deals' price
+// (in 0.01 yuan) x volume: x the grams a lot for the gold class, as it
+// stands for shares; 0 for the classes without one.
+int32_t BarAmount(const Instrument& in, int64_t priced);
+
 // The average day volume of an instrument's last five days (fewer when its
 // history is shorter; 0 without one), the base of its volume ratio.
 int32_t FiveDayVolume(const Instrument& in);

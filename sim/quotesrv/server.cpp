@@ -86,24 +86,6 @@ bool IsSpotContract(const Instrument& in) {
   return false;
 }
 
-// Grams a lot of a contract of the Shanghai gold spot bourse: a kilogram
-// but for the smaller contracts.
-static int64_t GramsPerLot(const Instrument& in) {
-  if (in.code.rfind("AU100", 0) == 0 || in.code.rfind("AU9999", 0) == 0) return 100;
-  if (in.code.rfind("AU50", 0) == 0) return 50;
-  if (in.code.rfind("AG9999", 0) == 0) return 15;
-  return 1000;
-}
-
-// The amount of a bar in thousands of yuan, as the bars carry it: price (in
-// 0.01 yuan) x volume x the grams a lot for the gold class, price x shares
-// for stocks; 0 for the classes without one.
-static int32_t BarAmount(const Instrument& in, int64_t priced) {
-  const uint16_t market = in.codeType & 0xF000;
-  const int64_t factor = market == 0x6000 ? GramsPerLot(in) : market == 0x1000 ? 1 : 0;
-  return static_cast<int32_t>(std::min<int64_t>(priced * factor / 100000, INT32_MAX));
-}
-
 // The day history answer (of the request's type): the head with the
 // day count at 16, then per day the store's 32-byte record: date, open,
 // high, low, close, amount, volume and value.

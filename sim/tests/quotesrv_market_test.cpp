@@ -445,6 +445,10 @@ TEST_F(QuoteServerMarket, TheHistoryDownloadListsTheMarketsAndSendsTheAskedInstr
     EXPECT_EQ(days[2 + i].date, I32(answer, 26 + 40 * i));
     EXPECT_EQ(days[2 + i].close, I32(answer, 26 + 40 * i + 16));
     EXPECT_EQ(days[2 + i].volume, I32(answer, 26 + 40 * i + 24));
+    const Day& d = days[2 + i];
+    ASSERT_EQ("AU9999", code) << "a contract of 100 g lots";
+    EXPECT_EQ((int64_t(d.open) + d.high + d.low + d.close) / 4 * d.volume * 100 / 100000, I32(answer, 26 + 40 * i + 20))
+        << "the amount in thousands of yuan, as the day history answer has it";
   }
   ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &answer));
   EXPECT_EQ(4096, u16(answer, 20)) << "the end of the download";
