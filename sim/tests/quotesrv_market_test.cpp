@@ -964,7 +964,7 @@ Sides SidesOfFile(const std::string& trendFile, int previousClose, int minutes) 
 // The outer and inner volume of the summary split the day's volume by the
 // side each minute dealt at, in the real-time answer and in every push of
 // the spot and the deferred contracts alike, and add up to the volume the
-// record holds.
+// record holds; the trend and tick answers carry the same split.
 TEST_F(QuoteServerMarket, TheSummarySplitsTheVolumeIntoOuterAndInnerBySideInAnswersAndPushes) {
   using namespace quotesrv_volume_sides;
   using quotesrv_code_request::CodeRequest;
@@ -996,6 +996,15 @@ TEST_F(QuoteServerMarket, TheSummarySplitsTheVolumeIntoOuterAndInnerBySideInAnsw
     ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &push));
     expectSides(push, 31 + n, "push " + std::to_string(n));
   }
+  // so do the trend's and the ticks' summaries, before their quotes
+  const Sides autd = SidesOfFile(ReadFile(data_ + "/trend-AUTD.txt"), previous.at("AUTD"), 30);
+  const std::string trend = Ask(0x0301, 0x6101, "AUTD"), ticks = Ask(0x0305, 0x6101, "AUTD");
+  ASSERT_GE(trend.size(), 208u);
+  ASSERT_GE(ticks.size(), 208u);
+  EXPECT_EQ(autd.outer, I32(trend, 20 + 8));
+  EXPECT_EQ(autd.inner, I32(trend, 20 + 12));
+  EXPECT_EQ(autd.outer, I32(ticks, 16 + 8));
+  EXPECT_EQ(autd.inner, I32(ticks, 16 + 12));
 }
 
 // The value table's statistics 0x060A of a contract come from its day
