@@ -35,9 +35,13 @@ struct Bar {
 std::vector<Bar> BarsOf(const Instrument& in, uint32_t period, int today) {
   std::vector<Bar> bars;
   if (period == 16) {
-    for (const DayBar& d : in.days)
-      bars.push_back(
-          {static_cast<uint32_t>(d.date), d.open, d.high, d.low, d.close, 0, static_cast<uint32_t>(d.volume)});
+    // a day's deals at the mean of its open, high, low and close, as the
+    // day history answer has them
+    for (const DayBar& d : in.days) {
+      const int64_t mean = (int64_t(d.open) + d.high + d.low + d.close) / 4;
+      bars.push_back({static_cast<uint32_t>(d.date), d.open, d.high, d.low, d.close, BarAmount(in, mean * d.volume),
+                      static_cast<uint32_t>(d.volume)});
+    }
     return bars;
   }
   if (period != 48 && period != 192) return bars;
@@ -52,12 +56,15 @@ std::vector<Bar> BarsOf(const Instrument& in, uint32_t period, int today) {
             0,
             0};
     bar.high = bar.low = bar.close = bar.open;
+    int64_t priced = 0;
     for (size_t k = i; k < end; ++k) {
       bar.high = std::max(bar.high, in.trend[k].price);
       bar.low = std::min(bar.low, in.trend[k].price);
       bar.close = in.trend[k].price;
       bar.volume += static_cast<uint32_t>(in.trend[k].volume);
+      priced += int64_t(in.trend[k].price) * in.trend[k].volume;
     }
+    bar.amount = BarAmount(in, priced);
     bars.push_back(bar);
   }
   return bars;

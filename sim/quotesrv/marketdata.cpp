@@ -85,6 +85,46 @@ std::string CodeText(const char code[6]) {
 
 }  // namespace
 
+VolumeSides SidesOf(const Instrument& in, int minutes) {
+  const size_t n = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
+  VolumeSides sides;
+  int32_t before = in.previousClose;
+  bool atAsk = true;
+  for (size_t i = 0; i < n; ++i) {
+    const TrendPoint& t = in.trend[i];
+    if (t.price != before) atAsk = t.price > before;
+    (atAsk ? sides.outer : sides.inner) += t.volume;
+    before = t.price;
+  }
+  return sides;
+}
+
+// Grams a lot of a contract of the Shanghai gold spot bourse: a kilogram
+// but for the smaller contracts.
+int64_t GramsPerLot(const Instrument& in) {
+  if (in.code.rfind("AU100", 0) == 0 || in.code.rfind("AU9999", 0) == 0) return 100;
+  if (in.code.rfind("AU50", 0) == 0) return 50;
+  if (in.code.rfind("AG9999", 0) == 0) return 15;
+  return 1000;
+}
+
+// The amount of a bar in thousands of yuan, as the bars carry it: price (in
+// 0.01 yuan) x volume x the grams a lot for the gold class, price x shares
+// for stocks; 0 for the classes without one.
+int32_t BarAmount(const Instrument& in, int64_t priced) {
+  const uint16_t market = in.codeType & 0xF000;
+  const int64_t factor = market == 0x6000 ? GramsPerLot(in) : market == 0x1000 ? 1 : 0;
+  return static_cast<int32_t>(std::min<int64_t>(priced * factor / 100000, INT32_MAX));
+}
+
+int32_t FiveDayVolume(const Instrument& in) {
+  const size_t count = std::min<size_t>(5, in.days.size());
+  if (!count) return 0;
+  int64_t sum = 0;
+  for (size_t i = in.days.size() - count; i < in.days.size(); ++i) sum += in.days[i].volume;
+  return static_cast<int32_t>(sum / static_cast<int64_t>(count));
+}
+
 int LocalToday() {
   const time_t now = time(nullptr);
   std::tm t{};

@@ -54,6 +54,30 @@ struct Instrument {
   std::vector<DayBar> days;
 };
 
+// The day's volume of an instrument's first `minutes` trend points (all of
+// them for -1) by the side its trades took: a minute whose price rose above
+// the one before (the previous close before the first) dealt at the ask and
+// is outer volume, one that fell dealt at the bid and is inner volume, and
+// an unchanged one stays on the side of the move before it (the ask before
+// any move). The two always add up to the day's volume.
+struct VolumeSides {
+  int64_t outer = 0, inner = 0;
+};
+VolumeSides SidesOf(const Instrument& in, int minutes);
+
+// Grams a lot of a contract of the Shanghai gold spot bourse: a kilogram
+// but for the smaller contracts (100 for AU9999 and AU100, 50 for AU50, 15
+// for AG9999).
+int64_t GramsPerLot(const Instrument& in);
+// The amount of a bar in thousands of yuan from the sum of its deals' price
+// (in 0.01 yuan) x volume: x the grams a lot for the gold class, as it
+// stands for shares; 0 for the classes without one.
+int32_t BarAmount(const Instrument& in, int64_t priced);
+
+// The average day volume of an instrument's last five days (fewer when its
+// history is shorter; 0 without one), the base of its volume ratio.
+int32_t FiveDayVolume(const Instrument& in);
+
 // The clock's local date, YYYYMMDD.
 int LocalToday();
 // Whether a number is a calendar date YYYYMMDD (years 1990 to 2100).

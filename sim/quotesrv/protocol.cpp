@@ -19,6 +19,12 @@ void PutU16(Bytes& b, size_t at, uint16_t v) {
   b[at] = static_cast<uint8_t>(v);
   b[at + 1] = static_cast<uint8_t>(v >> 8);
 }
+void PutF32(Bytes& b, size_t at, float v) {
+  uint32_t bits = 0;
+  memcpy(&bits, &v, sizeof bits);
+  PutI32(b, at, static_cast<int32_t>(bits));
+}
+
 void PutI32(Bytes& b, size_t at, int32_t v) {
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
 }

@@ -28,6 +28,8 @@ int32_t I32(const uint8_t* p);
 void PutU16(Bytes& b, size_t at, uint16_t v);
 void PutI32(Bytes& b, size_t at, int32_t v);
 void AppendI32(Bytes& b, int32_t v);
+// A 32-bit float, little-endian.
+void PutF32(Bytes& b, size_t at, float v);
 
 // "2010", the length, the payload.
 Bytes Frame(const Bytes& payload);

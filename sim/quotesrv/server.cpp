@@ -116,17 +116,23 @@ Bytes HistoryAnswer(const Bytes& request, const Instrument& in, int today) {
     for (size_t i = 1; i < in.trend.size(); i += static_cast<size_t>(minutesPerBar)) {
       const size_t end = std::min(in.trend.size(), i + static_cast<size_t>(minutesPerBar));
       int32_t open = in.trend[i - 1].price, high = open, low = open, close = open, volume = 0;
+      int64_t priced = 0;
       for (size_t k = i; k < end; ++k) {
         high = std::max(high, in.trend[k].price);
         low = std::min(low, in.trend[k].price);
         close = in.trend[k].price;
         volume += in.trend[k].volume;
+        priced += int64_t(in.trend[k].price) * in.trend[k].volume;
       }
       records.push_back({packed(TradingDayOf(in.codeType).MinuteOfPoint(static_cast<int>(end - 1))), open, high, low,
-                         close, 0, volume, 0});
+                         close, BarAmount(in, priced), volume, 0});
     }
   } else {
-    for (const DayBar& d : in.days) records.push_back({d.date, d.open, d.high, d.low, d.close, 0, d.volume, 0});
+    // a day's deals at the mean of its open, high, low and close
+    for (const DayBar& d : in.days) {
+      const int64_t mean = (int64_t(d.open) + d.high + d.low + d.close) / 4;
+      records.push_back({d.date, d.open, d.high, d.low, d.close, BarAmount(in, mean * d.volume), d.volume, 0});
+    }
   }
   const int total = static_cast<int>(records.size());
   const int last = total - std::max(start, 0);
@@ -202,15 +208,12 @@ static size_t RealTimeBodySize(const Instrument& in) {
 // The turnover of a contract of the Shanghai gold spot bourse in units of
 // 10,000 yuan, as its real-time records carry it: price (in 0.01 yuan a
 // gram) x lots x grams per lot, over the first `minutes` of the trend.
-static int32_t GoldAmount(const Instrument& in, int minutes) {
-  int64_t grams = 1000;  // a kilogram a lot, but for the smaller contracts
-  if (in.code.rfind("AU100", 0) == 0 || in.code.rfind("AU9999", 0) == 0) grams = 100;
-  else if (in.code.rfind("AU50", 0) == 0) grams = 50;
-  else if (in.code.rfind("AG9999", 0) == 0) grams = 15;
+static double GoldAmount(const Instrument& in, int minutes) {
+  const int64_t grams = GramsPerLot(in);
   const size_t n = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
   int64_t hundredths = 0;
   for (size_t i = 0; i < n; ++i) hundredths += int64_t(in.trend[i].price) * in.trend[i].volume * grams;
-  return static_cast<int32_t>(std::min<int64_t>(hundredths / 1000000, INT32_MAX));
+  return static_cast<double>(hundredths) / 1000000;
 }
 
 // The 164-byte futures record of a deferred gold contract: open, high, low,
@@ -238,7 +241,7 @@ static void PutFuturesRecord(Bytes& out, size_t at, int64_t extra, const Instrum
   PutI32(out, at + 48, int32_t(int64_t(in.previousClose) * 9 / 10));
   PutI32(out, at + 52, 1);
   PutI32(out, at + 56, 10000);
-  PutI32(out, at + 80, GoldAmount(in, minutes));
+  PutI32(out, at + 80, static_cast<int32_t>(std::min<double>(GoldAmount(in, minutes), INT32_MAX)));
   const int32_t bid = std::max(q.last - 1, 1), ask = q.last + 1;
   for (int32_t k = 0; k < 5; ++k) {
     PutI32(out, at + 84 + 8 * size_t(k), std::max(bid - k, 1));
@@ -251,19 +254,21 @@ static void PutFuturesRecord(Bytes& out, size_t at, int64_t extra, const Instrum
     const int shown = minutes < 0 ? static_cast<int>(in.trend.size()) : minutes;
     PutI32(out, e, std::max(shown - 1, 0));
     PutI32(out, e + 4, q.current);
+    PutI32(out, e + 8, static_cast<int32_t>(std::min<int64_t>(q.outer, INT32_MAX)));
+    PutI32(out, e + 12, static_cast<int32_t>(std::min<int64_t>(q.inner, INT32_MAX)));
   }
 }
 
 // The record of a gold class contract after its summary: the futures record
 // for those that carry it, else the stock record (its amount the turnover
-// in 10,000 yuan).
+// in 10,000 yuan, a float as the stock record holds it).
 static void PutGoldRecord(Bytes& out, size_t at, int64_t extra, const Instrument& in, int minutes) {
   if (RealTimeBodySize(in) == 164) {
     PutFuturesRecord(out, at, extra, in, minutes);
     return;
   }
   PutRequestedBody(out, at, extra, in, minutes);
-  PutI32(out, at + 20, GoldAmount(in, minutes));
+  PutF32(out, at + 20, static_cast<float>(GoldAmount(in, minutes)));
 }
 
 // The classes of the server's own market: the gold class and the foreign
@@ -839,7 +844,8 @@ static const char* KindName(uint16_t type) {
 // at 16 and the request flag 0 at 18, then per bourse (code type AND 0xFF00)
 // a 32-byte head (name, code type, kind count, date, check value), its
 // 80-byte kinds, the contract count in a 4-byte word and the 32-byte
-// contracts (name, code type and code, previous close, five-day volume).
+// contracts (name, code type and code, previous close, the average day
+// volume of the last five days, the base of the volume ratio).
 // Each kind sits in its code type's slot (`KindSlot`), the slots before it
 // filled: every kind record has the name, type, contract count, first index,
 // price unit 100, the minutes of the bourse's trading day, the minutes traded
@@ -934,6 +940,7 @@ static Bytes InitialData(const Bytes& request, const std::vector<Instrument>& li
       PutU16(entry, 16, in->codeType);
       memcpy(entry.data() + 18, in->code.data(), std::min<size_t>(6, in->code.size()));
       PutI32(entry, 24, in->previousClose);
+      PutI32(entry, 28, FiveDayVolume(*in));
       out.insert(out.end(), entry.begin(), entry.end());
     }
   }
@@ -952,6 +959,28 @@ Bytes PriceLimitAnswer(const Bytes& request, const Instrument& in) {
   return out;
 }
 
+// The average close of an instrument's last `days` days (fewer when its
+// history is shorter; 0 without one).
+static int32_t AverageClose(const Instrument& in, size_t days) {
+  const size_t count = std::min(days, in.days.size());
+  if (!count) return 0;
+  int64_t sum = 0;
+  for (size_t i = in.days.size() - count; i < in.days.size(); ++i) sum += in.days[i].close;
+  return int32_t(sum / int64_t(count));
+}
+
+// The highest high (or lowest low) of an instrument's last `days` days; 0
+// without a history.
+static int32_t Extreme(const Instrument& in, size_t days, bool high) {
+  const size_t count = std::min(days, in.days.size());
+  int32_t value = 0;
+  for (size_t i = in.days.size() - count; i < in.days.size(); ++i) {
+    const int32_t price = high ? in.days[i].high : in.days[i].low;
+    if (i == in.days.size() - count || (high ? price > value : price < value)) value = price;
+  }
+  return value;
+}
+
 // The trading statistics 0x0606 of the head's code, 68 bytes after the first
 // 16 head bytes: the minutes traded (the day's points less one), the total
 // volume, the amount (float, the sum of price x volume / 100), the last
@@ -968,22 +997,8 @@ Bytes StatisticsAnswer(const Bytes& request, const Instrument& in, int minutes) 
     volume += in.trend[i].volume;
     amount += double(in.trend[i].price) * in.trend[i].volume / 100;
   }
-  auto average = [&](size_t days) -> int32_t {
-    const size_t count = std::min(days, in.days.size());
-    if (!count) return 0;
-    int64_t sum = 0;
-    for (size_t i = in.days.size() - count; i < in.days.size(); ++i) sum += in.days[i].close;
-    return int32_t(sum / int64_t(count));
-  };
-  auto extreme = [&](size_t days, bool high) -> int32_t {
-    const size_t count = std::min(days, in.days.size());
-    int32_t value = 0;
-    for (size_t i = in.days.size() - count; i < in.days.size(); ++i) {
-      const int32_t price = high ? in.days[i].high : in.days[i].low;
-      if (i == in.days.size() - count || (high ? price > value : price < value)) value = price;
-    }
-    return value;
-  };
+  auto average = [&](size_t days) { return AverageClose(in, days); };
+  auto extreme = [&](size_t days, bool high) { return Extreme(in, days, high); };
   const float total = static_cast<float>(amount);
   uint32_t bits = 0;
   memcpy(&bits, &total, sizeof bits);
@@ -999,6 +1014,26 @@ Bytes StatisticsAnswer(const Bytes& request, const Instrument& in, int minutes) 
   PutI32(out, 52, extreme(22, false));
   PutI32(out, 56, extreme(250, true));
   PutI32(out, 60, extreme(250, false));
+  return out;
+}
+
+// The statistics of a contract 0x060A, read by the value table of the
+// contracts with the futures record: the first 16 head bytes, the previous
+// close as reference price at 28, the 10-, 20- and 50-day averages of the
+// closes at 52, 56 and 60, the highest high and lowest low of the month
+// (the last 22 days) at 64 and 68 and of 52 weeks (the last 250 days, or as
+// many as the history holds) at 72 and 76; 80 bytes, the rest zero.
+static Bytes ContractStatisticsAnswer(const Bytes& request, const Instrument& in) {
+  Bytes out(80, 0);
+  memcpy(out.data(), request.data(), std::min<size_t>(16, request.size()));
+  PutI32(out, 28, in.previousClose);
+  PutI32(out, 52, AverageClose(in, 10));
+  PutI32(out, 56, AverageClose(in, 20));
+  PutI32(out, 60, AverageClose(in, 50));
+  PutI32(out, 64, Extreme(in, 22, true));
+  PutI32(out, 68, Extreme(in, 22, false));
+  PutI32(out, 72, Extreme(in, 250, true));
+  PutI32(out, 76, Extreme(in, 250, false));
   return out;
 }
 
@@ -1092,6 +1127,9 @@ Bytes Server::AnswerRequest(const Bytes& request) {
     case 0x0606:
       if (!in) break;
       return StatisticsAnswer(request, *in, m_config.trendPoints);
+    case 0x060A:
+      if (!in) break;
+      return ContractStatisticsAnswer(request, *in);
     case 0x0608:
       if (!in) break;
       return OrderBookAnswer(request, *in, m_config.trendPoints, m_config.today);
@@ -1110,7 +1148,9 @@ Bytes Server::AnswerRequest(const Bytes& request) {
 // The real-time push 0x0A01: the request's first 16 head bytes, the entry
 // count (int32) at 16 and the entries from 20. An entry is the code, the
 // 24-byte summary (the minute index since the open in 16 bits, the seconds
-// of the quote time in the byte after it, the minute's volume at 4) and the
+// of the quote time in the byte after it, the minute's volume at 4, the
+// day's outer and inner volume at 8 and 12 but for Hong Kong and the
+// foreign-exchange class) and the
 // quote block from 32 (open, high, low, newest, the cumulative
 // volume at 48, the holding as int32 at 52, the lot size as field 26 where
 // the block holds it), sized by the code type; the foreign-exchange class
@@ -1142,7 +1182,7 @@ static Bytes RealTimePush(const Bytes& request, const std::vector<const Instrume
     if ((in->codeType & 0xF000) != 0x8000) PutI32(entry, 12, in->trend[static_cast<size_t>(at)].volume);
     if ((in->codeType & 0xF000) == 0x8000) {
       PutForexRecord(entry, EntryHead, q);
-    } else if ((in->codeType & 0xF000) == 0x2000) {
+    } else if ((in->codeType & 0xF000) == 0x2000 || ((in->codeType & 0xF000) == 0x1000 && body == 112)) {
       PutRequestedBody(entry, EntryHead, -1, *in, at + 1);
     } else if ((in->codeType & 0xF000) == 0x6000) {
       PutGoldRecord(entry, EntryHead, -1, *in, at + 1);
@@ -1150,6 +1190,14 @@ static Bytes RealTimePush(const Bytes& request, const std::vector<const Instrume
       const int32_t quote[] = {q.open, q.high, q.low, q.last, static_cast<int32_t>(cumulative)};
       for (size_t f = 0; f < 5; ++f) PutI32(entry, EntryHead + 4 * f, quote[f]);
       if (body >= 4 * 27) PutI32(entry, EntryHead + 4 * 26, 1);
+    }
+    // the day's outer and inner volume so far, as the real-time answer
+    // splits it (Hong Kong's block has its spreads there)
+    const uint16_t market = in->codeType & 0xF000;
+    if (market != 0x8000 && market != 0x2000) {
+      const VolumeSides sides = SidesOf(*in, at + 1);
+      PutI32(entry, 16, static_cast<int32_t>(std::min<int64_t>(sides.outer, INT32_MAX)));
+      PutI32(entry, 20, static_cast<int32_t>(std::min<int64_t>(sides.inner, INT32_MAX)));
     }
     out.insert(out.end(), entry.begin(), entry.end());
     ++count;

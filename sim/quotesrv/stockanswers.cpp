@@ -19,7 +19,7 @@ bool IsRequestedMarket(const Instrument& in) {
 
 MinuteQuote MinuteQuoteOf(const Instrument& in, int minutes) {
   const size_t n = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
-  MinuteQuote q{in.previousClose, in.previousClose, in.previousClose, in.previousClose, 0, 0, 0};
+  MinuteQuote q{in.previousClose, in.previousClose, in.previousClose, in.previousClose, 0, 0, 0, 0, 0};
   for (size_t i = 0; i < n; ++i) {
     const TrendPoint& t = in.trend[i];
     if (i == 0) q.open = q.high = q.low = t.price;
@@ -30,19 +30,27 @@ MinuteQuote MinuteQuoteOf(const Instrument& in, int minutes) {
     q.amount += int64_t(t.price) * t.volume / 100;
     q.current = t.volume;
   }
+  const VolumeSides sides = SidesOf(in, minutes);
+  q.outer = sides.outer;
+  q.inner = sides.inner;
   return q;
 }
 
 void PutRequestedBody(Bytes& out, size_t at, int64_t extra, const Instrument& in, int minutes) {
   const MinuteQuote q = MinuteQuoteOf(in, minutes);
-  const int32_t fields[] = {q.open, q.high, q.low, q.last, Clamp32(q.volume), Clamp32(q.amount)};
-  for (size_t f = 0; f < 6; ++f) PutI32(out, at + 4 * f, fields[f]);
+  const int32_t fields[] = {q.open, q.high, q.low, q.last, Clamp32(q.volume)};
+  for (size_t f = 0; f < 5; ++f) PutI32(out, at + 4 * f, fields[f]);
+  PutF32(out, at + 20, static_cast<float>(q.amount));
   const int32_t bid = std::max(q.last - 1, 1), ask = q.last + 1;
   if (extra >= 0) {
     const size_t e = static_cast<size_t>(extra);
     const int shown = minutes < 0 ? static_cast<int>(in.trend.size()) : minutes;
     PutI32(out, e, std::max(shown - 1, 0));
     PutI32(out, e + 4, q.current);
+    if ((in.codeType & 0xF000) != 0x2000) {
+      PutI32(out, e + 8, Clamp32(q.outer));
+      PutI32(out, e + 12, Clamp32(q.inner));
+    }
   }
   if ((in.codeType & 0xF000) == 0x2000) {
     PutI32(out, at + 24, bid);
@@ -94,7 +102,10 @@ Bytes ReportAnswer(const Bytes& request, const MarketData& market, int minutes) 
   for (const Instrument* in : chosen) {
     const MinuteQuote q = MinuteQuoteOf(*in, minutes);
     const int32_t bid = std::max(q.last - 1, 1), ask = q.last + 1;
-    const int32_t values[11] = {q.open, q.high, q.low, q.last, Clamp32(q.volume), Clamp32(q.amount), q.current,
+    const float amount = static_cast<float>(q.amount);
+    int32_t amountBits = 0;
+    memcpy(&amountBits, &amount, sizeof amountBits);
+    const int32_t values[11] = {q.open, q.high, q.low, q.last, Clamp32(q.volume), amountBits, q.current,
                                 bid,    ask,    150,   300};
     Bytes record(8, 0);
     PutU16(record, 0, in->codeType);

@@ -15,23 +15,26 @@ bool IsRequestedMarket(const Instrument& in);
 
 // The quote of an instrument's first `minutes` minutes (the whole day for
 // -1; the previous close with 0 minutes): open, high, low, last, the
-// cumulative volume, the amount (price x volume / 100) and the last
-// minute's volume.
+// cumulative volume, the amount (price x volume / 100), the last minute's
+// volume and the volume's outer and inner part (`SidesOf`).
 struct MinuteQuote {
   int32_t open, high, low, last;
   int64_t volume, amount;
   int32_t current;
+  int64_t outer, inner;
 };
 MinuteQuote MinuteQuoteOf(const Instrument& in, int minutes);
 
 // Writes the instrument's real-time body at `at`: for a stock the 112-byte
-// record (open, high, low, last, volume, amount, five bid levels from 24
-// and five ask levels from 64 as price and volume one price unit apart
-// below and above the last, the lot parameter 1 at 104); for Hong Kong the
-// 108-byte record (open, high, low, last, volume, turnover, the best bid
-// and ask, yield 0, five bid and five ask volumes, five ask and bid order
-// counts, the IEP and IEV 0, the lot size 500 at 104). `extra` (24 bytes
-// before the body, or -1) gets the minute index and the current volume.
+// record (open, high, low, last, volume, the amount as a float, five bid
+// levels from 24 and five ask levels from 64 as price and volume one price
+// unit apart below and above the last, the lot parameter 1 at 104); for
+// Hong Kong the 108-byte record (open, high, low, last, volume, the
+// turnover as a float, the best bid and ask, yield 0, five bid and five ask
+// volumes, five ask and bid order counts, the IEP and IEV 0, the lot size
+// 500 at 104). `extra` (24 bytes before the body, or -1) gets the minute
+// index and the current volume, and for a stock the outer and inner volume
+// at 8 and 12 (Hong Kong's block has its spreads there, left 0).
 void PutRequestedBody(Bytes& out, size_t at, int64_t extra, const Instrument& in, int minutes);
 
 // The report 0x0202 (body: unit count at 16, first field mask at 20,
@@ -39,7 +42,8 @@ void PutRequestedBody(Bytes& out, size_t at, int64_t extra, const Instrument& in
 // from 32): the request's first 16 head bytes, the two masks at 16 and 20,
 // the data length at 24 and from 28 one record per selected stock
 // instrument: its code, then a 32-bit field per bit of the first mask
-// (bits 0 to 27: open, high, low, last, volume, amount, current volume,
+// (bits 0 to 27: open, high, low, last, volume, amount (a float, as the
+// real-time record holds it), current volume,
 // buy, sell, bid volume, ask volume, others 0) and per bit of the second
 // (bits 0 to 5, 0). The selection: 0x800 the listed codes, 0x400 a block
 // (none known: no records), 0x13kk the kind kk of every bourse, a bourse

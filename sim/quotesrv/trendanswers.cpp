@@ -8,9 +8,9 @@ namespace quotesrv {
 
 namespace {
 constexpr size_t AnswerHead = 16;
-constexpr size_t MinuteQuoteAt = 44, MinutePointsAt = 208;
+constexpr size_t MinuteSummaryAt = 20, MinuteQuoteAt = 44, MinutePointsAt = 208;
 constexpr size_t DayRecordAt = 16, DayCountAt = 188, DayPointsAt = 192, DayPointSize = 20;
-constexpr size_t TickQuoteAt = 40, TickCountAt = 204, TicksAt = 208, TickSize = 24;
+constexpr size_t TickSummaryAt = 16, TickQuoteAt = 40, TickCountAt = 204, TicksAt = 208, TickSize = 24;
 constexpr size_t PushPointSize = 24;
 
 Bytes Head(const Bytes& request, size_t size) {
@@ -45,6 +45,16 @@ void PutQuote(Bytes& b, size_t at, const Instrument& in, int n) {
     PutI32(b, at + 16, static_cast<int32_t>(volume));
   }
 }
+// The day's outer and inner volume of the first `n` minutes at 8 and 12 of
+// the 24-byte summary block at `at`, as the real-time answer has them; the
+// foreign-exchange class has no volume and Hong Kong its spreads there.
+void PutVolumeSides(Bytes& b, size_t at, const Instrument& in, int n) {
+  const uint16_t market = in.codeType & 0xF000;
+  if (market == 0x8000 || market == 0x2000) return;
+  const VolumeSides sides = SidesOf(in, n);
+  PutI32(b, at + 8, static_cast<int32_t>(std::min<int64_t>(sides.outer, INT32_MAX)));
+  PutI32(b, at + 12, static_cast<int32_t>(std::min<int64_t>(sides.inner, INT32_MAX)));
+}
 }  // namespace
 
 bool IsTrendAnswerType(uint16_t type) {
@@ -68,6 +78,7 @@ Bytes TrendAnswer(const Bytes& request, const Instrument& in, int points, int tr
       out = Head(request, MinutePointsAt + 8 * static_cast<size_t>(n));
       PutI16(out, 16, static_cast<int16_t>(n));
       PutQuote(out, MinuteQuoteAt, in, n);
+      PutVolumeSides(out, MinuteSummaryAt, in, n);
       for (int i = 0; i < n; ++i) {
         cumulative += in.trend[i].volume;
         PutI32(out, MinutePointsAt + 8 * i, in.trend[i].price);
@@ -113,6 +124,7 @@ Bytes TrendAnswer(const Bytes& request, const Instrument& in, int points, int tr
       out = Head(request, TicksAt + TickSize * static_cast<size_t>(n));
       PutQuote(out, TickQuoteAt, in, n);
       PutI32(out, TickCountAt, n);
+      PutVolumeSides(out, TickSummaryAt, in, n);
       for (int i = 0; i < n; ++i) {
         cumulative += in.trend[i].volume;
         PutI16(out, TicksAt + TickSize * i, static_cast<int16_t>(i));

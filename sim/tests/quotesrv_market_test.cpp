@@ -445,6 +445,10 @@ TEST_F(QuoteServerMarket, TheHistoryDownloadListsTheMarketsAndSendsTheAskedInstr
     EXPECT_EQ(days[2 + i].date, I32(answer, 26 + 40 * i));
     EXPECT_EQ(days[2 + i].close, I32(answer, 26 + 40 * i + 16));
     EXPECT_EQ(days[2 + i].volume, I32(answer, 26 + 40 * i + 24));
+    const Day& d = days[2 + i];
+    ASSERT_EQ("AU9999", code) << "a contract of 100 g lots";
+    EXPECT_EQ((int64_t(d.open) + d.high + d.low + d.close) / 4 * d.volume * 100 / 100000, I32(answer, 26 + 40 * i + 20))
+        << "the amount in thousands of yuan, as the day history answer has it";
   }
   ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &answer));
   EXPECT_EQ(4096, u16(answer, 20)) << "the end of the download";
@@ -596,7 +600,10 @@ TEST_F(QuoteServerMarket, TheGoldContractsAreTheSpotBoursesKindWithStockAndFutur
   EXPECT_EQ(9, I32(answer, spot - 24)) << "minute index";
   EXPECT_EQ(au.last, I32(answer, spot + 12));
   EXPECT_EQ(au.volume, I32(answer, spot + 16)) << "the day's volume";
-  EXPECT_EQ(au.priced * 100 / 1000000, I32(answer, spot + 20)) << "turnover of 100 g lots in 10,000 yuan";
+  float amount = 0;
+  memcpy(&amount, answer.data() + spot + 20, 4);
+  EXPECT_FLOAT_EQ(static_cast<float>(au.priced * 100 / 1e6), amount)
+      << "turnover of 100 g lots in 10,000 yuan, a float as the stock record holds it";
   EXPECT_EQ(au.last - 1, I32(answer, spot + 24)) << "best bid";
   EXPECT_EQ(au.last + 1, I32(answer, spot + 64)) << "best ask";
   EXPECT_EQ(1, I32(answer, spot + 104)) << "lot";
@@ -925,4 +932,164 @@ TEST_F(QuoteServerMarket, TheTrendAndTheMinuteBarsFollowTheBoursesTradingDay) {
   ASSERT_GE(initial.size(), 20u + 32 + 2 * 80);
   EXPECT_EQ(30, U16(initial, 20 + 32 + 30)) << "slot 0";
   EXPECT_EQ(30, U16(initial, 20 + 32 + 80 + 30)) << "the gold kind";
+}
+
+namespace quotesrv_volume_sides {
+
+// The first `minutes` points of a trend file by side: a minute whose price
+// rose dealt at the ask (outer), one that fell at the bid (inner), an
+// unchanged one on the side of the move before (the ask before any).
+struct Sides {
+  int64_t outer = 0, inner = 0;
+};
+Sides SidesOfFile(const std::string& trendFile, int previousClose, int minutes) {
+  Sides s;
+  std::istringstream lines(trendFile);
+  int before = previousClose, n = 0;
+  bool ask = true;
+  for (std::string line; n < minutes && std::getline(lines, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream f(line);
+    int price = 0, volume = 0;
+    if (!(f >> price >> volume)) continue;
+    if (price != before) ask = price > before;
+    (ask ? s.outer : s.inner) += volume;
+    before = price, ++n;
+  }
+  return s;
+}
+
+}  // namespace quotesrv_volume_sides
+
+// The outer and inner volume of the summary split the day's volume by the
+// side each minute dealt at, in the real-time answer and in every push of
+// the spot and the deferred contracts alike, and add up to the volume the
+// record holds; the trend and tick answers carry the same split.
+TEST_F(QuoteServerMarket, TheSummarySplitsTheVolumeIntoOuterAndInnerBySideInAnswersAndPushes) {
+  using namespace quotesrv_volume_sides;
+  using quotesrv_code_request::CodeRequest;
+  Start(OldLastDayAfter, {"--trend-points", "30", "--pushes", "3"});
+  const std::map<std::string, int> previous = PreviousCloses(ReadFile(data_ + "/instruments.txt"));
+  const std::vector<std::pair<uint16_t, std::string>> codes{{0x6101, "AU9999"}, {0x6101, "AUTD"}};
+  const size_t sizes[] = {112, 164};
+  auto expectSides = [&](const std::string& b, int minutes, const std::string& where) {
+    size_t at = 20;
+    for (size_t k = 0; k < codes.size(); ++k) {
+      SCOPED_TRACE(where + " " + codes[k].second);
+      const Sides want =
+          SidesOfFile(ReadFile(data_ + "/trend-" + codes[k].second + ".txt"), previous.at(codes[k].second), minutes);
+      ASSERT_LE(at + 32 + sizes[k], b.size());
+      EXPECT_GT(want.outer, 0);
+      EXPECT_GT(want.inner, 0) << "a day of thirty minutes deals on both sides";
+      EXPECT_EQ(want.outer, I32(b, at + 16)) << "outer";
+      EXPECT_EQ(want.inner, I32(b, at + 20)) << "inner";
+      EXPECT_EQ(I32(b, at + 32 + 16), I32(b, at + 16) + I32(b, at + 20)) << "the two make the day's volume";
+      at += 32 + sizes[k];
+    }
+  };
+  std::string answer;
+  ASSERT_TRUE(SendAll(fd_, Frame(CodeRequest(0x0201, codes))) && ReadQuoteFrame(fd_, 5000, &answer));
+  expectSides(answer, 30, "0x0201");
+  ASSERT_TRUE(SendAll(fd_, Frame(CodeRequest(0x0A01, codes))));
+  for (int n = 0; n < 3; ++n) {
+    std::string push;
+    ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &push));
+    expectSides(push, 31 + n, "push " + std::to_string(n));
+  }
+  // so do the trend's and the ticks' summaries, before their quotes
+  const Sides autd = SidesOfFile(ReadFile(data_ + "/trend-AUTD.txt"), previous.at("AUTD"), 30);
+  const std::string trend = Ask(0x0301, 0x6101, "AUTD"), ticks = Ask(0x0305, 0x6101, "AUTD");
+  ASSERT_GE(trend.size(), 208u);
+  ASSERT_GE(ticks.size(), 208u);
+  EXPECT_EQ(autd.outer, I32(trend, 20 + 8));
+  EXPECT_EQ(autd.inner, I32(trend, 20 + 12));
+  EXPECT_EQ(autd.outer, I32(ticks, 16 + 8));
+  EXPECT_EQ(autd.inner, I32(ticks, 16 + 12));
+}
+
+// The value table's statistics 0x060A of a contract come from its day
+// history: the previous close as reference, the averages of the last 10,
+// 20 and 50 closes, the extremes of the month (22 days) and of 52 weeks
+// (250 days, all 120 the history holds); an unknown code is only echoed.
+TEST_F(QuoteServerMarket, TheContractStatisticsComeFromTheDayHistory) {
+  Start();
+  const std::map<std::string, int> previous = PreviousCloses(ReadFile(data_ + "/instruments.txt"));
+  for (const std::string code : {"AUTD", "AGTD", "AU9999"}) {
+    SCOPED_TRACE(code);
+    const std::vector<Day> days = ServedDays(0x6101, code);
+    ASSERT_EQ(120u, days.size());
+    auto average = [&](size_t n) {
+      int64_t sum = 0;
+      for (size_t i = days.size() - n; i < days.size(); ++i) sum += days[i].close;
+      return static_cast<int>(sum / static_cast<int64_t>(n));
+    };
+    auto extreme = [&](size_t n, bool high) {
+      int v = high ? days.back().high : days.back().low;
+      for (size_t i = days.size() - n; i < days.size(); ++i)
+        v = high ? std::max(v, days[i].high) : std::min(v, days[i].low);
+      return v;
+    };
+    const std::string a = Ask(0x060A, 0x6101, code);
+    ASSERT_EQ(80u, a.size());
+    EXPECT_EQ(0x060A, static_cast<unsigned char>(a[0]) | static_cast<unsigned char>(a[1]) << 8);
+    EXPECT_EQ(code, a.substr(10, code.size()));
+    EXPECT_EQ(previous.at(code), I32(a, 28)) << "reference price";
+    EXPECT_EQ((std::vector<int>{average(10), average(20), average(50), extreme(22, true), extreme(22, false),
+                                extreme(120, true), extreme(120, false)}),
+              (std::vector<int>{I32(a, 52), I32(a, 56), I32(a, 60), I32(a, 64), I32(a, 68), I32(a, 72), I32(a, 76)}));
+    EXPECT_LT(I32(a, 68), I32(a, 64));
+    EXPECT_GE(I32(a, 72), I32(a, 64)) << "52 weeks hold the month";
+    EXPECT_LE(I32(a, 76), I32(a, 68));
+  }
+  EXPECT_EQ(20u, Ask(0x060A, 0x6101, "NOSUCH").size()) << "the head echoed";
+}
+
+// The volume ratio's base: every contract of the initial data carries the
+// average volume of its last five days; and the bars carry their amount in
+// thousands of yuan (price x lots x grams a lot), the day bars at the mean
+// of the day's four prices, so that the K-line box's 金额 is the turnover.
+TEST_F(QuoteServerMarket, TheInitialDataCarriesTheFiveDayVolumeAndTheBarsTheirAmount) {
+  Start();
+  const std::string initial = Ask(0x0101, 0, "");
+  const size_t contracts = 52 + 2 * 80 + 4;
+  ASSERT_GE(initial.size(), contracts + 8 * 32);
+  const std::map<std::string, int> grams{{"AU9999", 100}, {"AU9995", 1000}, {"AU100", 100}, {"AU50", 50},
+                                         {"AG9999", 15},  {"PT9995", 1000}, {"AUTD", 1000}, {"AGTD", 1000}};
+  for (size_t i = 0; i < 8; ++i) {
+    const size_t at = contracts + 32 * i;
+    const std::string code = initial.substr(at + 18, strnlen(initial.data() + at + 18, 6));
+    SCOPED_TRACE(code);
+    const std::vector<Day> days = ServedDays(0x6101, code);
+    ASSERT_GE(days.size(), 5u);
+    int64_t sum = 0;
+    for (size_t k = days.size() - 5; k < days.size(); ++k) sum += days[k].volume;
+    EXPECT_EQ(sum / 5, I32(initial, at + 28)) << "five-day average volume";
+    EXPECT_GT(I32(initial, at + 28), 0);
+    const std::string a = Ask(0x0400, 0x6101, code);
+    ASSERT_EQ(20u + 32 * days.size(), a.size());
+    for (size_t k : {size_t(0), days.size() - 1}) {
+      const Day& d = days[k];
+      const int64_t mean = (int64_t(d.open) + d.high + d.low + d.close) / 4;
+      EXPECT_EQ(mean * d.volume * grams.at(code) / 100000, I32(a, 20 + 32 * k + 20)) << "amount of day " << k;
+    }
+  }
+  // a minute bar's amount is its minutes' price x volume
+  const std::string bars = [&] {
+    std::string r(20 + 24, '\0');
+    r[0] = 0x02, r[1] = 0x04, r[8] = 0x01, r[9] = 0x61;
+    memcpy(&r[10], "AU9999", 6);
+    r[20] = 1, r[30] = static_cast<char>(192);
+    std::string answer;
+    return SendAll(fd_, Frame(r)) && ReadQuoteFrame(fd_, 5000, &answer) ? answer : std::string();
+  }();
+  ASSERT_GE(bars.size(), 20u + 32);
+  std::istringstream lines(ReadFile(data_ + "/trend-AU9999.txt"));
+  std::vector<std::pair<int, int>> points;
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream f(line);
+    int price = 0, volume = 0;
+    if (line[0] != '#' && f >> price >> volume) points.push_back({price, volume});
+  }
+  ASSERT_GE(points.size(), 2u);
+  EXPECT_EQ(int64_t(points[1].first) * points[1].second * 100 / 100000, I32(bars, 20 + 20)) << "the first bar";
 }

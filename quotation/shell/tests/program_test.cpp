@@ -2350,6 +2350,71 @@ TEST_F(ProgramTest, TheRightPanelsQuoteFormsShowTheServersDepthInLots) {
   }
 }
 
+// The right panel's quote forms of the gold contracts show what the server
+// counts: the spot AU9999's turnover in 总额 (the float of its record), the
+// outer and inner volume that make up its 总手, and for the deferred AUTD
+// the same split and the volume ratio against the five-day volume of the
+// initial data; its value tab takes the server's statistics.
+TEST_F(ProgramTest, TheRightPanelsGoldFormsShowTheTurnoverTheVolumeSidesAndTheVolumeRatio) {
+  // the number of a cell's text: its colour mark and a unit after it dropped
+  auto number = [](const std::string& cell, std::string* unit = nullptr) {
+    std::string text = cell.substr(cell.rfind(' ') + 1);
+    if (!text.empty() && strchr("+-^`~?", text[0])) text.erase(0, 1);
+    char* end = nullptr;
+    const double value = strtod(text.c_str(), &end);
+    if (unit) *unit = end ? std::string(end) : std::string();
+    return end && end != text.c_str() ? value : -1.0;
+  };
+  const struct {
+    const char* code;
+    const char* form;
+    size_t total, outer, inner;  // cells as (row, group)
+  } cases[] = {{"AU9999,tab2", "CDrawRStockForm", 14, 16, 16}, {"AUTD", "CDrawRFuturesForm", 14, 18, 18}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    int status = 0;
+    const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613",
+                                          std::string("QUOTATION_PAGE_CODES=") + c.code, "QUOTATION_RIGHT_ANSWERS=2"});
+    unlink(dir_.File("quotation.out").c_str());
+    EXPECT_EQ(0, status) << out;
+    const std::string code = std::string(c.code).substr(0, std::string(c.code).find(','));
+    const std::string head = std::string("Quotation: the right panel's ") + c.form + " of " + code + " shows ";
+    const size_t at = out.find(head);
+    ASSERT_NE(std::string::npos, at) << out;
+    std::vector<std::pair<std::string, std::string>> rows;
+    std::istringstream texts(out.substr(at + head.size(), out.find('\n', at) - at - head.size()));
+    for (std::string row; std::getline(texts, row, ';');) {
+      const size_t bar = row.find(" | ");
+      ASSERT_NE(std::string::npos, bar) << row;
+      rows.emplace_back(row.substr(0, bar), row.substr(bar + 3));
+    }
+    ASSERT_GT(rows.size(), c.outer) << out;
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(std::string::npos, rows[c.total].first.find(platform::GbkToUtf8("总手"))) << line;
+    EXPECT_NE(std::string::npos, rows[c.outer].first.find(platform::GbkToUtf8("外盘"))) << line;
+    EXPECT_NE(std::string::npos, rows[c.inner].second.find(platform::GbkToUtf8("内盘"))) << line;
+    const double total = number(rows[c.total].first), outer = number(rows[c.outer].first),
+                 inner = number(rows[c.inner].second);
+    EXPECT_GT(outer, 0) << line;
+    EXPECT_GT(inner, 0) << line;
+    EXPECT_EQ(total, outer + inner) << line;
+    if (code == "AU9999") {
+      EXPECT_NE(std::string::npos, rows[15].second.find(platform::GbkToUtf8("总额"))) << line;
+      std::string unit;
+      EXPECT_GT(number(rows[15].second, &unit), 0) << line;
+      EXPECT_EQ(platform::GbkToUtf8("亿"), unit) << "some 2 x 10^8 yuan of 100 g lots: " << line;
+      // its third tab, 值, asks for the statistics and takes them
+      EXPECT_NE(std::string::npos, ReadFile(dir_.File("quotesrv.log")).find("REQ 0x060A "));
+      EXPECT_NE(std::string::npos, out.find("Quotation: the right view's CDrawRFuturesValue took answer 0x060A\n"))
+          << out;
+      if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+    } else {
+      EXPECT_NE(std::string::npos, rows[16].second.find(platform::GbkToUtf8("量比"))) << line;
+      EXPECT_GT(number(rows[16].second), 0) << line;
+    }
+  }
+}
+
 // The first page opened through its template, the market quote page, is
 // named by its record, in its tab and in the main frame's caption; the main
 // menu's File New, sent to the main frame as the menu does, brings it up.
