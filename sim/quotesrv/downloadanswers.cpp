@@ -39,13 +39,14 @@ std::vector<Bar> BarsOf(const Instrument& in, uint32_t period, int today) {
     // day history answer has them
     for (const DayBar& d : in.days) {
       const int64_t mean = (int64_t(d.open) + d.high + d.low + d.close) / 4;
-      bars.push_back({static_cast<uint32_t>(d.date), d.open, d.high, d.low, d.close, BarAmount(in, mean * d.volume),
-                      static_cast<uint32_t>(d.volume)});
+      bars.push_back({static_cast<uint32_t>(d.date), d.open, d.high, d.low, d.close,
+                      BarAmount(in, mean * d.volume, d.volume), static_cast<uint32_t>(d.volume)});
     }
     return bars;
   }
   if (period != 48 && period != 192) return bars;
   const size_t step = period == 48 ? 5 : 1;
+  int64_t dealt = in.trend.empty() ? 0 : in.trend[0].volume;
   for (size_t i = 1; i < in.trend.size(); i += step) {
     const size_t end = std::min(in.trend.size(), i + step);
     Bar bar{PackedMinute(today, TradingDayOf(in.codeType).MinuteOfPoint(static_cast<int>(end - 1))),
@@ -64,7 +65,8 @@ std::vector<Bar> BarsOf(const Instrument& in, uint32_t period, int today) {
       bar.volume += static_cast<uint32_t>(in.trend[k].volume);
       priced += int64_t(in.trend[k].price) * in.trend[k].volume;
     }
-    bar.amount = BarAmount(in, priced);
+    dealt += bar.volume;
+    bar.amount = BarAmount(in, priced, dealt);
     bars.push_back(bar);
   }
   return bars;

@@ -111,8 +111,12 @@ int64_t GramsPerLot(const Instrument& in) {
 // The amount of a bar in thousands of yuan, as the bars carry it: price (in
 // 0.01 yuan) x volume x the grams a lot for the gold class, price x shares
 // for stocks; 0 for the classes without one.
-int32_t BarAmount(const Instrument& in, int64_t priced) {
+int32_t BarAmount(const Instrument& in, int64_t priced, int64_t dealt) {
   const uint16_t market = in.codeType & 0xF000;
+  static const char* const spots[] = {"AU9999", "AU9995", "AU100", "AU50", "PT9995", "AG9999", "AG999"};
+  bool spot = (in.codeType & 0xFF00) == 0x6300 || (in.codeType & 0xFF00) == 0x5100;
+  for (const char* prefix : spots) spot = spot || in.code.rfind(prefix, 0) == 0;
+  if (market == 0x6000 && !spot) return static_cast<int32_t>(std::min<int64_t>(10000 + dealt, INT32_MAX));
   const int64_t factor = market == 0x6000 ? GramsPerLot(in) : market == 0x1000 ? 1 : 0;
   return static_cast<int32_t>(std::min<int64_t>(priced * factor / 100000, INT32_MAX));
 }

@@ -71,8 +71,11 @@ VolumeSides SidesOf(const Instrument& in, int minutes);
 int64_t GramsPerLot(const Instrument& in);
 // The amount of a bar in thousands of yuan from the sum of its deals' price
 // (in 0.01 yuan) x volume: x the grams a lot for the gold class, as it
-// stands for shares; 0 for the classes without one.
-int32_t BarAmount(const Instrument& in, int64_t priced);
+// stands for shares; 0 for the classes without one. A deferred contract of
+// the gold class (the futures record's) keeps its open interest there
+// instead: 10000 and the volume `dealt` up to the bar's end, as its
+// real-time record counts it.
+int32_t BarAmount(const Instrument& in, int64_t priced, int64_t dealt);
 
 // The average day volume of an instrument's last five days (fewer when its
 // history is shorter; 0 without one), the base of its volume ratio.

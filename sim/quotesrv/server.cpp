@@ -113,6 +113,7 @@ Bytes HistoryAnswer(const Bytes& request, const Instrument& in, int today) {
                                   static_cast<uint32_t>(minuteOfDay / 60 * 100 + minuteOfDay % 60));
     };
     // the opening point starts the first bar
+    int64_t dealt = in.trend.empty() ? 0 : in.trend[0].volume;
     for (size_t i = 1; i < in.trend.size(); i += static_cast<size_t>(minutesPerBar)) {
       const size_t end = std::min(in.trend.size(), i + static_cast<size_t>(minutesPerBar));
       int32_t open = in.trend[i - 1].price, high = open, low = open, close = open, volume = 0;
@@ -124,14 +125,16 @@ Bytes HistoryAnswer(const Bytes& request, const Instrument& in, int today) {
         volume += in.trend[k].volume;
         priced += int64_t(in.trend[k].price) * in.trend[k].volume;
       }
+      dealt += volume;
       records.push_back({packed(TradingDayOf(in.codeType).MinuteOfPoint(static_cast<int>(end - 1))), open, high, low,
-                         close, BarAmount(in, priced), volume, 0});
+                         close, BarAmount(in, priced, dealt), volume, 0});
     }
   } else {
     // a day's deals at the mean of its open, high, low and close
     for (const DayBar& d : in.days) {
       const int64_t mean = (int64_t(d.open) + d.high + d.low + d.close) / 4;
-      records.push_back({d.date, d.open, d.high, d.low, d.close, BarAmount(in, mean * d.volume), d.volume, 0});
+      records.push_back(
+          {d.date, d.open, d.high, d.low, d.close, BarAmount(in, mean * d.volume, d.volume), d.volume, 0});
     }
   }
   const int total = static_cast<int>(records.size());

@@ -1047,7 +1047,9 @@ TEST_F(QuoteServerMarket, TheContractStatisticsComeFromTheDayHistory) {
 // The volume ratio's base: every contract of the initial data carries the
 // average volume of its last five days; and the bars carry their amount in
 // thousands of yuan (price x lots x grams a lot), the day bars at the mean
-// of the day's four prices, so that the K-line box's 金额 is the turnover.
+// of the day's four prices, so that the K-line box's 金额 is the turnover;
+// the deferred contracts' bars keep their open interest there (10000 and
+// the volume dealt).
 TEST_F(QuoteServerMarket, TheInitialDataCarriesTheFiveDayVolumeAndTheBarsTheirAmount) {
   Start();
   const std::string initial = Ask(0x0101, 0, "");
@@ -1070,7 +1072,9 @@ TEST_F(QuoteServerMarket, TheInitialDataCarriesTheFiveDayVolumeAndTheBarsTheirAm
     for (size_t k : {size_t(0), days.size() - 1}) {
       const Day& d = days[k];
       const int64_t mean = (int64_t(d.open) + d.high + d.low + d.close) / 4;
-      EXPECT_EQ(mean * d.volume * grams.at(code) / 100000, I32(a, 20 + 32 * k + 20)) << "amount of day " << k;
+      const bool deferred = code == "AUTD" || code == "AGTD";
+      EXPECT_EQ(deferred ? 10000 + d.volume : mean * d.volume * grams.at(code) / 100000, I32(a, 20 + 32 * k + 20))
+          << "amount or open interest of day " << k;
     }
   }
   // a minute bar's amount is its minutes' price x volume
