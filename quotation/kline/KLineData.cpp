@@ -340,8 +340,11 @@ QuoteKind MakeQuoteKind(const CodeInfo& code, int priceUnit, int32_t recordLotSi
   return kind;
 }
 
+// The stock record carries its amount as a float; the futures record of
+// the contracts marked futures-like carries its open interest there, an
+// integer (as the quote forms read both records).
 float QuoteAmount(const RealTimeQuote& quote, bool futuresLike) {
-  if (!futuresLike) return static_cast<float>(quote.amountBits);
+  if (futuresLike) return static_cast<float>(quote.amountBits);
   float value;
   memcpy(&value, &quote.amountBits, sizeof value);
   return value;

@@ -419,7 +419,9 @@ RealTimeQuote Quote(int newest, uint32_t volume, int amount) {
   q.low = 90;
   q.newest = newest;
   q.volume = volume;
-  q.amountBits = amount;
+  // a stock record's amount is a float
+  const float value = static_cast<float>(amount);
+  memcpy(&q.amountBits, &value, sizeof value);
   q.extra = 3;
   return q;
 }
@@ -456,6 +458,34 @@ TEST(KLinePush, DayBarsFromPushesAfterTheFirstRecordsTotals) {
   EXPECT_EQ(125, bar.close);
   EXPECT_EQ(150u, bar.volume);
   EXPECT_EQ(9, bar.amount);  // 9000 * 1 / price unit 1000
+}
+
+// A listed spot contract's stock record carries its amount as a float (in
+// 10,000 yuan), a deferred contract's futures record its open interest as an
+// integer: the day bar the pushes make keeps the one in thousands and the
+// other as it is.
+TEST(KLinePush, TheDayBarTakesTheSpotRecordsFloatAmountAndTheDeferredRecordsOpenInterest) {
+  for (const char* name : {"AU9999", "AUTD"}) {
+    SCOPED_TRACE(name);
+    const CodeInfo code = Code(0x6101, name);
+    const QuoteKind kind = MakeQuoteKind(code, 100, 1);
+    const bool deferred = std::string(name) == "AUTD";
+    ASSERT_EQ(deferred, kind.futuresLike);
+    KLineRoad road;
+    road.SetMain(code, 6);
+    road.Items()[0].received = {Bar(20261215, 110)};
+    RealTimeQuote q = Quote(120, 10000, 0);
+    const float amount = 2990.5f;
+    if (deferred) q.amountBits = 23719;
+    else memcpy(&q.amountBits, &amount, sizeof amount);
+    road.UpdateCurrentBar(q, At(2026, 12, 16, 10, 0), kind);
+    q.volume = 12000;
+    road.UpdateCurrentBar(q, At(2026, 12, 16, 10, 1), kind);
+    q.volume = 13000;
+    EXPECT_EQ(1, road.UpdateCurrentBar(q, At(2026, 12, 16, 10, 2), kind));
+    ASSERT_EQ(2u, road.Items()[0].received.size());
+    EXPECT_EQ(deferred ? 23719 : 29905, road.Items()[0].received[1].amount);
+  }
 }
 
 TEST(KLinePush, MinuteBarsFollowThePackedMinute) {
