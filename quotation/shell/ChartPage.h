@@ -51,6 +51,7 @@ class CChartPage : public FramePageContent {
 
   bool OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   void LayoutIn(const RECT& area) override;
+  bool OpensAtEveryStart() const override { return true; }
 
   // The K-line pane asks for its bars again (F8 with its own period, a
   // forced reload), and what it then holds is traced: with the program's

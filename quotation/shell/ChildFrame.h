@@ -214,6 +214,10 @@ class FramePageContent {
   // The frame laid out its bars: `area` (client units) is what the document
   // view was given.
   virtual void LayoutIn(const RECT& area) = 0;
+  // True for a page the program opens itself at every start (the chart
+  // page): the pages kept for the next start leave it out, as it would
+  // come twice.
+  virtual bool OpensAtEveryStart() const { return false; }
 };
 
 }  // namespace qshell

@@ -201,7 +201,8 @@ void lastpages::SaveOpenPages(CMDIFrameWnd* main) {
     if (i == (active & 0xFF) && child->IsZoomed()) active += MaximisedMark;
     PageInfo record = FromFramePage(child->GetPageRecord());
     if (record.name == TechnicalPrefix) record.openCodes = TechnicalCode(child, record);
-    if (IsSkippedPage(record.name)) {
+    const qshell::FramePageContent* content = child->PageContent();
+    if (IsSkippedPage(record.name) || (content && content->OpensAtEveryStart())) {
       if (i <= (active & 0xFF)) --active;
       continue;
     }

@@ -2720,6 +2720,27 @@ TEST_F(ProgramTest, TheChartPagesOfAnExitOpenAgainWithTheirInstrumentsAndTheOneI
   EXPECT_NE(std::string::npos, second.find(u("Quotation: the active page \"技术分析\""))) << second;
 }
 
+// The chart page the program opens at every start is no page of the exit
+// kept for the next start: a second start shows it once, beside the market
+// quote page, as the first did.
+TEST_F(ProgramTest, TheChartPageOfEveryStartComesOnceAfterARestart) {
+  auto u = [](const char* text) { return platform::GbkToUtf8(text); };
+  int status = 0;
+  const std::string first = Run(&status);
+  EXPECT_EQ(0, status) << first;
+  char list[256] = {0};
+  GetPrivateProfileStringA("页面", "缺省页面", "", list, sizeof list, (bin_ + "Setting/Orionel.ini").c_str());
+  EXPECT_STREQ("市场报价", list) << first;
+  const std::string second = Run(&status).substr(first.size());
+  EXPECT_EQ(0, status) << second;
+  const std::string tabs = "Quotation: the window tabs show ";
+  const size_t at = second.rfind(tabs);
+  ASSERT_NE(std::string::npos, at) << second;
+  const std::string shown = second.substr(at + tabs.size(), second.find('\n', at) - at - tabs.size());
+  EXPECT_EQ(std::string::npos, shown.find(u("技术分析-黄金延期"))) << shown;
+  EXPECT_EQ(shown.find(u("技术分析")), shown.rfind(u("技术分析"))) << "one chart page: " << shown;
+}
+
 TEST_F(ProgramTest, TwoPageFramesStartOnceRefreshInTurnAndTheActiveOneCloses) {
   int status = 0;
   const std::string out =
