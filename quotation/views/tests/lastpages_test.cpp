@@ -13,6 +13,7 @@
 #include "quotation/foundation/tests/support.h"
 #include "quotation/shell/tests/startup_answer.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageCommands.h"
 #include "quotation/views/DocManager.h"
@@ -214,7 +215,14 @@ TEST_F(LastPagesTest, NothingIsRestoredWhenSwitchedOffOrForAWordNeitherStoreKnow
 // behind, and the one record an earlier exit kept for all such pages still
 // brings each back with its own instrument.
 TEST_F(LastPagesTest, TechnicalPagesAreSavedByTheirInstrumentsAndOpenAgainEachWithItsOwn) {
-  ASSERT_EQ(qshell::InitStatusDone, ApplyStartupAnswer(GoldStartupAnswer(0x6100, 0x6101, {"AUTD", "AU9999"})));
+  // the markets of the answer without their store files
+  qshell::InitDataServices services;
+  services.prepareTrendFile = [](CQVBourseInfo*) {};
+  services.saveMarket = [](CQVBourseInfo*) {};
+  qshell::SetInitDataServices(services);
+  const int32_t applied = ApplyStartupAnswer(GoldStartupAnswer(0x6100, 0x6101, {"AUTD", "AU9999"}));
+  qshell::SetInitDataServices(qshell::InitDataServices());
+  ASSERT_EQ(qshell::InitStatusDone, applied);
   CQVChildFrame* gold = OpenTechnicalPage("AU9999");
   CQVChildFrame* deferred = OpenTechnicalPage("AUTD");
   ASSERT_TRUE(gold && deferred && gold != deferred);
