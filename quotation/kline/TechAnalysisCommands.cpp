@@ -37,6 +37,8 @@ constexpr double ScaleStep = 1.2;
 // The zoom box's size and the bar pitch up to which it shows.
 constexpr int ZoomBoxWidth = 150, ZoomBoxHeight = 120;
 constexpr float NarrowBars = 3.0f;
+// how near the crosshair may come to the info box before the box gives way
+constexpr int InfoBoxClearance = 4;
 // Ctrl held: a dropped formula takes a region of its own.
 bool CtrlDown() { return (::GetKeyState(VK_CONTROL) & 0x8000) != 0; }
 // The gold and silver spot contracts of class 0x6000 shown as stocks.
@@ -945,7 +947,9 @@ std::vector<CString> CCutTechAnalysis::FormatBarInfo(int index, uint32_t* rowSet
   const double unit = priceUnit_ > 0 ? priceUnit_ : 1;
   const int decimals = std::max<int>(priceDecimals_, 0);
   CString text;
-  text.Format("%u", bar.date < 1100000000u ? bar.date % 1000000u : bar.date % 100000000u);
+  // a day's date as YYMMDD, a minute's as MMDDhhmm, leading zeros kept
+  if (bar.date < 1100000000u) text.Format("%06u", bar.date % 1000000u);
+  else text.Format("%08u", bar.date % 100000000u);
   lines.push_back(text);
   for (int32_t price : {bar.open, bar.high, bar.low, bar.close}) {
     text.Format("%.*f", decimals, price / unit);
@@ -1007,6 +1011,22 @@ std::vector<CString> CCutTechAnalysis::FormatBarInfo(int index, uint32_t* rowSet
 
 void CCutTechAnalysis::PlaceInfoBox(int show, int left, int top, int right, int bottom) {
   CCutBase::PlaceInfoBox(show, left, top, right, bottom);
+  CQVDrawObj* info = GetInfoBox();
+  CDrawTechKLine* price = FindFigure(KLineFigureId::KLine);
+  if (info && price && cursor_ >= 0 && right > left && bottom > top) {
+    RECT box{};
+    info->GetRect(box);
+    const int x = static_cast<int>(price->XOfBar(cursor_));
+    const int width = box.right - box.left;
+    if (x >= box.left - InfoBoxClearance && x < box.right + InfoBoxClearance && width < (right - left) / 2) {
+      // the box at the rectangle's right half moves to its left end, and
+      // the other way round
+      const bool atRight = box.left + box.right > left + right;
+      box.left = atRight ? left + 1 : right - 1 - width;
+      box.right = box.left + width;
+      info->SetRect(box, ownView_);
+    }
+  }
   if (!zoomBox_) return;
   RECT box{};
   zoomBox_->GetRect(box);

@@ -458,7 +458,10 @@ class CCutTechAnalysis : public CCutBase {
   void ShowBarInfo();
   // The base placement of the info box, then the zoom box: its own
   // rectangle (150 by 120 from its corner when empty), shown only when
-  // asked and while the price bars are at most 3 pixels apart.
+  // asked and while the price bars are at most 3 pixels apart. Placed in a
+  // rectangle, the info box goes to the rectangle's other end while the
+  // crosshair's bar is under it or next to it, so that the box never hides
+  // the crosshair.
   void PlaceInfoBox(int show, int left, int top, int right, int bottom) override;
   // The zoom box (made with `create` or when there is none, 150 by 120 at
   // the view's chart corner + (77, 21)) shown in the view's objects.

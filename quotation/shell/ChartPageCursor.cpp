@@ -78,10 +78,17 @@ void CChartPage::PressKLineCursorKeys() {
     for (const TitleItem& item : kline->TitleOf(kline->RegionCount() - 1)) title += item.text + " ";
     title.TrimRight();
     const int bar = kline->GetCursorIndex();
-    printf("Quotation: K-line key %s: bar %d (%s), first %d, crosshair %s at %d, %d info lines, title \"%s\"\n",
-           key.name, bar, bar >= 0 ? kline->BarTimeText(bar).GetString() : "", figure->FirstShown(),
-           cross ? "shown" : "not shown", cross ? static_cast<int>(down.left) : -1,
-           static_cast<int>(kline->InfoLines().size()), platform::GbkToUtf8(title.GetString()).c_str());
+    RECT box{-1, -1, -1, -1};
+    CQVDrawObj* info = kline->GetInfoBox();
+    if (info && info->IsVisible()) info->GetRect(box);
+    printf(
+        "Quotation: K-line key %s: bar %d (%s), first %d, crosshair %s at %d, %d info lines, "
+        "info box %d to %d (date %s), title \"%s\"\n",
+        key.name, bar, bar >= 0 ? kline->BarTimeText(bar).GetString() : "", figure->FirstShown(),
+        cross ? "shown" : "not shown", cross ? static_cast<int>(down.left) : -1,
+        static_cast<int>(kline->InfoLines().size()), static_cast<int>(box.left), static_cast<int>(box.right),
+        kline->InfoLines().empty() ? "" : kline->InfoLines()[0].GetString(),
+        platform::GbkToUtf8(title.GetString()).c_str());
     if (const char* folder = getenv("QUOTATION_PICTURES")) {
       const std::string name = std::string(folder) + "/kline-key-" + std::to_string(&key - keys) + ".png";
       platform::test::SaveWindowPNG(view->GetSafeHwnd(), name.c_str());

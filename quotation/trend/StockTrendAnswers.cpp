@@ -655,6 +655,12 @@ void CCutStockTrend::InsertDay(const AnswerReader& answer) {
     m_pPoints[p] = stored > 0 ? m_pPoints[p - 1] : TrendPriceRecord{dayClose, 0, 0, 0};
     m_pAvgPrice[p] = stored > 0 ? m_pAvgPrice[p - 1] : dayClose;
   }
+  if (!past) {
+    // today's pushes carry the day's running volume: they count on from the
+    // answer's, not from nothing
+    m_dTotalVolume = lastCumulative;
+    m_dTotalAmount = amountSum;
+  }
   m_nCount = std::min(std::max(m_nCount, start + n), m_nCapacity);
 }
 
@@ -781,7 +787,9 @@ void CCutStockTrend::TakeTrendPush(const AnswerReader& answer) {
   const int64_t entry = TrendPushEntries + static_cast<int64_t>(offset);
   if (answer.I32(entry + 8) < 1 || !answer.Has(entry + TrendPushHead, TrendPushPoint)) return;
   const int64_t point = entry + TrendPushHead;
-  const int index = answer.I16(point);
+  // in the days' layout today's minutes come after the earlier days'
+  const int today = IsStyle(TrendStyle::MultiDay) ? m_nCapacity - GetTrendPointCount(m_pStock->codeInfo.type) : 0;
+  const int index = answer.I16(point) + today;
   const int price = answer.I32(point + 4);
   const uint32_t pushed = answer.U32(point + 8);
   if (index < 0 || index >= m_nCapacity) return;

@@ -143,6 +143,58 @@ TEST_F(CursorTest, TheCursorKeysWalkTheCrosshairOverTheBarsAndScrollThePageWithI
   EXPECT_EQ(kline->DrawEnd() - 1, pane->GetCursorIndex());
 }
 
+// The info box sits at the price plot's end on the value axis's side and
+// gives way to the other end while the crosshair is at it: the crosshair is
+// never under the box, on either side, and the box comes back once the
+// crosshair has left.
+TEST_F(CursorTest, TheInfoBoxGivesWayToTheCrosshair) {
+  struct BoxMaker : InfoBoxMaker {
+    CQVDrawObj* MakeInfoBox(const RECT& rect, CQVView*, uint32_t) override { return new CQVDrawObj(rect); }
+  } maker;
+  SetInfoBoxMaker(&maker);
+  for (const bool rightAxis : {true, false}) {
+    SCOPED_TRACE(rightAxis ? "value axis on the right" : "value axis on the left");
+    if (rightAxis) GetPublicData()->chartFlags |= KLineCross::RightAxis;
+    else GetPublicData()->chartFlags &= ~KLineCross::RightAxis;
+    Make(200);
+    CDrawTechKLine* kline = pane->GetMainFigure();
+    const RECT plot = kline->PlotRect();
+    // the box's place, taken with the crosshair first at the page's other end
+    RECT home{};
+    bool movedAway = false;
+    const UINT keys[] = {rightAxis ? UINT{VK_RIGHT} : UINT{VK_LEFT}, VK_END, VK_HOME, VK_LEFT, VK_RIGHT, VK_END};
+    for (const UINT key : keys) {
+      pane->CursorKey(key, 1, 0);
+      ASSERT_NE(pane->GetInfoBox(), nullptr);
+      RECT box{};
+      pane->GetInfoBox()->GetRect(box);
+      if (IsRectEmpty(&home)) home = box;
+      const int x = static_cast<int>(kline->XOfBar(pane->GetCursorIndex()));
+      const std::string what = "key " + std::to_string(key) + ", bar at " + std::to_string(x) + ", box " +
+                               std::to_string(box.left) + " to " + std::to_string(box.right);
+      EXPECT_TRUE(pane->GetInfoBox()->IsVisible()) << what;
+      EXPECT_GT(box.right - box.left, 0) << what;
+      EXPECT_TRUE(x < box.left || x >= box.right) << "the crosshair is not under the box: " << what;
+      const bool nearHome = x >= home.left - 4 && x < home.right + 4;
+      EXPECT_EQ(nearHome, box.left != home.left) << "the box leaves its place only for the crosshair: " << what;
+      if (box.left != home.left) {
+        movedAway = true;
+        EXPECT_EQ(box.right - box.left, home.right - home.left) << what;
+        EXPECT_GE(box.left, plot.left) << what;
+        EXPECT_LE(box.right, plot.right) << what;
+      }
+    }
+    if (rightAxis) {
+      EXPECT_EQ(home.right, plot.right - 1) << "the box's place is the plot's right end";
+      EXPECT_TRUE(movedAway) << "the newest bar lies under the box's place";
+    }
+    view.RemoveObject(pane->GetInfoBox());
+    pane.reset();
+  }
+  GetPublicData()->chartFlags &= ~KLineCross::RightAxis;
+  SetInfoBoxMaker(nullptr);
+}
+
 TEST_F(CursorTest, TheViewsKeysReachTheCursorAndAStartBarComesWithTheKeyWord) {
   Make(120);
   CDrawTechKLine* kline = pane->GetMainFigure();

@@ -480,6 +480,22 @@ TEST_F(TechCommandsTest, TheInfoBoxLinesOfABarAndTheirRowSet) {
   EXPECT_EQ(2052u, word) << "kind 0x6100";
   // the first bar has no previous close: no range line
   EXPECT_EQ(lines.size() - 1, pane->FormatBarInfo(0, &word).size());
+  // a day shows as YYMMDD, a minute as MMDDhhmm, with their leading zeros
+  const struct {
+    uint32_t date;
+    const char* shown;
+  } dates[] = {{20261220, "261220"},
+               {20050107, "050107"},
+               {36u * 100000000u + 12201030u, "12201030"},
+               {36u * 100000000u + 1050931u, "01050931"}};
+  std::vector<KLineBar> bars = Days(2);
+  for (const auto& one : dates) {
+    bars[1].date = one.date;
+    pane->SetKLineData(bars);
+    const std::vector<CString> shown = pane->FormatBarInfo(1, &word);
+    ASSERT_FALSE(shown.empty()) << one.date;
+    EXPECT_STREQ(one.shown, shown[0]) << one.date;
+  }
 }
 
 // "Compile Update Data" (and "Compile Data" just before it) binds every

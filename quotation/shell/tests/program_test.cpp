@@ -549,8 +549,19 @@ TEST_F(ProgramTest, TheCursorKeysWalkTheKLineCrosshairAndTheTitlesFollowTheBar) 
     EXPECT_EQ(key.first >= 0 ? key.first : firstBefore, shown) << line;
     const size_t cross = line.find("crosshair shown at ");
     ASSERT_NE(std::string::npos, cross) << line;
-    ASSERT_EQ(1, sscanf(line.c_str() + cross, "crosshair shown at %*d, %d info lines", &lines)) << line;
+    int x = 0, boxLeft = 0, boxRight = 0;
+    ASSERT_EQ(4, sscanf(line.c_str() + cross, "crosshair shown at %d, %d info lines, info box %d to %d", &x, &lines,
+                        &boxLeft, &boxRight))
+        << line;
     EXPECT_GE(lines, 8) << "the info box of the bar: " << line;
+    EXPECT_LT(boxLeft, boxRight) << "the info box is shown: " << line;
+    EXPECT_TRUE(x < boxLeft || x >= boxRight) << "the info box leaves the crosshair in sight: " << line;
+    // the box's date is the bar's day as YYMMDD
+    int year = 0, month = 0, day = 0;
+    ASSERT_EQ(3, sscanf(line.c_str() + line.find(" ("), " (%d/%d/%d)", &year, &month, &day)) << line;
+    char date[16];
+    snprintf(date, sizeof date, "%02d%02d%02d", year % 100, month, day);
+    EXPECT_NE(std::string::npos, line.find(std::string("(date ") + date + ")")) << line;
     const std::string title = line.substr(line.find("title \""));
     if (bar != barBefore) EXPECT_NE(previousTitle, title) << "the last region's values at the new bar: " << line;
     previousTitle = title;

@@ -254,6 +254,10 @@ TEST_F(AnswersTest, MultiDayKeepsTwoPreviousDaysInOneLayout) {
   EXPECT_EQ(p->GetTimeText(out, per, second, 2), CString("01/04"));
   Feed(RealTimePush({{code, 3, 1010, 990, 1007, 40}}));
   EXPECT_EQ(p->m_pPoints[2 * per + 3].lPrice, 1007) << "a push lands in today's points";
+  const TrendPriceRecord oldest = p->m_pPoints[4];
+  Feed(TrendPushAnswer(code, 4, 1009, 45));
+  EXPECT_EQ(p->m_pPoints[2 * per + 4].lPrice, 1009) << "so does a trend push";
+  EXPECT_EQ(p->m_pPoints[4].lPrice, oldest.lPrice) << "the oldest day keeps its minute";
   TrendRangeStats stats;
   stats.startDate = TradingDate - 1;
   stats.endDate = TradingDate;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -151,6 +152,49 @@ TEST_F(LiveTrendTest, APaneFollowsTheServersTrendAndItsPushes) {
     ASSERT_EQ(iopv[i], prices[i] + 13) << "minute " << i;
   }
 
+  g_pane = nullptr;
+  pane.reset();
+  DestroyWindow(viewWindow);
+}
+
+// A pane opened on the days before today takes today's minutes as a day of
+// its own; the server's real-time pushes carry the day's running volume, and
+// each pushed minute shows its own volume, so no bar of today dwarfs the rest.
+TEST_F(LiveTrendTest, AMultiDayPaneCountsTodaysPushesAsMinutes) {
+  livequote::LiveQuote live;
+  ASSERT_TRUE(live.Start(
+      folder->Native("Communication.ini"),
+      {"--seed", "20260105", "--today", std::to_string(TradingDate), "--trend-points", "200", "--pushes", "41"}))
+      << live.why;
+  commlink::QuoteSession& session = *live.session;
+  StockUserInfo* deferred = ServersInstrument(live.data, 0x6101, "AUTD");
+  const std::vector<int> volumes = ServerVolumes(live.data, "AUTD");
+  ASSERT_EQ(volumes.size(), 241u);
+  HWND viewWindow = livequote::MakeWindow("LiveTrendView", ViewWindow);
+  session.AddCommDataReceiver(viewWindow);
+  SendRequestsTo(session);
+  CCutStockTrend* p = MakePane(deferred);
+  g_pane = p;
+  g_view = &view;
+  p->AskTodayWhenEmpty();
+  p->AddStyle(TrendStyle::MultiDay);
+  p->OnCommand(TrendCommand::DaysBase + 1, &view);
+  p->RequestData();
+  const int per = p->DayPointCount();
+  ASSERT_TRUE(livequote::Pump([p, per] { return p->m_arDays.size() == 1 && p->m_nCount >= per + 200; }, 20))
+      << live.ServerLog();
+  std::vector<uint8_t> subscribe(28, 0);
+  subscribe[0] = 0x01;
+  subscribe[1] = 0x0A;
+  memcpy(subscribe.data() + 8, &deferred->codeInfo, sizeof(CodeInfo));
+  subscribe[16] = 1;
+  memcpy(subscribe.data() + 20, &deferred->codeInfo, sizeof(CodeInfo));
+  ASSERT_GT(session.SendToConnection(subscribe.data(), static_cast<int>(subscribe.size()), 0, 1), 0);
+  ASSERT_TRUE(livequote::Pump([p, per] { return p->m_nCount >= per + 241; }, 20)) << live.ServerLog();
+  for (int i = 0; i < 200; ++i) ASSERT_EQ(p->m_pVolume[i], volumes[i]) << "the day before, minute " << i;
+  for (int i = 0; i < 241; ++i) ASSERT_EQ(p->m_pVolume[per + i], volumes[i]) << "today, minute " << i;
+  EXPECT_EQ(p->m_pVolumeFigure->topValue, *std::max_element(volumes.begin(), volumes.end()))
+      << "the volume figure is scaled by the largest minute";
   g_pane = nullptr;
   pane.reset();
   DestroyWindow(viewWindow);
