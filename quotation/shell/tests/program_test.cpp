@@ -4442,3 +4442,22 @@ TEST_F(ProgramTest, EachTechnicalAnalysisPageHasAWindowTabNamedWithItsInstrument
   EXPECT_EQ(0u, names[3].find(technical + "-")) << line;
   EXPECT_NE(names[1], names[3]);
 }
+
+// An instrument dropped on the chart page (the keyboard wizard's drag of
+// AGTD): the page in front turns to it at once, and both panes and the
+// right panel then show the server's data of it.
+TEST_F(ProgramTest, AnInstrumentDroppedOnTheChartPageTurnsBothPanesAndTheRightPanelToIt) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_DRAG_CODE=AGTD"});
+  EXPECT_EQ(0, status) << out;
+  const size_t dropped =
+      out.find("Quotation: the dragged AGTD went to the page (answer 1), the same page in front shows AGTD\n");
+  ASSERT_NE(std::string::npos, dropped) << out;
+  const std::string shown = "Quotation: dropped to AGTD: the K-line pane ";
+  const size_t at = out.find(shown, dropped);
+  ASSERT_NE(std::string::npos, at) << out.substr(dropped);
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  EXPECT_GT(atoi(line.c_str() + shown.size()), 0) << line;
+  EXPECT_EQ(std::string::npos, line.find(" 0 points")) << line;
+  EXPECT_NE(std::string::npos, line.find("the page view AGTD, the right panel AGTD")) << line;
+}
