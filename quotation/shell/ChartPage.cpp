@@ -276,9 +276,19 @@ bool CChartPage::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
     *result = 1;
     return true;
   }
-  // the keyboard wizard's instrument goes to the trend pane as its Enter
-  if (message == RegisteredMessage(MessageId::CompileDragData) && wParam == WizardChoiceKind && lParam &&
-      TakeWizardChoice(reinterpret_cast<const uint8_t*>(lParam))) {
+  // the keyboard wizard's (or a dropped) instrument goes to the trend pane
+  // as its Enter; the K-line pane and the right panel turn to it at once,
+  // not only when the trend's first answer comes, each asking for its data
+  if (message == RegisteredMessage(MessageId::CompileDragData) && wParam == WizardChoiceKind && lParam) {
+    const CString before = m_stock ? m_stock->GetCode() : CString();
+    if (!TakeWizardChoice(reinterpret_cast<const uint8_t*>(lParam))) return false;
+    FollowPanesInstrument();
+    // traced once both panes show the server's data of it
+    if (getenv("QUOTATION_TRACE") && m_stock && m_stock->GetCode() != before && !m_pagingAwaited) {
+      m_pagingAwaited = true;
+      m_turnedBy = "dropped";
+      HoldDemonstrationEnd();
+    }
     *result = 1;
     return true;
   }
@@ -349,14 +359,15 @@ void CChartPage::FollowPanesInstrument() {
   }
   if (!moved) return;
   m_stock->Copy(moved);
-  // the caption and the tab name the new instrument
-  m_frame->UpdatePageCaption(CString());
   if (!SameInstrument(follower->GetStock(), m_stock.get())) {
     if (auto* pane = dynamic_cast<CCutStockTrend*>(follower)) pane->ChangeStockTo(m_stock.get());
     else if (auto* pane = dynamic_cast<CCutTechAnalysis*>(follower)) pane->ChangeStockTo(m_stock.get());
     follower->RequestData();
     if (followerView && ::IsWindow(followerView->GetSafeHwnd())) followerView->Invalidate(FALSE);
   }
+  // the caption and the tab name the new instrument, which the page view
+  // (the K-line's) shows only once its pane has turned
+  m_frame->UpdatePageCaption(CString());
   // the right panel shows the page view's instrument, now the new one
   const PageViewServices& views = InstalledPageViews();
   if (CDlgToolBarBase* panel = views.rightViewNotify ? FindDockBar(m_frame, BarKindRight) : nullptr)
@@ -398,9 +409,9 @@ void CChartPage::TracePaging() {
     if (auto* view = dynamic_cast<CQVView*>(panel->GetDlgItem(RightViewId))) right = view->GetCurrentStock();
   StockUserInfo* page = KLineView()->GetCurrentStock();
   printf(
-      "Quotation: paged to %s: the K-line pane %d bars, the trend pane %d points, the page view %s, the right "
+      "Quotation: %s to %s: the K-line pane %d bars, the trend pane %d points, the page view %s, the right "
       "panel %s\n",
-      m_stock->GetCode().GetString(), static_cast<int>(kline->Working().size()), trend->m_nCount,
+      m_turnedBy, m_stock->GetCode().GetString(), static_cast<int>(kline->Working().size()), trend->m_nCount,
       page ? page->GetCode().GetString() : "nothing", right ? right->GetCode().GetString() : "nothing");
   fflush(stdout);
   ReleaseDemonstrationEnd();

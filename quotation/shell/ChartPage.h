@@ -207,6 +207,7 @@ class CChartPage : public FramePageContent {
   bool m_cursorKeysDemonstrated = false;
   bool m_figureInputDemonstrated = false;
   bool m_pagingDemonstrated = false, m_pagingAwaited = false;
+  const char* m_turnedBy = "paged";        // how the page came to the instrument awaited
   int m_klinePeriod = 0;                   // the period demonstrated, 0 before
   int m_tracedPeriod = 0;                  // the K-line pane's period last traced as drawn
   const void* m_viewPaneTraced = nullptr;  // the K-line view's own trend traced

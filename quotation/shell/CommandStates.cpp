@@ -164,6 +164,11 @@ void ApplyFrameCommandState(CCmdUI* cmd, const CommandPageState& page, const Com
       if (kind == 3 && page.hasActivePane) cmd->Enable((page.paneStyle & (0x400000 | 0x200000)) != 0);
       else cmd->Enable(!(kind == 3 || (kind >= 6 && kind <= 9)));
       return;
+    case 28402:
+    case 28407:
+      // the detail and the price table: none for the hot-block analysis
+      if (page.present && page.storedKind == HotBlockAnalysis) cmd->Enable(FALSE);
+      return;
     case 30025:
       if (!page.present || !page.hasStoredRequest) return;
       if (page.storedKind == HotBlockAnalysis) {

@@ -108,6 +108,7 @@ constexpr uint16_t NoPageId = 0xFFFF;
 constexpr const char* UnknownTitle = "未知";
 // Chart commands and display switches.
 constexpr UINT TechAnalysisCommand = 30023, TrendPageCommand = 30024, StarFieldCommand = 30035;
+constexpr UINT TradeDetailCommand = 28402, PriceTableCommand = 28407;
 constexpr UINT TickChartCommand = 30049, FirstGannCommand = 30087, LastGannCommand = 30093;
 constexpr UINT FirstMultiDayCommand = 29948, LastMultiDayCommand = 29958, TodayTrendCommand = 29869;
 constexpr UINT ChooseStockCommand = 29889, GannBase = 29975, ExportCommand = 30051;

@@ -19,6 +19,7 @@
 #include "quotation/foundation/helpers/Periods.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/grid/QVGridTable.h"
+#include "quotation/grid/TableHost.h"
 #include "quotation/kline/KLineIndicators.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/trend/StockTrendPane.h"
@@ -451,6 +452,12 @@ bool CViewCutPage::HandlePageCommand(UINT id) {
   if (id == StarFieldCommand || id == TickChartCommand || (id >= FirstGannCommand && id <= LastGannCommand) ||
       (id >= FirstMultiDayCommand && id <= LastMultiDayCommand) || id == TodayTrendCommand) {
     SwitchDisplay(nullptr, id);
+    return true;
+  }
+  // the trade detail and the price table of the page's instrument, as its
+  // F1 and F2 show them on the detail page
+  if (id == TradeDetailCommand || id == PriceTableCommand) {
+    GetTableHost().PassPageKey(this, id == TradeDetailCommand ? VK_F1 : VK_F2, nullptr);
     return true;
   }
   if (id >= TrendCommand::ShowVolume && id <= TrendCommand::ShowHolding) return OnTrendSubFigure(id);

@@ -107,6 +107,10 @@ TEST(CommandStates, TheRulesOfTheFrameCommandsByPageKind) {
       {"multi-period, trend", 29868, trend, 1, -1},
       {"page manager bar", 29803, trend, -1, 0},
       {"F10, hot blocks", 30025, hot, 0, -1},
+      {"trade detail, hot blocks", 28402, hot, 0, -1},
+      {"price table, hot blocks", 28407, hot, 0, -1},
+      {"trade detail, trend", 28402, trend, -1, -1},
+      {"price table, K-line", 28407, kline, -1, -1},
   };
   for (const Case& c : cases) {
     RecordingCmdUI cmd(c.id);

@@ -4539,3 +4539,50 @@ TEST_F(ProgramTest, EachTechnicalAnalysisPageHasAWindowTabNamedWithItsInstrument
   EXPECT_EQ(0u, names[3].find(technical + "-")) << line;
   EXPECT_NE(names[1], names[3]);
 }
+
+// An instrument dropped on the chart page (the keyboard wizard's drag of
+// AGTD): the page in front turns to it at once, and both panes and the
+// right panel then show the server's data of it.
+TEST_F(ProgramTest, AnInstrumentDroppedOnTheChartPageTurnsBothPanesAndTheRightPanelToIt) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_DRAG_CODE=AGTD"});
+  EXPECT_EQ(0, status) << out;
+  const size_t dropped =
+      out.find("Quotation: the dragged AGTD went to the page (answer 1), the same page in front shows AGTD\n");
+  ASSERT_NE(std::string::npos, dropped) << out;
+  const std::string shown = "Quotation: dropped to AGTD: the K-line pane ";
+  const size_t at = out.find(shown, dropped);
+  ASSERT_NE(std::string::npos, at) << out.substr(dropped);
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  EXPECT_GT(atoi(line.c_str() + shown.size()), 0) << line;
+  EXPECT_EQ(std::string::npos, line.find(" 0 points")) << line;
+  EXPECT_NE(std::string::npos, line.find("the page view AGTD, the right panel AGTD")) << line;
+}
+
+// The chart page's 成交明细 and 分价 commands show its instrument's trade
+// detail and price table on the detail page, as its F1 and F2 do, each
+// with the server's answer.
+TEST_F(ProgramTest, TheChartPagesTradeDetailAndPriceTableCommandsShowItsInstrumentOnTheDetailPage) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_PAGE_COMMANDS=28402,28407"});
+  EXPECT_EQ(0, status) << out;
+  const struct {
+    const char* command;
+    const char* display;  // the detail page's display kind
+    const char* table;
+  } cases[] = {{"28402", "101", "CGridTechDetail"}, {"28407", "98", "CGridSpread"}};
+  for (const auto& c : cases) {
+    const size_t at = out.find(std::string("Quotation: after page command ") + c.command + " the page in front ");
+    ASSERT_NE(std::string::npos, at) << c.command << "\n" << out;
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(std::string::npos, line.find(std::string("shows CViewDetail display ") + c.display + "/"))
+        << c.command << "\n"
+        << line;
+    EXPECT_NE(std::string::npos, line.find("of AUTD")) << line;
+    const std::string taken = std::string("Quotation: the detail page's ") + c.table + " of AUTD took answer ";
+    const size_t answer = out.find(taken, at);
+    ASSERT_NE(std::string::npos, answer) << c.command << "\n" << out.substr(at);
+    EXPECT_EQ(std::string::npos, out.substr(answer, out.find('\n', answer) - answer).find(", 0 rows"))
+        << out.substr(answer, 100);
+  }
+}
