@@ -202,7 +202,11 @@ void lastpages::SaveOpenPages(CMDIFrameWnd* main) {
     PageInfo record = FromFramePage(child->GetPageRecord());
     if (record.name == TechnicalPrefix) record.openCodes = TechnicalCode(child, record);
     const qshell::FramePageContent* content = child->PageContent();
-    if (IsSkippedPage(record.name) || (content && content->OpensAtEveryStart())) {
+    // a second page of the same saved name (two technical-analysis pages of
+    // one instrument) would share the first one's record and layout file
+    // and open twice from it: one of them is kept
+    const bool twice = std::find(saved.begin(), saved.end(), SavedPageName(record)) != saved.end();
+    if (IsSkippedPage(record.name) || (content && content->OpensAtEveryStart()) || twice) {
       if (i <= (active & 0xFF)) --active;
       continue;
     }

@@ -271,6 +271,13 @@ TEST_F(LastPagesTest, TechnicalPagesAreSavedByTheirInstrumentsAndOpenAgainEachWi
   ASSERT_NE(nullptr, Active());
   EXPECT_EQ(CString("AUTD"), Active()->GetPageRecord().openCode);
 
+  // a second page of one instrument is kept once
+  CQVChildFrame* again = OpenTechnicalPage("AUTD");
+  ASSERT_NE(nullptr, again);
+  lastpages::SaveOpenPages(frame_);
+  EXPECT_EQ(CString("技术分析-AUTD 技术分析-AU9999"), GetDefaultPageName());
+  again->SendMessage(WM_CLOSE);
+
   // a page closed before the next exit leaves no record nor layout behind
   Active()->SendMessage(WM_CLOSE);
   lastpages::SaveOpenPages(frame_);
