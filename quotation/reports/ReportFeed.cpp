@@ -17,6 +17,7 @@
 #include "quotation/reports/TableBaseWnd.h"
 #include "quotation/controls/bars/TabBar.h"
 #include "quotation/shell/PageTabs.h"
+#include "quotation/shell/PageViews.h"
 #include "quotation/shell/ShellRules.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/ViewCutPage.h"
@@ -208,8 +209,13 @@ void TraceFilledTable(CTableBaseWnd* table, bool* traced) {
   if (text.GetLength() < 2 || text[1] < '0' || text[1] > '9') return;
   *traced = true;
   StockUserInfo* stock = grid->GetRowStock(first);
-  printf("Quotation: the market quote table shows %d rows, %s at %s\n", grid->GetRowCount() - first,
-         stock ? stock->GetCode().GetString() : "?", text.Mid(1).GetString());
+  CString shown;
+  shown.Format("the market quote table shows %d rows, %s at %s", grid->GetRowCount() - first,
+               stock ? stock->GetCode().GetString() : "?", text.Mid(1).GetString());
+  printf("Quotation: %s\n", shown.GetString());
+  fflush(stdout);
+  // a demonstration may wait for the table's rows as for a pane's data
+  qshell::NotifyPaneData(shown.GetString());
   reportfeed_local::TraceTableColumns(grid);
   TraceTableClick(grid);
   reportfeed_local::TraceTableSort(grid);

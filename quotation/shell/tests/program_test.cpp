@@ -2731,6 +2731,45 @@ TEST_F(ProgramTest, TheChartPagesOfAnExitOpenAgainWithTheirInstrumentsAndTheOneI
   EXPECT_NE(std::string::npos, second.find(u("Quotation: the active page \"技术分析\""))) << second;
 }
 
+// The market quote page an exit left behind two chart pages opens again
+// behind them; once it comes to the front (its tab clicked, or the chart
+// pages closed) its table shows the server's rows.
+TEST_F(ProgramTest, TheMarketQuotePageRestoredBehindChartPagesShowsItsRowsOnceInFront) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  auto u = [](const char* text) { return platform::GbkToUtf8(text); };
+  const struct {
+    const char* front;  // what brings the page to the front
+    std::string done;   // the line of that
+  } cases[] = {
+      {"QUOTATION_PAGE_TAB=0", u("Quotation: page tab 0 clicked: 市场报价+^*, AU9999, AUTD\n")},
+      {"QUOTATION_PAGE_COMMANDS=40507,40507", "Quotation: page command 40507, the page closed\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.front);
+    int status = 0;
+    const std::string first = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                            "QUOTATION_PAGE_COMMANDS=30023", "QUOTATION_DRAG_CODE=AUTD"});
+    EXPECT_EQ(0, status) << first;
+    char list[256] = {0};
+    GetPrivateProfileStringA("页面", "缺省页面", "", list, sizeof list, (bin_ + "Setting/Orionel.ini").c_str());
+    ASSERT_STREQ("技术分析-AUTD 技术分析-AU9999 市场报价", list) << first;
+
+    // the run ends once the table shows its rows (or at its bound)
+    const std::string second = Run(&status, {"QUOTATION_CHARTS=0", c.front, "QUOTATION_PAGE_PANES=1",
+                                             "QUOTATION_PANES_SHOWING=the market quote table shows"})
+                                   .substr(first.size());
+    EXPECT_EQ(0, status) << second;
+    const size_t behind = second.find(u("Quotation: last page 技术分析-AUTD opened again"));
+    const size_t front = second.rfind(c.done);
+    const size_t rows = second.find("Quotation: the market quote table shows 8 rows, AU9999 at ");
+    ASSERT_NE(std::string::npos, behind) << second;
+    ASSERT_NE(std::string::npos, front) << second;
+    ASSERT_NE(std::string::npos, rows) << second;
+    EXPECT_LT(front, rows) << "the page in front shows its table";
+    EXPECT_NE(std::string::npos, second.find(u("Quotation: the active page \"市场报价\""))) << second;
+  }
+}
+
 // The chart page the program opens at every start is no page of the exit
 // kept for the next start: a second start shows it once, beside the market
 // quote page, as the first did.
