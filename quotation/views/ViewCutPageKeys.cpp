@@ -103,7 +103,9 @@ int CViewCutPage::OnKeyStepPeriod(bool next, UINT first, UINT second) {
   if (period > 10) period = 0;
   if (next && period == 0 && request.kind == cutpage::StockTrendKind) return OnKeyToggleChart();
   if (period < 1) {
-    if (request.kind == cutpage::StockTrendKind) period = 1;  // F7 on a trend: the first period
+    // F7 on a trend: the first period, the high byte of the request's low
+    // half kept
+    if (request.kind == cutpage::StockTrendKind) period = static_cast<int>((low & 0xFF00u) | 1u);
     else
       period = next ? NextKLinePeriod(static_cast<int>(low & 0xFF)) : PreviousKLinePeriod(static_cast<int>(low & 0xFF));
   }

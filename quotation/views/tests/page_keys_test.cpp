@@ -164,6 +164,7 @@ TEST_F(PageKeysTest, FSevenAndFEightStepThePeriodOrTakeTheOneHandedOver) {
       {VK_F7, 1, 0, 105, 0x30007, 105, 0x30006},        //
       {VK_F8, 1, 0, 96, 0x30, 105, 0x06},               // F8 on a trend is F5
       {VK_F7, 1, 0, 96, 0x30, 105, 0x30001},            // F7 on a trend: the first period
+      {VK_F7, 1, 0, 96, 0x1230, 105, 0x31201},          // with its low half's high byte
       {VK_F8, parent, 7, 105, 0x30006, 105, 0x30007},   // the frame's week
       {VK_F8, parent, 10, 105, 0x30006, 105, 0x3000A},  // its 180 minutes
       {VK_F8, parent, 2, 96, 0x30, 105, 0x30002},       // a trend takes the period too
