@@ -17,61 +17,6 @@ constexpr size_t BarSize = 40, MarketEntrySize = 66, MarketTextSize = 64;
 // An answer never lists more entries than a packet of the client's limit holds.
 constexpr uint32_t MaximumEntries = 10000;
 
-// The packed minute date of the server's today: (year - 1990), month, day,
-// hour and minute as two digits each.
-uint32_t PackedMinute(int today, int minuteOfDay) {
-  const uint32_t year = static_cast<uint32_t>(today / 10000 - 1990), monthDay = static_cast<uint32_t>(today % 10000);
-  return year * 100000000u + monthDay * 10000u + static_cast<uint32_t>(minuteOfDay / 60 * 100 + minuteOfDay % 60);
-}
-
-struct Bar {
-  uint32_t date;
-  int32_t open, high, low, close, amount;
-  uint32_t volume;
-};
-
-// The instrument's bars of a period code (16 days, 48 five minutes, 192 one
-// minute), oldest first; none for another period.
-std::vector<Bar> BarsOf(const Instrument& in, uint32_t period, int today) {
-  std::vector<Bar> bars;
-  if (period == 16) {
-    // a day's deals at the mean of its open, high, low and close, as the
-    // day history answer has them
-    for (const DayBar& d : in.days) {
-      const int64_t mean = (int64_t(d.open) + d.high + d.low + d.close) / 4;
-      bars.push_back({static_cast<uint32_t>(d.date), d.open, d.high, d.low, d.close,
-                      BarAmount(in, mean * d.volume, d.volume), static_cast<uint32_t>(d.volume)});
-    }
-    return bars;
-  }
-  if (period != 48 && period != 192) return bars;
-  const size_t step = period == 48 ? 5 : 1;
-  int64_t dealt = in.trend.empty() ? 0 : in.trend[0].volume;
-  for (size_t i = 1; i < in.trend.size(); i += step) {
-    const size_t end = std::min(in.trend.size(), i + step);
-    Bar bar{PackedMinute(today, TradingDayOf(in.codeType).MinuteOfPoint(static_cast<int>(end - 1))),
-            in.trend[i - 1].price,
-            0,
-            0,
-            0,
-            0,
-            0};
-    bar.high = bar.low = bar.close = bar.open;
-    int64_t priced = 0;
-    for (size_t k = i; k < end; ++k) {
-      bar.high = std::max(bar.high, in.trend[k].price);
-      bar.low = std::min(bar.low, in.trend[k].price);
-      bar.close = in.trend[k].price;
-      bar.volume += static_cast<uint32_t>(in.trend[k].volume);
-      priced += int64_t(in.trend[k].price) * in.trend[k].volume;
-    }
-    dealt += bar.volume;
-    bar.amount = BarAmount(in, priced, dealt);
-    bars.push_back(bar);
-  }
-  return bars;
-}
-
 Bytes HeadOf(const Bytes& request) {
   Bytes out(HeadLength, 0);
   memcpy(out.data(), request.data(), HeadLength);

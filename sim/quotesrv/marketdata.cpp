@@ -111,14 +111,73 @@ int64_t GramsPerLot(const Instrument& in) {
 // The amount of a bar in thousands of yuan, as the bars carry it: price (in
 // 0.01 yuan) x volume x the grams a lot for the gold class, price x shares
 // for stocks; 0 for the classes without one.
+bool IsSpotContract(const Instrument& in) {
+  static const char* const prefixes[] = {"AU9999", "AU9995", "AU100", "AU50", "PT9995", "AG9999"};
+  if (in.code == "AG999") return true;
+  for (const char* prefix : prefixes)
+    if (in.code.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
+bool HasFuturesRecord(const Instrument& in) {
+  const uint16_t market = in.codeType & 0xF000, bourse = in.codeType & 0xFF00;
+  return (market == 0x4000 || market == 0x5000 || market == 0x6000) && !IsSpotContract(in) && bourse != 0x6300 &&
+         bourse != 0x5100;
+}
+
 int32_t BarAmount(const Instrument& in, int64_t priced, int64_t dealt) {
   const uint16_t market = in.codeType & 0xF000;
-  static const char* const spots[] = {"AU9999", "AU9995", "AU100", "AU50", "PT9995", "AG9999", "AG999"};
-  bool spot = (in.codeType & 0xFF00) == 0x6300 || (in.codeType & 0xFF00) == 0x5100;
-  for (const char* prefix : spots) spot = spot || in.code.rfind(prefix, 0) == 0;
-  if (market == 0x6000 && !spot) return static_cast<int32_t>(std::min<int64_t>(10000 + dealt, INT32_MAX));
+  if (market == 0x6000 && HasFuturesRecord(in))
+    return static_cast<int32_t>(std::min<int64_t>(10000 + dealt, INT32_MAX));
   const int64_t factor = market == 0x6000 ? GramsPerLot(in) : market == 0x1000 ? 1 : 0;
   return static_cast<int32_t>(std::min<int64_t>(priced * factor / 100000, INT32_MAX));
+}
+
+// The packed minute date of the server's today: (year - 1990), month, day,
+// hour and minute as two digits each.
+static uint32_t PackedMinute(int today, int minuteOfDay) {
+  const uint32_t year = static_cast<uint32_t>(today / 10000 - 1990), monthDay = static_cast<uint32_t>(today % 10000);
+  return year * 100000000u + monthDay * 10000u + static_cast<uint32_t>(minuteOfDay / 60 * 100 + minuteOfDay % 60);
+}
+
+std::vector<Bar> BarsOf(const Instrument& in, uint32_t period, int today) {
+  std::vector<Bar> bars;
+  if (period == 16) {
+    // a day's deals at the mean of its open, high, low and close, as the
+    // day history answer has them
+    for (const DayBar& d : in.days) {
+      const int64_t mean = (int64_t(d.open) + d.high + d.low + d.close) / 4;
+      bars.push_back({static_cast<uint32_t>(d.date), d.open, d.high, d.low, d.close,
+                      BarAmount(in, mean * d.volume, d.volume), static_cast<uint32_t>(d.volume)});
+    }
+    return bars;
+  }
+  if (period != 48 && period != 192) return bars;
+  const size_t step = period == 48 ? 5 : 1;
+  int64_t dealt = in.trend.empty() ? 0 : in.trend[0].volume;
+  for (size_t i = 1; i < in.trend.size(); i += step) {
+    const size_t end = std::min(in.trend.size(), i + step);
+    Bar bar{PackedMinute(today, TradingDayOf(in.codeType).MinuteOfPoint(static_cast<int>(end - 1))),
+            in.trend[i - 1].price,
+            0,
+            0,
+            0,
+            0,
+            0};
+    bar.high = bar.low = bar.close = bar.open;
+    int64_t priced = 0;
+    for (size_t k = i; k < end; ++k) {
+      bar.high = std::max(bar.high, in.trend[k].price);
+      bar.low = std::min(bar.low, in.trend[k].price);
+      bar.close = in.trend[k].price;
+      bar.volume += static_cast<uint32_t>(in.trend[k].volume);
+      priced += int64_t(in.trend[k].price) * in.trend[k].volume;
+    }
+    dealt += bar.volume;
+    bar.amount = BarAmount(in, priced, dealt);
+    bars.push_back(bar);
+  }
+  return bars;
 }
 
 int32_t FiveDayVolume(const Instrument& in) {

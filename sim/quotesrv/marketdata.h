@@ -65,6 +65,13 @@ struct VolumeSides {
 };
 VolumeSides SidesOf(const Instrument& in, int minutes);
 
+// The gold market's spot contracts carry the stock-like real-time record.
+bool IsSpotContract(const Instrument& in);
+// An instrument of the futures, options or gold class that carries the
+// 164-byte futures record (the deferred gold contracts among them): not a
+// listed spot contract, nor of the international spot or Hong Kong futures
+// kinds (0x6300, 0x5100), which carry the stock record.
+bool HasFuturesRecord(const Instrument& in);
 // Grams a lot of a contract of the Shanghai gold spot bourse: a kilogram
 // but for the smaller contracts (100 for AU9999 and AU100, 50 for AU50, 15
 // for AG9999).
@@ -76,6 +83,17 @@ int64_t GramsPerLot(const Instrument& in);
 // instead: 10000 and the volume `dealt` up to the bar's end, as its
 // real-time record counts it.
 int32_t BarAmount(const Instrument& in, int64_t priced, int64_t dealt);
+
+// One bar of the history answers: the packed date (a day, or the minute
+// of the server's today), prices, the amount (or open interest) and volume.
+struct Bar {
+  uint32_t date;
+  int32_t open, high, low, close, amount;
+  uint32_t volume;
+};
+// The instrument's bars of a period code (16 days, 48 five minutes, 192 one
+// minute), oldest first; none for another period.
+std::vector<Bar> BarsOf(const Instrument& in, uint32_t period, int today);
 
 // The average day volume of an instrument's last five days (fewer when its
 // history is shorter; 0 without one), the base of its volume ratio.

@@ -76,16 +76,6 @@ Bytes FinanceAnswer(const Bytes& request, const Instrument& in, int today) {
   return out;
 }
 
-// The gold market's spot contracts carry the stock-like real-time record;
-// the other contracts the futures record.
-bool IsSpotContract(const Instrument& in) {
-  static const char* const prefixes[] = {"AU9999", "AU9995", "AU100", "AU50", "PT9995", "AG9999"};
-  if (in.code == "AG999") return true;
-  for (const char* prefix : prefixes)
-    if (in.code.rfind(prefix, 0) == 0) return true;
-  return false;
-}
-
 // The day history answer (of the request's type): the head with the
 // day count at 16, then per day the store's 32-byte record: date, open,
 // high, low, close, amount, volume and value.
@@ -104,39 +94,9 @@ Bytes HistoryAnswer(const Bytes& request, const Instrument& in, int today) {
   const int wanted = request.size() >= payload + 10 ? U16(request.data() + payload + 8) : 0;
   const uint16_t baseType = parameters ? U16(request.data() + payload + 10) : 0;
   std::vector<std::array<int32_t, 8>> records;
-  if (baseType == 192 || baseType == 48) {
-    const int minutesPerBar = baseType == 48 ? 5 : 1;
-    auto packed = [today](int minuteOfDay) {
-      const uint32_t year = static_cast<uint32_t>(today / 10000 - 1990),
-                     monthDay = static_cast<uint32_t>(today % 10000);
-      return static_cast<int32_t>(year * 100000000u + monthDay * 10000u +
-                                  static_cast<uint32_t>(minuteOfDay / 60 * 100 + minuteOfDay % 60));
-    };
-    // the opening point starts the first bar
-    int64_t dealt = in.trend.empty() ? 0 : in.trend[0].volume;
-    for (size_t i = 1; i < in.trend.size(); i += static_cast<size_t>(minutesPerBar)) {
-      const size_t end = std::min(in.trend.size(), i + static_cast<size_t>(minutesPerBar));
-      int32_t open = in.trend[i - 1].price, high = open, low = open, close = open, volume = 0;
-      int64_t priced = 0;
-      for (size_t k = i; k < end; ++k) {
-        high = std::max(high, in.trend[k].price);
-        low = std::min(low, in.trend[k].price);
-        close = in.trend[k].price;
-        volume += in.trend[k].volume;
-        priced += int64_t(in.trend[k].price) * in.trend[k].volume;
-      }
-      dealt += volume;
-      records.push_back({packed(TradingDayOf(in.codeType).MinuteOfPoint(static_cast<int>(end - 1))), open, high, low,
-                         close, BarAmount(in, priced, dealt), volume, 0});
-    }
-  } else {
-    // a day's deals at the mean of its open, high, low and close
-    for (const DayBar& d : in.days) {
-      const int64_t mean = (int64_t(d.open) + d.high + d.low + d.close) / 4;
-      records.push_back(
-          {d.date, d.open, d.high, d.low, d.close, BarAmount(in, mean * d.volume, d.volume), d.volume, 0});
-    }
-  }
+  for (const Bar& b : BarsOf(in, baseType == 192 || baseType == 48 ? baseType : 16, today))
+    records.push_back(
+        {static_cast<int32_t>(b.date), b.open, b.high, b.low, b.close, b.amount, static_cast<int32_t>(b.volume), 0});
   const int total = static_cast<int>(records.size());
   const int last = total - std::max(start, 0);
   const int first = std::max(0, last - (wanted > 0 ? wanted : total));
@@ -202,7 +162,7 @@ static size_t RealTimeBodySize(const Instrument& in) {
     case 0x4000:
     case 0x5000:
     case 0x6000:
-      return IsSpotContract(in) || (type & 0xFF00) == 0x6300 || (type & 0xFF00) == 0x5100 ? 112 : 164;
+      return HasFuturesRecord(in) ? 164 : 112;
     default:
       return 0;
   }
