@@ -159,9 +159,7 @@ void TraceTableSort(CQVGridTable* grid) {
          grid->GetCurRowData() ? "paged" : "not paged", item ? item->columnId : -1);
   fflush(stdout);
 }
-}  // namespace reportfeed_local
 
-namespace reportfeed_local {
 // The headings of the table's columns in order (the marker column by its
 // number).
 void TraceTableColumns(CQVGridTable* grid) {

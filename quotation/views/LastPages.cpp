@@ -194,7 +194,6 @@ void lastpages::SaveOpenPages(CMDIFrameWnd* main) {
   if (!main || !main->GetSafeHwnd()) return;
   int active = -1;
   const std::vector<CQVChildFrame*> pages = PagesInTabOrder(main, &active);
-  CString list;
   std::vector<CString> saved;
   for (int i = static_cast<int>(pages.size()) - 1; i >= 0; --i) {
     CQVChildFrame* child = pages[static_cast<size_t>(i)];
@@ -205,7 +204,8 @@ void lastpages::SaveOpenPages(CMDIFrameWnd* main) {
     // a second page of the same saved name (two technical-analysis pages of
     // one instrument) would share the first one's record and layout file
     // and open twice from it: one of them is kept
-    const bool twice = std::find(saved.begin(), saved.end(), SavedPageName(record)) != saved.end();
+    const CString name = SavedPageName(record);
+    const bool twice = std::find(saved.begin(), saved.end(), name) != saved.end();
     if (IsSkippedPage(record.name) || (content && content->OpensAtEveryStart()) || twice) {
       if (i <= (active & 0xFF)) --active;
       continue;
@@ -213,11 +213,11 @@ void lastpages::SaveOpenPages(CMDIFrameWnd* main) {
     CPageDocView* view = LastDocumentViewOf(child);
     CQVDoc* document = DocumentOf(child);
     if (!view || !document) continue;
-    list += SavedPageName(record) + " ";
-    saved.push_back(SavedPageName(record));
+    saved.push_back(name);
     SavePageLayout(child, document, record, view->Page());
   }
-  list.TrimRight(' ');
+  CString list;
+  for (const CString& word : saved) list += (list.IsEmpty() ? "" : " ") + word;
   SetActivatePage(active);
   SetDefaultPageName(list);
   ForgetOtherTechnicalPages(saved);
