@@ -53,36 +53,12 @@ constexpr size_t DragRecordCodeAt = 4 + 256, DragRecordSize = 348;
 constexpr uint16_t ListedPriceUnit = 100;  // the list's prices are in hundredths
 constexpr short ListedSections[] = {570, 690, 780, 900};
 
-// The kind records the answer's block of a bourse carries (none when the
-// answer holds no block of it or runs short).
-std::vector<KindRecord> ReceivedKinds(const uint8_t* packet, int length, uint16_t bourse) {
-  std::vector<KindRecord> kinds;
-  if (!packet || length < 20) return kinds;
-  auto u16 = [packet](int64_t at) { return static_cast<uint16_t>(packet[at] | packet[at + 1] << 8); };
-  const int markets = static_cast<int16_t>(u16(16));
-  int64_t at = 20;
-  for (int m = 0; m < markets && at + 32 <= length; ++m) {
-    const int count = static_cast<int16_t>(u16(at + 22));
-    const int64_t contractsAt = at + 32 + int64_t(count) * int64_t(sizeof(KindRecord));
-    if (count < 0 || contractsAt + 4 > length) break;
-    if (u16(at + 20) == bourse) {
-      kinds.resize(static_cast<size_t>(count));
-      if (count > 0) memcpy(kinds.data(), packet + at + 32, kinds.size() * sizeof(KindRecord));
-      return kinds;
-    }
-    const int contracts = static_cast<int16_t>(u16(contractsAt));
-    if (contracts < 0) break;  // a count that would step back over the answer
-    at = contractsAt + 4 + int64_t(contracts) * 32;
-  }
-  return kinds;
-}
-
 // The market table learns the listed instruments of a bourse it does not
 // hold yet, one kind per code type (the charts find their instrument there),
 // each kind trading the day its record in the answer gives (the listed
 // sections where the answer gives none); the data link's market files take
 // this over when the program loads them.
-void EnterListedInstruments(const std::vector<ListedInstrument>& list, const uint8_t* packet, int length) {
+void EnterListedInstruments(const std::vector<ListedInstrument>& list, const std::vector<ListedKinds>& blocks) {
   std::vector<uint16_t> bourses;
   for (const ListedInstrument& instrument : list) {
     const uint16_t bourse = instrument.codeType & 0xFF00;
@@ -112,7 +88,9 @@ void EnterListedInstruments(const std::vector<ListedInstrument>& list, const uin
       for (short& section : kind.sections) section = -1;
       for (size_t i = 0; i < sizeof ListedSections / sizeof *ListedSections; ++i) kind.sections[i] = ListedSections[i];
     }
-    const std::vector<KindRecord> received = ReceivedKinds(packet, length, bourse);
+    const auto block = std::find_if(blocks.begin(), blocks.end(),
+                                    [bourse](const ListedKinds& listed) { return listed.bourse == bourse; });
+    const std::vector<KindRecord> received = block != blocks.end() ? block->kinds : std::vector<KindRecord>();
     for (size_t slot = 0; slot < received.size() && slot < static_cast<size_t>(record->kindCount); ++slot) {
       const KindRecord& day = received[slot];
       if (day.totalMinutes == 0) continue;
@@ -305,8 +283,9 @@ void CChartPage::TakeNotification(LPARAM lParam) {
   const uint8_t* bytes = platform::ResolveAs<uint8_t>(note->data);
   if (!bytes) return;
   std::vector<ListedInstrument> list;
-  if (!m_kline && ParseInstrumentList(bytes, note->total, list)) {
-    EnterListedInstruments(list, bytes, note->total);
+  std::vector<ListedKinds> blocks;
+  if (!m_kline && ParseInstrumentList(bytes, note->total, list, &blocks)) {
+    EnterListedInstruments(list, blocks);
     for (const ListedInstrument& instrument : list)
       if (instrument.code == ChartInstrument)
         MakePanes(instrument.codeType, instrument.code, instrument.name, instrument.previousClose);

@@ -114,19 +114,33 @@ void AppendLogFile(const char* text, int length, const char* logFile, bool timeL
   fclose(f);
 }
 
-bool ParseInstrumentList(const uint8_t* packet, int length, std::vector<ListedInstrument>& out) {
+bool ParseInstrumentList(const uint8_t* packet, int length, std::vector<ListedInstrument>& out,
+                         std::vector<ListedKinds>* blocks) {
   out.clear();
+  if (blocks) blocks->clear();
+  auto fail = [&out, blocks] {
+    out.clear();
+    if (blocks) blocks->clear();
+    return false;
+  };
   if (!packet || length < 20 || U16(packet) != 0x0101) return false;
   const int16_t markets = static_cast<int16_t>(U16(packet + 16));
   if (markets < 1 || markets > 30) return false;
   int64_t at = 20;
   for (int m = 0; m < markets; ++m) {
-    if (at + 32 > length) return out.clear(), false;
+    if (at + 32 > length) return fail();
     const int16_t kinds = static_cast<int16_t>(U16(packet + at + 22));
     const int64_t countAt = at + 32 + int64_t(kinds) * 80;
-    if (kinds < 0 || countAt + 4 > length) return out.clear(), false;
+    if (kinds < 0 || countAt + 4 > length) return fail();
     const int16_t count = static_cast<int16_t>(U16(packet + countAt));
-    if (count < 0 || countAt + 4 + int64_t(count) * 32 > length) return out.clear(), false;
+    if (count < 0 || countAt + 4 + int64_t(count) * 32 > length) return fail();
+    if (blocks) {
+      ListedKinds block;
+      block.bourse = U16(packet + at + 20);
+      block.kinds.resize(static_cast<size_t>(kinds));
+      if (kinds > 0) memcpy(block.kinds.data(), packet + at + 32, block.kinds.size() * sizeof(KindRecord));
+      blocks->push_back(std::move(block));
+    }
     for (int i = 0; i < count; ++i) {
       const uint8_t* e = packet + countAt + 4 + i * 32;
       ListedInstrument in;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "quotation/foundation/stocks/BourseInfo.h"
+
 namespace qshell {
 
 // The chart flag bits that the ex-rights setting ("除权设置") sets: the
@@ -82,9 +84,16 @@ struct ListedInstrument {
   int32_t lastPrice = 0;  // 0 until a push brings one
   int32_t volume = 0;
 };
+// The kind records (80 bytes each) an answer's block of one bourse carries.
+struct ListedKinds {
+  uint16_t bourse = 0;
+  std::vector<KindRecord> kinds;
+};
 // False (and nothing listed) when the packet is not that answer, holds no
-// or more than 30 markets, or a count is negative or runs past its end.
-bool ParseInstrumentList(const uint8_t* packet, int length, std::vector<ListedInstrument>& out);
+// or more than 30 markets, or a count is negative or runs past its end;
+// `kinds`, when given, receives each block's kind records.
+bool ParseInstrumentList(const uint8_t* packet, int length, std::vector<ListedInstrument>& out,
+                         std::vector<ListedKinds>* kinds = nullptr);
 // The request of the gold market's instrument list.
 std::vector<uint8_t> BuildInstrumentListRequest();
 

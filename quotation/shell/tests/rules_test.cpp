@@ -120,8 +120,17 @@ TEST(InstrumentList, ParsesEntriesAndRefusesShortOrForeignPackets) {
   EXPECT_EQ("黄金9999", list[0].name);
   EXPECT_EQ(39050, list[0].previousClose);
   EXPECT_EQ("AGTD", list[1].code);
-  EXPECT_FALSE(ParseInstrumentList(p.data(), int(p.size()) - 1, list));  // shorter than its count
+  // the block's kind records, by its bourse
+  p[20 + 20] = 0x00, p[20 + 21] = 0x61, p[20 + 32 + 20] = 0x01, p[20 + 32 + 21] = 0x61;
+  std::vector<ListedKinds> blocks;
+  ASSERT_TRUE(ParseInstrumentList(p.data(), int(p.size()), list, &blocks));
+  ASSERT_EQ(1u, blocks.size());
+  EXPECT_EQ(0x6100, blocks[0].bourse);
+  ASSERT_EQ(1u, blocks[0].kinds.size());
+  EXPECT_EQ(0x6101, static_cast<uint16_t>(blocks[0].kinds[0].type));
+  EXPECT_FALSE(ParseInstrumentList(p.data(), int(p.size()) - 1, list, &blocks));  // shorter than its count
   EXPECT_TRUE(list.empty());
+  EXPECT_TRUE(blocks.empty());
   p[20 + 32 + 80] = 0xFE, p[20 + 32 + 80 + 1] = 0xFF;  // a negative count
   EXPECT_FALSE(ParseInstrumentList(p.data(), int(p.size()), list));
   p[20 + 32 + 80] = 2, p[20 + 32 + 80 + 1] = 0, p[16] = 31;  // 31 markets
