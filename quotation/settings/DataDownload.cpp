@@ -19,6 +19,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/kline/KLineData.h"
 #include "quotation/shell/FrameMarketCommands.h"
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/MainFrame.h"
@@ -267,6 +268,17 @@ bool datadownload::ReadBars(const uint8_t* packet, int length, std::vector<Stock
   if (bytes > static_cast<uint32_t>(length - 26) || bytes % BarSize != 0) return false;
   out.resize(bytes / BarSize);
   if (bytes) memcpy(out.data(), packet + 26, bytes);
+  // the server dates the gold bourse's night bars by the trading day: the
+  // evening goes to the day before, as the charts date the bars they save
+  CodeInfo code;
+  memcpy(&code, packet + 8, sizeof code);
+  const uint16_t period = U16(packet + 18);
+  if ((period == 48 || period == 192) && (static_cast<uint16_t>(code.type) & 0xFF00) == 0x6100) {
+    const KindRecord* kind = GetKindInfo(code.type);
+    for (StockDay& bar : out)
+      bar.date =
+          static_cast<int32_t>(RedateNightRecord(static_cast<uint32_t>(bar.date), kind ? kind->sections : nullptr));
+  }
   if (!Ascending(out)) {
     out.clear();
     return false;

@@ -86,7 +86,9 @@ struct MarketEntry {
 bool ReadMarketList(const uint8_t* packet, int length, std::vector<MarketEntry>& out);
 // The bars of a data answer (sub-codes 1 and 8); false when the length runs
 // past the packet, is no whole number of bars or exceeds a store file's
-// size, or the bars are not in date order.
+// size, or the bars are not in date order. Minute bars of the gold bourse
+// (0x6100) are dated as the charts date them first (`RedateNightRecord`:
+// the night's evening on the day before).
 bool ReadBars(const uint8_t* packet, int length, std::vector<store::StockDay>& out);
 
 // Writes (merge false) or merges bars into the store file of an instrument

@@ -259,12 +259,18 @@ class DataDownloadWindow : public ::testing::Test {
     server_.Stop();
     store::ResetStoreRoots();
   }
-  void StartServer() {
+  void StartServer(const std::vector<std::string>& options = {}) {
     port_ = testsupport::FreePort();
     const std::string data = serverDir_.File("data");
-    ASSERT_TRUE(server_.Start({livequote::ProgramFolderOfTest() + "quotesrv", "--port", std::to_string(port_), "--data",
-                               data, "--log", serverDir_.File("server.log")},
-                              serverDir_.File("out.log")));
+    std::vector<std::string> command = {livequote::ProgramFolderOfTest() + "quotesrv",
+                                        "--port",
+                                        std::to_string(port_),
+                                        "--data",
+                                        data,
+                                        "--log",
+                                        serverDir_.File("server.log")};
+    command.insert(command.end(), options.begin(), options.end());
+    ASSERT_TRUE(server_.Start(command, serverDir_.File("out.log")));
     ASSERT_TRUE(testsupport::WaitForPort(port_, 10000));
     const CString file = siteconfig::DefaultConfigFile();
     siteconfig::ConnectInfo entry{};
@@ -428,4 +434,54 @@ TEST_F(DataDownloadWindow, RefusesWhatCannotBeDownloadedAndSendsTheRangeOfTheCho
   Press(StartButton);
   EXPECT_EQ("用户终止", std::string(window_->Status()));
   ASSERT_TRUE(PumpUntil([this] { return window_->Manager().FindConnection(1)->IsConnected() != 0; }));
+}
+
+// The gold bourse's day opens with the night (20:00 to 2:30), whose bars the
+// server dates by the trading day: the download dates the evening's bars by
+// the day before, as the charts do, so that every contract's five-minute file
+// holds the day in trading order, the night first.
+TEST_F(DataDownloadWindow, TheNightsBarsOfTheGoldBourseAreWrittenInTradingOrder) {
+  StartServer({"--exchange-day", "--today", "20261221"});
+  ASSERT_NE(nullptr, Open());
+  ASSERT_TRUE(PumpUntil([this] { return window_->HasRoot(); })) << static_cast<const char*>(window_->Status());
+  const std::vector<std::string> markets = Children();
+  const auto gold = std::find(markets.begin(), markets.end(), std::string("黄金-上海现货"));
+  ASSERT_NE(markets.end(), gold);
+  CheckChild(static_cast<size_t>(gold - markets.begin()));
+  ::SendMessage(Control(KindList), CB_SETCURSEL, 1, 0);
+  window_->SendMessage(WM_COMMAND, MAKEWPARAM(KindList, CBN_SELCHANGE), (LPARAM)Control(KindList));
+  ::SendMessage(Control(WholeHistory), BM_SETCHECK, BST_CHECKED, 0);
+  Press(WholeHistory);
+  Press(StartButton);
+  ASSERT_EQ(48u, U32(window_->LastRequest(), 22));
+  ASSERT_TRUE(PumpUntil([this] { return window_->Status() == "顺利完成"; }))
+      << static_cast<const char*>(window_->Status());
+  auto at = [](uint32_t mmddhhmm) { return 36u * 100000000u + mmddhhmm; };
+  int files = 0;
+  std::istringstream lines(testsupport::ReadFile(serverData_ + "/instruments.txt"));
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream f(line);
+    int type = 0;
+    std::string code;
+    f >> type >> code;
+    if ((type & 0xFF00) != 0x6100) continue;
+    SCOPED_TRACE(code);
+    CodeInfo key{};
+    key.type = static_cast<short>(type);
+    memcpy(key.code, code.data(), code.size());
+    CString path;
+    store::GetStoreFilePath(path, &key, store::StoreType::FiveMinute);
+    std::vector<StockDay> bars;
+    ASSERT_TRUE(store::ReadHistoryFile(path, bars)) << static_cast<const char*>(path);
+    const std::vector<uint32_t> dates = Dates(bars);
+    ASSERT_FALSE(dates.empty());
+    EXPECT_TRUE(std::is_sorted(dates.begin(), dates.end()));
+    EXPECT_EQ(at(12202005), dates.front()) << "the night's first bar, on the evening before";
+    EXPECT_NE(dates.end(), std::find(dates.begin(), dates.end(), at(12202355)));
+    EXPECT_NE(dates.end(), std::find(dates.begin(), dates.end(), at(12210000))) << "the bar to midnight";
+    EXPECT_EQ(at(12211530), dates.back());
+    ++files;
+  }
+  EXPECT_GT(files, 0);
 }
