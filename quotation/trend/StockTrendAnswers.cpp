@@ -789,7 +789,10 @@ void CCutStockTrend::TakeTrendPush(const AnswerReader& answer) {
   const int64_t point = entry + TrendPushHead;
   // in the days' layout today's minutes come after the earlier days'
   const int today = IsStyle(TrendStyle::MultiDay) ? m_nCapacity - GetTrendPointCount(m_pStock->codeInfo.type) : 0;
-  const int index = answer.I16(point) + today;
+  // a minute before today's first is no minute of today's, nor of a day before
+  const int minute = answer.I16(point);
+  if (minute < 0) return;
+  const int index = minute + today;
   const int price = answer.I32(point + 4);
   const uint32_t pushed = answer.U32(point + 8);
   if (index < 0 || index >= m_nCapacity) return;

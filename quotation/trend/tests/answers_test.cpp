@@ -258,6 +258,12 @@ TEST_F(AnswersTest, MultiDayKeepsTwoPreviousDaysInOneLayout) {
   Feed(TrendPushAnswer(code, 4, 1009, 45));
   EXPECT_EQ(p->m_pPoints[2 * per + 4].lPrice, 1009) << "so does a trend push";
   EXPECT_EQ(p->m_pPoints[4].lPrice, oldest.lPrice) << "the oldest day keeps its minute";
+  // a minute before today's first (a negative one) is no minute of any day
+  const std::vector<TrendPriceRecord> held(p->m_pPoints.begin(), p->m_pPoints.begin() + p->m_nCapacity);
+  for (const int minute : {-1, -3, -per}) {
+    Feed(TrendPushAnswer(code, static_cast<int16_t>(minute), 1111, 50));
+    for (int i = 0; i < p->m_nCapacity; ++i) ASSERT_EQ(held[i].lPrice, p->m_pPoints[i].lPrice) << minute << " " << i;
+  }
   TrendRangeStats stats;
   stats.startDate = TradingDate - 1;
   stats.endDate = TradingDate;
