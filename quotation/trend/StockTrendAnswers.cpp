@@ -696,7 +696,7 @@ void CCutStockTrend::TakeRealTimePush(const AnswerReader& answer) {
   const int before = m_nCount;
   const int price = answer.I32(entry + EntryPrice);
   const uint32_t cumulative = answer.U32(entry + EntryVolume);
-  const int offset = IsStyle(TrendStyle::MultiDay) ? m_nCapacity - GetTrendPointCount(m_pStock->codeInfo.type) : 0;
+  const int offset = TodayFirstPoint();
   int index = -1;
   if (IsStyle(TrendStyle::Tick)) {
     // The foreign-exchange record has the bid and ask rates where the others
@@ -780,6 +780,10 @@ void CCutStockTrend::TakeRealTimePush(const AnswerReader& answer) {
   if (index == m_nCursor && m_nCursor >= 0) SetCursor(m_nCursor, m_nCursorY, ownView_);
 }
 
+int CCutStockTrend::TodayFirstPoint() const {
+  return IsStyle(TrendStyle::MultiDay) ? m_nCapacity - GetTrendPointCount(m_pStock->codeInfo.type) : 0;
+}
+
 void CCutStockTrend::TakeTrendPush(const AnswerReader& answer) {
   if (m_nCapacity == 0 || m_pPoints.empty()) return;
   const int offset = FindEntry12(answer.At(0), answer.Length(), m_pStock);
@@ -787,8 +791,7 @@ void CCutStockTrend::TakeTrendPush(const AnswerReader& answer) {
   const int64_t entry = TrendPushEntries + static_cast<int64_t>(offset);
   if (answer.I32(entry + 8) < 1 || !answer.Has(entry + TrendPushHead, TrendPushPoint)) return;
   const int64_t point = entry + TrendPushHead;
-  // in the days' layout today's minutes come after the earlier days'
-  const int today = IsStyle(TrendStyle::MultiDay) ? m_nCapacity - GetTrendPointCount(m_pStock->codeInfo.type) : 0;
+  const int today = TodayFirstPoint();
   // a minute before today's first is no minute of today's, nor of a day before
   const int minute = answer.I16(point);
   if (minute < 0) return;

@@ -156,6 +156,9 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   bool SharesScale() const { return sharedtrend::Holds(m_pTrendFigure); }
   void RecalcLayout(const RECT& rect, CQVView* view, int keep);
   int DayPointCount() const { return m_nDayPoints - 1; }
+  // The point of today's first minute: after the earlier days' in the
+  // multi-day layout, else 0. Pushed minutes count from it.
+  int TodayFirstPoint() const;
   // Mode 2 clears the main figure's title; another mode sets (non-zero) or
   // clears the title bits of the main figure and lays the pane out again.
   void SetTitleMode(int mode);
