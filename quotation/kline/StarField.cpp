@@ -126,8 +126,13 @@ double starfield::ColumnValue(const int32_t* quote, const StockUserInfo* stock, 
       return field(Field::SellPrice) / unit;
     case ChangePercent:
       return quote && newest && previous ? (newest - previous) * 100.0 / previous : 0;
-    case Amount:
-      return field(Field::AmountValue);
+    case Amount: {
+      // the real-time record (and the report from it) holds the amount as a float
+      if (!quote) return 0;
+      float amount = 0;
+      memcpy(&amount, &quote[Field::AmountValue], sizeof amount);
+      return amount;
+    }
     case Swing:
       return quote && previous ? (field(Field::High) - field(Field::Low)) * 100.0 / previous : 0;
     case BidRatio: {

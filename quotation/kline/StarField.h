@@ -50,7 +50,7 @@ CString ColumnTitle(uint16_t column);
 void ColumnMasks(uint16_t column, uint32_t& first, uint32_t& second);
 // The column's value of a stock: from its report fields (`quote` by the
 // bit of the first mask; null: no quote), its previous close and its
-// finance data, in the stock's price unit.
+// finance data, in the stock's price unit; the amount is the record's float.
 double ColumnValue(const int32_t* quote, const StockUserInfo* stock, int priceUnit, uint16_t column);
 // The menu commands and their default columns.
 constexpr UINT FirstXCommand = 29190, LastXCommand = 29209, FirstYCommand = 29211, LastYCommand = 29230;

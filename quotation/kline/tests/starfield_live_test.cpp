@@ -120,4 +120,37 @@ TEST_F(LiveStarField, TheServersReportMakesAStarOfEveryShareAndTheSelectionReach
   EXPECT_TRUE(other->flags & StarFieldItem::Selected);
 }
 
+// The report's amount is the float of the real-time record: across the
+// day's volume, up the amount, each share's star lies at an amount per
+// volume of about its price (the server's price x volume / 100).
+TEST_F(LiveStarField, TheAmountAxisReadsTheReportsAmountAsTheFloatItIs) {
+  WritePrivateProfileStringA("星空图X", "Current", "10051", profile);
+  WritePrivateProfileStringA("星空图Y", "Current", "10067", profile);
+  // the server's previous closes of its shares
+  const int closes[] = {1052, 456, 688, 1275, 1530, 923, 2210, 317};
+  for (int i = 0; i < 8; ++i) {
+    const CodeInfo code = MakeCode(0x1101, ("60000" + std::to_string(i)).c_str());
+    GetStockByCodeInfo(&code, 0)->prevClose = closes[i];
+  }
+  const CodeInfo own = MakeCode(0x1101, "600003");
+  field = std::make_unique<CCutStarField>(&view, GetStockByCodeInfo(&own, 0));
+  g_field = field.get();
+  g_view = &view;
+  field->SetRect(RECT{0, 0, 600, 400}, &view);
+  DisplayRequest request;
+  request.kind = 114;
+  request.code = own;
+  field->ChangeRequest(request);
+  ASSERT_TRUE(livequote::Pump([this] { return !field->Items().empty(); }, 20)) << live.ServerLog();
+  for (const StarFieldItem& star : field->Items()) {
+    ASSERT_TRUE(star.stock);
+    const std::string code(star.stock->codeInfo.code, 6);
+    ASSERT_GT(star.x, 0) << code;
+    ASSERT_GT(star.stock->prevClose, 0) << code;
+    const double perLot = star.y / star.x * 100 / star.stock->prevClose;
+    EXPECT_GT(perLot, 0.8) << code << ": amount " << star.y << " of " << star.x;
+    EXPECT_LT(perLot, 1.25) << code << ": amount " << star.y << " of " << star.x;
+  }
+}
+
 }  // namespace starfield_live_tests
