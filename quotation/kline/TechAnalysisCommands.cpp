@@ -1079,6 +1079,15 @@ void CCutTechAnalysis::PlaceInfoBox(int show, int left, int top, int right, int 
   CCutBase::PlaceInfoBox(show, left, top, right, bottom);
   CQVDrawObj* info = GetInfoBox();
   CDrawTechKLine* price = FindFigure(KLineFigureId::KLine);
+  if (info && right > left && bottom > top) {
+    // the box ends with the rectangle: the rows below it are left out
+    RECT box{};
+    info->GetRect(box);
+    if (box.bottom > bottom && box.top < bottom) {
+      box.bottom = bottom;
+      info->SetRect(box, ownView_);
+    }
+  }
   if (info && price && cursor_ >= 0 && right > left && bottom > top) {
     RECT box{};
     info->GetRect(box);

@@ -95,6 +95,10 @@ void CChartPage::PressKLineCursorKeys() {
       const std::string name = std::string(folder) + "/kline-key-" + std::to_string(&key - keys) + ".png";
       platform::test::SaveWindowPNG(view->GetSafeHwnd(), name.c_str());
     }
+    if (info && info->IsVisible())
+      printf("Quotation: K-line info box %d to %d high, price plot %d to %d\n", static_cast<int>(box.top),
+             static_cast<int>(box.bottom), static_cast<int>(figure->PlotRect().top),
+             static_cast<int>(figure->PlotRect().bottom));
     if (key.key == VK_HOME && !key.ctrl && strcmp(picture, "1") != 0 &&
         platform::test::SaveWindowPNG(view->GetSafeHwnd(), picture))
       printf("Quotation: picture of the K-line cursor: %s\n", picture);

@@ -149,13 +149,16 @@ TEST_F(CursorTest, TheCursorKeysWalkTheCrosshairOverTheBarsAndScrollThePageWithI
   EXPECT_EQ(kline->DrawEnd() - 1, pane->GetCursorIndex());
 }
 
-// The info box sits at the price plot's end on the value axis's side and
-// gives way to the other end while the crosshair is at it: the crosshair is
+// The info box sits at the price plot's end on the value axis's side, no
+// taller than the plot, and gives way to the other end while the crosshair is at it: the crosshair is
 // never under the box, on either side, and the box comes back once the
 // crosshair has left.
 TEST_F(CursorTest, TheInfoBoxGivesWayToTheCrosshair) {
   struct BoxMaker : InfoBoxMaker {
-    CQVDrawObj* MakeInfoBox(const RECT& rect, CQVView*, uint32_t) override { return new CQVDrawObj(rect); }
+    // taller than the price plot
+    CQVDrawObj* MakeInfoBox(const RECT& rect, CQVView*, uint32_t) override {
+      return new CQVDrawObj(RECT{rect.left, rect.top, rect.right, rect.top + 1000});
+    }
   } maker;
   SetInfoBoxMaker(&maker);
   for (const bool rightAxis : {true, false}) {
@@ -180,6 +183,8 @@ TEST_F(CursorTest, TheInfoBoxGivesWayToTheCrosshair) {
                                std::to_string(box.left) + " to " + std::to_string(box.right);
       EXPECT_TRUE(pane->GetInfoBox()->IsVisible()) << what;
       EXPECT_GT(box.right - box.left, 0) << what;
+      EXPECT_GT(box.bottom, box.top) << what;
+      EXPECT_LE(box.bottom, plot.bottom) << "the box ends with the price plot: " << what;
       EXPECT_TRUE(x < box.left || x >= box.right) << "the crosshair is not under the box: " << what;
       const bool nearHome = x >= home.left - 4 && x < home.right + 4;
       EXPECT_EQ(nearHome, box.left != home.left) << "the box leaves its place only for the crosshair: " << what;

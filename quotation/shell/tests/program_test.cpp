@@ -568,6 +568,19 @@ TEST_F(ProgramTest, TheCursorKeysWalkTheKLineCrosshairAndTheTitlesFollowTheBar) 
   }
   EXPECT_NE(std::string::npos, out.find("Quotation: picture of the K-line cursor: " + picture)) << out;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(picture));
+  // the info box never reaches below the price plot
+  int boxes = 0;
+  for (size_t box = out.find("Quotation: K-line info box "); box != std::string::npos;
+       box = out.find("Quotation: K-line info box ", box + 1), ++boxes) {
+    int top = 0, bottom = 0, plotTop = 0, plotBottom = 0;
+    ASSERT_EQ(4, sscanf(out.c_str() + box, "Quotation: K-line info box %d to %d high, price plot %d to %d", &top,
+                        &bottom, &plotTop, &plotBottom))
+        << out.substr(box, 100);
+    EXPECT_GE(top, plotTop) << out.substr(box, 100);
+    EXPECT_LE(bottom, plotBottom) << out.substr(box, 100);
+    EXPECT_GT(bottom - top, (plotBottom - plotTop) / 2) << out.substr(box, 100);
+  }
+  EXPECT_GE(boxes, static_cast<int>(sizeof keys / sizeof keys[0])) << out;
 }
 
 // Without the crosshair "*", ".", End step the K-line pane's first figure
