@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "formulary/engine/Expression.h"
+#include "formulary/engine/FormulaMaps.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/RequestBatch.h"
@@ -387,6 +388,57 @@ CDrawTechKLine* CCutTechAnalysis::IndicatorTarget() const {
   for (CDrawTechKLine* figure : figures_)
     if (figure != kline && figure->IsVisible() && !figureItems_.count(figure)) return figure;
   return nullptr;
+}
+
+namespace {
+// The common indicator after (next) or before the named one, the list
+// wrapping round at both ends; empty for a name not in the list.
+CString NeighbourIndicatorName(const char* name, bool next) {
+  CPublicData* settings = GetPublicData();
+  const CMapVariabile* list = settings->GetSettingVariableMap();
+  const int count = list ? list->GetOrderCount() : 0;
+  for (int i = 0; name && *name && i < count; ++i)
+    if (settings->GetCommonIndicatorName(i).CompareNoCase(name) == 0)
+      return settings->GetCommonIndicatorName(next ? (i + 1) % count : (i + count - 1) % count);
+  return CString();
+}
+}  // namespace
+
+int CCutTechAnalysis::StepIndicator(bool next) {
+  CDrawTechKLine* figure = IndicatorTarget();
+  if (!figure) return 1;
+  const CTechAnalysisObj* own = IndicatorOf(figure);
+  const std::string name = own && !own->GetName().empty() ? own->GetName() : FigureName(figure);
+  const CString neighbour = NeighbourIndicatorName(name.c_str(), next);
+  if (neighbour.IsEmpty()) return 1;
+  CTechAnalysisObj* indicator = CreateTechAnalysisObj(neighbour, true);
+  if (!indicator) indicator = new CTechAnalysisFormula(neighbour, figure);
+  indicator->SetName(static_cast<const char*>(neighbour));
+  SetFigureIndicator(indicator, figure);
+  return 1;
+}
+
+int CCutTechAnalysis::SetFigureIndicator(CTechAnalysisObj* indicator, CDrawTechKLine* figure) {
+  if (!indicator) return 0;
+  if (!figure) figure = IndicatorTarget();
+  if (!figure || std::find(figures_.begin(), figures_.end(), figure) == figures_.end()) {
+    delete indicator;
+    return 0;
+  }
+  const std::string name = indicator->GetName();
+  indicator->SetFigure(figure);
+  indicator->LoadPeriodParams(periodName_);
+  figure->SetIndicator(indicator);
+  figure->SetName(name.c_str());
+  RenameFigure(figure, name);
+  figure->SetTitle(periodName_);
+  figure->SetPriceUnit(priceUnit_, priceDecimals_, false);
+  HandFigures();
+  AlignFigures();
+  for (CDrawTechKLine* each : figures_) each->ClearSelectedCurve();
+  if (mode_ == 1) ShowStaticIndicator();
+  if (ownView_) ownView_->RedrawObject(this);
+  return 1;
 }
 
 CDrawTechKLine* CCutTechAnalysis::FigureOfKind(int kind, const CExpression* formula, bool priceScale) const {
@@ -772,24 +824,38 @@ int CCutTechAnalysis::CursorKey(UINT key, UINT repeat, UINT flags) {
   const bool on = cursorMode_ == 1 && cursor_ >= 0;
   int work = cursor_;
   switch (key) {
-    case VK_ESCAPE:
-      if (!keyCross_) return 0;
-      // the keyboard's crosshair goes; the program-wide one stays
-      keyCross_ = false;
-      if (!(GetPublicData()->chartFlags & KLineCross::Mode)) {
+    case VK_ESCAPE: {
+      // the crosshair goes, and with it the crosshair mode of every pane
+      const bool shown = cursorMode_ == 1 && CrosshairShown();
+      if (shown) {
+        keyCross_ = false;
         MoveCursorTo(-1);
+        cursorMode_ = -1;
+        GetPublicData()->chartFlags &= ~KLineCross::Mode;
         PlaceInfoBox(0, 0, 0, 0, 0);
         for (int which : {0, 1})
           if (CQVDrawObj* tip = GetTip(which)) tip->Show(0, nullptr);
         if (ownView_) ownView_->RedrawObject(this);
       }
-      return 1;
+      // the newest zoom of a range is undone
+      if (core_.ZoomDepth() > 0) {
+        ChangeBarWidth(-1, 0);
+        return 1;
+      }
+      return shown ? 1 : 0;
+    }
     case VK_HOME:
     case VK_END:
-      if (!on) return 0;
+      if (cursorMode_ != 1) return StepIndicator(key == VK_END);
       if (key == VK_HOME) work = ctrl ? 0 : kline->FirstShown();
       else work = ctrl ? count - 1 : kline->DrawEnd() - 1;
       break;
+    case VK_MULTIPLY:
+    case VK_OEM_PERIOD:
+      return StepIndicator(true);
+    case VK_DIVIDE:
+    case VK_OEM_2:
+      return StepIndicator(false);
     case VK_LEFT:
     case VK_RIGHT: {
       // a negative key word names the bar to start from (the history
@@ -1013,6 +1079,15 @@ void CCutTechAnalysis::PlaceInfoBox(int show, int left, int top, int right, int 
   CCutBase::PlaceInfoBox(show, left, top, right, bottom);
   CQVDrawObj* info = GetInfoBox();
   CDrawTechKLine* price = FindFigure(KLineFigureId::KLine);
+  if (info && right > left && bottom > top) {
+    // the box ends with the rectangle: the rows below it are left out
+    RECT box{};
+    info->GetRect(box);
+    if (box.bottom > bottom && box.top < bottom) {
+      box.bottom = bottom;
+      info->SetRect(box, ownView_);
+    }
+  }
   if (info && price && cursor_ >= 0 && right > left && bottom > top) {
     RECT box{};
     info->GetRect(box);

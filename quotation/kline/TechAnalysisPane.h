@@ -382,13 +382,31 @@ class CCutTechAnalysis : public CCutBase {
   // Has the view repaint the crosshair's lines where they are now.
   void InvalidateCrossCursor();
   int CursorMode() const { return cursorMode_; }
-  // The crosshair that the cursor keys move (Left, Right, Home, End; Ctrl:
-  // a quarter page, the first or the last record), at the height of the
-  // bar's close, with the info box and the axis tips; the page scrolls
-  // with it. Up and Down put it back on the cursor bar before the zoom,
-  // Escape takes it away. Left at the first record is not taken (0), so
-  // that older records can be asked for; other keys give 0 too.
+  // The pane's key table. The crosshair that the cursor keys move (Left,
+  // Right, Home, End; Ctrl: a quarter page, the first or the last record),
+  // at the height of the bar's close, with the info box and the axis tips;
+  // the page scrolls with it. Up and Down put it back on the cursor bar
+  // before the zoom. Escape takes the crosshair away (the program-wide
+  // crosshair mode too) and undoes the newest zoom of a range; it is the
+  // pane's (1) when it did either. Left at the first record is not taken
+  // (0), so that older records can be asked for. Without the crosshair
+  // mode End and Home, like "*" and "." (next) and "/" (previous, the
+  // keypad's too), switch an indicator figure to the neighbouring common
+  // indicator (StepIndicator). Other keys give 0.
   int CursorKey(UINT key, UINT repeat, UINT flags);
+  // The figure that the indicator keys switch: the first visible figure
+  // besides the price figure whose indicator is the active one, else the
+  // first visible one that draws the main instrument; it gets the common
+  // indicator after (next) or before its own in the common list, the list
+  // wrapping round at both ends. Nothing changes without such a figure or
+  // for an indicator that is not in the list; always 1.
+  int StepIndicator(bool next);
+  // The figure (null: the one StepIndicator would switch) takes the
+  // indicator object (owned from then on) with the period's parameters, is
+  // calculated over its records and drawn again; every figure is aligned
+  // to the price figure's first bar and loses its curve selection. 0 (the
+  // object deleted) without a figure of the pane.
+  int SetFigureIndicator(CTechAnalysisObj* indicator, CDrawTechKLine* figure);
   bool KeyboardCrosshair() const { return keyCross_; }
   // Whether the crosshair's lines and tips show: the program-wide crosshair
   // mode or the keyboard's.

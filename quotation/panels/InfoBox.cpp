@@ -80,9 +80,21 @@ int CDrawBox::DefineBox(CQVView* view, uint32_t kind) {
 }
 
 int CDrawBox::RowHeight(CDC* dc) const {
-  if (!dc) return 18;
   TEXTMETRIC metric{};
-  dc->GetTextMetrics(&metric);
+  if (dc) {
+    dc->GetTextMetrics(&metric);
+  } else {
+    // without a device context the rows are measured on the screen's, in
+    // the box's font, as they are drawn
+    HDC screen = ::GetDC(nullptr);
+    if (!screen) return 18;
+    FontProperty* font = GetPublicData()->FindFontProperty(BoxFontId);
+    HGDIOBJ old = font && font->font ? ::SelectObject(screen, font->font->GetSafeHandle()) : nullptr;
+    const BOOL measured = ::GetTextMetrics(screen, &metric);
+    if (old) ::SelectObject(screen, old);
+    ::ReleaseDC(nullptr, screen);
+    if (!measured) return 18;
+  }
   return std::max<int>(metric.tmHeight + 2, 4);
 }
 
@@ -133,8 +145,13 @@ void CDrawBox::Draw(CDC* dc, const RECT&) {
   dc->SelectObject(oldPen);
   const int oldMode = dc->SetBkMode(TRANSPARENT);
   const int height = RowHeight(dc);
+  // rows that the box's rectangle does not hold are left out, a label with
+  // its value
+  size_t fits = height > 0 ? static_cast<size_t>(std::max(0, static_cast<int>(box.bottom - box.top) - 2) / height) : 0;
+  fits = std::min(fits - fits % 2, rows_.size());
   int y = box.top + 1;
-  for (const Row& row : rows_) {
+  for (size_t at = 0; at < fits; ++at) {
+    const Row& row = rows_[at];
     const CString& text = row.isValue ? row.value : row.label;
     const COLORREF colour =
         ItemColour(row.isValue && row.valueColour ? row.valueColour : row.labelColour, RGB(255, 255, 255));

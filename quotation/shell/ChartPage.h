@@ -158,8 +158,11 @@ class CChartPage : public FramePageContent {
   // past the page, Ctrl+Home), each traced with the cursor bar, the page's
   // first bar, the crosshair, the info box and the last region's title; a
   // value other than 1 is the path of a picture of the view after Home.
+  // Then Escape, "*", ".", "/", End, Home and the keypad's "/", each traced
+  // with the visible figures' indicators and the second region's title.
   void DemonstrateKLineCursorKeys();
   void PressKLineCursorKeys();
+  void PressKLineIndicatorKeys();
   // QUOTATION_KLINE_FIGURE_INPUT: from the message loop, a click on a
   // drawn line of the last indicator figure (its line selected), the
   // figure's formula changed and compiled again as the formula manager

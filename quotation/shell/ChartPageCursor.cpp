@@ -1,5 +1,6 @@
-// The chart page's demonstration of the K-line cursor keys: the keys go to
-// the K-line view as the user's do, and what each leaves is traced.
+// The chart page's demonstration of the K-line cursor keys and of the keys
+// that switch its indicator figure: the keys go to the K-line view as the
+// user's do, and what each leaves is traced.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -8,6 +9,7 @@
 
 #include "platform/user_test.h"
 #include "platform/winstr.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/kline/KLineFigure.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/ChartPage.h"
@@ -93,11 +95,52 @@ void CChartPage::PressKLineCursorKeys() {
       const std::string name = std::string(folder) + "/kline-key-" + std::to_string(&key - keys) + ".png";
       platform::test::SaveWindowPNG(view->GetSafeHwnd(), name.c_str());
     }
+    if (info && info->IsVisible())
+      printf("Quotation: K-line info box %d to %d high, price plot %d to %d\n", static_cast<int>(box.top),
+             static_cast<int>(box.bottom), static_cast<int>(figure->PlotRect().top),
+             static_cast<int>(figure->PlotRect().bottom));
     if (key.key == VK_HOME && !key.ctrl && strcmp(picture, "1") != 0 &&
         platform::test::SaveWindowPNG(view->GetSafeHwnd(), picture))
       printf("Quotation: picture of the K-line cursor: %s\n", picture);
   }
+  PressKLineIndicatorKeys();
   fflush(stdout);
+}
+
+void CChartPage::PressKLineIndicatorKeys() {
+  auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
+  CQVView* view = m_klineHost;
+  CPublicData* settings = GetPublicData();
+  CString list;
+  for (int index = 0; !settings->GetCommonIndicatorName(index).IsEmpty(); ++index)
+    list += settings->GetCommonIndicatorName(index) + " ";
+  list.TrimRight();
+  printf("Quotation: K-line common indicators \"%s\"\n", list.GetString());
+  // Escape first takes the keyboard's crosshair away
+  const struct {
+    const char* name;
+    UINT key;
+  } keys[] = {{"Escape", VK_ESCAPE}, {"*", VK_MULTIPLY}, {".", VK_OEM_PERIOD},   {"/", VK_OEM_2},
+              {"End", VK_END},       {"Home", VK_HOME},  {"keypad /", VK_DIVIDE}};
+  for (const auto& key : keys) {
+    view->SendMessage(WM_KEYDOWN, key.key, 1);
+    view->SendMessage(WM_KEYUP, key.key, 0xC0000001);
+    view->UpdateWindow();
+    CString shown, title;
+    for (CDrawTechKLine* figure : kline->Figures())
+      if (figure->IsVisible()) shown += CString(kline->FigureName(figure).c_str()) + " ";
+    shown.TrimRight();
+    for (const TitleItem& item : kline->TitleOf(1)) title += item.text + " ";
+    title.TrimRight();
+    RECT across{}, down{};
+    printf("Quotation: K-line indicator key %s: crosshair %s, figures \"%s\", second title \"%s\"\n", key.name,
+           kline->CrossCursorLines(across, down) ? "shown" : "not shown", shown.GetString(),
+           platform::GbkToUtf8(title.GetString()).c_str());
+    if (const char* folder = getenv("QUOTATION_PICTURES")) {
+      const std::string name = std::string(folder) + "/kline-indicator-" + std::to_string(&key - keys) + ".png";
+      platform::test::SaveWindowPNG(view->GetSafeHwnd(), name.c_str());
+    }
+  }
 }
 
 }  // namespace qshell

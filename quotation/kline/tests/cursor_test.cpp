@@ -1,6 +1,8 @@
-// The K-line pane's cursor keys (the crosshair walked over the bars, the
-// page scrolled with it, the titles at the cursor bar) and the lines of a
-// formula that follow the cursor, calculated again at every new cursor bar.
+// The K-line pane's keys: the cursor keys (the crosshair walked over the
+// bars, the page scrolled with it, the titles at the cursor bar), the keys
+// that switch an indicator figure through the common indicators, Escape
+// undoing a zoom; the lines of a formula that follow the cursor, calculated
+// again at every new cursor bar.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "formulary/engine/Expression.h"
+#include "formulary/engine/ValueNodes.h"
 #include "platform/user_test.h"
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartSettings.h"
@@ -137,19 +141,24 @@ TEST_F(CursorTest, TheCursorKeysWalkTheCrosshairOverTheBarsAndScrollThePageWithI
   EXPECT_FALSE(pane->CrossCursorLines(across, down));
   EXPECT_FALSE(pane->KeyboardCrosshair());
   EXPECT_EQ(0, pane->CursorKey(VK_ESCAPE, 1, 0));
-  // with the cursor gone Home and End are not cursor keys; Left starts at the last bar again
-  EXPECT_EQ(0, pane->CursorKey(VK_HOME, 1, 0));
+  // with the cursor gone Home and End are not cursor keys (they switch
+  // indicators); Left starts at the last bar again
+  EXPECT_EQ(1, pane->CursorKey(VK_HOME, 1, 0));
+  EXPECT_EQ(-1, pane->GetCursorIndex());
   EXPECT_EQ(1, pane->CursorKey(VK_LEFT, 1, 0));
   EXPECT_EQ(kline->DrawEnd() - 1, pane->GetCursorIndex());
 }
 
-// The info box sits at the price plot's end on the value axis's side and
-// gives way to the other end while the crosshair is at it: the crosshair is
+// The info box sits at the price plot's end on the value axis's side, no
+// taller than the plot, and gives way to the other end while the crosshair is at it: the crosshair is
 // never under the box, on either side, and the box comes back once the
 // crosshair has left.
 TEST_F(CursorTest, TheInfoBoxGivesWayToTheCrosshair) {
   struct BoxMaker : InfoBoxMaker {
-    CQVDrawObj* MakeInfoBox(const RECT& rect, CQVView*, uint32_t) override { return new CQVDrawObj(rect); }
+    // taller than the price plot
+    CQVDrawObj* MakeInfoBox(const RECT& rect, CQVView*, uint32_t) override {
+      return new CQVDrawObj(RECT{rect.left, rect.top, rect.right, rect.top + 1000});
+    }
   } maker;
   SetInfoBoxMaker(&maker);
   for (const bool rightAxis : {true, false}) {
@@ -174,6 +183,8 @@ TEST_F(CursorTest, TheInfoBoxGivesWayToTheCrosshair) {
                                std::to_string(box.left) + " to " + std::to_string(box.right);
       EXPECT_TRUE(pane->GetInfoBox()->IsVisible()) << what;
       EXPECT_GT(box.right - box.left, 0) << what;
+      EXPECT_GT(box.bottom, box.top) << what;
+      EXPECT_LE(box.bottom, plot.bottom) << "the box ends with the price plot: " << what;
       EXPECT_TRUE(x < box.left || x >= box.right) << "the crosshair is not under the box: " << what;
       const bool nearHome = x >= home.left - 4 && x < home.right + 4;
       EXPECT_EQ(nearHome, box.left != home.left) << "the box leaves its place only for the crosshair: " << what;
@@ -282,6 +293,139 @@ TEST_F(CursorTest, ALineThatFollowsTheCursorIsCalculatedAgainAtEveryNewCursorBar
   }
   SetIndicatorText("CURS", nullptr);
   SetIndicatorText("PLAIN", nullptr);
+}
+
+// The common indicators, in the order the formula library lists them.
+class IndicatorKeysTest : public CursorTest {
+ protected:
+  void SetUp() override {
+    CursorTest::SetUp();
+    CPublicData::CommonIndicatorCallback(nullptr, 0, 0, 'd');
+    for (const char* name : {"MA", "VOL", "MACD", "KDJ"}) {
+      auto* formula = new CExpression;
+      formula->SetName(name);
+      formula->m_cKind = 1;
+      listed.emplace_back(new CExpValue(formula));
+      CPublicData::CommonIndicatorCallback(listed.back().get(), 0, 0, '+');
+    }
+  }
+  void TearDown() override {
+    CPublicData::CommonIndicatorCallback(nullptr, 0, 0, 'd');
+    CursorTest::TearDown();
+  }
+  // the names of the visible figures, in the pane's order
+  std::string Shown() const {
+    std::string names;
+    for (CDrawTechKLine* figure : pane->Figures())
+      if (figure->IsVisible()) names += pane->FigureName(figure) + " ";
+    return names;
+  }
+  std::vector<std::unique_ptr<CExpValue>> listed;
+};
+
+TEST_F(IndicatorKeysTest, TheIndicatorKeysStepAFigureThroughTheCommonIndicators) {
+  Make(120);
+  ASSERT_EQ("KLINE VOL MACD MA ", Shown());
+  CDrawTechKLine* volume = pane->Figures()[1];
+  CDrawTechKLine* bottom = pane->GetIndicatorFigure();
+  ASSERT_EQ(pane->Figures()[2], bottom);
+  const struct Step {
+    UINT key;
+    const char* shown;  // afterwards
+  } steps[] = {
+      {VK_MULTIPLY, "KLINE MACD MACD MA "},   // "*" on the keypad: the first figure below the bars, next
+      {VK_OEM_PERIOD, "KLINE KDJ MACD MA "},  // "."
+      {VK_END, "KLINE MA MACD MA "},          // End without the crosshair: next, round to the list's start
+      {VK_DIVIDE, "KLINE KDJ MACD MA "},      // "/" on the keypad: previous, round to the list's end
+      {VK_OEM_2, "KLINE MACD MACD MA "},      // "/"
+      {VK_HOME, "KLINE VOL MACD MA "},        // Home without the crosshair: previous
+  };
+  for (const Step& step : steps) {
+    view.redrawn.clear();
+    EXPECT_EQ(1, pane->OnKeyDown(step.key, 1, 0, &view)) << step.key;
+    EXPECT_EQ(step.shown, Shown()) << step.key;
+    // calculated over the bars and titled with its own name
+    CTechAnalysisObj* indicator = pane->IndicatorOf(volume);
+    ASSERT_NE(nullptr, indicator) << step.key;
+    EXPECT_EQ(pane->FigureName(volume), indicator->GetName()) << step.key;
+    ASSERT_FALSE(indicator->Lines().empty()) << step.key;
+    EXPECT_EQ(120, static_cast<int>(indicator->Lines()[0].values.size())) << step.key;
+    EXPECT_EQ(pane->FigureName(volume),
+              TitleText(pane->TitleItemsOf(volume)).substr(0, pane->FigureName(volume).size()));
+    EXPECT_EQ(pane->GetMainFigure()->FirstShown(), volume->FirstShown()) << step.key;
+    EXPECT_NE(view.redrawn.end(), std::find(view.redrawn.begin(), view.redrawn.end(), pane.get())) << step.key;
+    EXPECT_EQ(bottom, pane->GetIndicatorFigure()) << "the date band stays under the last region";
+    EXPECT_NE(1, pane->CursorMode()) << "no crosshair comes";
+  }
+  // the figure whose indicator is the active one is switched first
+  bottom->SetActive(1);
+  EXPECT_EQ(1, pane->CursorKey(VK_MULTIPLY, 1, 0));
+  EXPECT_EQ("KLINE VOL KDJ MA ", Shown());
+  bottom->SetActive(0);
+  // an indicator that is not a common one stays
+  pane->SetFigureIndicator(new CTechAnalysisFormula("RSI", volume), volume);
+  ASSERT_EQ("KLINE RSI KDJ MA ", Shown());
+  EXPECT_EQ(1, pane->CursorKey(VK_MULTIPLY, 1, 0));
+  EXPECT_EQ("KLINE RSI KDJ MA ", Shown());
+  // with the crosshair on End and Home are cursor keys again
+  ASSERT_EQ(1, pane->CursorKey(VK_RIGHT, 1, 0));
+  ASSERT_EQ(1, pane->CursorKey(VK_END, 1, 0));
+  EXPECT_EQ(119, pane->GetCursorIndex());
+  EXPECT_EQ("KLINE RSI KDJ MA ", Shown());
+  // without a common list nothing changes
+  CPublicData::CommonIndicatorCallback(nullptr, 0, 0, 'd');
+  pane->SetFigureIndicator(new CTechAnalysisFormula("VOL", volume), volume);
+  EXPECT_EQ(1, pane->CursorKey(VK_DIVIDE, 1, 0));
+  EXPECT_EQ("KLINE VOL KDJ MA ", Shown());
+}
+
+// Escape: the crosshair goes and the newest zoom of a range is undone, one
+// a press; only when neither was there is it left to the view.
+TEST_F(CursorTest, EscapeTakesTheCrosshairAwayAndUndoesTheNewestZoom) {
+  Make(200);
+  CDrawTechKLine* kline = pane->GetMainFigure();
+  const uint8_t range = 12;
+  auto zoom = [&](int from, int to) {
+    const int y = (kline->PlotRect().top + kline->PlotRect().bottom) / 2;
+    return kline->OnDragRange(static_cast<int>(kline->XOfBar(kline->FirstShown() + from)), y,
+                              static_cast<int>(kline->XOfBar(kline->FirstShown() + to)), y, &range);
+  };
+  const float pitch = kline->Pitch();
+  const int first = kline->FirstShown();
+  ASSERT_EQ(1, zoom(2, 40));
+  const float zoomedPitch = kline->Pitch();
+  ASSERT_NE(pitch, zoomedPitch);
+  ASSERT_EQ(1, zoom(2, 12));
+  ASSERT_EQ(2u, pane->ZoomDepth());
+  ASSERT_EQ(1, pane->CursorKey(VK_RIGHT, 1, 0));
+  const struct Press {
+    int answer;
+    bool crosshair;
+    size_t depth;
+    float pitch;
+    int first;  // -1: the page around the cursor bar
+  } presses[] = {
+      {1, false, 1, zoomedPitch, -1},  // the crosshair goes and the second zoom is undone
+      {1, false, 0, pitch, first},     // the first zoom
+      {0, false, 0, pitch, first},     // the view's
+  };
+  for (const Press& press : presses) {
+    const size_t at = &press - presses;
+    EXPECT_EQ(press.answer, pane->OnKeyDown(VK_ESCAPE, 1, 0, &view)) << at;
+    EXPECT_EQ(press.crosshair, pane->KeyboardCrosshair()) << at;
+    EXPECT_EQ(press.depth, pane->ZoomDepth()) << at;
+    EXPECT_EQ(press.pitch, kline->Pitch()) << at;
+    if (press.first >= 0) EXPECT_EQ(press.first, kline->FirstShown()) << at;
+  }
+  // the program-wide crosshair mode (which the keys then walk) goes too
+  pane->ToggleCrossCursor(&view);
+  ASSERT_TRUE(GetPublicData()->chartFlags & KLineCross::Mode);
+  ASSERT_EQ(1, pane->CursorKey(VK_RIGHT, 1, 0));
+  EXPECT_EQ(1, pane->OnKeyDown(VK_ESCAPE, 1, 0, &view));
+  EXPECT_FALSE(GetPublicData()->chartFlags & KLineCross::Mode);
+  RECT across{}, down{};
+  EXPECT_FALSE(pane->CrossCursorLines(across, down));
+  EXPECT_EQ(0, pane->OnKeyDown(VK_ESCAPE, 1, 0, &view));
 }
 
 }  // namespace cursor_tests

@@ -86,6 +86,14 @@ TEST(InfoBox, ValuesFillTheValueRowsAndTheBoxTakesTheWidestPlusEight) {
   ASSERT_EQ(texts.size(), box.Rows().size());
   EXPECT_EQ(texts[0].text, "日期");
   EXPECT_EQ(texts[1].text, "20240105");
+  // a box cut short by its pane holds whole rows of labels with their values
+  const int row = (rect.bottom - rect.top - 2) / static_cast<int>(box.Rows().size());
+  for (const int rows : {5, 4, 1}) {
+    box.CQVDrawObj::SetRect(RECT{rect.left, rect.top, rect.right, rect.top + 2 + rows * row}, nullptr);
+    box.Draw(&dc, rect);
+    texts = PlatformRecordsOf(PlatformTakeRecords(dc.m_hDC), "TextOut");
+    EXPECT_EQ(static_cast<size_t>(rows - rows % 2), texts.size()) << rows;
+  }
   SelectObject(dc.m_hDC, old);
   DeleteObject(bitmap);
   DeleteDC(dc.Detach());

@@ -568,6 +568,67 @@ TEST_F(ProgramTest, TheCursorKeysWalkTheKLineCrosshairAndTheTitlesFollowTheBar) 
   }
   EXPECT_NE(std::string::npos, out.find("Quotation: picture of the K-line cursor: " + picture)) << out;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(picture));
+  // the info box never reaches below the price plot
+  int boxes = 0;
+  for (size_t box = out.find("Quotation: K-line info box "); box != std::string::npos;
+       box = out.find("Quotation: K-line info box ", box + 1), ++boxes) {
+    int top = 0, bottom = 0, plotTop = 0, plotBottom = 0;
+    ASSERT_EQ(4, sscanf(out.c_str() + box, "Quotation: K-line info box %d to %d high, price plot %d to %d", &top,
+                        &bottom, &plotTop, &plotBottom))
+        << out.substr(box, 100);
+    EXPECT_GE(top, plotTop) << out.substr(box, 100);
+    EXPECT_LE(bottom, plotBottom) << out.substr(box, 100);
+    EXPECT_GT(bottom - top, (plotBottom - plotTop) / 2) << out.substr(box, 100);
+  }
+  EXPECT_GE(boxes, static_cast<int>(sizeof keys / sizeof keys[0])) << out;
+}
+
+// Without the crosshair "*", ".", End step the K-line pane's first figure
+// under the bars to the next common indicator (the list of the page's
+// indicator tabs), "/", Home and the keypad's "/" to the previous one, the
+// list wrapping round; the figure is calculated and titled at once.
+TEST_F(ProgramTest, TheIndicatorKeysStepTheKLineFigureThroughTheCommonIndicators) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_KLINE_KEYS=1"});
+  EXPECT_EQ(0, status) << out;
+  const size_t at = out.find("Quotation: K-line common indicators \"");
+  ASSERT_NE(std::string::npos, at) << out;
+  const size_t begin = out.find('"', at) + 1;
+  std::vector<std::string> list;
+  std::istringstream words(out.substr(begin, out.find('"', begin) - begin));
+  for (std::string word; words >> word;) list.push_back(word);
+  ASSERT_GE(list.size(), 3u) << out.substr(at, 200);
+  auto step = [&](const std::string& name, int by) {
+    const auto found = std::find(list.begin(), list.end(), name);
+    if (found == list.end()) return std::string("(not listed) ") + name;
+    const int n = static_cast<int>(list.size());
+    return list[((found - list.begin()) + by + n) % n];
+  };
+  const struct {
+    const char* key;
+    int by;  // 0: Escape, which takes the crosshair away and changes no figure
+  } keys[] = {{"Escape", 0}, {"*", 1}, {".", 1}, {"/", -1}, {"End", 1}, {"Home", -1}, {"keypad /", -1}};
+  std::string figure;  // the second visible figure's indicator: the first under the bars
+  size_t from = at;
+  for (const auto& key : keys) {
+    const std::string head = std::string("Quotation: K-line indicator key ") + key.key + ": ";
+    from = out.find(head, from);
+    ASSERT_NE(std::string::npos, from) << key.key << "\n" << out;
+    const std::string line = out.substr(from, out.find('\n', from) - from);
+    from += head.size();
+    EXPECT_NE(std::string::npos, line.find("crosshair not shown")) << line;
+    const size_t names = line.find("figures \"") + 9;
+    std::istringstream shown(line.substr(names, line.find('"', names) - names));
+    std::string price, second;
+    shown >> price >> second;
+    EXPECT_EQ("KLINE", price) << line;
+    if (key.by != 0) EXPECT_EQ(step(figure, key.by), second) << line;
+    figure = second;
+    // its title names it, with its values
+    const size_t title = line.find("second title \"") + 14;
+    EXPECT_EQ(0u, line.compare(title, second.size(), second)) << line;
+    EXPECT_NE(std::string::npos, line.find(':', title)) << "values in the title: " << line;
+  }
 }
 
 // The main menu's "江恩正方" and "江恩六角" show the Gann tools in the
