@@ -152,7 +152,7 @@ int CCutStockTrend::OnKeyCommand(UINT key) {
     case VK_END:
     case VK_MULTIPLY:
     case VK_DECIMAL:
-    case '.': {
+    case VK_OEM_PERIOD: {
       if (!cycles) return 0;
       int next = '2';
       if (m_nSubFigure == '0') next = market == MarketClass::Futures ? '3' : '1';
@@ -165,7 +165,7 @@ int CCutStockTrend::OnKeyCommand(UINT key) {
     }
     case VK_HOME:
     case VK_DIVIDE:
-    case '/': {
+    case VK_OEM_2: {
       if (!cycles) return 0;
       int previous = '0';
       if (m_nSubFigure == '0') previous = '2';

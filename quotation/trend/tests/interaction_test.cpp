@@ -61,6 +61,19 @@ TEST_F(InteractionTest, EndWithoutACursorCyclesTheSubFigures) {
     seen += static_cast<char>(p->m_nSubFigure);
   }
   EXPECT_EQ(seen, "120");
+  // The keypad's '*' and '/' and the main keys '.' and '/' (their key codes, not their characters:
+  // the character codes are those of Delete and Help) step the same way.
+  const UINT next[] = {VK_MULTIPLY, VK_DECIMAL, VK_OEM_PERIOD};
+  seen.clear();
+  for (UINT key : next) {
+    ASSERT_EQ(p->HandleKey(key, false, false, &view), 1) << key;
+    seen += static_cast<char>(p->m_nSubFigure);
+  }
+  EXPECT_EQ(seen, "120");
+  ASSERT_EQ(p->HandleKey(VK_DIVIDE, false, false, &view), 1);
+  ASSERT_EQ(p->HandleKey(VK_OEM_2, false, false, &view), 1);
+  EXPECT_EQ(p->m_nSubFigure, '1');
+  ASSERT_EQ(p->HandleKey(VK_HOME, false, false, &view), 1);
   ASSERT_EQ(p->HandleKey(VK_HOME, false, false, &view), 1);
   EXPECT_EQ(p->m_nSubFigure, '2');
   EXPECT_EQ(p->m_pLowerFigure, p->m_pVolumeRatioFigure);
