@@ -244,7 +244,8 @@ void CDrawRFuturesForm::FillQuote(uint8_t* record, const uint8_t* extra, CDC* dc
   cells[static_cast<size_t>(half)] = Long(static_cast<long>(bids - asks), 0, volumeDivisor, 0);
   int32_t average = Read<int32_t>(record, FuturesRecord::Average);
   if (average == 0) average = GetLatestAveragePrice();
-  side(0) = total != 0 ? price(average / 100) : GetEmptyValueText();
+  // in the price unit, as 现结 of the totals reads it
+  side(0) = total != 0 ? price(average) : GetEmptyValueText();
   side(1) = high > 0 && low > 0 && reference > 0
                 ? Double(static_cast<double>(high - low) * 100, 0, reference, 2, FormatFlag::Percent)
                 : GetEmptyValueText();

@@ -613,7 +613,7 @@ TEST_F(QuoteServerMarket, TheGoldContractsAreTheSpotBoursesKindWithStockAndFutur
   EXPECT_EQ(autd.volume, I32(answer, deferred + 16));
   EXPECT_EQ(10000 + autd.volume, I32(answer, deferred + 20)) << "open interest";
   EXPECT_EQ(previous.at("AUTD"), I32(answer, deferred + 24)) << "previous settlement";
-  EXPECT_EQ(autd.priced * 100 / autd.volume, I32(answer, deferred + 28)) << "average, in hundredths of the unit";
+  EXPECT_EQ(autd.priced / autd.volume, I32(answer, deferred + 28)) << "average, in the price unit";
   EXPECT_EQ(previous.at("AUTD") * 11 / 10, I32(answer, deferred + 44));
   EXPECT_EQ(previous.at("AUTD") * 9 / 10, I32(answer, deferred + 48));
   EXPECT_EQ(autd.priced * 1000 / 1000000, I32(answer, deferred + 80)) << "turnover of 1 kg lots";

@@ -121,6 +121,23 @@ TEST(FuturesTotal, TheChangeOfOpenInterestIsSinceTheLastUpdateAndStartsOverWithT
   EXPECT_EQ(totals->GetLastOpenInterest(), 0);
 }
 
+// The record's average is a price in the price unit as every other: the
+// form's 均价 and the totals' 现结 show the same 10.05.
+TEST(FuturesForm, TheAverageReadsAsThePriceTheTotalsShow) {
+  FuturesFixture gold(0x6101, "AUTD");
+  auto form = Make<CDrawRFuturesForm>(gold, QuoteTableKind::FuturesForm);
+  auto totals = Make<CDrawRFuturesTotalTable>(gold, QuoteTableKind::FuturesTotal);
+  ASSERT_NE(form, nullptr);
+  ASSERT_NE(totals, nullptr);
+  std::vector<uint8_t> record = FuturesRecordOf(1010, 1200, 0, 1, 1);
+  Put(record, FuturesRecord::Average, int32_t(1005));
+  Notified answer(gold.RealTimeAnswer(record));
+  form->OnAnswerData(answer.get(), &gold.framed.view);
+  totals->OnAnswerData(answer.get(), &gold.framed.view);
+  EXPECT_EQ(std::string(form->CellText(0, 22 + 11)), "+10.05") << "均价";
+  EXPECT_EQ(std::string(totals->CellText(0, 2)), "+10.05") << "现结";
+}
+
 TEST(FuturesValue, ShowsTheStatisticsAndAsksForThem) {
   FuturesFixture gold(0x6101, "AUTD");
   auto values = Make<CDrawRFuturesValue>(gold, QuoteTableKind::FuturesValue);
