@@ -138,6 +138,7 @@ CDrawRFuturesForm::CDrawRFuturesForm(const RECT& rect) : CDrawRTable(rect) {
 
 int CDrawRFuturesForm::InitLayout(CQVView* view, const StockUserInfo* stock) {
   memset(lastExtra_, 0, sizeof lastExtra_);
+  traced_ = false;
   levels_ = stock && GetMarketBourse(stock->codeInfo.type) == Bourse::ShanghaiGold ? kFuturesLevelsOfGold : 1;
   CGridLineArray columns, rows;
   GridLineInfo column = MakeLine("1234.7890", LineFlag::FlexibleValue, LineAlign::Centre);
@@ -283,7 +284,11 @@ void CDrawRFuturesForm::OnAnswerData(const void* notification, CQVView* view) {
       nullptr);
   const uint8_t* data = nullptr;
   int length = 0;
-  if (filled && NotifiedAnswer(notification, data, length) && AnswerReader(data, length).Type() == 0x0201)
-    TraceFormTexts(*this);
+  // traced with each answer of the real-time request, and with the first
+  // fill where another answer or a push comes first
+  if (filled && NotifiedAnswer(notification, data, length)) {
+    if (AnswerReader(data, length).Type() == 0x0201 || !traced_) TraceFormTexts(*this);
+    traced_ = true;
+  }
   if (redraw) RedrawAll(view);
 }

@@ -2426,6 +2426,32 @@ TEST_F(ProgramTest, TheRightPanelsGoldFormsShowTheTurnoverTheVolumeSidesAndTheVo
   }
 }
 
+// The chart page a fresh program folder opens at its first start is made
+// before the server's instrument list comes: the right panel's futures form
+// of AUTD still shows the volume ratio against the list's five-day volume,
+// near 1 as the server's days deal about its day, and the next start (with
+// the list kept from the first) the same.
+TEST_F(ProgramTest, TheRightPanelsVolumeRatioIsShownFromTheFirstStartOfAFreshFolder) {
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE(start);
+    int status = 0;
+    const std::string out = Run(&status);
+    unlink(dir_.File("quotation.out").c_str());
+    EXPECT_EQ(0, status) << out;
+    const std::string head = "Quotation: the right panel's CDrawRFuturesForm of AUTD shows ";
+    const size_t at = out.find(head);
+    ASSERT_NE(std::string::npos, at) << out;
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    const std::string label = platform::GbkToUtf8("量比") + " ";
+    const size_t ratio = line.find(label);
+    ASSERT_NE(std::string::npos, ratio) << line;
+    // the cell's colour mark, then the value (a blank and "－" without one)
+    const double value = strtod(line.c_str() + ratio + label.size(), nullptr);
+    EXPECT_GT(value, 0.5) << line;
+    EXPECT_LT(value, 2.0) << line;
+  }
+}
+
 // The first page opened through its template, the market quote page, is
 // named by its record, in its tab and in the main frame's caption; the main
 // menu's File New, sent to the main frame as the menu does, brings it up.
