@@ -134,6 +134,8 @@ CDrawRFuturesForm::CDrawRFuturesForm(const RECT& rect) : CDrawRTable(rect) {
   AddStyle(TableStyle::LabelColumn | TableStyle::RowsFromDefinitions);
   if (GetPublicData()->IsPageStyle(1)) AddStyle(TableStyle::BorderTop | TableStyle::BorderBottom);
   SetHelpID("[期货-右小图基本信息]");
+  // the five levels' 22 rows a block are taller than a small screen's pane
+  SetDropRowsThatDoNotFit(true);
 }
 
 int CDrawRFuturesForm::InitLayout(CQVView* view, const StockUserInfo* stock) {

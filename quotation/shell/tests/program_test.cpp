@@ -2243,6 +2243,7 @@ TEST_F(ProgramTest, TheRightPanelTakesTheWidthKeptForTheMarketClassOfThePagesIns
 struct ScreenSize {
   const char* screen;
   long minHeight, maxHeight;  // the right view's height the screen leaves
+  long formRows;              // the futures form's rows a block shown
   friend void PrintTo(const ScreenSize& size, std::ostream* out) { *out << size.screen; }
 };
 
@@ -2253,8 +2254,8 @@ class RightPaneOnScreenTest : public ProgramTest, public ::testing::WithParamInt
 
 TEST_P(RightPaneOnScreenTest, TheRightViewsPaneFillsItsShownAreaBelowTheStrip) {
   int status = 0;
-  const std::string out =
-      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613", "QUOTATION_PAGE_CODES=AUTD"});
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613",
+                                        "QUOTATION_PAGE_CODES=AUTD", "QUOTATION_RIGHT_ANSWERS=2"});
   EXPECT_EQ(0, status) << out;
   const std::string head = "Quotation: the right view's client is ";
   const size_t at = out.find(head);
@@ -2270,10 +2271,19 @@ TEST_P(RightPaneOnScreenTest, TheRightViewsPaneFillsItsShownAreaBelowTheStrip) {
   EXPECT_LE(height, GetParam().maxHeight) << line;
   EXPECT_EQ((std::vector<long>{0, 20, width, height}), std::vector<long>(pane, pane + 4)) << line;
   EXPECT_EQ((std::vector<long>{0, 0, width, height}), std::vector<long>(shown, shown + 4)) << line;
+  // the futures form's rows a block that fit the pane whole: on the small
+  // screen the last drops (no row cut at the view's edge), on the large one
+  // all 22 show
+  const std::string form = "Quotation: the right panel's CDrawRFuturesForm of AUTD shows ";
+  const size_t texts = out.find(form);
+  ASSERT_NE(std::string::npos, texts) << out;
+  const std::string rows = out.substr(texts, out.find('\n', texts) - texts);
+  EXPECT_EQ(GetParam().formRows, std::count(rows.begin(), rows.end(), ';') + 1) << rows;
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, RightPaneOnScreenTest,
-                         ::testing::Values(ScreenSize{"800x600x24", 400, 600}, ScreenSize{"1280x1024x24", 800, 1024}),
+                         ::testing::Values(ScreenSize{"800x600x24", 400, 600, 21},
+                                           ScreenSize{"1280x1024x24", 800, 1024, 22}),
                          [](const ::testing::TestParamInfo<ScreenSize>& info) {
                            return std::string(info.param.screen);
                          });
