@@ -2234,6 +2234,29 @@ TEST_F(ProgramTest, TheRightPanelTakesTheWidthKeptForTheMarketClassOfThePagesIns
   EXPECT_NE(std::string::npos, out.find("Quotation: the page shows AUTD, its right panel is 300 wide\n")) << out;
   ASSERT_GT(siteconfig::ReadIniBinary(section, "24576", kept, sizeof kept, profile.c_str()), 0);
   EXPECT_EQ(300, kept[0]);
+
+  // closed at the end, it keeps the width it had open for the next start
+  demo.push_back("QUOTATION_RIGHT_PANEL_COMMANDS=100");
+  out = Run(&status, demo);
+  demo.pop_back();
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: after the right panel's command 100 it is 1 wide, hidden\n"))
+      << out;
+  ASSERT_GT(siteconfig::ReadIniBinary(section, "24576", kept, sizeof kept, profile.c_str()), 0);
+  EXPECT_EQ(300, kept[0]);
+  // a width a user's file spoils opens the panel at its default
+  for (int spoiled : {1, -300}) {
+    const int32_t bad[2] = {spoiled, kept[1]};
+    ASSERT_TRUE(siteconfig::WriteIniBinary(section, "24576", bad, sizeof bad, profile.c_str()));
+    out = Run(&status, demo);
+    EXPECT_EQ(0, status) << out;
+    EXPECT_NE(std::string::npos, out.find("Quotation: the page shows AU9999, its right panel is 226 wide\n"))
+        << spoiled << "\n"
+        << out;
+    EXPECT_NE(std::string::npos, out.find("Quotation: the active page's right panel is 226 wide, shown,"))
+        << spoiled << "\n"
+        << out;
+  }
 }
 
 // The right view of a chart page on a small screen and on a large one: its
