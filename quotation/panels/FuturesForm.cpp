@@ -134,10 +134,13 @@ CDrawRFuturesForm::CDrawRFuturesForm(const RECT& rect) : CDrawRTable(rect) {
   AddStyle(TableStyle::LabelColumn | TableStyle::RowsFromDefinitions);
   if (GetPublicData()->IsPageStyle(1)) AddStyle(TableStyle::BorderTop | TableStyle::BorderBottom);
   SetHelpID("[期货-右小图基本信息]");
+  // the five levels' 22 rows a block are taller than a small screen's pane
+  SetDropRowsThatDoNotFit(true);
 }
 
 int CDrawRFuturesForm::InitLayout(CQVView* view, const StockUserInfo* stock) {
   memset(lastExtra_, 0, sizeof lastExtra_);
+  traced_ = false;
   levels_ = stock && GetMarketBourse(stock->codeInfo.type) == Bourse::ShanghaiGold ? kFuturesLevelsOfGold : 1;
   CGridLineArray columns, rows;
   GridLineInfo column = MakeLine("1234.7890", LineFlag::FlexibleValue, LineAlign::Centre);
@@ -244,7 +247,8 @@ void CDrawRFuturesForm::FillQuote(uint8_t* record, const uint8_t* extra, CDC* dc
   cells[static_cast<size_t>(half)] = Long(static_cast<long>(bids - asks), 0, volumeDivisor, 0);
   int32_t average = Read<int32_t>(record, FuturesRecord::Average);
   if (average == 0) average = GetLatestAveragePrice();
-  side(0) = total != 0 ? price(average / 100) : GetEmptyValueText();
+  // in the price unit, as 现结 of the totals reads it
+  side(0) = total != 0 ? price(average) : GetEmptyValueText();
   side(1) = high > 0 && low > 0 && reference > 0
                 ? Double(static_cast<double>(high - low) * 100, 0, reference, 2, FormatFlag::Percent)
                 : GetEmptyValueText();
@@ -282,7 +286,11 @@ void CDrawRFuturesForm::OnAnswerData(const void* notification, CQVView* view) {
       nullptr);
   const uint8_t* data = nullptr;
   int length = 0;
-  if (filled && NotifiedAnswer(notification, data, length) && AnswerReader(data, length).Type() == 0x0201)
-    TraceFormTexts(*this);
+  // traced with each answer of the real-time request, and with the first
+  // fill where another answer or a push comes first
+  if (filled && NotifiedAnswer(notification, data, length)) {
+    if (AnswerReader(data, length).Type() == 0x0201 || !traced_) TraceFormTexts(*this);
+    traced_ = true;
+  }
   if (redraw) RedrawAll(view);
 }

@@ -54,6 +54,8 @@ class CDrawRFuturesForm : public CDrawRTable {
 
  private:
   int levels_ = 1;
+  // its texts were traced (QUOTATION_TRACE) since its layout
+  bool traced_ = false;
   uint8_t lastExtra_[FuturesExtra::Size] = {};
   uint8_t lastRecord_[FuturesRecord::Size] = {};
 };

@@ -232,6 +232,7 @@ int CDrawRTable::SetRect(const RECT& rect, CQVView* view) {
       height = std::max(height, rowsPerGroup_ * row->size);
     }
   } else if (rowLines_.GetSize() > 1) {
+    const int given = height;
     int tallest = 0;
     for (int g = 0; g < groups_; ++g) {
       int sum = 0;
@@ -250,6 +251,27 @@ int CDrawRTable::SetRect(const RECT& rect, CQVView* view) {
       tallest = std::max(tallest, sum);
     }
     height = tallest;
+    fitRows_ = -1;
+    if (dropUnfit_ && tallest > given) {
+      // the positions whose rows end within the rectangle in every group
+      int fit = 0, reach = 0;
+      for (int p = 0; p < rowsPerGroup_; ++p) {
+        int bottom = 0;
+        for (int g = 0; g < groups_; ++g) {
+          int sum = 0;
+          for (int q = 0; q <= p && g * rowsPerGroup_ + q < rowLines_.GetSize(); ++q) {
+            const GridLineInfo* row = rowLines_.GetAt(g * rowsPerGroup_ + q);
+            if (!(row->flags & LineFlag::Flexible)) sum += row->size;
+          }
+          bottom = std::max(bottom, sum);
+        }
+        if (bottom > given) break;
+        fit = p + 1;
+        reach = bottom;
+      }
+      fitRows_ = fit;
+      height = reach;
+    }
   }
   int sum = 0;
   GridLineInfo* flexible = nullptr;
@@ -360,6 +382,7 @@ int CDrawRTable::GetCellRect(int column, int row, RECT& out) const {
   if (column < 0 || column >= columns_ || !IsRowShown(row) || rowsPerGroup_ <= 0) return 0;
   const int shown = row - firstRow_;
   const int group = shown / rowsPerGroup_, position = shown % rowsPerGroup_;
+  if (position >= GetFitRows()) return 0;
   RECT outer = rect_;
   if (IsStyle(TableStyle::BorderLeft)) outer.left += horizontalInset_;
   if (IsStyle(TableStyle::BorderRight)) outer.right -= horizontalInset_;
@@ -683,7 +706,7 @@ void CDrawRTable::DrawFrame(CDC* dc, const RECT&) {
       TableFillBar(dc, bar);
     }
     int y = cellsArea.top;
-    for (int p = 0; p < rowsPerGroup_; ++p) {
+    for (int p = 0; p < GetFitRows(); ++p) {
       const int row = firstRow_ + g * rowsPerGroup_ + p;
       if (row >= filledRows_) break;
       const int definition = rowLines_.GetSize() > 1 ? g * rowsPerGroup_ + p : 0;
@@ -783,13 +806,14 @@ bool NotifiedAnswer(const void* notification, const uint8_t*& data, int& length)
 void TraceFormTexts(CDrawRTable& form) {
   if (!getenv("QUOTATION_TRACE")) return;
   const StockUserInfo* stock = form.GetStock();
-  const int rows = form.GetRowsPerGroup();
+  // the rows shown: those that fit the pane whole
+  const int rows = form.GetFitRows(), perGroup = form.GetRowsPerGroup();
   const CGridLineArray& lines = form.RowLines();
   CString texts;
   for (int row = 0; row < rows; ++row) {
     if (row > 0) texts += "; ";
     for (int group = 0; group < 2; ++group) {
-      const int at = group * rows + row;
+      const int at = group * perGroup + row;
       if (group > 0) texts += " | ";
       if (at < lines.GetSize()) texts += lines.GetAt(at)->text;
       texts += ' ';

@@ -181,6 +181,13 @@ class CDrawRTable : public CQVDrawObj {
   // group), or the rows shown of a one-row definition; with the header and
   // the borders.
   int NaturalHeight() const;
+  // A table of several row definitions whose rows, each at its least
+  // height, are taller than its rectangle shows only the rows of each group
+  // that fit whole (the same positions in every group) and is no taller
+  // than the rectangle; off by default (every row, however tall).
+  void SetDropRowsThatDoNotFit(bool drop) { dropUnfit_ = drop; }
+  // The rows per group shown: rowsPerGroup_ unless some are dropped.
+  int GetFitRows() const { return fitRows_ >= 0 ? fitRows_ : rowsPerGroup_; }
 
   // ---- cells
   // 1 when the cell is visible, 0 when not, -1 for an invalid cell.
@@ -278,6 +285,8 @@ class CDrawRTable : public CQVDrawObj {
   ColorProperty* topBottomColour_ = nullptr;
   ColorProperty* leftRightColour_ = nullptr;
   int hoverCell_ = -1;
+  bool dropUnfit_ = false;
+  int fitRows_ = -1;  // -1: every row of a group
   std::vector<StockUserInfo> stocks_;
   // The serial of the table's own newest request (-1 before one).
   int askSerial_ = -1;

@@ -203,6 +203,35 @@ void CCutRBottom::SetOwnStock(const StockUserInfo* stock) {
   if (StockUserInfo* own = CQVDrawObj::GetStock()) own->reserved = stock->reserved;
 }
 
+void CCutRBottom::NoteListedStocks(const ListedStocks&) {
+  // the own instrument is a copy, never a listed record: its code is noted
+  const StockUserInfo* own = CQVDrawObj::GetStock();
+  m_noted = own != nullptr;
+  if (own) m_notedCode = own->codeInfo;
+}
+
+void CCutRBottom::RefindListedStocks() {
+  if (!m_noted) return;
+  m_noted = false;
+  StockUserInfo* own = CQVDrawObj::GetStock();
+  if (!own || memcmp(&own->codeInfo, &m_notedCode, sizeof m_notedCode) != 0) return;
+  const StockUserInfo* listed = GetStockByCodeInfo(&m_notedCode, 0);
+  if (!listed) return;
+  auto take = [listed](StockUserInfo* copy) {
+    memcpy(copy->name, listed->name, sizeof copy->name);
+    memcpy(copy->pyjc, listed->pyjc, sizeof copy->pyjc);
+    copy->prevClose = listed->prevClose;
+    copy->fiveDayVolume = listed->fiveDayVolume;
+  };
+  take(own);
+  // the tables keep their rows: only their copies' fields change
+  for (CQVDrawObj* object : m_objects) {
+    if (dynamic_cast<CCutBase*>(object)) continue;
+    StockUserInfo* copy = object->GetStock();
+    if (copy && copy != listed && memcmp(&copy->codeInfo, &m_notedCode, sizeof m_notedCode) == 0) take(copy);
+  }
+}
+
 void CCutRBottom::ReleaseObjects() {
   CQVView* view = View();
   for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "quotation/chart/Pane.h"
+#include "quotation/chart/StockListHolder.h"
 #include "quotation/panels/PanelTables.h"
 
 class CCutStockTrend;
@@ -53,7 +54,7 @@ constexpr int ShanghaiMajorIndex = 17, ShenzhenMajorIndex = 26;
 // The request flags of the pane's own request pass.
 constexpr uint32_t RBottomRequestFlags = 0x801;
 
-class CCutRBottom : public CCutBase {
+class CCutRBottom : public CCutBase, public StockListHolder {
   DECLARE_DYNCREATE(CCutRBottom)
 
  public:
@@ -111,6 +112,12 @@ class CCutRBottom : public CCutBase {
   int OnMouseWheel(UINT flags, short delta, int x, int y) override;
   // Deletes every object it made (the last first).
   void ReleaseObjects();
+  // StockListHolder: the own copy and the copies of its tables are of the
+  // instrument's code; a rebuild of the lists (the instrument list of the
+  // start, which may come after the pane) gives them the listed record's
+  // name, previous close and five-day volume of that code again.
+  void NoteListedStocks(const ListedStocks& listed) override;
+  void RefindListedStocks() override;
 
   // ---- what the tests and the host read
   CQVDrawObj* GetMainForm() const { return m_pMainForm; }
@@ -168,4 +175,6 @@ class CCutRBottom : public CCutBase {
   std::vector<CQVDrawObj*> m_objects;
   CCutBase* m_pActiveChild = nullptr;
   RECT m_content{};
+  bool m_noted = false;
+  CodeInfo m_notedCode{};
 };

@@ -100,7 +100,12 @@ int CDrawRStockTick::DefineTick(CQVView* view, int layout) {
   TableDefinition definition;
   definition.styleBits = 0xFFFF;
   definition.columns = static_cast<int>(plans.size());
-  definition.font = TableFontItem(TableFont::Fixed);
+  // The five futures columns (the time with its seconds, the open/close
+  // kind) need some 260 pixels in the fixed-text font, more than the
+  // panel's default width: they take the settings' font of the right
+  // panel's tables, in which they fit it. The other layouts fit in the
+  // fixed-text font.
+  definition.font = TableFontItem(layout == TickLayout::Futures ? TableFont::SmallPanel : TableFont::Fixed);
   definition.topBottomColour = TableColourItem(TableColour::HorizontalLine);
   definition.leftRightColour = TableColourItem(TableColour::VerticalLine);
   definition.columnLines = &columns;

@@ -334,7 +334,24 @@ void MarketData::Generate() {
   }
   EndSharedDaysAtPreviousClose();
   OwnPreviousClosesAtLastClose();
+  DaysDealAsTheDay();
   EndDaysBeforeToday();
+}
+
+// The days of the history deal about what today's whole trend deals: each
+// day between 0.7 and 1.3 times it, by where the walk's volume lay in its
+// range, so that the five-day volume is the base of a volume ratio near 1.
+void MarketData::DaysDealAsTheDay() {
+  for (Instrument& in : m_instruments) {
+    int64_t day = 0;
+    for (const TrendPoint& t : in.trend) day += t.volume;
+    if (day <= 0) continue;
+    for (DayBar& d : in.days) {
+      const int64_t walked = std::min<int64_t>(std::max<int64_t>(int64_t(d.volume) - 1000, 0), 90000);
+      d.volume =
+          static_cast<decltype(d.volume)>(std::max<int64_t>(1, (day * (70 * 90000 + 60 * walked)) / (100 * 90000)));
+    }
+  }
 }
 
 void MarketData::AddWalked(const Seedling* seeds, size_t count, uint32_t seed) {

@@ -144,6 +144,7 @@ class MarketData {
   void EndSharedDaysAtPreviousClose();
   // The quote server's own instruments: the previous close is the day
   // history's last close, the trend scaled to follow it (a no-op where it is).
+  void DaysDealAsTheDay();
   void OwnPreviousClosesAtLastClose();
   // Every day history dated on the weekdays up to the one before today, its
   // count and order kept (a no-op where it is so dated).

@@ -181,8 +181,8 @@ static double GoldAmount(const Instrument& in, int minutes) {
 
 // The 164-byte futures record of a deferred gold contract: open, high, low,
 // last, the cumulative volume, the open interest (10000 plus the volume),
-// the previous settlement (the previous close), the average price (in
-// hundredths of the price unit), the
+// the previous settlement (the previous close), the average price (in the
+// price unit), the
 // limits (the previous close plus and minus 10 percent) at 44 and 48, the
 // lot 1 at 52, the previous open interest 10000 at 56, the amount at 80 and
 // five bid levels from 84 and five ask levels from 124 as price and volume,
@@ -195,9 +195,8 @@ static void PutFuturesRecord(Bytes& out, size_t at, int64_t extra, const Instrum
   const size_t n = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
   int64_t priced = 0;
   for (size_t i = 0; i < n; ++i) priced += int64_t(in.trend[i].price) * in.trend[i].volume;
-  // the average in hundredths of the price unit, as the futures forms read it
-  const int32_t average =
-      q.volume > 0 ? static_cast<int32_t>(priced * 100 / q.volume) : static_cast<int32_t>(in.previousClose * 100);
+  // the volume-weighted average, in the price unit as every price
+  const int32_t average = q.volume > 0 ? static_cast<int32_t>(priced / q.volume) : in.previousClose;
   const int32_t fields[] = {q.open, q.high, q.low, q.last, volume, 10000 + volume, in.previousClose, average};
   for (size_t f = 0; f < 8; ++f) PutI32(out, at + 4 * f, fields[f]);
   PutI32(out, at + 44, int32_t(int64_t(in.previousClose) * 11 / 10));

@@ -161,8 +161,9 @@ class QuoteServerMarket : public ::testing::Test {
 };
 
 // The four instruments whose previous close and day come from the simulated
-// market: the walk the seed makes (its first day and last close as they
-// were before it was made to end at the previous close) scaled by one
+// market: the walk the seed makes (its first day's prices and last close as
+// they were before it was made to end at the previous close, the day's
+// volume about today's) scaled by one
 // factor so that its last close is the previous close, on the dates of the
 // other instruments.
 TEST_F(QuoteServerMarket, TheSharedInstrumentsDaysEndAtThePreviousCloseTheServerReports) {
@@ -177,10 +178,10 @@ TEST_F(QuoteServerMarket, TheSharedInstrumentsDaysEndAtThePreviousCloseTheServer
     Day walkFirst;
     int walkLastClose;
   } cases[] = {
-      {0x6101, "AUTD", 59850, {20260105, 39104, 39226, 38951, 38996, 63252}, 39974},
-      {0x6101, "AGTD", 7450, {20260105, 5316, 5341, 5296, 5323, 24181}, 5182},
-      {0x6101, "AU9999", 59880, {20260105, 39025, 39162, 38808, 38965, 16405}, 40406},
-      {0x6101, "AU9995", 59820, {20260105, 39023, 39208, 39015, 39128, 37871}, 41823},
+      {0x6101, "AUTD", 59850, {20260105, 39104, 39226, 38951, 38996, 5567}, 39974},
+      {0x6101, "AGTD", 7450, {20260105, 5316, 5341, 5296, 5323, 4181}, 5182},
+      {0x6101, "AU9999", 59880, {20260105, 39025, 39162, 38808, 38965, 4010}, 40406},
+      {0x6101, "AU9995", 59820, {20260105, 39023, 39208, 39015, 39128, 4787}, 41823},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -223,10 +224,10 @@ TEST_F(QuoteServerMarket, TheOtherInstrumentsDaysAreTheFixedSeedsAndTheirLastClo
     uint64_t days, trend;  // FNV-1a of day-<code>.txt and trend-<code>.txt
     int lastClose;
   } cases[] = {
-      {"AU100", 0xc9e0da1b1d05f012ull, 0xfa9337b1ca263337ull, 37727},
-      {"AU50", 0x6855af0c8e2849a4ull, 0xacc59dc0b4bdfd8aull, 40548},
-      {"AG9999", 0x0d60568d2e06a9eaull, 0xd443049a80273367ull, 5327},
-      {"PT9995", 0x69d5884811729e52ull, 0x57202a6fa26c4063ull, 21040},
+      {"AU100", 0x330e176e1f3bba6eull, 0xfa9337b1ca263337ull, 37727},
+      {"AU50", 0x63ee0fcc22e8104bull, 0xacc59dc0b4bdfd8aull, 40548},
+      {"AG9999", 0x6bd3ae6776b47570ull, 0xd443049a80273367ull, 5327},
+      {"PT9995", 0x6274660f7975252dull, 0x57202a6fa26c4063ull, 21040},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -613,7 +614,7 @@ TEST_F(QuoteServerMarket, TheGoldContractsAreTheSpotBoursesKindWithStockAndFutur
   EXPECT_EQ(autd.volume, I32(answer, deferred + 16));
   EXPECT_EQ(10000 + autd.volume, I32(answer, deferred + 20)) << "open interest";
   EXPECT_EQ(previous.at("AUTD"), I32(answer, deferred + 24)) << "previous settlement";
-  EXPECT_EQ(autd.priced * 100 / autd.volume, I32(answer, deferred + 28)) << "average, in hundredths of the unit";
+  EXPECT_EQ(autd.priced / autd.volume, I32(answer, deferred + 28)) << "average, in the price unit";
   EXPECT_EQ(previous.at("AUTD") * 11 / 10, I32(answer, deferred + 44));
   EXPECT_EQ(previous.at("AUTD") * 9 / 10, I32(answer, deferred + 48));
   EXPECT_EQ(autd.priced * 1000 / 1000000, I32(answer, deferred + 80)) << "turnover of 1 kg lots";
@@ -1066,7 +1067,19 @@ TEST_F(QuoteServerMarket, TheInitialDataCarriesTheFiveDayVolumeAndTheBarsTheirAm
     int64_t sum = 0;
     for (size_t k = days.size() - 5; k < days.size(); ++k) sum += days[k].volume;
     EXPECT_EQ(sum / 5, I32(initial, at + 28)) << "five-day average volume";
-    EXPECT_GT(I32(initial, at + 28), 0);
+    // each day deals about today's whole trend: a volume ratio near 1
+    int64_t today = 0;
+    std::istringstream trend(ReadFile(data_ + "/trend-" + code + ".txt"));
+    for (std::string line; std::getline(trend, line);) {
+      std::istringstream f(line);
+      int price = 0, volume = 0;
+      if (!line.empty() && line[0] != '#' && f >> price >> volume) today += volume;
+    }
+    ASSERT_GT(today, 0);
+    for (size_t k = 0; k < days.size(); ++k) {
+      EXPECT_GE((days[k].volume + 1) * 10, today * 7) << "day " << k;
+      EXPECT_LE(days[k].volume * 10, today * 13) << "day " << k;
+    }
     const std::string a = Ask(0x0400, 0x6101, code);
     ASSERT_EQ(20u + 32 * days.size(), a.size());
     for (size_t k : {size_t(0), days.size() - 1}) {

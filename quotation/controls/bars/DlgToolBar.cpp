@@ -646,6 +646,7 @@ CDlgToolBarRight::CDlgToolBarRight() {
     if (value == 0) continue;
     KindSize size{0, 0};
     if (GetDockBarHost().ReadIniBinary(RightBarSizeSection, key, &size, sizeof size, file) <= 0) continue;
+    size = SaneSize(size);
     void* old = nullptr;
     if (m_classSizes.Lookup(WORD(value), old)) delete static_cast<KindSize*>(old);
     m_classSizes.SetAt(WORD(value), new KindSize(size));
@@ -675,6 +676,22 @@ void CDlgToolBarRight::SaveSizes() {
     name.Format("%d", int(key));
     GetDockBarHost().WriteIniBinary(RightBarSizeSection, name, value, sizeof(KindSize), file);
   }
+}
+
+// A size of the profile as the panel can take it: a side of the collapsed
+// panel (1), of none or below zero opens at the default, one narrower than
+// the least the panel's tables take grows to that, one beyond the screen
+// shrinks to it.
+CDlgToolBarRight::KindSize CDlgToolBarRight::SaneSize(KindSize size) {
+  const CSize def(226, 200);
+  auto sane = [](int value, int fallback, int most) {
+    if (value <= 1) return fallback;
+    return std::min(std::max(value, int(MinimumExtent)), std::max(int(MinimumExtent), most));
+  };
+  const int wide = ::GetSystemMetrics(SM_CXSCREEN), high = ::GetSystemMetrics(SM_CYSCREEN);
+  size.cx = sane(size.cx, def.cx, wide > 0 ? wide : 4096);
+  size.cy = sane(size.cy, def.cy, high > 0 ? high : 4096);
+  return size;
 }
 
 int CDlgToolBarRight::OnCreate(LPCREATESTRUCT) {
@@ -738,7 +755,11 @@ void CDlgToolBarRight::LayoutContent() {
     GetEdgeRect(r, 0, 2);
     m_pContent->MoveWindow(&r);
   }
-  if (Extent() <= 1) GetDockBarHost().SetPageStyleFlag(false);
+  if (Extent() <= 1) {
+    GetDockBarHost().SetPageStyleFlag(false);
+    // the class keeps the width it had open: the next start opens it so
+    return;
+  }
   SetKindSize(0, KindSize{int(m_sizeDefault.cx), int(m_sizeDefault.cy)});
 }
 

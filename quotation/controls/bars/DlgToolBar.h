@@ -188,6 +188,9 @@ class CDlgToolBarRight : public CDlgToolBarBase {
   KindSize GetKindSize(short codeType);
   // The profile file the sizes live in.
   static CString ProfilePath();
+  // The least width (height on the top or bottom) a stored size gives.
+  static constexpr int MinimumExtent = 100;
+  static KindSize SaneSize(KindSize size);
 
  private:
   bool CurrentType(short& type);

@@ -248,6 +248,49 @@ TEST(DockBars, TheRightPanelKeepsAWidthPerMarketClassAcrossARestart) {
   app.m_pszProfileName = nullptr;
 }
 
+// A width of the profile the user's file spoils (none, below zero, the
+// collapsed 1, too narrow for the panel's tables, beyond the screen) opens
+// the panel whole: at the default, at the least width or at the screen's.
+// A panel closed at the end keeps the width it had open.
+TEST(DockBars, TheRightPanelOpensFromASpoiledOrCollapsedWidthOfTheProfile) {
+  Frame f(800, 600);
+  CWinApp app("qv-dockbar-test");
+  const std::string profile = f.folder.SettingFile("Orionel.ini");
+  app.m_pszProfileName = profile.c_str();
+  const int screen = ::GetSystemMetrics(SM_CXSCREEN);
+  ASSERT_GT(screen, 300);
+  const struct {
+    int stored, shown;
+  } cases[] = {{0, 226}, {-40, 226}, {1, 226}, {30, 100}, {300, 300}, {1 << 30, screen}};
+  for (const auto& c : cases) {
+    const int record[2] = {c.stored, 200};
+    ASSERT_TRUE(GetDockBarHost().WriteIniBinary(RightBarSizeSection, "24576", record, sizeof record, profile.c_str()));
+    f.pages.type = 0;  // the view shows no instrument while the bar is made
+    auto* right = static_cast<CDlgToolBarRight*>(f.Bar(BarKindRight));
+    f.pages.type = 0x6101;
+    right->SetKindExtent(0x6101);
+    EXPECT_EQ(right->Extent(), c.shown) << c.stored;
+    EXPECT_TRUE(right->IsShown()) << c.stored;
+    right->DestroyWindow();
+    Pump();
+  }
+  // closed at the end: the next start opens it at the width it had open
+  const int record[2] = {300, 200};
+  ASSERT_TRUE(GetDockBarHost().WriteIniBinary(RightBarSizeSection, "24576", record, sizeof record, profile.c_str()));
+  f.pages.type = 0;
+  auto* right = static_cast<CDlgToolBarRight*>(f.Bar(BarKindRight));
+  f.pages.type = 0x6101;
+  right->SetKindExtent(0x6101);
+  right->OnBarCommand(BarClose);
+  EXPECT_EQ(right->Extent(), 1);
+  right->DestroyWindow();
+  Pump();
+  int kept[2] = {};
+  ASSERT_GT(GetDockBarHost().ReadIniBinary(RightBarSizeSection, "24576", kept, sizeof kept, profile.c_str()), 0);
+  EXPECT_EQ(kept[0], 300);
+  app.m_pszProfileName = nullptr;
+}
+
 TEST(DockBars, KeysGoToThePageViewButUpAndDownStay) {
   Frame f;
   KeyView page;

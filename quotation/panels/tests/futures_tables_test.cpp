@@ -121,6 +121,54 @@ TEST(FuturesTotal, TheChangeOfOpenInterestIsSinceTheLastUpdateAndStartsOverWithT
   EXPECT_EQ(totals->GetLastOpenInterest(), 0);
 }
 
+// The record's average is a price in the price unit as every other: the
+// form's 均价 and the totals' 现结 show the same 10.05.
+TEST(FuturesForm, TheAverageReadsAsThePriceTheTotalsShow) {
+  FuturesFixture gold(0x6101, "AUTD");
+  auto form = Make<CDrawRFuturesForm>(gold, QuoteTableKind::FuturesForm);
+  auto totals = Make<CDrawRFuturesTotalTable>(gold, QuoteTableKind::FuturesTotal);
+  ASSERT_NE(form, nullptr);
+  ASSERT_NE(totals, nullptr);
+  std::vector<uint8_t> record = FuturesRecordOf(1010, 1200, 0, 1, 1);
+  Put(record, FuturesRecord::Average, int32_t(1005));
+  Notified answer(gold.RealTimeAnswer(record));
+  form->OnAnswerData(answer.get(), &gold.framed.view);
+  totals->OnAnswerData(answer.get(), &gold.framed.view);
+  EXPECT_EQ(std::string(form->CellText(0, 22 + 11)), "+10.05") << "均价";
+  EXPECT_EQ(std::string(totals->CellText(0, 2)), "+10.05") << "现结";
+}
+
+// The five levels' form in a pane lower than its 22 rows a block shows the
+// rows of both blocks that fit whole and ends within the pane; the last
+// rows come back when the pane is high enough again.
+TEST(FuturesForm, APaneTooLowForTheFormShowsTheRowsThatFitWhole) {
+  FuturesFixture gold(0x6101, "AUTD");
+  auto form = Make<CDrawRFuturesForm>(gold, QuoteTableKind::FuturesForm);
+  ASSERT_NE(form, nullptr);
+  ASSERT_EQ(form->GetRowsPerGroup(), 22);
+  const int natural = form->NaturalHeight();
+  // a row's least height: the rows share a lower pane down to it
+  const int row = form->RowLines().GetAt(0)->minimum;
+  ASSERT_GT(row, 4);
+  const struct {
+    int height, rows;
+  } cases[] = {{natural, 22}, {22 * row - 1, 21}, {21 * row + row / 2, 21}, {row * 5 + row / 2, 5}, {natural + 50, 22}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.height);
+    form->SetRect(RECT{0, 0, 240, c.height}, &gold.framed.view);
+    EXPECT_EQ(form->GetFitRows(), c.rows);
+    RECT placed{};
+    form->GetObjectRect(placed);
+    EXPECT_LE(placed.bottom - placed.top, std::max(c.height, natural));
+    RECT cell{};
+    for (int group = 0; group < 2; ++group) {
+      EXPECT_EQ(1, form->GetCellRect(0, group * 22 + c.rows - 1, cell)) << "the last row that fits";
+      EXPECT_LE(cell.bottom, placed.bottom);
+      if (c.rows < 22) EXPECT_EQ(0, form->GetCellRect(0, group * 22 + c.rows, cell)) << "the first row dropped";
+    }
+  }
+}
+
 TEST(FuturesValue, ShowsTheStatisticsAndAsksForThem) {
   FuturesFixture gold(0x6101, "AUTD");
   auto values = Make<CDrawRFuturesValue>(gold, QuoteTableKind::FuturesValue);

@@ -21,9 +21,11 @@
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/tests/support.h"
+#include "quotation/chart/ChartView.h"
 #include "quotation/grid/QuoteRequests.h"
 #include "quotation/panels/DefRightPanels.h"
 #include "quotation/panels/GridFinance.h"
+#include "quotation/panels/RightBottom.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/tests/startup_answer.h"
 #include "support.h"
@@ -187,6 +189,56 @@ TEST(RightPanelRebuild, ATabHoldsTheListedRecordOfItsContractAgainOrNone) {
     }
   }
   ClearChuQuanTable(true);
+  qshell::SetInitDataServices(qshell::InitDataServices());
+}
+
+// The right-bottom pane made before the program's first instrument list (a
+// first start, no market file yet) holds a copy of the contract without its
+// figures: the list's arrival gives the copy and those of its quote form
+// and ticks the listed name, previous close and five-day volume, which the
+// form's volume ratio divides by; a copy of a code the list lacks keeps its
+// own.
+TEST(RightPanelRebuild, TheRightBottomPaneTakesTheListedFiguresOfItsContract) {
+  TempProgramFolder folder;
+  qshell::InitDataServices services;
+  services.prepareTrendFile = [](CQVBourseInfo*) {};
+  services.saveMarket = [](CQVBourseInfo*) {};
+  qshell::SetInitDataServices(services);
+  auto answer = [](int fiveDayVolume) {
+    MarketSpec market{"上海黄金", GoldMarket, 20260105, {}, {}};
+    market.kinds.push_back(KindSpec{"现货", GoldKind, 2, 100, 2, {{570, 690}, {810, 930}}});
+    market.instruments.push_back(InstrumentSpec{MakeKey(GoldKind, "AUTD"), "AUTD", 59850, fiveDayVolume});
+    market.instruments.push_back(InstrumentSpec{MakeKey(GoldKind, "AU9999"), "AU9999", 59880, 7});
+    std::string head(20, '\0');
+    head[0] = head[1] = 0x01;
+    head[16] = 1;
+    return head + EncodeMarket(market);
+  };
+  for (const char* code : {"AUTD", "AG9999"}) {
+    SCOPED_TRACE(code);
+    const bool listed = std::string(code) == "AUTD";
+    CQVView view;
+    StockUserInfo placeholder;
+    placeholder.codeInfo = MakeKey(GoldKind, code);
+    placeholder.prevClose = 123;
+    CCutRBottom pane(RECT{}, &placeholder, &view);
+    pane.SelectSubPage(40001);
+    pane.SetRect(RECT{0, 0, 220, 500}, &view);
+    ASSERT_NE(nullptr, pane.GetMainForm());
+    ASSERT_NE(nullptr, pane.GetTickTable());
+    ASSERT_EQ(qshell::InitStatusDone, Apply(answer(4000)));
+    for (StockUserInfo* copy : {pane.GetStock(), pane.GetMainForm()->GetStock(), pane.GetTickTable()->GetStock()}) {
+      ASSERT_NE(nullptr, copy);
+      EXPECT_NE(Listed("AUTD"), copy) << "a copy still";
+      EXPECT_EQ(listed ? 4000u : 0u, copy->fiveDayVolume);
+      EXPECT_EQ(listed ? 59850 : 123, copy->prevClose);
+      EXPECT_EQ(listed ? "AUTD" : "", std::string(copy->name, strnlen(copy->name, sizeof copy->name)));
+    }
+    // a later list's figures too
+    ASSERT_EQ(qshell::InitStatusDone, Apply(answer(5000)));
+    EXPECT_EQ(listed ? 5000u : 0u, pane.GetMainForm()->GetStock()->fiveDayVolume);
+    view.objects.clear();
+  }
   qshell::SetInitDataServices(qshell::InitDataServices());
 }
 

@@ -501,7 +501,8 @@ TEST_F(TickFixture, TheFuturesLayoutShowsTheOpenInterestChange) {
 
 // Every title and text of the futures ticks is drawn whole, none running
 // into its neighbour: the columns take the room their texts need with the
-// table's font, the time with its seconds, the open/close kind beside the
+// table's font (the right panel's table font, which the five columns need
+// to fit the panel), the time with its seconds, the open/close kind beside the
 // open interest; a wider text later widens its column, and the texts of
 // another instrument start over from the titles.
 TEST_F(TickFixture, TheFuturesColumnsFitTheirTitlesAndTexts) {
@@ -542,6 +543,15 @@ TEST_F(TickFixture, TheFuturesColumnsFitTheirTitlesAndTexts) {
   EXPECT_EQ(tick->CellText(0, 1).GetLength(), 8) << "the time with its seconds";
   EXPECT_EQ(std::string(tick->CellText(4, 2)), "- 多平");
   draw();
+  // in the settings' font of the right panel's tables the five columns of
+  // these texts fit the panel's default width (226, its view 225)
+  EXPECT_EQ(GetPublicData()->FindFontProperty(2023), tick->GetTableFont());
+  int need = 0;
+  for (int c = 0; c < tick->ColumnLines().GetSize(); ++c) {
+    const GridLineInfo* column = tick->ColumnLines().GetAt(c);
+    need += column->flags & LineFlag::Flexible ? column->minimum : column->size;
+  }
+  EXPECT_LE(need, 222) << "the columns' room inside the panel's borders";
   // a trade of a thousand lots and more widens the volume column
   const int narrow = tick->ColumnLines().GetAt(2)->size;
   Notified big(TickList(0x0603, deferred,

@@ -2295,6 +2295,29 @@ TEST_F(ProgramTest, TheRightPanelTakesTheWidthKeptForTheMarketClassOfThePagesIns
   EXPECT_NE(std::string::npos, out.find("Quotation: the page shows AUTD, its right panel is 300 wide\n")) << out;
   ASSERT_GT(siteconfig::ReadIniBinary(section, "24576", kept, sizeof kept, profile.c_str()), 0);
   EXPECT_EQ(300, kept[0]);
+
+  // closed at the end, it keeps the width it had open for the next start
+  demo.push_back("QUOTATION_RIGHT_PANEL_COMMANDS=100");
+  out = Run(&status, demo);
+  demo.pop_back();
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: after the right panel's command 100 it is 1 wide, hidden\n"))
+      << out;
+  ASSERT_GT(siteconfig::ReadIniBinary(section, "24576", kept, sizeof kept, profile.c_str()), 0);
+  EXPECT_EQ(300, kept[0]);
+  // a width a user's file spoils opens the panel at its default
+  for (int spoiled : {1, -300}) {
+    const int32_t bad[2] = {spoiled, kept[1]};
+    ASSERT_TRUE(siteconfig::WriteIniBinary(section, "24576", bad, sizeof bad, profile.c_str()));
+    out = Run(&status, demo);
+    EXPECT_EQ(0, status) << out;
+    EXPECT_NE(std::string::npos, out.find("Quotation: the page shows AU9999, its right panel is 226 wide\n"))
+        << spoiled << "\n"
+        << out;
+    EXPECT_NE(std::string::npos, out.find("Quotation: the active page's right panel is 226 wide, shown,"))
+        << spoiled << "\n"
+        << out;
+  }
 }
 
 // The right view of a chart page on a small screen and on a large one: its
@@ -2304,6 +2327,7 @@ TEST_F(ProgramTest, TheRightPanelTakesTheWidthKeptForTheMarketClassOfThePagesIns
 struct ScreenSize {
   const char* screen;
   long minHeight, maxHeight;  // the right view's height the screen leaves
+  long formRows;              // the futures form's rows a block shown
   friend void PrintTo(const ScreenSize& size, std::ostream* out) { *out << size.screen; }
 };
 
@@ -2314,8 +2338,8 @@ class RightPaneOnScreenTest : public ProgramTest, public ::testing::WithParamInt
 
 TEST_P(RightPaneOnScreenTest, TheRightViewsPaneFillsItsShownAreaBelowTheStrip) {
   int status = 0;
-  const std::string out =
-      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613", "QUOTATION_PAGE_CODES=AUTD"});
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613",
+                                        "QUOTATION_PAGE_CODES=AUTD", "QUOTATION_RIGHT_ANSWERS=2"});
   EXPECT_EQ(0, status) << out;
   const std::string head = "Quotation: the right view's client is ";
   const size_t at = out.find(head);
@@ -2331,10 +2355,19 @@ TEST_P(RightPaneOnScreenTest, TheRightViewsPaneFillsItsShownAreaBelowTheStrip) {
   EXPECT_LE(height, GetParam().maxHeight) << line;
   EXPECT_EQ((std::vector<long>{0, 20, width, height}), std::vector<long>(pane, pane + 4)) << line;
   EXPECT_EQ((std::vector<long>{0, 0, width, height}), std::vector<long>(shown, shown + 4)) << line;
+  // the futures form's rows a block that fit the pane whole: on the small
+  // screen the last drops (no row cut at the view's edge), on the large one
+  // all 22 show
+  const std::string form = "Quotation: the right panel's CDrawRFuturesForm of AUTD shows ";
+  const size_t texts = out.find(form);
+  ASSERT_NE(std::string::npos, texts) << out;
+  const std::string rows = out.substr(texts, out.find('\n', texts) - texts);
+  EXPECT_EQ(GetParam().formRows, std::count(rows.begin(), rows.end(), ';') + 1) << rows;
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, RightPaneOnScreenTest,
-                         ::testing::Values(ScreenSize{"800x600x24", 400, 600}, ScreenSize{"1280x1024x24", 800, 1024}),
+                         ::testing::Values(ScreenSize{"800x600x24", 400, 600, 21},
+                                           ScreenSize{"1280x1024x24", 800, 1024, 22}),
                          [](const ::testing::TestParamInfo<ScreenSize>& info) {
                            return std::string(info.param.screen);
                          });
@@ -2484,6 +2517,32 @@ TEST_F(ProgramTest, TheRightPanelsGoldFormsShowTheTurnoverTheVolumeSidesAndTheVo
       EXPECT_NE(std::string::npos, rows[16].second.find(platform::GbkToUtf8("量比"))) << line;
       EXPECT_GT(number(rows[16].second), 0) << line;
     }
+  }
+}
+
+// The chart page a fresh program folder opens at its first start is made
+// before the server's instrument list comes: the right panel's futures form
+// of AUTD still shows the volume ratio against the list's five-day volume,
+// near 1 as the server's days deal about its day, and the next start (with
+// the list kept from the first) the same.
+TEST_F(ProgramTest, TheRightPanelsVolumeRatioIsShownFromTheFirstStartOfAFreshFolder) {
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE(start);
+    int status = 0;
+    const std::string out = Run(&status);
+    unlink(dir_.File("quotation.out").c_str());
+    EXPECT_EQ(0, status) << out;
+    const std::string head = "Quotation: the right panel's CDrawRFuturesForm of AUTD shows ";
+    const size_t at = out.find(head);
+    ASSERT_NE(std::string::npos, at) << out;
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    const std::string label = platform::GbkToUtf8("量比") + " ";
+    const size_t ratio = line.find(label);
+    ASSERT_NE(std::string::npos, ratio) << line;
+    // the cell's colour mark, then the value (a blank and "－" without one)
+    const double value = strtod(line.c_str() + ratio + label.size(), nullptr);
+    EXPECT_GT(value, 0.5) << line;
+    EXPECT_LT(value, 2.0) << line;
   }
 }
 
