@@ -1031,9 +1031,9 @@ void CQVChildFrame::OnUpdateMenuCommand(CCmdUI* cmd) {
     return;
   }
   if (cmd->m_nID >= 28782 && cmd->m_nID <= 28789) {
-    // enabled with an instrument in a chart mode (the command asks more)
+    // enabled with an instrument on a chart (the command asks more)
     CQVView* page = GetActiveQuoteView();
-    cmd->Enable(page && page->GetCurrentStock() && (page->IsViewMode(4) || page->IsViewMode(5)));
+    cmd->Enable(page && page->GetCurrentStock() && (page->IsPageType(4) || page->IsPageType(5)));
     return;
   }
   if (cmd->m_nID >= FirstKindsPopupPlaceholder && cmd->m_nID <= LastKindsPopupPlaceholder) {

@@ -387,6 +387,40 @@ TEST_F(ProgramTest, InALowMainWindowTheLineStudyBarWrapsIntoTwoColumnsWithEveryB
       << out;
 }
 
+// The main menu's chart commands (技术 > 分析图) on the K-line page: each is
+// enabled there and reaches the chart; zooming in shows later bars first,
+// zooming out and moving left earlier ones again.
+TEST_F(ProgramTest, TheMainMenusChartCommandsAreEnabledOnTheKLinePageAndMoveItsBars) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_KLINE_COMMANDS=m28785,m28785,m28784,m28782,m28783,m28786,m28787,m28788,m28789"});
+  EXPECT_EQ(0, status) << out;
+  const struct {
+    unsigned id;
+    int moves;  // the sign of the change of the first bar shown
+  } cases[] = {{28785, 0}, {28785, 1}, {28784, -1}, {28782, 1}, {28783, -1},
+               {28786, 0}, {28787, 0}, {28788, 0},  {28789, 0}};
+  std::istringstream lines(out);
+  size_t n = 0;
+  for (std::string line; std::getline(lines, line);) {
+    unsigned id = 0;
+    char state[16] = "";
+    int first = -1, count = 0, then = -1, after = 0;
+    if (sscanf(
+            line.c_str(),
+            "Quotation: the main menu's command %u on the K-line page is %15[a-z]: first shown %d of %d, then %d of %d",
+            &id, state, &first, &count, &then, &after) != 6)
+      continue;
+    ASSERT_LT(n, sizeof cases / sizeof *cases) << line;
+    EXPECT_EQ(cases[n].id, id) << line;
+    EXPECT_STREQ("enabled", state) << line;
+    EXPECT_GT(count, 0) << line;
+    EXPECT_EQ(cases[n].moves, (then > first) - (then < first)) << line;
+    ++n;
+  }
+  EXPECT_EQ(sizeof cases / sizeof *cases, n) << out;
+}
+
 // The K-line page's menu commands as its menu sends them to the page: the
 // bar style, an axis kind, half a page back, the indicators hidden and
 // shown again; a double click on the price figure then shows the crosshair
