@@ -908,8 +908,26 @@ void CChartPage::DemonstrateKLineCommands() {
   };
   if (menuId > 0 && menu.LoadMenu(static_cast<UINT>(menuId))) collect(menu.GetSafeHmenu());
   for (const char* at = list; *at;) {
-    const UINT id = static_cast<UINT>(strtoul(at, nullptr, 10));
-    if (id) {
+    // "m28785": to the main frame, as its menus send it, with the state its
+    // update gives the command and the bars shown before and after
+    const bool fromMainMenu = *at == 'm';
+    const UINT id = static_cast<UINT>(strtoul(at + (fromMainMenu ? 1 : 0), nullptr, 10));
+    if (id && fromMainMenu) {
+      CWnd* main = AfxGetMainWnd();
+      struct Probe : CCmdUI {
+        BOOL enabled = TRUE;
+        void Enable(BOOL on) override { enabled = on; }
+        void SetCheck(int) override {}
+        void SetText(LPCSTR) override {}
+      } probe;
+      probe.m_nID = id;
+      if (main) main->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+      const int first = figure->FirstShown(), count = figure->DataCount();
+      if (main) main->SendMessage(WM_COMMAND, id, 0);
+      printf("Quotation: the main menu's command %u on the K-line page is %s: first shown %d of %d, then %d of %d\n",
+             id, probe.enabled ? "enabled" : "disabled", first, count, figure->FirstShown(), figure->DataCount());
+      fflush(stdout);
+    } else if (id) {
       const bool inMenu = std::find(offered.begin(), offered.end(), id) != offered.end();
       items += inMenu ? 1 : 0;
       view->SendMessage(WM_COMMAND, id, 0);

@@ -285,6 +285,8 @@ ON_COMMAND(30450, OnServiceForum)
 ON_COMMAND(57669, OnContextHelp)
 ON_COMMAND(26106, OnWriteFileVersions)
 ON_COMMAND_RANGE(41122, 41222, OnServiceTreeCommand)
+ON_COMMAND_RANGE(FirstInfoConfigCommand, LastInfoConfigCommand, OnInfoMenuCommand)
+ON_COMMAND_RANGE(FirstInfoTreeCommand, LastInfoTreeCommand, OnInfoMenuCommand)
 ON_UPDATE_COMMAND_UI_RANGE(41122, 41222, OnUpdateServiceTree)
 ON_COMMAND_RANGE(29794, 30294, OnCommandRange)
 ON_UPDATE_COMMAND_UI_RANGE(29794, 30294, OnUpdateCommandRange)
@@ -1029,9 +1031,9 @@ void CQVChildFrame::OnUpdateMenuCommand(CCmdUI* cmd) {
     return;
   }
   if (cmd->m_nID >= 28782 && cmd->m_nID <= 28789) {
-    // enabled with an instrument in a chart mode (the command asks more)
+    // enabled with an instrument on a chart (the command asks more)
     CQVView* page = GetActiveQuoteView();
-    cmd->Enable(page && page->GetCurrentStock() && (page->IsViewMode(4) || page->IsViewMode(5)));
+    cmd->Enable(page && page->GetCurrentStock() && (page->IsPageType(4) || page->IsPageType(5)));
     return;
   }
   if (cmd->m_nID >= FirstKindsPopupPlaceholder && cmd->m_nID <= LastKindsPopupPlaceholder) {
@@ -1061,8 +1063,14 @@ void CQVChildFrame::OnUpdateCommandRange(CCmdUI* cmd) {
     FillBlockMenu(cmd, request ? CString(request->name, int(strnlen(request->name, sizeof request->name))) : CString());
   }
   if (cmd && (cmd->m_nID == AShareRankingPlaceholder || cmd->m_nID == HongKongRankingPlaceholder)) FillRankingMenu(cmd);
-  if (cmd && cmd->m_nID == InfoConfigPlaceholder) BuildInfoConfigMenu(cmd);
-  if (cmd && cmd->m_nID == InfoTreePlaceholder) BuildInfoTreeMenu(cmd);
+  if (cmd && (cmd->m_nID == InfoConfigPlaceholder || cmd->m_nID == InfoTreePlaceholder)) {
+    // the placeholder itself is no command: grayed while it stands, and
+    // settled before the build, so that the state the update would give it
+    // for want of a handler never lands on the item built in its place
+    if (cmd->m_pMenu && !cmd->m_pSubMenu) cmd->Enable(FALSE);
+    if (cmd->m_nID == InfoConfigPlaceholder) BuildInfoConfigMenu(cmd);
+    else BuildInfoTreeMenu(cmd);
+  }
 }
 
 BOOL CQVChildFrame::OnCmdMsg(UINT id, int code, void* extra, void* handlerInfo) {

@@ -601,6 +601,8 @@ class CQVChildFrame : public CMDIChildWnd,
   virtual LRESULT OnDownloadMessage(WPARAM code, LPARAM data);
   virtual LRESULT OnDownloadDataMsg(WPARAM code, LPARAM data);
   void OnServiceTreeCommand(UINT id);
+  // an item of the information menus: the page its key names
+  void OnInfoMenuCommand(UINT id);
   void OnUpdateServiceTree(CCmdUI* cmd);
   // The user's function level of a function (7: the service tree); the
   // program has no source of levels, so every level is 0.

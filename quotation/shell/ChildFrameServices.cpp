@@ -182,6 +182,18 @@ void CQVChildFrame::OnServiceTreeCommand(UINT id) {
   OpenServiceLink(services, link, key, title, ProgramLinkLogin(this), code);
 }
 
+void CQVChildFrame::OnInfoMenuCommand(UINT id) {
+  const CString value = id >= FirstInfoTreeCommand ? InfoTreeItemValue(id) : InfoConfigItemValue(id);
+  if (value.IsEmpty()) {
+    ChildFrameServices(this).Ask("无此信息!", "提示", MB_OK | MB_ICONEXCLAMATION);
+    return;
+  }
+  // an information page opens as an address or a document, never a program
+  CString target;
+  if (IsOpenableLink(value, &target)) OpenLink(target);
+  else Log("refused link: " + value);
+}
+
 void CQVChildFrame::ShowDragDataTip(const char* text) {
   if (!text || !*text) return;
   POINT cursor = {0, 0};

@@ -268,7 +268,9 @@ CQVView* CQVChildFrame::ChartStepPage() {
   CQVView* page = GetActiveQuoteView();
   StockUserInfo* stock = page ? page->GetCurrentStock() : nullptr;
   if (!stock || stock->GetCode() == "000001" || stock->GetName().Trim().IsEmpty()) return nullptr;
-  if (!page->IsViewMode(4) && !page->IsViewMode(5)) return nullptr;
+  // a chart: the page type of what the page shows is 4 or 5 (a K-line
+  // display gives 4); the view mode tells only ordinary from history
+  if (!page->IsPageType(4) && !page->IsPageType(5)) return nullptr;
   return page->GetActivePane() ? page : nullptr;
 }
 

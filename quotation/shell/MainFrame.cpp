@@ -96,11 +96,16 @@ bool LookupSetting(uint32_t number, CString* value) {
 void SetSettingModeToggle(ChildHook hook) { g_settingModeToggle = std::move(hook); }
 
 namespace {
-ChildHook g_autoSwitchRestart;
+// made on first use: the page views install theirs while the program's
+// statics are still being made
+ChildHook& AutoSwitchRestart() {
+  static ChildHook hook;
+  return hook;
+}
 float g_lastProgress = 0;
 }  // namespace
 
-void SetAutoSwitchRestart(ChildHook hook) { g_autoSwitchRestart = std::move(hook); }
+void SetAutoSwitchRestart(ChildHook hook) { AutoSwitchRestart() = std::move(hook); }
 
 void SetStatusProgress(float value) {
   if (auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
@@ -265,8 +270,8 @@ void CMainFrame::ApplySystemSettings() {
   if (LookupSetting(TipLinesSetting, &value)) DataTipSettings().maxLines = static_cast<WORD>(atoi(value));
   if (LookupSetting(TipDelaySetting, &value) && atoi(value) != 0)
     DataTipSettings().hoverDelay = static_cast<WORD>(atoi(value));
-  if (LookupSetting(AutoSwitchSetting, &value) && atoi(value) != 0 && g_autoSwitchRestart)
-    if (CMDIChildWnd* child = GetActiveChildFrame(this)) g_autoSwitchRestart(child);
+  if (LookupSetting(AutoSwitchSetting, &value) && atoi(value) != 0 && AutoSwitchRestart())
+    if (CMDIChildWnd* child = GetActiveChildFrame(this)) AutoSwitchRestart()(child);
 }
 
 void CMainFrame::OnSize(UINT nType, int cx, int cy) {

@@ -571,6 +571,51 @@ int BuildInfoTreeMenu(CCmdUI* cmd, const char* iniPath) {
   return made;
 }
 
+namespace {
+// The value of the `wanted`-th item (from 0) the sections give, separators
+// taking no number.
+CString NumberedValue(const std::vector<CString>& sections, const CString& path, UINT wanted) {
+  UINT n = 0;
+  for (const CString& section : sections) {
+    CStringArray keys;
+    if (!ReadIniKeys(section, keys, path)) continue;
+    for (int k = 0; k < keys.GetSize(); ++k) {
+      if (keys[k] == SeparatorKey) continue;
+      if (n++ != wanted) continue;
+      CString value;
+      ReadIniString(section, keys[k], value, path);
+      return value.Trim();
+    }
+  }
+  return CString();
+}
+}  // namespace
+
+CString InfoConfigItemValue(UINT id, const char* iniPath) {
+  if (id < FirstInfoConfigCommand || id > LastInfoConfigCommand) return CString();
+  const CString path = iniPath ? CString(iniPath) : GetSettingFilePath("InfoTreeConfig.ini");
+  CStringArray all;
+  ReadIniKeys(nullptr, all, path);
+  std::vector<CString> sections;
+  for (int s = 0; s < all.GetSize(); ++s)
+    if (SectionIsUsed(all[s])) sections.push_back(all[s]);
+  return NumberedValue(sections, path, id - FirstInfoConfigCommand);
+}
+
+CString InfoTreeItemValue(UINT id, const char* iniPath) {
+  if (id < FirstInfoTreeCommand || id > LastInfoTreeCommand) return CString();
+  const CString path = iniPath ? CString(iniPath) : GetSettingFilePath("InfoTree.ini");
+  CStringArray all;
+  ReadIniKeys(nullptr, all, path);
+  std::vector<CString> sections;
+  for (int s = 0; s < all.GetSize(); ++s) {
+    CString trimmed = all[s];
+    trimmed.Trim();
+    if (trimmed.Find("添加主菜单") == 0) sections.push_back(all[s]);
+  }
+  return NumberedValue(sections, path, id - FirstInfoTreeCommand);
+}
+
 int FillExternalProgramMenu(CCmdUI* cmd, const std::function<CString(const char* key)>& profile) {
   if (!cmd || !cmd->m_pMenu || cmd->m_pSubMenu || !profile) return 0;
   CMenu* menu = cmd->m_pMenu;

@@ -39,6 +39,13 @@ int BuildInfoConfigMenu(CCmdUI* cmd, const char* iniPath = nullptr);
 constexpr UINT InfoTreePlaceholder = 28573;
 constexpr UINT FirstInfoTreeCommand = 28574;
 int BuildInfoTreeMenu(CCmdUI* cmd, const char* iniPath = nullptr);
+// The value of the key behind an item those two menus numbered (the
+// information page it opens), walked in the same order as they were built;
+// empty for an id they do not give.
+constexpr UINT LastInfoConfigCommand = InfoTreePlaceholder - 1;
+constexpr UINT LastInfoTreeCommand = 28691;
+CString InfoConfigItemValue(UINT id, const char* iniPath = nullptr);
+CString InfoTreeItemValue(UINT id, const char* iniPath = nullptr);
 
 constexpr UINT FuturesKindPlaceholder = 30047;
 constexpr UINT WindowListPlaceholder = 29157;

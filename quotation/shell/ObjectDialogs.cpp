@@ -11,15 +11,21 @@ namespace qshell {
 namespace {
 
 // made on first use: the tool dialogs install theirs while the program's
-// statics are still being made
+// statics are still being made (a factory made after them would be empty)
 std::function<void(CWnd*)>& CostDialog() {
   static std::function<void(CWnd*)> dialog;
   return dialog;
 }
-BrokerListFactory g_brokerFactory;
+BrokerListFactory& BrokerFactory() {
+  static BrokerListFactory factory;
+  return factory;
+}
 std::unique_ptr<BrokerListDialog> g_brokerList;
 int g_brokerListsMade = 0;
-FileVersionBuilder g_versionBuilder;
+FileVersionBuilder& VersionBuilder() {
+  static FileVersionBuilder builder;
+  return builder;
+}
 
 // The program holds no broker table: no record names a broker it knows.
 class BrokerListStandIn : public BrokerListDialog {
@@ -56,11 +62,11 @@ void ShowCostDistributionDialog(CWnd* parent) {
   else WriteRunLog("the cost distribution dialog is not part of this program");
 }
 
-void SetBrokerListFactory(BrokerListFactory factory) { g_brokerFactory = std::move(factory); }
+void SetBrokerListFactory(BrokerListFactory factory) { BrokerFactory() = std::move(factory); }
 
 BrokerListDialog* GetBrokerListDialog(CWnd* parent) {
   if (!g_brokerList) {
-    g_brokerList = g_brokerFactory ? g_brokerFactory(parent) : std::make_unique<BrokerListStandIn>();
+    g_brokerList = BrokerFactory() ? BrokerFactory()(parent) : std::make_unique<BrokerListStandIn>();
     if (g_brokerList) ++g_brokerListsMade;
   }
   return g_brokerList.get();
@@ -70,10 +76,10 @@ int BrokerListDialogsMade() { return g_brokerListsMade; }
 
 void ReleaseBrokerListDialog() { g_brokerList.reset(); }
 
-void SetFileVersionBuilder(FileVersionBuilder builder) { g_versionBuilder = std::move(builder); }
+void SetFileVersionBuilder(FileVersionBuilder builder) { VersionBuilder() = std::move(builder); }
 
 void BuildFileVersionList(std::vector<FileVersionEntry*>& list, bool write) {
-  if (g_versionBuilder) g_versionBuilder(list, write);
+  if (VersionBuilder()) VersionBuilder()(list, write);
   else ListProgramFiles(list, write);
 }
 

@@ -14,7 +14,12 @@ constexpr UINT_PTR ShowTimer = 1;
 constexpr UINT SplashTimer = 1;
 constexpr UINT SplashMs = 750;
 
-PromptDialogFactory g_factory;
+// made on first use: the tool dialogs install theirs while the program's
+// statics are still being made
+PromptDialogFactory& Factory() {
+  static PromptDialogFactory factory;
+  return factory;
+}
 UINT g_showDelay = 1000;
 
 // Takes the queued texts on the user-interface thread.
@@ -54,7 +59,7 @@ class CPromptHandOver : public CWnd {
     for (const std::string& text : texts) {
       if (!Dialog()) {
         // a new dialog: shown once its wait has passed
-        m_dialog = g_factory ? g_factory() : std::unique_ptr<PromptDialog>(new CPromptStandIn);
+        m_dialog = Factory() ? Factory()() : std::unique_ptr<PromptDialog>(new CPromptStandIn);
         if (!m_dialog || !m_dialog->Create(text.c_str())) {
           m_dialog.reset();
           continue;
@@ -90,7 +95,7 @@ bool g_splashOn = false;
 
 }  // namespace
 
-void SetPromptDialogFactory(PromptDialogFactory factory) { g_factory = std::move(factory); }
+void SetPromptDialogFactory(PromptDialogFactory factory) { Factory() = std::move(factory); }
 
 void COpenPromptThread::ShowPrompt(const CString& text) {
   CString trimmed = text;

@@ -451,12 +451,21 @@ void RightClickPage(CMDIFrameWnd* main, int pick) {
   qshell::AnswerTrackedMenus(&menus, [pick](HWND menu) { qshell::PostMenuKeys(menu, pick, pick > 0); });
   CRect client;
   page->GetClientRect(&client);
-  const CPoint at = client.CenterPoint();
+  CPoint at = client.CenterPoint();
   CPoint screen = at;
   page->ClientToScreen(&screen);
   ::SetCursorPos(screen.x, screen.y);
-  page->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
-  page->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+  // the click goes to the window the user sees there: the deepest shown
+  // child of the page under the point (a table's grid, a pane)
+  HWND target = page->GetSafeHwnd();
+  for (;;) {
+    HWND child = ::ChildWindowFromPointEx(target, at, CWP_SKIPINVISIBLE | CWP_SKIPDISABLED);
+    if (!child || child == target) break;
+    ::MapWindowPoints(target, child, &at, 1);
+    target = child;
+  }
+  ::SendMessage(target, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+  ::SendMessage(target, WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
   if (getenv("QUOTATION_CLOSE_MODALS")) qshell::CloseModalsWithCancel(main->GetSafeHwnd());
   else platform::test::SetModalHandler({});
   const DisplayRequest* request = page->GetDisplayRequest();
@@ -575,8 +584,12 @@ void RunMenuSweep(CMDIFrameWnd* main) {
       // the windows of their own the command left shown (a modeless tool)
       int other = 0;
       for (HWND shown : SweepShownWindows())
-        if (!before.count(shown) && shown != main->GetSafeHwnd())
-          platform::test::SaveWindowPNG(shown, (name + "-" + std::to_string(++other) + ".png").c_str());
+        if (!before.count(shown) && shown != main->GetSafeHwnd()) {
+          const std::string file = "-" + std::to_string(++other) + ".png";
+          platform::test::SaveWindowPNG(shown, (name + file).c_str());
+          printf("Quotation: menu command %u left [%s] shown in command-%u%s\n", id,
+                 platform::GbkToUtf8(platform::test::Text(shown)).c_str(), id, file.c_str());
+        }
     }
     printf("Quotation: menu command %u given, %s\n", id,
            !window              ? "no page was open"
@@ -600,7 +613,9 @@ void OpenMainMenuPopup(CWnd* main, CMenu* menu, int position, const std::string&
     } else if (menu->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR) {
       tree += indent + "-\n";
     } else {
-      tree += indent + std::to_string(menu->GetMenuItemID(i)) + " " + text.GetString() + "\n";
+      const UINT state = menu->GetMenuState(static_cast<UINT>(i), MF_BYPOSITION);
+      tree += indent + std::to_string(menu->GetMenuItemID(i)) + " " + text.GetString() +
+              (state & MF_GRAYED ? " [grayed]" : "") + (state & MF_CHECKED ? " [checked]" : "") + "\n";
     }
   }
 }

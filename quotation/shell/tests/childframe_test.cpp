@@ -2628,8 +2628,8 @@ class ChartStepProbe : public CQVView {
 };
 
 // The chart steps move or zoom the chart of a named instrument other than
-// the major index in a chart mode with an active pane; their items are
-// enabled with an instrument in a chart mode.
+// the major index on a chart (page type 4 or 5, whatever the view mode)
+// with an active pane; their items are enabled with an instrument there.
 TEST_F(ChildFrameTest, TheChartStepsGoToAChartOfANamedInstrument) {
   CChildFrame* frame = AddFrame("图");
   ChartStepProbe view;
@@ -2645,12 +2645,15 @@ TEST_F(ChildFrameTest, TheChartStepsGoToAChartOfANamedInstrument) {
   view.activePane = &pane;
   auto enabled = [&](UINT id) { return MenuItemEnabled(frame, id); };
   frame->SendMessage(WM_COMMAND, 28782);
-  EXPECT_TRUE(view.steps.empty()) << "not in a chart mode";
+  EXPECT_TRUE(view.steps.empty()) << "not on a chart";
   EXPECT_EQ(0, enabled(28782));
   view.SetViewMode(4);
+  EXPECT_EQ(0, enabled(28782)) << "the view mode is no page type";
+  view.SetViewMode(1);
+  view.SetPageType(4);
   EXPECT_EQ(1, enabled(28789));
   frame->SendMessage(WM_COMMAND, 28782);
-  view.SetViewMode(5);
+  view.SetPageType(5);
   frame->SendMessage(WM_COMMAND, 28789);
   EXPECT_EQ((std::vector<std::pair<int, int>>{{0x4000000, 0}, {0x4000000, 7}}), view.steps);
   view.activePane = nullptr;

@@ -1671,6 +1671,28 @@ struct TipTuning {
 TipTuning GetTipTuning();
 void SetTipTuning(TipTuning tuning);
 
+// A restart of the automatic switch installed while the program's statics
+// are made, as the page views install theirs, is still there when the
+// settings are applied.
+namespace {
+std::vector<CMDIChildWnd*>& EarlyRestarts() {
+  static std::vector<CMDIChildWnd*> restarts;
+  return restarts;
+}
+const bool g_earlyRestartInstalled =
+    (SetAutoSwitchRestart([](CMDIChildWnd* child) { EarlyRestarts().push_back(child); }), true);
+}  // namespace
+
+TEST_F(FrameTest, AnAutomaticSwitchRestartInstalledAtTheProgramsStartIsKept) {
+  ASSERT_TRUE(g_earlyRestartInstalled);
+  settings_[qshell::AutoSwitchSetting] = "5";
+  shellrecording::CRecordingPage* page = AddPage();
+  EarlyRestarts().clear();
+  frame_->ApplySystemSettings();
+  EXPECT_EQ(std::vector<CMDIChildWnd*>{page}, EarlyRestarts());
+  qshell::UnregisterBossKey(hwnd());
+}
+
 TEST_F(FrameTest, TheSystemSettingsSetTheTipAndRestartTheActivePagesAutomaticSwitch) {
   const TipTuning kept = GetTipTuning();
   std::vector<CMDIChildWnd*> restarted;

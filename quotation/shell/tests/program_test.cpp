@@ -387,6 +387,40 @@ TEST_F(ProgramTest, InALowMainWindowTheLineStudyBarWrapsIntoTwoColumnsWithEveryB
       << out;
 }
 
+// The main menu's chart commands (技术 > 分析图) on the K-line page: each is
+// enabled there and reaches the chart; zooming in shows later bars first,
+// zooming out and moving left earlier ones again.
+TEST_F(ProgramTest, TheMainMenusChartCommandsAreEnabledOnTheKLinePageAndMoveItsBars) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_KLINE_COMMANDS=m28785,m28785,m28784,m28782,m28783,m28786,m28787,m28788,m28789"});
+  EXPECT_EQ(0, status) << out;
+  const struct {
+    unsigned id;
+    int moves;  // the sign of the change of the first bar shown
+  } cases[] = {{28785, 0}, {28785, 1}, {28784, -1}, {28782, 1}, {28783, -1},
+               {28786, 0}, {28787, 0}, {28788, 0},  {28789, 0}};
+  std::istringstream lines(out);
+  size_t n = 0;
+  for (std::string line; std::getline(lines, line);) {
+    unsigned id = 0;
+    char state[16] = "";
+    int first = -1, count = 0, then = -1, after = 0;
+    if (sscanf(
+            line.c_str(),
+            "Quotation: the main menu's command %u on the K-line page is %15[a-z]: first shown %d of %d, then %d of %d",
+            &id, state, &first, &count, &then, &after) != 6)
+      continue;
+    ASSERT_LT(n, sizeof cases / sizeof *cases) << line;
+    EXPECT_EQ(cases[n].id, id) << line;
+    EXPECT_STREQ("enabled", state) << line;
+    EXPECT_GT(count, 0) << line;
+    EXPECT_EQ(cases[n].moves, (then > first) - (then < first)) << line;
+    ++n;
+  }
+  EXPECT_EQ(sizeof cases / sizeof *cases, n) << out;
+}
+
 // The K-line page's menu commands as its menu sends them to the page: the
 // bar style, an axis kind, half a page back, the indicators hidden and
 // shown again; a double click on the price figure then shows the crosshair
@@ -1710,20 +1744,51 @@ TEST_F(ProgramTest, TheStrengthReportsPeriodCommandOpensTheDateDialog) {
 // section as a new popup at its top), the configured information of
 // InfoTreeConfig.ini after a separator, the service menu's login item, the
 // external programs of the profile and the colour schemes in place of their
-// placeholders.
+// placeholders. The information items can be chosen: each opens the page its
+// key names, an address or a document, never a program.
 TEST_F(ProgramTest, TheMainMenusInformationServiceAndSchemeMenusFillFromTheirFilesWhenOpened) {
-  ASSERT_TRUE(WriteFile(
-      bin_ + "Setting/InfoTree.ini",
-      "[添加主菜单]\r\n今日要闻=1\r\n菜单分割条=\r\n[添加主菜单-公告]\r\n沪市公告=2\r\n[其他]\r\n不用=3\r\n"));
-  ASSERT_TRUE(WriteFile(bin_ + "Setting/InfoTreeConfig.ini", "[添加资料子菜单]\r\n公司资料=4\r\n"));
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/InfoTree.ini",
+                        "[添加主菜单]\r\n今日要闻=https://127.0.0.1/news\r\n菜单分割条=\r\n[添加主菜单-公告]\r\n"
+                        "沪市公告=/bin/true\r\n[其他]\r\n不用=3\r\n"));
+  ASSERT_TRUE(
+      WriteFile(bin_ + "Setting/InfoTreeConfig.ini", "[添加资料子菜单]\r\n公司资料=http://127.0.0.1/company\r\n"));
+  // the opener of addresses tells each address it is given
+  ASSERT_TRUE(WriteFile(bin_ + "opener.sh", "#!/bin/sh\necho \"$1\" > \"$(dirname \"$0\")/pipe\"\n"));
+  chmod((bin_ + "opener.sh").c_str(), 0755);
+  ASSERT_EQ(0, mkfifo((bin_ + "pipe").c_str(), 0600));
+  std::string opened;
+  std::thread reader([&] {
+    const int fd = open((bin_ + "pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    pollfd watch{fd, POLLIN, 0};
+    while (fd >= 0 && std::count(opened.begin(), opened.end(), '\n') < 2 &&
+           std::chrono::steady_clock::now() < deadline && poll(&watch, 1, 1000) >= 0) {
+      char buffer[64];
+      const ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got > 0) opened.append(buffer, size_t(got));
+      else if (got == 0) std::this_thread::yield();
+    }
+    if (fd >= 0) close(fd);
+  });
   ASSERT_TRUE(
       WriteFile(bin_ + "Setting/Orionel.ini", "[外部程序]\r\n28903=编辑器;/bin/true\r\n28904=隐藏;/bin/true;;;;2\r\n"));
   ASSERT_TRUE(WriteFile(bin_ + "Setting/FontTempl.cfg",
                         "[大字]\r\n指数条-2001=2;2001;-16;0;0;0;700;0;0;0;134;0;0;0;0;黑体\r\n"
                         "[小字]\r\n指数条-2001=2;2001;-9;0;0;0;400;0;0;0;134;0;0;0;0;宋体\r\n"));
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_MAIN_MENU=1"});
+  // the program item 28575 is refused, the two addresses are opened
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_MAIN_MENU=1", "PLATFORM_OPENER=" + bin_ + "opener.sh",
+                    "QUOTATION_PAGE_COMMANDS=28575,28574,28514"});
+  reader.join();
   EXPECT_EQ(0, status) << out;
+  std::vector<std::string> links;
+  std::istringstream lines(opened);
+  for (std::string line; std::getline(lines, line);) links.push_back(line);
+  std::sort(links.begin(), links.end());
+  EXPECT_EQ((std::vector<std::string>{"http://127.0.0.1/company", "https://127.0.0.1/news"}), links) << opened;
+  for (const char* id : {"28575", "28574", "28514"})
+    EXPECT_NE(std::string::npos, out.find(std::string("Quotation: page command ") + id + " is enabled")) << out;
   // the external programs of the profile in place of their placeholder
   EXPECT_NE(std::string::npos, out.find("  > 外部程序\n    28903 编辑器\n  28912 ")) << out;
   const std::string head = std::string("Quotation: the main menu's popup 系统工具(&S) shows\n");
@@ -3095,7 +3160,19 @@ TEST_F(ProgramTest, TheMenuSweepPicturesEveryCommandAndEveryDialogItMeets) {
   }
   EXPECT_GE(commands, 60) << out;
   EXPECT_GE(dialogs, 20) << out;
-  EXPECT_TRUE(isPicture(folder + "/command-29815-1.png")) << "the spot calculator stays shown";
+  // the modeless tools the menus open stay shown, each its own window
+  const struct {
+    unsigned id;
+    const char* title;
+  } modeless[] = {{29815, "现货计算器"}, {30002, "经纪信息"}, {29938, "高级复权"}};
+  for (const auto& c : modeless) {
+    const std::string shown = "Quotation: menu command " + std::to_string(c.id) + " left [" +
+                              platform::GbkToUtf8(c.title) + "] shown in command-" + std::to_string(c.id) + "-";
+    const size_t at = out.find(shown);
+    ASSERT_NE(std::string::npos, at) << c.id << "\n" << out;
+    const size_t name = at + shown.size() - strlen("command-") - std::to_string(c.id).size() - 1;
+    EXPECT_TRUE(isPicture(folder + "/" + out.substr(name, out.find('\n', at) - name))) << c.id;
+  }
 }
 
 // The formula library's windows in the real program: the manager the page
@@ -4246,6 +4323,16 @@ TEST_F(ProgramTest, TheRightPanelsMenuOffersTheSubPagesOfTheInstrumentsMarketOnl
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
   EXPECT_NE(std::string::npos, log.find("REQ 0x0601")) << log;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+}
+
+// A right click on the market table, as the user gives it on the grid that
+// fills the page, opens the page's menu there.
+TEST_F(ProgramTest, ARightClickOnTheMarketTableOpensItsMenu) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_MENU=0"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: a right click on the page CViewReport opened 1 menu, closed"))
+      << out;
 }
 
 // The index pages' menu (大盘分析): the index display given to the chart
