@@ -434,28 +434,49 @@ TEST_F(ExchangeTest, TheRiskDegreeIsAnsweredAsItIsBroadcast) {
   EXPECT_EQ(Ask("3099", "nobody", {{"oper_flag", "0"}}).code, "99999999") << "not a customer of the exchange";
 }
 
-// The daily statement of the day the exchange knows holds the customer's
-// opening holdings; another day's holds its title only.
-TEST_F(ExchangeTest, TheStatementOfThePastDayHoldsTheOpeningHoldings) {
+// The daily statement of the day the exchange knows, and the statement of
+// the month that holds that day, hold the customer's opening holdings (a
+// month's sections under their monthly names, its fund cells in the monthly
+// order); another day's or month's holds its title only.
+TEST_F(ExchangeTest, TheStatementsOfThePastDayAndItsMonthHoldTheOpeningHoldings) {
   const std::time_t yesterday = std::time(nullptr) - 24 * 60 * 60;
   std::tm tm{};
   localtime_r(&yesterday, &tm);
   char day[16];
   std::strftime(day, sizeof day, "%Y%m%d", &tm);
-  Reply r = Ask("6007", "demo01", {{"oper_flag", "1"}, {"exch_date", day}});
-  ASSERT_EQ(r.code, "00000000");
-  EXPECT_NE(r.pairs["Title"].find(day), std::string::npos) << r.pairs["Title"];
-  EXPECT_NE(r.pairs["AcctSettleRisk"].find("demo01"), std::string::npos);
-  EXPECT_NE(r.pairs["AcctSettleFund"].find("500000.00"), std::string::npos) << r.pairs["AcctSettleFund"];
-  EXPECT_NE(r.pairs["AcctSettleDefer"].find("Au(T+D)"), std::string::npos);
-  EXPECT_NE(r.pairs["AcctSettleStorage"].find("2000"), std::string::npos);
-  EXPECT_EQ(Ask("6007", "demo02", {{"oper_flag", "1"}, {"exch_date", day}}).pairs["AcctSettleDefer"].find("Au(T+D)"),
-            std::string::npos)
-      << "demo02 holds no gold positions";
-  r = Ask("6007", "demo01", {{"oper_flag", "1"}, {"exch_date", "20200102"}});
-  EXPECT_EQ(r.code, "00000000");
-  EXPECT_NE(r.pairs["Title"].find("20200102"), std::string::npos);
-  EXPECT_EQ(r.pairs.count("AcctSettleFund"), 0u);
+  const std::string month = std::string(day).substr(0, 6);
+  const struct {
+    std::string date, suffix;
+    bool held;
+  } cases[] = {{day, "", true}, {month, "Month", true}, {"20200102", "", false}, {"202001", "Month", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date);
+    Reply r = Ask("6007", "demo01", {{"oper_flag", "1"}, {"exch_date", c.date}});
+    ASSERT_EQ(r.code, "00000000");
+    EXPECT_NE(r.pairs["Title" + c.suffix].find(c.date), std::string::npos) << r.pairs["Title" + c.suffix];
+    const std::string other = c.suffix.empty() ? "Month" : "";
+    for (const char* section : {"Title", "AcctSettleRisk", "AcctSettleFund", "AcctSettleStorage", "AcctSettleDefer"})
+      EXPECT_EQ(r.pairs.count(section + other), 0u) << section << other << ": the other kind's name";
+    if (!c.held) {
+      EXPECT_EQ(r.pairs.count("AcctSettleFund" + c.suffix), 0u);
+      continue;
+    }
+    EXPECT_NE(r.pairs["AcctSettleRisk" + c.suffix].find("demo01"), std::string::npos);
+    const std::string fund = r.pairs["AcctSettleFund" + c.suffix];
+    // The last balance first; the month's next cell is the balance, the day's the margin.
+    const std::string balances =
+        "500000.00\xA1\xA6"
+        "500000.00";
+    EXPECT_EQ(fund.find("500000.00"), fund.find("\xA1\xC4") + 2) << fund;
+    EXPECT_EQ(fund.find(balances) != std::string::npos, !c.suffix.empty()) << fund;
+    EXPECT_NE(r.pairs["AcctSettleDefer" + c.suffix].find("Au(T+D)"), std::string::npos);
+    EXPECT_NE(r.pairs["AcctSettleStorage" + c.suffix].find("2000"), std::string::npos);
+    EXPECT_EQ(Ask("6007", "demo02", {{"oper_flag", "1"}, {"exch_date", c.date}})
+                  .pairs["AcctSettleDefer" + c.suffix]
+                  .find("Au(T+D)"),
+              std::string::npos)
+        << "demo02 holds no gold positions";
+  }
 }
 
 // The position details of today and the past day's positions, storage and
