@@ -448,6 +448,35 @@ TEST_F(CustomerSession, TheLoginWindowOpensTheAccountOpeningAndThePasswordReset)
   KeepPictures("", {"login1419", "login1419.limits", "login2671"});
 }
 
+// The fixing-price windows of gold and silver in the real program, opened
+// from the menu bar as the customer opens them: each shows whole, offers
+// the fixing-price instruments, and every request they send (the server
+// clock, the sessions, the last settlement price, the reference prices) is
+// answered by the exchange's fixing desk.
+TEST_F(CustomerSession, TheFixingPriceWindowsOpenFromTheMenusAndAreAnswered) {
+  ASSERT_TRUE(StartExchange());
+  const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_WINDOWS=menu", 300);
+  const std::string& out = run.out;
+  const std::string log = server.Log();
+  ASSERT_EQ(run.status, 0) << out;
+  for (const char* window : {u8"command 1094 window \"定价交易\"", u8"command 1156 window \"白银定价交易\"",
+                             u8"command 1095 window \"参考价录入\"", u8"command 1157 window \"白银参考价录入\""})
+    EXPECT_NE(out.find(window), std::string::npos) << window << "\n" << out;
+  EXPECT_EQ(out.find(" cut off ("), std::string::npos) << out;
+  EXPECT_EQ(out.find(u8"模拟服务器无此交易"), std::string::npos) << out;
+  for (const char* code : {"4000", "4003", "4111", "4301"}) {
+    const std::size_t reply = log.find(std::string("REPLY iface=2 code=") + code + " ");
+    ASSERT_NE(reply, std::string::npos) << code << "\n" << log;
+    EXPECT_NE(log.substr(reply, log.find('\n', reply) - reply).find("source=fixing"), std::string::npos) << code;
+  }
+  std::vector<std::string> pictures;
+  for (const char* command : {"1094", "1156", "1095", "1157"}) {
+    EXPECT_FALSE(ReadFile(dir.File(std::string("main.png.") + command + ".png")).empty()) << command;
+    pictures.push_back(command);
+  }
+  KeepPictures("fixing", pictures);
+}
+
 // The commands of the menus that open no window of their own: the logout
 // and the exit only ask (declined by the driver, so the run goes on), and
 // the help hands its file to the desktop's viewer.
