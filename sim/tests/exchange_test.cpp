@@ -479,6 +479,77 @@ TEST_F(ExchangeTest, TheStatementsOfThePastDayAndItsMonthHoldTheOpeningHoldings)
   }
 }
 
+// The take-delivery desk: the sheet every customer starts with, a new
+// application (refused when a field is missing or bad), its printing and
+// password, and its revocation, after which it can be neither; a
+// customer's sheets are its own.
+TEST_F(ExchangeTest, TakeSheetsAreAppliedForPrintedGivenNewPasswordsAndRevoked) {
+  const std::string row = "\xA1\xC4", cell = "\xA1\xA6", item = "\xA3\xFC";
+  Reply r = Ask("5101", "demo01", {{"oper_flag", "1"}});
+  ASSERT_EQ(r.code, "00000000");
+  EXPECT_NE(r.pairs["htm_take_sheet_detail"].find("LT000001" + cell + "TH000001" + cell + "demo01"), std::string::npos)
+      << r.pairs["htm_take_sheet_detail"];
+  const Pairs apply = {{"oper_flag", "2"},    {"variety_id", "Au99.99"}, {"app_amount", "2000"},
+                       {"city_code", "021"},  {"stor_id", "S001"},       {"take_man", "demo"},
+                       {"cert_type_id", "1"}, {"cert_num", "X1"},        {"app_pwd", "246810"}};
+  const struct {
+    const char* key;
+    const char* value;
+    const char* code;
+  } refusals[] = {{"variety_id", "", "HJ510101"},
+                  {"app_amount", "0", "HJ510102"},
+                  {"take_man", "", "HJ510103"},
+                  {"app_pwd", "12345", "HJ510104"},
+                  {"app_pwd", "12345a", "HJ510104"}};
+  for (const auto& refusal : refusals) {
+    Pairs bad = apply;
+    bad[refusal.key] = refusal.value;
+    EXPECT_EQ(Ask("5101", "demo01", bad).code, refusal.code) << refusal.key << "=" << refusal.value;
+  }
+  r = Ask("5101", "demo01", apply);
+  ASSERT_EQ(r.code, "00000000");
+  const std::string sheet = r.pairs["sheet_no"], local = r.pairs["local_sheet_no"];
+  ASSERT_FALSE(sheet.empty());
+  EXPECT_NE(Ask("5101", "demo01", {{"oper_flag", "1"}}).pairs["htm_take_sheet_detail"].find(local + cell + sheet),
+            std::string::npos);
+  EXPECT_EQ(Ask("5101", "demo02", {{"oper_flag", "1"}}).pairs["htm_take_sheet_detail"].find(sheet), std::string::npos)
+      << "demo01's sheet";
+  EXPECT_EQ(Ask("5101", "demo01", {{"oper_flag", "1"}, {"start_date", "20200101"}, {"end_date", "20200102"}})
+                .pairs["htm_take_sheet_detail"]
+                .find(sheet),
+            std::string::npos)
+      << "applied for outside the dates";
+
+  // The printable sheet: local and sheet number first, the weight at position 9.
+  r = Ask("5103", "demo01", {{"oper_flag", "1"}, {"sheet_no", sheet}});
+  ASSERT_EQ(r.code, "00000000");
+  const std::string printed = r.pairs["alm_take_sheet_detail"];
+  EXPECT_EQ(printed.find(local + item + sheet + item + "demo01" + item), 0u) << printed;
+  std::size_t at = 0;
+  for (int i = 0; i < 9; ++i) at = printed.find(item, at) + 2;
+  EXPECT_EQ(printed.substr(at, 5), "2000" + item.substr(0, 1)) << printed;
+  EXPECT_EQ(Ask("5103", "demo02", {{"oper_flag", "1"}, {"sheet_no", sheet}}).code, "HJ510301");
+
+  // A new password: six digits, the old one checked when given.
+  EXPECT_EQ(Ask("G501", "demo01", {{"oper_flag", "1"}, {"sheet_no", sheet}, {"new_take_pwd", "1357"}}).code,
+            "HJG50104");
+  EXPECT_EQ(Ask("G501", "demo01", {{"oper_flag", "1"}, {"sheet_no", sheet}, {"new_take_pwd", "135790"}}).code,
+            "00000000");
+  EXPECT_EQ(Ask("G501", "demo01",
+                {{"oper_flag", "1"}, {"sheet_no", sheet}, {"old_pwd", "246810"}, {"new_take_pwd", "111111"}})
+                .code,
+            "HJG50103")
+      << "the password was replaced";
+
+  // Revoked: listed in its new state, neither printed nor given a password, not revoked twice.
+  EXPECT_EQ(Ask("5101", "demo01", {{"oper_flag", "3"}, {"local_sheet_no", local}}).code, "00000000");
+  EXPECT_EQ(Ask("5101", "demo01", {{"oper_flag", "3"}, {"local_sheet_no", local}}).code, "HJ510107");
+  EXPECT_EQ(Ask("5103", "demo01", {{"oper_flag", "1"}, {"sheet_no", sheet}}).code, "HJ510302");
+  EXPECT_EQ(Ask("G501", "demo01", {{"oper_flag", "1"}, {"sheet_no", sheet}, {"new_take_pwd", "222222"}}).code,
+            "HJG50102");
+  EXPECT_EQ(Ask("5101", "demo01", {{"oper_flag", "9"}}).code, "HJ510106");
+}
+
 // The position details of today and the past day's positions, storage and
 // funds (the customers' opening holdings), each row the asked fields; the
 // queries of what the exchange keeps no history of answer empty pages.

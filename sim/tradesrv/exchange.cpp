@@ -263,6 +263,14 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
     *answer = AnswerHead(kOk, "无风险通知单", Get(req, "oper_flag"));
     return true;
   }
+  // Today's transfers between bank and margin account: the exchange keeps
+  // none, so the flow is an empty table.
+  if (code == "3101" && Get(req, "oper_flag") == "5" && customers_.count(user)) {
+    *answer = AnswerHead(kOk, "查询成功", "5") +
+              "@table htm_result\nserial_no|exch_date|o_date|access_way|exch_bal|in_account_flag|bk_seq_no|"
+              "o_term_type\n@end\n";
+    return true;
+  }
   if (code == "6007" && customers_.count(headerUser)) {
     *answer = Statement(headerUser, req);
     return true;

@@ -477,6 +477,46 @@ TEST_F(CustomerSession, TheFixingPriceWindowsOpenFromTheMenusAndAreAnswered) {
   KeepPictures("fixing", pictures);
 }
 
+// The buttons inside the delivery and the transfer windows in the real
+// program, pressed as the customer presses them: the delivery window's
+// query lists the customer's take sheets, the first sheet gets a new
+// delivery password (G501) and is printed (5103) into its preview; the
+// transfer window shows today's transfers (3101) and hides them again.
+// Every request is answered by the exchange's desks, no label is cut.
+TEST_F(CustomerSession, TheDeliveryAndTransferWindowsButtonsAreAnswered) {
+  ASSERT_TRUE(StartExchange());
+  const ClientRun run =
+      RunClient(dir, bin, server.Port(),
+                std::vector<std::string>{"CORVANE_DEMO_WINDOWS=1034,1035",
+                                         "CORVANE_DEMO_PRESS=1034:1571,1034:1571,1035:999,1035:2205@0,1035:1000@0"},
+                180);
+  const std::string& out = run.out;
+  const std::string log = server.Log();
+  ASSERT_EQ(run.status, 0) << out;
+  // The flow shown from the exchange's answer, then hidden.
+  EXPECT_NE(out.find(u8"command 1034 button 1571 now \"隐藏流水\""), std::string::npos) << out;
+  EXPECT_NE(out.find(u8"command 1034 button 1571 now \"显示流水\""), std::string::npos) << out;
+  EXPECT_EQ(PairsOf(log, "code=3101 ", "oper_flag"), std::vector<std::string>{"5"}) << log;
+  // The sheet listed, its password replaced as typed, and printed.
+  EXPECT_NE(out.find("command 1035 lists 1 rows after button 999"), std::string::npos) << out;
+  EXPECT_EQ(PairsOf(log, "code=G501 ", "sheet_no"), std::vector<std::string>{"TH000001"}) << log;
+  EXPECT_EQ(PairsOf(log, "code=G501 ", "new_take_pwd"), std::vector<std::string>{"135790"}) << log;
+  EXPECT_NE(out.find(u8"重置密码成功"), std::string::npos) << out;
+  EXPECT_EQ(PairsOf(log, "code=5103 ", "sheet_no"), std::vector<std::string>{"TH000001"}) << log;
+  EXPECT_NE(out.find(u8"command 1035 button 1000 window \"打印预览\""), std::string::npos) << out;
+  for (const char* code : {"code=3101 ", "code=5101 ", "code=G501 ", "code=5103 "}) {
+    const std::size_t reply = log.find(std::string("REPLY iface=2 ") + code);
+    ASSERT_NE(reply, std::string::npos) << code << log;
+    const std::string line = log.substr(reply, log.find('\n', reply) - reply);
+    EXPECT_TRUE(line.find("source=exchange") != std::string::npos || line.find("source=takes") != std::string::npos)
+        << line;
+  }
+  EXPECT_EQ(out.find(u8"失败"), std::string::npos) << out;
+  EXPECT_EQ(out.find(" cut off ("), std::string::npos) << out;
+  EXPECT_EQ(out.find(" holds no button "), std::string::npos) << out;
+  KeepPictures("", {"1034.press1", "1034.press2", "1035.press1", "1035.press2", "1035.press3"});
+}
+
 // The commands of the menus that open no window of their own: the logout
 // and the exit only ask (declined by the driver, so the run goes on), and
 // the help hands its file to the desktop's viewer.
