@@ -550,6 +550,51 @@ TEST_F(ExchangeTest, TakeSheetsAreAppliedForPrintedGivenNewPasswordsAndRevoked) 
   EXPECT_EQ(Ask("5101", "demo01", {{"oper_flag", "9"}}).code, "HJ510106");
 }
 
+// A pledge applied at the exchange can be cancelled in part: it is listed
+// with its registration number, a cancellation takes no more than what
+// remains of each line, is listed, modified while entered, and what it
+// takes is given back when it is deleted.
+TEST_F(ExchangeTest, AnAppliedPledgeIsCancelledInPart) {
+  const std::string item = "\xA3\xFC", end = "\xA1\xC4";
+  EXPECT_EQ(Ask("5104", "demo01", {{"oper_flag", "1"}}).pairs["htm_impawn_flow_detail"].find("LI000002"),
+            std::string::npos)
+      << "not applied yet";
+  ASSERT_EQ(Ask("5035", "demo01", {{"oper_flag", "5"}, {"local_impawn_no", "LI000002"}}).code, "00000000");
+  const std::string listed = Ask("5104", "demo01", {{"oper_flag", "1"}}).pairs["htm_impawn_flow_detail"];
+  EXPECT_NE(listed.find("LI000002"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("DJ000002"), std::string::npos) << listed;
+  const auto remaining = [&] {
+    return Ask("5106", "demo01", {{"oper_flag", "8"}, {"impawn_check_no", "DJ000002"}})
+        .pairs["alm_impawn_flow_detail_can_cancel"];
+  };
+  EXPECT_EQ(remaining(), "1000000001" + item + "S01" + item + "Au99.99" + item + "2000" + item + end);
+  const auto lines = [&](const char* no, const char* grams, const char* count, const char* total) {
+    return Pairs{{"oper_flag", "2"},
+                 {"impawn_check_no", "DJ000002"},
+                 {"c_local_impawn_no", no},
+                 {"count", count},
+                 {"c_impawn_amt", total},
+                 {"alm_impawn_flow_detail_cancel",
+                  std::string(no) + item + "1000000001" + item + "S01" + item + "Au99.99" + item + grams + item + end}};
+  };
+  EXPECT_EQ(Ask("5106", "demo01", lines("", "2500", "1", "2500")).code, "HJ510606") << "more than remains";
+  EXPECT_EQ(Ask("5106", "demo01", lines("", "500", "2", "500")).code, "HJ510604") << "count";
+  ASSERT_EQ(Ask("5106", "demo01", lines("", "500", "1", "500")).code, "00000000");
+  EXPECT_NE(remaining().find(item + "1500" + item), std::string::npos) << remaining();
+  const std::string flows = Ask("5105", "demo01", {{"oper_flag", "1"}, {"impawn_check_no", "DJ000002"}})
+                                .pairs["htm_impawn_flow_detail_cancel"];
+  EXPECT_NE(flows.find("LC000001"), std::string::npos) << flows;
+  Pairs modify = lines("LC000001", "700", "1", "700");
+  modify["oper_flag"] = "3";
+  EXPECT_EQ(Ask("5106", "demo01", modify).code, "00000000");
+  EXPECT_NE(remaining().find(item + "1300" + item), std::string::npos) << remaining();
+  EXPECT_EQ(Ask("5106", "demo01", {{"oper_flag", "5"}, {"c_local_impawn_no", "LC000001"}}).code, "HJ510605")
+      << "an entered cancellation is checked before it is sent";
+  EXPECT_EQ(Ask("5106", "demo01", {{"oper_flag", "4"}, {"c_local_impawn_no", "LC000001"}}).code, "00000000");
+  EXPECT_NE(remaining().find(item + "2000" + item), std::string::npos) << remaining();
+  EXPECT_EQ(Ask("5106", "demo01", {{"oper_flag", "1"}, {"c_local_impawn_no", "LC000001"}}).code, "HJ510602");
+}
+
 // The position details of today and the past day's positions, storage and
 // funds (the customers' opening holdings), each row the asked fields; the
 // queries of what the exchange keeps no history of answer empty pages.

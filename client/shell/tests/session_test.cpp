@@ -517,6 +517,43 @@ TEST_F(CustomerSession, TheDeliveryAndTransferWindowsButtonsAreAnswered) {
   KeepPictures("", {"1034.press1", "1034.press2", "1035.press1", "1035.press2", "1035.press3"});
 }
 
+// The pledge windows' buttons in the real program, for a corporate
+// customer: the applications are queried and the second, checked, is
+// applied at the exchange (5035/5); the lending applications are queried;
+// the cancellation window then lists that pledge (5104) with no
+// cancellations yet (5105), and its cancellation editor opens on what the
+// pledge still holds (5106/8). The pledge desk answers every request.
+TEST_F(CustomerSession, ThePledgeWindowsButtonsAreAnswered) {
+  ASSERT_TRUE(StartExchange());
+  ASSERT_TRUE(ChangeLoginAnswer("acct_type=1", "acct_type=2"));
+  const ClientRun run = RunClient(dir, bin, server.Port(),
+                                  std::vector<std::string>{"CORVANE_DEMO_WINDOWS=1076,1077,1078",
+                                                           "CORVANE_DEMO_PRESS=1076:999,1076:1445@1,1077:999,1078:999,"
+                                                           "1078:1379@0"},
+                                  180);
+  const std::string& out = run.out;
+  const std::string log = server.Log();
+  ASSERT_EQ(run.status, 0) << out;
+  EXPECT_NE(out.find("command 1076 lists 2 rows after button 999"), std::string::npos) << out;
+  EXPECT_EQ(PairsOf(log, "code=5035 ", "oper_flag"), (std::vector<std::string>{"1", "5"})) << log;
+  EXPECT_EQ(PairsOf(log, "code=5035 ", "local_impawn_no").back(), "LI000002") << log;
+  EXPECT_NE(out.find(u8"操作成功"), std::string::npos) << out;
+  EXPECT_NE(out.find("command 1077 lists 2 rows after button 999"), std::string::npos) << out;
+  EXPECT_NE(out.find("command 1078 lists 1 rows after button 999"), std::string::npos) << out;
+  EXPECT_NE(out.find(u8"command 1078 window \"质押注销信息\""), std::string::npos) << out;
+  EXPECT_EQ(PairsOf(log, "code=5106 ", "impawn_check_no"), std::vector<std::string>{"DJ000002"}) << log;
+  for (const char* code : {"code=5034 ", "code=5035 ", "code=5036 ", "code=5104 ", "code=5105 ", "code=5106 "})
+    for (std::size_t at = log.find(std::string("REPLY iface=2 ") + code); at != std::string::npos;
+         at = log.find(std::string("REPLY iface=2 ") + code, at + 1)) {
+      const std::string line = log.substr(at, log.find('\n', at) - at);
+      EXPECT_NE(line.find("source=pledges"), std::string::npos) << line;
+    }
+  EXPECT_EQ(out.find(u8"失败"), std::string::npos) << out;
+  EXPECT_EQ(out.find(u8"模拟服务器无此交易"), std::string::npos) << out;
+  EXPECT_EQ(out.find(" cut off ("), std::string::npos) << out;
+  KeepPictures("", {"1076.press2", "1078.press1", "1078.press2"});
+}
+
 // The commands of the menus that open no window of their own: the logout
 // and the exit only ask (declined by the driver, so the run goes on), and
 // the help hands its file to the desktop's viewer.
