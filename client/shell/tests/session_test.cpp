@@ -448,35 +448,6 @@ TEST_F(CustomerSession, TheLoginWindowOpensTheAccountOpeningAndThePasswordReset)
   KeepPictures("", {"login1419", "login1419.limits", "login2671"});
 }
 
-// The fixing-price windows of gold and silver in the real program, opened
-// from the menu bar as the customer opens them: each shows whole, offers
-// the fixing-price instruments, and every request they send (the server
-// clock, the sessions, the last settlement price, the reference prices) is
-// answered by the exchange's fixing desk.
-TEST_F(CustomerSession, TheFixingPriceWindowsOpenFromTheMenusAndAreAnswered) {
-  ASSERT_TRUE(StartExchange());
-  const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_WINDOWS=menu", 300);
-  const std::string& out = run.out;
-  const std::string log = server.Log();
-  ASSERT_EQ(run.status, 0) << out;
-  for (const char* window : {u8"command 1094 window \"定价交易\"", u8"command 1156 window \"白银定价交易\"",
-                             u8"command 1095 window \"参考价录入\"", u8"command 1157 window \"白银参考价录入\""})
-    EXPECT_NE(out.find(window), std::string::npos) << window << "\n" << out;
-  EXPECT_EQ(out.find(" cut off ("), std::string::npos) << out;
-  EXPECT_EQ(out.find(u8"模拟服务器无此交易"), std::string::npos) << out;
-  for (const char* code : {"4000", "4003", "4111", "4301"}) {
-    const std::size_t reply = log.find(std::string("REPLY iface=2 code=") + code + " ");
-    ASSERT_NE(reply, std::string::npos) << code << "\n" << log;
-    EXPECT_NE(log.substr(reply, log.find('\n', reply) - reply).find("source=fixing"), std::string::npos) << code;
-  }
-  std::vector<std::string> pictures;
-  for (const char* command : {"1094", "1156", "1095", "1157"}) {
-    EXPECT_FALSE(ReadFile(dir.File(std::string("main.png.") + command + ".png")).empty()) << command;
-    pictures.push_back(command);
-  }
-  KeepPictures("fixing", pictures);
-}
-
 // The buttons inside the delivery and the transfer windows in the real
 // program, pressed as the customer presses them: the delivery window's
 // query lists the customer's take sheets, the first sheet gets a new
@@ -561,7 +532,8 @@ const std::set<int> kCommandsWithoutWindow = {1029, 1056, 1071};
 
 // Every command of the main window's menus in the real program, as the
 // menu bar holds them after the login of a corporate customer (whose menu
-// adds the pledge and lending windows): each opens its window (a modal one,
+// adds the pledge and lending windows; the fixing-price windows are there
+// for every customer): each opens its window (a modal one,
 // such as the lock screen, is closed again), is pictured, and the program
 // ends as the user ends it, with one logout.
 TEST_F(CustomerSession, EveryWindowOfTheMenusOpensInTheProgram) {
@@ -589,6 +561,19 @@ TEST_F(CustomerSession, EveryWindowOfTheMenusOpensInTheProgram) {
   for (int command : opened)
     EXPECT_FALSE(ReadFile(dir.File("main.png." + std::to_string(command) + ".png")).empty()) << command;
   for (int command : {1025, 1053, 1076, 1077, 1078}) EXPECT_EQ(opened.count(command), 1u) << command << "\n" << out;
+  // The fixing-price windows of gold and silver: every request they send (the
+  // server clock, the sessions, the last settlement price, the reference
+  // prices) is answered by the exchange's fixing desk.
+  for (const char* window : {u8"command 1094 window \"定价交易\"", u8"command 1156 window \"白银定价交易\"",
+                             u8"command 1095 window \"参考价录入\"", u8"command 1157 window \"白银参考价录入\""})
+    EXPECT_NE(out.find(window), std::string::npos) << window << "\n" << out;
+  for (const char* code : {"4000", "4003", "4111", "4301"}) {
+    const std::size_t reply = server.Log().find(std::string("REPLY iface=2 code=") + code + " ");
+    ASSERT_NE(reply, std::string::npos) << code << "\n" << server.Log();
+    EXPECT_NE(server.Log().substr(reply, server.Log().find('\n', reply) - reply).find("source=fixing"),
+              std::string::npos)
+        << code;
+  }
   EXPECT_NE(out.find(u8"确认清除选中数据？ (declined)"), std::string::npos) << out;
   // Every label of the windows shows its whole text.
   EXPECT_EQ(out.find(" cut off ("), std::string::npos) << out;
