@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,14 @@ enum class Session {
 // The daily statement (CORVANE_DEMO_STATEMENT=1): its query window opened
 // from the menu command, the query pressed, the statement window awaited,
 // pictured and confirmed.
-enum class Statement { kOff, kOpen, kQuery, kAwait, kConfirm, kAwaitClosed, kDone };
+// With CORVANE_DEMO_STATEMENT=month the monthly statement instead: the
+// month that holds the day before today picked in its calendar, the query
+// pressed, the statement window awaited and pictured.
+enum class Statement { kOff, kOpen, kPickMonth, kQuery, kAwait, kConfirm, kAwaitClosed, kDone };
 constexpr int kDailyStatementCommand = 1037, kStatementQueryButton = 1154;
+constexpr int kMonthlyStatementCommand = 1038, kMonthlyQueryButton = 1156, kMonthDropButton = 1147;
+constexpr int kCalendarPreviousYear = 1109;
+constexpr int kCalendarMonths[12] = {1116, 1120, 1123, 1126, 1128, 1130, 1132, 1134, 1136, 1138, 1140, 1142};
 constexpr int kStatementPlaceholder = 1369, kStatementConfirm = 1457;
 constexpr int kMaxStatementSteps = 120;
 // The service windows (CORVANE_DEMO_WINDOWS=ID,ID,... or "menu" for every
@@ -124,6 +131,7 @@ struct DemoState {
   MatchRecord match;
   Session session = Session::kOff;
   Statement statement = Statement::kOff;
+  bool monthly = false;  // the monthly statement rather than the daily one
   int statementSteps = 0;
   HWND statementWnd = nullptr;
   ServerOrders serverOrders = ServerOrders::kOff;
@@ -450,14 +458,43 @@ bool DriveStatement(CCorvaneDlg* main) {
   }
   switch (d.statement) {
     case Statement::kOpen:
-      main->SendMessage(WM_COMMAND, kDailyStatementCommand, 0);
+      main->SendMessage(WM_COMMAND, d.monthly ? kMonthlyStatementCommand : kDailyStatementCommand, 0);
+      d.statement = d.monthly ? Statement::kPickMonth : Statement::kQuery;
+      return false;
+    case Statement::kPickMonth: {
+      // The calendar opened from the month's drop button, then its month.
+      HWND calendar = nullptr;
+      ::EnumThreadWindows(
+          ::GetCurrentThreadId(),
+          [](HWND wnd, LPARAM found) -> BOOL {
+            if (!::IsWindowVisible(wnd) || !::GetDlgItem(wnd, kCalendarMonths[0])) return TRUE;
+            *reinterpret_cast<HWND*>(found) = wnd;
+            return FALSE;
+          },
+          reinterpret_cast<LPARAM>(&calendar));
+      if (!calendar) {
+        CWnd* query = main->FindCmdWnd(kMonthlyStatementCommand);
+        if (HWND drop = query ? platform::test::FindControl(query->GetSafeHwnd(), kMonthDropButton) : nullptr)
+          platform::test::Click(drop);
+        return false;
+      }
+      const std::time_t yesterday = std::time(nullptr) - 24 * 60 * 60, now = std::time(nullptr);
+      std::tm day{}, today{};
+      localtime_r(&yesterday, &day);
+      localtime_r(&now, &today);
+      if (day.tm_year != today.tm_year) platform::test::Click(::GetDlgItem(calendar, kCalendarPreviousYear));
+      std::printf("Corvane: picking month %d of the monthly statement\n", day.tm_mon + 1);
+      platform::test::Click(::GetDlgItem(calendar, kCalendarMonths[day.tm_mon]));
       d.statement = Statement::kQuery;
       return false;
+    }
     case Statement::kQuery: {
-      CWnd* query = main->FindCmdWnd(kDailyStatementCommand);
-      HWND button = query ? platform::test::FindControl(query->GetSafeHwnd(), kStatementQueryButton) : nullptr;
+      CWnd* query = main->FindCmdWnd(d.monthly ? kMonthlyStatementCommand : kDailyStatementCommand);
+      HWND button = query ? platform::test::FindControl(query->GetSafeHwnd(),
+                                                        d.monthly ? kMonthlyQueryButton : kStatementQueryButton)
+                          : nullptr;
       if (!button) return false;
-      std::printf("Corvane: querying the daily statement\n");
+      std::printf("Corvane: querying the %s statement\n", d.monthly ? "monthly" : "daily");
       std::fflush(stdout);
       d.statement = Statement::kAwait;
       platform::test::Click(button);
@@ -1095,7 +1132,9 @@ CDemoDriver::CDemoDriver() {
   g_demo->inst = Env("CORVANE_DEMO_TRADE", "");
   g_demo->followSeconds = std::atoi(Env("CORVANE_DEMO_FOLLOW", "0").c_str());
   if (!g_demo->inst.empty()) g_demo->trade = Trade::kChoose;
-  if (Env("CORVANE_DEMO_STATEMENT", "0") == "1") g_demo->statement = Statement::kOpen;
+  if (Env("CORVANE_DEMO_STATEMENT", "0") == "1" || Env("CORVANE_DEMO_STATEMENT", "0") == "month")
+    g_demo->statement = Statement::kOpen;
+  g_demo->monthly = Env("CORVANE_DEMO_STATEMENT", "0") == "month";
   if (Env("CORVANE_DEMO_SERVER_ORDERS", "0") == "1") g_demo->serverOrders = ServerOrders::kShow;
   g_demo->newPassword = Env("CORVANE_DEMO_NEW_PASSWORD", "");
   g_demo->fundPassword = Env("CORVANE_DEMO_FUND_PASSWORD", "fund1357");

@@ -211,6 +211,33 @@ TEST_F(CustomerSession, TheDailyStatementIsQueriedShownAndConfirmed) {
   KeepPictures("", {"statement"});
 }
 
+// The monthly statement in the real program: the month that holds the
+// login's last exchange date picked in the query window's calendar, the two
+// statement transactions, and the statement window, which offers no
+// confirmation; the exchange answers the month from that day's close.
+TEST_F(CustomerSession, TheMonthlyStatementOfTheLastExchangeDatesMonthIsShown) {
+  ASSERT_TRUE(StartExchange());
+  const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_STATEMENT=month", 180);
+  const std::string& out = run.out;
+  const std::string log = server.Log();
+  ASSERT_EQ(run.status, 0) << out;
+  EXPECT_EQ(PairsOf(log, "code=6005 ", "report_id"), std::vector<std::string>{"RptAcctSettleCollectMonthTrader"})
+      << log;
+  const std::time_t yesterday = std::time(nullptr) - 24 * 60 * 60;
+  std::tm day{};
+  localtime_r(&yesterday, &day);
+  char month[16];
+  std::strftime(month, sizeof month, "%Y%m", &day);
+  EXPECT_EQ(PairsOf(log, "code=6007 ", "exch_date"), std::vector<std::string>{month}) << log;
+  const std::size_t reply = log.find("code=6007 wrap=");
+  ASSERT_NE(reply, std::string::npos) << log;
+  EXPECT_NE(log.substr(reply, log.find('\n', reply) - reply).find("source=exchange"), std::string::npos);
+  EXPECT_NE(out.find(u8"statement window \"月结单查询\", confirm button hidden"), std::string::npos) << out;
+  EXPECT_TRUE(PairsOf(log, "code=2201 ", "oper_flag").empty()) << log;
+  EXPECT_FALSE(ReadFile(dir.File("main.png.statement.png")).empty());
+  KeepPictures("month", {"statement"});
+}
+
 // The account services' windows in the real program: a corporate customer
 // (account type "2") opens its information window, which asks the
 // corporate customer query, and the fund password reset and the
