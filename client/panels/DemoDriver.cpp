@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,14 @@ enum class Session {
 // The daily statement (CORVANE_DEMO_STATEMENT=1): its query window opened
 // from the menu command, the query pressed, the statement window awaited,
 // pictured and confirmed.
-enum class Statement { kOff, kOpen, kQuery, kAwait, kConfirm, kAwaitClosed, kDone };
+// With CORVANE_DEMO_STATEMENT=month the monthly statement instead: the
+// month that holds the day before today picked in its calendar, the query
+// pressed, the statement window awaited and pictured.
+enum class Statement { kOff, kOpen, kPickMonth, kQuery, kAwait, kConfirm, kAwaitClosed, kDone };
 constexpr int kDailyStatementCommand = 1037, kStatementQueryButton = 1154;
+constexpr int kMonthlyStatementCommand = 1038, kMonthlyQueryButton = 1156, kMonthDropButton = 1147;
+constexpr int kCalendarPreviousYear = 1109;
+constexpr int kCalendarMonths[12] = {1116, 1120, 1123, 1126, 1128, 1130, 1132, 1134, 1136, 1138, 1140, 1142};
 constexpr int kStatementPlaceholder = 1369, kStatementConfirm = 1457;
 constexpr int kMaxStatementSteps = 120;
 // The service windows (CORVANE_DEMO_WINDOWS=ID,ID,... or "menu" for every
@@ -102,6 +109,18 @@ constexpr int kChangeFundOld = 2522, kChangeFundNew = 2523, kChangeFundConfirm =
 // Prices of the session's resting orders: far below any bid of the day.
 constexpr double kRestPrice = 541.00, kModifiedPrice = 542.00;
 
+// A button pressed inside a service window once it is open
+// (CORVANE_DEMO_PRESS=COMMAND:BUTTON[@ROW],...; in the order given): the
+// row of the window's list selected first when given; what the press
+// opens (a message, a modal window, a preview that stands in for the main
+// window) is reported and pictured ("<file>.<command>.press<N>.png"). A
+// delivery password asked for is typed twice and confirmed.
+struct Press {
+  int command, button, row;
+};
+constexpr int kPasswordNew = 1446, kPasswordConfirm = 1451;
+constexpr char kDemoTakePassword[] = "135790";
+
 struct DemoState {
   std::string screenshot, user, password, code;
   std::string inst;  // the instrument traded, empty for no order
@@ -112,12 +131,14 @@ struct DemoState {
   MatchRecord match;
   Session session = Session::kOff;
   Statement statement = Statement::kOff;
+  bool monthly = false;  // the monthly statement rather than the daily one
   int statementSteps = 0;
   HWND statementWnd = nullptr;
   ServerOrders serverOrders = ServerOrders::kOff;
   int serverOrderSteps = 0;
   bool serverCancelled = false;  // the cancellation's success was told
   std::vector<int> windows;      // the commands of the service windows
+  std::vector<Press> presses;    // buttons pressed inside the service windows
   bool windowsFromMenu = false;
   int pageKind = -1;  // the page shown last; -1 while the pages are not walked
   bool pageShown = false;
@@ -143,6 +164,8 @@ struct DemoState {
   // runs is its window, reported, pictured and closed.
   bool declining = false;
   bool declined = false;  // a question of the command was declined
+  bool pressing = false;  // a button inside a service window is pressed
+  HWND lastPressed = nullptr;
   HWND modalWindow = nullptr;
   int windowSteps = 0;
   std::string wrongPassword;  // typed first, when set
@@ -435,14 +458,43 @@ bool DriveStatement(CCorvaneDlg* main) {
   }
   switch (d.statement) {
     case Statement::kOpen:
-      main->SendMessage(WM_COMMAND, kDailyStatementCommand, 0);
+      main->SendMessage(WM_COMMAND, d.monthly ? kMonthlyStatementCommand : kDailyStatementCommand, 0);
+      d.statement = d.monthly ? Statement::kPickMonth : Statement::kQuery;
+      return false;
+    case Statement::kPickMonth: {
+      // The calendar opened from the month's drop button, then its month.
+      HWND calendar = nullptr;
+      ::EnumThreadWindows(
+          ::GetCurrentThreadId(),
+          [](HWND wnd, LPARAM found) -> BOOL {
+            if (!::IsWindowVisible(wnd) || !::GetDlgItem(wnd, kCalendarMonths[0])) return TRUE;
+            *reinterpret_cast<HWND*>(found) = wnd;
+            return FALSE;
+          },
+          reinterpret_cast<LPARAM>(&calendar));
+      if (!calendar) {
+        CWnd* query = main->FindCmdWnd(kMonthlyStatementCommand);
+        if (HWND drop = query ? platform::test::FindControl(query->GetSafeHwnd(), kMonthDropButton) : nullptr)
+          platform::test::Click(drop);
+        return false;
+      }
+      const std::time_t yesterday = std::time(nullptr) - 24 * 60 * 60, now = std::time(nullptr);
+      std::tm day{}, today{};
+      localtime_r(&yesterday, &day);
+      localtime_r(&now, &today);
+      if (day.tm_year != today.tm_year) platform::test::Click(::GetDlgItem(calendar, kCalendarPreviousYear));
+      std::printf("Corvane: picking month %d of the monthly statement\n", day.tm_mon + 1);
+      platform::test::Click(::GetDlgItem(calendar, kCalendarMonths[day.tm_mon]));
       d.statement = Statement::kQuery;
       return false;
+    }
     case Statement::kQuery: {
-      CWnd* query = main->FindCmdWnd(kDailyStatementCommand);
-      HWND button = query ? platform::test::FindControl(query->GetSafeHwnd(), kStatementQueryButton) : nullptr;
+      CWnd* query = main->FindCmdWnd(d.monthly ? kMonthlyStatementCommand : kDailyStatementCommand);
+      HWND button = query ? platform::test::FindControl(query->GetSafeHwnd(),
+                                                        d.monthly ? kMonthlyQueryButton : kStatementQueryButton)
+                          : nullptr;
       if (!button) return false;
-      std::printf("Corvane: querying the daily statement\n");
+      std::printf("Corvane: querying the %s statement\n", d.monthly ? "monthly" : "daily");
       std::fflush(stdout);
       d.statement = Statement::kAwait;
       platform::test::Click(button);
@@ -719,13 +771,98 @@ bool HandleCommandModal(HWND modal) {
   if (d.modalWindow == modal) return true;
   d.modalWindow = modal;
   ReportWindow(d.windows[d.windowAt], modal);
-  if (platform::test::FindControl(modal, IDC_LOCK_PASSWORD)) {
+  if (d.pressing && platform::test::FindControl(modal, kPasswordNew) &&
+      platform::test::FindControl(modal, kPasswordConfirm)) {
+    TypeInto(modal, kPasswordNew, kDemoTakePassword);
+    TypeInto(modal, kPasswordConfirm, kDemoTakePassword);
+    std::printf("Corvane: typing the new delivery password into \"%s\"\n",
+                platform::GbkToUtf8(platform::test::Text(modal)).c_str());
+    std::fflush(stdout);
+    ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+  } else if (platform::test::FindControl(modal, IDC_LOCK_PASSWORD)) {
     TypeInto(modal, IDC_LOCK_PASSWORD, d.password);
     ::PostMessage(modal, WM_COMMAND, IDOK, 0);
   } else {
     ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
   }
   return true;
+}
+
+// The buttons asked for inside the window of `command`, pressed in turn as
+// the user presses them.
+void PressButtons(CCorvaneDlg* main, int command, HWND hwnd) {
+  DemoState& d = *g_demo;
+  int n = 0;
+  for (const Press& press : d.presses) {
+    if (press.command != command) continue;
+    ++n;
+    if (!::IsWindow(hwnd)) {
+      std::printf("Corvane: command %d is closed before button %d\n", command, press.button);
+      continue;
+    }
+    HWND button = platform::test::FindControl(hwnd, press.button);
+    if (!button) {
+      std::printf("Corvane: command %d holds no button %d\n", command, press.button);
+      continue;
+    }
+    ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    platform::test::Pump();
+    if (press.row >= 0) {
+      HWND list = ::FindWindowEx(hwnd, nullptr, WC_LISTVIEW, nullptr);
+      const int rows = list ? int(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
+      if (press.row >= rows) {
+        std::printf("Corvane: command %d lists %d rows, none at %d for button %d\n", command, rows, press.row,
+                    press.button);
+        continue;
+      }
+      RECT item = {};
+      item.left = LVIR_BOUNDS;
+      ::SendMessage(list, LVM_GETITEMRECT, press.row, reinterpret_cast<LPARAM>(&item));
+      platform::test::Click(list, item.left + 8, (item.top + item.bottom) / 2);
+      platform::test::Pump();
+    }
+    // In front of the other windows, as the window the user works in.
+    ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ::SetForegroundWindow(hwnd);
+    platform::test::Pump();
+    std::printf("Corvane: command %d pressing %d \"%s\"%s\n", command, press.button,
+                platform::GbkToUtf8(platform::test::Text(button)).c_str(),
+                ::IsWindowEnabled(button) ? "" : ", disabled");
+    std::fflush(stdout);
+    d.pressing = true;
+    d.modalWindow = nullptr;
+    // A press of the button pressed just before lands beside the first one,
+    // so that the two are two clicks and not one double click.
+    RECT face;
+    ::GetClientRect(button, &face);
+    const bool again = n > 1 && d.lastPressed == button;
+    platform::test::Click(button, again ? face.right / 4 : face.right / 2, face.bottom / 2);
+    d.lastPressed = button;
+    platform::test::Pump();
+    d.pressing = false;
+    // A preview that stands in for the main window is reported, pictured and closed.
+    CWnd* top = AfxGetApp() ? AfxGetApp()->m_pMainWnd : nullptr;
+    if (top && top != main && ::IsWindow(top->GetSafeHwnd())) {
+      std::printf("Corvane: command %d button %d window \"%s\"\n", command, press.button,
+                  platform::GbkToUtf8(platform::test::Text(top->GetSafeHwnd())).c_str());
+      Shoot(top->GetSafeHwnd(), d.screenshot + "." + std::to_string(command) + ".press" + std::to_string(n) + ".png",
+            "the press");
+      top->SendMessage(WM_CLOSE);
+      platform::test::Pump();
+      continue;
+    }
+    if (!::IsWindow(hwnd)) {
+      std::printf("Corvane: command %d closed after button %d\n", command, press.button);
+      continue;
+    }
+    if (HWND list = ::FindWindowEx(hwnd, nullptr, WC_LISTVIEW, nullptr))
+      std::printf("Corvane: command %d lists %d rows after button %d\n", command,
+                  int(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0)), press.button);
+    std::printf("Corvane: command %d button %d now \"%s\"\n", command, press.button,
+                platform::GbkToUtf8(platform::test::Text(button)).c_str());
+    ReportCutLabels(command, hwnd);
+    Shoot(hwnd, d.screenshot + "." + std::to_string(command) + ".press" + std::to_string(n) + ".png", "the press");
+  }
 }
 
 // True once every service window asked for was opened and pictured.
@@ -779,6 +916,7 @@ bool DriveWindows(CCorvaneDlg* main) {
     if (!hwnd && !d.modalWindow && !d.declined && ++d.windowSteps < kMaxWindowSteps) return false;
     if (hwnd) ReportWindow(command, hwnd);
     else if (!d.modalWindow) std::printf("Corvane: command %d opened no window\n", command);
+    if (hwnd) PressButtons(main, command, hwnd);
     // A query window (its query button beside its list) is queried as
     // the customer does, when asked for.
     HWND query = hwnd && d.queryWindows ? ::GetDlgItem(hwnd, kQueryButton) : nullptr;
@@ -994,7 +1132,9 @@ CDemoDriver::CDemoDriver() {
   g_demo->inst = Env("CORVANE_DEMO_TRADE", "");
   g_demo->followSeconds = std::atoi(Env("CORVANE_DEMO_FOLLOW", "0").c_str());
   if (!g_demo->inst.empty()) g_demo->trade = Trade::kChoose;
-  if (Env("CORVANE_DEMO_STATEMENT", "0") == "1") g_demo->statement = Statement::kOpen;
+  if (Env("CORVANE_DEMO_STATEMENT", "0") == "1" || Env("CORVANE_DEMO_STATEMENT", "0") == "month")
+    g_demo->statement = Statement::kOpen;
+  g_demo->monthly = Env("CORVANE_DEMO_STATEMENT", "0") == "month";
   if (Env("CORVANE_DEMO_SERVER_ORDERS", "0") == "1") g_demo->serverOrders = ServerOrders::kShow;
   g_demo->newPassword = Env("CORVANE_DEMO_NEW_PASSWORD", "");
   g_demo->fundPassword = Env("CORVANE_DEMO_FUND_PASSWORD", "fund1357");
@@ -1025,6 +1165,20 @@ CDemoDriver::CDemoDriver() {
     const long command = std::strtol(at, &end, 10);
     if (end == at) break;
     if (command > 0) g_demo->windows.push_back(int(command));
+    at = *end == ',' ? end + 1 : end;
+  }
+  for (const char* at = getenv("CORVANE_DEMO_PRESS"); at && *at;) {
+    char* end = nullptr;
+    Press press{int(std::strtol(at, &end, 10)), 0, -1};
+    if (end == at || *end != ':') break;
+    at = end + 1;
+    press.button = int(std::strtol(at, &end, 10));
+    if (end == at) break;
+    if (*end == '@') {
+      at = end + 1;
+      press.row = int(std::strtol(at, &end, 10));
+    }
+    g_demo->presses.push_back(press);
     at = *end == ',' ? end + 1 : end;
   }
   if (Env("CORVANE_DEMO_SESSION", "0") == "1") {

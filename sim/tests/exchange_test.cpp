@@ -434,28 +434,165 @@ TEST_F(ExchangeTest, TheRiskDegreeIsAnsweredAsItIsBroadcast) {
   EXPECT_EQ(Ask("3099", "nobody", {{"oper_flag", "0"}}).code, "99999999") << "not a customer of the exchange";
 }
 
-// The daily statement of the day the exchange knows holds the customer's
-// opening holdings; another day's holds its title only.
-TEST_F(ExchangeTest, TheStatementOfThePastDayHoldsTheOpeningHoldings) {
+// The daily statement of the day the exchange knows, and the statement of
+// the month that holds that day, hold the customer's opening holdings (a
+// month's sections under their monthly names, its fund cells in the monthly
+// order); another day's or month's holds its title only.
+TEST_F(ExchangeTest, TheStatementsOfThePastDayAndItsMonthHoldTheOpeningHoldings) {
   const std::time_t yesterday = std::time(nullptr) - 24 * 60 * 60;
   std::tm tm{};
   localtime_r(&yesterday, &tm);
   char day[16];
   std::strftime(day, sizeof day, "%Y%m%d", &tm);
-  Reply r = Ask("6007", "demo01", {{"oper_flag", "1"}, {"exch_date", day}});
+  const std::string month = std::string(day).substr(0, 6);
+  const struct {
+    std::string date, suffix;
+    bool held;
+  } cases[] = {{day, "", true}, {month, "Month", true}, {"20200102", "", false}, {"202001", "Month", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date);
+    Reply r = Ask("6007", "demo01", {{"oper_flag", "1"}, {"exch_date", c.date}});
+    ASSERT_EQ(r.code, "00000000");
+    EXPECT_NE(r.pairs["Title" + c.suffix].find(c.date), std::string::npos) << r.pairs["Title" + c.suffix];
+    const std::string other = c.suffix.empty() ? "Month" : "";
+    for (const char* section : {"Title", "AcctSettleRisk", "AcctSettleFund", "AcctSettleStorage", "AcctSettleDefer"})
+      EXPECT_EQ(r.pairs.count(section + other), 0u) << section << other << ": the other kind's name";
+    if (!c.held) {
+      EXPECT_EQ(r.pairs.count("AcctSettleFund" + c.suffix), 0u);
+      continue;
+    }
+    EXPECT_NE(r.pairs["AcctSettleRisk" + c.suffix].find("demo01"), std::string::npos);
+    const std::string fund = r.pairs["AcctSettleFund" + c.suffix];
+    // The last balance first; the month's next cell is the balance, the day's the margin.
+    const std::string balances =
+        "500000.00\xA1\xA6"
+        "500000.00";
+    EXPECT_EQ(fund.find("500000.00"), fund.find("\xA1\xC4") + 2) << fund;
+    EXPECT_EQ(fund.find(balances) != std::string::npos, !c.suffix.empty()) << fund;
+    EXPECT_NE(r.pairs["AcctSettleDefer" + c.suffix].find("Au(T+D)"), std::string::npos);
+    EXPECT_NE(r.pairs["AcctSettleStorage" + c.suffix].find("2000"), std::string::npos);
+    EXPECT_EQ(Ask("6007", "demo02", {{"oper_flag", "1"}, {"exch_date", c.date}})
+                  .pairs["AcctSettleDefer" + c.suffix]
+                  .find("Au(T+D)"),
+              std::string::npos)
+        << "demo02 holds no gold positions";
+  }
+}
+
+// The take-delivery desk: the sheet every customer starts with, a new
+// application (refused when a field is missing or bad), its printing and
+// password, and its revocation, after which it can be neither; a
+// customer's sheets are its own.
+TEST_F(ExchangeTest, TakeSheetsAreAppliedForPrintedGivenNewPasswordsAndRevoked) {
+  const std::string row = "\xA1\xC4", cell = "\xA1\xA6", item = "\xA3\xFC";
+  Reply r = Ask("5101", "demo01", {{"oper_flag", "1"}});
   ASSERT_EQ(r.code, "00000000");
-  EXPECT_NE(r.pairs["Title"].find(day), std::string::npos) << r.pairs["Title"];
-  EXPECT_NE(r.pairs["AcctSettleRisk"].find("demo01"), std::string::npos);
-  EXPECT_NE(r.pairs["AcctSettleFund"].find("500000.00"), std::string::npos) << r.pairs["AcctSettleFund"];
-  EXPECT_NE(r.pairs["AcctSettleDefer"].find("Au(T+D)"), std::string::npos);
-  EXPECT_NE(r.pairs["AcctSettleStorage"].find("2000"), std::string::npos);
-  EXPECT_EQ(Ask("6007", "demo02", {{"oper_flag", "1"}, {"exch_date", day}}).pairs["AcctSettleDefer"].find("Au(T+D)"),
+  EXPECT_NE(r.pairs["htm_take_sheet_detail"].find("LT000001" + cell + "TH000001" + cell + "demo01"), std::string::npos)
+      << r.pairs["htm_take_sheet_detail"];
+  const Pairs apply = {{"oper_flag", "2"},    {"variety_id", "Au99.99"}, {"app_amount", "2000"},
+                       {"city_code", "021"},  {"stor_id", "S001"},       {"take_man", "demo"},
+                       {"cert_type_id", "1"}, {"cert_num", "X1"},        {"app_pwd", "246810"}};
+  const struct {
+    const char* key;
+    const char* value;
+    const char* code;
+  } refusals[] = {{"variety_id", "", "HJ510101"},
+                  {"app_amount", "0", "HJ510102"},
+                  {"take_man", "", "HJ510103"},
+                  {"app_pwd", "12345", "HJ510104"},
+                  {"app_pwd", "12345a", "HJ510104"}};
+  for (const auto& refusal : refusals) {
+    Pairs bad = apply;
+    bad[refusal.key] = refusal.value;
+    EXPECT_EQ(Ask("5101", "demo01", bad).code, refusal.code) << refusal.key << "=" << refusal.value;
+  }
+  r = Ask("5101", "demo01", apply);
+  ASSERT_EQ(r.code, "00000000");
+  const std::string sheet = r.pairs["sheet_no"], local = r.pairs["local_sheet_no"];
+  ASSERT_FALSE(sheet.empty());
+  EXPECT_NE(Ask("5101", "demo01", {{"oper_flag", "1"}}).pairs["htm_take_sheet_detail"].find(local + cell + sheet),
+            std::string::npos);
+  EXPECT_EQ(Ask("5101", "demo02", {{"oper_flag", "1"}}).pairs["htm_take_sheet_detail"].find(sheet), std::string::npos)
+      << "demo01's sheet";
+  EXPECT_EQ(Ask("5101", "demo01", {{"oper_flag", "1"}, {"start_date", "20200101"}, {"end_date", "20200102"}})
+                .pairs["htm_take_sheet_detail"]
+                .find(sheet),
             std::string::npos)
-      << "demo02 holds no gold positions";
-  r = Ask("6007", "demo01", {{"oper_flag", "1"}, {"exch_date", "20200102"}});
-  EXPECT_EQ(r.code, "00000000");
-  EXPECT_NE(r.pairs["Title"].find("20200102"), std::string::npos);
-  EXPECT_EQ(r.pairs.count("AcctSettleFund"), 0u);
+      << "applied for outside the dates";
+
+  // The printable sheet: local and sheet number first, the weight at position 9.
+  r = Ask("5103", "demo01", {{"oper_flag", "1"}, {"sheet_no", sheet}});
+  ASSERT_EQ(r.code, "00000000");
+  const std::string printed = r.pairs["alm_take_sheet_detail"];
+  EXPECT_EQ(printed.find(local + item + sheet + item + "demo01" + item), 0u) << printed;
+  std::size_t at = 0;
+  for (int i = 0; i < 9; ++i) at = printed.find(item, at) + 2;
+  EXPECT_EQ(printed.substr(at, 5), "2000" + item.substr(0, 1)) << printed;
+  EXPECT_EQ(Ask("5103", "demo02", {{"oper_flag", "1"}, {"sheet_no", sheet}}).code, "HJ510301");
+
+  // A new password: six digits, the old one checked when given.
+  EXPECT_EQ(Ask("G501", "demo01", {{"oper_flag", "1"}, {"sheet_no", sheet}, {"new_take_pwd", "1357"}}).code,
+            "HJG50104");
+  EXPECT_EQ(Ask("G501", "demo01", {{"oper_flag", "1"}, {"sheet_no", sheet}, {"new_take_pwd", "135790"}}).code,
+            "00000000");
+  EXPECT_EQ(Ask("G501", "demo01",
+                {{"oper_flag", "1"}, {"sheet_no", sheet}, {"old_pwd", "246810"}, {"new_take_pwd", "111111"}})
+                .code,
+            "HJG50103")
+      << "the password was replaced";
+
+  // Revoked: listed in its new state, neither printed nor given a password, not revoked twice.
+  EXPECT_EQ(Ask("5101", "demo01", {{"oper_flag", "3"}, {"local_sheet_no", local}}).code, "00000000");
+  EXPECT_EQ(Ask("5101", "demo01", {{"oper_flag", "3"}, {"local_sheet_no", local}}).code, "HJ510107");
+  EXPECT_EQ(Ask("5103", "demo01", {{"oper_flag", "1"}, {"sheet_no", sheet}}).code, "HJ510302");
+  EXPECT_EQ(Ask("G501", "demo01", {{"oper_flag", "1"}, {"sheet_no", sheet}, {"new_take_pwd", "222222"}}).code,
+            "HJG50102");
+  EXPECT_EQ(Ask("5101", "demo01", {{"oper_flag", "9"}}).code, "HJ510106");
+}
+
+// A pledge applied at the exchange can be cancelled in part: it is listed
+// with its registration number, a cancellation takes no more than what
+// remains of each line, is listed, modified while entered, and what it
+// takes is given back when it is deleted.
+TEST_F(ExchangeTest, AnAppliedPledgeIsCancelledInPart) {
+  const std::string item = "\xA3\xFC", end = "\xA1\xC4";
+  EXPECT_EQ(Ask("5104", "demo01", {{"oper_flag", "1"}}).pairs["htm_impawn_flow_detail"].find("LI000002"),
+            std::string::npos)
+      << "not applied yet";
+  ASSERT_EQ(Ask("5035", "demo01", {{"oper_flag", "5"}, {"local_impawn_no", "LI000002"}}).code, "00000000");
+  const std::string listed = Ask("5104", "demo01", {{"oper_flag", "1"}}).pairs["htm_impawn_flow_detail"];
+  EXPECT_NE(listed.find("LI000002"), std::string::npos) << listed;
+  EXPECT_NE(listed.find("DJ000002"), std::string::npos) << listed;
+  const auto remaining = [&] {
+    return Ask("5106", "demo01", {{"oper_flag", "8"}, {"impawn_check_no", "DJ000002"}})
+        .pairs["alm_impawn_flow_detail_can_cancel"];
+  };
+  EXPECT_EQ(remaining(), "1000000001" + item + "S01" + item + "Au99.99" + item + "2000" + item + end);
+  const auto lines = [&](const char* no, const char* grams, const char* count, const char* total) {
+    return Pairs{{"oper_flag", "2"},
+                 {"impawn_check_no", "DJ000002"},
+                 {"c_local_impawn_no", no},
+                 {"count", count},
+                 {"c_impawn_amt", total},
+                 {"alm_impawn_flow_detail_cancel",
+                  std::string(no) + item + "1000000001" + item + "S01" + item + "Au99.99" + item + grams + item + end}};
+  };
+  EXPECT_EQ(Ask("5106", "demo01", lines("", "2500", "1", "2500")).code, "HJ510606") << "more than remains";
+  EXPECT_EQ(Ask("5106", "demo01", lines("", "500", "2", "500")).code, "HJ510604") << "count";
+  ASSERT_EQ(Ask("5106", "demo01", lines("", "500", "1", "500")).code, "00000000");
+  EXPECT_NE(remaining().find(item + "1500" + item), std::string::npos) << remaining();
+  const std::string flows = Ask("5105", "demo01", {{"oper_flag", "1"}, {"impawn_check_no", "DJ000002"}})
+                                .pairs["htm_impawn_flow_detail_cancel"];
+  EXPECT_NE(flows.find("LC000001"), std::string::npos) << flows;
+  Pairs modify = lines("LC000001", "700", "1", "700");
+  modify["oper_flag"] = "3";
+  EXPECT_EQ(Ask("5106", "demo01", modify).code, "00000000");
+  EXPECT_NE(remaining().find(item + "1300" + item), std::string::npos) << remaining();
+  EXPECT_EQ(Ask("5106", "demo01", {{"oper_flag", "5"}, {"c_local_impawn_no", "LC000001"}}).code, "HJ510605")
+      << "an entered cancellation is checked before it is sent";
+  EXPECT_EQ(Ask("5106", "demo01", {{"oper_flag", "4"}, {"c_local_impawn_no", "LC000001"}}).code, "00000000");
+  EXPECT_NE(remaining().find(item + "2000" + item), std::string::npos) << remaining();
+  EXPECT_EQ(Ask("5106", "demo01", {{"oper_flag", "1"}, {"c_local_impawn_no", "LC000001"}}).code, "HJ510602");
 }
 
 // The position details of today and the past day's positions, storage and

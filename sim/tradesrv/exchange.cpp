@@ -79,9 +79,12 @@ std::string PreviousDay() {
   return buf;
 }
 
-std::string Refusal(const char* code, const std::string& msg) {
-  return std::string("@code=") + code + "\noper_flag=1\nrsp_msg=" + msg + "\n";
+// The head of an answer: its return code, the operation flag and the message.
+std::string AnswerHead(const char* code, const std::string& msg, const std::string& operFlag = "1") {
+  return std::string("@code=") + code + "\noper_flag=" + operFlag + "\nrsp_msg=" + msg + "\n";
 }
+
+std::string Refusal(const char* code, const std::string& msg) { return AnswerHead(code, msg); }
 
 // The delivery and middle applications (buy, sell, middle buy, middle sell)
 // of the market's other members, by the instrument's place in the list.
@@ -243,9 +246,8 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   }
   if (code == "2012" && customers_.count(user)) {
     const Customer& c = customers_[user];
-    *answer = std::string("@code=") + kOk +
-              "\noper_flag=1\nrsp_msg=查询成功\nmember_no=M001\nmember_id=M001\nacct_no=" + user + "\ncust_id=C" +
-              user + "\ncust_abbr=" + c.setting.name + "\n";
+    *answer = AnswerHead(kOk, "查询成功") + "member_no=M001\nmember_id=M001\nacct_no=" + user + "\ncust_id=C" + user +
+              "\ncust_abbr=" + c.setting.name + "\n";
     return true;
   }
   // The risk degree as the broadcast tells it, and the risk notices, of
@@ -253,13 +255,20 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   if (code == "3099" && customers_.count(headerUser)) {
     std::string degree, grade;
     RiskDegree(customers_[headerUser], &degree, &grade);
-    *answer = std::string("@code=") + kOk + "\noper_flag=" + Get(req, "oper_flag") +
-              "\nrsp_msg=查询成功\nrisk_degree1=" + degree + "\nrisk_degree2=" + degree + "\nrisk_grade=" + grade +
-              "\n";
+    *answer = AnswerHead(kOk, "查询成功", Get(req, "oper_flag")) + "risk_degree1=" + degree +
+              "\nrisk_degree2=" + degree + "\nrisk_grade=" + grade + "\n";
     return true;
   }
   if (code == "3064" && customers_.count(headerUser)) {
-    *answer = std::string("@code=") + kOk + "\noper_flag=" + Get(req, "oper_flag") + "\nrsp_msg=无风险通知单\n";
+    *answer = AnswerHead(kOk, "无风险通知单", Get(req, "oper_flag"));
+    return true;
+  }
+  // Today's transfers between bank and margin account: the exchange keeps
+  // none, so the flow is an empty table.
+  if (code == "3101" && Get(req, "oper_flag") == "5" && customers_.count(user)) {
+    *answer = AnswerHead(kOk, "查询成功", "5") +
+              "@table htm_result\nserial_no|exch_date|o_date|access_way|exch_bal|in_account_flag|bk_seq_no|"
+              "o_term_type\n@end\n";
     return true;
   }
   if (code == "6007" && customers_.count(headerUser)) {
@@ -361,8 +370,7 @@ std::string Exchange::Place(const std::string& code, const std::string& user,
   pushes->push_back({user, OrderPush(placed, "委托成功")});
   if (delivery) pushes->push_back({"", DeliveryPush(*inst, InstrumentIndex(market_, instId))});
   if (!delivery && simmarket::InSections(sections_, minute)) TryMatch(placed, pushes);
-  return std::string("@code=") + kOk +
-         "\noper_flag=1\nrsp_msg=委托成功\nclient_serial_no=" + Get(req, "client_serial_no") +
+  return AnswerHead(kOk, "委托成功") + "client_serial_no=" + Get(req, "client_serial_no") +
          "\nlocal_order_no=" + placed.localNo + "\norder_no=" + placed.orderNo + "\n";
 }
 
@@ -451,7 +459,7 @@ std::string Exchange::Cancel(const std::string& user, const std::map<std::string
     o.status = "d";
     pushes->push_back({o.user, CancelPush(o)});
     if (o.kind >= 8) pushes->push_back({"", DeliveryPush(inst, InstrumentIndex(market_, o.instId))});
-    return std::string("@code=") + kOk + "\noper_flag=1\nrsp_msg=撤单成功\n";
+    return AnswerHead(kOk, "撤单成功");
   }
   return Refusal(kRefused, "委托不存在:" + no);
 }
@@ -585,7 +593,7 @@ std::string Exchange::CustomerInfo(const std::string& user, const std::map<std::
   Customer& c = customers_[user];
   const double margin = PositionMargin(c);
   std::ostringstream a;
-  a << "@code=" << kOk << "\noper_flag=1\nrsp_msg=查询成功\n";
+  a << AnswerHead(kOk, "查询成功");
   a << "@if req.qry_cust_info=1\nc_acct_no=" << user << "\nc_cust_id=C" << user << "\nc_cust_abbr=" << c.setting.name
     << "\nc_acct_type=1\nc_acct_stat=1\nc_branch_id=B0001\ncust_bank_name=演示银行\n@endif\n";
   a << "@if req.qry_fund=1\nf_currency_id=CNY\nf_curr_bal=" << Money(c.balance)
@@ -649,8 +657,8 @@ static std::string PagedAnswer(const std::vector<std::map<std::string, std::stri
     rows += kSep[0];
   }
   std::ostringstream a;
-  a << "@code=" << kOk << "\noper_flag=1\nrsp_msg=查询成功\npaginal_num=" << size << "\ncurr_page=" << page
-    << "\npage_count=" << pages << "\nalm_result=" << rows << "\n";
+  a << AnswerHead(kOk, "查询成功") << "paginal_num=" << size << "\ncurr_page=" << page << "\npage_count=" << pages
+    << "\nalm_result=" << rows << "\n";
   return a.str();
 }
 
@@ -716,13 +724,19 @@ std::string Exchange::PositionDetails(const std::string& user, const std::map<st
 }
 
 std::string Exchange::Statement(const std::string& user, const std::map<std::string, std::string>& req) {
-  // The daily statement of the day the exchange knows: the customer's
-  // opening holdings at that day's close, no transfers, matches or fees.
-  // Another day's statement (and a month's) holds its title only.
+  // The statement of a day (YYYYMMDD) or of a month (YYYYMM). The exchange
+  // knows one settled day, the day before today: its daily statement, and
+  // the statement of the month that holds it, are the customer's opening
+  // holdings at that day's close, with no transfers, matches or fees. Any
+  // other day's or month's statement holds its title only. A month's
+  // sections carry their names with "Month" after them.
   const std::string day = Get(req, "exch_date");
+  const bool month = day.size() == 6;
+  const std::string settled = PreviousDay();
+  const std::string suffix = month ? "Month" : "";
   std::ostringstream a;
-  a << "@code=" << kOk << "\noper_flag=1\nrsp_msg=查询成功\n@table Title\nexch_date\n" << day << "\n@end\n";
-  if (day != PreviousDay()) return a.str();
+  a << AnswerHead(kOk, "查询成功") << "@table Title" << suffix << "\nexch_date\n" << day << "\n@end\n";
+  if (day != (month ? settled.substr(0, 6) : settled)) return a.str();
   const CustomerSetting& s = customers_[user].setting;
   double margin = 0;
   for (const auto& [id, lots] : s.longs)
@@ -730,17 +744,23 @@ std::string Exchange::Statement(const std::string& user, const std::map<std::str
       margin += MarginOf(*inst, inst->lastClose, lots);
   char risk[32];
   std::snprintf(risk, sizeof risk, "%.2f%%", s.funds > 0 ? margin * 100 / s.funds : 0);
-  a << "@table AcctSettleRisk\nacct_no|cust_abbr|branch_id|risk_index|need_bal\n"
+  a << "@table AcctSettleRisk" << suffix << "\nacct_no|cust_abbr|branch_id|risk_index|need_bal\n"
     << user << "|" << s.name << "|B0001|" << risk << "|0.00\n@end\n";
-  a << "@table AcctSettleFund\nlast_bal|margin|curr_bal|curr_can_use|last_margin\n"
-    << Money(s.funds) << "|" << Money(margin) << "|" << Money(s.funds) << "|" << Money(s.funds - margin) << "|"
-    << Money(margin) << "\n@end\n";
-  a << "@table AcctSettleStorage\nvariety_id|last_amt|curr_can_use|app_froz_amt|impawn_amt|froz_amt|buy_amt|sell_amt|"
-       "in_amt|out_amt|curr_amt\n";
+  // A month's fund cells come in the monthly order.
+  if (month)
+    a << "@table AcctSettleFundMonth\nlast_bal|curr_bal|curr_can_use|margin|last_margin\n"
+      << Money(s.funds) << "|" << Money(s.funds) << "|" << Money(s.funds - margin) << "|" << Money(margin) << "|"
+      << Money(margin) << "\n@end\n";
+  else
+    a << "@table AcctSettleFund\nlast_bal|margin|curr_bal|curr_can_use|last_margin\n"
+      << Money(s.funds) << "|" << Money(margin) << "|" << Money(s.funds) << "|" << Money(s.funds - margin) << "|"
+      << Money(margin) << "\n@end\n";
+  a << "@table AcctSettleStorage" << suffix
+    << "\nvariety_id|last_amt|curr_can_use|app_froz_amt|impawn_amt|froz_amt|buy_amt|sell_amt|in_amt|out_amt|curr_amt\n";
   for (const auto& [variety, grams] : s.storage)
     a << variety << "|" << grams << "|" << grams << "|0|0|0|0|0|0|0|" << grams << "\n";
-  a << "@end\n@table AcctSettleDefer\nprod_code|long_short|last_amt|open_amt|cov_amt|deli_amt|mid_deli_amt|curr_amt|"
-       "open_price|hold_price\n";
+  a << "@end\n@table AcctSettleDefer" << suffix
+    << "\nprod_code|long_short|last_amt|open_amt|cov_amt|deli_amt|mid_deli_amt|curr_amt|open_price|hold_price\n";
   for (const auto& [id, lots] : s.longs)
     if (const simmarket::Instrument* inst = market_.FindInstrument(id))
       a << id << "|多|" << lots << "|0|0|0|0|" << lots << "|" << Money(inst->lastClose) << "|" << Money(inst->lastClose)

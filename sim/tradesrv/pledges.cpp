@@ -131,6 +131,18 @@ bool PledgeDesk::Handle(const std::string& code, const std::string& user, const 
                         std::string* answer) {
   (void)user;
   std::lock_guard<std::mutex> g(mu_);
+  if (code == "5104") {
+    *answer = Cancellable(req);
+    return true;
+  }
+  if (code == "5105") {
+    *answer = Cancellations(req);
+    return true;
+  }
+  if (code == "5106") {
+    *answer = Cancel(req);
+    return true;
+  }
   for (Book* b : {&pledges_, &lends_}) {
     if (code == b->kind.flowCode) {
       *answer = Flows(*b, req);
@@ -248,6 +260,8 @@ std::string PledgeDesk::Change(Book& b, const std::map<std::string, std::string>
   } else if (op == "5") {
     if (stat != "2") return PledgeRefusal("HJ503505", "当前状态不允许申请");
     r->fields[k.statKey] = "3";
+    // The exchange's registration number, by which a cancellation names it.
+    r->fields["impawn_check_no"] = "DJ" + r->fields[k.noKey].substr(k.noPrefix.size());
   } else if (op == "6") {
     if (stat != "3") return PledgeRefusal("HJ503505", "当前状态不允许撤销");
     r->fields[k.statKey] = "4";
@@ -255,6 +269,178 @@ std::string PledgeDesk::Change(Book& b, const std::map<std::string, std::string>
     return PledgeRefusal("HJ503506", "操作标志无效:" + op);
   }
   return std::string("@code=") + kPledgeOk + "\noper_flag=" + op + "\nrsp_msg=操作成功\n";
+}
+
+namespace {
+// The columns of the cancellations' list and of their details.
+const char* const kCancelColumns[] = {
+    "c_local_impawn_no", "c_impawn_no", "c_impawn_stat", "check_stat", "impawn_check_no", "impawn_no", "impawn_flag",
+    "op_seat_id",        "acct_no",     "out_cust_id",   "in_cust_id", "c_impawn_amt",    "o_date"};
+}  // namespace
+
+std::string PledgeDesk::Cancellable(const std::map<std::string, std::string>& req) {
+  // The pledges applied at the exchange, with their registration number.
+  std::vector<std::string> columns = pledges_.kind.columns;
+  columns.push_back("impawn_check_no");
+  const std::string from = PledgeField(req, "start_date"), to = PledgeField(req, "end_date");
+  std::ostringstream a;
+  a << "@code=" << kPledgeOk << "\noper_flag=1\nrsp_msg=查询成功\n@table " << pledges_.kind.table << "\n";
+  for (std::size_t i = 0; i < columns.size(); ++i) a << (i ? "|" : "") << columns[i];
+  a << "\n";
+  for (Registration& r : pledges_.entries) {
+    if (r.fields["impawn_stat"] != "3") continue;
+    bool keep = true;
+    for (const char* key : {"impawn_no", "local_impawn_no", "in_cust_id", "out_cust_id"}) {
+      const std::string want = PledgeField(req, key);
+      if (!want.empty() && r.fields[key] != want) keep = false;
+    }
+    const std::string day = r.fields["o_date"];
+    if (!keep || (!from.empty() && day < from) || (!to.empty() && day > to)) continue;
+    for (std::size_t i = 0; i < columns.size(); ++i) a << (i ? "|" : "") << PledgeCell(r.fields[columns[i]]);
+    a << "\n";
+  }
+  a << "@end\n";
+  return a.str();
+}
+
+std::string PledgeDesk::Cancellations(const std::map<std::string, std::string>& req) {
+  const std::string from = PledgeField(req, "start_date"), to = PledgeField(req, "end_date");
+  std::ostringstream a;
+  a << "@code=" << kPledgeOk << "\noper_flag=1\nrsp_msg=查询成功\n@table htm_impawn_flow_detail_cancel\n";
+  for (std::size_t i = 0; i < std::size(kCancelColumns); ++i) a << (i ? "|" : "") << kCancelColumns[i];
+  a << "\n";
+  for (Cancellation& c : cancellations_) {
+    bool keep = true;
+    for (const char* key :
+         {"impawn_check_no", "c_local_impawn_no", "c_impawn_no", "c_impawn_stat", "in_cust_id", "out_cust_id"}) {
+      const std::string want = PledgeField(req, key);
+      if (!want.empty() && c.fields[key] != want) keep = false;
+    }
+    const std::string day = c.fields["o_date"];
+    if (!keep || (!from.empty() && day < from) || (!to.empty() && day > to)) continue;
+    for (std::size_t i = 0; i < std::size(kCancelColumns); ++i)
+      a << (i ? "|" : "") << PledgeCell(c.fields[kCancelColumns[i]]);
+    a << "\n";
+  }
+  a << "@end\n";
+  return a.str();
+}
+
+std::vector<PledgeDesk::Line> PledgeDesk::Remaining(const Registration& r, const Cancellation* leaving) const {
+  std::vector<Line> left = r.lines;
+  const std::string check = r.fields.at("impawn_check_no");
+  for (const Cancellation& c : cancellations_) {
+    if (&c == leaving || c.fields.at("impawn_check_no") != check || c.fields.at("c_impawn_stat") == "4") continue;
+    for (const Line& taken : c.lines)
+      for (Line& l : left)
+        if (l.acctNo == taken.acctNo && l.storId == taken.storId && l.varietyId == taken.varietyId)
+          l.weight -= taken.weight;
+  }
+  return left;
+}
+
+std::string PledgeDesk::Cancel(const std::map<std::string, std::string>& req) {
+  const std::string op = PledgeField(req, "oper_flag");
+  const std::string check = PledgeField(req, "impawn_check_no");
+  Registration* pledge = nullptr;
+  for (Registration& r : pledges_.entries)
+    if (!check.empty() && r.fields["impawn_stat"] == "3" && r.fields["impawn_check_no"] == check) pledge = &r;
+  Cancellation* c = nullptr;
+  for (Cancellation& x : cancellations_)
+    if (!PledgeField(req, "c_local_impawn_no").empty() &&
+        x.fields["c_local_impawn_no"] == PledgeField(req, "c_local_impawn_no"))
+      c = &x;
+  std::ostringstream a;
+  a << "@code=" << kPledgeOk << "\noper_flag=" << op << "\nrsp_msg=操作成功\n";
+  if (op == "8") {
+    // What the registration still holds for a cancellation.
+    if (!pledge) return PledgeRefusal("HJ510601", "质押登记不存在或未申报");
+    a << "@list alm_impawn_flow_detail_can_cancel\n";
+    for (const Line& l : Remaining(*pledge, nullptr))
+      if (l.weight > 0)
+        a << PledgeCell(l.acctNo) << "|" << PledgeCell(l.storId) << "|" << PledgeCell(l.varietyId) << "|" << l.weight
+          << "\n";
+    a << "@end\n";
+    return a.str();
+  }
+  if (op == "1") {
+    if (!c) return PledgeRefusal("HJ510602", "注销申请不存在");
+    a << "@table htm_impawn_flow_detail_cancel\nc_local_impawn_no|acct_no|stor_id|variety_id|c_impawn_amt\n";
+    for (const Line& l : c->lines)
+      a << c->fields["c_local_impawn_no"] << "|" << PledgeCell(l.acctNo) << "|" << PledgeCell(l.storId) << "|"
+        << PledgeCell(l.varietyId) << "|" << l.weight << "\n";
+    a << "@end\n";
+    return a.str();
+  }
+  if (op == "2" || op == "3") {
+    if (!pledge) return PledgeRefusal("HJ510601", "质押登记不存在或未申报");
+    if (op == "3" && !c) return PledgeRefusal("HJ510602", "注销申请不存在");
+    if (op == "3" && c->fields["c_impawn_stat"] != "1") return PledgeRefusal("HJ510605", "当前状态不允许修改");
+    // The lines: application number, customer, warehouse, variety, grams;
+    // each within what the registration still holds.
+    std::vector<Line> lines;
+    long long total = 0;
+    for (const std::string& element : SplitText(PledgeField(req, "alm_impawn_flow_detail_cancel"), kElement)) {
+      const std::vector<std::string> cells = SplitText(element, kCell);
+      if (cells.size() < 5) continue;
+      lines.push_back(Line{cells[1], cells[2], cells[3], std::atoll(cells[4].c_str())});
+      total += lines.back().weight;
+    }
+    if (lines.empty()) return PledgeRefusal("HJ510603", "没有明细");
+    if (std::atol(PledgeField(req, "count").c_str()) != static_cast<long>(lines.size()) ||
+        std::atoll(PledgeField(req, "c_impawn_amt").c_str()) != total)
+      return PledgeRefusal("HJ510604", "明细笔数或重量合计不符");
+    const std::vector<Line> left = Remaining(*pledge, op == "3" ? c : nullptr);
+    for (const Line& l : lines) {
+      long long held = 0;
+      for (const Line& r : left)
+        if (r.acctNo == l.acctNo && r.storId == l.storId && r.varietyId == l.varietyId) held += r.weight;
+      if (l.weight <= 0 || l.weight > held) return PledgeRefusal("HJ510606", "注销重量超过可注销重量");
+    }
+    if (op == "2") {
+      ++cancelSeq_;
+      char local[32], no[32];
+      std::snprintf(local, sizeof local, "LC%06ld", cancelSeq_);
+      std::snprintf(no, sizeof no, "ZX%06ld", cancelSeq_);
+      Cancellation fresh;
+      fresh.fields = {{"c_local_impawn_no", local},
+                      {"c_impawn_no", no},
+                      {"c_impawn_stat", "1"},
+                      {"check_stat", "0"},
+                      {"impawn_check_no", check},
+                      {"impawn_no", pledge->fields["impawn_no"]},
+                      {"impawn_flag", pledge->fields["impawn_flag"]},
+                      {"op_seat_id", pledge->fields["op_seat_id"]},
+                      {"acct_no", pledge->fields["acct_no"]},
+                      {"out_cust_id", pledge->fields["out_cust_id"]},
+                      {"in_cust_id", pledge->fields["in_cust_id"]},
+                      {"o_date", PledgeToday()}};
+      cancellations_.push_back(fresh);
+      c = &cancellations_.back();
+    }
+    c->lines = lines;
+    c->fields["c_impawn_amt"] = std::to_string(total);
+    return a.str();
+  }
+  if (!c) return PledgeRefusal("HJ510602", "注销申请不存在");
+  const std::string stat = c->fields["c_impawn_stat"];
+  if (op == "4") {
+    if (stat != "1" && stat != "2") return PledgeRefusal("HJ510605", "当前状态不允许删除");
+    for (auto it = cancellations_.begin(); it != cancellations_.end(); ++it)
+      if (&*it == c) {
+        cancellations_.erase(it);
+        break;
+      }
+  } else if (op == "5") {
+    if (stat != "2") return PledgeRefusal("HJ510605", "当前状态不允许申请");
+    c->fields["c_impawn_stat"] = "3";
+  } else if (op == "9") {
+    if (stat != "3") return PledgeRefusal("HJ510605", "当前状态不允许撤销");
+    c->fields["c_impawn_stat"] = "4";
+  } else {
+    return PledgeRefusal("HJ510607", "操作标志无效:" + op);
+  }
+  return a.str();
 }
 
 }  // namespace tradesrv

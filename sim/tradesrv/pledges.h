@@ -1,8 +1,10 @@
 // The pledge desk behind tradesrv: the pledge registrations and the gold
 // lending applications with their detail lines, listed by 5034 and 5036
 // and kept by 5035 and 5037 (details, add, modify, delete, apply, revoke).
-// Each book starts with two entries (one to modify, one to apply); the desk
-// answers in the answer files' text form.
+// Each book starts with two entries (one to modify, one to apply). The
+// applied pledges can be cancelled in part: 5104 lists them, 5105 the
+// cancellations, 5106 keeps these (details, what remains, add, modify,
+// delete, send, withdraw). The desk answers in the answer files' text form.
 #pragma once
 
 #include <map>
@@ -40,7 +42,18 @@ class PledgeDesk {
     long seq = 0;
   };
 
+  // A cancellation of part of an applied pledge registration.
+  struct Cancellation {
+    std::map<std::string, std::string> fields;  // the list row
+    std::vector<Line> lines;
+  };
+
   void Seed(Book& b, const std::string& stat, long long weight);
+  std::string Cancellable(const std::map<std::string, std::string>& req);
+  std::string Cancellations(const std::map<std::string, std::string>& req);
+  std::string Cancel(const std::map<std::string, std::string>& req);
+  // What of the registration's lines no cancellation (but a revoked one) takes.
+  std::vector<Line> Remaining(const Registration& r, const Cancellation* leaving) const;
   std::string Flows(Book& b, const std::map<std::string, std::string>& req);
   std::string Details(Book& b, const std::map<std::string, std::string>& req);
   std::string Change(Book& b, const std::map<std::string, std::string>& req);
@@ -48,6 +61,8 @@ class PledgeDesk {
 
   std::mutex mu_;
   Book pledges_, lends_;
+  std::vector<Cancellation> cancellations_;
+  long cancelSeq_ = 0;
 };
 
 }  // namespace tradesrv

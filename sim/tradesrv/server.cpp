@@ -108,6 +108,7 @@ Server::Server(Config cfg) : cfg_(std::move(cfg)), stats_(new Stats) {
   if (cfg_.exchange) exchange_.reset(new Exchange(cfg_.exchangeCfg));
   pledges_.reset(new PledgeDesk());
   fixing_.reset(new FixingDesk());
+  takes_.reset(new TakeDesk());
 }
 
 Server::~Server() {
@@ -501,6 +502,17 @@ void Server::ServeShort(std::shared_ptr<Conn> c, std::string frame) {
       a.pairs = {{"rsp_msg", "模拟定价应答有误:" + err}};
     }
     source = "fixing";
+  }
+  // And the take-delivery desk.
+  std::string takeText;
+  if (source.find(".txt") == std::string::npos && takes_->Handle(h.transCode, Trim(h.userId), reqPairs, &takeText)) {
+    a = Answer();
+    if (!ParseAnswer(takeText, &a, &err)) {
+      Log("ANSWERERR code=" + h.transCode + " takes " + err);
+      a.code = "99999998";
+      a.pairs = {{"rsp_msg", "模拟提货应答有误:" + err}};
+    }
+    source = "takes";
   }
   std::string sessionId;
   {

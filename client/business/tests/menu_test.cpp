@@ -24,6 +24,7 @@ const char kMenuFile[] =
     "    <item id=\"10\" menu_name=\"持仓\" menu_key=\"M020100\" show=\"1\" short_cut=\"112\" menu_name_id=\"Posi\"/>\n"
     "    <item id=\"94\" menu_name=\"从不显示\" show=\"1\"/>\n"
     "    <item id=\"33\" menu_name=\"调试窗口\" show=\"1\"/>\n"
+    "    <item id=\"70\" menu_name=\"定价交易\" show=\"1\"/>\n"
     "    <!-- a comment is no node and does not end the walk -->\n"
     "    <item id=\"52\" menu_name=\"代理客户\" show=\"1\"/>\n"
     "    <item id=\"16\" menu_name=\"有权的\" custom=\"1\" menu_key=\"M040000\" show=\"1\"/>\n"
@@ -83,9 +84,9 @@ TEST_F(MenuFile, ShownCommandsByRightsAndRules) {
     const char* acctType;
     std::vector<int> shown;
   } cases[] = {
-      {"rights without the custom item's code", "M040000｜∧M020100｜∧", false, "1", {1034, 1040, 1030, 1031}},
-      {"no rights: custom items stay", "", true, "2", {1034, 1057, 1076, 1040, 1041, 1030, 1031}},
-      {"rows without a code give no rights", "｜∧", false, "2", {1034, 1076, 1040, 1041, 1030, 1031}},
+      {"rights without the custom item's code", "M040000｜∧M020100｜∧", false, "1", {1034, 1094, 1040, 1030, 1031}},
+      {"no rights: custom items stay", "", true, "2", {1034, 1057, 1094, 1076, 1040, 1041, 1030, 1031}},
+      {"rows without a code give no rights", "｜∧", false, "2", {1034, 1094, 1076, 1040, 1041, 1030, 1031}},
   };
   for (const auto& row : cases) {
     SCOPED_TRACE(row.name);

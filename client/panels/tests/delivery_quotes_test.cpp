@@ -109,12 +109,18 @@ TEST_F(DeliveryQuotesTest, TheCacheComesFirstThenTheLoginRowsOfOtherInstrumentsA
   EXPECT_EQ(window.GetList().GetItemCount(), 4);
 }
 
-// The default columns show each heading whole in the heading's font.
-TEST_F(DeliveryQuotesTest, EveryHeadingOfTheDefaultColumnsShowsWhole) {
+// The default columns show each heading whole in the heading's font, and
+// all six fit the list of the window at its own size, as it floats.
+TEST_F(DeliveryQuotesTest, EveryHeadingOfTheDefaultColumnsShowsWholeAndAllSixFitTheWindow) {
   ASSERT_TRUE(window.CreatePage(&parent));
   CListHeaderCtrl& header = window.GetList().GetListHeader();
   ASSERT_EQ(header.GetItemCount(), 6);
   EXPECT_EQ(controlstest::HeadingsNotWhole(header), std::vector<std::string>{});
+  int widths = 0;
+  for (int column = 0; column < 6; ++column) widths += window.GetList().GetColumnWidth(column);
+  CRect list;
+  window.GetList().GetClientRect(&list);
+  EXPECT_LE(widths, list.Width()) << "the last column lies beyond the list";
 }
 
 TEST_F(DeliveryQuotesTest, RowsAreFoundByTheirInstrumentWhateverColumnComesFirst) {

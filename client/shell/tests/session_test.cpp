@@ -211,6 +211,33 @@ TEST_F(CustomerSession, TheDailyStatementIsQueriedShownAndConfirmed) {
   KeepPictures("", {"statement"});
 }
 
+// The monthly statement in the real program: the month that holds the
+// login's last exchange date picked in the query window's calendar, the two
+// statement transactions, and the statement window, which offers no
+// confirmation; the exchange answers the month from that day's close.
+TEST_F(CustomerSession, TheMonthlyStatementOfTheLastExchangeDatesMonthIsShown) {
+  ASSERT_TRUE(StartExchange());
+  const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_STATEMENT=month", 180);
+  const std::string& out = run.out;
+  const std::string log = server.Log();
+  ASSERT_EQ(run.status, 0) << out;
+  EXPECT_EQ(PairsOf(log, "code=6005 ", "report_id"), std::vector<std::string>{"RptAcctSettleCollectMonthTrader"})
+      << log;
+  const std::time_t yesterday = std::time(nullptr) - 24 * 60 * 60;
+  std::tm day{};
+  localtime_r(&yesterday, &day);
+  char month[16];
+  std::strftime(month, sizeof month, "%Y%m", &day);
+  EXPECT_EQ(PairsOf(log, "code=6007 ", "exch_date"), std::vector<std::string>{month}) << log;
+  const std::size_t reply = log.find("code=6007 wrap=");
+  ASSERT_NE(reply, std::string::npos) << log;
+  EXPECT_NE(log.substr(reply, log.find('\n', reply) - reply).find("source=exchange"), std::string::npos);
+  EXPECT_NE(out.find(u8"statement window \"月结单查询\", confirm button hidden"), std::string::npos) << out;
+  EXPECT_TRUE(PairsOf(log, "code=2201 ", "oper_flag").empty()) << log;
+  EXPECT_FALSE(ReadFile(dir.File("main.png.statement.png")).empty());
+  KeepPictures("month", {"statement"});
+}
+
 // The account services' windows in the real program: a corporate customer
 // (account type "2") opens its information window, which asks the
 // corporate customer query, and the fund password reset and the
@@ -448,6 +475,83 @@ TEST_F(CustomerSession, TheLoginWindowOpensTheAccountOpeningAndThePasswordReset)
   KeepPictures("", {"login1419", "login1419.limits", "login2671"});
 }
 
+// The buttons inside the delivery and the transfer windows in the real
+// program, pressed as the customer presses them: the delivery window's
+// query lists the customer's take sheets, the first sheet gets a new
+// delivery password (G501) and is printed (5103) into its preview; the
+// transfer window shows today's transfers (3101) and hides them again.
+// Every request is answered by the exchange's desks, no label is cut.
+TEST_F(CustomerSession, TheDeliveryAndTransferWindowsButtonsAreAnswered) {
+  ASSERT_TRUE(StartExchange());
+  const ClientRun run =
+      RunClient(dir, bin, server.Port(),
+                std::vector<std::string>{"CORVANE_DEMO_WINDOWS=1034,1035",
+                                         "CORVANE_DEMO_PRESS=1034:1571,1034:1571,1035:999,1035:2205@0,1035:1000@0"},
+                180);
+  const std::string& out = run.out;
+  const std::string log = server.Log();
+  ASSERT_EQ(run.status, 0) << out;
+  // The flow shown from the exchange's answer, then hidden.
+  EXPECT_NE(out.find(u8"command 1034 button 1571 now \"隐藏流水\""), std::string::npos) << out;
+  EXPECT_NE(out.find(u8"command 1034 button 1571 now \"显示流水\""), std::string::npos) << out;
+  EXPECT_EQ(PairsOf(log, "code=3101 ", "oper_flag"), std::vector<std::string>{"5"}) << log;
+  // The sheet listed, its password replaced as typed, and printed.
+  EXPECT_NE(out.find("command 1035 lists 1 rows after button 999"), std::string::npos) << out;
+  EXPECT_EQ(PairsOf(log, "code=G501 ", "sheet_no"), std::vector<std::string>{"TH000001"}) << log;
+  EXPECT_EQ(PairsOf(log, "code=G501 ", "new_take_pwd"), std::vector<std::string>{"135790"}) << log;
+  EXPECT_NE(out.find(u8"重置密码成功"), std::string::npos) << out;
+  EXPECT_EQ(PairsOf(log, "code=5103 ", "sheet_no"), std::vector<std::string>{"TH000001"}) << log;
+  EXPECT_NE(out.find(u8"command 1035 button 1000 window \"打印预览\""), std::string::npos) << out;
+  for (const char* code : {"code=3101 ", "code=5101 ", "code=G501 ", "code=5103 "}) {
+    const std::size_t reply = log.find(std::string("REPLY iface=2 ") + code);
+    ASSERT_NE(reply, std::string::npos) << code << log;
+    const std::string line = log.substr(reply, log.find('\n', reply) - reply);
+    EXPECT_TRUE(line.find("source=exchange") != std::string::npos || line.find("source=takes") != std::string::npos)
+        << line;
+  }
+  EXPECT_EQ(out.find(u8"失败"), std::string::npos) << out;
+  EXPECT_EQ(out.find(" cut off ("), std::string::npos) << out;
+  EXPECT_EQ(out.find(" holds no button "), std::string::npos) << out;
+  KeepPictures("", {"1034.press1", "1034.press2", "1035.press1", "1035.press2", "1035.press3"});
+}
+
+// The pledge windows' buttons in the real program, for a corporate
+// customer: the applications are queried and the second, checked, is
+// applied at the exchange (5035/5); the lending applications are queried;
+// the cancellation window then lists that pledge (5104) with no
+// cancellations yet (5105), and its cancellation editor opens on what the
+// pledge still holds (5106/8). The pledge desk answers every request.
+TEST_F(CustomerSession, ThePledgeWindowsButtonsAreAnswered) {
+  ASSERT_TRUE(StartExchange());
+  ASSERT_TRUE(ChangeLoginAnswer("acct_type=1", "acct_type=2"));
+  const ClientRun run = RunClient(dir, bin, server.Port(),
+                                  std::vector<std::string>{"CORVANE_DEMO_WINDOWS=1076,1077,1078",
+                                                           "CORVANE_DEMO_PRESS=1076:999,1076:1445@1,1077:999,1078:999,"
+                                                           "1078:1379@0"},
+                                  180);
+  const std::string& out = run.out;
+  const std::string log = server.Log();
+  ASSERT_EQ(run.status, 0) << out;
+  EXPECT_NE(out.find("command 1076 lists 2 rows after button 999"), std::string::npos) << out;
+  EXPECT_EQ(PairsOf(log, "code=5035 ", "oper_flag"), (std::vector<std::string>{"1", "5"})) << log;
+  EXPECT_EQ(PairsOf(log, "code=5035 ", "local_impawn_no").back(), "LI000002") << log;
+  EXPECT_NE(out.find(u8"操作成功"), std::string::npos) << out;
+  EXPECT_NE(out.find("command 1077 lists 2 rows after button 999"), std::string::npos) << out;
+  EXPECT_NE(out.find("command 1078 lists 1 rows after button 999"), std::string::npos) << out;
+  EXPECT_NE(out.find(u8"command 1078 window \"质押注销信息\""), std::string::npos) << out;
+  EXPECT_EQ(PairsOf(log, "code=5106 ", "impawn_check_no"), std::vector<std::string>{"DJ000002"}) << log;
+  for (const char* code : {"code=5034 ", "code=5035 ", "code=5036 ", "code=5104 ", "code=5105 ", "code=5106 "})
+    for (std::size_t at = log.find(std::string("REPLY iface=2 ") + code); at != std::string::npos;
+         at = log.find(std::string("REPLY iface=2 ") + code, at + 1)) {
+      const std::string line = log.substr(at, log.find('\n', at) - at);
+      EXPECT_NE(line.find("source=pledges"), std::string::npos) << line;
+    }
+  EXPECT_EQ(out.find(u8"失败"), std::string::npos) << out;
+  EXPECT_EQ(out.find(u8"模拟服务器无此交易"), std::string::npos) << out;
+  EXPECT_EQ(out.find(" cut off ("), std::string::npos) << out;
+  KeepPictures("", {"1076.press2", "1078.press1", "1078.press2"});
+}
+
 // The commands of the menus that open no window of their own: the logout
 // and the exit only ask (declined by the driver, so the run goes on), and
 // the help hands its file to the desktop's viewer.
@@ -455,7 +559,8 @@ const std::set<int> kCommandsWithoutWindow = {1029, 1056, 1071};
 
 // Every command of the main window's menus in the real program, as the
 // menu bar holds them after the login of a corporate customer (whose menu
-// adds the pledge and lending windows): each opens its window (a modal one,
+// adds the pledge and lending windows; the fixing-price windows are there
+// for every customer): each opens its window (a modal one,
 // such as the lock screen, is closed again), is pictured, and the program
 // ends as the user ends it, with one logout.
 TEST_F(CustomerSession, EveryWindowOfTheMenusOpensInTheProgram) {
@@ -483,6 +588,19 @@ TEST_F(CustomerSession, EveryWindowOfTheMenusOpensInTheProgram) {
   for (int command : opened)
     EXPECT_FALSE(ReadFile(dir.File("main.png." + std::to_string(command) + ".png")).empty()) << command;
   for (int command : {1025, 1053, 1076, 1077, 1078}) EXPECT_EQ(opened.count(command), 1u) << command << "\n" << out;
+  // The fixing-price windows of gold and silver: every request they send (the
+  // server clock, the sessions, the last settlement price, the reference
+  // prices) is answered by the exchange's fixing desk.
+  for (const char* window : {u8"command 1094 window \"定价交易\"", u8"command 1156 window \"白银定价交易\"",
+                             u8"command 1095 window \"参考价录入\"", u8"command 1157 window \"白银参考价录入\""})
+    EXPECT_NE(out.find(window), std::string::npos) << window << "\n" << out;
+  for (const char* code : {"4000", "4003", "4111", "4301"}) {
+    const std::size_t reply = server.Log().find(std::string("REPLY iface=2 code=") + code + " ");
+    ASSERT_NE(reply, std::string::npos) << code << "\n" << server.Log();
+    EXPECT_NE(server.Log().substr(reply, server.Log().find('\n', reply) - reply).find("source=fixing"),
+              std::string::npos)
+        << code;
+  }
   EXPECT_NE(out.find(u8"确认清除选中数据？ (declined)"), std::string::npos) << out;
   // Every label of the windows shows its whole text.
   EXPECT_EQ(out.find(" cut off ("), std::string::npos) << out;
