@@ -531,6 +531,112 @@ void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool 
   fflush(stdout);
 }
 
+namespace {
+
+// The first child under `parent`, at any depth, with the control id.
+HWND DescendantWithId(HWND parent, int id) {
+  for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (::GetDlgCtrlID(child) == id) return child;
+    if (HWND found = DescendantWithId(child, id)) return found;
+  }
+  return nullptr;
+}
+
+// The rows of a report list, joined with " | " (UTF-8).
+std::string ListRows(HWND list) {
+  std::string rows;
+  const int count = list ? static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
+  for (int row = 0; row < count; ++row) {
+    char text[512] = {};
+    LVITEMA item{};
+    item.iSubItem = 0;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    ::SendMessage(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    if (!rows.empty()) rows += " | ";
+    rows += platform::GbkToUtf8(text);
+  }
+  return rows;
+}
+
+// The texts of a tree's items under `item`, depth first, joined with ", ".
+void TreeTexts(HWND tree, HTREEITEM item, std::string& texts) {
+  for (; item; item = reinterpret_cast<HTREEITEM>(
+                   ::SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+    if (!texts.empty()) texts += ", ";
+    texts += platform::GbkToUtf8(platform::test::TreeItemText(tree, item));
+    TreeTexts(
+        tree,
+        reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))),
+        texts);
+  }
+}
+
+void Press(HWND dialog, int id) {
+  ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+  platform::test::Pump();
+}
+
+}  // namespace
+
+void RunFormulaWalk(CMDIFrameWnd* main, const CString& name) {
+  constexpr UINT ManagerCommand = 30017;
+  constexpr int NewButton = 1069, NameBox = 1074, SourceEditor = 1026, CompileButton = 1006, SaveButton = 7056;
+  constexpr int ErrorList = 1104, FirstKindTree = 1001;
+  // the boxes the walk meets are answered (and told) by the program's own
+  // answerer of its demonstration
+  const size_t boxes = platform::test::MessageBoxes().size();
+  const std::set<HWND> before = ShownWindows();
+  main->SendMessage(WM_COMMAND, ManagerCommand);
+  platform::test::Pump();
+  HWND manager = nullptr, editor = nullptr;
+  for (HWND window : ShownWindows())
+    if (!before.count(window) && TitleOf(window) == platform::GbkToUtf8("公式管理")) manager = window;
+  printf("Quotation: the walk's command %u %s the formula manager\n", ManagerCommand,
+         manager ? "showed" : "did not show");
+  if (manager) {
+    const std::set<HWND> open = ShownWindows();
+    Press(manager, NewButton);
+    for (HWND window : ShownWindows())
+      if (!open.count(window) && ::GetDlgItem(window, SourceEditor)) editor = window;
+  }
+  printf("Quotation: the walk's %s %s [%s]\n", platform::GbkToUtf8("新建").c_str(), editor ? "opened" : "did not open",
+         editor ? TitleOf(editor).c_str() : "");
+  if (editor) {
+    HWND list = DescendantWithId(editor, ErrorList);
+    // no name, the name of a formula there is, then the new name with a
+    // call left open, and the call closed
+    const struct {
+      CString name;
+      const char* source;
+    } tries[] = {{"", "X:MA(CLOSE,5);"}, {" ma ", "X:MA(CLOSE,5);"}, {name, "X:MA(CLOSE,5;"}, {name, "X:MA(CLOSE,5);"}};
+    for (const auto& one : tries) {
+      ::SetDlgItemText(editor, NameBox, one.name);
+      ::SetDlgItemText(editor, SourceEditor, one.source);
+      const size_t met = platform::test::MessageBoxes().size();
+      Press(editor, CompileButton);
+      const auto& shown = platform::test::MessageBoxes();
+      printf("Quotation: the walk compiled \"%s\" named \"%s\": %s\n", one.source, one.name.GetString(),
+             shown.size() > met ? ("box " + platform::GbkToUtf8(shown.back().text)).c_str() : ListRows(list).c_str());
+      if (const char* pictures = getenv("QUOTATION_FORMULARY_PICTURES")) {
+        const std::string path = std::string(pictures) + "/walk-" + std::to_string(&one - tries) + ".png";
+        platform::test::SaveWindowPNG(editor, path.c_str());
+      }
+    }
+    Press(editor, SaveButton);
+    printf("Quotation: the walk's %s %s the editor, its caption [%s]\n", platform::GbkToUtf8("保存").c_str(),
+           ::IsWindowVisible(editor) ? "left open" : "hid", TitleOf(editor).c_str());
+    std::string texts;
+    if (HWND tree = DescendantWithId(manager, FirstKindTree))
+      TreeTexts(tree, reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), texts);
+    printf("Quotation: the walk's technical tree: %s\n", texts.c_str());
+  }
+  if (manager && ::IsWindowVisible(manager)) ::SendMessage(manager, WM_COMMAND, IDCANCEL, 0);
+  platform::test::Pump();
+  printf("Quotation: the walk met %d boxes\n", static_cast<int>(platform::test::MessageBoxes().size() - boxes));
+  fflush(stdout);
+}
+
 int RunFormularySweep(CMDIFrameWnd* main, const CString& folder, const CString& pictures) {
   Sweep sweep(main, folder, pictures);
   return sweep.Run();
