@@ -358,6 +358,13 @@ void PrintReportLines(HWND report) {
   }
 }
 
+// A picture of `window` as NAME.png in the folder QUOTATION_FORMULARY_PICTURES
+// names, when it names one.
+void PictureAs(HWND window, const std::string& name) {
+  if (const char* pictures = getenv("QUOTATION_FORMULARY_PICTURES"))
+    platform::test::SaveWindowPNG(window, (std::string(pictures) + "/" + name + ".png").c_str());
+}
+
 // The shown window of the thread whose title ends with `tail` (UTF-8).
 HWND ShownWindowEndingWith(const std::string& tail) {
   for (HWND window : ShownWindows()) {
@@ -409,6 +416,7 @@ void RunEvaluationDemonstration(CMDIFrameWnd* main, const CString& formula) {
       HWND next = ::GetDlgItem(modal, NextButton);
       if (next && ::IsWindowEnabled(next) && steps < MostSteps) {
         ++steps;
+        PictureAs(modal, "evaluation-step-" + std::to_string(steps));
         press(modal, NextButton);
         printf("Quotation: the evaluation wizard's step %d: [%s]\n", steps, TitleOf(modal).c_str());
         ::PostMessage(modal, WM_NULL, 0, 0);
@@ -419,6 +427,7 @@ void RunEvaluationDemonstration(CMDIFrameWnd* main, const CString& formula) {
       } else {
         started = true;
         state = Running;
+        PictureAs(modal, "evaluation-step-last");
         printf("Quotation: the evaluation executes\n");
         press(modal, ExecuteButton);
         ::PostMessage(modal, WM_NULL, 0, 0);
@@ -432,6 +441,7 @@ void RunEvaluationDemonstration(CMDIFrameWnd* main, const CString& formula) {
         state = Ended;
         if (result && !running) {
           printf("Quotation: the evaluation ended in [%s]\n", TitleOf(result).c_str());
+          PictureAs(result, "evaluation-result");
           // the summary, then the details
           HWND tabs = ::GetDlgItem(result, ResultTabs);
           for (int tab : {0, 1}) {
@@ -490,6 +500,7 @@ void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool 
       const UINT drag = RegisteredMessage(MessageId::CompileDragData);
       if (byIndicator && found) ::SendMessage(modal, drag, drag - 1, reinterpret_cast<LPARAM>(found));
       ::SetDlgItemText(modal, ValueBox, "0");
+      PictureAs(modal, byIndicator ? "selection-indicator" : "selection-condition");
       printf("Quotation: the selection executes\n");
       ::PostMessage(modal, WM_COMMAND, IDOK, 0);
     } else if (!byIndicator) {
@@ -498,6 +509,7 @@ void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool 
       if (status.rfind(platform::GbkToUtf8("选股完成!"), 0) == 0 ||
           status.rfind(platform::GbkToUtf8("选股中止!"), 0) == 0) {
         printf("Quotation: the selection ended: %s\n", status.c_str());
+        PictureAs(modal, "selection-end");
         ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
       } else if (TitleOf(::GetDlgItem(modal, IDOK)).rfind(platform::GbkToUtf8("执行"), 0) == 0) {
         // idle again without an end: the program did not start the run
@@ -630,6 +642,7 @@ void RunFormulaWalk(CMDIFrameWnd* main, const CString& name) {
     if (HWND tree = DescendantWithId(manager, FirstKindTree))
       TreeTexts(tree, reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), texts);
     printf("Quotation: the walk's technical tree: %s\n", texts.c_str());
+    PictureAs(manager, "walk-manager");
   }
   if (manager && ::IsWindowVisible(manager)) ::SendMessage(manager, WM_COMMAND, IDCANCEL, 0);
   platform::test::Pump();

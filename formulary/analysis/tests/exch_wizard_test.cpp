@@ -264,6 +264,38 @@ TEST_F(ExchWizard, TheBuyPageListsTheFormulasLinesOrFixesTheConditionOfATradeSys
   EXPECT_GT(applied.m_nDataCount, 360) << "a year up to today";
 }
 
+// The test dates are read whole, weekday and all, beside each picker's
+// button, on the longest day name of the week.
+TEST_F(ExchWizard, TheBuyPagesTestDatesAreShownWholeBesideTheirButtons) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Pick("MAS"));
+  sheet->OnNext();
+  auto* buy = PageOf<CWizPageExchBuy>(IDD_EXCH_BUY);
+  ASSERT_NE(nullptr, buy);
+  CRect first, second;
+  for (UINT id : {1019u, 1020u}) {
+    auto* picker = static_cast<CDateTimeCtrl*>(buy->GetDlgItem(id));
+    ASSERT_NE(nullptr, picker);
+    picker->SetTime(CTime(2025, 12, 24, 0, 0, 0));
+    CString text;
+    picker->GetWindowText(text);
+    EXPECT_EQ("2025年12月24日 星期三", std::string(text)) << id;
+    CClientDC dc(picker);
+    CFont* old = dc.SelectObject(picker->GetFont());
+    const CSize extent = dc.GetTextExtent(text);
+    dc.SelectObject(old);
+    CRect client;
+    picker->GetClientRect(&client);
+    EXPECT_LE(extent.cx + 4, client.Width() - GetSystemMetrics(SM_CXVSCROLL)) << id << ": " << text.GetString();
+    picker->GetWindowRect(id == 1019 ? &first : &second);
+  }
+  // both inside their group, the first left of the second
+  EXPECT_LT(first.right, second.left);
+  CRect page;
+  buy->GetWindowRect(&page);
+  EXPECT_LE(second.right, page.right);
+}
+
 TEST_F(ExchWizard, TheBuyPageRefusesAnEmptyPeriodAndBadIgnoreCounts) {
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_NO_FATAL_FAILURE(Pick("MAS"));
