@@ -19,6 +19,8 @@
 #include "quotation/shell/MenuSweep.h"
 #include "platform/idtable.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/shell/ChartPage.h"
 #include "quotation/shell/CompileData.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -647,6 +649,84 @@ void RunFormulaWalk(CMDIFrameWnd* main, const CString& name) {
   if (manager && ::IsWindowVisible(manager)) ::SendMessage(manager, WM_COMMAND, IDCANCEL, 0);
   platform::test::Pump();
   printf("Quotation: the walk met %d boxes\n", static_cast<int>(platform::test::MessageBoxes().size() - boxes));
+  fflush(stdout);
+}
+
+namespace {
+
+// The lines the chart page's K-line pane draws of the figure `name`, joined
+// with "/", or "none".
+std::string KLineLinesOf(CMDIFrameWnd* main, const char* name) {
+  CChartPage* page = nullptr;
+  for (CWnd* child = main ? CWnd::FromHandle(::GetWindow(main->m_hWndMDIClient, GW_CHILD)) : nullptr; child && !page;
+       child = child->GetNextWindow())
+    page = CChartPage::Of(child);
+  auto* kline = page ? dynamic_cast<CCutTechAnalysis*>(page->KLinePane()) : nullptr;
+  CTechAnalysisObj* indicator = kline ? kline->IndicatorOf(kline->FindFigureByName(name)) : nullptr;
+  if (!indicator) return "none";
+  std::string names;
+  for (const IndicatorLine& line : indicator->Lines()) names += (names.empty() ? "" : "/") + line.name;
+  return names;
+}
+
+// The item of `tree` under `item` whose text starts with `name` and a blank
+// (or is it), depth first.
+HTREEITEM FindItemNamed(HWND tree, HTREEITEM item, const std::string& name) {
+  for (; item; item = reinterpret_cast<HTREEITEM>(
+                   ::SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+    const std::string text = platform::test::TreeItemText(tree, item);
+    if (text.compare(0, name.size(), name) == 0 && (text.size() == name.size() || text[name.size()] == ' '))
+      return item;
+    if (HTREEITEM found = FindItemNamed(tree,
+                                        reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD,
+                                                                                  reinterpret_cast<LPARAM>(item))),
+                                        name))
+      return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void RunFormulaChange(CMDIFrameWnd* main, const CString& name) {
+  constexpr UINT ManagerCommand = 30017;
+  constexpr int ChangeButton = 1073, SourceEditor = 1026, SaveButton = 7056, FirstKindTree = 1001;
+  printf("Quotation: the change walk's K-line pane draws %s of %s\n", KLineLinesOf(main, name).c_str(),
+         name.GetString());
+  const std::set<HWND> before = ShownWindows();
+  main->SendMessage(WM_COMMAND, ManagerCommand);
+  platform::test::Pump();
+  HWND manager = nullptr, editor = nullptr;
+  for (HWND window : ShownWindows())
+    if (!before.count(window) && TitleOf(window) == platform::GbkToUtf8("公式管理")) manager = window;
+  HWND tree = manager ? DescendantWithId(manager, FirstKindTree) : nullptr;
+  HTREEITEM item =
+      tree ? FindItemNamed(tree, reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)),
+                           std::string(name.GetString()))
+           : nullptr;
+  if (item) {
+    ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    const std::set<HWND> open = ShownWindows();
+    Press(manager, ChangeButton);
+    for (HWND window : ShownWindows())
+      if (!open.count(window) && ::GetDlgItem(window, SourceEditor)) editor = window;
+  }
+  printf("Quotation: the change walk's %s %s [%s]\n", platform::GbkToUtf8("修改").c_str(),
+         editor ? "opened" : "did not open", editor ? TitleOf(editor).c_str() : "");
+  if (editor) {
+    CString source;
+    CWnd::FromHandle(::GetDlgItem(editor, SourceEditor))->GetWindowText(source);
+    source.TrimRight();
+    source += "\r\nMA60:MA(C,60);";
+    ::SetDlgItemText(editor, SourceEditor, source);
+    Press(editor, SaveButton);
+    printf("Quotation: the change walk's %s %s the editor\n", platform::GbkToUtf8("保存").c_str(),
+           ::IsWindowVisible(editor) ? "left open" : "hid");
+  }
+  if (manager && ::IsWindowVisible(manager)) ::SendMessage(manager, WM_COMMAND, IDCANCEL, 0);
+  platform::test::Pump();
+  printf("Quotation: the change walk's K-line pane now draws %s of %s\n", KLineLinesOf(main, name).c_str(),
+         name.GetString());
   fflush(stdout);
 }
 

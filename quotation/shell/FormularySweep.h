@@ -39,5 +39,10 @@ void RunEvaluationDemonstration(CMDIFrameWnd* main, const CString& formula);
 // each compile, the boxes shown, what the editor and the manager's tree show
 // afterwards are printed. The manager is closed at the end.
 void RunFormulaWalk(CMDIFrameWnd* main, const CString& name);
+// QUOTATION_FORMULA_CHANGE=NAME: the indicator NAME changed as a user
+// changes it: picked in the manager's technical tree, 修改 pressed, a third
+// line added to its source and 保存 pressed; the lines the chart page's
+// K-line pane draws of it before and after are printed.
+void RunFormulaChange(CMDIFrameWnd* main, const CString& name);
 
 }  // namespace qshell

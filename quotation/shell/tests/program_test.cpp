@@ -1103,6 +1103,25 @@ TEST_F(ProgramTest, ANewFormulaWrittenAndSavedInTheManagerIsCalculatedOnTheChart
       << again;
 }
 
+// An indicator the K-line pane draws, changed in the formula manager's
+// editor (修改, a line added, 保存), is drawn with its new line at once.
+TEST_F(ProgramTest, AnIndicatorChangedInTheManagersEditorIsRedrawnWithItsNewLine) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_FORMULA_CHANGE=MA"});
+  EXPECT_EQ(0, status) << out;
+  size_t at = 0;
+  for (const char* line : {"Quotation: the change walk's K-line pane draws MA5/MA10/MA20 of MA\n",
+                           "Quotation: the change walk's 修改 opened [技术指标-MA]\n",
+                           "Quotation: the change walk's 保存 hid the editor\n",
+                           "Quotation: the change walk's K-line pane now draws MA5/MA10/MA20/MA60 of MA\n"}) {
+    const size_t found = out.find(platform::GbkToUtf8(line), at);
+    ASSERT_NE(std::string::npos, found) << line << "\n" << out;
+    at = found;
+  }
+  EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
+}
+
 TEST_F(ProgramTest, TheFormulaLibrarysSelectionsRunOverTheMarketAndShowTheirResultBlock) {
   if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "no formula library";
   ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
