@@ -264,13 +264,14 @@ TEST_F(ExchWizard, TheBuyPageListsTheFormulasLinesOrFixesTheConditionOfATradeSys
   EXPECT_GT(applied.m_nDataCount, 360) << "a year up to today";
 }
 
-// The text of a date picker, and whether it fits beside its button.
+// The text of a date picker, and whether a control's text fits beside what
+// it reserves on its right (a picker its button).
 std::string PickerText(CWnd* picker) {
   CString text;
   picker->GetWindowText(text);
   return std::string(text);
 }
-bool TextFits(CWnd* picker) {
+bool TextFits(CWnd* picker, int reserved = GetSystemMetrics(SM_CXVSCROLL)) {
   CString text;
   picker->GetWindowText(text);
   CClientDC dc(picker);
@@ -279,12 +280,12 @@ bool TextFits(CWnd* picker) {
   dc.SelectObject(old);
   CRect client;
   picker->GetClientRect(&client);
-  return extent.cx + 4 <= client.Width() - GetSystemMetrics(SM_CXVSCROLL);
+  return extent.cx + 4 <= client.Width() - reserved;
 }
 
 // The test dates are read whole, weekday and all, beside each picker's
-// button, on the longest day name of the week.
-TEST_F(ExchWizard, TheBuyPagesTestDatesAreShownWholeBesideTheirButtons) {
+// button, and so is the percentage of a repeated signal's buy.
+TEST_F(ExchWizard, TheBuyPageShowsItsTestDatesAndItsPercentageWhole) {
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_NO_FATAL_FAILURE(Pick("MAS"));
   sheet->OnNext();
@@ -304,6 +305,11 @@ TEST_F(ExchWizard, TheBuyPagesTestDatesAreShownWholeBesideTheirButtons) {
   CRect page;
   buy->GetWindowRect(&page);
   EXPECT_LE(second.right, page.right);
+  // and the percentage of a repeated signal's smaller buy
+  CString percent;
+  buy->GetDlgItemText(1841, percent);
+  EXPECT_EQ("50.00", std::string(percent));
+  EXPECT_TRUE(TextFits(buy->GetDlgItem(1841), 0));
 }
 
 TEST_F(ExchWizard, TheBuyPageRefusesAnEmptyPeriodAndBadIgnoreCounts) {
