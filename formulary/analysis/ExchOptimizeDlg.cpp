@@ -67,8 +67,9 @@ BOOL CDlgExchOptimize::OnInitDialog() {
   m_wndBegin.SubclassDlgItem(IDC_BEGIN, this);
   m_wndEnd.SubclassDlgItem(IDC_END, this);
   const CTime first(1978, 1, 1, 0, 0, 0), last(2038, 1, 1, 0, 0, 0);
+  // the row of the test period has no room for the weekday
   for (CDateTimeCtrl* picker : {&m_wndBegin, &m_wndEnd}) {
-    picker->SetFormat("yyyy年MM月dd日 dddd");
+    picker->SetFormat("yyyy年MM月dd日");
     picker->SetRange(&first, &last);
   }
   const CTime today = CTime::GetCurrentTime();

@@ -19,6 +19,8 @@
 #include "quotation/shell/MenuSweep.h"
 #include "platform/idtable.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/shell/ChartPage.h"
 #include "quotation/shell/CompileData.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -358,6 +360,13 @@ void PrintReportLines(HWND report) {
   }
 }
 
+// A picture of `window` as NAME.png in the folder QUOTATION_FORMULARY_PICTURES
+// names, when it names one.
+void PictureAs(HWND window, const std::string& name) {
+  if (const char* pictures = getenv("QUOTATION_FORMULARY_PICTURES"))
+    platform::test::SaveWindowPNG(window, (std::string(pictures) + "/" + name + ".png").c_str());
+}
+
 // The shown window of the thread whose title ends with `tail` (UTF-8).
 HWND ShownWindowEndingWith(const std::string& tail) {
   for (HWND window : ShownWindows()) {
@@ -409,6 +418,7 @@ void RunEvaluationDemonstration(CMDIFrameWnd* main, const CString& formula) {
       HWND next = ::GetDlgItem(modal, NextButton);
       if (next && ::IsWindowEnabled(next) && steps < MostSteps) {
         ++steps;
+        PictureAs(modal, "evaluation-step-" + std::to_string(steps));
         press(modal, NextButton);
         printf("Quotation: the evaluation wizard's step %d: [%s]\n", steps, TitleOf(modal).c_str());
         ::PostMessage(modal, WM_NULL, 0, 0);
@@ -419,6 +429,7 @@ void RunEvaluationDemonstration(CMDIFrameWnd* main, const CString& formula) {
       } else {
         started = true;
         state = Running;
+        PictureAs(modal, "evaluation-step-last");
         printf("Quotation: the evaluation executes\n");
         press(modal, ExecuteButton);
         ::PostMessage(modal, WM_NULL, 0, 0);
@@ -432,6 +443,7 @@ void RunEvaluationDemonstration(CMDIFrameWnd* main, const CString& formula) {
         state = Ended;
         if (result && !running) {
           printf("Quotation: the evaluation ended in [%s]\n", TitleOf(result).c_str());
+          PictureAs(result, "evaluation-result");
           // the summary, then the details
           HWND tabs = ::GetDlgItem(result, ResultTabs);
           for (int tab : {0, 1}) {
@@ -490,6 +502,7 @@ void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool 
       const UINT drag = RegisteredMessage(MessageId::CompileDragData);
       if (byIndicator && found) ::SendMessage(modal, drag, drag - 1, reinterpret_cast<LPARAM>(found));
       ::SetDlgItemText(modal, ValueBox, "0");
+      PictureAs(modal, byIndicator ? "selection-indicator" : "selection-condition");
       printf("Quotation: the selection executes\n");
       ::PostMessage(modal, WM_COMMAND, IDOK, 0);
     } else if (!byIndicator) {
@@ -498,6 +511,7 @@ void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool 
       if (status.rfind(platform::GbkToUtf8("选股完成!"), 0) == 0 ||
           status.rfind(platform::GbkToUtf8("选股中止!"), 0) == 0) {
         printf("Quotation: the selection ended: %s\n", status.c_str());
+        PictureAs(modal, "selection-end");
         ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
       } else if (TitleOf(::GetDlgItem(modal, IDOK)).rfind(platform::GbkToUtf8("执行"), 0) == 0) {
         // idle again without an end: the program did not start the run
@@ -528,6 +542,191 @@ void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool 
   CString caption;
   if (front) front->GetWindowText(caption);
   printf("Quotation: the page in front is \"%s\"\n", platform::GbkToUtf8(caption.GetString()).c_str());
+  fflush(stdout);
+}
+
+namespace {
+
+// The first child under `parent`, at any depth, with the control id.
+HWND DescendantWithId(HWND parent, int id) {
+  for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (::GetDlgCtrlID(child) == id) return child;
+    if (HWND found = DescendantWithId(child, id)) return found;
+  }
+  return nullptr;
+}
+
+// The rows of a report list, joined with " | " (UTF-8).
+std::string ListRows(HWND list) {
+  std::string rows;
+  const int count = list ? static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
+  for (int row = 0; row < count; ++row) {
+    char text[512] = {};
+    LVITEMA item{};
+    item.iSubItem = 0;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    ::SendMessage(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    if (!rows.empty()) rows += " | ";
+    rows += platform::GbkToUtf8(text);
+  }
+  return rows;
+}
+
+// The texts of a tree's items under `item`, depth first, joined with ", ".
+void TreeTexts(HWND tree, HTREEITEM item, std::string& texts) {
+  for (; item; item = reinterpret_cast<HTREEITEM>(
+                   ::SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+    if (!texts.empty()) texts += ", ";
+    texts += platform::GbkToUtf8(platform::test::TreeItemText(tree, item));
+    TreeTexts(
+        tree,
+        reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item))),
+        texts);
+  }
+}
+
+void Press(HWND dialog, int id) {
+  ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
+  platform::test::Pump();
+}
+
+}  // namespace
+
+void RunFormulaWalk(CMDIFrameWnd* main, const CString& name) {
+  constexpr UINT ManagerCommand = 30017;
+  constexpr int NewButton = 1069, NameBox = 1074, SourceEditor = 1026, CompileButton = 1006, SaveButton = 7056;
+  constexpr int ErrorList = 1104, FirstKindTree = 1001;
+  // the boxes the walk meets are answered (and told) by the program's own
+  // answerer of its demonstration
+  const size_t boxes = platform::test::MessageBoxes().size();
+  const std::set<HWND> before = ShownWindows();
+  main->SendMessage(WM_COMMAND, ManagerCommand);
+  platform::test::Pump();
+  HWND manager = nullptr, editor = nullptr;
+  for (HWND window : ShownWindows())
+    if (!before.count(window) && TitleOf(window) == platform::GbkToUtf8("公式管理")) manager = window;
+  printf("Quotation: the walk's command %u %s the formula manager\n", ManagerCommand,
+         manager ? "showed" : "did not show");
+  if (manager) {
+    const std::set<HWND> open = ShownWindows();
+    Press(manager, NewButton);
+    for (HWND window : ShownWindows())
+      if (!open.count(window) && ::GetDlgItem(window, SourceEditor)) editor = window;
+  }
+  printf("Quotation: the walk's %s %s [%s]\n", platform::GbkToUtf8("新建").c_str(), editor ? "opened" : "did not open",
+         editor ? TitleOf(editor).c_str() : "");
+  if (editor) {
+    HWND list = DescendantWithId(editor, ErrorList);
+    // no name, the name of a formula there is, then the new name with a
+    // call left open, and the call closed
+    const struct {
+      CString name;
+      const char* source;
+    } tries[] = {{"", "X:MA(CLOSE,5);"}, {" ma ", "X:MA(CLOSE,5);"}, {name, "X:MA(CLOSE,5;"}, {name, "X:MA(CLOSE,5);"}};
+    for (const auto& one : tries) {
+      ::SetDlgItemText(editor, NameBox, one.name);
+      ::SetDlgItemText(editor, SourceEditor, one.source);
+      const size_t met = platform::test::MessageBoxes().size();
+      Press(editor, CompileButton);
+      const auto& shown = platform::test::MessageBoxes();
+      printf("Quotation: the walk compiled \"%s\" named \"%s\": %s\n", one.source, one.name.GetString(),
+             shown.size() > met ? ("box " + platform::GbkToUtf8(shown.back().text)).c_str() : ListRows(list).c_str());
+      if (const char* pictures = getenv("QUOTATION_FORMULARY_PICTURES")) {
+        const std::string path = std::string(pictures) + "/walk-" + std::to_string(&one - tries) + ".png";
+        platform::test::SaveWindowPNG(editor, path.c_str());
+      }
+    }
+    Press(editor, SaveButton);
+    printf("Quotation: the walk's %s %s the editor, its caption [%s]\n", platform::GbkToUtf8("保存").c_str(),
+           ::IsWindowVisible(editor) ? "left open" : "hid", TitleOf(editor).c_str());
+    std::string texts;
+    if (HWND tree = DescendantWithId(manager, FirstKindTree))
+      TreeTexts(tree, reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), texts);
+    printf("Quotation: the walk's technical tree: %s\n", texts.c_str());
+    PictureAs(manager, "walk-manager");
+  }
+  if (manager && ::IsWindowVisible(manager)) ::SendMessage(manager, WM_COMMAND, IDCANCEL, 0);
+  platform::test::Pump();
+  printf("Quotation: the walk met %d boxes\n", static_cast<int>(platform::test::MessageBoxes().size() - boxes));
+  fflush(stdout);
+}
+
+namespace {
+
+// The lines the chart page's K-line pane draws of the figure `name`, joined
+// with "/", or "none".
+std::string KLineLinesOf(CMDIFrameWnd* main, const char* name) {
+  CChartPage* page = nullptr;
+  for (CWnd* child = main ? CWnd::FromHandle(::GetWindow(main->m_hWndMDIClient, GW_CHILD)) : nullptr; child && !page;
+       child = child->GetNextWindow())
+    page = CChartPage::Of(child);
+  auto* kline = page ? dynamic_cast<CCutTechAnalysis*>(page->KLinePane()) : nullptr;
+  CTechAnalysisObj* indicator = kline ? kline->IndicatorOf(kline->FindFigureByName(name)) : nullptr;
+  if (!indicator) return "none";
+  std::string names;
+  for (const IndicatorLine& line : indicator->Lines()) names += (names.empty() ? "" : "/") + line.name;
+  return names;
+}
+
+// The item of `tree` under `item` whose text starts with `name` and a blank
+// (or is it), depth first.
+HTREEITEM FindItemNamed(HWND tree, HTREEITEM item, const std::string& name) {
+  for (; item; item = reinterpret_cast<HTREEITEM>(
+                   ::SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+    const std::string text = platform::test::TreeItemText(tree, item);
+    if (text.compare(0, name.size(), name) == 0 && (text.size() == name.size() || text[name.size()] == ' '))
+      return item;
+    if (HTREEITEM found = FindItemNamed(tree,
+                                        reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD,
+                                                                                  reinterpret_cast<LPARAM>(item))),
+                                        name))
+      return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void RunFormulaChange(CMDIFrameWnd* main, const CString& name) {
+  constexpr UINT ManagerCommand = 30017;
+  constexpr int ChangeButton = 1073, SourceEditor = 1026, SaveButton = 7056, FirstKindTree = 1001;
+  printf("Quotation: the change walk's K-line pane draws %s of %s\n", KLineLinesOf(main, name).c_str(),
+         name.GetString());
+  const std::set<HWND> before = ShownWindows();
+  main->SendMessage(WM_COMMAND, ManagerCommand);
+  platform::test::Pump();
+  HWND manager = nullptr, editor = nullptr;
+  for (HWND window : ShownWindows())
+    if (!before.count(window) && TitleOf(window) == platform::GbkToUtf8("公式管理")) manager = window;
+  HWND tree = manager ? DescendantWithId(manager, FirstKindTree) : nullptr;
+  HTREEITEM item =
+      tree ? FindItemNamed(tree, reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)),
+                           std::string(name.GetString()))
+           : nullptr;
+  if (item) {
+    ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    const std::set<HWND> open = ShownWindows();
+    Press(manager, ChangeButton);
+    for (HWND window : ShownWindows())
+      if (!open.count(window) && ::GetDlgItem(window, SourceEditor)) editor = window;
+  }
+  printf("Quotation: the change walk's %s %s [%s]\n", platform::GbkToUtf8("修改").c_str(),
+         editor ? "opened" : "did not open", editor ? TitleOf(editor).c_str() : "");
+  if (editor) {
+    CString source;
+    CWnd::FromHandle(::GetDlgItem(editor, SourceEditor))->GetWindowText(source);
+    source.TrimRight();
+    source += "\r\nMA60:MA(C,60);";
+    ::SetDlgItemText(editor, SourceEditor, source);
+    Press(editor, SaveButton);
+    printf("Quotation: the change walk's %s %s the editor\n", platform::GbkToUtf8("保存").c_str(),
+           ::IsWindowVisible(editor) ? "left open" : "hid");
+  }
+  if (manager && ::IsWindowVisible(manager)) ::SendMessage(manager, WM_COMMAND, IDCANCEL, 0);
+  platform::test::Pump();
+  printf("Quotation: the change walk's K-line pane now draws %s of %s\n", KLineLinesOf(main, name).c_str(),
+         name.GetString());
   fflush(stdout);
 }
 

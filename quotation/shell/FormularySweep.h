@@ -32,5 +32,17 @@ void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool 
 // bars; its end (the result window, or the message that stopped it) and the
 // lines of the result window's summary and details are printed.
 void RunEvaluationDemonstration(CMDIFrameWnd* main, const CString& formula);
+// QUOTATION_FORMULA_WALK=NAME: a new technical indicator written as a user
+// writes it: the formula manager opened by its menu command, 新建 pressed,
+// the name typed and a source with an error compiled, then the source
+// mended, compiled and saved with 保存; the lines of the compile list after
+// each compile, the boxes shown, what the editor and the manager's tree show
+// afterwards are printed. The manager is closed at the end.
+void RunFormulaWalk(CMDIFrameWnd* main, const CString& name);
+// QUOTATION_FORMULA_CHANGE=NAME: the indicator NAME changed as a user
+// changes it: picked in the manager's technical tree, 修改 pressed, a third
+// line added to its source and 保存 pressed; the lines the chart page's
+// K-line pane draws of it before and after are printed.
+void RunFormulaChange(CMDIFrameWnd* main, const CString& name);
 
 }  // namespace qshell

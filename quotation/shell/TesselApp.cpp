@@ -1412,6 +1412,10 @@ void CTesselApp::RunPageCommands() {
            after == before ? "the same" : "another",
            shown ? FixedText(shown->codeInfo.code, sizeof shown->codeInfo.code).GetString() : "nothing");
   }
+  // QUOTATION_FORMULA_WALK: a new formula written and saved in the formula
+  // manager first, so that the page can be handed it below
+  if (const char* name = getenv("QUOTATION_FORMULA_WALK")) qshell::RunFormulaWalk(m_frame, name);
+  if (const char* name = getenv("QUOTATION_FORMULA_CHANGE")) qshell::RunFormulaChange(m_frame, name);
   // QUOTATION_WIZARD_TYPE: an instrument code typed on the page, picked in
   // the keyboard wizard with Enter
   if (const char* code = getenv("QUOTATION_WIZARD_TYPE")) {

@@ -264,6 +264,54 @@ TEST_F(ExchWizard, TheBuyPageListsTheFormulasLinesOrFixesTheConditionOfATradeSys
   EXPECT_GT(applied.m_nDataCount, 360) << "a year up to today";
 }
 
+// The text of a date picker, and whether a control's text fits beside what
+// it reserves on its right (a picker its button).
+std::string PickerText(CWnd* picker) {
+  CString text;
+  picker->GetWindowText(text);
+  return std::string(text);
+}
+bool TextFits(CWnd* picker, int reserved = GetSystemMetrics(SM_CXVSCROLL)) {
+  CString text;
+  picker->GetWindowText(text);
+  CClientDC dc(picker);
+  CFont* old = dc.SelectObject(picker->GetFont());
+  const CSize extent = dc.GetTextExtent(text);
+  dc.SelectObject(old);
+  CRect client;
+  picker->GetClientRect(&client);
+  return extent.cx + 4 <= client.Width() - reserved;
+}
+
+// The test dates are read whole, weekday and all, beside each picker's
+// button, and so is the percentage of a repeated signal's buy.
+TEST_F(ExchWizard, TheBuyPageShowsItsTestDatesAndItsPercentageWhole) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Pick("MAS"));
+  sheet->OnNext();
+  auto* buy = PageOf<CWizPageExchBuy>(IDD_EXCH_BUY);
+  ASSERT_NE(nullptr, buy);
+  CRect first, second;
+  for (UINT id : {1019u, 1020u}) {
+    auto* picker = static_cast<CDateTimeCtrl*>(buy->GetDlgItem(id));
+    ASSERT_NE(nullptr, picker);
+    picker->SetTime(CTime(2025, 12, 24, 0, 0, 0));
+    EXPECT_EQ("2025年12月24日 星期三", PickerText(picker)) << id;
+    EXPECT_TRUE(TextFits(picker)) << id;
+    picker->GetWindowRect(id == 1019 ? &first : &second);
+  }
+  // both inside their group, the first left of the second
+  EXPECT_LT(first.right, second.left);
+  CRect page;
+  buy->GetWindowRect(&page);
+  EXPECT_LE(second.right, page.right);
+  // and the percentage of a repeated signal's smaller buy
+  CString percent;
+  buy->GetDlgItemText(1841, percent);
+  EXPECT_EQ("50.00", std::string(percent));
+  EXPECT_TRUE(TextFits(buy->GetDlgItem(1841), 0));
+}
+
 TEST_F(ExchWizard, TheBuyPageRefusesAnEmptyPeriodAndBadIgnoreCounts) {
   ASSERT_NO_FATAL_FAILURE(Open());
   ASSERT_NO_FATAL_FAILURE(Pick("MAS"));
@@ -720,6 +768,37 @@ TEST_F(ExchWizard, ClosingTheWizardWhileItRunsStopsTheWorkerFirst) {
   EXPECT_GE(host.calcs.size(), 1u);
   EXPECT_TRUE(g_RunState.Is(-1)) << "the worker ended with the sheet";
   EXPECT_EQ(nullptr, g_pRunningCalc);
+}
+
+// The batch's test period has no room for the weekday: its pickers show
+// the dates whole without it, inside the dialog and clear of their label.
+TEST_F(ExchWizard, TheBatchsTestDatesAreShownWholeInsideTheDialog) {
+  ExpressRequest request;
+  request.Init(0x960);
+  std::vector<std::string> texts;
+  pt::SetModalHandler([&](HWND modal) {
+    auto* dialog = modal ? dynamic_cast<CDlgExchOptimize*>(CWnd::FromHandlePermanent(modal)) : nullptr;
+    if (!dialog) return;
+    CRect client, previous;
+    dialog->GetClientRect(&client);
+    dialog->ClientToScreen(&client);
+    dialog->GetDlgItem(7114)->GetWindowRect(&previous);
+    for (UINT id : {7109u, 7110u}) {
+      auto* picker = static_cast<CDateTimeCtrl*>(dialog->GetDlgItem(id));
+      picker->SetTime(CTime(2025, 12, 24, 0, 0, 0));
+      texts.push_back(PickerText(picker));
+      EXPECT_TRUE(TextFits(picker)) << id;
+      CRect place;
+      picker->GetWindowRect(&place);
+      EXPECT_LE(place.right, client.right) << id;
+      EXPECT_LT(previous.right, place.left) << id;
+      previous = place;
+    }
+    PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(0, OpenAnalysisTool(manager, 0, request));
+  pt::SetModalHandler({});
+  EXPECT_EQ((std::vector<std::string>{"2025年12月24日", "2025年12月24日"}), texts);
 }
 
 TEST_F(ExchWizard, TheBatchListsTheTradeSystemsAndItsButtonStartsAndStops) {

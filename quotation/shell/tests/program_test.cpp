@@ -1160,6 +1160,63 @@ TEST_F(ProgramTest, AUserFormulaOfTheFormulaFilesDrawsItsTextsSticksAndDotsInThe
   EXPECT_NE(std::string::npos, line.find(" DOTS(POINTDOT)")) << line;
 }
 
+// A user writes a new indicator in the formula manager of the menu: the
+// editor refuses a save without a name and under a name the library holds,
+// lists the compile errors of a call left open, passes the mended source and
+// saves it into the technical tree; typed on the chart page, the keyboard
+// wizard offers it and the trend pane calculates it. The next start still
+// has it.
+TEST_F(ProgramTest, ANewFormulaWrittenAndSavedInTheManagerIsCalculatedOnTheChartPage) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_FORMULA_WALK=MYNEW", "QUOTATION_WIZARD_TYPE=MYNEW"});
+  unlink(dir_.File("quotation.out").c_str());
+  EXPECT_EQ(0, status) << out;
+  const std::vector<std::string> told = {
+      "Quotation: the walk's command 30017 showed the formula manager\n",
+      "Quotation: the walk's 新建 opened [新建]\n",
+      "Quotation: the walk compiled \"X:MA(CLOSE,5);\" named \"\": box 请输入名称！\n",
+      "Quotation: the walk compiled \"X:MA(CLOSE,5);\" named \" ma \": box 公式 \"MA\" 已经存在，请改名保存\n",
+      "Quotation: the walk compiled \"X:MA(CLOSE,5;\" named \"MYNEW\": 错误号:-1021;错误信息:( "
+      "()右括号错误)错误行列:0-12",
+      "Quotation: the walk compiled \"X:MA(CLOSE,5);\" named \"MYNEW\": 公式编译（测试）通过!\n",
+      "Quotation: the walk's 保存 hid the editor, its caption [技术指标-MYNEW]\n",
+      "Quotation: the walk's technical tree: 技术指标, MA  均线, VOL  成交量, MACD  平滑异同平均, KDJ  随机指标, "
+      "OPI  持仓量, MYNEW, 回收站\n",
+      "Quotation: the walk met 2 boxes\n",
+      "Quotation: formula MYNEW dropped on the trend pane of AUTD, 241 points, lines of X\n"};
+  size_t at = 0;
+  for (const std::string& line : told) {
+    const size_t found = out.find(platform::GbkToUtf8(line.c_str()), at);
+    ASSERT_NE(std::string::npos, found) << line << "\n" << out;
+    at = found;
+  }
+  const std::string again = Run(&status, {"QUOTATION_WIZARD_TYPE=MYNEW"});
+  EXPECT_EQ(0, status) << again;
+  EXPECT_NE(std::string::npos,
+            again.find("Quotation: formula MYNEW dropped on the trend pane of AUTD, 241 points, lines of X\n"))
+      << again;
+}
+
+// An indicator the K-line pane draws, changed in the formula manager's
+// editor (修改, a line added, 保存), is drawn with its new line at once.
+TEST_F(ProgramTest, AnIndicatorChangedInTheManagersEditorIsRedrawnWithItsNewLine) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_FORMULA_CHANGE=MA"});
+  EXPECT_EQ(0, status) << out;
+  size_t at = 0;
+  for (const char* line : {"Quotation: the change walk's K-line pane draws MA5/MA10/MA20 of MA\n",
+                           "Quotation: the change walk's 修改 opened [技术指标-MA]\n",
+                           "Quotation: the change walk's 保存 hid the editor\n",
+                           "Quotation: the change walk's K-line pane now draws MA5/MA10/MA20/MA60 of MA\n"}) {
+    const size_t found = out.find(platform::GbkToUtf8(line), at);
+    ASSERT_NE(std::string::npos, found) << line << "\n" << out;
+    at = found;
+  }
+  EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
+}
+
 TEST_F(ProgramTest, TheFormulaLibrarysSelectionsRunOverTheMarketAndShowTheirResultBlock) {
   if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "no formula library";
   ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
