@@ -233,6 +233,8 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc, public StockList
   // row in the server's order (instruments the program does not know are
   // left out); needs a current page and a drop target.
   virtual void OnSortedAnswer(const BYTE* records, size_t length, int count);
+  // The sorted pages of the server the table has shown.
+  int GetSortedPagesShown() const { return m_nSortedPagesShown; }
   virtual int FindRowOfStock(const CodeInfo& code);
   // Posts the table's request with option 2; without one, and with the
   // fallback, the real-time request. 1 when posted.
@@ -374,4 +376,5 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc, public StockList
   CString m_strTabTitle;
   CString m_strColumnLayout;
   int m_nLocalSortColumn = -1;
+  int m_nSortedPagesShown = 0;
 };

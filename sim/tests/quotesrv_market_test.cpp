@@ -666,6 +666,7 @@ TEST_F(QuoteServerMarket, TheGoldContractsAreTheSpotBoursesKindWithStockAndFutur
   page[0] = 0x03, page[1] = 0x02;
   page[20] = 0x00, page[21] = 0x61;  // the bourse 0x6100
   page[24] = 20;                     // page size
+  page[28] = 0x41, page[29] = 0x27;  // by 现价 (10049)
   ASSERT_TRUE(SendAll(fd_, Frame(page)) && ReadQuoteFrame(fd_, 5000, &answer));
   ASSERT_GE(answer.size(), 20u);
   EXPECT_EQ(8, U16(answer, 16));
