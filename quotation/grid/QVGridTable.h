@@ -197,6 +197,9 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc, public StockList
   virtual void FillBaseCell(int row, int col, CGridCell* cell, StockUserInfo* stock, int index, int redraw, CDC* dc);
   virtual StockUserInfo* FillRowCells(int row, StockUserInfo* stock, UINT flags);
   virtual void SetDataRows(int count, int fromStart);
+  // The page's rows from the row list (not while the server sorts them);
+  // a table without a current row takes the first one unless
+  // m_bFocusFirstPageRow is off.
   virtual void FillPageRows(const PAGEINFO& page);
   void UpdateRowNumbers() override;
   void UpdateColumnWidth(int col, int length);
@@ -377,4 +380,5 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc, public StockList
   CString m_strColumnLayout;
   int m_nLocalSortColumn = -1;
   int m_nSortedPagesShown = 0;
+  bool m_bFocusFirstPageRow = true;
 };

@@ -39,6 +39,8 @@ const std::vector<int>& CGridTableReport::ForexColumns() {
 
 CGridTableReport::CGridTableReport() {
   m_bPaging = TRUE;
+  // The page shows no current instrument until the user chooses a row.
+  m_bFocusFirstPageRow = false;
   SetHelpID("[报价分析报表]");
 }
 

@@ -532,16 +532,31 @@ class SortedPages : public TableWindow {
     return requests.posted.size() > before;
   }
   // A sorted page answer of the server: the codes in its order.
-  void Answer(const std::vector<const char*>& codes, WORD total) {
-    std::string answer = std::string("\x03\x02", 2) + static_cast<char>(Last()[2]) + '\0' +
-                         BytesOf(platform::IdOf(grid)) + std::string(8, '\0') +
-                         BytesOf(static_cast<WORD>(codes.size())) + BytesOf(total);
-    for (const char* code : codes) {
+  // Its items' bytes are 0x05 but for the last price (at 12 of the record)
+  // when one is given.
+  void Answer(const std::vector<const char*>& codes, WORD total, const std::vector<int32_t>& lasts = {}) {
+    const std::string head = std::string("\x03\x02", 2) + static_cast<char>(Last()[2]) + '\0' +
+                             BytesOf(platform::IdOf(grid)) + std::string(8, '\0');
+    Deliver(head + BytesOf(static_cast<WORD>(codes.size())) + BytesOf(total) + Items(codes, lasts));
+  }
+  // A push (0x0A01) of the instruments.
+  void Push(const std::vector<const char*>& codes, const std::vector<int32_t>& lasts) {
+    Deliver(std::string("\x01\x0A", 2) + std::string(14, '\0') + BytesOf(static_cast<uint32_t>(codes.size())) +
+            Items(codes, lasts));
+  }
+  std::string Items(const std::vector<const char*>& codes, const std::vector<int32_t>& lasts) {
+    std::string items;
+    for (size_t i = 0; i < codes.size(); ++i) {
       CodeInfo key{};
       key.type = static_cast<short>(0x6101);
-      std::strncpy(key.code, code, sizeof key.code);
-      answer += BytesOf(key) + std::string(GetRealTimeDataSize(&key, 32) - 8, '\x05');
+      std::strncpy(key.code, codes[i], sizeof key.code);
+      std::string item = BytesOf(key) + std::string(GetRealTimeDataSize(&key, 32) - 8, '\x05');
+      if (i < lasts.size()) std::memcpy(&item[32 + 12], &lasts[i], 4);
+      items += item;
     }
+    return items;
+  }
+  void Deliver(const std::string& answer) {
     grid->OnCommNotify(4, reinterpret_cast<const BYTE*>(answer.data()), answer.size());
   }
   std::string Shown() {
@@ -609,6 +624,20 @@ TEST_F(SortedPages, TheServersPageFillsTheRowsInItsOrderAndTheSortStaysUntilAnot
   EXPECT_EQ(-1, grid->GetSortColumn()) << "another report opens unsorted";
   grid->RequestRealTimeData();
   EXPECT_EQ(0x0201, Last()[0] | Last()[1] << 8);
+}
+
+// Pushed prices move the rows of the server's page into the sort column's
+// order, as the server would rank them.
+TEST_F(SortedPages, PushesKeepTheServersRowsInTheColumnsOrder) {
+  const int price = grid->FindColumnIndex(ColumnId::Price);
+  ASSERT_GE(price, 0);
+  grid->ShowWindow(SW_SHOW);
+  grid->OnFixedRowClick(CCellID(0, price));  // ascending
+  ASSERT_GE(rows, 3);
+  Answer({"AU01", "AU02", "AU03"}, 12, {100000, 200000, 300000});
+  ASSERT_EQ(0u, Shown().find("AU01 AU02 AU03 ")) << Shown();
+  Push({"AU01"}, {400000});
+  EXPECT_EQ(0u, Shown().find("AU02 AU03 AU01 ")) << Shown();
 }
 
 TEST(ReportServices, TheProgramsRequestsUseItsSerialAndTheSendersSession) {
