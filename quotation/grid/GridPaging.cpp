@@ -262,7 +262,7 @@ void CQVGridCtrl::UpdatePagedScrollBars() {
     return;
   }
   // The table window gives the grid the room of a bar it hides.
-  if (!host->IsWindowVisible() == !show) return;
+  if (((host->GetStyle() & WS_VISIBLE) != 0) == (show != FALSE)) return;
   ShowBar(SB_VERT, show);
   if (auto* window = dynamic_cast<GridScrollBarHost*>(GetParent())) window->OnGridBarShown();
 }
