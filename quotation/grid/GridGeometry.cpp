@@ -500,7 +500,9 @@ void CQVGridCtrl::OnSize(UINT type, int cx, int cy) {
 }
 
 void CQVGridCtrl::AdjustAfterResize(int notify) {
-  if (m_bPaging && UpdateDataRect()) {
+  // The pages follow the rows that fit: a height that keeps them keeps the
+  // page shown as it is (the server's rows on it among them).
+  if (m_bPaging && UpdateDataRect() && (m_nPageCount < 1 || RowsThatFit() != m_nRowsPerSection)) {
     BuildPages(m_nPagedRowCount, GetCurRowIndex(), 0);
     if (notify) OnPageScrolled(0, 0);
   }

@@ -27,6 +27,11 @@ int CQVGridCtrl::UpdateDataRect() {
   return changed ? 1 : 0;
 }
 
+int CQVGridCtrl::RowsThatFit() const {
+  const int rowHeight = m_nDefaultRowHeight < 1 ? kFallbackRowHeight : m_nDefaultRowHeight;
+  return std::max(1, m_rcData.Height() / rowHeight);
+}
+
 int CQVGridCtrl::CountPages(int rowCount, int* rowsPerPage) {
   *rowsPerPage = 0;
   if (rowCount <= 0) return 0;
@@ -250,5 +255,14 @@ void CQVGridCtrl::UpdatePagedScrollBars() {
   info.nMax = m_nPageCount;
   info.nPage = 2;
   SetBarInfo(SB_VERT, &info, TRUE);
-  ShowBar(SB_VERT, m_nPageCount >= 2 && ShowVertScrollBar());
+  const BOOL show = m_nPageCount >= 2 && ShowVertScrollBar();
+  CScrollBar* host = GetHostVertScrollBar();
+  if (!host || !host->GetSafeHwnd()) {
+    ShowBar(SB_VERT, show);
+    return;
+  }
+  // The table window gives the grid the room of a bar it hides.
+  if (((host->GetStyle() & WS_VISIBLE) != 0) == (show != FALSE)) return;
+  ShowBar(SB_VERT, show);
+  if (auto* window = dynamic_cast<GridScrollBarHost*>(GetParent())) window->OnGridBarShown();
 }

@@ -74,10 +74,13 @@ CString CsvField(const CString& text);
 
 // A window that keeps scroll bars for the grid it hosts (a table window);
 // kind 1 is the vertical bar, 0 the horizontal one, null when it has none.
+// A paged grid shows the vertical bar only with two pages or more and then
+// has the window lay itself out again (OnGridBarShown).
 class GridScrollBarHost {
  public:
   virtual ~GridScrollBarHost() = default;
   virtual CScrollBar* GetGridScrollBar(int kind) = 0;
+  virtual void OnGridBarShown() {}
 };
 
 // A page view an embedded grid paints into: one of the grid's ancestors,
@@ -422,6 +425,9 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   int GetRowsPerSection() const { return m_nRowsPerSection; }
   void SetRowsPerSection(int rows) { m_nRowsPerSection = rows; }
   int GetHeaderHeight();
+  // The rows of a section in the data rectangle (at least 1), as the pages
+  // take them.
+  int RowsThatFit() const;
   void FreePageInfos();
   void UpdatePagedScrollBars();
   void UpdateHorzScrollBar();

@@ -197,6 +197,9 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc, public StockList
   virtual void FillBaseCell(int row, int col, CGridCell* cell, StockUserInfo* stock, int index, int redraw, CDC* dc);
   virtual StockUserInfo* FillRowCells(int row, StockUserInfo* stock, UINT flags);
   virtual void SetDataRows(int count, int fromStart);
+  // The page's rows from the row list (not while the server sorts them);
+  // a table without a current row takes the first one unless
+  // m_bFocusFirstPageRow is off.
   virtual void FillPageRows(const PAGEINFO& page);
   void UpdateRowNumbers() override;
   void UpdateColumnWidth(int col, int length);
@@ -233,6 +236,8 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc, public StockList
   // row in the server's order (instruments the program does not know are
   // left out); needs a current page and a drop target.
   virtual void OnSortedAnswer(const BYTE* records, size_t length, int count);
+  // The sorted pages of the server the table has shown.
+  int GetSortedPagesShown() const { return m_nSortedPagesShown; }
   virtual int FindRowOfStock(const CodeInfo& code);
   // Posts the table's request with option 2; without one, and with the
   // fallback, the real-time request. 1 when posted.
@@ -374,4 +379,6 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc, public StockList
   CString m_strTabTitle;
   CString m_strColumnLayout;
   int m_nLocalSortColumn = -1;
+  int m_nSortedPagesShown = 0;
+  bool m_bFocusFirstPageRow = true;
 };

@@ -190,10 +190,12 @@ void CQVGridTable::SetDataRows(int count, int fromStart) {
 
 void CQVGridTable::FillPageRows(const PAGEINFO& page) {
   SetRowCount(page.lastRow - page.firstRow + m_nFixedRowCount + 1);
-  if (m_FocusCell.row == -1) m_FocusCell = CCellID(m_nFixedRowCount, m_nFixedColCount);
+  if (m_FocusCell.row == -1 && m_bFocusFirstPageRow) m_FocusCell = CCellID(m_nFixedRowCount, m_nFixedColCount);
   const int sections = m_nSectionCount > 1 ? m_nSectionCount : 1;
   int index = page.firstRow;
-  for (int row = m_nFixedRowCount; row <= sections * m_nRowsPerSection && row < m_nRowCount; ++row, ++index) {
+  // Rows the server sorted are the server's to fill: its answer brings them.
+  const int last = IsSortKeyStale() ? m_nFixedRowCount - 1 : sections * m_nRowsPerSection;
+  for (int row = m_nFixedRowCount; row <= last && row < m_nRowCount; ++row, ++index) {
     StockUserInfo* stock = GetRowStockByIndex(index);
     if (!stock || !IsValidCode(&stock->codeInfo)) break;
     for (int col = 0; col < m_nColCount; ++col) FillBaseCell(row, col, nullptr, stock, index, 0, nullptr);

@@ -349,6 +349,7 @@ void CQVGridTable::OnSortedAnswer(const BYTE* records, size_t length, int count)
     ++index;
     return true;
   });
+  ++m_nSortedPagesShown;
   FitColumnsToWidth();
   Refresh();
 }
@@ -362,6 +363,12 @@ void CQVGridTable::OnPushAnswer(const BYTE* records, size_t length, int count) {
                         stock->prevClose, record, extra, kPushCellExtra, kPushCellFlags);
     return true;
   });
+  if (IsSortKeyStale()) {
+    // Rows sorted by the server keep their order as their values move.
+    SortItems(m_nSortColumn, m_bSortAscending, 0);
+    UpdateRowNumbers();
+    Refresh();
+  }
   if (!m_nRedrawTimer) {
     if (GetSafeHwnd()) m_nRedrawTimer = SetTimer(reinterpret_cast<UINT_PTR>(this), kRedrawDelay, nullptr);
   } else {

@@ -37,7 +37,12 @@ const std::vector<int>& CGridTableReport::ForexColumns() {
   return columns;
 }
 
-CGridTableReport::CGridTableReport() { SetHelpID("[报价分析报表]"); }
+CGridTableReport::CGridTableReport() {
+  m_bPaging = TRUE;
+  // The page shows no current instrument until the user chooses a row.
+  m_bFocusFirstPageRow = false;
+  SetHelpID("[报价分析报表]");
+}
 
 CString CGridTableReport::GetTitle() {
   switch (static_cast<uint16_t>(m_record.code.type)) {
@@ -132,6 +137,9 @@ int CGridTableReport::OpenReport(const DisplayRequest* record, int) {
   }
   if (rows.IsEmpty()) TruncateRowStocks();  // nothing of another table stays
   else SetRowStocks(rows);
+  // A report opens unsorted, on its first page.
+  m_nSortColumn = -1;
+  m_SortKeyCache.Reset();
   GridTableInit fill;
   fill.options = TableInit::RowList;
   InitTable(fill);
@@ -141,5 +149,19 @@ int CGridTableReport::OpenReport(const DisplayRequest* record, int) {
 
 void CGridTableReport::RefreshView() {
   if (GetSafeHwnd()) Invalidate(FALSE);
+  RequestRealTimeData();
+}
+
+void CGridTableReport::RefreshData() {
+  if (GetSafeHwnd()) RequestRealTimeData();
+}
+
+void CGridTableReport::OnFixedRowClick(const CCellID& cell, int direction) {
+  if (cell.row < 0 || cell.row >= m_nRowCount || cell.col < 0 || cell.col >= m_nColCount) return;
+  if (!(m_dwGridStyle & GridStyle::ListMode) || !(m_dwGridStyle & GridStyle::SortOnClick)) return;
+  ChooseSortOrder(cell.col, direction);
+  Refresh();
+  // The rows come in the column's order: sorted by the table itself at
+  // once, or by the server in its answer.
   RequestRealTimeData();
 }

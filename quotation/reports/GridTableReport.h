@@ -3,7 +3,12 @@
 // the window's table record, its title and header set, takes the
 // instruments of the record's category from the stock manager and asks the
 // server for their real-time data. It is a report table (its heading menu
-// offers the field sets).
+// offers the field sets). The table is paged: its grid rows hold the page
+// shown, and every page shown (a page key, the window's scroll bar, a new
+// height) asks for its rows. A heading click sorts: by the name, the code
+// and the finance items the table sorts its list itself; by any other
+// column the server answers the page's rows in their ranked order, and the
+// sort stays for the next pages and requests until another report opens.
 #include <afxwin.h>
 
 #include <vector>
@@ -42,6 +47,14 @@ class CGridTableReport : public CQVGridTable {
   virtual int OpenReport(const DisplayRequest* record, int mode);
   // Repaints the rows and asks for their data again.
   virtual void RefreshView();
+  // The request of the rows after a page change or a scroll: the sorted
+  // page while a sort is set, else the real-time data of the rows shown.
+  void RefreshData();
+  // A heading click (direction -1 turns the order round, 0 or 1 sets it):
+  // the column becomes the sort column and its sorted request goes out.
+  void OnFixedRowClick(const CCellID& cell, int direction = -1) override;
+  void OnPageScrolled(int, int) override { RefreshData(); }
+  void OnAfterPageChange() override { RefreshData(); }
   // The columns of a column set (an empty name: the tab's stored set, else
   // the market's): the set of the column-group file by its name, also for
   // the built-in names; without one, "外汇" the foreign exchange columns,

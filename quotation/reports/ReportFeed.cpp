@@ -123,10 +123,39 @@ void TraceTableClick(CQVGridTable* grid) {
 
 // QUOTATION_TABLE_SORT=<column id>[,<clicks>]: that column's heading clicked
 // as the user clicks it (once, or that many times), then the codes of the
-// rows in their new order.
+// rows in their new order. A column the server sorts is clicked once: its
+// rows are written as the server's sorted page fills them, then once more
+// after the table's next request.
 namespace reportfeed_local {
-void TraceTableSort(CQVGridTable* grid) {
+struct PendingSort {
+  CTableBaseWnd* table = nullptr;
+  int columnId = -1;
+  int answers = 0;
+  int pagesShown = 0;  // by the table before the next answer
+} g_pendingSort;
+
+std::string RowCodes(CQVGridTable* grid, int valueColumn) {
+  std::string codes;
+  for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row) {
+    StockUserInfo* stock = grid->GetRowStock(row);
+    if (row > grid->GetFixedRowCount()) codes += ", ";
+    codes += stock ? stock->GetCode().GetString() : "?";
+    if (valueColumn >= 0) codes += " " + platform::GbkToUtf8(grid->GetItemText(row, valueColumn).Trim().GetString());
+  }
+  return codes;
+}
+
+void TraceSortedRequest(CQVGridTable* grid) {
+  const int sorted = grid->GetSortColumn();
+  ColumnItem* item = sorted >= 0 ? grid->GetColumnDef(sorted) : nullptr;
+  printf("Quotation: after its next request the market quote table (%s) is sorted by %d\n",
+         grid->GetCurRowData() ? "paged" : "not paged", item ? item->columnId : -1);
+  fflush(stdout);
+}
+
+void TraceTableSort(CTableBaseWnd* table) {
   const char* wanted = getenv("QUOTATION_TABLE_SORT");
+  CQVGridTable* grid = table->GetGridTable();
   if (!wanted || !grid) return;
   const int id = atoi(wanted);
   const char* comma = strchr(wanted, ',');
@@ -142,22 +171,42 @@ void TraceTableSort(CQVGridTable* grid) {
     const LPARAM at = MAKELPARAM(cell.CenterPoint().x, cell.CenterPoint().y);
     grid->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
     grid->SendMessage(WM_LBUTTONUP, 0, at);
-    std::string codes;
-    for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row) {
-      StockUserInfo* stock = grid->GetRowStock(row);
-      if (row > grid->GetFixedRowCount()) codes += ", ";
-      codes += stock ? stock->GetCode().GetString() : "?";
+    if (grid->IsSortKeyStale()) {
+      // the server sorts the column: its answer brings the rows
+      printf("Quotation: a click on the market quote table's heading %d asked the server for its rows %s\n", id,
+             grid->IsSortAscending() ? "ascending" : "descending");
+      fflush(stdout);
+      g_pendingSort = {table, id, 0, grid->GetSortedPagesShown()};
+      return;
     }
     printf("Quotation: a click on the market quote table's heading %d sorted it %s: %s\n", id,
-           grid->IsSortAscending() ? "ascending" : "descending", codes.c_str());
+           grid->IsSortAscending() ? "ascending" : "descending", RowCodes(grid, -1).c_str());
   }
   // the table's next request, as its refresh sends it
   grid->RequestRealTimeData();
-  const int sorted = grid->GetSortColumn();
-  ColumnItem* item = sorted >= 0 ? grid->GetColumnDef(sorted) : nullptr;
-  printf("Quotation: after its next request the market quote table (%s) is sorted by %d\n",
-         grid->GetCurRowData() ? "paged" : "not paged", item ? item->columnId : -1);
+  TraceSortedRequest(grid);
+}
+
+// A sorted page of the server that the table of a pending sort showed: its
+// rows with the sorted column's values; after the first one the table asks
+// again, as a refresh does.
+void TraceSortedAnswer(CTableBaseWnd* table, int answerType) {
+  constexpr int kSortedPageAnswer = 0x0203;
+  if (answerType != kSortedPageAnswer || !table || table != g_pendingSort.table) return;
+  CQVGridTable* grid = table->GetGridTable();
+  // an answer to a request the table has asked again since shows nothing
+  if (!grid || grid->GetSortedPagesShown() == g_pendingSort.pagesShown) return;
+  g_pendingSort.pagesShown = grid->GetSortedPagesShown();
+  const int answer = ++g_pendingSort.answers;
+  printf("Quotation: the server's sorted page %d filled the market quote table by %d: %s\n", answer,
+         g_pendingSort.columnId, RowCodes(grid, grid->FindColumnIndex(g_pendingSort.columnId)).c_str());
   fflush(stdout);
+  if (answer == 1) {
+    table->RequestRealTimeData(0, 0, nullptr);
+    TraceSortedRequest(grid);
+  } else {
+    g_pendingSort = PendingSort();
+  }
 }
 
 // The headings of the table's columns in order (the marker column by its
@@ -216,7 +265,7 @@ void TraceFilledTable(CTableBaseWnd* table, bool* traced) {
   qshell::NotifyPaneData(shown.GetString());
   reportfeed_local::TraceTableColumns(grid);
   TraceTableClick(grid);
-  reportfeed_local::TraceTableSort(grid);
+  reportfeed_local::TraceTableSort(table);
   TraceTableEnter(grid);
   TraceTabClick(table);
   PostMarketKindCommand();
@@ -334,6 +383,7 @@ void TraceOwnAnswer(CTableBaseWnd* table, int subscribed) {
 }
 
 void TraceChangedTable(CTableBaseWnd* table, int answerType, CString* shown) {
+  reportfeed_local::TraceSortedAnswer(table, answerType);
   if (!getenv("QUOTATION_TRACE")) return;
   CQVGridTable* grid = table->GetGridTable();
   const int price = grid ? grid->FindColumnIndex(ColumnId::Price) : -1;

@@ -331,6 +331,8 @@ CQVGridTable* CTableBaseWnd::CreateGridTable(const CString& title, const Display
   if (grid != m_pGrid) {
     DestroyGrid(m_pGrid);
     m_pGrid = grid;
+    m_hScroll.SetNotifyWindow(grid->GetSafeHwnd());
+    m_vScroll.SetNotifyWindow(grid->GetSafeHwnd());
     Relayout();
   }
   return grid;
@@ -400,6 +402,8 @@ void CTableBaseWnd::DeleteAll(bool destroyGrid) {
   if (destroyGrid && m_pGrid) {
     CQVGridTable* grid = m_pGrid;
     m_pGrid = nullptr;
+    m_hScroll.SetNotifyWindow(nullptr);
+    m_vScroll.SetNotifyWindow(nullptr);
     m_defaultItem.grid = nullptr;
     auto* analysis = dynamic_cast<CGridReportAnalysisBase*>(grid);
     if (!analysis || !analysis->GetSafeHwnd()) {
@@ -472,8 +476,24 @@ void CTableBaseWnd::OnSize(UINT type, int cx, int cy) {
   LayoutAt(cx, cy);
 }
 
+void CTableBaseWnd::OnGridBarShown() {
+  if (m_bLayingOut) m_bLayoutAgain = true;
+  else Relayout();
+}
+
 void CTableBaseWnd::LayoutAt(int width, int height) {
   if (!GetSafeHwnd() || width + height <= 0) return;
+  // The grid's new size may change its pages and so show or hide its bar.
+  m_bLayingOut = true;
+  PlaceChildren(width, height);
+  m_bLayingOut = false;
+  if (m_bLayoutAgain) {
+    m_bLayoutAgain = false;
+    PlaceChildren(width, height);
+  }
+}
+
+void CTableBaseWnd::PlaceChildren(int width, int height) {
   const int tabHeight = m_bShowTab ? GetTabHeight() : 0;
   const bool hides = HidesScrollBars();
   int stripTop = height - tabHeight;

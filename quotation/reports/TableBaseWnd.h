@@ -167,8 +167,12 @@ class CTableBaseWnd : public CWnd, public GridScrollBarHost, public PageTableWin
   // The grid's title, else the window text, else " ".
   virtual CString GetTitle();
 
-  // The bar the grid scrolls on: 0 horizontal, 1 vertical, else null.
+  // The bar the grid scrolls on: 0 horizontal, 1 vertical, else null. Both
+  // bars hand their scroll notifications to the grid.
   CScrollBar* GetGridScrollBar(int kind) override;
+  // A paged grid showed or hid the vertical bar: the layout follows (once
+  // more at its end when the grid did it during a layout).
+  void OnGridBarShown() override;
   // Lays the grid, the bars and the splitter out again.
   void Relayout();
 
@@ -198,6 +202,7 @@ class CTableBaseWnd : public CWnd, public GridScrollBarHost, public PageTableWin
   // fifth when it is shown, else 0.
   virtual int GetTabHeight();
   void LayoutAt(int width, int height);
+  void PlaceChildren(int width, int height);
   void UpdateCaption();
 
   afx_msg int OnCreate(LPCREATESTRUCT create);
@@ -232,5 +237,7 @@ class CTableBaseWnd : public CWnd, public GridScrollBarHost, public PageTableWin
   bool m_bRequestLoaded = false;
   std::unique_ptr<ReportQuoteFeed> m_pFeed;
   bool m_bTraced = false;
+  bool m_bLayingOut = false;
+  bool m_bLayoutAgain = false;
   CString m_shownPrice;  // the first row's price the last change trace wrote
 };

@@ -277,68 +277,138 @@ Bytes RealTimeAnswer(const Bytes& request, const MarketData& market, int minutes
   return out;
 }
 
-// The sorted page 0x0203. Body from 20: class (u16), first row, page size,
-// descending byte, 0, column id (i32) at 28, listed count at 32, 0, and for
-// class 0x800 the listed codes from 36; other classes are a code type (a
-// bourse when its low byte is 0) whose instruments are sorted. The set is
-// the gold and foreign-exchange class instruments among them, sorted by the column
-// (开盘 10048, 最高 10053, 最低 10054, 涨跌 10050, 涨幅 10057, anything
-// else 现价) and then by code; the answer has the head with the record count
-// at 16 and the set's total at 18, then the page's real-time items.
+// The value an instrument ranks by in a column of the quote tables, from
+// the quote its real-time item carries; false in `known` for a column the
+// server cannot rank by. An instrument without a value (no price yet for
+// the change, no previous close for the rates) has none: the answer puts
+// it last.
+struct RankValue {
+  bool known = true;
+  bool present = true;
+  double value = 0;
+};
+static RankValue RankValueOf(const Instrument& in, int column, int minutes) {
+  const MinuteQuote q = MinuteQuoteOf(in, minutes);
+  const double previous = in.previousClose;
+  // the foreign exchange class carries no volume
+  const bool volumes = (in.codeType & 0xF000) != 0x8000;
+  const double volume = volumes ? static_cast<double>(q.volume) : 0;
+  RankValue rank;
+  auto none = [&] {
+    rank.present = false;
+    return rank;
+  };
+  auto of = [&](double value) {
+    rank.value = value;
+    return rank;
+  };
+  switch (column) {
+    case 10048:  // 开盘
+      return of(q.open);
+    case 10049:  // 现价
+      return of(q.last);
+    case 10053:  // 最高
+      return of(q.high);
+    case 10054:  // 最低
+      return of(q.low);
+    case 10055:  // 买入, one price unit below the last
+      return of(std::max(q.last - 1, 1));
+    case 10056:  // 卖出, one above
+      return of(q.last + 1);
+    case 10059:  // 昨收
+    case 10180:  // 昨结算
+      return of(previous);
+    case 10050:  // 涨跌
+      if (q.last == 0 || previous == 0) return none();
+      return of(q.last - previous);
+    case 10057:  // 涨幅%
+      if (q.last == 0 || previous == 0) return none();
+      return of((q.last - previous) * 10000 / previous);
+    case 10070:  // 振幅
+      if (previous < 1 || q.last < 1) return none();
+      return of((static_cast<double>(q.high) - q.low) * 10000 / previous);
+    case 10051:  // 总手
+    case 10171:  // 成交量
+      return of(volume);
+    case 10052:  // 现手
+    case 10175:  // 现量
+      return of(volumes ? q.current : 0);
+    case 10067:  // 金额, a gold contract's turnover in 10,000 yuan
+      if (!volumes) return of(0);
+      return of((in.codeType & 0xF000) == 0x6000 ? GoldAmount(in, minutes) : static_cast<double>(q.amount));
+    case 10172:  // 持仓量 of the futures record
+      return of(HasFuturesRecord(in) ? 10000 + volume : 0);
+    case 10103:  // 买一量 and 卖一量, the records' first levels
+      return of(10);
+    case 10113:
+      return of(20);
+    default:
+      rank.known = false;
+      return rank;
+  }
+}
+
+// The sorted page 0x0203, ranked as the bank's server ranks. Body from 20:
+// the selection (u16), the first position and the number of positions
+// (16 bits, signed), the descending byte at 26, the column id at 28 (its low
+// 16 bits count), the listed count at 32 and for the selection 0x800 the
+// listed codes from 36. The selection 0x800 takes the listed codes, 0x400 a
+// block (the server knows none), 0x13kk the kind kk of every bourse, a
+// bourse (low byte 0) its kinds, any other value the code type; of every
+// market the server serves. The set is ranked by the column's value
+// (RankValueOf), ascending or descending, an instrument without a value
+// last in either order, ties by code. The answer: the head with the count
+// of the positions sent at 16 and the set's total at 18, then from the
+// first position on the positions' real-time items as for 0x0201. A column
+// the server cannot rank by, a negative first position or a number below 1
+// sends no position.
 Bytes SortedPageAnswer(const Bytes& request, const MarketData& market, int minutes) {
   Bytes out(HeadLength, 0);
   memcpy(out.data(), request.data(), std::min<size_t>(HeadLength, request.size()));
+  PutU16(out, 16, 0);
+  PutU16(out, 18, 0);
   if (request.size() < HeadLength + 16) return out;
-  const uint16_t requestClass = U16(request.data() + 20);
-  const size_t first = U16(request.data() + 22), size = U16(request.data() + 24);
+  const uint16_t selection = U16(request.data() + 20);
+  const int first = static_cast<int16_t>(U16(request.data() + 22));
+  const int number = static_cast<int16_t>(U16(request.data() + 24));
   const bool descending = request[26] != 0;
-  const int32_t column = I32(request.data() + 28);
+  const int column = static_cast<int16_t>(U16(request.data() + 28));
   std::vector<const Instrument*> set;
+  auto served = [](const Instrument& in) { return IsOwnMarketClass(in) || IsRequestedMarket(in); };
   auto add = [&](const Instrument* in) {
-    if (in && IsOwnMarketClass(*in) && std::find(set.begin(), set.end(), in) == set.end()) set.push_back(in);
+    if (in && served(*in) && std::find(set.begin(), set.end(), in) == set.end()) set.push_back(in);
   };
-  if (requestClass == 0x800) {
+  if (selection == 0x800) {
     const size_t listed = U16(request.data() + 32);
     for (size_t k = 0; k < listed && HeadLength + 16 + 8 * k + 8 <= request.size(); ++k) {
       const uint8_t* code = request.data() + HeadLength + 16 + 8 * k;
       const Instrument* in = market.Find(reinterpret_cast<const char*>(code + 2));
       if (in && U16(code) == in->codeType) add(in);
     }
-  } else {
-    for (const Instrument& in : market.Instruments())
-      if (in.codeType == requestClass || ((requestClass & 0xFF) == 0 && (in.codeType & 0xFF00) == requestClass))
-        add(&in);
-  }
-  auto key = [&](const Instrument* in) -> double {
-    const DayQuote q = QuoteOf(*in, minutes);
-    switch (column) {
-      case 10048:
-        return q.open;
-      case 10053:
-        return q.high;
-      case 10054:
-        return q.low;
-      case 10050:
-        return q.last - in->previousClose;
-      case 10057:
-        return in->previousClose ? double(q.last - in->previousClose) / in->previousClose : 0;
-      default:
-        return q.last;
+  } else if (selection != 0x400) {
+    for (const Instrument& in : market.Instruments()) {
+      const bool kindOfAll = (selection & 0xFF00) == 0x1300 && (in.codeType & 0xFF) == (selection & 0xFF);
+      const bool bourse = (selection & 0xFF) == 0 && (in.codeType & 0xFF00) == selection;
+      if (kindOfAll || bourse || in.codeType == selection) add(&in);
     }
-  };
-  std::stable_sort(set.begin(), set.end(), [&](const Instrument* a, const Instrument* b) {
-    const double ka = key(a), kb = key(b);
-    if (ka != kb) return descending ? ka > kb : ka < kb;
-    return a->code < b->code;
+  }
+  PutU16(out, 18, static_cast<uint16_t>(set.size()));
+  std::vector<std::pair<const Instrument*, RankValue>> ranked;
+  for (const Instrument* in : set) ranked.emplace_back(in, RankValueOf(*in, column, minutes));
+  if (ranked.empty() || !ranked.front().second.known || first < 0 || number < 1) return out;
+  std::stable_sort(ranked.begin(), ranked.end(), [&](const auto& a, const auto& b) {
+    if (a.second.present != b.second.present) return a.second.present;
+    if (a.second.present && a.second.value != b.second.value)
+      return descending ? a.second.value > b.second.value : a.second.value < b.second.value;
+    return a.first->code < b.first->code;
   });
   uint16_t count = 0;
-  for (size_t i = first; i < set.size() && i < first + size; ++i) {
-    Bytes item = RealTimeItem(*set[i], minutes);
+  for (size_t i = static_cast<size_t>(first); i < ranked.size() && i < static_cast<size_t>(first + number); ++i) {
+    Bytes item = RealTimeItem(*ranked[i].first, minutes);
     out.insert(out.end(), item.begin(), item.end());
     ++count;
   }
   PutU16(out, 16, count);
-  PutU16(out, 18, static_cast<uint16_t>(set.size()));
   return out;
 }
 

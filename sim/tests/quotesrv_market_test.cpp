@@ -667,6 +667,7 @@ TEST_F(QuoteServerMarket, TheGoldContractsAreTheSpotBoursesKindWithStockAndFutur
   page[0] = 0x03, page[1] = 0x02;
   page[20] = 0x00, page[21] = 0x61;  // the bourse 0x6100
   page[24] = 20;                     // page size
+  page[28] = 0x41, page[29] = 0x27;  // by 现价 (10049)
   ASSERT_TRUE(SendAll(fd_, Frame(page)) && ReadQuoteFrame(fd_, 5000, &answer));
   ASSERT_GE(answer.size(), 20u);
   EXPECT_EQ(8, U16(answer, 16));
@@ -1109,4 +1110,112 @@ TEST_F(QuoteServerMarket, TheInitialDataCarriesTheFiveDayVolumeAndTheBarsTheirAm
   }
   ASSERT_GE(points.size(), 2u);
   EXPECT_EQ(int64_t(points[1].first) * points[1].second * 100 / 100000, I32(bars, 20 + 20)) << "the first bar";
+}
+
+namespace quotesrv_ranking {
+
+int U16(const std::string& b, size_t at) { return uint8_t(b[at]) | uint8_t(b[at + 1]) << 8; }
+
+// A sorted page request: the selection, the first position and the number
+// of positions, the descending byte, the column id and the listed codes.
+std::string SortedPage(uint16_t selection, int first, int number, bool descending, int column,
+                       const std::vector<std::string>& listed = {}) {
+  std::string r(20 + 16 + 8 * listed.size(), '\0');
+  r[0] = 0x03, r[1] = 0x02;
+  r[16] = static_cast<char>((r.size() - 20) / 8);
+  auto put16 = [&](size_t at, int v) { r[at] = static_cast<char>(v & 0xFF), r[at + 1] = static_cast<char>(v >> 8); };
+  put16(20, selection);
+  put16(22, first);
+  put16(24, number);
+  r[26] = descending ? 1 : 0;
+  put16(28, column);
+  put16(32, static_cast<int>(listed.size()));
+  for (size_t k = 0; k < listed.size(); ++k) {
+    put16(36 + 8 * k, 0x6101);
+    memcpy(&r[38 + 8 * k], listed[k].data(), listed[k].size());
+  }
+  return r;
+}
+
+// The codes and last prices of a sorted page answer's items (a gold
+// contract's record: the last price at 12 of either layout).
+struct Item {
+  std::string code;
+  int last;
+};
+std::vector<Item> Items(const std::string& answer) {
+  std::vector<Item> items;
+  size_t at = 20;
+  for (int n = 0; n < U16(answer, 16) && at + 32 <= answer.size(); ++n) {
+    const std::string code = answer.substr(at + 2, strnlen(answer.data() + at + 2, 6));
+    items.push_back({code, I32(answer, at + 32 + 12)});
+    const bool futures = code == "AUTD" || code == "AGTD";
+    at += 32 + (futures ? 164 : 112);
+  }
+  return items;
+}
+
+}  // namespace quotesrv_ranking
+
+// The sorted page is ranked as the bank's server ranks: the kind's
+// contracts or the listed ones by the column's value in the order asked,
+// ties by code, the page from its first position, the set's total beside
+// the count; a column it cannot rank by and an empty page send no row.
+TEST_F(QuoteServerMarket, TheSortedPageRanksTheSetByTheColumnAndSendsThePageAskedFor) {
+  using namespace quotesrv_ranking;
+  Start(OldLastDayAfter, {"--trend-points", "30"});
+  const std::string initial = Ask(0x0101, 0, "");
+  const size_t contracts = 52 + 2 * 80 + 4;
+  ASSERT_GE(initial.size(), contracts + 8 * 32);
+  std::map<std::string, double> previous;
+  for (size_t i = 0; i < 8; ++i)
+    previous[initial.substr(contracts + 32 * i + 18, strnlen(initial.data() + contracts + 32 * i + 18, 6))] =
+        I32(initial, contracts + 32 * i + 24);
+  auto ask = [&](const std::string& request) {
+    std::string answer;
+    EXPECT_TRUE(SendAll(fd_, Frame(request)) && ReadQuoteFrame(fd_, 5000, &answer));
+    return answer;
+  };
+  auto change = [&](const Item& item) { return (item.last - previous.at(item.code)) / previous.at(item.code); };
+
+  for (bool descending : {false, true}) {
+    SCOPED_TRACE(descending ? "descending" : "ascending");
+    const std::string all = ask(SortedPage(0x6101, 0, 20, descending, 10057));
+    ASSERT_GE(all.size(), 20u);
+    EXPECT_EQ(8, U16(all, 18)) << "the total";
+    const std::vector<Item> ranked = Items(all);
+    ASSERT_EQ(8u, ranked.size());
+    for (size_t k = 1; k < ranked.size(); ++k) {
+      const double before = change(ranked[k - 1]), after = change(ranked[k]);
+      EXPECT_TRUE(descending ? before >= after : before <= after) << ranked[k - 1].code << " " << ranked[k].code;
+      if (before == after) EXPECT_LT(ranked[k - 1].code, ranked[k].code) << "ties by code";
+    }
+    // a page from the third position: the positions of the whole ranking
+    const std::string page = ask(SortedPage(0x6101, 2, 3, descending, 10057));
+    EXPECT_EQ(8, U16(page, 18));
+    const std::vector<Item> shown = Items(page);
+    ASSERT_EQ(3u, shown.size());
+    for (size_t k = 0; k < 3; ++k) EXPECT_EQ(ranked[2 + k].code, shown[k].code);
+  }
+
+  // the listed codes alone, by the last price
+  const std::vector<Item> listed = Items(ask(SortedPage(0x800, 0, 10, true, 10049, {"AU9999", "AG9999", "AUTD"})));
+  ASSERT_EQ(3u, listed.size());
+  EXPECT_GE(listed[0].last, listed[1].last);
+  EXPECT_GE(listed[1].last, listed[2].last);
+
+  struct Case {
+    const char* what;
+    std::string request;
+  } none[] = {
+      {"a column the server cannot rank by", SortedPage(0x6101, 0, 10, false, 10122)},
+      {"no position asked", SortedPage(0x6101, 0, 0, false, 10057)},
+      {"a page past the set", SortedPage(0x6101, 8, 10, false, 10057)},
+  };
+  for (const Case& c : none) {
+    const std::string answer = ask(c.request);
+    ASSERT_EQ(20u, answer.size()) << c.what;
+    EXPECT_EQ(0, U16(answer, 16)) << c.what;
+    EXPECT_EQ(8, U16(answer, 18)) << c.what;
+  }
 }

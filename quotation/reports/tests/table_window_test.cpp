@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/idtable.h"
+#include "platform/user_test.h"
 #include "platform/paths.h"
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/datalink/QuotePackets.h"
@@ -75,12 +76,20 @@ class TableWindow : public ::testing::Test {
   TestPage page;
 };
 
+// The market quote table is paged: the vertical bar shows beside it only
+// while its rows take more than one page.
 TEST_F(TableWindow, WithoutATabStripTheGridTakesTheWholeHeightBesideTheVerticalBar) {
   CTableBaseWnd window;
   Open(&window);
   CQVGridTable* grid = window.GetGridTable();
-  EXPECT_EQ(CRect(0, 0, 487, 300), WindowRectIn(grid, &window));
-  EXPECT_EQ(CRect(487, 0, 503, 300), WindowRectIn(&window.VertBar(), &window));
+  ASSERT_EQ(1, grid->GetPageCount()) << "three rows";
+  EXPECT_FALSE(window.VertBar().IsWindowVisible());
+  EXPECT_EQ(CRect(0, 0, 500, 300), WindowRectIn(grid, &window)) << "one page: the bar's room too";
+  window.MoveWindow(0, 0, 500, 80);
+  ASSERT_GT(grid->GetPageCount(), 1) << "a row or two a page";
+  EXPECT_TRUE(window.VertBar().IsWindowVisible());
+  EXPECT_EQ(CRect(0, 0, 487, 80), WindowRectIn(grid, &window));
+  EXPECT_EQ(CRect(487, 0, 503, 80), WindowRectIn(&window.VertBar(), &window));
   EXPECT_EQ(0, WindowRectIn(&window.HorzBar(), &window).Height()) << "the strip's height is the bar's";
   // the grid scrolls on the window's bars
   EXPECT_EQ(&window.VertBar(), window.GetGridScrollBar(1));
@@ -91,7 +100,7 @@ TEST_F(TableWindow, WithoutATabStripTheGridTakesTheWholeHeightBesideTheVerticalB
   // a page that hides the bars gives them no room
   page.state = kPageHidesScrollBars;
   window.Relayout();
-  EXPECT_EQ(CRect(0, 0, 500, 300), WindowRectIn(grid, &window));
+  EXPECT_EQ(CRect(0, 0, 500, 80), WindowRectIn(grid, &window));
   EXPECT_EQ(0, WindowRectIn(&window.VertBar(), &window).Width());
 }
 
@@ -99,7 +108,7 @@ TEST_F(TableWindow, TheSplitterDragStopsShortOfBothEdgesAndPaintingKeepsItsBand)
   TabbedWindow window;
   Open(&window);
   EXPECT_EQ(CRect(375, 279, 380, 300), window.GetSplitRect());
-  EXPECT_EQ(CRect(0, 0, 487, 280), WindowRectIn(window.GetGridTable(), &window));
+  EXPECT_EQ(CRect(0, 0, 500, 280), WindowRectIn(window.GetGridTable(), &window)) << "one page, no vertical bar";
   for (int i = 0; i < 3; ++i) {
     window.Invalidate();
     window.UpdateWindow();
@@ -461,6 +470,174 @@ TEST_F(TableWindow, ThePageRecordOfAWindowWithoutTabsHoldsNoTabs) {
   CArchive load(&saved, CArchive::load);
   window.Serialize(load);
   EXPECT_EQ(130, window.GetCurStock()->kind) << "the open table is untouched";
+}
+
+// The requests the tables post, in order.
+class RecordedRequests : public QuoteRequests {
+ public:
+  RecordedRequests() { InstallQuoteRequests(this); }
+  ~RecordedRequests() override { InstallQuoteRequests(nullptr); }
+  bool PostRequestPackets(BYTE, const std::vector<RequestPacket>& packets, int) override {
+    posted.insert(posted.end(), packets.begin(), packets.end());
+    return true;
+  }
+  std::vector<RequestPacket> posted;
+};
+
+template <class T>
+std::string BytesOf(const T& value) {
+  return std::string(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+// The market quote table of twelve gold contracts in a window whose pages
+// hold a few of them: a heading the server sorts asks for the shown page in
+// the column's order, the page keys ask for the next pages, the server's
+// answer fills the rows in its order, and the sort stays for every request
+// until another report opens.
+class SortedPages : public TableWindow {
+ protected:
+  void SetUp() override {
+    CQVBourseInfo* bourse = GetBourseInfoOfType(static_cast<short>(0x6101));
+    ASSERT_NE(nullptr, bourse);
+    std::strcpy(bourse->kinds[GetKindIndex(static_cast<short>(0x6101))].name, "上海黄金");
+    ASSERT_TRUE(window.Create(&page, CRect(0, 0, 500, 130), 101));
+    DisplayRequest record = Record(130, 0x8100, 0x6101);
+    ASSERT_EQ(1, window.OpenTable(&record, 0, 0));
+    grid = window.GetGridTable();
+    ASSERT_NE(nullptr, grid);
+    grid->SetDropTarget(&page);  // a page view lets the server's pages in
+    ASSERT_GT(grid->GetPageCount(), 2);
+    rows = grid->GetPageInfo(0)->lastRow - grid->GetPageInfo(0)->firstRow + 1;
+    change = grid->FindColumnIndex(10057);
+    ASSERT_GE(change, 0);
+    requests.posted.clear();  // the opening's request of the rows
+  }
+  void TearDown() override { grid->SetDropTarget(nullptr); }
+  // The request of the change column's page from `first`, ascending or not.
+  std::string ChangePage(BYTE serial, WORD first, bool descending) {
+    const std::string head = std::string("\x03\x02", 2) + static_cast<char>(serial) + '\0' +
+                             BytesOf(platform::IdOf(grid)) + std::string(8, '\0') + std::string("\x03\0\0\0", 4);
+    return head + std::string("\x01\x61", 2) + BytesOf(first) + BytesOf(static_cast<WORD>(rows)) +
+           static_cast<char>(descending ? 1 : 0) + '\0' + BytesOf(static_cast<DWORD>(10057)) +
+           std::string(12, '\0');  // no codes listed, and the rest of the body's three units
+  }
+  std::string Last() {
+    if (requests.posted.empty()) return {};
+    return std::string(requests.posted.back().begin(), requests.posted.back().end());
+  }
+  // Waits for the table's next request: the page keys ask once their timer
+  // has run.
+  bool NextRequest(size_t before) {
+    for (int waited = 0; waited < 200 && requests.posted.size() <= before; ++waited) platform::test::PumpFor(10);
+    return requests.posted.size() > before;
+  }
+  // A sorted page answer of the server: the codes in its order.
+  // Its items' bytes are 0x05 but for the last price (at 12 of the record)
+  // when one is given.
+  void Answer(const std::vector<const char*>& codes, WORD total, const std::vector<int32_t>& lasts = {}) {
+    const std::string head = std::string("\x03\x02", 2) + static_cast<char>(Last()[2]) + '\0' +
+                             BytesOf(platform::IdOf(grid)) + std::string(8, '\0');
+    Deliver(head + BytesOf(static_cast<WORD>(codes.size())) + BytesOf(total) + Items(codes, lasts));
+  }
+  // A push (0x0A01) of the instruments.
+  void Push(const std::vector<const char*>& codes, const std::vector<int32_t>& lasts) {
+    Deliver(std::string("\x01\x0A", 2) + std::string(14, '\0') + BytesOf(static_cast<uint32_t>(codes.size())) +
+            Items(codes, lasts));
+  }
+  std::string Items(const std::vector<const char*>& codes, const std::vector<int32_t>& lasts) {
+    std::string items;
+    for (size_t i = 0; i < codes.size(); ++i) {
+      CodeInfo key{};
+      key.type = static_cast<short>(0x6101);
+      std::strncpy(key.code, codes[i], sizeof key.code);
+      std::string item = BytesOf(key) + std::string(GetRealTimeDataSize(&key, 32) - 8, '\x05');
+      if (i < lasts.size()) std::memcpy(&item[32 + 12], &lasts[i], 4);
+      items += item;
+    }
+    return items;
+  }
+  void Deliver(const std::string& answer) {
+    grid->OnCommNotify(4, reinterpret_cast<const BYTE*>(answer.data()), answer.size());
+  }
+  std::string Shown() {
+    std::string codes;
+    for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
+      if (StockUserInfo* stock = grid->GetRowStock(row)) codes += stock->GetCode() + " ";
+    return codes;
+  }
+
+  TestMarket gold{
+      0x6101,
+      {"AU9999", "AU9995", "AU100", "AU50", "AG9999", "PT9995", "AUTD", "AGTD", "AU01", "AU02", "AU03", "AU04"}};
+  RecordedRequests requests;
+  CTableBaseWnd window;
+  CQVGridTable* grid = nullptr;
+  int rows = 0;
+  int change = -1;
+};
+
+TEST_F(SortedPages, AHeadingTheServerSortsAsksForThePageShownAndThePageKeysForTheNextPages) {
+  grid->OnFixedRowClick(CCellID(0, change));
+  ASSERT_EQ(1u, requests.posted.size());
+  EXPECT_EQ(ChangePage(Last()[2], 0, false), Last()) << "the kind's first page, ascending";
+
+  grid->SendMessage(WM_KEYDOWN, VK_NEXT, 0);
+  ASSERT_TRUE(NextRequest(1));
+  EXPECT_EQ(ChangePage(Last()[2], static_cast<WORD>(rows), false), Last()) << "the second page";
+  grid->SendMessage(WM_KEYDOWN, VK_PRIOR, 0);
+  ASSERT_TRUE(NextRequest(2));
+  EXPECT_EQ(ChangePage(Last()[2], 0, false), Last()) << "back on the first page";
+
+  // the window's scroll bar pages too
+  window.SendMessage(WM_VSCROLL, SB_PAGEDOWN, reinterpret_cast<LPARAM>(window.VertBar().GetSafeHwnd()));
+  ASSERT_EQ(4u, requests.posted.size());
+  EXPECT_EQ(ChangePage(Last()[2], static_cast<WORD>(rows), false), Last()) << "the bar's page down";
+
+  grid->OnFixedRowClick(CCellID(0, change));
+  EXPECT_EQ(ChangePage(Last()[2], static_cast<WORD>(rows), true), Last()) << "the second click: descending";
+}
+
+TEST_F(SortedPages, TheServersPageFillsTheRowsInItsOrderAndTheSortStaysUntilAnotherReportOpens) {
+  const std::string listed = Shown();
+  grid->OnFixedRowClick(CCellID(0, change));
+  EXPECT_EQ(listed, Shown()) << "the rows wait for the server";
+  // a whole page of the server's ranking
+  const std::vector<const char*> reversed = {"AU04", "AU03", "AU02", "AU01", "AGTD", "AUTD", "PT9995", "AG9999"};
+  ASSERT_LE(rows, static_cast<int>(reversed.size()));
+  Answer(std::vector<const char*>(reversed.begin(), reversed.begin() + rows), 12);
+  const std::string ranked = Shown();
+  EXPECT_EQ(0u, ranked.find("AU04 AU03 AU02 ")) << ranked;
+  EXPECT_EQ(rows, grid->GetRowCount() - grid->GetFixedRowCount());
+  EXPECT_NE('\0', grid->GetItemText(grid->GetFixedRowCount(), change)[0]) << "the row's values came with it";
+
+  grid->RequestRealTimeData();
+  EXPECT_EQ(ChangePage(Last()[2], 0, false), Last()) << "the next request keeps the sort";
+  EXPECT_EQ(change, grid->GetSortColumn());
+
+  // a total below the list: the rows of the server's set
+  Answer({"AU04", "AGTD"}, 2);
+  EXPECT_EQ("AU04 AGTD ", Shown());
+  EXPECT_EQ(1, grid->GetPageCount());
+
+  DisplayRequest other = Record(130, 0x8100, 0x6101);
+  ASSERT_EQ(1, window.OpenTable(&other, 0, 0));
+  EXPECT_EQ(-1, grid->GetSortColumn()) << "another report opens unsorted";
+  grid->RequestRealTimeData();
+  EXPECT_EQ(0x0201, Last()[0] | Last()[1] << 8);
+}
+
+// Pushed prices move the rows of the server's page into the sort column's
+// order, as the server would rank them.
+TEST_F(SortedPages, PushesKeepTheServersRowsInTheColumnsOrder) {
+  const int price = grid->FindColumnIndex(ColumnId::Price);
+  ASSERT_GE(price, 0);
+  grid->ShowWindow(SW_SHOW);
+  grid->OnFixedRowClick(CCellID(0, price));  // ascending
+  ASSERT_GE(rows, 3);
+  Answer({"AU01", "AU02", "AU03"}, 12, {100000, 200000, 300000});
+  ASSERT_EQ(0u, Shown().find("AU01 AU02 AU03 ")) << Shown();
+  Push({"AU01"}, {400000});
+  EXPECT_EQ(0u, Shown().find("AU02 AU03 AU01 ")) << Shown();
 }
 
 TEST(ReportServices, TheProgramsRequestsUseItsSerialAndTheSendersSession) {

@@ -3681,6 +3681,49 @@ TEST_F(ProgramTest, TheCodeHeadingOfTheGoldMarketsTableSortsItsLetterCodes) {
   EXPECT_NE(std::string::npos, out.find(" is sorted by 10058\n", second)) << out.substr(second);
 }
 
+// A click on the 涨幅% heading of the gold market's table asks the server
+// for its page in that order, and the rows show the server's order; the
+// table's next request asks for the sorted page again and keeps it.
+TEST_F(ProgramTest, TheChangeHeadingOfTheGoldMarketsTableShowsTheServersOrderAndKeepsIt) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_TABLE_SORT=10057"});
+  EXPECT_EQ(0, status) << out;
+  ASSERT_NE(std::string::npos,
+            out.find("Quotation: a click on the market quote table's heading 10057 asked the server for its rows "
+                     "ascending\n"))
+      << out;
+  // "code value, ..." of a sorted page's rows
+  auto rows = [&](int answer) {
+    const std::string head =
+        "Quotation: the server's sorted page " + std::to_string(answer) + " filled the market quote table by 10057: ";
+    std::vector<std::pair<std::string, double>> list;
+    const size_t at = out.find(head);
+    if (at == std::string::npos) return list;
+    std::string rest = out.substr(at + head.size(), out.find('\n', at) - at - head.size()) + ", ";
+    for (size_t comma; (comma = rest.find(", ")) != std::string::npos; rest = rest.substr(comma + 2)) {
+      const std::string row = rest.substr(0, comma);
+      const size_t space = row.find(' ');
+      // an unchanged contract shows the empty value: no change
+      list.emplace_back(row.substr(0, space), space == std::string::npos ? 0 : atof(row.c_str() + space + 1));
+    }
+    return list;
+  };
+  const auto first = rows(1), second = rows(2);
+  ASSERT_EQ(8u, first.size()) << out;
+  for (size_t k = 1; k < first.size(); ++k)
+    EXPECT_LE(first[k - 1].second, first[k].second) << first[k - 1].first << " before " << first[k].first;
+  EXPECT_EQ(first, second) << "the next request keeps the server's order";
+  EXPECT_NE(std::string::npos, out.find("after its next request the market quote table (paged) is sorted by 10057\n"))
+      << out;
+  // every request of the rows after the click is the sorted page's (a new
+  // height of the page asks again too)
+  const std::string log = ReadFile(dir_.File("quotesrv.log"));
+  const size_t click = log.find("REQ 0x0203");
+  ASSERT_NE(std::string::npos, click) << log;
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0203", click + 1)) << log;
+  EXPECT_EQ(std::string::npos, log.find("REQ 0x0201", click)) << log;
+}
+
 // With tabs of the gold market chosen by the user, the market quote page
 // shows them in the list window: its first table is the configured tab of
 // the page's market, and a click on another tab lists that tab's contracts
