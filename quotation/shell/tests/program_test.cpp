@@ -4608,6 +4608,7 @@ TEST_F(ProgramTest, TheChartCommandsOfTheQuoteTablesRowAskTheServerForThePanesDa
   } cases[] = {{"30023", "K-line pane, ", "REQ 0x0402 44", 80}, {"30024", "trend pane, ", "REQ 0x0301 28", 1}};
   size_t before = 0;
   for (const auto& c : cases) {
+    ForgetLastPages();  // each case starts with the pages of a first start
     int status = 0;
     const std::string all =
         Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
