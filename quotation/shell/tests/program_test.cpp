@@ -4,6 +4,7 @@
 // the instrument list on the page, the screenshot, and an orderly exit that
 // writes the ex-rights setting back; the first page frame's start-up, the
 // initial data, the frame timer and page commands.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -2767,6 +2768,60 @@ TEST_F(ProgramTest, TheMarketQuotePageRestoredBehindChartPagesShowsItsRowsOnceIn
     ASSERT_NE(std::string::npos, rows) << second;
     EXPECT_LT(front, rows) << "the page in front shows its table";
     EXPECT_NE(std::string::npos, second.find(u("Quotation: the active page \"市场报价\""))) << second;
+  }
+}
+
+// The market quote page an exit left showing the gold market's kind, behind
+// two chart pages, at a start whose stored code tables have gone: the page
+// asks for its table before the server has listed the instruments. Once the
+// list is in, the page shows its rows as soon as it comes to the front (its
+// tab clicked, or the chart pages closed), without a click on the table.
+TEST_F(ProgramTest, AMarketKindRestoredBehindChartPagesBeforeTheInstrumentListShowsItsRowsOnceInFront) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  auto u = [](const char* text) { return platform::GbkToUtf8(text); };
+  const struct {
+    const char* front;
+    std::string done;
+  } cases[] = {
+      {"QUOTATION_PAGE_TAB=0", u("Quotation: page tab 0 clicked: 市场报价+^*, AU9999, AUTD\n")},
+      {"QUOTATION_PAGE_COMMANDS=40507,40507", "Quotation: page command 40507, the page closed\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.front);
+    int status = 0;
+    const std::string first = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                            "QUOTATION_PAGE_COMMANDS=28780,30023", "QUOTATION_DRAG_CODE=AUTD"});
+    EXPECT_EQ(0, status) << first;
+    ASSERT_NE(std::string::npos, first.find(u("the page in front \"市场报价\" shows CViewReport display 130/33024")))
+        << first;
+    // the code tables the run stored go, as on a folder that never kept them
+    int removed = 0;
+    if (DIR* folder = opendir((bin_ + "InitDat").c_str())) {
+      while (dirent* entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".int") == 0 &&
+            unlink((bin_ + "InitDat/" + name).c_str()) == 0)
+          ++removed;
+      }
+      closedir(folder);
+    }
+    ASSERT_GT(removed, 0);
+
+    const std::string second = Run(&status, {"QUOTATION_CHARTS=0", c.front, "QUOTATION_PAGE_PANES=1",
+                                             "QUOTATION_PANES_SHOWING=the market quote table shows"})
+                                   .substr(first.size());
+    EXPECT_EQ(0, status) << second;
+    const size_t restored = second.find(u("Quotation: last page 市场报价 opened again\n"));
+    const size_t listed = second.find("Quotation: initial data applied: 1 markets, 8 contracts\n");
+    const size_t front = second.rfind(c.done);
+    const size_t rows = second.find("Quotation: the market quote table shows 8 rows, AU9999 at ");
+    ASSERT_NE(std::string::npos, restored) << second;
+    ASSERT_NE(std::string::npos, listed) << second;
+    ASSERT_NE(std::string::npos, front) << second;
+    ASSERT_NE(std::string::npos, rows) << second;
+    EXPECT_LT(restored, listed) << "the page asked for its table before the list came";
+    EXPECT_LT(front, rows) << "the page in front shows its table";
+    EXPECT_EQ(std::string::npos, second.find("did not end within")) << second;
   }
 }
 
