@@ -4605,7 +4605,8 @@ TEST_F(ProgramTest, AnEditOfTheGoldTablesFieldsAppliesAndSurvivesARestart) {
 
 // Technical-analysis pages all go by the page name "技术分析": each one's
 // window tab is told apart by its instrument, so a second such page has a
-// tab of its own (an empty one keeps the plain name).
+// tab of its own (a new window of a page shows the page's instrument and
+// has a tab of its own under the same name).
 TEST_F(ProgramTest, EachTechnicalAnalysisPageHasAWindowTabNamedWithItsInstrument) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
   int status = 0;
@@ -4629,9 +4630,52 @@ TEST_F(ProgramTest, EachTechnicalAnalysisPageHasAWindowTabNamedWithItsInstrument
   EXPECT_EQ(u("市场报价"), names[0]);
   const std::string technical = u("技术分析");
   EXPECT_EQ(0u, names[1].find(technical + "-")) << line;
-  EXPECT_EQ(technical, names[2]) << "the empty page";
+  EXPECT_EQ(names[1], names[2]) << "the new window of the page shows its instrument";
   EXPECT_EQ(0u, names[3].find(technical + "-")) << line;
   EXPECT_NE(names[1], names[3]);
+}
+
+// A technical-analysis page's window tab names the instrument the page
+// shows: after Page Down on its K-line (the next instrument of the table
+// it was opened from) and after an instrument dropped on it; the exit keeps
+// the page under that instrument too.
+TEST_F(ProgramTest, TheWindowTabOfATechnicalAnalysisPageFollowsTheInstrumentItShows) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  auto u = [](const char* text) { return platform::GbkToUtf8(text); };
+  const struct {
+    std::vector<std::string> env;
+    const char* opened;  // the instrument the page showed first
+    const char* shown;   // the one it shows then (empty: any other)
+    bool kept;           // the exit keeps the page
+  } cases[] = {
+      {{"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=30023",
+        "QUOTATION_KEYS=PageDown"},
+       "AU9999",
+       "",
+       true},
+      {{"QUOTATION_DRAG_CODE=AGTD"}, "AUTD", "AGTD", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.env.back());
+    ForgetLastPages();
+    int status = 0;
+    const std::string out = Run(&status, c.env);
+    EXPECT_EQ(0, status) << out;
+    const std::string tabs = "Quotation: the window tabs show ";
+    const size_t at = out.rfind(tabs);
+    ASSERT_NE(std::string::npos, at) << out;
+    const std::string line = out.substr(at + tabs.size(), out.find('\n', at) - at - tabs.size());
+    const std::string head = u("技术分析-");
+    const size_t tab = line.find(head);
+    ASSERT_NE(std::string::npos, tab) << line;
+    const std::string code = line.substr(tab + head.size(), line.find_first_of(",*", tab) - tab - head.size());
+    EXPECT_NE(c.opened, code) << line;
+    if (*c.shown) EXPECT_EQ(c.shown, code) << line;
+    EXPECT_EQ(std::string::npos, line.find(head + c.opened)) << line;
+    char list[256] = {0};
+    GetPrivateProfileStringA("页面", "缺省页面", "", list, sizeof list, (bin_ + "Setting/Orionel.ini").c_str());
+    if (c.kept) EXPECT_EQ(head + code + u(" 市场报价"), u(list));
+  }
 }
 
 // An instrument dropped on the chart page (the keyboard wizard's drag of
