@@ -4674,7 +4674,13 @@ TEST_F(ProgramTest, TheWindowTabOfATechnicalAnalysisPageFollowsTheInstrumentItSh
     EXPECT_EQ(std::string::npos, line.find(head + c.opened)) << line;
     char list[256] = {0};
     GetPrivateProfileStringA("页面", "缺省页面", "", list, sizeof list, (bin_ + "Setting/Orionel.ini").c_str());
-    if (c.kept) EXPECT_EQ(head + code + u(" 市场报价"), u(list));
+    if (!c.kept) continue;
+    EXPECT_EQ(head + code + u(" 市场报价"), u(list));
+    // and the next start shows that instrument on it
+    const std::string next = Run(&status, {"QUOTATION_CHARTS=0"}).substr(out.size());
+    EXPECT_NE(std::string::npos,
+              next.find("Quotation: last page " + head + code + " opened again, showing " + code + "\n"))
+        << next;
   }
 }
 
