@@ -80,7 +80,8 @@ class CTableBaseWnd : public CWnd, public GridScrollBarHost, public PageTableWin
   // A session notification of the page: the table's requests leave on the
   // session that answered; a page that names no table shows the market
   // quote table of the first market listed (the gold spot market when the
-  // program lists it) as soon as the markets are there; after the table's
+  // program lists it) as soon as the markets are there, and a table asked
+  // for before its market was listed shows then too; after the table's
   // own first real-time answer the pushes of its rows are subscribed.
   int TakeNotification(const void* notification) override;
   // Shows the page's table when the window has none: the page's request
@@ -234,7 +235,6 @@ class CTableBaseWnd : public CWnd, public GridScrollBarHost, public PageTableWin
   int m_nCurrentTab = -1;  // no tab is current in a window without tabs
   CViewCutPage* m_pHostPage = nullptr;
   DisplayRequest m_pageRequest;
-  bool m_bRequestLoaded = false;
   std::unique_ptr<ReportQuoteFeed> m_pFeed;
   bool m_bTraced = false;
   bool m_bLayingOut = false;

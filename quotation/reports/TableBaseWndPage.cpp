@@ -21,18 +21,13 @@ constexpr int kRealTimeAnswer = 0x0201;
 
 BOOL CTableBaseWnd::CreateTable(CWnd* parent, const DisplayRequest& request, const RECT& rect, UINT id) {
   m_pageRequest = request;
-  m_bRequestLoaded = false;
   return Create(parent, rect, id);
 }
 
-void CTableBaseWnd::SetTableRequest(const DisplayRequest& request, int) {
-  if (memcmp(&request, &m_pageRequest, sizeof request) != 0) m_bRequestLoaded = false;
-  m_pageRequest = request;
-}
+void CTableBaseWnd::SetTableRequest(const DisplayRequest& request, int) { m_pageRequest = request; }
 
 int CTableBaseWnd::LoadRequest(const DisplayRequest& request, bool refresh) {
   m_pageRequest = request;
-  m_bRequestLoaded = true;
   if (!LoadsKind(request.kind)) return 0;
   DisplayRequest record = request;
   const int shown = OpenTable(&record, 0, 0);
@@ -75,10 +70,9 @@ int CTableBaseWnd::TakeNotification(const void* notification) {
     return 0;
   if (!m_pFeed) m_pFeed = std::make_unique<ReportQuoteFeed>();
   if (!m_pFeed->Bind(note->session)) return 0;
-  if (!IsTableValid()) {
-    if (m_bRequestLoaded && LoadsKind(m_pageRequest.kind)) return 0;  // tried once: a click tries again
-    if (!LoadPageTable()) return 0;
-  }
+  // A table that could not load yet (its kind asked for before the markets
+  // were listed) tries again: the markets may be there by now.
+  if (!IsTableValid() && !LoadPageTable()) return 0;
   if (!OnAnswerData(note)) return 0;
   TraceFilledTable(this, &m_bTraced);
   const BYTE* bytes = platform::ResolveAs<BYTE>(note->data);

@@ -41,11 +41,19 @@ CString WindowTabName(const CString& pageName, const CString& openCode) {
   return pageName + "-" + openCode;
 }
 
+CString PageWindowTabName(CQVChildFrame* page) {
+  if (!page) return CString();
+  const FramePage& record = page->GetPageRecord();
+  CString code = record.openCode;
+  if (record.name == TechnicalAnalysisPage)
+    if (StockUserInfo* shown = page->PageViewStock()) code = shown->GetCode();
+  return WindowTabName(record.name, code);
+}
+
 void AddPageWindowTab(CFrameWnd* frame) {
   const WindowTabServices& tabs = Services();
   if (!frame || !::IsWindow(frame->GetSafeHwnd()) || !tabs.add || !tabs.ready || !tabs.ready()) return;
-  auto* page = dynamic_cast<CQVChildFrame*>(frame);
-  CString name = page ? WindowTabName(page->GetPageRecord().name, page->GetPageRecord().openCode) : CString();
+  CString name = PageWindowTabName(dynamic_cast<CQVChildFrame*>(frame));
   if (name.IsEmpty()) frame->GetWindowText(name);
   tabs.add(name, frame->GetSafeHwnd(), 0x1);
 }

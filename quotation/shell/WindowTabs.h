@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+class CQVChildFrame;
+
 namespace qshell {
 
 // One window tab as the frame reads it: its caption and its page frame's
@@ -27,6 +29,10 @@ constexpr UINT_PTR FoundTabWindow = 0x1000, InertTabWindow = 0x2000;
 // technical-analysis page ("技术分析"), which every such page shares, is
 // told apart by its instrument as its saved page is ("技术分析-AU9999").
 CString WindowTabName(const CString& pageName, const CString& openCode);
+// The window tab name of a page frame: a technical-analysis page goes by
+// the instrument it shows now (one dropped on it or paged to), else by the
+// one it was opened with.
+CString PageWindowTabName(CQVChildFrame* page);
 
 // Codes of the tabs' notices.
 constexpr int TabCodeSelectOnly = -2, TabCodeItem = -3, TabCodeItemAgain = -5, TabCodeNothing = -6,

@@ -159,7 +159,20 @@ bool CTabManagerWnd::Detach() {
 
 void CTabManagerWnd::AddTab(const CString& name, HWND window, DWORD flags) {
   if (!m_pMainFrame || !m_pTabBar) return;
-  if ((flags & kWindowOwnsTab) && m_pTabBar->FindTab(name) >= 0) return;
+  if (flags & kWindowOwnsTab) {
+    // the page's own tab takes the page's new name (another instrument shown)
+    const int own = window ? m_pTabBar->FindWindowTab(window) : -1;
+    if (own >= 0 && (m_pTabBar->tabs[static_cast<size_t>(own)].flags & kWindowOwnsTab)) {
+      m_pTabBar->tabs[static_cast<size_t>(own)].text = name;
+      if (m_pTabBar->GetSafeHwnd()) m_pTabBar->Invalidate(FALSE);
+      return;
+    }
+    // a tab of that name serves the page, unless it is another page's own
+    for (const WindowTabItem& tab : m_pTabBar->tabs)
+      if (tab.text.CompareNoCase(name) == 0 &&
+          !((tab.flags & kWindowOwnsTab) && tab.window && window && tab.window != window))
+        return;
+  }
   m_pTabBar->tabs.push_back(WindowTabItem{name, window, flags});
   if (m_pTabBar->GetSafeHwnd()) m_pTabBar->Invalidate(FALSE);
 }
@@ -195,16 +208,13 @@ void CTabManagerWnd::CalcWindowRect(LPRECT rect, UINT) {
 }
 
 CString CTabManagerWnd::PageNameOf(CWnd* frame) {
+  // a technical-analysis page goes by its instrument's code, not by the
+  // caption, which names the instrument
+  if (auto* page = dynamic_cast<CQVChildFrame*>(frame))
+    if (page->GetPageRecord().name == qshell::TechnicalAnalysisPage) return qshell::PageWindowTabName(page);
   if (CPageFrameState* state = FindPageFrame(frame))
     if (state->record && !state->record->name.IsEmpty())
       return qshell::WindowTabName(state->record->name, state->record->openCodes);
-  // a technical-analysis page goes by its instrument's code, not by the
-  // caption, which names the instrument
-  if (auto* page = dynamic_cast<CQVChildFrame*>(frame)) {
-    const qshell::FramePage& record = page->GetPageRecord();
-    if (record.name == qshell::TechnicalAnalysisPage && !record.openCode.IsEmpty())
-      return qshell::WindowTabName(record.name, record.openCode);
-  }
   CString title;
   frame->GetWindowText(title);
   return title;
@@ -221,13 +231,16 @@ void CTabManagerWnd::Synchronize() {
     CWnd* frame = CWnd::FromHandlePermanent(child);
     if (!frame || !dynamic_cast<CFrameWnd*>(frame)) continue;
     const CString name = PageNameOf(frame);
-    int index = m_pTabBar->FindTab(name);
-    // a tab of its window follows the page's new name
-    if (index < 0) {
-      index = m_pTabBar->FindWindowTab(child);
-      if (index < 0 || !(m_pTabBar->tabs[static_cast<size_t>(index)].flags & kWindowOwnsTab) || name.IsEmpty())
-        continue;
+    // the page's own tab (which follows the page's new name), else a tab of
+    // its name
+    int index = name.IsEmpty() ? -1 : m_pTabBar->FindWindowTab(child);
+    if (index >= 0 && !(m_pTabBar->tabs[static_cast<size_t>(index)].flags & kWindowOwnsTab)) index = -1;
+    for (size_t i = 0; index < 0 && i < m_pTabBar->tabs.size(); ++i) {
+      const WindowTabItem& tab = m_pTabBar->tabs[i];
+      const bool othersOwn = (tab.flags & kWindowOwnsTab) && tab.window && tab.window != child;
+      if (tab.text.CompareNoCase(name) == 0 && !othersOwn) index = static_cast<int>(i);
     }
+    if (index < 0) continue;
     WindowTabItem& tab = m_pTabBar->tabs[static_cast<size_t>(index)];
     // the frame's own show state (the main window may be out of sight)
     if (::GetWindowLong(child, GWL_STYLE) & WS_VISIBLE) {

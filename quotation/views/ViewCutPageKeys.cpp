@@ -2,6 +2,8 @@
 // trend and K-line, F7 and F8 through the periods), the keys the page frame
 // carries out (Insert, F12), and the request a key made shown by the page
 // the key acts on (its frame's current page).
+#include <string.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -164,6 +166,16 @@ BOOL CViewCutPage::HandleKeyDown(UINT key, UINT repeat, UINT flags) {
       if (target != this && ::IsWindow(GetSafeHwnd())) displayRequest = own;
       return TRUE;
     }
+  }
+  if ((key == VK_PRIOR || key == VK_NEXT) && !panning) {
+    // a pane that pages to another instrument: the caption (and the page's
+    // window tab) names the instrument the page shows now
+    const StockUserInfo* before = GetCurrentStock();
+    const CodeInfo was = before ? before->codeInfo : CodeInfo{};
+    const BOOL handled = CQVBaseView::HandleKeyDown(key, repeat, flags);
+    const StockUserInfo* after = ::IsWindow(GetSafeHwnd()) ? GetCurrentStock() : nullptr;
+    if (after && memcmp(&after->codeInfo, &was, sizeof was) != 0) UpdateMainTitle();
+    return handled;
   }
   if (key != VK_ESCAPE || panning) return CQVBaseView::HandleKeyDown(key, repeat, flags);
   if (DispatchKeyToObjects(key, repeat, flags)) return FALSE;

@@ -4,6 +4,7 @@
 // the instrument list on the page, the screenshot, and an orderly exit that
 // writes the ex-rights setting back; the first page frame's start-up, the
 // initial data, the frame timer and page commands.
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -3012,6 +3013,60 @@ TEST_F(ProgramTest, TheMarketQuotePageRestoredBehindChartPagesShowsItsRowsOnceIn
   }
 }
 
+// The market quote page an exit left showing the gold market's kind, behind
+// two chart pages, at a start whose stored code tables have gone: the page
+// asks for its table before the server has listed the instruments. Once the
+// list is in, the page shows its rows as soon as it comes to the front (its
+// tab clicked, or the chart pages closed), without a click on the table.
+TEST_F(ProgramTest, AMarketKindRestoredBehindChartPagesBeforeTheInstrumentListShowsItsRowsOnceInFront) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  auto u = [](const char* text) { return platform::GbkToUtf8(text); };
+  const struct {
+    const char* front;
+    std::string done;
+  } cases[] = {
+      {"QUOTATION_PAGE_TAB=0", u("Quotation: page tab 0 clicked: 市场报价+^*, AU9999, AUTD\n")},
+      {"QUOTATION_PAGE_COMMANDS=40507,40507", "Quotation: page command 40507, the page closed\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.front);
+    int status = 0;
+    const std::string first = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                            "QUOTATION_PAGE_COMMANDS=28780,30023", "QUOTATION_DRAG_CODE=AUTD"});
+    EXPECT_EQ(0, status) << first;
+    ASSERT_NE(std::string::npos, first.find(u("the page in front \"市场报价\" shows CViewReport display 130/33024")))
+        << first;
+    // the code tables the run stored go, as on a folder that never kept them
+    int removed = 0;
+    if (DIR* folder = opendir((bin_ + "InitDat").c_str())) {
+      while (dirent* entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".int") == 0 &&
+            unlink((bin_ + "InitDat/" + name).c_str()) == 0)
+          ++removed;
+      }
+      closedir(folder);
+    }
+    ASSERT_GT(removed, 0);
+
+    const std::string second = Run(&status, {"QUOTATION_CHARTS=0", c.front, "QUOTATION_PAGE_PANES=1",
+                                             "QUOTATION_PANES_SHOWING=the market quote table shows"})
+                                   .substr(first.size());
+    EXPECT_EQ(0, status) << second;
+    const size_t restored = second.find(u("Quotation: last page 市场报价 opened again\n"));
+    const size_t listed = second.find("Quotation: initial data applied: 1 markets, 8 contracts\n");
+    const size_t front = second.rfind(c.done);
+    const size_t rows = second.find("Quotation: the market quote table shows 8 rows, AU9999 at ");
+    ASSERT_NE(std::string::npos, restored) << second;
+    ASSERT_NE(std::string::npos, listed) << second;
+    ASSERT_NE(std::string::npos, front) << second;
+    ASSERT_NE(std::string::npos, rows) << second;
+    EXPECT_LT(restored, listed) << "the page asked for its table before the list came";
+    EXPECT_LT(front, rows) << "the page in front shows its table";
+    EXPECT_EQ(std::string::npos, second.find("did not end within")) << second;
+  }
+}
+
 // The chart page the program opens at every start is no page of the exit
 // kept for the next start: a second start shows it once, beside the market
 // quote page, as the first did.
@@ -4858,7 +4913,8 @@ TEST_F(ProgramTest, AnEditOfTheGoldTablesFieldsAppliesAndSurvivesARestart) {
 
 // Technical-analysis pages all go by the page name "技术分析": each one's
 // window tab is told apart by its instrument, so a second such page has a
-// tab of its own (an empty one keeps the plain name).
+// tab of its own (a new window of a page shows the page's instrument and
+// has a tab of its own under the same name).
 TEST_F(ProgramTest, EachTechnicalAnalysisPageHasAWindowTabNamedWithItsInstrument) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
   int status = 0;
@@ -4882,9 +4938,58 @@ TEST_F(ProgramTest, EachTechnicalAnalysisPageHasAWindowTabNamedWithItsInstrument
   EXPECT_EQ(u("市场报价"), names[0]);
   const std::string technical = u("技术分析");
   EXPECT_EQ(0u, names[1].find(technical + "-")) << line;
-  EXPECT_EQ(technical, names[2]) << "the empty page";
+  EXPECT_EQ(names[1], names[2]) << "the new window of the page shows its instrument";
   EXPECT_EQ(0u, names[3].find(technical + "-")) << line;
   EXPECT_NE(names[1], names[3]);
+}
+
+// A technical-analysis page's window tab names the instrument the page
+// shows: after Page Down on its K-line (the next instrument of the table
+// it was opened from) and after an instrument dropped on it; the exit keeps
+// the page under that instrument too.
+TEST_F(ProgramTest, TheWindowTabOfATechnicalAnalysisPageFollowsTheInstrumentItShows) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  auto u = [](const char* text) { return platform::GbkToUtf8(text); };
+  const struct {
+    std::vector<std::string> env;
+    const char* opened;  // the instrument the page showed first
+    const char* shown;   // the one it shows then (empty: any other)
+    bool kept;           // the exit keeps the page
+  } cases[] = {
+      {{"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=30023",
+        "QUOTATION_KEYS=PageDown"},
+       "AU9999",
+       "",
+       true},
+      {{"QUOTATION_DRAG_CODE=AGTD"}, "AUTD", "AGTD", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.env.back());
+    ForgetLastPages();
+    int status = 0;
+    const std::string out = Run(&status, c.env);
+    EXPECT_EQ(0, status) << out;
+    const std::string tabs = "Quotation: the window tabs show ";
+    const size_t at = out.rfind(tabs);
+    ASSERT_NE(std::string::npos, at) << out;
+    const std::string line = out.substr(at + tabs.size(), out.find('\n', at) - at - tabs.size());
+    const std::string head = u("技术分析-");
+    const size_t tab = line.find(head);
+    ASSERT_NE(std::string::npos, tab) << line;
+    const std::string code = line.substr(tab + head.size(), line.find_first_of(",*", tab) - tab - head.size());
+    EXPECT_NE(c.opened, code) << line;
+    if (*c.shown) EXPECT_EQ(c.shown, code) << line;
+    EXPECT_EQ(std::string::npos, line.find(head + c.opened)) << line;
+    char list[256] = {0};
+    GetPrivateProfileStringA("页面", "缺省页面", "", list, sizeof list, (bin_ + "Setting/Orionel.ini").c_str());
+    if (!c.kept) continue;
+    EXPECT_EQ(head + code + u(" 市场报价"), u(list));
+    // and the next start shows that instrument on it
+    const std::string next = Run(&status, {"QUOTATION_CHARTS=0"}).substr(out.size());
+    EXPECT_NE(std::string::npos,
+              next.find("Quotation: last page " + head + code + " opened again, showing " + code + "\n"))
+        << next;
+  }
 }
 
 // An instrument dropped on the chart page (the keyboard wizard's drag of

@@ -105,6 +105,29 @@ TEST_F(TabFrames, ARenamedPageChangesItsTabAtTheNextSynchronisation) {
   EXPECT_EQ(bar->tabs[0].window, child->GetSafeHwnd());
 }
 
+// Two pages of one name (two windows of one instrument's page) have a tab
+// each; a page's own tab takes its new name, and the active one stays
+// chosen through a synchronisation.
+TEST_F(TabFrames, EachPageKeepsItsOwnTabThroughRenamesAndSharedNames) {
+  CMDIChildWnd* first = OpenChild("技术分析-AU9999");
+  CMDIChildWnd* second = OpenChild("技术分析-AU9999");
+  ASSERT_TRUE(first && second);
+  manager_->AddTab("技术分析-AU9999", first->GetSafeHwnd(), kWindowOwnsTab);
+  manager_->AddTab("技术分析-AU9999", second->GetSafeHwnd(), kWindowOwnsTab);
+  CWindowTabBar* bar = manager_->TabBar();
+  ASSERT_EQ(bar->tabs.size(), 2u) << "a tab for each page";
+  manager_->AddTab("技术分析-AU9995", second->GetSafeHwnd(), kWindowOwnsTab);
+  ASSERT_EQ(bar->tabs.size(), 2u) << "renamed, not added";
+  EXPECT_EQ(bar->tabs[0].text, CString("技术分析-AU9999"));
+  EXPECT_EQ(bar->tabs[1].text, CString("技术分析-AU9995"));
+  manager_->AddTab("技术分析-AU9999", second->GetSafeHwnd(), kWindowOwnsTab);
+  frame_->MDIActivate(second);
+  manager_->Synchronize();
+  ASSERT_EQ(bar->tabs.size(), 2u);
+  EXPECT_EQ(bar->tabs[1].window, second->GetSafeHwnd());
+  EXPECT_EQ(bar->selected, 1) << "the active page's own tab, not the first of its name";
+}
+
 TEST(WindowTabs, ThePagesOfTheTabGroupAreRecordedAndForgotten) {
   TempProgramFolder folder;
   ::CreateDirectoryA(folder.Windows("Setting"), nullptr);
