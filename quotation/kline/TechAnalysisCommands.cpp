@@ -469,7 +469,7 @@ CDrawTechKLine* CCutTechAnalysis::ReplaceFormula(CDrawTechKLine* target, const C
   indicator->LoadPeriodParams(periodName_);
   HandFigures();
   AlignFigures();
-  indicatorFigure_ = target;
+  // the date band stays under the last region, wherever the formula went
   if (ownView_) ownView_->RedrawObject(this);
   return target;
 }

@@ -336,6 +336,32 @@ TEST_F(TechCommandsTest, ADroppedFormulaTakesTheLastRegionAndASecondDropOfAPrice
   SetIndicatorText("DROPPRICE", nullptr);
 }
 
+// A formula dropped onto the volume figure takes its place there; the date
+// band and the crosshair's reach stay with the last region.
+TEST_F(TechCommandsTest, AFormulaDroppedOnTheVolumeFigureLeavesTheDateBandUnderTheLastRegion) {
+  Make(60, 3);
+  SetIndicatorText("DROPIND", "X:C;");
+  CExpression* formula = EnsureSettingsFormula("DROPIND");
+  ASSERT_NE(nullptr, formula);
+  CDrawTechKLine* volume = pane->FindFigureByName("VOL");
+  CDrawTechKLine* bottom = pane->GetIndicatorFigure();
+  ASSERT_EQ(pane->FindFigureByName("MACD"), bottom);
+  CDC dc;
+  dc.Attach(PlatformCreateRecordingDC(nullptr));
+  const std::vector<int> before = pane->DrawTimeAxis(&dc);
+  ASSERT_FALSE(before.empty());
+  CutDropRecord record;
+  record.kind = DropKind::Formula;
+  record.payload = formula;
+  pane->ApplyDropData(0, &record);  // the indicator target: the first figure under the bars
+  EXPECT_EQ("DROPIND", pane->FigureName(volume));
+  EXPECT_EQ("DROPIND", pane->Regions()[1].front());
+  EXPECT_EQ(bottom, pane->GetIndicatorFigure());
+  EXPECT_EQ(before, pane->DrawTimeAxis(&dc)) << "the dates under the last region";
+  ::DeleteDC(dc.Detach());
+  SetIndicatorText("DROPIND", nullptr);
+}
+
 TEST_F(TechCommandsTest, TheCrosshairIsAnInvertedPairOfLinesThatMovesWithTheCursorBar) {
   Make();
   EXPECT_EQ(1, pane->ToggleCrossCursor(&view));
