@@ -259,7 +259,7 @@ uint32_t RedateNightRecord(uint32_t date, const short* sections) {
   t.tm_mday = static_cast<int>(mmdd % 100);
   t.tm_hour = 12;
   const int minutes = static_cast<int>(hhmm / 100) * 60 + static_cast<int>(hhmm % 100);
-  if (minutes > NightFrom) t.tm_mday -= 1;
+  if (minutes >= NightFrom) t.tm_mday -= 1;  // the night's opening minute too
   // a bar dated at the opening of the afternoon (13:30) closes the section
   // before it; where 13:30 lies inside a section it is a bar of its own
   if (minutes == AfternoonOpenAfterBreak && sections) {

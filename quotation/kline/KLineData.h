@@ -134,8 +134,8 @@ void MergeDayRecords(std::vector<KLineBar>& received, const std::vector<KLineBar
 void MergeMinuteRecords(std::vector<KLineBar>& received, const std::vector<KLineBar>& answer);
 // Chart mode 28749: runs of bars moving one way merge into one bar.
 void MergeTrendBars(std::vector<KLineBar>& working);
-// A minute record of a kind 0x6100 instrument: records after 20:00 belong to
-// the day before (a move over January 1st takes the year before). A record
+// A minute record of a kind 0x6100 instrument: records from 20:00 on belong
+// to the day before (a move over January 1st takes the year before). A record
 // at 13:30 shows at the close of the section before when the kind's
 // `sections` (11 pairs of opening and closing minutes, -1 after the last;
 // null: unknown) open one at 13:30, so it never lands on a bar of its own.

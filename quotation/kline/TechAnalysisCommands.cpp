@@ -469,7 +469,7 @@ CDrawTechKLine* CCutTechAnalysis::ReplaceFormula(CDrawTechKLine* target, const C
   indicator->LoadPeriodParams(periodName_);
   HandFigures();
   AlignFigures();
-  indicatorFigure_ = target;
+  // the date band stays under the last region, wherever the formula went
   if (ownView_) ownView_->RedrawObject(this);
   return target;
 }
@@ -1147,7 +1147,10 @@ int CCutTechAnalysis::DrawZoomBox() {
   CBitmap* old = memory.SelectObject(picture);
   const ColorProperty* background = GetPublicData()->GetColorItem(4);
   memory.FillSolidRect(&whole, background ? background->colour : RGB(0, 0, 0));
-  CDrawTechKLine* volume = FindFigure(KLineFigureId::Volume);
+  // the lower third magnifies the volume: the figure that shows "VOL" now,
+  // wherever the indicator keys or a drop have put it (none: no third)
+  CDrawTechKLine* volume = FindFigureByName("VOL");
+  if (volume && !volume->IsVisible()) volume = nullptr;
   RECT upper = whole;
   if (volume) upper.bottom = whole.bottom * 2 / 3;
   // the overlays' bars first, then the price figure's

@@ -1030,9 +1030,10 @@ int CCutTechAnalysis::TakePush(const uint8_t* data, size_t length) {
   const int clock = ClockMinuteOf(GetKindInfo(code.type), minute);
   time_t quoteTime =
       timegm(&day) + clock * 60 + (IsMinutePeriod(period_) ? 0 : ReadAt<int32_t>(entry + EntrySeconds) % 60);
-  // the gold bourse's night belongs to the day before, as its minute bars do
+  // the gold bourse's night, from its opening minute on, belongs to the day
+  // before, as its minute bars do
   const bool minuteBase = IsMinutePeriod(period_) || (period_ == 9 && kind.multiMode == 1);
-  if (minuteBase && (static_cast<uint16_t>(code.type) & 0xFF00) == 0x6100 && clock > NightFrom) quoteTime -= 86400;
+  if (minuteBase && (static_cast<uint16_t>(code.type) & 0xFF00) == 0x6100 && clock >= NightFrom) quoteTime -= 86400;
   if (!road_.UpdateCurrentBar(quote, quoteTime, kind)) return 0;
   if (!road_.Items()[0].received.empty()) road_.Items()[0].received.back().flags |= BarFromPush;
   // a push leaves the page where it is; a cursor on the newest bar stays there

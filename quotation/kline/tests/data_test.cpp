@@ -274,7 +274,9 @@ TEST(KLineDates, NightRecordsAndValidity) {
       {exchange, PackDate(1, 2026, 1, 15, 10, 0), PackDate(1, 2026, 1, 15, 10, 0)},
       {exchange, PackDate(1, 2026, 1, 15, 0, 0), PackDate(1, 2026, 1, 15, 0, 0)},
       {exchange, PackDate(1, 2026, 3, 1, 20, 1), PackDate(1, 2026, 2, 28, 20, 1)},
-      {exchange, PackDate(1, 2026, 3, 1, 20, 0), PackDate(1, 2026, 3, 1, 20, 0)},
+      // the night's opening minute is the night's, the minute before it the day's
+      {exchange, PackDate(1, 2026, 3, 1, 20, 0), PackDate(1, 2026, 2, 28, 20, 0)},
+      {exchange, PackDate(1, 2026, 3, 1, 19, 59), PackDate(1, 2026, 3, 1, 19, 59)},
       // the record's own year: a leap year's February, New Year's night
       {exchange, PackDate(1, 2024, 3, 1, 21, 0), PackDate(1, 2024, 2, 29, 21, 0)},
       {exchange, PackDate(1, 2027, 1, 1, 23, 59), PackDate(1, 2026, 12, 31, 23, 59)},

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "formulary/engine/Expression.h"
+#include "formulary/engine/ValueNodes.h"
 #include "platform/user_test.h"
 #include "platform/wingdi_record.h"
 #include "quotation/chart/ChartSettings.h"
@@ -336,6 +337,32 @@ TEST_F(TechCommandsTest, ADroppedFormulaTakesTheLastRegionAndASecondDropOfAPrice
   SetIndicatorText("DROPPRICE", nullptr);
 }
 
+// A formula dropped onto the volume figure takes its place there; the date
+// band and the crosshair's reach stay with the last region.
+TEST_F(TechCommandsTest, AFormulaDroppedOnTheVolumeFigureLeavesTheDateBandUnderTheLastRegion) {
+  Make(60, 3);
+  SetIndicatorText("DROPIND", "X:C;");
+  CExpression* formula = EnsureSettingsFormula("DROPIND");
+  ASSERT_NE(nullptr, formula);
+  CDrawTechKLine* volume = pane->FindFigureByName("VOL");
+  CDrawTechKLine* bottom = pane->GetIndicatorFigure();
+  ASSERT_EQ(pane->FindFigureByName("MACD"), bottom);
+  CDC dc;
+  dc.Attach(PlatformCreateRecordingDC(nullptr));
+  const std::vector<int> before = pane->DrawTimeAxis(&dc);
+  ASSERT_FALSE(before.empty());
+  CutDropRecord record;
+  record.kind = DropKind::Formula;
+  record.payload = formula;
+  pane->ApplyDropData(0, &record);  // the indicator target: the first figure under the bars
+  EXPECT_EQ("DROPIND", pane->FigureName(volume));
+  EXPECT_EQ("DROPIND", pane->Regions()[1].front());
+  EXPECT_EQ(bottom, pane->GetIndicatorFigure());
+  EXPECT_EQ(before, pane->DrawTimeAxis(&dc)) << "the dates under the last region";
+  ::DeleteDC(dc.Detach());
+  SetIndicatorText("DROPIND", nullptr);
+}
+
 TEST_F(TechCommandsTest, TheCrosshairIsAnInvertedPairOfLinesThatMovesWithTheCursorBar) {
   Make();
   EXPECT_EQ(1, pane->ToggleCrossCursor(&view));
@@ -597,6 +624,73 @@ TEST_F(TechCommandsTest, TheZoomBoxShowsTheMagnifiedBarsOnlyWhileTheBarsAreNarro
   for (int i = 0; i < 20; ++i) pane->HandleCommand(VK_UP, 0, 0);
   pane->PlaceInfoBox(1, 0, 0, 0, 0);
   EXPECT_FALSE(pane->ZoomBox()->IsVisible());
+  pane.reset();
+  SetZoomBoxMaker(nullptr);
+}
+
+// The zoom box's lower third magnifies the volume figure: the figure that
+// shows "VOL", wherever the indicator keys or a drop have put it, and none
+// when no figure shows it.
+TEST_F(TechCommandsTest, TheZoomBoxMagnifiesTheVolumeUnderItsSeparatorWhereverTheVolumeIsShown) {
+  Make(400);
+  TestZoomMaker maker;
+  SetZoomBoxMaker(&maker);
+  for (int i = 0; i < 20; ++i) pane->HandleCommand(VK_DOWN, 0, 0);
+  pane->ToggleCrossCursor(&view);
+  ASSERT_NE(nullptr, pane->ZoomBox());
+  CDrawTechKLine* kline = pane->GetMainFigure();
+  pane->MoveCursorTo(200, (kline->PlotRect().top + kline->PlotRect().bottom) / 2);
+  // the separator's row (the cursor's dotted line crosses it) and the pixels under it
+  struct Picture {
+    int grey = 0;
+    std::vector<COLORREF> below;
+  };
+  auto picture = [&] {
+    Picture p;
+    EXPECT_EQ(1, pane->DrawZoomBox());
+    CDC memory;
+    memory.CreateCompatibleDC(nullptr);
+    CBitmap* old = memory.SelectObject(&maker.picture);
+    for (int x = 0; x < 150; ++x) {
+      p.grey += (memory.GetPixel(x, 81) & 0xFFFFFF) == RGB(192, 192, 192) ? 1 : 0;
+      for (int y = 82; y < 120; ++y) p.below.push_back(memory.GetPixel(x, y) & 0xFFFFFF);
+    }
+    memory.SelectObject(old);
+    return p;
+  };
+  const Picture volume = picture();
+  EXPECT_GE(volume.grey, 140);
+  const COLORREF background = volume.below.back();
+  EXPECT_GT(std::count_if(volume.below.begin(), volume.below.end(), [&](COLORREF c) { return c != background; }), 100)
+      << "the magnified volume";
+  CDrawTechKLine* under = pane->FindFigureByName("VOL");
+  CDrawTechKLine* bottom = pane->FindFigureByName("MACD");
+  // "*" steps the volume figure to the next common indicator: no volume, no separator
+  std::vector<std::unique_ptr<CExpValue>> common;
+  CPublicData::CommonIndicatorCallback(nullptr, 0, 0, 'd');
+  for (const char* name : {"MA", "VOL", "MACD"}) {
+    auto* formula = new CExpression;
+    formula->SetName(name);
+    formula->m_cKind = 1;
+    common.emplace_back(new CExpValue(formula));
+    CPublicData::CommonIndicatorCallback(common.back().get(), 0, 0, '+');
+  }
+  EXPECT_EQ(1, pane->CursorKey(VK_MULTIPLY, 1, 0));
+  CPublicData::CommonIndicatorCallback(nullptr, 0, 0, 'd');
+  ASSERT_EQ("MACD", pane->FigureName(under));
+  EXPECT_LT(picture().grey, 20);
+  // the volume dropped onto the bottom figure: magnified as before
+  CutDropRecord record;
+  record.kind = DropKind::Formula;
+  bottom->SetActive(1);
+  record.payload = EnsureSettingsFormula("VOL");
+  ASSERT_NE(nullptr, record.payload);
+  pane->ApplyDropData(0, &record);
+  bottom->SetActive(0);
+  ASSERT_EQ("VOL", pane->FigureName(bottom));
+  const Picture moved = picture();
+  EXPECT_GE(moved.grey, 140);
+  EXPECT_TRUE(moved.below == volume.below) << "the volume figure's bars, not the formula's line";
   pane.reset();
   SetZoomBoxMaker(nullptr);
 }

@@ -936,6 +936,18 @@ TEST_F(TechPaneTest, NightBarsAndNightPushesOfGoldFallOnTheEveningBefore) {
   ASSERT_EQ(3u, pane->Working().size());
   EXPECT_EQ(PackDate(2, 2026, 12, 20, 22, 10), pane->Working().back().date);
   EXPECT_EQ(5030, pane->Working().back().close);
+  // one-minute bars: the night's opening minute (its bar ends at 20:00) and
+  // the minute after it follow the afternoon before, in order
+  Make(GoldType, "AU9999", 3, 1);
+  Answer({bar(20, 15, 29, 5000), bar(20, 15, 30, 5010)});
+  EXPECT_EQ(0, push({gold, 0, 5010, 5010, 1000})) << "the totals";
+  ASSERT_EQ(1, push({gold, 0, 5020, 5020, 1100}));
+  ASSERT_EQ(1, push({gold, 1, 5030, 5030, 1200}));
+  const std::vector<KLineBar>& minutes = pane->Working();
+  ASSERT_GE(minutes.size(), 3u);
+  for (size_t i = 1; i < minutes.size(); ++i) EXPECT_LT(minutes[i - 1].date, minutes[i].date) << i;
+  EXPECT_EQ(PackDate(1, 2026, 12, 20, 20, 0), minutes[minutes.size() - 2].date);
+  EXPECT_EQ(PackDate(1, 2026, 12, 20, 20, 1), minutes.back().date);
   *kind = saved;
   bourse->date = savedDate;
 }
