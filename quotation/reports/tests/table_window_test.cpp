@@ -147,7 +147,7 @@ TEST_F(TableWindow, OnlyQuoteTableKindsGetAGridAndTheFirstGridIsReused) {
   ASSERT_NE(nullptr, grid);
   EXPECT_EQ(1, grid->IsReportTable());
   EXPECT_EQ(3 + grid->GetFixedRowCount(), grid->GetRowStockCount()) << "the market's instruments";
-  EXPECT_EQ(130, window.GetCurStock()->kind);
+  EXPECT_EQ(130, int{window.GetCurStock()->kind});
   EXPECT_EQ(CString("现货"), window.GetTitle());
   EXPECT_STREQ("现货", window.GetCurStock()->name) << "the title becomes the record's name";
   EXPECT_EQ(CString("缺省"), window.TabItems().empty() ? CString("缺省") : window.TabItems()[0]->styleName);
@@ -469,7 +469,7 @@ TEST_F(TableWindow, ThePageRecordOfAWindowWithoutTabsHoldsNoTabs) {
   saved.SeekToBegin();
   CArchive load(&saved, CArchive::load);
   window.Serialize(load);
-  EXPECT_EQ(130, window.GetCurStock()->kind) << "the open table is untouched";
+  EXPECT_EQ(130, int{window.GetCurStock()->kind}) << "the open table is untouched";
 }
 
 // The requests the tables post, in order.
