@@ -379,6 +379,8 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc, public StockList
   CString m_strTabTitle;
   CString m_strColumnLayout;
   int m_nLocalSortColumn = -1;
-  int m_nSortedPagesShown = 0;
   bool m_bFocusFirstPageRow = true;
+  // Last, so that a packed record a derived table keeps after these members
+  // starts on a four-byte boundary (a derived class fills the base's tail).
+  int m_nSortedPagesShown = 0;
 };

@@ -354,7 +354,7 @@ TEST_F(GoldList, AQuoteTableOfNoConfiguredTabShowsTheDefaultGoldTableAnotherKind
   EXPECT_EQ((std::vector<std::string>{"现货", "延期", "上海黄金"}), TabTexts(window));
   EXPECT_EQ(2, window.TabStrip().GetCurSel());
   EXPECT_EQ(0x6100, static_cast<uint16_t>(window.GetCurStock()->code.type));
-  EXPECT_EQ(uint32_t(0x8100), window.GetCurStock()->flags);
+  EXPECT_EQ(uint32_t(0x8100), uint32_t{window.GetCurStock()->flags});
   EXPECT_EQ(CString("上海黄金"), window.GetGridTable()->GetTitle());
 
   DisplayRequest block = ListRecord(133, 0x200, 0x1400, "某板块");
@@ -400,7 +400,7 @@ TEST_F(GoldList, ABlockTabRenamesItsRecordToTheTabsText) {
   ASSERT_GE(block, 0);
   window.TabStrip().SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, CenterOf(window.TabStrip().GetTab(block)->rect));
   EXPECT_STREQ("我的", window.GetCurStock()->name);
-  EXPECT_EQ(uint32_t(0x8300), window.GetCurStock()->flags);
+  EXPECT_EQ(uint32_t(0x8300), uint32_t{window.GetCurStock()->flags});
 }
 
 // ---- the detail window

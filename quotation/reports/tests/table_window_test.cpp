@@ -156,7 +156,7 @@ TEST_F(TableWindow, OnlyQuoteTableKindsGetAGridAndTheFirstGridIsReused) {
   DisplayRequest block = Record(130, 0x8200, 0x1400, "我的板块");
   ASSERT_EQ(1, window.OpenTable(&block, 0, 0));
   EXPECT_EQ(grid, window.GetGridTable());
-  EXPECT_EQ(uint32_t(0x8200), window.GetCurStock()->flags);
+  EXPECT_EQ(uint32_t(0x8200), uint32_t{window.GetCurStock()->flags});
   EXPECT_EQ(CString("我的板块"), window.GetTitle());
   EXPECT_EQ(CString("我的板块"), grid->GetBlockName());
   EXPECT_EQ(grid->GetFixedRowCount(), grid->GetRowStockCount()) << "a block without a file lists nothing";
