@@ -445,10 +445,17 @@ TEST_F(ExchangeTest, TheStatementsOfThePastDayAndItsMonthHoldTheOpeningHoldings)
   char day[16];
   std::strftime(day, sizeof day, "%Y%m%d", &tm);
   const std::string month = std::string(day).substr(0, 6);
+  // The month before today's, which the client asks first, holds them too.
+  const std::time_t now = std::time(nullptr);
+  localtime_r(&now, &tm);
+  char before[16];
+  std::snprintf(before, sizeof before, "%04d%02d", tm.tm_mon ? tm.tm_year + 1900 : tm.tm_year + 1899,
+                tm.tm_mon ? tm.tm_mon : 12);
   const struct {
     std::string date, suffix;
     bool held;
-  } cases[] = {{day, "", true}, {month, "Month", true}, {"20200102", "", false}, {"202001", "Month", false}};
+  } cases[] = {{day, "", true},           {month, "Month", true},          {before, "Month", true},
+               {"20200102", "", false}, {"202001", "Month", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.date);
     Reply r = Ask("6007", "demo01", {{"oper_flag", "1"}, {"exch_date", c.date}});
@@ -725,6 +732,10 @@ TEST_F(ExchangeTest, TheDaysOrdersArePagedWithTheAskedFields) {
       {"demo01", "2147483647", "1", "1", "540.00" + item + "1" + item},
       {"demo01", "2147483647", "2147483647", "1", ""},
       {"demo01", "1", "2147483647", "2", ""},
+      // the largest the server's numbers hold, and past them
+      {"demo01", "9223372036854775807", "1", "1", "540.00" + item + "1" + item},
+      {"demo01", "9223372036854775807", "9223372036854775807", "1", ""},
+      {"demo01", "99999999999999999999", "1", "1", "541.00" + item + "2" + item},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.user) + " size " + c.size + " page " + c.page);
@@ -756,6 +767,47 @@ TEST_F(ExchangeTest, TheDaysOrdersArePagedWithTheAskedFields) {
                        {"alm_view_field", fields}});
   EXPECT_EQ(foreign.code, "HJ400101");
   EXPECT_EQ(foreign.pairs["alm_result"], "");
+}
+
+// A session without a login (no user in its header, or one the exchange
+// does not know) acts for no customer; a request value with a line break
+// is refused before it could write lines of its own into the answer.
+TEST_F(ExchangeTest, ASessionWithoutLoginAndValuesWithLineBreaksAreRefused) {
+  Link("demo01");
+  ASSERT_EQ(Ask("4041", "demo01", Order("4041", "b", "0", "540.00", 1)).code, "00000000");
+  const std::string placed = Field(srv_.Cmd("state demo01"), "orders");
+  const Pairs ownOrder = Order("4041", "b", "0", "540.00", 1);
+  const struct {
+    const char* code;
+    const char* user;
+    Pairs pairs;
+    const char* result;
+  } cases[] = {
+      {"4041", "", ownOrder, "HJ100103"},
+      {"4041", "nobody", ownOrder, "HJ100103"},
+      {"4043", "nobody", Order("4043", "s", "1", "540.00", 1), "HJ100103"},
+      {"4061", "nobody", {{"acct_no", "demo01"}, {"cancel_order_no", "x"}}, "HJ100103"},
+      {"1020", "", {{"acct_no", "demo01"}, {"qry_fund", "1"}}, "HJ100103"},
+      {"6002", "nobody", {{"acct_no", "demo01"}, {"query_id", "AcctEntrFlow"}, {"paginal_num", "5"}}, "HJ100103"},
+      {"3099", "demo01", {{"oper_flag", "0\n@code=00000000\nrisk_grade=99"}}, "HJ100104"},
+      {"3064", "demo01", {{"oper_flag", "2\r\nalm_result=x"}}, "HJ100104"},
+      {"6007", "demo01", {{"oper_flag", "1"}, {"exch_date", "202601\n@table AcctSettleRiskMonth"}}, "HJ100104"},
+      {"4041", "demo01", [&] {
+         Pairs p = ownOrder;
+         p["client_serial_no"] = "1\nlocal_order_no=FAKE";
+         return p;
+       }(), "HJ100104"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " as '" + c.user + "'");
+    Reply r = Ask(c.code, c.user, c.pairs);
+    EXPECT_EQ(r.code, c.result) << r.pairs["rsp_msg"];
+    for (const char* key : {"risk_grade", "alm_result", "AcctSettleRiskMonth", "local_order_no", "f_curr_bal"})
+      EXPECT_EQ(r.pairs.count(key), 0u) << key;
+  }
+  EXPECT_EQ(Field(srv_.Cmd("state demo01"), "orders"), placed) << "no order placed for demo01";
+  // The logged-in session itself is answered.
+  EXPECT_EQ(Ask("1020", "demo01", {{"acct_no", "demo01"}, {"qry_fund", "1"}}).code, "00000000");
 }
 
 // Every link hears each instrument's trading state at its login, and every
