@@ -454,8 +454,11 @@ TEST_F(ExchangeTest, TheStatementsOfThePastDayAndItsMonthHoldTheOpeningHoldings)
   const struct {
     std::string date, suffix;
     bool held;
-  } cases[] = {{day, "", true},           {month, "Month", true},          {before, "Month", true},
-               {"20200102", "", false}, {"202001", "Month", false}};
+  } cases[] = {{day, "", true},
+               {month, "Month", true},
+               {before, "Month", true},
+               {"20200102", "", false},
+               {"202001", "Month", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.date);
     Reply r = Ask("6007", "demo01", {{"oper_flag", "1"}, {"exch_date", c.date}});
@@ -792,11 +795,13 @@ TEST_F(ExchangeTest, ASessionWithoutLoginAndValuesWithLineBreaksAreRefused) {
       {"3099", "demo01", {{"oper_flag", "0\n@code=00000000\nrisk_grade=99"}}, "HJ100104"},
       {"3064", "demo01", {{"oper_flag", "2\r\nalm_result=x"}}, "HJ100104"},
       {"6007", "demo01", {{"oper_flag", "1"}, {"exch_date", "202601\n@table AcctSettleRiskMonth"}}, "HJ100104"},
-      {"4041", "demo01", [&] {
+      {"4041", "demo01",
+       [&] {
          Pairs p = ownOrder;
          p["client_serial_no"] = "1\nlocal_order_no=FAKE";
          return p;
-       }(), "HJ100104"},
+       }(),
+       "HJ100104"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.code) + " as '" + c.user + "'");
