@@ -106,7 +106,6 @@ bool FixingDesk::SetSessions(const std::string& list) {
     std::snprintf(id, sizeof id, "%s%02d", IsSilver(s.prod) ? "S" : "G", n);
     s.gameId = id;
     s.name = std::string(IsSilver(s.prod) ? "白银" : "") + (h < 12 ? "上午场" : h < 18 ? "下午场" : "夜场");
-    if (n > 1) s.name += std::to_string(n);
     sessions.push_back(s);
     from = end + 1;
   }
