@@ -1,6 +1,7 @@
 #include "client/fixing/FixingInstall.h"
 
 #include "client/fixing/FPTradeDlg.h"
+#include "client/fixing/FpBroadcasts.h"
 #include "client/fixing/ReferencePriceDlg.h"
 #include "client/shell/ServiceWindows.h"
 
@@ -9,6 +10,7 @@ void InstallClientFixing() {
   InstallServiceWindow(kFpTradeAgCommand, &MakePopupServiceWindow<CFPTradeAGDlg>);
   InstallServiceWindow(kReferencePriceCommand, &MakePopupServiceWindow<CReferencePriceInputDlg>);
   InstallServiceWindow(kReferencePriceAgCommand, &MakePopupServiceWindow<CReferencePriceInputAgDlg>);
+  InstallFpBroadcasts();
 }
 
 void UninstallClientFixing() {
@@ -16,4 +18,5 @@ void UninstallClientFixing() {
   UninstallServiceWindow(kFpTradeAgCommand);
   UninstallServiceWindow(kReferencePriceCommand);
   UninstallServiceWindow(kReferencePriceAgCommand);
+  UninstallFpBroadcasts();
 }

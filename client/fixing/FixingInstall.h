@@ -1,6 +1,7 @@
 #pragma once
 // Installs the fixing-price trading windows in the main window, one maker
-// per command (see client/shell/ServiceWindows.h). The program does it at
+// per command (see client/shell/ServiceWindows.h), and the receiver of the
+// fixing market's state broadcasts (FpBroadcasts.h). The program does it at
 // start through its startup object; tests call it themselves.
 void InstallClientFixing();
 void UninstallClientFixing();

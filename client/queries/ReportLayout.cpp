@@ -128,7 +128,13 @@ void CReportGrid::DrawCells(CDC* dc, const int* boldCells, int count, int lowere
     const Cell& cell = m_cells[index];
     if (cell.mergedLeft) break;
     if (m_borders) DrawBorders(dc, cell);
-    DrawPart(dc, cell.label);
+    if (m_labelsIntoEmptyValues && cell.value.text.IsEmpty()) {
+      Part label = cell.label;
+      label.rect.right = cell.value.rect.right;
+      DrawPart(dc, label);
+    } else {
+      DrawPart(dc, cell.label);
+    }
     if (bold && next < count && boldCells[next] == index) {
       CFont* previous = dc->SelectObject(bold);
       DrawPart(dc, cell.value);

@@ -34,6 +34,8 @@ class CReportGrid {
   void SetRect(const CRect& rect) { m_rect = rect; }
   void SetMargin(int margin) { m_margin = margin; }
   void SetBorders(bool on) { m_borders = on; }
+  // A label whose cell has no value text takes the value's room as well.
+  void SetLabelsIntoEmptyValues(bool on) { m_labelsIntoEmptyValues = on; }
   void SetTexts(const CString* texts, int count, Which which);
   void SetAllAlignments(Which which, short align);
   void SetAlignment(int column, int row, Which which, short align);
@@ -69,6 +71,7 @@ class CReportGrid {
   int m_cellCount = 0;
   std::vector<Cell> m_cells;
   bool m_borders = true;
+  bool m_labelsIntoEmptyValues = false;
 };
 
 class CReportTable {

@@ -74,6 +74,8 @@ void CTakeGoodsReport::SetData(const RspAlmList& data) {
   m_info.SetSize(2, 22);
   m_info.SetLabelShare(0.35);
   m_info.SetBorders(false);
+  // The English labels stand above values of their own row only.
+  m_info.SetLabelsIntoEmptyValues(true);
   CString labels[44];
   for (int i = 0; i < 44; ++i) labels[i] = kLabels[i];
   m_info.SetTexts(labels, 44, CReportGrid::kLabel);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <cstdio>
 #include <thread>
 
@@ -35,7 +36,21 @@ TradeType NoticeTradeType(const CBroadcastPacket& packet, int tradeKind) {
   return type;
 }
 
+struct OtherReceiverSlot {
+  std::mutex lock;
+  CBroadcastHandler::OtherReceiver receiver;
+};
+OtherReceiverSlot& OtherSlot() {
+  static OtherReceiverSlot slot;
+  return slot;
+}
+
 }  // namespace
+
+void CBroadcastHandler::SetOtherReceiver(OtherReceiver receiver) {
+  std::lock_guard<std::mutex> guard(OtherSlot().lock);
+  OtherSlot().receiver = std::move(receiver);
+}
 
 CBroadcastHandler& CBroadcastHandler::Instance() {
   static CBroadcastHandler handler;
@@ -63,10 +78,17 @@ void CBroadcastHandler::OnRevPacket(const std::string packet) {
   if (m_closed.load()) return;
   CBroadcastPacket decoded;
   decoded.Decode(packet);
-  RouteBroadcast(
+  const bool known = RouteBroadcast(
       decoded.GetCmdID(), [&packet] { return MaskPacketText(packet); }, CConfigMgr::Instance().GetTraceMask(),
       [this, &decoded](BroadcastOp op) { Dispatch(op, decoded); },
       [](const std::string& line) { CMyLog::Instance().Log(kDispatchSource, __LINE__, 1, 0, "%s", line.c_str()); });
+  if (known) return;
+  OtherReceiver other;
+  {
+    std::lock_guard<std::mutex> guard(OtherSlot().lock);
+    other = OtherSlot().receiver;
+  }
+  if (other) other(decoded.GetCmdID(), decoded);
 }
 
 void CBroadcastHandler::Dispatch(BroadcastOp op, const CBroadcastPacket& packet) {

@@ -12,6 +12,7 @@
 // The receiver also keeps the local order numbers of the orders this client
 // sent since login, by which a match is known as one of its own.
 #include <atomic>
+#include <functional>
 #include <shared_mutex>
 #include <string>
 #include <vector>
@@ -95,6 +96,12 @@ class CBroadcastHandler : public CNexloBroadcast {
   // The first instrument-state broadcast of the process waits this long
   // (tests set 0).
   void SetFirstStatePause(int ms) { m_firstStatePauseMs = ms; }
+
+  // The receiver of the broadcasts the command table does not know (the
+  // fixing market's, which the fixing-price layer files); none by default.
+  // It runs on the broadcast thread with the command name and the packet.
+  using OtherReceiver = std::function<void(const std::string& apiName, const CBroadcastPacket& packet)>;
+  static void SetOtherReceiver(OtherReceiver receiver);
 
  private:
   void HandleOrder(const CBroadcastPacket& packet, int tradeKind);

@@ -78,10 +78,15 @@ class ExchangeTest : public ::testing::Test {
     const std::size_t n = simmarket::DemoInstruments().size();
     std::size_t deferred = 0, delivered = 0;
     for (const simmarket::Instrument& inst : simmarket::DemoInstruments()) deferred += inst.marketId == "02";
-    std::size_t trading = 0;
-    for (std::size_t i = 0; i < 2 * n + deferred + 1; ++i) {
+    std::size_t trading = 0, fixing = 0;
+    // and the two fixing-price instruments' states.
+    for (std::size_t i = 0; i < 2 * n + deferred + 2 + 1; ++i) {
       EXPECT_TRUE(ReadFrame(fd, 3000, &f));
       Pairs q = FramePairs(f);
+      if (q["ApiName"].rfind("onRecvRtnFp", 0) == 0) {
+        ++fixing;
+        continue;
+      }
       if (q["ApiName"] == "onRecvDeferDeliveryQuotation") {
         ++delivered;
         if (deliveries) (*deliveries)[q["instID"]] = q;
@@ -95,6 +100,7 @@ class ExchangeTest : public ::testing::Test {
     // The market is open all day.
     EXPECT_EQ(trading, n) << "the instruments' states at login";
     EXPECT_EQ(delivered, deferred) << "the delivery quotes at login";
+    EXPECT_EQ(fixing, 2u) << "the fixing-price states at login";
     links_.push_back(fd);
     return fd;
   }
@@ -445,10 +451,20 @@ TEST_F(ExchangeTest, TheStatementsOfThePastDayAndItsMonthHoldTheOpeningHoldings)
   char day[16];
   std::strftime(day, sizeof day, "%Y%m%d", &tm);
   const std::string month = std::string(day).substr(0, 6);
+  // The month before today's, which the client asks first, holds them too.
+  const std::time_t now = std::time(nullptr);
+  localtime_r(&now, &tm);
+  char before[16];
+  std::snprintf(before, sizeof before, "%04d%02d", tm.tm_mon ? tm.tm_year + 1900 : tm.tm_year + 1899,
+                tm.tm_mon ? tm.tm_mon : 12);
   const struct {
     std::string date, suffix;
     bool held;
-  } cases[] = {{day, "", true}, {month, "Month", true}, {"20200102", "", false}, {"202001", "Month", false}};
+  } cases[] = {{day, "", true},
+               {month, "Month", true},
+               {before, "Month", true},
+               {"20200102", "", false},
+               {"202001", "Month", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.date);
     Reply r = Ask("6007", "demo01", {{"oper_flag", "1"}, {"exch_date", c.date}});
@@ -725,6 +741,10 @@ TEST_F(ExchangeTest, TheDaysOrdersArePagedWithTheAskedFields) {
       {"demo01", "2147483647", "1", "1", "540.00" + item + "1" + item},
       {"demo01", "2147483647", "2147483647", "1", ""},
       {"demo01", "1", "2147483647", "2", ""},
+      // the largest the server's numbers hold, and past them
+      {"demo01", "9223372036854775807", "1", "1", "540.00" + item + "1" + item},
+      {"demo01", "9223372036854775807", "9223372036854775807", "1", ""},
+      {"demo01", "99999999999999999999", "1", "1", "541.00" + item + "2" + item},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.user) + " size " + c.size + " page " + c.page);
@@ -756,6 +776,49 @@ TEST_F(ExchangeTest, TheDaysOrdersArePagedWithTheAskedFields) {
                        {"alm_view_field", fields}});
   EXPECT_EQ(foreign.code, "HJ400101");
   EXPECT_EQ(foreign.pairs["alm_result"], "");
+}
+
+// A session without a login (no user in its header, or one the exchange
+// does not know) acts for no customer; a request value with a line break
+// is refused before it could write lines of its own into the answer.
+TEST_F(ExchangeTest, ASessionWithoutLoginAndValuesWithLineBreaksAreRefused) {
+  Link("demo01");
+  ASSERT_EQ(Ask("4041", "demo01", Order("4041", "b", "0", "540.00", 1)).code, "00000000");
+  const std::string placed = Field(srv_.Cmd("state demo01"), "orders");
+  const Pairs ownOrder = Order("4041", "b", "0", "540.00", 1);
+  const struct {
+    const char* code;
+    const char* user;
+    Pairs pairs;
+    const char* result;
+  } cases[] = {
+      {"4041", "", ownOrder, "HJ100103"},
+      {"4041", "nobody", ownOrder, "HJ100103"},
+      {"4043", "nobody", Order("4043", "s", "1", "540.00", 1), "HJ100103"},
+      {"4061", "nobody", {{"acct_no", "demo01"}, {"cancel_order_no", "x"}}, "HJ100103"},
+      {"1020", "", {{"acct_no", "demo01"}, {"qry_fund", "1"}}, "HJ100103"},
+      {"6002", "nobody", {{"acct_no", "demo01"}, {"query_id", "AcctEntrFlow"}, {"paginal_num", "5"}}, "HJ100103"},
+      {"3099", "demo01", {{"oper_flag", "0\n@code=00000000\nrisk_grade=99"}}, "HJ100104"},
+      {"3064", "demo01", {{"oper_flag", "2\r\nalm_result=x"}}, "HJ100104"},
+      {"6007", "demo01", {{"oper_flag", "1"}, {"exch_date", "202601\n@table AcctSettleRiskMonth"}}, "HJ100104"},
+      {"4041", "demo01",
+       [&] {
+         Pairs p = ownOrder;
+         p["client_serial_no"] = "1\nlocal_order_no=FAKE";
+         return p;
+       }(),
+       "HJ100104"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " as '" + c.user + "'");
+    Reply r = Ask(c.code, c.user, c.pairs);
+    EXPECT_EQ(r.code, c.result) << r.pairs["rsp_msg"];
+    for (const char* key : {"risk_grade", "alm_result", "AcctSettleRiskMonth", "local_order_no", "f_curr_bal"})
+      EXPECT_EQ(r.pairs.count(key), 0u) << key;
+  }
+  EXPECT_EQ(Field(srv_.Cmd("state demo01"), "orders"), placed) << "no order placed for demo01";
+  // The logged-in session itself is answered.
+  EXPECT_EQ(Ask("1020", "demo01", {{"acct_no", "demo01"}, {"qry_fund", "1"}}).code, "00000000");
 }
 
 // Every link hears each instrument's trading state at its login, and every
@@ -826,3 +889,100 @@ TEST(ExchangeStates, ALinkHearsTheStatesAtLoginAndWhenTheSectionsChangeThem) {
 }
 
 }  // namespace
+
+// The fixing-price sessions run by the clock: a link hears each
+// instrument's state at login, in the record the client files (its start
+// where its phase began, its length), and hears the next state when a
+// phase ends; the session table names the same sessions.
+TEST(FixingStates, ALinkHearsEachInstrumentsStateByTheSessionsClock) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  const int second = tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+  if (second < 2100 || second > 86400 - 60) GTEST_SKIP() << "the sessions would cross midnight";
+  char date[16];
+  std::strftime(date, sizeof date, "%Y%m%d", &tm);
+  const std::string day(date), dashed = day.substr(0, 4) + "-" + day.substr(4, 2) + "-" + day.substr(6, 2);
+  auto hms = [](int s) {
+    char t[16];
+    std::snprintf(t, sizeof t, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+    return std::string(t);
+  };
+  const struct {
+    const char* prod;
+    int ago;  // the session started this many seconds ago; negative: is to start
+    const char* state;
+    const char* phase;
+    int phaseFrom;  // where the phase began, seconds after the start
+    int length;
+  } cases[] = {
+      {"T1", 30, "2", "", 0, 60},        {"T2", 100, "4", "", 60, 300},     {"T3", 450, "6", "", 390, 300},
+      {"T4", 750, "8", "", 700, 120},    {"T5", 2000, "a", "", 830, 0},     {"T6", -600, "1", "", 0, 0},
+      {"SHAG", 450, "5", "1", 390, 300}, {"SHAGX", 750, "5", "3", 700, 90}, {"SHAGY", 2000, "6", "", 800, 0},
+      {"T7", -3, "1", "", 0, 0},
+  };
+  std::string list;
+  for (const auto& c : cases) list += std::string(list.empty() ? "" : ",") + c.prod + "@" + hms(second - c.ago);
+  TempDir dir;
+  Server srv;
+  ASSERT_TRUE(srv.Start({"--log", dir / "req.log", "--exchange", "--tick-rate", "20", "--sections", "0000-2400",
+                         "--fixing-sessions", list}));
+  const int fd = Dial(srv.port());
+  ASSERT_TRUE(SendAll(fd, PairFrame("#again_flag=0#user_id=demo01#user_key=1#user_type=2#")));
+  std::map<std::string, Pairs> told;
+  std::string f;
+  while (told.size() < std::size(cases) && ReadFrame(fd, 3000, &f)) {
+    Pairs p = FramePairs(f);
+    if (p["ApiName"].rfind("onRecvRtnFp", 0) == 0) told[p["prod_code"]] = p;
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prod);
+    Pairs& p = told[c.prod];
+    const bool silver = std::string(c.prod).find("SHAG") != std::string::npos;
+    EXPECT_EQ(p["ApiName"], silver ? "onRecvRtnFpAgInstState" : "onRecvRtnFpInstState");
+    EXPECT_EQ(p["inst_stat"], c.state);
+    EXPECT_EQ(p["round_phase"], c.phase);
+    EXPECT_EQ(p["continue_time"], std::to_string(c.length));
+    if (c.ago < 0) {
+      EXPECT_EQ(p["start_time"], "");
+      EXPECT_EQ(p["game_id"], "");
+      continue;
+    }
+    EXPECT_EQ(p["start_time"], (silver ? day : dashed) + " " + hms(second - c.ago + c.phaseFrom));
+    EXPECT_EQ(p["game_id"], std::string(silver ? "S" : "G") + "01");
+    EXPECT_EQ(p["round_id"], "1");
+    if (!silver) {
+      EXPECT_EQ(p["state_key"], "G01.1");
+    }
+  }
+  // T7's session opens: the link hears its opening.
+  Pairs opened;
+  while (opened["inst_stat"] != "2" && ReadFrame(fd, 5000, &f)) {
+    Pairs p = FramePairs(f);
+    if (p["ApiName"] == "onRecvRtnFpInstState" && p["prod_code"] == "T7") opened = p;
+  }
+  EXPECT_EQ(opened["inst_stat"], "2") << "T7 opened";
+  EXPECT_EQ(opened["start_time"], dashed + " " + hms(second + 3));
+  ::close(fd);
+
+  // The session table answers the same sessions.
+  const int q = Dial(srv.port());
+  ASSERT_TRUE(SendAll(q, TradeRequest("4003", "1", "demo01", {{"oper_flag", "1"}})) && ReadFrame(q, 5000, &f));
+  ::close(q);
+  Reply r;
+  ASSERT_TRUE(ParseReply(f, &r));
+  const std::string& table = r.pairs["htm_fp_round"];
+  for (const auto& c : cases) {
+    EXPECT_NE(table.find(c.prod), std::string::npos) << c.prod;
+    EXPECT_NE(table.find(hms(second - c.ago)), std::string::npos) << c.prod;
+  }
+}
+
+// A session list the desk cannot read stops the server with status 2.
+TEST(FixingStates, AnUnreadableSessionListIsRefused) {
+  for (const char* list : {"SHAU", "SHAU@25:00:00", "@10:00:00", "SHAU@10:00", "SHAU@10:00:00,", "A|B@10:00:00"}) {
+    SCOPED_TRACE(list);
+    Server srv;
+    EXPECT_FALSE(srv.Start({"--exchange", "--fixing-sessions", list}));
+  }
+}

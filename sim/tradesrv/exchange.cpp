@@ -22,6 +22,8 @@ constexpr char kOk[] = "00000000";
 constexpr char kBadLogin[] = "HJ100101";
 constexpr char kBadCode[] = "HJ100102";
 constexpr char kRefused[] = "HJ400101";
+constexpr char kNoLogin[] = "HJ100103";
+constexpr char kBadText[] = "HJ100104";
 
 std::string Md5Hex(const std::string& text) {
   unsigned char digest[EVP_MAX_MD_SIZE];
@@ -77,6 +79,26 @@ std::string PreviousDay() {
   char buf[16];
   std::strftime(buf, sizeof buf, "%Y%m%d", &tm);
   return buf;
+}
+
+// The month before today's, YYYYMM: the month the monthly statement opens on.
+std::string PreviousMonth() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  const int year = tm.tm_mon == 0 ? tm.tm_year + 1899 : tm.tm_year + 1900;
+  const int month = tm.tm_mon == 0 ? 12 : tm.tm_mon;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04d%02d", year, month);
+  return buf;
+}
+
+// Whether a request value holds a line break: the answers are written as
+// lines, so such a value echoed into one would add lines of its own.
+bool HoldsLineBreak(const std::map<std::string, std::string>& req) {
+  for (const auto& kv : req)
+    if (kv.second.find_first_of("\r\n") != std::string::npos) return true;
+  return false;
 }
 
 // The head of an answer: its return code, the operation flag and the message.
@@ -223,8 +245,6 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
     }
     return false;
   }
-  // A session acts for its own customer only.
-  const bool foreign = !headerUser.empty() && user != headerUser && customers_.count(headerUser);
   if (code == "8002") {
     auto it = customers_.find(headerUser);
     if (it != customers_.end()) ++it->second.logouts;
@@ -232,7 +252,25 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   }
   const bool order =
       code == "4011" || code == "4012" || code == "4021" || code == "4022" || (code >= "4041" && code <= "4048");
-  if (foreign) {
+  const bool loggedIn = customers_.count(headerUser) != 0;
+  // What the exchange answers echoes parts of the request; a value with a
+  // line break is refused before anything is done for it.
+  static const char* const kAnswered[] = {"2012", "3064", "3099", "4061", "6002", "6007", "1020"};
+  const bool answered = order || std::find(std::begin(kAnswered), std::end(kAnswered), code) != std::end(kAnswered) ||
+                        (code == "3101" && Get(req, "oper_flag") == "5");
+  if (answered && HoldsLineBreak(req)) {
+    *answer = Refusal(kBadText, "请求内容含有换行符");
+    return true;
+  }
+  // A session acts for the customer it logged in as only: a request of a
+  // session without a login (no or an unknown user in its header) that
+  // names a customer, or that orders or cancels, is refused.
+  const bool forCustomer = order || code == "4061" || (answered && customers_.count(user));
+  if (forCustomer && !loggedIn) {
+    *answer = Refusal(kNoLogin, "用户未登录，请先登录");
+    return true;
+  }
+  if (loggedIn && user != headerUser) {
     *answer = Refusal(kRefused, "无权操作客户号" + user);
     return true;
   }
@@ -646,10 +684,11 @@ static std::string PagedAnswer(const std::vector<std::map<std::string, std::stri
     from = end + width;
   }
   // page sizes and numbers as the client sends them, however large
-  const long long size = std::max(1LL, std::atoll(Get(req, "paginal_num").c_str()));
-  const long long page = std::max(1LL, std::atoll(Get(req, "curr_page").c_str()));
+  const long long size = std::max(1LL, std::strtoll(Get(req, "paginal_num").c_str(), nullptr, 10));
+  const long long page = std::max(1LL, std::strtoll(Get(req, "curr_page").c_str(), nullptr, 10));
   const long long count = static_cast<long long>(all.size());
-  const long long pages = std::max(1LL, (count + size - 1) / size);
+  // (count + size - 1) / size would overflow for a size near the largest.
+  const long long pages = count == 0 ? 1 : (count - 1) / size + 1;
   std::string rows;
   const long long first = page - 1 < count / size + 1 ? (page - 1) * size : count;
   for (long long i = first; i < count && i - first < size; ++i) {
@@ -727,7 +766,9 @@ std::string Exchange::Statement(const std::string& user, const std::map<std::str
   // The statement of a day (YYYYMMDD) or of a month (YYYYMM). The exchange
   // knows one settled day, the day before today: its daily statement, and
   // the statement of the month that holds it, are the customer's opening
-  // holdings at that day's close, with no transfers, matches or fees. Any
+  // holdings at that day's close, with no transfers, matches or fees. The
+  // holdings stood so through the month before today's too, which is the
+  // month the client asks first: its statement holds them as well. Any
   // other day's or month's statement holds its title only. A month's
   // sections carry their names with "Month" after them.
   const std::string day = Get(req, "exch_date");
@@ -736,7 +777,8 @@ std::string Exchange::Statement(const std::string& user, const std::map<std::str
   const std::string suffix = month ? "Month" : "";
   std::ostringstream a;
   a << AnswerHead(kOk, "查询成功") << "@table Title" << suffix << "\nexch_date\n" << day << "\n@end\n";
-  if (day != (month ? settled.substr(0, 6) : settled)) return a.str();
+  const bool held = month ? day == settled.substr(0, 6) || day == PreviousMonth() : day == settled;
+  if (!held) return a.str();
   const CustomerSetting& s = customers_[user].setting;
   double margin = 0;
   for (const auto& [id, lots] : s.longs)

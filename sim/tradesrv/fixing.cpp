@@ -1,5 +1,6 @@
 #include "sim/tradesrv/fixing.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -43,20 +44,163 @@ std::string FixingNow(const char* format, bool millis) {
   return out;
 }
 
-// The day's sessions: a morning and an afternoon one for each instrument.
-const char kSessions[] =
-    "@table htm_fp_round\n"
-    "prod_code|game_id|game_name|game_date|count_start_time|is_settle_price|control_type|open_continue_time|"
-    "refprice_start_continue_time|refprice_end_continue_time|first_mr_start_continue_time|"
-    "first_mr_end_continue_time|first_fr_start_continue_time|first_fr_end_continue_time|"
-    "other_mr_start_continue_time|other_mr_end_continue_time|other_fr_start_continue_time|"
-    "other_fr_end_continue_time\n"
-    "SHAU|G01|上午场|${date}|10:00:00|1|1|60|300|30|300|10|120|10|180|10|60|10\n"
-    "SHAU|G02|下午场|${date}|14:00:00|0|1|60|300|30|300|10|120|10|180|10|60|10\n"
-    "SHAG|S01|白银上午场|${date}|09:00:00|1|1|60|300|30|300|10|90|10|180|10|45|10\n"
-    "SHAG|S02|白银下午场|${date}|14:30:00|0|1|60|300|30|300|10|90|10|180|10|45|10\n"
-    "@end\n";
+// The phases of a session and their lengths in seconds, in the order they
+// run; the columns of the session table carry the same lengths.
+struct Phase {
+  const char* gold;         // the gold state
+  const char* silver;       // the silver state
+  const char* silverPhase;  // the silver round phase
+  int goldSeconds, silverSeconds;
+};
+const Phase kPhases[] = {
+    {"2", "2", "", 60, 60},     // opening
+    {"4", "3", "", 300, 300},   // reference-price input
+    {"5", "4", "", 30, 30},     // its end
+    {"6", "5", "1", 300, 300},  // market declaration
+    {"7", "5", "2", 10, 10},    // its end
+    {"8", "5", "3", 120, 90},   // supplementary declaration
+    {"9", "5", "4", 10, 10},    // its end
+};
+// Before the day's first session, and fixed after a session.
+const char *const kGoldIdle = "1", *const kGoldFixed = "a";
+const char *const kSilverIdle = "1", *const kSilverFixed = "6";
+
+bool IsSilver(const std::string& prod) { return prod.find("SHAG") != std::string::npos; }
+
+int SecondOfDayNow(std::string* date) {
+  std::time_t now = std::time(nullptr);
+  std::tm t;
+  localtime_r(&now, &t);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y%m%d", &t);
+  *date = text;
+  return t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec;
+}
+
+std::string Hms(int second) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", second / 3600 % 24, second / 60 % 60, second % 60);
+  return text;
+}
 }  // namespace
+
+bool FixingDesk::SetSessions(const std::string& list) {
+  std::vector<Session> sessions;
+  std::map<std::string, int> counts;
+  std::size_t from = 0;
+  while (from <= list.size()) {
+    const std::size_t end = std::min(list.find(',', from), list.size());
+    const std::string item = list.substr(from, end - from);
+    const std::size_t at = item.find('@');
+    int h = -1, m = -1, sec = -1;
+    char tail = 0;
+    if (at == std::string::npos || at == 0 || item.find_first_of("|\r\n#") != std::string::npos ||
+        std::sscanf(item.c_str() + at + 1, "%2d:%2d:%2d%c", &h, &m, &sec, &tail) != 3 || h < 0 || h > 23 || m < 0 ||
+        m > 59 || sec < 0 || sec > 59)
+      return false;
+    Session s;
+    s.prod = item.substr(0, at);
+    s.start = h * 3600 + m * 60 + sec;
+    const int n = ++counts[s.prod];
+    char id[16];
+    std::snprintf(id, sizeof id, "%s%02d", IsSilver(s.prod) ? "S" : "G", n);
+    s.gameId = id;
+    s.name = std::string(IsSilver(s.prod) ? "白银" : "") + (h < 12 ? "上午场" : h < 18 ? "下午场" : "夜场");
+    sessions.push_back(s);
+    from = end + 1;
+  }
+  if (sessions.empty()) return false;
+  std::lock_guard<std::mutex> g(mu_);
+  sessions_ = sessions;
+  told_.clear();
+  return true;
+}
+
+FixingDesk::FixingDesk() { SetSessions(kDefaultFixingSessions); }
+
+std::string FixingDesk::SessionTable() {
+  std::lock_guard<std::mutex> g(mu_);
+  std::string date;
+  SecondOfDayNow(&date);
+  std::string table =
+      "@table htm_fp_round\n"
+      "prod_code|game_id|game_name|game_date|count_start_time|is_settle_price|control_type|open_continue_time|"
+      "refprice_start_continue_time|refprice_end_continue_time|first_mr_start_continue_time|"
+      "first_mr_end_continue_time|first_fr_start_continue_time|first_fr_end_continue_time|"
+      "other_mr_start_continue_time|other_mr_end_continue_time|other_fr_start_continue_time|"
+      "other_fr_end_continue_time\n";
+  for (const Session& s : sessions_) {
+    const bool silver = IsSilver(s.prod);
+    auto len = [&](int i) { return std::to_string(silver ? kPhases[i].silverSeconds : kPhases[i].goldSeconds); };
+    table += s.prod + "|" + s.gameId + "|" + s.name + "|" + date + "|" + Hms(s.start) + "|" +
+             (s.start < 12 * 3600 ? "1" : "0") + "|1|" + len(0) + "|" + len(1) + "|" + len(2) + "|" + len(3) + "|" +
+             len(4) + "|" + len(5) + "|" + len(6) + "|180|10|" + (silver ? "45" : "60") + "|10\n";
+  }
+  return table + "@end\n";
+}
+
+std::string FixingDesk::StateAt(const std::string& prod, const std::string& date, int now) {
+  const bool silver = IsSilver(prod);
+  // The latest session of the instrument that has started.
+  Session latest;
+  const Session* current = nullptr;
+  {
+    std::lock_guard<std::mutex> g(mu_);
+    for (const Session& s : sessions_)
+      if (s.prod == prod && s.start <= now && (!current || s.start > latest.start)) latest = s, current = &latest;
+  }
+  std::string state = silver ? kSilverIdle : kGoldIdle, phase, game, round, start;
+  int seconds = 0;
+  if (current) {
+    game = current->gameId;
+    round = "1";
+    state = silver ? kSilverFixed : kGoldFixed;
+    int from = current->start;
+    for (const Phase& p : kPhases) {
+      const int length = silver ? p.silverSeconds : p.goldSeconds;
+      if (now < from + length) {
+        state = silver ? p.silver : p.gold;
+        phase = silver ? p.silverPhase : "";
+        seconds = length;
+        break;
+      }
+      from += length;
+    }
+    // A timed state starts where its phase began; the fixed one where the
+    // last phase ended.
+    const std::string d = silver ? date : date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6, 2);
+    start = d + " " + Hms(from);
+  }
+  const std::string stamp =
+      "#exch_date=" + date + "#start_time=" + start + "#continue_time=" + std::to_string(seconds) + "#";
+  if (silver)
+    return "#ApiName=onRecvRtnFpAgInstState#prod_code=" + prod + "#game_id=" + game + "#round_id=" + round +
+           "#inst_stat=" + state + "#round_phase=" + phase + stamp;
+  return "#ApiName=onRecvRtnFpInstState#prod_code=" + prod + "#state_key=" + game + "." + round +
+         "#inst_stat=" + state + "#game_id=" + game + "#round_id=" + round + stamp;
+}
+
+std::vector<std::string> FixingDesk::States(bool changedOnly) {
+  std::vector<std::string> prods;
+  {
+    std::lock_guard<std::mutex> g(mu_);
+    for (const Session& s : sessions_)
+      if (std::find(prods.begin(), prods.end(), s.prod) == prods.end()) prods.push_back(s.prod);
+  }
+  std::string date;
+  const int now = SecondOfDayNow(&date);
+  std::vector<std::string> out;
+  for (const std::string& prod : prods) {
+    const std::string pairs = StateAt(prod, date, now);
+    if (changedOnly) {
+      std::lock_guard<std::mutex> g(mu_);
+      if (told_[prod] == pairs) continue;
+      told_[prod] = pairs;
+    }
+    out.push_back(pairs);
+  }
+  return out;
+}
 
 bool FixingDesk::Handle(const std::string& code, const std::map<std::string, std::string>& req, std::string* answer) {
   if (code == "4000") {
@@ -66,10 +210,7 @@ bool FixingDesk::Handle(const std::string& code, const std::map<std::string, std
     return true;
   }
   if (code == "4003") {
-    std::string table = kSessions;
-    const std::string date = FixingNow("%Y%m%d", false);
-    for (std::size_t at; (at = table.find("${date}")) != std::string::npos;) table.replace(at, 7, date);
-    *answer = std::string("@code=") + kFixingOk + "\nrsp_msg=查询成功\noper_flag=1\n" + table;
+    *answer = std::string("@code=") + kFixingOk + "\nrsp_msg=查询成功\noper_flag=1\n" + SessionTable();
     return true;
   }
   if (code == "4111") {

@@ -24,7 +24,7 @@ void Usage() {
                "                [--blogin accept|refuse|silent|close] [--busers ID,ID]\n"
                "                [--fault \"MODE [ARG] [n=N] [code=C] [iface=I]\"]...\n"
                "                [--exchange] [--seed N] [--tick-rate STEPS] [--sections LIST]\n"
-               "                [--customers ID:PASSWORD,...] [--code DIGITS]\n"
+               "                [--customers ID:PASSWORD,...] [--code DIGITS] [--fixing-sessions LIST]\n"
                "The simulated exchange (--exchange, or any of the market settings):\n"
                "  --seed N          seed of the market's random walk; the same seed gives the same day (20260101)\n"
                "  --tick-rate S     market steps a second, each a quote broadcast per instrument (2)\n"
@@ -32,8 +32,9 @@ void Usage() {
                "                    orders wait and the instruments' state is resting\n"
                "  --customers LIST  the customers and their passwords (demo01:demo1234,demo02:demo5678);\n"
                "                    demo01 and demo02 keep their funds, positions and storage\n"
-               "  --code DIGITS     the code the verification picture shows (8341)\n",
-               simmarket::DefaultSections());
+               "  --code DIGITS     the code the verification picture shows (8341)\n"
+               "  --fixing-sessions LIST  the fixing-price sessions, PROD@HH:MM:SS,... (%s)\n",
+               simmarket::DefaultSections(), tradesrv::kDefaultFixingSessions);
 }
 
 }  // namespace
@@ -94,7 +95,13 @@ int main(int argc, char** argv) {
       }
       cfg.exchange = true;
     } else if (a == "--code") cfg.exchange = true, cfg.exchangeCfg.code = v;
-    else {
+    else if (a == "--fixing-sessions") {
+      if (!tradesrv::FixingDesk().SetSessions(v)) {
+        std::fprintf(stderr, "tradesrv: --fixing-sessions PROD@HH:MM:SS,... (%s)\n", v.c_str());
+        return 2;
+      }
+      cfg.exchange = true, cfg.fixingSessions = v;
+    } else {
       std::fprintf(stderr, "tradesrv: unknown option %s\n", a.c_str());
       Usage();
       return 2;

@@ -108,6 +108,7 @@ Server::Server(Config cfg) : cfg_(std::move(cfg)), stats_(new Stats) {
   if (cfg_.exchange) exchange_.reset(new Exchange(cfg_.exchangeCfg));
   pledges_.reset(new PledgeDesk());
   fixing_.reset(new FixingDesk());
+  if (!cfg_.fixingSessions.empty()) fixing_->SetSessions(cfg_.fixingSessions);
   takes_.reset(new TakeDesk());
 }
 
@@ -278,6 +279,7 @@ void Server::MarketLoop() {
     due += period;
     std::vector<Push> pushes;
     exchange_->Step(MinuteOfDay(), &pushes);
+    for (const std::string& state : fixing_->States(true)) pushes.push_back({"", state});
     Deliver(pushes);
   }
 }
@@ -671,13 +673,14 @@ bool Server::HandleLongFrame(const std::shared_ptr<Conn>& c, const std::string& 
     const bool sent =
         SendFrame(c, std::string("#ApiName=RspLogin#RspCode=") + (ok ? "0000" : "0001") + "#RspMsg=" + msg + "#");
     // A new link of the exchange sees the market as it stands: the quotes and
-    // the delivery quotes,
-    // then the instruments' trading states, then its customer's risk degree.
+    // the delivery quotes, then the instruments' trading states and the
+    // fixing-price instruments' states, then its customer's risk degree.
     if (sent && ok && exchange_) {
       std::vector<Push> market;
       exchange_->Quotes(&market);
       exchange_->Deliveries(&market);
       exchange_->States(MinuteOfDay(), &market);
+      for (const std::string& state : fixing_->States(false)) market.push_back({"", state});
       exchange_->Risk(c->user, &market);
       Deliver(market, c);
     }

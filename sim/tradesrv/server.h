@@ -46,6 +46,8 @@ struct Config {
   // and the market's quotes (off: the answer files alone).
   bool exchange = false;
   ExchangeConfig exchangeCfg;
+  // The fixing-price sessions of the day, "PROD@HH:MM:SS,..." (empty: the defaults).
+  std::string fixingSessions;
   double tickRate = 2;  // market steps a second
 };
 

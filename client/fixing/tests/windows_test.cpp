@@ -30,6 +30,7 @@
 #include "client/shell/CorvaneDlg.h"
 #include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/tests/support.h"
+#include "client/trade/BroadcastHandler.h"
 #include "client/trade/CommHandler.h"
 #include "client/trade/TradeHandler.h"
 #include "platform/user_test.h"
@@ -682,6 +683,55 @@ TEST_F(FixingWindow, ReferencePriceChecksReportsAndSwitchesByRow) {
     window->SendMessage(WM_TIMER, CReferencePriceInputDlg::kCountdownTimer, 0);
     EXPECT_FALSE(window->CountdownRunning());
     EXPECT_EQ(Text(window, IDC_RP_REMAIN), "--:--:--");
+  });
+}
+
+// One broadcast of the fixing market as the server frames it.
+void Broadcast(const std::string& pairs) {
+  char length[16];
+  std::snprintf(length, sizeof length, "%08zu", pairs.size() + 8);
+  CBroadcastHandler::Instance().OnRevPacket(length + pairs);
+}
+
+// The fixing market's state broadcasts are filed in the metal's tables in
+// the record's positions and reach the open window: the reference-price
+// window that found no state shows the gold one with its countdown and
+// session, and the silver one for the silver instrument.
+TEST_F(FixingWindow, StateBroadcastsAreFiledAndReachTheWindows) {
+  CBroadcastHandler::Instance().Open();  // an earlier logout closed it
+  Run([&](CCorvaneDlg& main) {
+    auto* window = Open<CReferencePriceInputDlg>(main, kReferencePriceCommand);
+    ASSERT_NE(window, nullptr);
+    window->SelectInst("SHAU");
+    EXPECT_TRUE(Asked("获取合约状态失败"));
+    const std::string goldStart = fixingtest::Stamp(-10, false), silverStart = fixingtest::Stamp(-5, true);
+    Broadcast(
+        "#ApiName=onRecvRtnFpInstState#prod_code=SHAU#state_key=G01.1#exch_date=20260105#inst_stat=6"
+        "#game_id=G01#round_id=1#start_time=" +
+        goldStart + "#continue_time=300#");
+    const FpRecordPtr gold = GoldFpTables().FindState("SHAU");
+    ASSERT_TRUE(gold);
+    EXPECT_EQ(gold->fields, (std::vector<std::string>{"SHAU", "G01.1", "20260105", "6", "G01", "1", goldStart, "300"}));
+    EXPECT_EQ(Text(window, IDC_RP_STATE), "市场申报");
+    EXPECT_EQ(Text(window, IDC_RP_REMAIN).substr(0, 6), "00:04:");
+    EXPECT_EQ(window->CurrentGame(), "G01");
+
+    Broadcast(
+        "#ApiName=onRecvRtnFpAgInstState#prod_code=SHAG#game_id=S01#round_id=2#inst_stat=5#round_phase=2"
+        "#exch_date=20260105#start_time=" +
+        silverStart + "#continue_time=120#");
+    const FpRecordPtr silver = SilverFpTables().FindState("SHAG");
+    ASSERT_TRUE(silver);
+    EXPECT_EQ(silver->fields, (std::vector<std::string>{"SHAG", "S01", "2", "5", "2", "20260105", silverStart, "120"}));
+    EXPECT_EQ(Text(window, IDC_RP_STATE), "市场申报") << "another instrument's state changes nothing";
+    window->SelectInst("SHAG");
+    EXPECT_EQ(Text(window, IDC_RP_STATE), "市场申报结束");
+    EXPECT_EQ(Text(window, IDC_RP_REMAIN).substr(0, 6), "00:01:");
+
+    // A state without an instrument is dropped.
+    Broadcast("#ApiName=onRecvRtnFpInstState#inst_stat=8#game_id=G01#");
+    EXPECT_EQ(GoldFpTables().FindState("SHAU")->fields[fp::kStateCode], "6");
+    EXPECT_FALSE(GoldFpTables().FindState(""));
   });
 }
 

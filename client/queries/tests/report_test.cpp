@@ -528,6 +528,37 @@ TEST(TakeGoodsForm, CellsTakeTheirPositionsAndKnownTextsTheirEnglish) {
   }
 }
 
+// The English labels stand in rows without values: each is drawn whole on
+// one line, through the room of the empty value beside it.
+TEST(TakeGoodsForm, TheEnglishLabelsAreDrawnWholeOnOneLine) {
+  CTakeGoodsReport form;
+  form.SetData(TakeSheet());
+  Canvas canvas;
+  form.SetPageSize(900, 600);  // the narrowest page
+  form.Draw(&canvas.dc, form.GetPrintInfo());
+  const auto texts = canvas.Texts();
+  const CReportGrid& grid = form.InfoGrid();
+  int checked = 0;
+  for (int row = 1; row < grid.Rows(); row += 2)
+    for (int column = 0; column < 2; ++column) {
+      const std::string label = std::string(grid.GetCellText(column, row, CReportGrid::kLabel));
+      if (label.empty()) continue;
+      SCOPED_TRACE(label);
+      const GdiRecord* r = FindText(texts, label);
+      ASSERT_TRUE(r);
+      EXPECT_EQ(r->args[4] & (DT_SINGLELINE | DT_WORDBREAK), DT_SINGLELINE);
+      EXPECT_GE(r->args[2] - r->args[0], canvas.Width(label.c_str()));
+      // Within its own cell.
+      EXPECT_LE(r->args[2], column == 0 ? grid.Rect().left + grid.Rect().Width() / 2 : grid.Rect().right);
+      ++checked;
+    }
+  EXPECT_EQ(checked, 19);
+  // A Chinese label keeps its own part beside its value.
+  const GdiRecord* chinese = FindText(texts, "提货单编号：");
+  ASSERT_TRUE(chinese);
+  EXPECT_LE(chinese->args[2], grid.CellAt(0).value.rect.left);
+}
+
 TEST(TakeGoodsForm, TheEnglishTitleWrapsWhenWiderThanThePage) {
   CTakeGoodsReport form;
   form.SetData(TakeSheet());

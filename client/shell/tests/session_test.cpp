@@ -238,6 +238,37 @@ TEST_F(CustomerSession, TheMonthlyStatementOfTheLastExchangeDatesMonthIsShown) {
   KeepPictures("month", {"statement"});
 }
 
+// The fixing-price windows in the real program while a gold and a silver
+// session are in their market declaration: the server's state broadcasts
+// reach the reference-price window, which names the state and asks the
+// last settlement price, and the trading window's cancel-all buttons are
+// enabled and send their side's cancellation.
+TEST_F(CustomerSession, TheFixingWindowsFollowTheServersStates) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  const int second = tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec - 450;
+  if (second < 0 || second + 690 > 86400) GTEST_SKIP() << "the session would cross midnight";
+  char start[16];
+  std::snprintf(start, sizeof start, "%02d:%02d:%02d", second / 3600, second / 60 % 60, second % 60);
+  ASSERT_TRUE(StartExchange({"--fixing-sessions", std::string("SHAU@") + start + ",SHAG@" + start}));
+  const ClientRun run = RunClient(
+      dir, bin, server.Port(),
+      std::vector<std::string>{"CORVANE_DEMO_WINDOWS=1095,1094", "CORVANE_DEMO_PRESS=1094:2325,1094:2333"}, 180);
+  const std::string& out = run.out;
+  const std::string log = server.Log();
+  ASSERT_EQ(run.status, 0) << out;
+  EXPECT_EQ(out.find(u8"获取合约状态失败"), std::string::npos) << out;
+  EXPECT_FALSE(PairsOf(log, "code=4111 ", "prod_code").empty()) << log;
+  for (const char* press : {u8"command 1094 pressing 2325 \"全撤\"\n", u8"command 1094 pressing 2333 \"全撤\"\n"})
+    EXPECT_NE(out.find(press), std::string::npos) << press << out;
+  EXPECT_EQ(PairsOf(log, "code=4405 ", "bs"), (std::vector<std::string>{"b", "s"})) << log;
+  EXPECT_NE(out.find(u8"买入全撤申请成功!"), std::string::npos) << out;
+  EXPECT_NE(out.find(u8"卖出全撤申请成功!"), std::string::npos) << out;
+  EXPECT_EQ(out.find(u8"此状态不允许报单"), std::string::npos) << out;
+  KeepPictures("", {"1095", "1094"});
+}
+
 // The account services' windows in the real program: a corporate customer
 // (account type "2") opens its information window, which asks the
 // corporate customer query, and the fund password reset and the
