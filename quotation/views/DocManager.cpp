@@ -17,6 +17,7 @@
 #include "quotation/views/ViewDetail.h"
 #include "quotation/views/ViewReport.h"
 #include "quotation/shell/PageViews.h"
+#include "quotation/shell/WindowTabs.h"
 #include "quotation/views/HtmlView.h"
 #include "quotation/views/PageDocuments.h"
 #include "quotation/views/PageRecords.h"
@@ -71,6 +72,21 @@ CQVChildFrame* ActiveChild() { return dynamic_cast<CQVChildFrame*>(qshell::GetAc
 CQVChildFrame* OpenEmpty(CDocTemplate* pageTemplate) {
   if (!pageTemplate->OpenDocumentFile(nullptr, TRUE)) return nullptr;
   return ActiveChild();
+}
+
+// A frame made for a system page by its id carries that page's record:
+// the openers find it again by it, its caption, page tab and window tab
+// name it. The chart template's frames name themselves ("技术分析").
+void NameSystemPageFrame(CQVChildFrame* frame, int pageId) {
+  if (!frame || pageId == pages::TechnicalAnalysisPageId || !CQVDocManager::FindPageTemplate(pageId)) return;
+  qshell::FramePage record = frame->GetPageRecord();
+  const CString name = GetSystemPageName(pageId);
+  if (!record.name.IsEmpty() || name.IsEmpty()) return;
+  record.name = name;
+  record.pageId = pageId;
+  frame->ApplyPageInfo(record, true);
+  frame->SetWindowText(name);
+  qshell::AddPageWindowTab(frame);
 }
 
 }  // namespace
@@ -179,6 +195,7 @@ CQVChildFrame* CQVDocManager::OpenPage(int pageId, bool activate, int argument,
   CQVChildFrame* frame =
       FindOrCreatePageFrame(pageTemplate, pageId, activate, argument, Match::ById, CString(), command);
   if (!frame && activate) frame = OpenEmpty(pageTemplate);
+  NameSystemPageFrame(frame, pageId);
   return frame;
 }
 

@@ -36,7 +36,12 @@ void ReadPageState(CQVChildFrame* frame, qshell::CommandPageState& state) {
   CViewCutPage* page = ActivePage(frame);
   if (!page || !::IsWindow(page->GetSafeHwnd())) return;
   state.present = true;
-  state.pageKind = page->pageKind;
+  // the kind of what the page shows: the base kind of its display request
+  // (the chart page, opened from no page file, keeps no kind of its own);
+  // a page whose request is no chart keeps the kind of its page file
+  const DisplayRequest* shown = page->GetDisplayRequest();
+  const int shownBase = shown ? page->GetPageTypeOf(shown) : 0;
+  state.pageKind = shownBase != 0 ? shownBase : page->pageKind;
   state.shownKind = page->pageType;
   if (auto* menu = menupage::MenuPageOf(page)) {
     state.menuPage = true;

@@ -400,7 +400,8 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // (another than this page's) switches instead.
   void SwitchDisplay(const StockUserInfo* stock, UINT command, CWnd* frame = nullptr);
   // Command 30024: the trend page of the instrument (the page's own
-  // without one); a missing page file is reported.
+  // without one); a page the user has not made switches as without one, a
+  // recorded page whose file is missing is reported.
   void OnOpenTrendPage(const StockUserInfo* stock = nullptr);
   // The chart commands the page carries out itself: 30023, 30024 and the
   // display switches 30035, 30049 and 30087-30093; false for other ids.
@@ -411,9 +412,9 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   bool OnTrendSubFigure(UINT id);
   // Command 30023: the technical analysis of the instrument (the page's
   // own without one) in its system page when the page style names one
-  // (a missing page file is reported), else in the instrument's own page or
-  // on this page: kind 36 for an index, else 105, with the technical
-  // analysis flags.
+  // and the page store records it (a recorded page whose file is missing
+  // is reported), else in the instrument's own page or on this page: kind
+  // 36 for an index, else 105, with the technical analysis flags.
   void OpenTechAnalysis(const StockUserInfo* stock);
   // The finance chart of the instrument of the frame's current page: this
   // page when it is the finance chart view, else the finance page 30649.
@@ -424,6 +425,9 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // Opens a system page by name for the instrument (the page store's record
   // of the name); the frame that shows it, null when it has no file.
   virtual CWnd* OpenPageInFrame(const CString& name, const StockUserInfo* stock);
+  // Whether the page store records a page of the name (the pages the
+  // style names are the user's own: a fresh folder has none).
+  virtual bool PageRecorded(const CString& name);
   // The instrument's own page (page id -1) and a system page by id, through
   // the document manager; the frame, or null.
   virtual CWnd* OpenInstrumentPage(const StockUserInfo* stock);

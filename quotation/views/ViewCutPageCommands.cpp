@@ -280,6 +280,12 @@ CWnd* CViewCutPage::OpenPageInFrame(const CString& name, const StockUserInfo*) {
   return pages.openPage(record);
 }
 
+bool CViewCutPage::PageRecorded(const CString& name) {
+  const qshell::PageServices& pages = qshell::GetPageServices();
+  qshell::FramePage record;
+  return pages.findRecord && pages.findRecord(name, record);
+}
+
 uint32_t CViewCutPage::CurrentPageStyle() const { return GetPublicData()->IsPageStyle(0xFFFFFFFFu); }
 
 CWnd* CViewCutPage::OpenInstrumentPage(const StockUserInfo* stock) {
@@ -316,7 +322,9 @@ void CViewCutPage::OpenTechAnalysis(const StockUserInfo* stock) {
   shown.Copy(stock);  // the instrument outlives a page that opening replaces
   CWnd* opened = nullptr;
   CString name;
-  if (GetSystemPageFileName(&shown.codeInfo, TechAnalysisCommand, name, CurrentPageStyle())) {
+  // a system page the user never made leaves the command to the
+  // instrument's own page, as a style without system pages does
+  if (GetSystemPageFileName(&shown.codeInfo, TechAnalysisCommand, name, CurrentPageStyle()) && PageRecorded(name)) {
     if (!GetFrameState()) return;
     opened = OpenPageInFrame(name, &shown);
     noted = nullptr;  // the page that was current may have been replaced
@@ -396,8 +404,10 @@ void CViewCutPage::OnOpenTrendPage(const StockUserInfo* stock) {
   CWnd* opened = nullptr;
   CString name;
   // the right-hand view's switch hands the command to the page in front,
-  // which opens the trend page itself
-  if (!IsRightHandView() && GetSystemPageFileName(&shown.codeInfo, TrendPageCommand, name, CurrentPageStyle())) {
+  // which opens the trend page itself; a trend page the user never made
+  // leaves the switch to this page
+  if (!IsRightHandView() && GetSystemPageFileName(&shown.codeInfo, TrendPageCommand, name, CurrentPageStyle()) &&
+      PageRecorded(name)) {
     if (!GetFrameState()) return;
     opened = OpenPageInFrame(name, &shown);
     if (!opened) {

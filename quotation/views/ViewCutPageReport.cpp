@@ -11,6 +11,7 @@
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PageTable.h"
 #include "quotation/views/ViewCutPage.h"
+#include "quotation/views/ViewDetail.h"
 
 namespace pagetable {
 const char* const LogModule = "Tessel";
@@ -173,6 +174,10 @@ int CViewCutPage::ShowRequestInPage(const DisplayRequest* request, int pageId, B
     target = this;
   else if (CQVChildFrame* frame = OpenSystemPage(pageId)) target = ActivePageOf(frame);
   if (!target) return 0;
+  // the detail page of another page goes back to it, and comes to the
+  // front (an open detail page takes the request behind the page in front)
+  auto* detail = target != this ? dynamic_cast<CViewDetail*>(target) : nullptr;
+  if (detail) detail->NoteOpener(FindPageFrameWindow(this));
   DisplayRequest shown = *request;
   const int runs = target == this ? 1 : 2;
   for (int run = 0; run < runs; ++run) {
@@ -180,6 +185,10 @@ int CViewCutPage::ShowRequestInPage(const DisplayRequest* request, int pageId, B
     target->Relayout(0, 0, 0, 0, -1);
     if (requestData) target->ApplyRequest();
   }
+  if (auto* frame = detail ? dynamic_cast<CMDIChildWnd*>(FindPageFrameWindow(detail)) : nullptr)
+    if (frame != qshell::GetActiveChildFrame()) frame->ActivateFrame();
+  // its caption and tabs name the instrument it shows
+  if (detail) detail->UpdateMainTitle();
   return 1;
 }
 

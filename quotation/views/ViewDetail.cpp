@@ -139,6 +139,14 @@ LRESULT CViewDetail::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return CViewCutPage::WindowProc(message, wParam, lParam);
 }
 
+int CViewDetail::GoBack() {
+  if (CViewCutPage::GoBack()) return 1;
+  auto* opener = dynamic_cast<CMDIChildWnd*>(CWnd::FromHandlePermanent(m_opener));
+  if (!opener || !::IsWindow(m_opener) || opener == FindPageFrameWindow(this)) return 0;
+  opener->MDIActivate();
+  return 1;
+}
+
 bool CViewDetail::IsReportPage() const {
   return m_pTableWnd && m_pTableWnd->TableWindow() && ::IsWindow(m_pTableWnd->TableWindow()->GetSafeHwnd());
 }

@@ -57,9 +57,18 @@ class CViewDetail : public CViewCutPage {
   // one) and the instrument a typed code names.
   static void SetWizardLookup(std::function<CString()> text, std::function<StockUserInfo*(const CString&)> find);
 
+  // The page frame whose page showed this page its request (the market
+  // table's Ctrl+P), kept as its window.
+  void NoteOpener(CWnd* frame) { m_opener = frame ? frame->GetSafeHwnd() : nullptr; }
+  // Back ("返回", the table's Esc): the page's own steps first; with none,
+  // the page that showed it its request comes to the front again while
+  // its frame is open. 1 when it went back.
+  int GoBack() override;
+
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
   CSuperTitle* m_pSideBar = nullptr;
+  HWND m_opener = nullptr;
 };

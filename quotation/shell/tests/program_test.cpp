@@ -689,10 +689,11 @@ TEST_F(ProgramTest, TheGannViewsOpenFromTheMainMenuAndTheirMenusEditTheirParamet
   EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("; 4 menus, dialogs 江恩正方参数设置|江恩六角参数设置;")))
       << line;
   // the square's menu to the hexagon, the main menu back to the square;
-  // the hexagon's "技术分析" asks the page for the technical-analysis page,
-  // which this installation lacks (the page stays and the user is told)
-  EXPECT_NE(std::string::npos, line.find("; menus and main menu switched to hexagon, square, hexagon")) << line;
-  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("页面文件 [期货技术] 不存在,请重新建立！"))) << out;
+  // the hexagon's "技术分析" asks the page for the technical analysis: the
+  // style's page, which the user never made, is passed over and the page
+  // shows the K-line itself, nothing reported missing
+  EXPECT_NE(std::string::npos, line.find("; menus and main menu switched to hexagon, square, K-line")) << line;
+  EXPECT_EQ(std::string::npos, out.find(platform::GbkToUtf8("不存在,请重新建立"))) << out;
 }
 
 // A right drag with Shift over twelve bars of the price figure shows the
@@ -1657,51 +1658,113 @@ TEST_F(ProgramTest, TheAnalysisSettingsCommandsBringTheAnalysisPageToTheFrontFir
 }
 
 // The chart commands of the market quote page act on the instrument of the
-// table's current row (the first row, clicked): without system pages (page
-// style 1) "技术分析" (30023) opens the technical-analysis page with its
-// K-line and "分时走势" (30024) switches that page to its trend; with the
-// default style their system pages are named and, missing, reported, and
-// the quote page stays in front.
+// table's current row (the first row, clicked): "日线" (29860) and "技术分析"
+// (30023) open the technical-analysis page with its K-line and "分时走势"
+// (30024) switches that page to its trend, without system pages (page style
+// 1) as with the default style, whose pages (期货技术, 黄金分时) the user has
+// not made: nothing is reported missing.
 TEST_F(ProgramTest, TheQuotePagesChartCommandsShowTheInstrumentOfTheCurrentRow) {
-  const struct {
-    const char* style;
-    const char* after30023;
-    const char* after30024;
-    const char* message;
-    const char* message30024;
-  } cases[] = {
-      // the gold contract's system pages: 期货技术 and 黄金分时
-      {nullptr, "\"市场报价\" shows CViewReport", "\"市场报价\" shows CViewReport", "页面文件 [期货技术] 不存在",
-       "页面文件 [黄金分时] 不存在"},
-      // the chart page's frame, a technical-analysis page, is captioned
-      // with the instrument's name
-      {"[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n",
-       "\"技术分析-黄金9999\" shows CViewQuote display 105/196614 of AU9999",
-       "\"技术分析-黄金9999\" shows CViewQuote display 96/54 of AU9999", nullptr, nullptr},
-  };
-  size_t before = 0;
-  for (const auto& c : cases) {
-    // the default style first: the run after it brings back the pages it left
-    if (c.style) ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", c.style));
+  const char* const kline = "\"技术分析-黄金9999\" shows CViewQuote display 105/196614 of AU9999";
+  const char* const trend = "\"技术分析-黄金9999\" shows CViewQuote display 96/54 of AU9999";
+  size_t before = 0;  // the runs write one output file, each after the one before
+  for (const char* style :
+       {static_cast<const char*>(nullptr), "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"}) {
+    if (style) ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", style));
+    ForgetLastPages();  // each run starts on the market quote page
     int status = 0;
-    // the runs write one output file, each after the one before
     const std::string all = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
-                                          "QUOTATION_PAGE_COMMANDS=30023,30024"});
+                                          "QUOTATION_PAGE_COMMANDS=29860,30023,30024"});
     const std::string out = all.substr(std::min(before, all.size()));
     before = all.size();
     EXPECT_EQ(0, status) << out;
     const size_t click = out.find("Quotation: a click in the market quote table made CViewReport");
     ASSERT_NE(std::string::npos, click) << out;
-    for (const auto& [id, expected] : {std::pair<int, const char*>{30023, c.after30023}, {30024, c.after30024}}) {
+    for (const auto& [id, expected] : {std::pair<int, const char*>{29860, kline}, {30023, kline}, {30024, trend}}) {
       const size_t at = out.find("after page command " + std::to_string(id) + " the page in front ", click);
       ASSERT_NE(std::string::npos, at) << id << "\n" << out;
       const std::string line = out.substr(at, out.find('\n', at) - at);
-      EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8(expected))) << line;
+      EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8(expected))) << (style ? "style 1 " : "") << line;
     }
-    if (c.message) EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8(c.message))) << out;
-    if (c.message30024) EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8(c.message30024))) << out;
-    else EXPECT_EQ(std::string::npos, out.find(platform::GbkToUtf8("不存在,请重新建立"))) << out;
+    EXPECT_EQ(std::string::npos, out.find(platform::GbkToUtf8("不存在,请重新建立"))) << out;
   }
+}
+
+// The chart page's K-line (display 105, a page of no page file) is a chart
+// page for the menus: 十字光标, 平移画面 and 技术指标... are enabled, 技术分析
+// is not; 分时走势 switches it in place to its trend (the default style's
+// 黄金分时 never made), after which those are disabled and 技术分析 enabled.
+TEST_F(ProgramTest, TheChartPagesMenuCommandsFollowWhatThePageShows) {
+  const struct {
+    const char* commands;
+    const char* shown;  // what the page in front shows after the commands
+    bool chart;         // the items of a K-line enabled, 技术分析 disabled
+  } cases[] = {{nullptr, nullptr, true}, {"30024", "shows CViewQuote display 96/51 of AUTD", false}};
+  size_t before = 0;
+  for (const auto& c : cases) {
+    std::vector<std::string> more = {"QUOTATION_MAIN_MENU=1", "QUOTATION_CLOSE_MODALS=1"};
+    if (c.commands) more.push_back(std::string("QUOTATION_PAGE_COMMANDS=") + c.commands);
+    int status = 0;
+    const std::string all = Run(&status, more);
+    const std::string out = all.substr(std::min(before, all.size()));
+    before = all.size();
+    EXPECT_EQ(0, status) << out;
+    if (c.shown) {
+      const size_t at = out.find(std::string("after page command ") + c.commands + " the page in front ");
+      ASSERT_NE(std::string::npos, at) << out;
+      const std::string line = out.substr(at, out.find('\n', at) - at);
+      EXPECT_NE(std::string::npos, line.find(c.shown)) << line;
+      EXPECT_EQ(std::string::npos, out.find(platform::GbkToUtf8("不存在,请重新建立"))) << out;
+    }
+    const struct {
+      const char* item;
+      bool enabled;
+    } items[] = {{"  29802 十字光标", c.chart},
+                 {"  29992 平移画面", c.chart},
+                 {"  29873 技术指标...", c.chart},
+                 {"  30023 技术分析\tF5", !c.chart},
+                 {"  30024 分时走势\tF5", c.chart}};
+    for (const auto& i : items) {
+      const size_t at = out.find(i.item);
+      ASSERT_NE(std::string::npos, at) << i.item << "\n" << out;
+      const std::string line = out.substr(at, out.find('\n', at) - at);
+      EXPECT_EQ(i.enabled, line.find("[grayed]") == std::string::npos) << line;
+    }
+  }
+}
+
+// Ctrl+P (26233) on the market quote table shows the trade detail of the
+// current row in the detail page, named by it in the main window's title;
+// 返回 (30020) there brings the table back, and Ctrl+P again the same detail
+// page.
+TEST_F(ProgramTest, TheQuoteTablesDetailPageIsNamedAndGoesBackToTheTable) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                        "QUOTATION_PAGE_COMMANDS=26233,30020,26233"});
+  EXPECT_EQ(0, status) << out;
+  const std::string detail = platform::GbkToUtf8("\"明细表-黄金9999\" shows CViewDetail display 104/0 of AU9999");
+  const std::string table = platform::GbkToUtf8("\"市场报价\" shows CViewReport");
+  const struct {
+    int id;
+    std::string front, title;
+  } steps[] = {{26233, detail, platform::GbkToUtf8("Quotation 行情分析 - [明细表-黄金9999]")},
+               {30020, table, platform::GbkToUtf8("Quotation 行情分析 - [市场报价]")},
+               {26233, detail, platform::GbkToUtf8("Quotation 行情分析 - [明细表-黄金9999]")}};
+  size_t from = out.find("Quotation: a click in the market quote table made CViewReport");
+  ASSERT_NE(std::string::npos, from) << out;
+  for (const auto& step : steps) {
+    const size_t at = out.find("after page command " + std::to_string(step.id) + " the page in front ", from);
+    ASSERT_NE(std::string::npos, at) << step.id << "\n" << out;
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(std::string::npos, line.find(step.front)) << line;
+    const size_t title = out.find("Quotation: the main window's title ", at);
+    ASSERT_NE(std::string::npos, title) << out;
+    const std::string shown = out.substr(title, out.find('\n', title) - title);
+    EXPECT_NE(std::string::npos, shown.find("\"" + step.title + "\"")) << shown;
+    from = title;
+  }
+  // one detail page: the second Ctrl+P took the open one
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: the window tabs show 市场报价, 明细表*\n")))
+      << out;
 }
 
 // An indicator chosen on the market quote page (the tool column's "红白圈",

@@ -32,6 +32,7 @@
 #include "quotation/views/PageRecords.h"
 #include "quotation/views/TabManagerView.h"
 #include "quotation/views/ViewCutPage.h"
+#include "quotation/views/ViewDetail.h"
 #include "quotation/views/ViewRight.h"
 #include "quotation/views/ViewReport.h"
 #include "quotation/controls/bars/DlgToolBar.h"
@@ -199,6 +200,12 @@ TEST_F(DocManagerTest, FileNewOpensTheMarketQuotePageOnceAndTheOpenersReuseIt) {
   CQVChildFrame* detail = manager_->OpenPage(26023, true, 0);
   ASSERT_NE(nullptr, detail);
   EXPECT_NE(page, detail);
+  EXPECT_EQ(2, PageFrames());
+  // which carries its system page's record and is found again by it, also
+  // without activation
+  EXPECT_EQ(CString("明细表"), detail->GetPageRecord().name);
+  EXPECT_EQ(26023, detail->GetPageRecord().pageId);
+  EXPECT_EQ(detail, manager_->OpenPage(26023, false, 0));
   EXPECT_EQ(2, PageFrames());
   // without activation nothing new opens for a template with no page
   EXPECT_EQ(nullptr, manager_->OpenPage(30649, false, 0));
@@ -379,6 +386,40 @@ class ProgramViewsTest : public DocManagerTest {
     qshell::InstallPageViews(qshell::PageViewServices());
   }
 };
+
+// The market quote page's detail (its Ctrl+P, F1, F2) comes to the front,
+// the open detail page taking the next request from behind; back (返回)
+// there brings the quote page to the front again, and does nothing once
+// that page has gone.
+TEST_F(ProgramViewsTest, TheQuotePagesDetailPageComesToTheFrontAndGoesBackToIt) {
+  manager_->OnFileNew();
+  auto* quote = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(frame_));
+  auto* quoteView = quote ? dynamic_cast<CPageDocView*>(quote->CMDIChildWnd::GetActiveView()) : nullptr;
+  CViewCutPage* report = quoteView ? quoteView->Page() : nullptr;
+  ASSERT_NE(nullptr, report);
+  DisplayRequest request = report->displayRequest;
+  request.kind = 104;
+  CQVChildFrame* detail = nullptr;
+  for (int shown = 0; shown < 2; ++shown) {
+    ASSERT_EQ(1, report->ShowRequestInPage(&request, 26023, FALSE));
+    auto* front = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(frame_));
+    ASSERT_NE(quote, front) << shown;
+    if (!detail) detail = front;
+    EXPECT_EQ(detail, front) << "the open detail page";
+    auto* page = dynamic_cast<CViewDetail*>(CViewCutPage::CurrentPageOf(detail));
+    ASSERT_NE(nullptr, page);
+    EXPECT_EQ(104, page->displayRequest.kind);
+    EXPECT_EQ(1, page->GoBack());
+    EXPECT_EQ(quote, qshell::GetActiveChildFrame(frame_)) << shown;
+  }
+  EXPECT_EQ(2, PageFrames());
+  auto* page = dynamic_cast<CViewDetail*>(CViewCutPage::CurrentPageOf(detail));
+  ASSERT_NE(nullptr, page);
+  detail->MDIActivate();
+  quote->DestroyWindow();
+  EXPECT_EQ(0, page->GoBack());
+  EXPECT_EQ(detail, qshell::GetActiveChildFrame(frame_));
+}
 
 TEST_F(ProgramViewsTest, ClosingAUserPageWritesItsFileAndLeavesTheFirstPage) {
   ASSERT_NE(nullptr, qshell::InstalledDocumentServices().fileNew);

@@ -86,6 +86,40 @@ TEST(PageStates, TheCurrentPageOfAPageFrameReportsItsPeriodAutoPagingAndPane) {
   EXPECT_EQ("停止自动换页", paging.text);
   EXPECT_EQ(current->GetActivePane() ? 1 : 0, paging.enabled);
 
+  // the chart commands follow what the page shows, the base kind of its
+  // request: a K-line (kind 4) on the chart page, which keeps no kind of
+  // its own, or a trend a K-line page file turned to (kind 3); a page whose
+  // request is no chart keeps the kind of its page file
+  const struct {
+    int32_t request;
+    int stored;
+    int crossCursor, indicators, systemSignals, pan, techAnalysis, trend;  // 1 enabled
+  } kinds[] = {
+      {105, 0, 1, 1, 1, 1, 0, 1},
+      {96, 4, 0, 0, 0, 0, 1, -1},
+      {130, 4, 1, 1, 1, 1, 0, 1},
+      {130, 0, 0, 0, 0, 0, 1, 1},
+  };
+  const int keptKind = current->pageKind;
+  const DisplayRequest keptRequest = *current->GetDisplayRequest();
+  for (const auto& k : kinds) {
+    current->pageKind = k.stored;
+    current->GetDisplayRequest()->kind = k.request;
+    const struct {
+      UINT id;
+      int enabled;
+    } commands[] = {{29802, k.crossCursor}, {29873, k.indicators},   {29885, k.systemSignals},
+                    {29992, k.pan},         {30023, k.techAnalysis}, {30024, k.trend}};
+    for (const auto& c : commands) {
+      if (c.enabled < 0) continue;  // the trend pane's styles decide
+      RecordingCmdUI cmd(c.id);
+      qshell::UpdateFrameCommand(frame, &cmd);
+      EXPECT_EQ(c.enabled, cmd.enabled) << c.id << " on request " << k.request << ", stored kind " << k.stored;
+    }
+  }
+  current->pageKind = keptKind;
+  *current->GetDisplayRequest() = keptRequest;
+
   // a page with a table: the table's mode decides 30038 to 30043
   RecordingCmdUI noTable(30038);
   qshell::UpdateFrameCommand(frame, &noTable);

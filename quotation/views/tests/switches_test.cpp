@@ -1086,44 +1086,13 @@ TEST(PaneNotices, TheSettingsListsOfTheProgramEditTheChartSettings) {
   SetSettingsListHost(nullptr);
 }
 
-TEST(DisplaySwitch, AMissingTrendPageFileIsReported) {
-  SwitchFrame frame;
-  SwitchPage page;
-  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
-  StockUserInfo gold;
-  gold.codeInfo = Code(0x6100, "AUTD");
-  page.currentStock = &gold;
-  page.displayRequest.kind = 105;
-  static std::string shown;
-  shown.clear();
-  platform::test::SetModalHandler([&](HWND modal) {
-    ::EnumChildWindows(
-        modal,
-        [](HWND child, LPARAM) -> BOOL {
-          shown += platform::test::Text(child);
-          return TRUE;
-        },
-        0);
-    ::PostMessage(modal, WM_COMMAND, IDOK, 0);
-  });
-  const uint32_t style = GetPublicData()->IsPageStyle(0xFFFFFFFFu);
-  page.OnOpenTrendPage();
-  platform::test::SetModalHandler(nullptr);
-  if (style & NoSystemPageStyle && !(style & (PictureStyle | PageNameStyle))) {
-    EXPECT_TRUE(shown.empty());
-  } else {
-    EXPECT_NE(std::string::npos, shown.find("不存在,请重新建立")) << shown;
-    EXPECT_EQ(105, page.displayRequest.kind) << "the page stays as it was";
-  }
-  page.currentStock = nullptr;
-}
-
 namespace {
 
 // A page whose page style and page openers the test chooses.
 class TechPage : public SwitchPage {
  public:
   uint32_t style = NoSystemPageStyle;
+  bool recorded = true;  // the page store has the pages the style names
   CWnd* frameByName = nullptr;
   CWnd* systemFrame = nullptr;
   std::vector<CString> opened;
@@ -1133,6 +1102,7 @@ class TechPage : public SwitchPage {
     opened.push_back(name);
     return frameByName;
   }
+  bool PageRecorded(const CString&) override { return recorded; }
   CWnd* OpenInstrumentPage(const StockUserInfo*) override { return nullptr; }
   CWnd* OpenSystemPageById(int id) override {
     systemPages.push_back(id);
@@ -1160,6 +1130,43 @@ std::string ShownText(const std::function<void()>& action) {
 }
 
 }  // namespace
+
+// The pages the default style names for 技术分析 and 分时走势 are the
+// user's own: one never made leaves the command to the page itself (the
+// technical analysis, the trend switched in place); one recorded whose
+// file is missing is reported and the page stays as it was.
+TEST(TechAnalysis, AStylePageTheUserNeverMadeLeavesTheCommandToThePage) {
+  StockUserInfo gold;
+  gold.codeInfo = Code(0x6100, "AUTD");
+  strcpy(gold.name, "黄金延期");
+  const struct {
+    UINT command;
+    bool recorded;
+    int32_t before, after;
+    const char* message;  // the report, or none
+  } cases[] = {
+      {TrendPageCommand, false, 105, StockTrendKind, nullptr},
+      {TrendPageCommand, true, 105, 105, "页面文件 [黄金分时] 不存在,请重新建立！"},
+      {TechAnalysisCommand, false, StockTrendKind, 105, nullptr},
+      {TechAnalysisCommand, true, StockTrendKind, StockTrendKind, "页面文件 [期货技术] 不存在,请重新建立！"},
+  };
+  for (const auto& c : cases) {
+    SwitchFrame frame;
+    TechPage page;
+    ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 300, 200), 1));
+    page.style = 0x80;  // the default style: the short names
+    page.recorded = c.recorded;
+    page.currentStock = &gold;
+    page.displayRequest.kind = c.before;
+    const std::string shown = ShownText([&] { page.OnPageCommand(c.command); });
+    EXPECT_EQ(c.after, page.displayRequest.kind) << c.command << " " << c.recorded;
+    EXPECT_EQ(c.after == c.before ? 0 : 1, page.applied) << c.command << " " << c.recorded;
+    if (c.message) EXPECT_NE(std::string::npos, shown.find(c.message)) << c.command << ": " << shown;
+    else EXPECT_EQ("", shown) << c.command;
+    EXPECT_EQ(c.recorded ? 1u : 0u, page.opened.size()) << c.command << ": a page never made is not opened";
+    page.currentStock = nullptr;
+  }
+}
 
 TEST(TechAnalysis, ThePageItselfOrTheSystemPageTakesTheInstrument) {
   SwitchFrame frame;
