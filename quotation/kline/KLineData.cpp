@@ -427,23 +427,32 @@ int BuildBarFromQuote(KLineBar& bar, const RealTimeQuote& q, time_t quoteTime, i
       else if (periodKind == 7) isNew = !(quoteTm.tm_wday >= barTm.tm_wday && quoteTime - barTime < 7 * 86400);
       absolute = !isNew;
     } else if (IsMinutePeriod(periodKind)) {
-      if (barStart == 0) barStart = quoteTime;
-      if (TimeToPackedDate(barStart, periodKind) != TimeToPackedDate(quoteTime, periodKind)) {
-        isNew = true;
-        barStart = quoteTime;
-      }
+      // the newest bar (the server's last one too) ends at its date: a quote
+      // of a later minute starts the next bar, one of its minute or a late
+      // one of an earlier minute goes into it
+      isNew = TimeToPackedDate(quoteTime, periodKind) > bar.date;
     } else {
       isNew = true;
     }
   }
   const float amount = QuoteAmount(q, kind.futuresLike);
-  const int32_t volumeStep = totals.lastVolume != 0 && q.volume != totals.lastVolume
+  // a total below the last one (the day's totals started again) adds nothing
+  const int32_t volumeStep = totals.lastVolume != 0 && q.volume > totals.lastVolume
                                  ? static_cast<int32_t>((static_cast<int64_t>(q.volume) - totals.lastVolume) / divisor)
                                  : 0;
   int32_t amountStep = 0;
   if (kind.futuresLike) amountStep = static_cast<int32_t>(amount - totals.lastAmount);
   else if (totals.lastAmount > 0)
     amountStep = static_cast<int32_t>((amount - totals.lastAmount) * kind.amountFactor / 1000);
+  // the day's totals as they stand, for the day period's bar
+  auto takeDayTotals = [&] {
+    bar.volume = q.volume / static_cast<uint32_t>(divisor);
+    const uint16_t type = static_cast<uint16_t>(kind.codeType);
+    if (kind.futuresLike || (type & 0xF000) == 0x4000) bar.amount = static_cast<int32_t>(amount);
+    else if (kind.listedSpot || (type & 0xFF00) == 0x6300)
+      bar.amount = static_cast<int32_t>(amount * kind.amountFactor * 10);
+    else bar.amount = static_cast<int32_t>(amount * kind.amountFactor / (kind.priceUnit > 0 ? kind.priceUnit : 1));
+  };
   if (isNew) {
     if (dayPeriod) {
       bar.open = q.open;
@@ -453,8 +462,14 @@ int BuildBarFromQuote(KLineBar& bar, const RealTimeQuote& q, time_t quoteTime, i
       bar.open = bar.high = bar.low = q.newest;
     }
     bar.close = q.newest;
-    bar.volume = static_cast<uint32_t>(volumeStep);
-    bar.amount = amountStep;
+    if (periodKind == 6) {
+      // a new day's totals start with it: the difference to the last push
+      // (of the day before) is no volume of the day
+      takeDayTotals();
+    } else {
+      bar.volume = static_cast<uint32_t>(volumeStep);
+      bar.amount = amountStep;
+    }
   } else {
     bar.close = q.newest;
     if (periodKind == 6) {
@@ -468,12 +483,7 @@ int BuildBarFromQuote(KLineBar& bar, const RealTimeQuote& q, time_t quoteTime, i
       bar.volume += static_cast<uint32_t>(volumeStep);
       bar.amount += amountStep;
     } else if (periodKind == 6) {
-      bar.volume = q.volume / static_cast<uint32_t>(divisor);
-      const uint16_t type = static_cast<uint16_t>(kind.codeType);
-      if (kind.futuresLike || (type & 0xF000) == 0x4000) bar.amount = static_cast<int32_t>(amount);
-      else if (kind.listedSpot || (type & 0xFF00) == 0x6300)
-        bar.amount = static_cast<int32_t>(amount * kind.amountFactor * 10);
-      else bar.amount = static_cast<int32_t>(amount * kind.amountFactor / (kind.priceUnit > 0 ? kind.priceUnit : 1));
+      takeDayTotals();
     }
   }
   totals.lastVolume = q.volume;
@@ -484,7 +494,8 @@ int BuildBarFromQuote(KLineBar& bar, const RealTimeQuote& q, time_t quoteTime, i
     totals.lastVolume = 0;
   }
   bar.extra = q.extra * 10;
-  bar.date = TimeToPackedDate(quoteTime, periodKind, kind.multiMode);
+  // a minute bar keeps its end when a late quote goes into it
+  if (isNew || !IsMinutePeriod(periodKind)) bar.date = TimeToPackedDate(quoteTime, periodKind, kind.multiMode);
   return isNew ? 1 : 0;
 }
 

@@ -192,7 +192,9 @@ int RaiseToBarEnd(int minuteIndex, int periodKind);
 // MMDDhhmmss.
 uint32_t TimeToPackedDate(time_t when, int periodKind, int multiMode = 0);
 // Fills `bar` from a quote at `quoteTime`; answers 1 when the quote starts a
-// new bar. `barStart` is the start of the current minute bar (0: none yet).
+// new bar. A minute bar ends at its date: a quote of a later minute starts
+// the next one, any other goes into it. `barStart` is the start of the
+// current bar of a multi-period of minutes or seconds (0: none yet).
 int BuildBarFromQuote(KLineBar& bar, const RealTimeQuote& quote, time_t quoteTime, int periodKind, time_t& barStart,
                       PushTotals& totals, const QuoteKind& kind);
 // Prices as their reciprocals in price units (u * u / v); records without a

@@ -559,9 +559,10 @@ void CChartPage::TracePush() {
   auto* trend = dynamic_cast<CCutStockTrend*>(m_trend);
   auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
   if (!trend || trend->m_nCount <= 0) return;
-  printf("Quotation: real-time push taken: trend of %s at %d points, last %d; newest bar close %d\n", ChartInstrument,
-         trend->m_nCount, trend->m_pPoints[static_cast<size_t>(trend->m_nCount - 1)].lPrice,
-         kline && !kline->Working().empty() ? kline->Working().back().close : 0);
+  const bool bars = kline && !kline->Working().empty();
+  printf("Quotation: real-time push taken: trend of %s at %d points, last %d; newest bar close %d, volume %u\n",
+         ChartInstrument, trend->m_nCount, trend->m_pPoints[static_cast<size_t>(trend->m_nCount - 1)].lPrice,
+         bars ? kline->Working().back().close : 0, bars ? kline->Working().back().volume : 0u);
   fflush(stdout);
 }
 

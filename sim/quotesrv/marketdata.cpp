@@ -140,7 +140,7 @@ static uint32_t PackedMinute(int today, int minuteOfDay) {
   return year * 100000000u + monthDay * 10000u + static_cast<uint32_t>(minuteOfDay / 60 * 100 + minuteOfDay % 60);
 }
 
-std::vector<Bar> BarsOf(const Instrument& in, uint32_t period, int today) {
+std::vector<Bar> BarsOf(const Instrument& in, uint32_t period, int today, int minutes) {
   std::vector<Bar> bars;
   if (period == 16) {
     // a day's deals at the mean of its open, high, low and close, as the
@@ -154,10 +154,13 @@ std::vector<Bar> BarsOf(const Instrument& in, uint32_t period, int today) {
   }
   if (period != 48 && period != 192) return bars;
   const size_t step = period == 48 ? 5 : 1;
+  // the minutes traded so far; the bar they end in is dated by its end
+  const size_t traded = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
   int64_t dealt = in.trend.empty() ? 0 : in.trend[0].volume;
-  for (size_t i = 1; i < in.trend.size(); i += step) {
-    const size_t end = std::min(in.trend.size(), i + step);
-    Bar bar{PackedMinute(today, TradingDayOf(in.codeType).MinuteOfPoint(static_cast<int>(end - 1))),
+  for (size_t i = 1; i < traded; i += step) {
+    const size_t end = std::min(traded, i + step);
+    const size_t last = std::min(in.trend.size(), i + step) - 1;
+    Bar bar{PackedMinute(today, TradingDayOf(in.codeType).MinuteOfPoint(static_cast<int>(last))),
             in.trend[i - 1].price,
             0,
             0,

@@ -92,8 +92,10 @@ struct Bar {
   uint32_t volume;
 };
 // The instrument's bars of a period code (16 days, 48 five minutes, 192 one
-// minute), oldest first; none for another period.
-std::vector<Bar> BarsOf(const Instrument& in, uint32_t period, int today);
+// minute), oldest first; none for another period. The minute bars cover the
+// first `minutes` points of today's trend (-1: the whole day), the bar of
+// the last one dated by the end it will have.
+std::vector<Bar> BarsOf(const Instrument& in, uint32_t period, int today, int minutes = -1);
 
 // The average day volume of an instrument's last five days (fewer when its
 // history is shorter; 0 without one), the base of its volume ratio.

@@ -84,8 +84,10 @@ Bytes FinanceAnswer(const Bytes& request, const Instrument& in, int today) {
 // 0 or 16 days, 192 one-minute, 48 five-minute records) and the code, 24
 // bytes in all; a shorter payload holds the code and the count at 8 (days). The answer carries
 // the `count` records before the newest `start` ones, oldest first; with
-// none left for a start above 0 it is 0x0206, no older records.
-Bytes HistoryAnswer(const Bytes& request, const Instrument& in, int today) {
+// none left for a start above 0 it is 0x0206, no older records. Minute
+// records cover the first `trendPoints` minutes of today (-1: the whole day)
+// as the trend answers do, so the pushes go on after the newest one.
+Bytes HistoryAnswer(const Bytes& request, const Instrument& in, int today, int trendPoints) {
   constexpr size_t RecordSize = 32, KLineParametersSize = 24;
   const size_t payload = HeadLength;
   // the shorter request carries the code and the day count alone
@@ -94,7 +96,8 @@ Bytes HistoryAnswer(const Bytes& request, const Instrument& in, int today) {
   const int wanted = request.size() >= payload + 10 ? U16(request.data() + payload + 8) : 0;
   const uint16_t baseType = parameters ? U16(request.data() + payload + 10) : 0;
   std::vector<std::array<int32_t, 8>> records;
-  for (const Bar& b : BarsOf(in, baseType == 192 || baseType == 48 ? baseType : 16, today))
+  // the minute bars end where the trend answers do: the pushes go on from there
+  for (const Bar& b : BarsOf(in, baseType == 192 || baseType == 48 ? baseType : 16, today, trendPoints))
     records.push_back(
         {static_cast<int32_t>(b.date), b.open, b.high, b.low, b.close, b.amount, static_cast<int32_t>(b.volume), 0});
   const int total = static_cast<int>(records.size());
@@ -1140,7 +1143,7 @@ Bytes Server::AnswerRequest(const Bytes& request) {
     case 0x0400:
     case 0x0402:
       if (!in) break;
-      return HistoryAnswer(request, *in, m_config.today);
+      return HistoryAnswer(request, *in, m_config.today, m_config.trendPoints);
     case 0x0201:
       return RealTimeAnswer(request, m_market, m_config.trendPoints);
     case 0x0602:  // the order-book snapshots of a share or Hong Kong stock served on request; else an echo

@@ -924,16 +924,43 @@ TEST_F(QuoteServerMarket, TheTrendAndTheMinuteBarsFollowTheBoursesTradingDay) {
     }
   }
   // a trend cut short: the minutes traded so far, in every slot of the
-  // bourse (the blank one of the whole bourse too)
+  // bourse (the blank one of the whole bourse too), the minute bars up to
+  // them (the five minutes they end in dated by its end) and the pushes
+  // after them
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   srv_.Stop();
   data_ = dir_ / "data-cut-day";
-  Start(OldLastDayAfter, {"--exchange-day", "--trend-points", "31"});
+  Start(OldLastDayAfter, {"--exchange-day", "--trend-points", "33", "--pushes", "1"});
   const std::string initial = Ask(0x0101, 0, "");
   ASSERT_GE(initial.size(), 20u + 32 + 2 * 80);
-  EXPECT_EQ(30, U16(initial, 20 + 32 + 30)) << "slot 0";
-  EXPECT_EQ(30, U16(initial, 20 + 32 + 80 + 30)) << "the gold kind";
+  EXPECT_EQ(32, U16(initial, 20 + 32 + 30)) << "slot 0";
+  EXPECT_EQ(32, U16(initial, 20 + 32 + 80 + 30)) << "the gold kind";
+  std::vector<int> prices;
+  std::istringstream lines(ReadFile(data_ + "/trend-AU9999.txt"));
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line[0] != '#') prices.push_back(atoi(line.c_str()));
+  ASSERT_EQ(661u, prices.size());
+  const struct {
+    uint16_t baseType;
+    size_t bars;
+    int lastHhmm;
+  } cut[] = {{192, 32, 2032}, {48, 7, 2035}};
+  for (const auto& c : cut) {
+    SCOPED_TRACE(c.baseType);
+    std::string answer;
+    ASSERT_TRUE(SendAll(fd_, Frame(MinuteBars(c.baseType, 0x6101, "AU9999"))) && ReadQuoteFrame(fd_, 5000, &answer));
+    ASSERT_EQ(20 + 32 * c.bars, answer.size());
+    const size_t last = 20 + 32 * (c.bars - 1);
+    EXPECT_EQ(static_cast<uint32_t>(c.lastHhmm), static_cast<uint32_t>(I32(answer, last)) % 10000);
+    EXPECT_EQ(prices[32], I32(answer, last + 16)) << "the close of the last minute traded";
+  }
+  std::string push;
+  ASSERT_TRUE(SendAll(fd_, Frame(quotesrv_code_request::CodeRequest(0x0A01, {{0x6101, "AU9999"}}))) &&
+              ReadQuoteFrame(fd_, 5000, &push));
+  ASSERT_GE(push.size(), 20u + 32 + 16);
+  EXPECT_EQ(33, U16(push, 20 + 8)) << "the minute after the newest bar's";
+  EXPECT_EQ(prices[33], I32(push, 20 + 32 + 12));
 }
 
 namespace quotesrv_volume_sides {

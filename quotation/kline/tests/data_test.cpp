@@ -441,25 +441,98 @@ TEST(KLinePush, DayBarsFromPushesAfterTheFirstRecordsTotals) {
   EXPECT_EQ(1u, road.Items()[0].received.size());
   EXPECT_EQ(10000u, road.Totals().lastVolume);
 
-  // A new day starts a bar from the quote's open, high, low and newest.
+  // A new day starts a bar from the quote's open, high, low and newest,
+  // with the day's totals so far.
   EXPECT_EQ(1, road.UpdateCurrentBar(Quote(121, 12000, 7000), At(2026, 12, 16, 10, 1), kind));
   ASSERT_EQ(2u, road.Items()[0].received.size());
+  EXPECT_EQ(110, road.Items()[0].received[0].close) << "the day before stays";
   KLineBar bar = road.Items()[0].received[1];
   EXPECT_EQ(20261216u, bar.date);
   EXPECT_EQ(100, bar.open);
   EXPECT_EQ(130, bar.high);
   EXPECT_EQ(121, bar.close);
-  EXPECT_EQ(20u, bar.volume);  // 2000 more, in lots of 100
-  EXPECT_EQ(2, bar.amount);    // 2000 more, in thousands
+  EXPECT_EQ(120u, bar.volume);  // 12000 in lots of 100
+  EXPECT_EQ(7, bar.amount);     // 7000 * 1 / price unit 1000
   EXPECT_EQ(30, bar.extra);
 
-  // The same day takes the day's totals as they stand.
-  EXPECT_EQ(1, road.UpdateCurrentBar(Quote(125, 15000, 9000), At(2026, 12, 16, 10, 2), kind));
+  // The same day takes the day's totals as they stand, never adding them
+  // to what the bar holds.
+  RealTimeQuote later = Quote(125, 15000, 9000);
+  later.high = 140;
+  later.low = 80;
+  EXPECT_EQ(1, road.UpdateCurrentBar(later, At(2026, 12, 16, 10, 2), kind));
   ASSERT_EQ(2u, road.Items()[0].received.size());
   bar = road.Items()[0].received[1];
   EXPECT_EQ(125, bar.close);
+  EXPECT_EQ(140, bar.high);
+  EXPECT_EQ(80, bar.low);
   EXPECT_EQ(150u, bar.volume);
   EXPECT_EQ(9, bar.amount);  // 9000 * 1 / price unit 1000
+
+  // The next day's totals start again below the last ones: its bar holds
+  // them, not a difference to the day before.
+  EXPECT_EQ(1, road.UpdateCurrentBar(Quote(126, 3000, 2000), At(2026, 12, 17, 9, 31), kind));
+  ASSERT_EQ(3u, road.Items()[0].received.size());
+  EXPECT_EQ(150u, road.Items()[0].received[1].volume);
+  EXPECT_EQ(20261217u, road.Items()[0].received[2].date);
+  EXPECT_EQ(30u, road.Items()[0].received[2].volume);
+  EXPECT_EQ(2, road.Items()[0].received[2].amount);
+}
+
+// The first pushes after the server's minute bars: a push of a later
+// minute than the newest bar starts the next bar and leaves the server's
+// bar as it was; one of the newest bar's minute, or a late one of an
+// earlier minute, goes into the newest bar, which keeps its end.
+TEST(KLinePush, PushesAfterTheServersMinuteBarsContinueOrFollowItsNewestBar) {
+  struct Case {
+    const char* what;
+    int period;
+    int day, hhmm;          // the server's newest bar (day of December)
+    int pushDay, pushHhmm;  // the push's time (raised to its bar's end)
+    bool starts;
+  } cases[] = {
+      {"the next minute", 1, 16, 1000, 16, 1001, true},
+      {"the newest bar's minute", 1, 16, 1000, 16, 1000, false},
+      {"a late minute", 1, 16, 959, 16, 958, false},
+      {"the night after the afternoon's close", 1, 16, 1530, 16, 2000, true},
+      {"the next five minutes", 2, 16, 1005, 16, 1010, true},
+      {"the newest five minutes", 2, 16, 1005, 16, 1005, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KLineRoad road;
+    road.SetMain(Code(0x6101, "AUTD"), c.period);
+    QuoteKind kind;
+    kind.codeType = 0x6101;
+    const uint32_t newest = PackDate(1, 2026, 12, c.day, c.hhmm / 100, c.hhmm % 100);
+    KLineBar server = Bar(newest, 110);
+    server.high = 112;
+    server.low = 108;
+    road.Items()[0].received = {Bar(newest - 1, 105), server};
+    const time_t at = At(2026, 12, c.pushDay, c.pushHhmm / 100, c.pushHhmm % 100);
+    EXPECT_EQ(0, road.UpdateCurrentBar(Quote(111, 5000, 0), at, kind)) << "the totals only";
+    ASSERT_EQ(1, road.UpdateCurrentBar(Quote(120, 5007, 0), at, kind));
+    const std::vector<KLineBar>& bars = road.Items()[0].received;
+    ASSERT_EQ(c.starts ? 3u : 2u, bars.size());
+    EXPECT_EQ(105, bars[0].close);
+    if (c.starts) {
+      EXPECT_EQ(newest, bars[1].date);
+      EXPECT_EQ(110, bars[1].close);
+      EXPECT_EQ(112, bars[1].high);
+      EXPECT_EQ(10u, bars[1].volume);
+      EXPECT_EQ(PackDate(1, 2026, 12, c.pushDay, c.pushHhmm / 100, c.pushHhmm % 100), bars[2].date);
+      EXPECT_EQ(120, bars[2].open);
+      EXPECT_EQ(120, bars[2].low);
+      EXPECT_EQ(7u, bars[2].volume);
+    } else {
+      EXPECT_EQ(newest, bars[1].date);
+      EXPECT_EQ(110, bars[1].open);
+      EXPECT_EQ(120, bars[1].close);
+      EXPECT_EQ(120, bars[1].high);
+      EXPECT_EQ(108, bars[1].low);
+      EXPECT_EQ(17u, bars[1].volume);
+    }
+  }
 }
 
 // A listed spot contract's stock record carries its amount as a float (in

@@ -234,4 +234,85 @@ TEST_F(LiveStockKLine, TheDataTipOfABarShowsTheServersDay) {
   }
 }
 
+// The server's day so far ends at 23:54 of the gold bourse's night; its
+// pushes carry the minutes after it, over midnight.
+class LiveKLinePushes : public LiveKLine {
+ protected:
+  static constexpr int Today = 20261222, Traded = 235, Pushes = 10;
+  std::vector<std::string> ServerArguments() const override {
+    return {"--seed",
+            "20260105",
+            "--today",
+            std::to_string(Today),
+            "--exchange-day",
+            "--trend-points",
+            std::to_string(Traded),
+            "--pushes",
+            std::to_string(Pushes)};
+  }
+};
+
+// One-minute bars of the server, then its real-time pushes: the first push
+// gives the day's totals, every later one starts the bar of its minute after
+// the server's newest bar, which stays as the server sent it.
+TEST_F(LiveKLinePushes, PushedMinutesFollowTheServersNewestMinuteBar) {
+  CQVBourseInfo* bourse = GetBourseInfoOfType(0x6101);
+  KindRecord* kind = GetKindInfo(0x6101);
+  ASSERT_TRUE(bourse && kind);
+  bourse->date = Today;
+  const short sections[] = {1200, 1440, 0, 150, 540, 690, 810, 930};
+  for (int i = 0; i < SectionCount * 2; ++i) kind->sections[i] = i < 8 ? sections[i] : -1;
+  std::vector<int> prices;
+  std::vector<uint32_t> volumes;
+  std::ifstream file(live.data + "/trend-AUTD.txt");
+  for (std::string line; std::getline(file, line);) {
+    std::istringstream fields(line);
+    int price = 0;
+    uint32_t volume = 0;
+    if (!line.empty() && line[0] != '#' && fields >> price >> volume)
+      prices.push_back(price), volumes.push_back(volume);
+  }
+  ASSERT_EQ(661u, prices.size());
+
+  CCutTechAnalysis* p = MakePane();
+  p->HandleCommand(VK_F8, 1, 1);
+  const size_t asked = std::min<size_t>(p->Road().Params().count, Traded - 1);
+  ASSERT_GT(asked, 10u);
+  const std::vector<KLineBar>& received = p->Road().Items()[0].received;
+  ASSERT_TRUE(livequote::Pump([&] { return received.size() >= asked; }, 20)) << live.ServerLog();
+  ASSERT_EQ(asked, received.size());
+  const KLineBar newest = received.back();
+  EXPECT_EQ(PackDate(1, 2026, 12, 21, 23, 54), newest.date) << "the night is the evening before";
+  EXPECT_EQ(prices[Traded - 1], newest.close);
+
+  std::vector<uint8_t> subscribe(28, 0);
+  subscribe[0] = 0x01;
+  subscribe[1] = 0x0A;
+  memcpy(subscribe.data() + 8, &gold->codeInfo, sizeof(CodeInfo));
+  memcpy(subscribe.data() + 20, &gold->codeInfo, sizeof(CodeInfo));
+  ASSERT_GT(live.session->SendToConnection(subscribe.data(), static_cast<int>(subscribe.size()), 0, 1), 0);
+  uint32_t dayVolume = 0;
+  for (int i = 0; i < Traded + Pushes; ++i) dayVolume += volumes[static_cast<size_t>(i)];
+  ASSERT_TRUE(livequote::Pump([&] { return p->Road().Totals().lastVolume == dayVolume; }, 20))
+      << "the last push: " << live.ServerLog();
+
+  ASSERT_EQ(asked + Pushes - 1, received.size());
+  const KLineBar& kept = received[asked - 1];
+  EXPECT_EQ(newest.date, kept.date);
+  EXPECT_EQ(newest.close, kept.close);
+  EXPECT_EQ(newest.high, kept.high);
+  EXPECT_EQ(newest.volume, kept.volume);
+  // 23:56 to 23:59 of the evening before, then midnight and the minutes after
+  const int clocks[] = {2356, 2357, 2358, 2359, 0, 1, 2, 3, 4};
+  for (int n = 1; n < Pushes; ++n) {
+    SCOPED_TRACE(n);
+    const KLineBar& bar = received[asked - 1 + static_cast<size_t>(n)];
+    const int clock = clocks[n - 1];
+    EXPECT_EQ(PackDate(1, 2026, 12, clock >= 2000 ? 21 : 22, clock / 100, clock % 100), bar.date);
+    EXPECT_EQ(prices[static_cast<size_t>(Traded + n)], bar.close);
+    EXPECT_EQ(volumes[static_cast<size_t>(Traded + n)], bar.volume) << "the minute's own volume";
+  }
+  EXPECT_EQ(received.size(), p->Working().size());
+}
+
 }  // namespace

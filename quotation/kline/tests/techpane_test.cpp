@@ -930,21 +930,31 @@ TEST_F(TechPaneTest, NightBarsAndNightPushesOfGoldFallOnTheEveningBefore) {
     const Bytes bytes = PushBytes({quote});
     return pane->TakeAnswer(bytes.data(), bytes.size(), &view);
   };
-  EXPECT_EQ(0, push({gold, 121, 5010, 5010, 1000})) << "the totals";
-  ASSERT_EQ(1, push({gold, 122, 5020, 5020, 1100})) << "22:02, the bar the server sent last";
-  ASSERT_EQ(1, push({gold, 126, 5030, 5030, 1200})) << "22:06 starts the bar of 22:10";
-  ASSERT_EQ(3u, pane->Working().size());
+  EXPECT_EQ(0, push({gold, 120, 5010, 5010, 1000})) << "the totals";
+  ASSERT_EQ(1, push({gold, 120, 5020, 5020, 1100})) << "22:00, the bar the server sent last";
+  ASSERT_EQ(2u, pane->Working().size());
+  EXPECT_EQ(5020, pane->Working().back().close);
+  ASSERT_EQ(1, push({gold, 122, 5030, 5030, 1200})) << "22:02 starts the bar of 22:05";
+  ASSERT_EQ(1, push({gold, 126, 5040, 5040, 1300})) << "22:06 starts the bar of 22:10";
+  ASSERT_EQ(4u, pane->Working().size());
+  EXPECT_EQ(PackDate(2, 2026, 12, 20, 22, 0), pane->Working()[1].date);
+  EXPECT_EQ(PackDate(2, 2026, 12, 20, 22, 5), pane->Working()[2].date);
+  EXPECT_EQ(5030, pane->Working()[2].close);
   EXPECT_EQ(PackDate(2, 2026, 12, 20, 22, 10), pane->Working().back().date);
-  EXPECT_EQ(5030, pane->Working().back().close);
+  EXPECT_EQ(5040, pane->Working().back().close);
   // one-minute bars: the night's opening minute (its bar ends at 20:00) and
-  // the minute after it follow the afternoon before, in order
+  // the minute after it follow the afternoon before, in order, and the
+  // afternoon's last bar stays
   Make(GoldType, "AU9999", 3, 1);
   Answer({bar(20, 15, 29, 5000), bar(20, 15, 30, 5010)});
   EXPECT_EQ(0, push({gold, 0, 5010, 5010, 1000})) << "the totals";
   ASSERT_EQ(1, push({gold, 0, 5020, 5020, 1100}));
   ASSERT_EQ(1, push({gold, 1, 5030, 5030, 1200}));
   const std::vector<KLineBar>& minutes = pane->Working();
-  ASSERT_GE(minutes.size(), 3u);
+  ASSERT_EQ(4u, minutes.size());
+  EXPECT_EQ(PackDate(1, 2026, 12, 20, 15, 30), minutes[1].date);
+  EXPECT_EQ(5010, minutes[1].close);
+  EXPECT_EQ(10u, minutes[1].volume);
   for (size_t i = 1; i < minutes.size(); ++i) EXPECT_LT(minutes[i - 1].date, minutes[i].date) << i;
   EXPECT_EQ(PackDate(1, 2026, 12, 20, 20, 0), minutes[minutes.size() - 2].date);
   EXPECT_EQ(PackDate(1, 2026, 12, 20, 20, 1), minutes.back().date);

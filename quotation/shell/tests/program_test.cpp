@@ -1084,9 +1084,16 @@ TEST_F(ProgramPushTest, TheChartPanesFollowTheRealTimePushesOfTheirInstrument) {
   EXPECT_EQ(0, status) << out;
   // the server's AUTD day: a price and a minute's volume per line
   std::vector<int> prices;
+  std::vector<unsigned> dealt;  // the day's volume up to each minute
   std::ifstream trend(dir_.File("market/trend-AUTD.txt"));
-  for (std::string line; std::getline(trend, line);)
-    if (!line.empty() && line[0] != '#') prices.push_back(atoi(line.c_str()));
+  for (std::string line; std::getline(trend, line);) {
+    std::istringstream fields(line);
+    int price = 0;
+    unsigned volume = 0;
+    if (line.empty() || line[0] == '#' || !(fields >> price >> volume)) continue;
+    prices.push_back(price);
+    dealt.push_back((dealt.empty() ? 0 : dealt.back()) + volume);
+  }
   ASSERT_EQ(241u, prices.size());
   // the answer holds the first 200 minutes; the first drawing shows them
   // (and the pushes that came before the page was painted)
@@ -1095,15 +1102,17 @@ TEST_F(ProgramPushTest, TheChartPanesFollowTheRealTimePushesOfTheirInstrument) {
   const size_t first = out.find(drawn);
   ASSERT_NE(std::string::npos, first) << out;
   EXPECT_GE(atoi(out.c_str() + first + drawn.size()), 200) << out;
-  // each push of the minutes 200 to 240 adds its point; the newest bar
-  // closes at the newest price from the second push on (the first one of a
-  // contract with volumes gives the K-line pane the day's totals so far)
-  for (int minute : {200, 220, 240}) {
+  // each push of the minutes 200 to 240 adds its point; from the second push
+  // on (the first one of a contract with volumes gives the K-line pane the
+  // day's totals so far) today's bar, begun after the server's last day,
+  // closes at the newest price and holds the day's volume so far
+  for (int minute : {200, 201, 220, 240}) {
+    const size_t m = static_cast<size_t>(minute);
     const std::string point = "Quotation: real-time push taken: trend of AUTD at " + std::to_string(minute + 1) +
-                              " points, last " + std::to_string(prices[static_cast<size_t>(minute)]) +
-                              "; newest bar close ";
+                              " points, last " + std::to_string(prices[m]) + "; newest bar close ";
     const std::string line =
-        point + (minute == 200 ? std::string() : std::to_string(prices[static_cast<size_t>(minute)]) + "\n");
+        point +
+        (minute == 200 ? std::string() : std::to_string(prices[m]) + ", volume " + std::to_string(dealt[m]) + "\n");
     EXPECT_NE(std::string::npos, out.find(line)) << line << out;
   }
   // the page's list shows the pushed price
