@@ -760,7 +760,7 @@ void Server::Answer(Connection* c, const Bytes& p, std::vector<Bytes>& answers, 
     for (Bytes& part : DownloadAnswers(p, m_market, m_config.today)) answers.push_back(std::move(part));
     return;
   }
-  Bytes answer = AnswerRequest(p);
+  Bytes answer = AnswerRequest(p, c->minutesPushed >= 0 ? c->minutesPushed : m_config.trendPoints);
   if (!answer.empty()) answers.push_back(answer);
 }
 
@@ -1132,7 +1132,7 @@ static Bytes OrderBookAnswer(const Bytes& request, const Instrument& in, int min
   return out;
 }
 
-Bytes Server::AnswerRequest(const Bytes& request) {
+Bytes Server::AnswerRequest(const Bytes& request, int quoteMinutes) {
   uint16_t type = U16(request.data());
   const Instrument* in = m_market.Find(reinterpret_cast<const char*>(request.data() + 10));
   if (in && IsTrendAnswerType(type)) return TrendAnswer(request, *in, m_config.trendPoints, m_config.today);
@@ -1145,15 +1145,15 @@ Bytes Server::AnswerRequest(const Bytes& request) {
       if (!in) break;
       return HistoryAnswer(request, *in, m_config.today, m_config.trendPoints);
     case 0x0201:
-      return RealTimeAnswer(request, m_market, m_config.trendPoints);
+      return RealTimeAnswer(request, m_market, quoteMinutes);
     case 0x0602:  // the order-book snapshots of a share or Hong Kong stock served on request; else an echo
       if (!in || !IsRequestedMarket(*in)) break;
       return BookSnapshotAnswer(request, *in, m_config.trendPoints, m_config.today);
     case 0x0202:  // the report of the stock market served on request; else an echo
       if (!m_config.stocks) break;
-      return ReportAnswer(request, m_market, m_config.trendPoints);
+      return ReportAnswer(request, m_market, quoteMinutes);
     case 0x0203:
-      return SortedPageAnswer(request, m_market, m_config.trendPoints);
+      return SortedPageAnswer(request, m_market, quoteMinutes);
     case 0x0205:
       return CompositeRankingAnswer(request, m_market, m_config.trendPoints);
     case 0x0207:
@@ -1277,6 +1277,7 @@ void Server::Subscribe(Connection* c, const Bytes& request, std::vector<Bytes>& 
     }
     if (U16(request.data()) == 0x0A01) {
       Bytes push = RealTimePush(request, chosen, m_config.trendPoints < 0 ? -1 : firstMinute + n);
+      if (m_config.trendPoints >= 0) c->minutesPushed = firstMinute + n + 1;
       if (c->tunnel) {
         answers.push_back(push);
         continue;

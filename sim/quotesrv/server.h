@@ -61,6 +61,9 @@ class Server {
     bool loggedIn = false;  // only a login is answered until a login is accepted
     bool stalled = false;   // the stall of --stall-after has happened
     bool tunnel = false;    // answers go out as HTTP answers, one per packet
+    // The minutes of today the real-time pushes of this session have brought
+    // (-1: none yet): its later quote answers stand where the pushes left off.
+    int minutesPushed = -1;
     std::atomic<bool> done{false};
   };
   void Serve(Connection* c);
@@ -69,7 +72,8 @@ class Server {
   // The answers to one payload (already unpacked), in order.
   void Answer(Connection* c, const Bytes& payload, std::vector<Bytes>& answers, int depth);
   void AnswerLogin(Connection* c, const Bytes& payload, bool plain, std::vector<Bytes>& answers);
-  Bytes AnswerRequest(const Bytes& request);
+  // `quoteMinutes`: the minutes of today the quote answers stand at (-1: the whole day).
+  Bytes AnswerRequest(const Bytes& request, int quoteMinutes);
   void Subscribe(Connection* c, const Bytes& request, std::vector<Bytes>& answers);
   bool ReadMore(Connection* c);
   // Inflates a packed payload in place; false when it does not inflate.
