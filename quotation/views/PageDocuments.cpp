@@ -121,7 +121,11 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
   } else if (auto* field = dynamic_cast<CCutStarField*>(content->activePane)) {
     if (field->Items().empty()) return;
     stock = field->GetStock();
-    shown.Format("star field, %d stars", static_cast<int>(field->Items().size()));
+    // how far the stars spread across: the distinct values of the X column
+    std::set<double> across;
+    for (const StarFieldItem& star : field->Items()) across.insert(star.x);
+    shown.Format("star field, %d stars, %d distinct across", static_cast<int>(field->Items().size()),
+                 static_cast<int>(across.size()));
   }
   if (!stock || traced.count({content->activePane, display})) return;
   traced.insert({content->activePane, display});

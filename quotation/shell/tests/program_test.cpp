@@ -816,9 +816,33 @@ TEST_F(ProgramStocksTest, TheStarFieldSwitchOfASharesPageShowsTheServersReport) 
   ASSERT_NE(std::string::npos, switched) << out;
   EXPECT_NE(std::string::npos, out.find(" shows CViewQuote display 114/", switched)) << out;
   EXPECT_NE(std::string::npos,
-            out.find("Quotation: page CViewQuote shows 600001 in its star field, 8 stars\n", switched))
+            out.find("Quotation: page CViewQuote shows 600001 in its star field, 8 stars, ", switched))
       << out;
   EXPECT_NE(std::string::npos, ReadFile(dir_.File("quotesrv.log")).find("REQ 0x0202 44")) << "the kind's report";
+}
+
+// With the files of the login the server sends the shares' finance table:
+// the star field's default X column (流通A股) is each share's own figure,
+// so the eight stars lie at eight places across.
+class ProgramStocksAndFilesTest : public ProgramTest {
+ protected:
+  std::vector<std::string> ServerOptions() const override { return {"--stocks", "--login-files"}; }
+};
+
+TEST_F(ProgramStocksAndFilesTest, TheStarFieldSpreadsTheSharesAlongTheirFinanceFigure) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                        "QUOTATION_PAGE_COMMANDS=30024,code600001,30035", "QUOTATION_PAGE_PANES=2"});
+  EXPECT_EQ(0, status) << out;
+  const size_t switched = out.find("Quotation: after page command 30035 the page in front ");
+  ASSERT_NE(std::string::npos, switched) << out;
+  EXPECT_NE(
+      std::string::npos,
+      out.find("Quotation: page CViewQuote shows 600001 in its star field, 8 stars, 8 distinct across\n", switched))
+      << out;
+  // the table the program installed is the one its next start loads
+  EXPECT_EQ(8u * 166 + 8, ReadFile(bin_ + "Setting/curfinance.fin").size());
 }
 
 TEST_F(ProgramStocksTest, TheStarFieldOfTheGoldPageAsksForTheReportOfTheShanghaiAShares) {
