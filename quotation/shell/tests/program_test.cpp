@@ -941,6 +941,47 @@ TEST_F(ProgramExchangeDayTest, TheChartPanesFollowTheNightSessionAndTheAfternoon
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
+// The multi-day trend of the exchange's day: the server sends each day
+// before today under its trading date (the weekdays before today) with the
+// whole day from the night's 20:00; the pane puts a day's evening on the
+// calendar day before, as the day's own trend does, and labels the day by
+// its date.
+TEST_F(ProgramExchangeDayTest, TheMultiDayTrendPutsEachDaysEveningOnTheCalendarDayBefore) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                        "QUOTATION_PAGE_COMMANDS=30024,29950", "QUOTATION_PAGE_PANES=2",
+                                        "QUOTATION_PANES_SHOWING=page CViewQuote shows AU9999 in its "});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: page CViewQuote shows AU9999 in its trend pane, 3 days before today, 2641 points\n"))
+      << "three days of 660 minutes before today's 661 points\n"
+      << out;
+  const std::string head = "Quotation: the multi-day trend's oldest day opens at ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  unsigned stamp = 0;
+  int month = 0, day = 0;
+  ASSERT_EQ(3, sscanf(out.c_str() + at + head.size(), "%8u on the day labelled %d/%d", &stamp, &month, &day))
+      << out.substr(at, 120);
+  // the server's day three weekdays before its today (the clock's), and
+  // the calendar day before that day
+  const time_t now = time(nullptr);
+  struct tm date = *localtime(&now);
+  date.tm_hour = 12;
+  for (int back = 0; back < 3;) {
+    --date.tm_mday;
+    mktime(&date);
+    if (date.tm_wday != 0 && date.tm_wday != 6) ++back;
+  }
+  EXPECT_EQ(date.tm_mon + 1, month);
+  EXPECT_EQ(date.tm_mday, day);
+  --date.tm_mday;
+  mktime(&date);
+  EXPECT_EQ(static_cast<unsigned>((date.tm_mon + 1) * 1000000 + date.tm_mday * 10000 + 2000), stamp)
+      << "the evening's 20:00 of the calendar day before the oldest day";
+}
+
 // The night opens the exchange's day on the calendar day before: the five-
 // and fifteen-minute bars and the multi-period of five minutes begin with
 // the night's first bar of that evening and end at the afternoon's close,
