@@ -5,6 +5,7 @@
 
 #include "platform/idtable.h"
 #include "quotation/datalink/QuotePackets.h"
+#include "quotation/datalink/ReceivedFiles.h"
 #include "quotation/datalink/StoreLink.h"
 #include "quotation/shell/InitialData.h"
 
@@ -17,6 +18,7 @@ constexpr int32_t GoldServerKind = 272;
 constexpr int LoggedInKind = 4;
 constexpr int ReceivedKind = 32;
 constexpr int CompleteStatus = 4;
+constexpr uint16_t ServerFile = 0x0505;
 // The instrument the first page shows when the server lists it.
 const char* const PageInstrumentCode = "AUTD";
 
@@ -92,6 +94,12 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
   }
   if (note->kind == ReceivedKind && note->status == CompleteStatus && note->data) {
     const uint8_t* bytes = platform::ResolveAs<uint8_t>(note->data);
+    // a file the server sends (the finance and ex-rights tables among them)
+    // is saved or installed as the local store does
+    if (bytes && note->total >= 2 && (bytes[0] | bytes[1] << 8) == ServerFile) {
+      received::SaveInformationFile(bytes, note->total);
+      return true;
+    }
     std::vector<ListedInstrument> list;
     if (bytes && ParseInstrumentList(bytes, note->total, list)) {
       // The markets go to the stock manager here, on the main thread.

@@ -343,6 +343,13 @@ CString CCutStockTrend::GetPointTimeText(int index, int format) {
     if (!MinuteIndexToTime(time, type, minute, 0)) return text;
     int date = time.GetYear() * 10000 + time.GetMonth() * 100 + time.GetDay();
     if (!today) memcpy(&date, m_arDays[day].data(), 4);
+    // a point of a night session's evening was traded the calendar day
+    // before its day, which the day's own labels (format 2) keep
+    if (format != 2 && IsEveningBeforeTradingDay(GetKindInfo(type), time.GetHour() * 60 + time.GetMinute())) {
+      const CTime before =
+          MakeClampedTime(date / 10000, date / 100 % 100, date % 100, 12, 0, 0, -1) - CTimeSpan(1, 0, 0, 0);
+      date = before.GetYear() * 10000 + before.GetMonth() * 100 + before.GetDay();
+    }
     if (format == 1 || format == 2) {
       if (today) text.Format("%02d:%02d", time.GetHour(), time.GetMinute());
       else if (format == 1)

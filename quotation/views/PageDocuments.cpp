@@ -80,7 +80,7 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
   // to the tick chart or to more days is traced again)
   static std::set<std::pair<const void*, uint32_t>> traced;
   uint32_t display = 0;
-  CString shown;
+  CString shown, opening;
   StockUserInfo* stock = nullptr;
   if (auto* kline = dynamic_cast<CCutTechAnalysis*>(content->activePane)) {
     bool fromServer = false;
@@ -107,6 +107,9 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
       if (answer != TrendRequest::DayTrend || days == 0 || days < trend->m_nPrevDays) return;
       display = TrendStyle::MultiDay | static_cast<uint32_t>(trend->m_nPrevDays);
       shown.Format("trend pane, %d days before today, %d points", days, trend->m_nCount);
+      // the time of the oldest day's first point, and the label of its day
+      opening.Format("the multi-day trend's oldest day opens at %s on the day labelled %s",
+                     trend->GetPointTimeText(0, 0).GetString(), trend->GetPointTimeText(0, 2).GetString());
     } else {
       shown.Format("trend pane, %d points", trend->m_nCount);
     }
@@ -121,7 +124,11 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
   } else if (auto* field = dynamic_cast<CCutStarField*>(content->activePane)) {
     if (field->Items().empty()) return;
     stock = field->GetStock();
-    shown.Format("star field, %d stars", static_cast<int>(field->Items().size()));
+    // how far the stars spread across: the distinct values of the X column
+    std::set<double> across;
+    for (const StarFieldItem& star : field->Items()) across.insert(star.x);
+    shown.Format("star field, %d stars, %d distinct across", static_cast<int>(field->Items().size()),
+                 static_cast<int>(across.size()));
   }
   if (!stock || traced.count({content->activePane, display})) return;
   traced.insert({content->activePane, display});
@@ -130,6 +137,7 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
               shown.GetString());
   if (getenv("QUOTATION_TRACE")) {
     printf("Quotation: %s\n", line.GetString());
+    if (!opening.IsEmpty()) printf("Quotation: %s\n", opening.GetString());
     fflush(stdout);
   }
   qshell::NotifyPaneData(line.GetString());

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <ctime>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 
@@ -290,6 +291,19 @@ struct RankValue {
   bool present = true;
   double value = 0;
 };
+// The volume ratio of an instrument's first minutes: the day's volume so
+// far against the five days' average as dealt in as many minutes, the day's
+// trend points (its minutes and the opening) over the points served; none
+// without a five-day volume or a price.
+static bool VolumeRatioOf(const Instrument& in, int minutes, double& ratio) {
+  const MinuteQuote q = MinuteQuoteOf(in, minutes);
+  const size_t served = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
+  const double fiveDays = FiveDayVolume(in);
+  if (fiveDays <= 0 || served == 0 || q.last < 1) return false;
+  ratio = static_cast<double>(q.volume) * (TradingDayOf(in.codeType).minutes + 1) / (fiveDays * double(served));
+  return true;
+}
+
 static RankValue RankValueOf(const Instrument& in, int column, int minutes) {
   const MinuteQuote q = MinuteQuoteOf(in, minutes);
   const double previous = in.previousClose;
@@ -341,6 +355,22 @@ static RankValue RankValueOf(const Instrument& in, int column, int minutes) {
       return of((in.codeType & 0xF000) == 0x6000 ? GoldAmount(in, minutes) : static_cast<double>(q.amount));
     case 10172:  // 持仓量 of the futures record
       return of(HasFuturesRecord(in) ? 10000 + volume : 0);
+    case 10060: {  // 量比
+      double ratio = 0;
+      if (!VolumeRatioOf(in, minutes, ratio)) return none();
+      return of(ratio);
+    }
+    case 10122: {  // 换手率: the volume over the tradable shares (in lots of 100, counted in 10,000 above 10,000)
+      double floating = 0;
+      if (q.last < 1 || !FinanceItemOf(in, 11157, floating) || floating <= 0) return none();
+      const double shares = floating * 100;
+      return of(shares > 10000 ? volume / (shares / 10000) : volume / shares);
+    }
+    case 10124: {  // 市盈率: the last price over the earnings per share
+      double earnings = 0;
+      if (q.last < 1 || !FinanceItemOf(in, 11195, earnings) || earnings == 0) return none();
+      return of(q.last / earnings);
+    }
     case 10103:  // 买一量 and 卖一量, the records' first levels
       return of(10);
     case 10113:
@@ -724,6 +754,8 @@ void Server::AnswerLogin(Connection* c, const Bytes& p, bool plain, std::vector<
   }
   answers.push_back(answer);
   if (!refuse && m_config.loginFiles) AppendLoginFiles(answers);
+  // the shares' finance table goes with the files of the login
+  if (!refuse && m_config.loginFiles && m_config.stocks) answers.push_back(FinanceTableAnswer(m_market));
 }
 
 void Server::Answer(Connection* c, const Bytes& p, std::vector<Bytes>& answers, int depth) {
@@ -772,8 +804,8 @@ void Server::Answer(Connection* c, const Bytes& p, std::vector<Bytes>& answers, 
 // code, last price, ranking value), padded with zero records: rise and fall
 // by the change against the previous close (percent x 100), the fast ones
 // by the change over the last five minutes, the bid ratios 0, amplitude by
-// (high - low) / previous close, volume ratio 100 for all, amount by the
-// sum of price x volume / 100.
+// (high - low) / previous close, the volume ratio x 100 (VolumeRatioOf; 0
+// without one), amount by the sum of price x volume / 100.
 Bytes CompositeRankingAnswer(const Bytes& request, const MarketData& market, int minutes) {
   Bytes out(24, 0);
   memcpy(out.data(), request.data(), std::min<size_t>(HeadLength, request.size()));
@@ -801,8 +833,10 @@ Bytes CompositeRankingAnswer(const Bytes& request, const MarketData& market, int
         return change(before, q.last);
       case 0x040:
         return in.previousClose ? int32_t(int64_t(q.high - q.low) * 10000 / in.previousClose) : 0;
-      case 0x080:
-        return 100;
+      case 0x080: {
+        double ratio = 0;
+        return VolumeRatioOf(in, minutes, ratio) ? int32_t(std::lround(ratio * 100)) : 0;
+      }
       case 0x100:
         return int32_t(std::min<int64_t>(amount / 100, INT32_MAX));
       default:

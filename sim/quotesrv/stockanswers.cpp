@@ -1,6 +1,8 @@
 #include "sim/quotesrv/stockanswers.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace quotesrv {
@@ -145,6 +147,73 @@ Bytes BookSnapshotAnswer(const Bytes& request, const Instrument& in, int minutes
       PutI32(out, at + 60 + 8 * size_t(k), 20 * (k + 1));
     }
   }
+  return out;
+}
+
+std::vector<float> FinanceValuesOf(const Instrument& in) {
+  if ((in.codeType & 0xF000) != 0x1000) return {};
+  // three orders of the eight shares, so that no two items rank alike
+  const int p = std::atoi(in.code.c_str()) % 8;
+  const int a = (p * 5 + 3) % 8, b = (p * 3 + 1) % 8, c = (p * 7 + 2) % 8;
+  const double total = 800 + 350 * a;                             // 10,000 shares
+  const double floating = std::round(total * (0.35 + 0.05 * b));  // the tradable A shares
+  const double held = total - floating;
+  const double state = std::round(held * 0.6), founders = std::round(held * 0.25);
+  const double assets = 10 * total * (4 + 1.5 * c);  // 1,000 yuan: 4 to 14.5 yuan a share
+  const double equity = assets * 0.55;
+  const double returnOnEquity = 4 + 2.5 * ((p + 5) % 8);  // percent
+  const double net = equity * returnOnEquity / 100;
+  const double profit = net / 0.75;
+  const double revenue = profit / 0.12;
+  const double perShare = 10 * total;  // 1,000 yuan over 10,000 shares: yuan a share
+  const double reserve = equity * 0.2, retained = equity * 0.3;
+  const double items[37] = {// 11151-11159: the share structure
+                            total, state, founders, held - state - founders, 0, 0, floating, 0, 0,
+                            // 11172-11181: the balance sheet
+                            assets, assets * 0.45, assets * 0.35, assets * 0.05, assets * 0.15, assets * 0.3,
+                            assets * 0.15, reserve, reserve / perShare, equity,
+                            // 11182-11193: the profits
+                            revenue, revenue * 0.25, revenue * 0.005, profit * 0.88, profit * 0.1, 0, profit * 0.02, 0,
+                            profit, net, net, retained,
+                            // 11194-11199: per share and the ratios
+                            retained / perShare, net / perShare, equity / perShare, equity / perShare, 55,
+                            returnOnEquity};
+  std::vector<float> values(FinanceValueCount, 0.0f);
+  for (size_t i = 0; i < 37; ++i) values[2 + i] = static_cast<float>(items[i]);
+  return values;
+}
+
+bool FinanceItemOf(const Instrument& in, int column, double& value) {
+  size_t item = 0;
+  if (column >= 11151 && column <= 11159) item = size_t(column - 11151);
+  else if (column >= 11172 && column <= 11199) item = size_t(column - 11172 + 9);
+  else return false;
+  const std::vector<float> values = FinanceValuesOf(in);
+  if (values.empty()) return false;
+  value = values[2 + item];
+  return true;
+}
+
+Bytes FinanceTableAnswer(const MarketData& market) {
+  constexpr size_t NameAt = 160, PathAt = 224, CountAt = 416, DataAt = 420, FileHead = 20, Record = 168;
+  const std::string name = "curfinance.fin";
+  Bytes file(FileHead, 0);
+  for (const Instrument& in : market.Instruments()) {
+    const std::vector<float> values = FinanceValuesOf(in);
+    if (values.empty()) continue;
+    const size_t at = file.size();
+    file.resize(at + Record, 0);
+    PutU16(file, at, in.codeType);
+    memcpy(file.data() + at + 2, in.code.data(), std::min<size_t>(6, in.code.size()));
+    for (size_t v = 0; v < values.size(); ++v) PutF32(file, at + 12 + 4 * v, values[v]);
+  }
+  Bytes out(DataAt, 0);
+  PutU16(out, 0, 0x0505);
+  memcpy(out.data() + NameAt, name.data(), name.size());
+  memcpy(out.data() + PathAt, name.data(), name.size());
+  PutI32(out, CountAt, static_cast<int32_t>(file.size()));
+  out.insert(out.end(), file.begin(), file.end());
+  out.insert(out.end(), 2, 0);
   return out;
 }
 

@@ -3,6 +3,7 @@
 // the real-time bodies of a stock (112 bytes) and of a Hong Kong stock (108
 // bytes) and the report answer 0x0202 of the star field.
 #include <cstdint>
+#include <vector>
 
 #include "sim/quotesrv/marketdata.h"
 #include "sim/quotesrv/protocol.h"
@@ -58,5 +59,23 @@ Bytes ReportAnswer(const Bytes& request, const MarketData& market, int minutes);
 // minute's price and down, volumes 10 to 50) and five ask levels (one unit
 // above and up, volumes 20 to 100).
 Bytes BookSnapshotAnswer(const Bytes& request, const Instrument& in, int minutes, int today);
+
+// The finance record of a share, fixed per share and consistent in itself:
+// two head words (0) and the 37 items of the columns 11151-11159 and
+// 11172-11199 in that order: the share structure in 10,000 shares (no B or
+// H shares), the balance sheet and the profits in 1,000 yuan, the figures
+// per share in yuan, the ratios in percent. Empty for any other instrument.
+constexpr size_t FinanceValueCount = 39;
+std::vector<float> FinanceValuesOf(const Instrument& in);
+// A finance item of a share by its column id (11151-11159, 11172-11199);
+// false for another column or instrument.
+bool FinanceItemOf(const Instrument& in, int column, double& value);
+
+// The finance table of the shares, the file "curfinance.fin" of a 0x0505
+// answer: the name at 160 and the source path at 224, the byte count at 416
+// and from 420 the file (a zero 20-byte head, then per share 168 bytes: its
+// code, 4 unused bytes, the 39 values of its finance record), then two zero
+// bytes.
+Bytes FinanceTableAnswer(const MarketData& market);
 
 }  // namespace quotesrv

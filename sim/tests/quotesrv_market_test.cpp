@@ -15,7 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1235,7 +1237,7 @@ TEST_F(QuoteServerMarket, TheSortedPageRanksTheSetByTheColumnAndSendsThePageAske
     const char* what;
     std::string request;
   } none[] = {
-      {"a column the server cannot rank by", SortedPage(0x6101, 0, 10, false, 10122)},
+      {"a column the server cannot rank by", SortedPage(0x6101, 0, 10, false, 10047)},
       {"no position asked", SortedPage(0x6101, 0, 0, false, 10057)},
       {"a page past the set", SortedPage(0x6101, 8, 10, false, 10057)},
   };
@@ -1244,5 +1246,125 @@ TEST_F(QuoteServerMarket, TheSortedPageRanksTheSetByTheColumnAndSendsThePageAske
     ASSERT_EQ(20u, answer.size()) << c.what;
     EXPECT_EQ(0, U16(answer, 16)) << c.what;
     EXPECT_EQ(8, U16(answer, 18)) << c.what;
+  }
+}
+
+namespace quotesrv_finance {
+
+float F32(const std::string& b, size_t at) {
+  float v = 0;
+  memcpy(&v, b.data() + at, 4);
+  return v;
+}
+
+// A share of a sorted page or composite ranking, with what the server
+// ranked it by.
+struct Share {
+  std::string code;
+  int last = 0, volume = 0;
+};
+std::vector<Share> Shares(const std::string& answer) {
+  std::vector<Share> shares;
+  for (size_t n = 0, at = 20; n < quotesrv_ranking::U16(answer, 16) && at + 32 + 112 <= answer.size();
+       ++n, at += 32 + 112)
+    shares.push_back({answer.substr(at + 2, 6), I32(answer, at + 32 + 12), I32(answer, at + 32 + 16)});
+  return shares;
+}
+
+}  // namespace quotesrv_finance
+
+// With the files of the login the server sends the shares' finance table
+// ("curfinance.fin" of a 0x0505 answer): a share's structure adds up to its
+// total and each share has figures of its own. The sorted page ranks the
+// shares by turnover (the volume over the tradable shares), by the price
+// over the earnings and by the volume ratio (against the five days' average
+// volume), and the composite ranking carries that ratio x 100.
+TEST_F(QuoteServerMarket, TheSharesFinanceTableComesWithTheLoginFilesAndTheRankingsReadIt) {
+  using namespace quotesrv_finance;
+  using quotesrv_ranking::SortedPage;
+  using quotesrv_ranking::U16;
+  Start(OldLastDayAfter, {"--stocks", "--login-files", "--trend-points", "120"});
+  std::string table;
+  for (int i = 0; i < 10 && table.empty(); ++i) {
+    std::string frame;
+    ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &frame));
+    if (frame.size() >= 2 && U16(frame, 0) == 0x0505) table = frame;
+  }
+  ASSERT_FALSE(table.empty()) << "no finance table among the login files";
+  EXPECT_EQ("curfinance.fin", table.substr(224, strnlen(table.data() + 224, 192)));
+  const size_t records = 8, record = 168;
+  ASSERT_EQ(20 + records * record, size_t(I32(table, 416)));
+  ASSERT_GE(table.size(), 420 + 20 + records * record);
+  // the items of columns 11151-11159 and 11172-11199 follow two head words
+  auto item = [&](size_t share, int column) {
+    const size_t index = column <= 11159 ? size_t(column - 11151) : size_t(column - 11172 + 9);
+    return F32(table, 420 + 20 + share * record + 12 + 8 + 4 * index);
+  };
+  std::map<std::string, float> floating, earnings;
+  for (size_t k = 0; k < records; ++k) {
+    const size_t at = 420 + 20 + k * record;
+    EXPECT_EQ(0x1101, U16(table, at));
+    const std::string code = table.substr(at + 2, 6);
+    SCOPED_TRACE(code);
+    EXPECT_FLOAT_EQ(item(k, 11151), item(k, 11152) + item(k, 11153) + item(k, 11154) + item(k, 11157));
+    EXPECT_GT(item(k, 11157), 0);
+    EXPECT_GT(item(k, 11195), 0);
+    EXPECT_NEAR(item(k, 11172), item(k, 11177) + item(k, 11178) + item(k, 11181), item(k, 11172) * 1e-5);
+    floating[code] = item(k, 11157);
+    earnings[code] = item(k, 11195);
+  }
+  std::set<float> distinct;
+  for (const auto& share : floating) distinct.insert(share.second);
+  EXPECT_EQ(records, distinct.size()) << "a figure of each share's own";
+
+  auto ask = [&](const std::string& request) {
+    std::string answer;
+    EXPECT_TRUE(SendAll(fd_, Frame(request)) && ReadQuoteFrame(fd_, 5000, &answer));
+    return answer;
+  };
+  std::map<std::string, double> fiveDays;
+  for (const auto& share : floating) {
+    const std::vector<Day> days = ServedDays(0x1101, share.first);
+    ASSERT_GE(days.size(), 5u);
+    int64_t sum = 0;
+    for (size_t k = days.size() - 5; k < days.size(); ++k) sum += days[k].volume;
+    fiveDays[share.first] = double(sum / 5);
+  }
+  auto ratio = [&](const Share& s) { return s.volume * 241.0 / (fiveDays.at(s.code) * 120); };
+  struct Case {
+    int column;
+    bool descending;
+    std::function<double(const Share&)> value;
+  } cases[] = {
+      {10122, true, [&](const Share& s) { return s.volume / (floating.at(s.code) * 100.0 / 10000); }},
+      {10124, false, [&](const Share& s) { return s.last / double(earnings.at(s.code)); }},
+      {10060, true, ratio},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    const std::vector<Share> ranked = Shares(ask(SortedPage(0x1101, 0, 20, c.descending, c.column)));
+    ASSERT_EQ(records, ranked.size());
+    std::set<double> values;
+    for (size_t k = 0; k < ranked.size(); ++k) {
+      values.insert(c.value(ranked[k]));
+      if (k)
+        EXPECT_TRUE(c.descending ? c.value(ranked[k - 1]) >= c.value(ranked[k])
+                                 : c.value(ranked[k - 1]) <= c.value(ranked[k]))
+            << ranked[k - 1].code << " " << ranked[k].code;
+    }
+    EXPECT_GT(values.size(), 1u) << "not one value for all";
+  }
+
+  // the composite ranking's volume ratio block: the ratio x 100, highest first
+  std::string composite = quotesrv_requested_markets::Request(0x0205, std::string(8, '\0'));
+  composite[21] = 0x10, composite[22] = static_cast<char>(records), composite[24] = static_cast<char>(0x80);
+  const std::string board = ask(composite);
+  ASSERT_EQ(24 + 16 * records, board.size());
+  EXPECT_EQ(0x080, U16(board, 16));
+  const std::vector<Share> page = Shares(ask(SortedPage(0x1101, 0, 20, true, 10060)));
+  ASSERT_EQ(records, page.size());
+  for (size_t k = 0; k < records; ++k) {
+    EXPECT_EQ(page[k].code, board.substr(24 + 16 * k + 2, 6));
+    EXPECT_EQ(std::lround(ratio(page[k]) * 100), I32(board, 24 + 16 * k + 12)) << page[k].code;
   }
 }

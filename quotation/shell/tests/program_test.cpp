@@ -817,9 +817,33 @@ TEST_F(ProgramStocksTest, TheStarFieldSwitchOfASharesPageShowsTheServersReport) 
   ASSERT_NE(std::string::npos, switched) << out;
   EXPECT_NE(std::string::npos, out.find(" shows CViewQuote display 114/", switched)) << out;
   EXPECT_NE(std::string::npos,
-            out.find("Quotation: page CViewQuote shows 600001 in its star field, 8 stars\n", switched))
+            out.find("Quotation: page CViewQuote shows 600001 in its star field, 8 stars, ", switched))
       << out;
   EXPECT_NE(std::string::npos, ReadFile(dir_.File("quotesrv.log")).find("REQ 0x0202 44")) << "the kind's report";
+}
+
+// With the files of the login the server sends the shares' finance table:
+// the star field's default X column (流通A股) is each share's own figure,
+// so the eight stars lie at eight places across.
+class ProgramStocksAndFilesTest : public ProgramTest {
+ protected:
+  std::vector<std::string> ServerOptions() const override { return {"--stocks", "--login-files"}; }
+};
+
+TEST_F(ProgramStocksAndFilesTest, TheStarFieldSpreadsTheSharesAlongTheirFinanceFigure) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                        "QUOTATION_PAGE_COMMANDS=30024,code600001,30035", "QUOTATION_PAGE_PANES=2"});
+  EXPECT_EQ(0, status) << out;
+  const size_t switched = out.find("Quotation: after page command 30035 the page in front ");
+  ASSERT_NE(std::string::npos, switched) << out;
+  EXPECT_NE(
+      std::string::npos,
+      out.find("Quotation: page CViewQuote shows 600001 in its star field, 8 stars, 8 distinct across\n", switched))
+      << out;
+  // the table the program installed is the one its next start loads
+  EXPECT_EQ(8u * 166 + 8, ReadFile(bin_ + "Setting/curfinance.fin").size());
 }
 
 TEST_F(ProgramStocksTest, TheStarFieldOfTheGoldPageAsksForTheReportOfTheShanghaiAShares) {
@@ -916,6 +940,47 @@ TEST_F(ProgramExchangeDayTest, TheChartPanesFollowTheNightSessionAndTheAfternoon
   const int firstMinute = static_cast<int>(first % 10000 / 100 * 60 + first % 100);
   EXPECT_EQ(bars - 1, 15 * 60 + 30 - firstMinute - 120) << line;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+}
+
+// The multi-day trend of the exchange's day: the server sends each day
+// before today under its trading date (the weekdays before today) with the
+// whole day from the night's 20:00; the pane puts a day's evening on the
+// calendar day before, as the day's own trend does, and labels the day by
+// its date.
+TEST_F(ProgramExchangeDayTest, TheMultiDayTrendPutsEachDaysEveningOnTheCalendarDayBefore) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                        "QUOTATION_PAGE_COMMANDS=30024,29950", "QUOTATION_PAGE_PANES=2",
+                                        "QUOTATION_PANES_SHOWING=page CViewQuote shows AU9999 in its "});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: page CViewQuote shows AU9999 in its trend pane, 3 days before today, 2641 points\n"))
+      << "three days of 660 minutes before today's 661 points\n"
+      << out;
+  const std::string head = "Quotation: the multi-day trend's oldest day opens at ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  unsigned stamp = 0;
+  int month = 0, day = 0;
+  ASSERT_EQ(3, sscanf(out.c_str() + at + head.size(), "%8u on the day labelled %d/%d", &stamp, &month, &day))
+      << out.substr(at, 120);
+  // the server's day three weekdays before its today (the clock's), and
+  // the calendar day before that day
+  const time_t now = time(nullptr);
+  struct tm date = *localtime(&now);
+  date.tm_hour = 12;
+  for (int back = 0; back < 3;) {
+    --date.tm_mday;
+    mktime(&date);
+    if (date.tm_wday != 0 && date.tm_wday != 6) ++back;
+  }
+  EXPECT_EQ(date.tm_mon + 1, month);
+  EXPECT_EQ(date.tm_mday, day);
+  --date.tm_mday;
+  mktime(&date);
+  EXPECT_EQ(static_cast<unsigned>((date.tm_mon + 1) * 1000000 + date.tm_mday * 10000 + 2000), stamp)
+      << "the evening's 20:00 of the calendar day before the oldest day";
 }
 
 // The night opens the exchange's day on the calendar day before: the five-

@@ -433,5 +433,21 @@ TEST_F(AnswersTest, TheNightsEveningPointsCarryTheDayBeforeTheTradingDay) {
   } cases[] = {{0, 0, "01042000"},   {239, 0, "01042359"},  {240, 0, "01050000"},   {390, 0, "01050900"},
                {660, 0, "01051530"}, {1, 1, "01/04-20:01"}, {541, 1, "01/05-13:31"}};
   for (const auto& c : cases) EXPECT_EQ(p->GetPointTimeText(c.index, c.format), CString(c.text)) << c.index;
+
+  // the multi-day trend: a day before today as today, but its labels,
+  // which name the day, keep its own date
+  ASSERT_EQ(p->HandleKey(VK_DOWN, false, false, &view), 1);
+  p->RequestData();
+  Feed(DayAnswer(*p, p->m_pStock->codeInfo, TradingDate - 1, 1000, {{1001, 1}, {1002, 2}}));
+  ASSERT_EQ(p->m_arDays.size(), 1u);
+  const int per = p->DayPointCount();
+  ASSERT_EQ(660, per);
+  const struct {
+    int index, format;
+    const char* text;
+  } days[] = {{0, 0, "01032000"}, {1, 1, "01/03-20:01"},    {240, 0, "01040000"},  {541, 1, "01/04-13:31"},
+              {0, 2, "01/04"},    {per + 1, 0, "01042001"}, {per + 1, 1, "20:01"}, {per + 541, 0, "01051331"}};
+  for (const auto& c : days)
+    EXPECT_EQ(p->GetPointTimeText(c.index, c.format), CString(c.text)) << c.index << " " << c.format;
   *kind = saved;
 }
