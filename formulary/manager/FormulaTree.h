@@ -17,6 +17,10 @@ enum TreeNodeType : BYTE {
   TREE_NODE_FORMULA = 4,
 };
 
+// The image of a formula group in the kind trees; a formula shows its
+// favourite image (CExpression::GetFavouriteImage), a root its own.
+constexpr int kTreeGroupImage = 2;
+
 // Option of ReadTreeImage: every formula read becomes temporary.
 constexpr DWORD kTreeReadTemporary = 0x8000;
 

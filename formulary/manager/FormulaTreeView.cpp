@@ -121,7 +121,6 @@ bool CFormulaTreeView::SetValueBold(const CValue* value, bool bold) {
 // ---- the user's operations
 
 namespace {
-constexpr int kNewGroupImage = 2;
 constexpr LRESULT kEditorRefuses = 2;
 constexpr UINT kQuestion = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
 // The style flag of a formula that is dragged out as its label.
@@ -306,7 +305,7 @@ void CFormulaTreeView::OnNewGroup() {
   group.text = name;
   group.type = TREE_NODE_GROUP;
   group.kind = m_pTree->Nodes()[(size_t)root].kind;
-  group.image = group.selectedImage = kNewGroupImage;
+  group.image = group.selectedImage = kTreeGroupImage;
   int added = -1;
   std::vector<int> remap = m_pTree->InsertSorted(root, group, &added);
   Refill(remap, -1);
