@@ -756,12 +756,33 @@ std::string KLineRegionsOf(CCutTechAnalysis* kline) {
 
 }  // namespace
 
-void RunFormulaDrop(CMDIFrameWnd* main, const CString& name) {
+void RunFormulaDrop(CMDIFrameWnd* main, const char* what) {
   constexpr UINT ManagerCommand = 30017;
   constexpr int FirstKindTree = 1001;
+  // NAME, or NAME,REGION: the region the user clicks first and drops onto
+  const char* comma = strchr(what, ',');
+  const CString name = comma ? CString(what, static_cast<int>(comma - what)) : CString(what);
+  const int chosen = comma ? atoi(comma + 1) : -1;
   CQVView* view = nullptr;
   CCutTechAnalysis* kline = ChartKLinePane(main, &view);
   printf("Quotation: the drop walk's K-line pane shows %s\n", KLineRegionsOf(kline).c_str());
+  const std::vector<RECT> regions = kline ? kline->RegionRects() : std::vector<RECT>();
+  const int region = chosen >= 0 ? chosen : regions.size() > 1 ? 1 : 0;
+  POINT to{};
+  if (view && region < static_cast<int>(regions.size())) {
+    const RECT& onto = regions[static_cast<size_t>(region)];
+    to = view->LPtoDPPoint(POINT{(onto.left + onto.right) / 2, (onto.top + onto.bottom) / 2});
+    view->ClientToScreen(&to);
+    if (chosen >= 0) {
+      // the user picks the figure there first
+      ::SetCursorPos(to.x, to.y);
+      mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+      mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+      platform::test::Pump();
+    }
+  } else {
+    view = nullptr;
+  }
   const std::set<HWND> before = ShownWindows();
   main->SendMessage(WM_COMMAND, ManagerCommand);
   platform::test::Pump();
@@ -773,19 +794,13 @@ void RunFormulaDrop(CMDIFrameWnd* main, const CString& name) {
       tree ? FindItemNamed(tree, reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)),
                            std::string(name.GetString()))
            : nullptr;
-  const std::vector<RECT> regions = kline ? kline->RegionRects() : std::vector<RECT>();
-  if (item && view && !regions.empty()) {
+  if (item && view) {
     ::SendMessage(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
     RECT label{};
     *reinterpret_cast<HTREEITEM*>(&label) = item;
     ::SendMessage(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label));
     POINT from = {(label.left + label.right) / 2, (label.top + label.bottom) / 2};
     ::ClientToScreen(tree, &from);
-    // the middle of the first region under the price region, where the
-    // user lets it go
-    const RECT& onto = regions[regions.size() > 1 ? 1 : 0];
-    POINT to = view->LPtoDPPoint(POINT{(onto.left + onto.right) / 2, (onto.top + onto.bottom) / 2});
-    view->ClientToScreen(&to);
     ::SetCursorPos(from.x, from.y);
     mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
     for (int step = 1; step <= 4; ++step) {
@@ -794,9 +809,10 @@ void RunFormulaDrop(CMDIFrameWnd* main, const CString& name) {
     }
     mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
     platform::test::Pump();
-    printf("Quotation: the drop walk dragged %s out of the tree onto the second region\n", name.GetString());
+    printf("Quotation: the drop walk dragged %s out of the tree onto region %d%s\n", name.GetString(), region,
+           chosen >= 0 ? ", clicked first" : "");
   } else {
-    printf("Quotation: the drop walk found %s\n", !item ? "no such formula in the tree" : "no K-line pane");
+    printf("Quotation: the drop walk found %s\n", !item ? "no such formula in the tree" : "no such region");
   }
   if (manager && ::IsWindowVisible(manager)) ::SendMessage(manager, WM_COMMAND, IDCANCEL, 0);
   platform::test::Pump();

@@ -1219,17 +1219,17 @@ TEST_F(ProgramTest, AnIndicatorChangedInTheManagersEditorIsRedrawnWithItsNewLine
 
 // An indicator dragged out of the formula manager's technical tree and let
 // go over the chart page's K-line pane goes through the main frame and the
-// page frame to the pane, which draws it beside the indicator of its
-// indicator region.
+// page frame to the pane, which draws it beside the indicator the user
+// picked there (a click on the last region's MACD first).
 TEST_F(ProgramTest, AnIndicatorDraggedOutOfTheManagersTreeOntoTheKLinePaneIsDrawnThere) {
   if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_FORMULA_DROP=KDJ"});
+  const std::string out = Run(&status, {"QUOTATION_FORMULA_DROP=KDJ,2"});
   EXPECT_EQ(0, status) << out;
   size_t at = 0;
   for (const char* line : {"Quotation: the drop walk's K-line pane shows KLINE+MA+净值 | VOL | MACD\n",
-                           "Quotation: the drop walk dragged KDJ out of the tree onto the second region\n",
-                           "Quotation: the drop walk's K-line pane now shows KLINE+MA+净值 | VOL+KDJ | MACD, drawing "
+                           "Quotation: the drop walk dragged KDJ out of the tree onto region 2, clicked first\n",
+                           "Quotation: the drop walk's K-line pane now shows KLINE+MA+净值 | VOL | MACD+KDJ, drawing "
                            "K/D/J of KDJ\n"}) {
     const size_t found = out.find(platform::GbkToUtf8(line), at);
     ASSERT_NE(std::string::npos, found) << line << "\n" << out;
