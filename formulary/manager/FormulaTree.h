@@ -89,6 +89,11 @@ class CFormulaKindTree {
   void SetNodeText(int node, const CString& text) {
     if (node >= 0 && node < (int)m_nodes.size()) m_nodes[(size_t)node].text = text;
   }
+  // Gives a node new images (normal and selected alike).
+  void SetNodeImage(int node, int image) {
+    if (node >= 0 && node < (int)m_nodes.size())
+      m_nodes[(size_t)node].image = m_nodes[(size_t)node].selectedImage = image;
+  }
   // The first root (other than "回收站") or group outside the recycle bin
   // named name, without regard to case; -1 when none.
   int CheckGroupName(const CString& name) const;

@@ -340,7 +340,12 @@ void CFormulaTreeView::OnFavourite() {
   const bool favourite = formula->IsStyle(STYLE_FAVOURITE) == 0;
   if (favourite) formula->AddStyle(STYLE_FAVOURITE);
   else formula->RemoveStyle(STYLE_FAVOURITE);
-  SetItemState(GetSelectedItem(), favourite ? TVIS_BOLD : 0, TVIS_BOLD);
+  HTREEITEM item = GetSelectedItem();
+  SetItemState(item, favourite ? TVIS_BOLD : 0, TVIS_BOLD);
+  // the item's image follows the mark, as the tree gives it a formula
+  const int image = formula->GetFavouriteImage();
+  m_pTree->SetNodeImage(NodeIndex(item), image);
+  SetItemImage(item, image, image);
   NotifyHostFormulaChange(formula, favourite ? '+' : '-');
 }
 
