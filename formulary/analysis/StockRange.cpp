@@ -99,7 +99,8 @@ CString RangeNamesText(const StockAreaList& ranges) {
     if (!text.IsEmpty()) text += ",";
     text += area->name;
   }
-  return text.IsEmpty() ? CString("上海Ａ股,深圳Ａ股") : text;
+  // an empty range runs over every instrument of every market
+  return text.IsEmpty() ? CString("所有品种") : text;
 }
 
 void CopyRanges(const StockAreaList& from, StockAreaList& into) {

@@ -40,7 +40,8 @@ CString FormatStockRanges(const StockAreaList& ranges);
 void ParseStockRanges(const CString& text, StockAreaList& ranges);
 // The two default entries.
 void AddDefaultRanges(StockAreaList& ranges);
-// The names joined by ",", "上海Ａ股,深圳Ａ股" for an empty range.
+// The names joined by ",", "所有品种" for an empty range (the selections
+// run it over every market).
 CString RangeNamesText(const StockAreaList& ranges);
 // A deep copy of a range list into `into` (emptied first).
 void CopyRanges(const StockAreaList& from, StockAreaList& into);

@@ -285,7 +285,6 @@ void CFormulaKindTree::StoreChildren(CArchive& ar, int parent, BYTE rootKind, in
   for (size_t i = 0; i < m_nodes.size(); ++i) {
     const TreeNodeRecord& node = m_nodes[i];
     if (node.parent != parent) continue;
-    const TreeNodeRecord* above = parent >= 0 ? &m_nodes[parent] : nullptr;
     BYTE kind = node.type == TREE_NODE_ROOT ? KindOfRootName(node.text) : rootKind;
     if (CExpValue* value = AsFormulaValue(node.value)) {
       value->Serialize(ar);  // writes 0 for a missing or temporary formula
@@ -295,8 +294,8 @@ void CFormulaKindTree::StoreChildren(CArchive& ar, int parent, BYTE rootKind, in
     // A formula is stored under its name, whatever its label shows.
     const CExpression* formula = FormulaOfNode(node);
     ar << kind << (formula ? formula->GetName() : node.text) << node.type;
-    // A child carries the images of its parent item.
-    ar << (int)(above ? above->image : node.image) << (int)(above ? above->selectedImage : node.selectedImage);
+    // Each item keeps its own images.
+    ar << (int)node.image << (int)node.selectedImage;
     ++*count;
     StoreChildren(ar, (int)i, kind, count);
   }
@@ -386,14 +385,20 @@ int ReadTreeImage(const std::string& image, const TreeResolver& resolve, CMapVar
       }
       node.image = image;
       node.selectedImage = selected;
+      // Groups and formulas show the images every tree gives them, whatever
+      // images the file's writer gave them (one that wrote each child with
+      // its parent's images would turn them all into roots).
+      if (node.type == TREE_NODE_GROUP) node.image = node.selectedImage = kTreeGroupImage;
       if (value && (flags & kTreeReadTemporary) && value->GetExpression())
         value->GetExpression()->AddStyle(STYLE_TEMPORARY);
       node.value = JoinMap(value, formulas);
       // A frequently used formula read into the library's map joins the
       // host's common indicators, with the value the map keeps.
-      if (CExpression* formula = FormulaOfNode(node))
+      if (CExpression* formula = FormulaOfNode(node)) {
+        node.image = node.selectedImage = formula->GetFavouriteImage();
         if (formulas && formulas == Library().formulas && formula->IsStyle(STYLE_FAVOURITE))
           NotifyHostFormulaChange(formula, '+');
+      }
       if (node.type == TREE_NODE_ROOT) {
         int existing = tree->FindRoot(node.text);
         root = parent = existing >= 0 ? existing : tree->AddNode(-1, node);

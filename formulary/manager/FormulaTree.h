@@ -17,6 +17,10 @@ enum TreeNodeType : BYTE {
   TREE_NODE_FORMULA = 4,
 };
 
+// The image of a formula group in the kind trees; a formula shows its
+// favourite image (CExpression::GetFavouriteImage), a root its own.
+constexpr int kTreeGroupImage = 2;
+
 // Option of ReadTreeImage: every formula read becomes temporary.
 constexpr DWORD kTreeReadTemporary = 0x8000;
 
@@ -84,6 +88,11 @@ class CFormulaKindTree {
   // Gives a node a new label.
   void SetNodeText(int node, const CString& text) {
     if (node >= 0 && node < (int)m_nodes.size()) m_nodes[(size_t)node].text = text;
+  }
+  // Gives a node new images (normal and selected alike).
+  void SetNodeImage(int node, int image) {
+    if (node >= 0 && node < (int)m_nodes.size())
+      m_nodes[(size_t)node].image = m_nodes[(size_t)node].selectedImage = image;
   }
   // The first root (other than "回收站") or group outside the recycle bin
   // named name, without regard to case; -1 when none.

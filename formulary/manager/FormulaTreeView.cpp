@@ -121,7 +121,6 @@ bool CFormulaTreeView::SetValueBold(const CValue* value, bool bold) {
 // ---- the user's operations
 
 namespace {
-constexpr int kNewGroupImage = 2;
 constexpr LRESULT kEditorRefuses = 2;
 constexpr UINT kQuestion = MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2;
 // The style flag of a formula that is dragged out as its label.
@@ -306,7 +305,7 @@ void CFormulaTreeView::OnNewGroup() {
   group.text = name;
   group.type = TREE_NODE_GROUP;
   group.kind = m_pTree->Nodes()[(size_t)root].kind;
-  group.image = group.selectedImage = kNewGroupImage;
+  group.image = group.selectedImage = kTreeGroupImage;
   int added = -1;
   std::vector<int> remap = m_pTree->InsertSorted(root, group, &added);
   Refill(remap, -1);
@@ -341,7 +340,12 @@ void CFormulaTreeView::OnFavourite() {
   const bool favourite = formula->IsStyle(STYLE_FAVOURITE) == 0;
   if (favourite) formula->AddStyle(STYLE_FAVOURITE);
   else formula->RemoveStyle(STYLE_FAVOURITE);
-  SetItemState(GetSelectedItem(), favourite ? TVIS_BOLD : 0, TVIS_BOLD);
+  HTREEITEM item = GetSelectedItem();
+  SetItemState(item, favourite ? TVIS_BOLD : 0, TVIS_BOLD);
+  // the item's image follows the mark, as the tree gives it a formula
+  const int image = formula->GetFavouriteImage();
+  m_pTree->SetNodeImage(NodeIndex(item), image);
+  SetItemImage(item, image, image);
   NotifyHostFormulaChange(formula, favourite ? '+' : '-');
 }
 

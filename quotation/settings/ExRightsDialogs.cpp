@@ -209,6 +209,9 @@ BOOL CDlgFinanceData::OnInitDialog() {
   m_records.InsertColumn(0, "除权日", LVCFMT_LEFT, 87);
   const char* columns[] = {"送股", "配股", "配股价", "红利"};
   for (int i = 0; i < 4; ++i) m_records.InsertColumn(i + 1, columns[i], LVCFMT_RIGHT, 48);
+  // a heading the list's font makes wider than its column ("配股价") is
+  // shown whole
+  tools::WidenColumnsToTexts(m_records);
   for (int hidden : {1084, 1611, 1561})
     if (CWnd* button = GetDlgItem(hidden)) button->ShowWindow(SW_HIDE);
   if (mode_ == 1 && m_stocks.GetSafeHwnd()) {

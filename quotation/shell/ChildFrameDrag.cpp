@@ -150,8 +150,10 @@ LRESULT CQVChildFrame::OnCompileDragData(WPARAM wAction, LPARAM lParam) {
     }
     case DragAction::Formula:
     case DragAction::FormulaOther:
-      // the chart modes of the page take a formula themselves
-      if (active && (active->IsViewMode(3) || active->IsViewMode(4) || active->IsViewMode(5))) {
+      // a page of the chart kinds 3 to 5 (its display's kind: the K-line
+      // display gives 4) takes a formula itself; its view mode says nothing
+      // of that
+      if (active && (active->IsPageType(3) || active->IsPageType(4) || active->IsPageType(5))) {
         active->SendMessage(RegisteredMessage(MessageId::CompileDragData), wAction, lParam);
         return 0;
       }

@@ -20,6 +20,7 @@
 #include "platform/idtable.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/shell/ChartPage.h"
 #include "quotation/shell/CompileData.h"
 #include "quotation/shell/MainFrame.h"
@@ -728,6 +729,124 @@ void RunFormulaChange(CMDIFrameWnd* main, const CString& name) {
   printf("Quotation: the change walk's K-line pane now draws %s of %s\n", KLineLinesOf(main, name).c_str(),
          name.GetString());
   fflush(stdout);
+}
+
+namespace {
+
+CCutTechAnalysis* ChartKLinePane(CMDIFrameWnd* main, CQVView** view) {
+  CChartPage* page = nullptr;
+  for (CWnd* child = main ? CWnd::FromHandle(::GetWindow(main->m_hWndMDIClient, GW_CHILD)) : nullptr; child && !page;
+       child = child->GetNextWindow())
+    page = CChartPage::Of(child);
+  if (view) *view = page ? page->KLineView() : nullptr;
+  return page ? dynamic_cast<CCutTechAnalysis*>(page->KLinePane()) : nullptr;
+}
+
+// The K-line pane's regions, each its figures' names joined by "+".
+std::string KLineRegionsOf(CCutTechAnalysis* kline) {
+  std::string regions;
+  for (const std::vector<std::string>& region : kline ? kline->Regions() : FigureList()) {
+    std::string names;
+    for (const std::string& name : region) names += (names.empty() ? "" : "+") + name;
+    regions += (regions.empty() ? "" : " | ") + names;
+  }
+  regions = platform::GbkToUtf8(regions.c_str());
+  return regions.empty() ? "none" : regions;
+}
+
+}  // namespace
+
+void RunFormulaDrop(CMDIFrameWnd* main, const char* what) {
+  constexpr UINT ManagerCommand = 30017;
+  constexpr int FirstKindTree = 1001;
+  // NAME, or NAME,REGION: the region the user clicks first and drops onto
+  const char* comma = strchr(what, ',');
+  const CString name = comma ? CString(what, static_cast<int>(comma - what)) : CString(what);
+  const int chosen = comma ? atoi(comma + 1) : -1;
+  CQVView* view = nullptr;
+  CCutTechAnalysis* kline = ChartKLinePane(main, &view);
+  printf("Quotation: the drop walk's K-line pane shows %s\n", KLineRegionsOf(kline).c_str());
+  const std::vector<RECT> regions = kline ? kline->RegionRects() : std::vector<RECT>();
+  const int region = chosen >= 0 ? chosen : regions.size() > 1 ? 1 : 0;
+  POINT to{};
+  if (view && region < static_cast<int>(regions.size())) {
+    const RECT& onto = regions[static_cast<size_t>(region)];
+    to = view->LPtoDPPoint(POINT{(onto.left + onto.right) / 2, (onto.top + onto.bottom) / 2});
+    view->ClientToScreen(&to);
+    if (chosen >= 0) {
+      // the user picks the figure there first
+      ::SetCursorPos(to.x, to.y);
+      mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+      mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+      platform::test::Pump();
+    }
+  } else {
+    view = nullptr;
+  }
+  const std::set<HWND> before = ShownWindows();
+  main->SendMessage(WM_COMMAND, ManagerCommand);
+  platform::test::Pump();
+  HWND manager = nullptr;
+  for (HWND window : ShownWindows())
+    if (!before.count(window) && TitleOf(window) == platform::GbkToUtf8("公式管理")) manager = window;
+  HWND tree = manager ? DescendantWithId(manager, FirstKindTree) : nullptr;
+  HTREEITEM item =
+      tree ? FindItemNamed(tree, reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)),
+                           std::string(name.GetString()))
+           : nullptr;
+  if (item && view) {
+    ::SendMessage(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+    RECT label{};
+    *reinterpret_cast<HTREEITEM*>(&label) = item;
+    ::SendMessage(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label));
+    POINT from = {(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+    ::ClientToScreen(tree, &from);
+    ::SetCursorPos(from.x, from.y);
+    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    for (int step = 1; step <= 4; ++step) {
+      ::SetCursorPos(from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4);
+      platform::test::Pump();
+    }
+    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    platform::test::Pump();
+    printf("Quotation: the drop walk dragged %s out of the tree onto region %d%s\n", name.GetString(), region,
+           chosen >= 0 ? ", clicked first" : "");
+  } else {
+    printf("Quotation: the drop walk found %s\n", !item ? "no such formula in the tree" : "no such region");
+  }
+  if (manager && ::IsWindowVisible(manager)) ::SendMessage(manager, WM_COMMAND, IDCANCEL, 0);
+  platform::test::Pump();
+  kline = ChartKLinePane(main, nullptr);
+  printf("Quotation: the drop walk's K-line pane now shows %s, drawing %s of %s\n", KLineRegionsOf(kline).c_str(),
+         KLineLinesOf(main, name).c_str(), name.GetString());
+  fflush(stdout);
+}
+
+void RunToolColumnClicks(CMDIFrameWnd* main, const char* list) {
+  auto* column = dynamic_cast<CDlgToolBarMain*>(FindDockBar(main, BarKindMain));
+  for (const char* p = list; p && *p;) {
+    const UINT id = static_cast<UINT>(strtoul(p, nullptr, 10));
+    p = strchr(p, ',');
+    if (p) ++p;
+    CRect button;
+    if (!column || !column->m_toolBar.GetSafeHwnd() ||
+        !column->m_toolBar.SendMessage(TB_GETRECT, id, reinterpret_cast<LPARAM>(&button))) {
+      printf("Quotation: the tool column has no button %u\n", id);
+      continue;
+    }
+    column->m_toolBar.ClientToScreen(&button);
+    const std::set<HWND> before = ShownWindows();
+    const CPoint middle = button.CenterPoint();
+    ::SetCursorPos(middle.x, middle.y);
+    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    platform::test::Pump();
+    std::string shown;
+    for (HWND window : ShownWindows())
+      if (!before.count(window)) shown += " [" + TitleOf(window) + "]";
+    printf("Quotation: the tool column's button %u showed%s\n", id, shown.empty() ? " nothing" : shown.c_str());
+    fflush(stdout);
+  }
 }
 
 int RunFormularySweep(CMDIFrameWnd* main, const CString& folder, const CString& pictures) {

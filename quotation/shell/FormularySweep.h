@@ -44,5 +44,15 @@ void RunFormulaWalk(CMDIFrameWnd* main, const CString& name);
 // line added to its source and 保存 pressed; the lines the chart page's
 // K-line pane draws of it before and after are printed.
 void RunFormulaChange(CMDIFrameWnd* main, const CString& name);
+// QUOTATION_FORMULA_DROP=NAME[,REGION]: the indicator NAME dragged as a
+// user drags it, out of the formula manager's technical tree onto the chart
+// page's K-line pane: onto its second region, or onto the region REGION
+// (0 the price region) after a click there; the pane's regions before and
+// after and the lines it draws of NAME are printed.
+void RunFormulaDrop(CMDIFrameWnd* main, const char* what);
+// QUOTATION_TOOL_COLUMN=ID,ID: each button of the main frame's tool column
+// with that command clicked with the mouse, as the user clicks it; the
+// windows each click showed are printed with their titles.
+void RunToolColumnClicks(CMDIFrameWnd* main, const char* list);
 
 }  // namespace qshell

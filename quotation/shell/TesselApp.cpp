@@ -1416,6 +1416,9 @@ void CTesselApp::RunPageCommands() {
   // manager first, so that the page can be handed it below
   if (const char* name = getenv("QUOTATION_FORMULA_WALK")) qshell::RunFormulaWalk(m_frame, name);
   if (const char* name = getenv("QUOTATION_FORMULA_CHANGE")) qshell::RunFormulaChange(m_frame, name);
+  if (const char* name = getenv("QUOTATION_FORMULA_DROP")) qshell::RunFormulaDrop(m_frame, name);
+  // QUOTATION_TOOL_COLUMN: the tool column's buttons clicked
+  if (const char* ids = getenv("QUOTATION_TOOL_COLUMN")) qshell::RunToolColumnClicks(m_frame, ids);
   // QUOTATION_WIZARD_TYPE: an instrument code typed on the page, picked in
   // the keyboard wizard with Enter
   if (const char* code = getenv("QUOTATION_WIZARD_TYPE")) {

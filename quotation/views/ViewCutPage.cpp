@@ -596,15 +596,17 @@ LRESULT CViewCutPage::PassToPane(CQVBase* pane, WPARAM wParam, LPARAM lParam) {
   if (wParam == PassToPaneFlag)
     return cut->ApplyDropData(static_cast<int>(wParam), reinterpret_cast<const void*>(lParam));
   if (wParam == static_cast<WPARAM>(-1) && lParam) return cut->ApplyDropData(-1, reinterpret_cast<const void*>(lParam));
-  // a dragged formula (the formula tabs, the moving-average groups): the
-  // pane's drop record of a formula
-  if (wParam == tabstrip::IndicatorCode && lParam) {
+  // a dragged formula (the formula tabs, the moving-average groups, the
+  // formula library's picks and drags): the pane's drop record of a formula
+  if ((wParam == tabstrip::IndicatorCode || wParam == tabstrip::LibraryFormulaCode ||
+       wParam == tabstrip::DraggedFormulaCode) &&
+      lParam) {
     const auto* wrapped = reinterpret_cast<const CompileDataRecord*>(lParam);
     if (wrapped->kind != tabstrip::CompileDataKind || !wrapped->data) return 0;
     CutDropRecord drop;
     drop.kind = DropKind::Formula;
     drop.payload = const_cast<void*>(wrapped->data);
-    const int answer = cut->ApplyDropData(static_cast<int>(tabstrip::IndicatorCode), &drop);
+    const int answer = cut->ApplyDropData(static_cast<int>(wParam), &drop);
     if (cut == activePane) TraceKLineCommand(static_cast<UINT>(wParam));
     return answer;
   }

@@ -235,6 +235,9 @@ constexpr uint32_t ShowFlag = 0x10;
 constexpr uint32_t VisibleStyle = 16;
 constexpr int FromStripCode = -1;
 constexpr WPARAM IndicatorCode = 4098, GroupsCode = FormulaGroupsDragCode, PaneGroupsCode = 4096, IgnoredCode = 4111;
+// A formula the library hands the page (4099) and one dragged out of the
+// formula manager's tree (4100), which the pane puts beside its indicator.
+constexpr WPARAM LibraryFormulaCode = 4099, DraggedFormulaCode = 4100;
 constexpr int32_t CompileDataKind = 14;
 }  // namespace tabstrip
 struct StripTab {

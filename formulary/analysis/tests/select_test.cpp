@@ -232,7 +232,7 @@ TEST(StockRanges, TheRangeTextKeepsASeparatorAfterEachEntryAndSkipsShortParts) {
     for (const auto& area : parsed) got.push_back({area->kind, area->name.GetString()});
     EXPECT_EQ(c.areas, got) << c.text;
   }
-  EXPECT_EQ(CString("上海Ａ股,深圳Ａ股"), RangeNamesText(StockAreaList()));
+  EXPECT_EQ(CString("所有品种"), RangeNamesText(StockAreaList()));
 }
 
 TEST_F(SelectionTest, TheProfileGivesTheDefaultRangeAndOptionsAndKeepsAPeriodWithoutHistoryAsZero) {
@@ -1046,13 +1046,16 @@ TEST_F(SelectionTest, AWizardTextIsOneParagraphAndATallOneScrolls) {
 
 // ---- the selection by indicator
 
+// An empty range, the dialog's first, runs over every market, and says so.
 TEST(IndicatorSelection, TheSummaryTellsTheHistoricalPeriodAndTheRange) {
   ConditionCalcRequest request;
   StockAreaList ranges;
-  EXPECT_EQ(CString("不使用历史时段选股!\r\n上海Ａ股,深圳Ａ股"), CDlgIndicatorSelStock::Summary(request, ranges));
+  EXPECT_EQ(CString("不使用历史时段选股!\r\n所有品种"), CDlgIndicatorSelStock::Summary(request, ranges));
   request.m_wFlags = ConditionCalcRequest::kHistoryPeriod;
   request.m_nEndDate = 20240105;
-  EXPECT_EQ(CString("使用历史时段选股!\r\n选股时段为：所有 交易日 至 2024-1-5 止\r\n上海Ａ股,深圳Ａ股"),
+  ranges.push_back(std::make_unique<StockArea>());
+  ranges.back()->kind = 24833, ranges.back()->name = "上海黄金";
+  EXPECT_EQ(CString("使用历史时段选股!\r\n选股时段为：所有 交易日 至 2024-1-5 止\r\n上海黄金"),
             CDlgIndicatorSelStock::Summary(request, ranges));
 }
 

@@ -379,17 +379,27 @@ TEST_F(TreeCommands, ARefusedPasswordKeepsTheFormulaWhereItIs) {
   EXPECT_FALSE(Shows("回收站/PW"));
 }
 
-TEST_F(TreeCommands, TheFrequentlyUsedMarkTogglesTheStyleTheBoldStateAndTellsTheHost) {
+// The item's image follows the mark too (3 frequently used, 4 not), in the
+// control and in the node the tree file keeps.
+TEST_F(TreeCommands, TheFrequentlyUsedMarkTogglesTheStyleTheBoldStateTheImageAndTellsTheHost) {
   Library().changeCallback = &RecordChange;
   g_changes.clear();
   Select("技术指标/MA");
   HTREEITEM item = view->GetSelectedItem();
+  auto images = [&] {
+    int image = -1, selected = -1;
+    view->GetItemImage(item, image, selected);
+    const TreeNodeRecord& node = view->GetDataTree()->Nodes()[view->GetItemData(item) - 1];
+    return std::vector<int>{image, selected, node.image, node.selectedImage};
+  };
   Command(kTreeFavouriteCommand);
   EXPECT_TRUE(ma->GetExpression()->IsStyle(STYLE_FAVOURITE));
   EXPECT_TRUE(view->GetItemState(item, TVIS_BOLD) & TVIS_BOLD);
+  EXPECT_EQ((std::vector<int>{3, 3, 3, 3}), images());
   Command(kTreeFavouriteCommand);
   EXPECT_FALSE(ma->GetExpression()->IsStyle(STYLE_FAVOURITE));
   EXPECT_FALSE(view->GetItemState(item, TVIS_BOLD) & TVIS_BOLD);
+  EXPECT_EQ((std::vector<int>{4, 4, 4, 4}), images());
   ASSERT_EQ(2u, g_changes.size());
   EXPECT_EQ(ma, g_changes[0].item);
   EXPECT_EQ('+', g_changes[0].op);

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "formulary/engine/tests/support.h"
@@ -26,12 +27,15 @@ class TreeFileTest : public ::testing::Test {
     LookupExpression(engine_.formulas, name, kind, value);
     return value;
   }
-  // A technical tree: root, group "均线" with MA, the recycle bin with OLD.
-  void Fill(CFormulaKindTree& tree) {
+  // A technical tree: root, group "均线" with MA, the recycle bin with OLD;
+  // with `rootImages` the children carry the root's images.
+  void Fill(CFormulaKindTree& tree, bool rootImages = false) {
     engine_.AddFormula("MA", "MA(CLOSE,5);");
     engine_.AddFormula("OLD", "CLOSE;", 16);
     TreeNodeRecord root, group, recycle, ma, old;
     root.text = "技术指标", root.type = TREE_NODE_ROOT, root.image = 1, root.selectedImage = 2;
+    if (rootImages)
+      for (TreeNodeRecord* child : {&group, &ma, &old}) child->image = 1, child->selectedImage = 2;
     int r = tree.AddNode(-1, root);
     group.text = "均线", group.type = TREE_NODE_GROUP;
     int g = tree.AddNode(r, group);
@@ -70,9 +74,31 @@ TEST_F(TreeFileTest, RoundTripKeepsGroupsAndRecycleBin) {
   EXPECT_EQ(before, back.Nodes()[2].value);
   EXPECT_EQ(Value("OLD", 16), back.Nodes()[4].value);
   EXPECT_EQ(16, back.Nodes()[4].kind);
-  // Children carry their parent's images.
-  EXPECT_EQ(1, back.Nodes()[1].image);
-  EXPECT_EQ(2, back.Nodes()[1].selectedImage);
+}
+
+// Whatever images a file gives its items (a writer that gave every child its
+// parent's images among them), a root keeps its own, a group shows the group
+// image and a formula its favourite image, as the trees give them when they
+// make the items: a restart shows the icons the first start showed.
+TEST_F(TreeFileTest, ReadItemsShowTheImagesTheTreesGiveThem) {
+  CFormulaKindTree tree("技术指标", 1);
+  Fill(tree, true);
+  static_cast<CExpValue*>(Value("MA", 1))->GetExpression()->AddStyle(STYLE_FAVOURITE);
+  ASSERT_EQ(1, tree.SaveTree(folder_.c_str()));
+  CFormulaKindTree back("技术指标", 1);
+  back.LoadTree(engine_.formulas, folder_.c_str());
+  const struct {
+    const char* text;
+    int image, selected;
+  } items[] = {{"技术指标", 1, 2}, {"均线", kTreeGroupImage, kTreeGroupImage}, {"MA", 3, 3}, {"OLD", 4, 4}};
+  for (const auto& item : items) {
+    SCOPED_TRACE(item.text);
+    const auto& nodes = back.Nodes();
+    auto found = std::find_if(nodes.begin(), nodes.end(), [&](const TreeNodeRecord& n) { return n.text == item.text; });
+    ASSERT_NE(nodes.end(), found);
+    EXPECT_EQ(item.image, found->image);
+    EXPECT_EQ(item.selected, found->selectedImage);
+  }
 }
 
 TEST_F(TreeFileTest, TemporaryFormulaIsDroppedItsGroupStays) {

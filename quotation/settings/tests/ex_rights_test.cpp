@@ -149,6 +149,21 @@ TEST_F(ExRightsWindow, AddsEditsAndDeletesTheInstrumentsRecordsInDateOrder) {
   EXPECT_EQ("2", std::string(window->RowText(0, 1)));
   EXPECT_EQ("", std::string(window->RowText(0, 2))) << "a zero shows as nothing";
   EXPECT_EQ("0.1", std::string(window->RowText(0, 4)));
+  // every heading is shown whole: its text fits its column within the
+  // header's raised edge and margins
+  HWND list = ::GetDlgItem(window->GetSafeHwnd(), RecordList);
+  HWND header = ListView_GetHeader(list);
+  const int room =
+      2 * ::GetSystemMetrics(SM_CXEDGE) + 2 * static_cast<int>(::SendMessage(header, HDM_GETBITMAPMARGIN, 0, 0));
+  for (int column = 0; column < 5; ++column) {
+    char title[32] = {};
+    HDITEMA item{};
+    item.mask = HDI_TEXT;
+    item.pszText = title;
+    item.cchTextMax = sizeof title;
+    ASSERT_TRUE(Header_GetItem(header, column, &item));
+    EXPECT_LE(ListView_GetStringWidth(list, title) + room, ListView_GetColumnWidth(list, column)) << title;
+  }
 
   editors = {Type(20090302, "10", "0.5"), Type(20090302, "5", ""), Type(20090401, "", "")};
   Run([&] { window->AddRecord(); });

@@ -104,7 +104,7 @@ class DragDataTest : public ::testing::Test {
   std::vector<std::unique_ptr<DropTestView>> views_;
 };
 
-TEST_F(DragDataTest, AFormulaGoesToAPageViewWithPanesOrInAChartModeOnlyAndItsAnswerIsTheFrames) {
+TEST_F(DragDataTest, AFormulaGoesToAPageViewWithPanesOrOfAChartKindOnlyAndItsAnswerIsTheFrames) {
   CRuntimeClass cut = NamedViewClass("CViewCutPage"), tabs = NamedViewClass("CQVTabManagerView"),
                 menu = NamedViewClass("CViewMenuPage");
   CRuntimeClass report = NamedViewClass("CViewReport");
@@ -128,17 +128,26 @@ TEST_F(DragDataTest, AFormulaGoesToAPageViewWithPanesOrInAChartModeOnlyAndItsAns
     }
     frame_->DestroyWindow();
   }
-  // the technical formulas go on to a page in a chart mode only
-  for (int mode : {0, 4}) {
-    DropTestView* view = OpenPage(&cut);
-    view->SetViewMode(mode);
-    EXPECT_EQ(0, Drag(DragAction::Formula, &formula));
-    EXPECT_EQ(mode ? 1u : 0u, view->drags.size()) << mode;
-    if (mode) {
-      EXPECT_EQ(WPARAM(DragAction::Formula), view->drags[0].first);
+  // the library's formulas (the manager tree's drop among them) go on to a
+  // page of a chart kind only; its view mode alone makes no chart
+  const struct {
+    int pageType, viewMode;
+    bool reached;
+  } kinds[] = {{0, 0, false}, {0, 4, false}, {3, 0, true}, {4, 0, true}, {5, 0, true}, {6, 4, false}};
+  for (int action : {DragAction::Formula, DragAction::FormulaOther})
+    for (const auto& k : kinds) {
+      SCOPED_TRACE(testing::Message() << action << " page " << k.pageType << " mode " << k.viewMode);
+      DropTestView* view = OpenPage(&cut);
+      view->SetPageType(k.pageType);
+      view->SetViewMode(k.viewMode);
+      EXPECT_EQ(0, Drag(action, &formula));
+      ASSERT_EQ(k.reached ? 1u : 0u, view->drags.size());
+      if (k.reached) {
+        EXPECT_EQ(WPARAM(action), view->drags[0].first);
+        EXPECT_EQ(reinterpret_cast<LPARAM>(&formula), view->drags[0].second);
+      }
+      frame_->DestroyWindow();
     }
-    frame_->DestroyWindow();
-  }
 }
 
 TEST_F(DragDataTest, ACodeBecomesThePageViewsRequestAndEnterAndTheLineStudyNumberOpensItsBar) {

@@ -1293,6 +1293,38 @@ TEST_F(ProgramTest, AnIndicatorChangedInTheManagersEditorIsRedrawnWithItsNewLine
   EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
 }
 
+// An indicator dragged out of the formula manager's technical tree and let
+// go over the chart page's K-line pane goes through the main frame and the
+// page frame to the pane, which draws it beside the indicator the user
+// picked there (a click on the last region's MACD first).
+TEST_F(ProgramTest, AnIndicatorDraggedOutOfTheManagersTreeOntoTheKLinePaneIsDrawnThere) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_FORMULA_DROP=KDJ,2"});
+  EXPECT_EQ(0, status) << out;
+  size_t at = 0;
+  for (const char* line : {"Quotation: the drop walk's K-line pane shows KLINE+MA+净值 | VOL | MACD\n",
+                           "Quotation: the drop walk dragged KDJ out of the tree onto region 2, clicked first\n",
+                           "Quotation: the drop walk's K-line pane now shows KLINE+MA+净值 | VOL | MACD+KDJ, drawing "
+                           "K/D/J of KDJ\n"}) {
+    const size_t found = out.find(platform::GbkToUtf8(line), at);
+    ASSERT_NE(std::string::npos, found) << line << "\n" << out;
+    at = found;
+  }
+}
+
+// The tool column's 预警系统 button, clicked with the mouse, shows the
+// formula library's alarm manager; 公式管理 shows the formula manager.
+TEST_F(ProgramTest, TheToolColumnsAlarmAndFormulaButtonsShowTheLibrarysWindows) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_TOOL_COLUMN=29880,30017"});
+  EXPECT_EQ(0, status) << out;
+  for (const char* line : {"Quotation: the tool column's button 29880 showed [预警]\n",
+                           "Quotation: the tool column's button 30017 showed [公式管理]\n"})
+    EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8(line))) << line << "\n" << out;
+}
+
 TEST_F(ProgramTest, TheFormulaLibrarysSelectionsRunOverTheMarketAndShowTheirResultBlock) {
   if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "no formula library";
   ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),

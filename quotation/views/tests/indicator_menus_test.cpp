@@ -292,7 +292,8 @@ TEST_F(IndicatorMenusTest, TheChartCommandStatesFollowTheKLinePane) {
 namespace indicator_menus_tests {
 
 // What the page frame hands the page reaches the real K-line pane: a
-// dragged formula becomes the indicator region's formula, and formula
+// dragged formula becomes the indicator region's formula, one dragged out
+// of the formula manager's tree joins that region, and formula
 // groups (a favourite) become its regions under the price region.
 TEST_F(IndicatorMenusTest, DraggedFormulasAndFavouritesReachTheKLinePane) {
   Formulas formulas({"RSI", "OBV"});
@@ -304,6 +305,12 @@ TEST_F(IndicatorMenusTest, DraggedFormulasAndFavouritesReachTheKLinePane) {
   CExpression* rsi = GetPublicData()->GetExpression("RSI", 1);
   page_.SendMessage(drag, tabstrip::IndicatorCode, reinterpret_cast<LPARAM>(rsi));
   EXPECT_EQ(2, kline.RegionCount());
+  EXPECT_TRUE(Shows(kline, "RSI"));
+  // one dragged out of the formula manager's tree goes beside it
+  page_.SendMessage(drag, tabstrip::DraggedFormulaCode,
+                    reinterpret_cast<LPARAM>(GetPublicData()->GetExpression("OBV", 1)));
+  EXPECT_EQ(2, kline.RegionCount());
+  EXPECT_TRUE(Shows(kline, "OBV"));
   EXPECT_TRUE(Shows(kline, "RSI"));
 
   FormulaGroupList groups(3);
