@@ -17,6 +17,15 @@ namespace tradesrv {
 namespace {
 
 constexpr double kFeeRate = 0.0004;  // of the turnover, as the fee list of the demonstration
+
+// The money of `lots` at `price`: gold is priced by the gram, silver by the
+// kilogram, while a lot of either is counted in grams.
+double Turnover(const simmarket::Instrument& inst, double price, double lots) {
+  constexpr int kSilver = 3;
+  constexpr double kGramsPerKilogram = 1000;
+  const double weight = lots * inst.unit;
+  return price * (inst.varietyType == kSilver ? weight / kGramsPerKilogram : weight);
+}
 constexpr char kOk[] = "00000000";
 // The return codes of the refusals.
 constexpr char kBadLogin[] = "HJ100101";
@@ -183,10 +192,10 @@ bool Exchange::Knows(const std::string& user) {
 }
 
 double Exchange::FeeOf(const simmarket::Instrument& inst, double price, int lots) const {
-  return std::round(price * lots * inst.unit * kFeeRate * 100) / 100;
+  return std::round(Turnover(inst, price, lots) * kFeeRate * 100) / 100;
 }
 double Exchange::MarginOf(const simmarket::Instrument& inst, double price, int lots) const {
-  return std::round(price * lots * inst.unit * inst.marginRate * 100) / 100;
+  return std::round(Turnover(inst, price, lots) * inst.marginRate * 100) / 100;
 }
 
 double Exchange::PositionMargin(const Customer& c) const {
@@ -328,7 +337,7 @@ std::string Exchange::Place(const std::string& code, const std::string& user,
   const bool buy = o.bs == "b";
   Position& p = c.positions[instId];
   if (o.kind == 3 || o.kind == 2 || (o.kind == 1 && buy)) {
-    const double hold = o.kind == 1 ? o.price * o.amount * inst->unit : MarginOf(*inst, o.price, o.amount);
+    const double hold = o.kind == 1 ? Turnover(*inst, o.price, o.amount) : MarginOf(*inst, o.price, o.amount);
     const double need = hold + FeeOf(*inst, o.price, o.amount);
     if (need > CanUse(c) + 1e-6) return Refusal(kRefused, "可用资金不足");
     o.frozenPerLot = need / o.amount;
@@ -398,14 +407,14 @@ void Exchange::Fill(Order& o, int lots, double price, std::vector<Push>* pushes)
     int& today = buy ? p.shortToday : p.longToday;
     today = std::min(today, amt);
     // The closed lots' gain or loss is settled into the balance.
-    c.balance += (buy ? avg - price : price - avg) * lots * inst.unit;
+    c.balance += Turnover(inst, buy ? avg - price : price - avg, lots);
   } else if (o.kind == 1) {
     const long grams = static_cast<long>(lots) * inst.unit;
     if (buy) {
-      c.balance -= price * grams;
+      c.balance -= Turnover(inst, price, lots);
       c.storage[inst.variety] += grams;
     } else {
-      c.balance += price * grams;
+      c.balance += Turnover(inst, price, lots);
       c.storage[inst.variety] -= grams;
       c.storageFroz[inst.variety] -= grams;
     }
@@ -819,7 +828,7 @@ std::string Exchange::DayMatches(const std::string& user, const std::map<std::st
                    {"offset_flag", m.offset},
                    {"match_price", PriceText(inst, m.price)},
                    {"match_amount", std::to_string(m.amount)},
-                   {"exch_bal", Money(m.price * m.amount * inst.unit)},
+                   {"exch_bal", Money(Turnover(inst, m.price, m.amount))},
                    {"exch_fare", Money(FeeOf(inst, m.price, m.amount))},
                    {"exch_date", order ? order->exchDate : Clock(0, "%Y%m%d")},
                    {"exch_time", time},
