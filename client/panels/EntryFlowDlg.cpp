@@ -546,7 +546,8 @@ void CEntryFlowDlg::CancelOrders(const std::vector<std::string>& orderNos) {
     ReqCancelOrder req;
     req.cancel_order_no = orderNo;
     RspHeader rsp;
-    CallCancelOrder(rsp, req, CancelTipMode());
+    const int mode = CancelTipMode();
+    KeepUnshownCancelFailure(CallCancelOrder(rsp, req, mode), mode, rsp);
   }
 }
 
