@@ -295,6 +295,33 @@ TEST_F(ExchangeTest, SilverIsReckonedByTheKilogram) {
       << closed;
 }
 
+// Outside the trading sections an order is refused with its reason and
+// holds nothing, while a delivery application is still taken; once the
+// sections open again the same order is placed.
+TEST_F(ExchangeTest, AClosedMarketRefusesOrdersButTakesDeliveryApplications) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  const int from = (tm.tm_hour * 60 + tm.tm_min + 720) % 1440, to = (from + 1) % 1440;
+  char closed[16];
+  std::snprintf(closed, sizeof closed, "%02d%02d-%02d%02d", from / 60, from % 60, to / 60, to % 60);
+  ASSERT_EQ(srv_.Cmd(std::string("sections ") + closed), std::string("OK sections ") + closed);
+  const std::string before = srv_.Cmd("state demo01");
+  for (const char* code : {"4041", "4043", "4011"}) {
+    SCOPED_TRACE(code);
+    const bool spot = std::string(code) == "4011";
+    Reply r = Ask(code, "demo01",
+                  Order(code, code[3] == '3' ? "s" : "b", code[3] == '3' ? "1" : "0", spot ? "598.80" : "598.50", 1,
+                        spot ? "Au99.99" : "Au(T+D)"));
+    EXPECT_NE(r.code, "00000000");
+    EXPECT_NE(r.pairs["rsp_msg"].find("不在交易时段"), std::string::npos) << r.pairs["rsp_msg"];
+  }
+  EXPECT_EQ(srv_.Cmd("state demo01"), before);
+  EXPECT_EQ(Ask("4045", "demo01", Order("4045", "b", "", "0", 1)).code, "00000000");
+  ASSERT_EQ(srv_.Cmd("sections 0000-2400"), "OK sections 0000-2400");
+  EXPECT_EQ(Ask("4041", "demo01", Order("4041", "b", "0", "540.00", 1)).code, "00000000");
+}
+
 TEST_F(ExchangeTest, PartialMatchesCancellationsAndRefusals) {
   std::map<std::string, Pairs> quotes;
   const int mine = Link("demo01", &quotes);

@@ -328,6 +328,10 @@ std::string Exchange::Place(const std::string& code, const std::string& user,
   if ((o.bs != "b" && o.bs != "s") || o.amount <= 0) return Refusal(kRefused, "委托数量或买卖方向有误");
   if ((spot && inst->marketId != "00") || (!spot && !forward && inst->marketId != "02"))
     return Refusal(kRefused, "合约" + instId + "不能以此交易方式委托");
+  // Outside the trading sections the market takes no orders; delivery and
+  // middle applications are taken at any time.
+  if (!delivery && !simmarket::InSections(sections_, minute))
+    return Refusal(kRefused, "合约" + instId + "不在交易时段，不能委托");
   if (!delivery) {
     const long ticks = simmarket::Market::Ticks(*inst, o.price);
     if (o.price < inst->lower - 1e-9 || o.price > inst->upper + 1e-9 ||
@@ -369,7 +373,7 @@ std::string Exchange::Place(const std::string& code, const std::string& user,
   Order& placed = orders_.back();
   pushes->push_back({user, OrderPush(placed, "委托成功")});
   if (delivery) pushes->push_back({"", DeliveryPush(*inst, InstrumentIndex(market_, instId))});
-  if (!delivery && simmarket::InSections(sections_, minute)) TryMatch(placed, pushes);
+  if (!delivery) TryMatch(placed, pushes);
   return std::string("@code=") + kOk +
          "\noper_flag=1\nrsp_msg=委托成功\nclient_serial_no=" + Get(req, "client_serial_no") +
          "\nlocal_order_no=" + placed.localNo + "\norder_no=" + placed.orderNo + "\n";
