@@ -513,6 +513,20 @@ bool EnterWalkItem(CCorvaneDlg* main, const std::string& item) {
     ShowPage(main, std::atoi(item.c_str() + 5));
     return true;
   }
+  if (item.compare(0, 4, "dbl:") == 0) {
+    // A row of a list page double-clicked: "dbl:PAGE,ROW".
+    const std::vector<std::string> at = Split(item.substr(4), ',');
+    const int kind = std::atoi(at[0].c_str()), row = at.size() > 1 ? std::atoi(at[1].c_str()) : 0;
+    auto* lists = dynamic_cast<CListBaseDlg*>(main->GetPanelWindow(kind));
+    if (!lists) return false;
+    ShowPage(main, kind);
+    CRect rect;
+    if (!lists->GetList().GetItemRect(row, &rect, LVIR_BOUNDS)) return false;
+    std::printf("Corvane: walk: double-clicking row %d of page %d\n", row, kind);
+    std::fflush(stdout);
+    platform::test::DoubleClick(lists->GetList().GetSafeHwnd(), rect.left + 20, rect.CenterPoint().y);
+    return true;
+  }
   if (item == "sendpre") {
     // The newest pre-order's row, double-clicked as the user sends it.
     auto* flow = dynamic_cast<CPreOrderFlowDlg*>(main->GetPanelWindow(kPagePreOrder));

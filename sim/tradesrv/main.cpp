@@ -29,7 +29,8 @@ void Usage() {
                "  --seed N          seed of the market's random walk; the same seed gives the same day (20260101)\n"
                "  --tick-rate S     market steps a second, each a quote broadcast per instrument (2)\n"
                "  --sections LIST   trading sections, e.g. %s (the default); outside them prices rest,\n"
-               "                    orders wait and the instruments' state is resting\n"
+               "                    orders are refused (delivery applications taken), working ones wait and\n"
+               "                    the instruments' state is resting\n"
                "  --customers LIST  the customers and their passwords (demo01:demo1234,demo02:demo5678);\n"
                "                    demo01 and demo02 keep their funds, positions and storage\n"
                "  --code DIGITS     the code the verification picture shows (8341)\n",

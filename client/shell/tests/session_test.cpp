@@ -551,6 +551,17 @@ TEST_F(CustomerSession, EveryPageOfTheMainWindowComesToTheFront) {
   KeepPictures("", pages);
 }
 
+// A one-minute trading section half a day from now: the market is closed.
+std::string ClosedSections() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  const int from = (tm.tm_hour * 60 + tm.tm_min + 720) % 1440, to = (from + 1) % 1440;
+  char closed[16];
+  std::snprintf(closed, sizeof closed, "%02d%02d-%02d%02d", from / 60, from % 60, to / 60, to % 60);
+  return closed;
+}
+
 // The line the client printed for a step of its walk ("walk N: ...").
 std::string WalkOutcome(const std::string& out, int step) {
   const std::string mark = "Corvane: walk " + std::to_string(step) + ": ";
@@ -626,3 +637,21 @@ TEST_F(CustomerSession, TheOrderFlowsBeyondTheFirstOrderAgainstTheExchange) {
 }
 
 }  // namespace
+// Outside the trading sections the exchange refuses an order, and the
+// customer finds its reason among the prompts; a delivery application is
+// still taken.
+TEST_F(CustomerSession, AnOrderOfAClosedMarketIsRefusedWithItsReason) {
+  ASSERT_TRUE(StartExchange({"--sections", ClosedSections()}));
+  const ClientRun run = RunClient(dir, bin, server.Port(),
+                                  "CORVANE_DEMO_ORDERS=Au(T+D),b,open,ask+5,1;defermode;Au(T+D),b,delivery,-,1", 120);
+  const std::string& out = run.out;
+  ASSERT_EQ(run.status, 0) << out;
+  EXPECT_EQ(WalkOutcome(out, 1),
+            platform::GbkToUtf8("prompt \"下单失败\": 提示信息：合约Au(T+D)不在交易时段，不能委托  "))
+      << out;
+  EXPECT_EQ(WalkOutcome(out, 3).compare(0, 6, "order "), 0) << out;
+  EXPECT_NE(WalkOutcome(out, 3).find("status o kind 8 side 1"), std::string::npos) << out;
+  const std::string after = shelltest::Control(control, "state demo01");
+  EXPECT_EQ(SessionField(after, "orders"), "1") << after;
+  EXPECT_EQ(SessionField(after, "posi"), "Au(T+D):2/0") << after;
+}
