@@ -653,7 +653,8 @@ bool DriveOrders(CCorvaneDlg* main) {
   if (outcome.empty() && ++d.orderSteps < kMaxOrderSteps) return false;
   if (outcome.empty()) outcome = "nothing happened";
   std::printf("Corvane: walk %zu: %s\n", d.orderAt + 1, outcome.c_str());
-  if (item.find(',') != std::string::npos) PrintHoldings(Split(item.substr(item.find(':') + 1), ',')[0]);
+  const std::vector<std::string> fields = Split(item.substr(item.find(':') + 1), ',');
+  if (fields.size() == 5 && item.compare(0, 4, "dbl:") != 0) PrintHoldings(fields[0]);
   std::fflush(stdout);
   d.orderSent = false;
   ++d.orderAt;

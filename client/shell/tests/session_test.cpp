@@ -636,7 +636,6 @@ TEST_F(CustomerSession, TheOrderFlowsBeyondTheFirstOrderAgainstTheExchange) {
   EXPECT_EQ(CountOf(log, "REQ iface=2 env=des code=4045 "), 1) << log;
 }
 
-}  // namespace
 // Outside the trading sections the exchange refuses an order, and the
 // customer finds its reason among the prompts; a delivery application is
 // still taken.
@@ -655,3 +654,5 @@ TEST_F(CustomerSession, AnOrderOfAClosedMarketIsRefusedWithItsReason) {
   EXPECT_EQ(SessionField(after, "orders"), "1") << after;
   EXPECT_EQ(SessionField(after, "posi"), "Au(T+D):2/0") << after;
 }
+
+}  // namespace
