@@ -595,6 +595,12 @@ bool EnterWalkItem(CCorvaneDlg* main, const std::string& item) {
 bool DriveOrders(CCorvaneDlg* main) {
   DemoState& d = *g_demo;
   if (d.orderAt >= d.orders.size()) return true;
+  // The panels' checks need the customer's funds, positions and storage,
+  // which the query after the login brings: the walk waits for them as the
+  // user does.
+  if (d.orderAt == 0 && !d.orderSent && CCustPosiCache::Instance().GetUsableFunds() <= 0 &&
+      ++d.fundsSteps < kMaxTradeSteps)
+    return false;
   const std::string& item = d.orders[d.orderAt];
   if (!d.orderSent) {
     d.ordersBefore = AllOrders().size();

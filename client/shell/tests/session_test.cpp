@@ -584,7 +584,7 @@ TEST_F(CustomerSession, TheOrderFlowsBeyondTheFirstOrderAgainstTheExchange) {
   const char* const walk =
       "Au(T+D),s,close,bid-5,1;Au99.99,s,-,bid-5,1;Au(T+D),b,open,up+1,1;mAu(T+D),s,close,bid-3,1;"
       "Au(T+D),b,open,541.00,1;Au(T+D),b,open,541.50,1;cancelall;defermode;Au(T+D),b,delivery,-,1;"
-      "Au(T+D),s,neutral,-,1;pre:Au(T+D),b,defer+open,542.00,1;sendpre;brisk:Au(T+D),b,open,-,1;"
+      "Au(T+D),s,neutral,-,1;pre:Au(T+D),b,defer+open,542.00,1;sendpre;brisk:Au(T+D),b,open,ask+5,1;"
       "Ag(T+D),b,defer+open,ask+2,1;page:2";
   const ClientRun run = RunClient(dir, bin, server.Port(), std::string("CORVANE_DEMO_ORDERS=") + walk, 240);
   const std::string& out = run.out;
