@@ -276,23 +276,38 @@ bool CCustPosiCache::GetSideCanUse(int& canUse, const InstKey& key, bool isLong)
   return false;
 }
 
+const StorageEntry* CCustPosiCache::FindStorage(const InstKey& key, const InstKey& varietyKey) const {
+  auto it = m_storMap.find(KeyOf(key.instId));
+  if (it == m_storMap.end()) it = m_storMap.find(varietyKey);
+  return it == m_storMap.end() ? nullptr : &it->second;
+}
+
+InstKey CCustPosiCache::VarietyKeyOf(const InstKey& key) const {
+  const InstInfo* info = CInstMgr::Instance().FindInst(key);
+  const std::string variety = info ? CVarietyMgr::GetVarietyName(info->varietyId) : std::string();
+  return KeyOf(variety.empty() ? key.instId : variety);
+}
+
 double CCustPosiCache::GetStorCanUse(const InstKey& key) const {
+  const InstKey variety = VarietyKeyOf(key);
   CVeltraGuard guard(m_storLock);
-  const auto it = m_storMap.find(KeyOf(key.instId));
-  return it == m_storMap.end() ? 0 : it->second.counts[kStorCanUseAmt];
+  const StorageEntry* entry = FindStorage(key, variety);
+  return entry ? entry->counts[kStorCanUseAmt] : 0;
 }
 
 double CCustPosiCache::GetStorOffsetFrozNeg(const InstKey& key) const {
+  const InstKey variety = VarietyKeyOf(key);
   CVeltraGuard guard(m_storLock);
-  const auto it = m_storMap.find(KeyOf(key.instId));
-  return it == m_storMap.end() ? 0 : -it->second.counts[kStorOffsetFroz];
+  const StorageEntry* entry = FindStorage(key, variety);
+  return entry ? -entry->counts[kStorOffsetFroz] : 0;
 }
 
 bool CCustPosiCache::GetStorCurrAmt(int& amount, const InstKey& key) const {
+  const InstKey variety = VarietyKeyOf(key);
   CVeltraGuard guard(m_storLock);
-  const auto it = m_storMap.find(KeyOf(key.instId));
-  if (it == m_storMap.end()) return false;
-  amount = it->second.counts[kStorCurrAmt];
+  const StorageEntry* entry = FindStorage(key, variety);
+  if (!entry) return false;
+  amount = entry->counts[kStorCurrAmt];
   return true;
 }
 
@@ -390,13 +405,7 @@ std::map<std::string, FrozenEntry> CCustPosiCache::CopyFrozenMap() const {
   return m_groupFrozen;
 }
 
-bool CCustPosiCache::GetInstPosiValue(const InstKey& key, int& value) const {
-  CVeltraGuard guard(m_storLock);
-  const auto it = m_storMap.find(KeyOf(key.instId));
-  if (it == m_storMap.end()) return false;
-  value = it->second.counts[kStorCurrAmt];
-  return true;
-}
+bool CCustPosiCache::GetInstPosiValue(const InstKey& key, int& value) const { return GetStorCurrAmt(value, key); }
 
 void CCustPosiCache::PutPosition(const PosiEntry& entry, bool forward) {
   CVeltraGuard guard(forward ? m_forwardLock : m_posiLock);

@@ -79,6 +79,8 @@ class CCustPosiCache {
   int GetTodayOpen(const OrderParam& order) const;
   int GetDeferCanUse(const InstKey& key, bool isLong) const;
   bool GetSideCanUse(int& canUse, const InstKey& key, bool isLong) const;
+  // The storage lookups take a variety name or an instrument, whose
+  // variety's storage they answer.
   double GetStorCanUse(const InstKey& key) const;
   double GetStorOffsetFrozNeg(const InstKey& key) const;
   bool GetStorCurrAmt(int& amount, const InstKey& key) const;
@@ -129,6 +131,11 @@ class CCustPosiCache {
                         CVeltraMutex& lock);
   void UpdateFloatPL(PosiEntry& entry, double price) const;
   InstKey KeyOf(const std::string& id) const { return InstKey(id, m_keyMarket); }
+  // The storage map's key of an instrument's variety (the key itself for
+  // an instrument the table lacks or a variety name), found without the
+  // storage lock; the entry of the key, else of that variety, under it.
+  InstKey VarietyKeyOf(const InstKey& key) const;
+  const StorageEntry* FindStorage(const InstKey& key, const InstKey& varietyKey) const;
 
   PosiMap m_deferMap;
   PosiMap m_forwardMap;

@@ -6,20 +6,27 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <cstring>
+#include <list>
 #include <string>
 #include <vector>
 
 #include "client/business/CustPosiCache.h"
 #include "client/business/InstMgr.h"
 #include "client/business/OrderHandler.h"
+#include "client/business/PreOrderMgr.h"
 #include "client/business/PriceText.h"
 #include "client/business/QuoteCache.h"
 #include "client/controls/DragMgr.h"
 #include "client/controls/ListBaseDlg.h"
 #include "client/controls/MyTabCtrl.h"
 #include "client/foundation/AppContext.h"
+#include "client/foundation/ConfigMgr.h"
+#include "client/foundation/TipsStore.h"
+#include "client/panels/BriskBuyDlg.h"
 #include "client/panels/MainPanelSet.h"
 #include "client/panels/MultiQtDlg.h"
+#include "client/panels/PreOrderFlowDlg.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/ServerPreOrderDlg.h"
 #include "client/shell/CorvaneDlg.h"
@@ -173,6 +180,18 @@ struct DemoState {
   HWND passwordChange = nullptr;  // the change of both passwords, once typed
   std::string refusedSerial;      // the verification picture of the refused login
   std::string restLocal;          // the resting order's local number
+  // The orders walked after the rest (CORVANE_DEMO_ORDERS), the one at
+  // hand, whether it was sent, the steps it waited and what the book, the
+  // prompts and the message boxes held before it.
+  std::vector<std::string> orders;
+  size_t orderAt = 0;
+  bool orderSent = false;
+  int orderSteps = 0, orderStable = 0;
+  size_t ordersBefore = 0;
+  int tipsBefore = 0;
+  std::vector<std::string> boxes;
+  size_t boxesBefore = 0;
+  size_t preOrdersBefore = 0;
   bool modifyTyped = false;
   // Following the quotes (CORVANE_DEMO_FOLLOW=SECONDS): the main window
   // stays that long while a probe timer measures how late the UI thread
@@ -437,6 +456,238 @@ bool DriveSession(CCorvaneDlg* main) {
       return true;
   }
   return true;
+}
+
+void ReportPageContent(int kind, CWnd* page);
+
+// ---- the walk of orders (CORVANE_DEMO_ORDERS) ----
+// Each item, ";"-separated: "INST,SIDE,KIND,PRICE,LOTS" (side b or s; kind
+// open, close, today, delivery, neutral, or "-" for the instrument's own;
+// price ask+N or bid-N ticks, up+N or down-N ticks beyond the limits, a
+// number, or "-" for what the panel shows), or "cancelall" (the flow's
+// cancel-all button). Each item is entered as the user does and its outcome
+// printed: the new order's status, the failed prompt, the message box.
+constexpr int kMaxOrderSteps = 60;
+// A working order that keeps its state this many steps rests.
+constexpr int kRestingSteps = 4;
+
+std::vector<std::string> Split(const std::string& text, char by) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (size_t at; (at = text.find(by, from)) != std::string::npos; from = at + 1)
+    parts.push_back(text.substr(from, at - from));
+  parts.push_back(text.substr(from));
+  return parts;
+}
+
+std::vector<OrderRecord> AllOrders() {
+  std::vector<OrderRecord> all;
+  COrderHandler::Instance().CollectOrdersByState(all, 0);
+  return all;
+}
+
+void PrintHoldings(const std::string& inst) {
+  const InstKey key(inst);
+  CCustPosiCache& cache = CCustPosiCache::Instance();
+  std::printf("Corvane: holdings of %s: long %d short %d storage %.0f lots %d, usable funds %.2f\n", inst.c_str(),
+              cache.GetDeferCanUse(key, true), cache.GetDeferCanUse(key, false), cache.GetStorCanUse(key),
+              cache.GetStorCanUseLots(key), cache.GetUsableFunds());
+}
+
+double WalkPrice(const std::string& rule, const InstKey& key) {
+  QuoteRecord quote;
+  quote.key = key;
+  CQuoteCache::Instance().FindQuote(quote);
+  double tick = 0;
+  CInstMgr::Instance().GetTickSize(tick, key);
+  const auto at = [&](const char* name, int field) -> double {
+    const size_t n = std::strlen(name);
+    if (rule.compare(0, n, name) != 0) return -1;
+    const double base = quote.GetField(field);
+    return base + std::atof(rule.c_str() + n) * tick;
+  };
+  for (const auto& f :
+       {std::make_pair("ask", int(QuoteRecord::kAsk1)), std::make_pair("bid", int(QuoteRecord::kBid1)),
+        std::make_pair("up", int(QuoteRecord::kHighLimit)), std::make_pair("down", int(QuoteRecord::kLowLimit))})
+    if (double p = at(f.first, f.second); p >= 0) return p;
+  return std::atof(rule.c_str());
+}
+
+// Enters one item of the walk; false when it cannot be entered yet.
+bool EnterWalkItem(CCorvaneDlg* main, const std::string& item) {
+  if (item == "defermode") {
+    // The trade options' "show the delivery kinds", as their page saves it.
+    CConfigMgr::Instance().m_ShowDeferMode = true;
+    main->GetTradePanel().SendMessage(kMsgTradeOptionsSaved);
+    std::printf("Corvane: walk: the delivery kinds shown\n");
+    return true;
+  }
+  if (item == "cancelall") {
+    auto* flow = dynamic_cast<CEntryFlowDlg*>(main->GetPanelWindow(kPageEntryFlow));
+    if (!flow) return false;
+    ShowPage(main, kPageEntryFlow);
+    std::printf("Corvane: walk: cancelling every order\n");
+    std::fflush(stdout);
+    platform::test::Click(platform::test::FindControl(flow->GetSafeHwnd(), IDC_FLOW_CANCEL_ALL));
+    return true;
+  }
+  if (item.compare(0, 5, "page:") == 0) {
+    // A page brought to the front; it is reported and pictured once painted.
+    ShowPage(main, std::atoi(item.c_str() + 5));
+    return true;
+  }
+  if (item.compare(0, 4, "dbl:") == 0) {
+    // A row of a list page double-clicked: "dbl:PAGE,ROW".
+    const std::vector<std::string> at = Split(item.substr(4), ',');
+    const int kind = std::atoi(at[0].c_str()), row = at.size() > 1 ? std::atoi(at[1].c_str()) : 0;
+    auto* lists = dynamic_cast<CListBaseDlg*>(main->GetPanelWindow(kind));
+    if (!lists) return false;
+    ShowPage(main, kind);
+    CRect rect;
+    if (!lists->GetList().GetItemRect(row, &rect, LVIR_BOUNDS)) return false;
+    std::printf("Corvane: walk: double-clicking row %d of page %d\n", row, kind);
+    std::fflush(stdout);
+    platform::test::DoubleClick(lists->GetList().GetSafeHwnd(), rect.left + 20, rect.CenterPoint().y);
+    return true;
+  }
+  if (item == "sendpre") {
+    // The newest pre-order's row, double-clicked as the user sends it.
+    auto* flow = dynamic_cast<CPreOrderFlowDlg*>(main->GetPanelWindow(kPagePreOrder));
+    if (!flow) return false;
+    ShowPage(main, kPagePreOrder);
+    CMulLanListCtl& list = flow->GetList();
+    CRect rect;
+    const int row = list.GetItemCount() - 1;
+    if (row < 0 || !list.GetItemRect(row, &rect, LVIR_BOUNDS)) return false;
+    std::printf("Corvane: walk: sending pre-order %d\n", flow->RowId(row));
+    std::fflush(stdout);
+    platform::test::DoubleClick(list.GetSafeHwnd(), rect.left + 20, rect.CenterPoint().y);
+    return true;
+  }
+  const bool pre = item.compare(0, 4, "pre:") == 0;
+  const bool brisk = item.compare(0, 6, "brisk:") == 0;
+  const std::vector<std::string> f = Split(item.substr(item.find(':') + 1), ',');
+  if (f.size() != 5) {
+    std::printf("Corvane: walk: bad item \"%s\"\n", item.c_str());
+    return true;
+  }
+  const InstKey key(f[0]);
+  QuoteRecord quote;
+  quote.key = key;
+  if (!CQuoteCache::Instance().FindQuote(quote) || quote.GetField(QuoteRecord::kAsk1) <= 0) return false;
+  CTradeDlg& trade = main->GetTradePanel();
+  auto* quick = dynamic_cast<CBriskBuyDlg*>(main->GetPanelWindow(kPageQuickOrder));
+  if (brisk && !quick) return false;
+  HWND panel = brisk ? quick->GetSafeHwnd() : trade.GetSafeHwnd();
+  ShowPage(main, brisk ? kPageQuickOrder : kPageTrade);
+  if (brisk && !(quick->GetCurrentInst() == key)) quick->LoadInstrument(key);
+  if (!brisk && !(trade.GetCurrentInst() == key)) trade.LoadInstrument(key);
+  if (!brisk) platform::test::Click(platform::test::FindControl(panel, f[1] == "s" ? kSellButtonId : kBuyButtonId));
+  const struct {
+    const char* name;
+    UINT id;
+  } kinds[] = {{"open", kOpenButtonId},         {"close", kCloseButtonId},     {"today", kCloseTodayButtonId},
+               {"delivery", kDeliveryButtonId}, {"neutral", kNeutralButtonId}, {"defer", kDeferredButtonId}};
+  // "defer+open": each kind named is clicked in turn.
+  for (const std::string& kind : Split(f[2], '+'))
+    for (const auto& k : kinds)
+      if (kind == k.name) platform::test::Click(platform::test::FindControl(panel, k.id));
+  TypeIntoSpin(panel, IDC_TRADE_AMOUNT, f[4]);
+  std::string price = "-";
+  if (f[3] != "-") {
+    price = FormatInstPrice(WalkPrice(f[3], key), f[0]);
+    price.erase(std::remove(price.begin(), price.end(), ','), price.end());
+    TypeIntoSpin(panel, IDC_TRADE_PRICE, price);
+  }
+  std::printf("Corvane: walk: %s%s side %s kind %s price %s lots %s",
+              brisk ? "quick order "
+              : pre ? "pre-order "
+                    : "",
+              f[0].c_str(), f[1].c_str(), f[2].c_str(), price.c_str(), f[4].c_str());
+  if (brisk) std::printf(" (panel: kind %d)\n", quick->GetOpenCloseKind());
+  else std::printf(" (panel: side %d kind %d)\n", trade.GetSide(), trade.GetTradeKind());
+  std::fflush(stdout);
+  const int button = brisk ? (f[1] == "s" ? IDC_BRISK_SELL : IDC_BRISK_BUY)
+                     : pre ? IDC_TRADE_PREORDER
+                           : IDC_TRADE_ORDER;
+  platform::test::Click(platform::test::FindControl(panel, button));
+  return true;
+}
+
+// True once the walk's items have all been entered and answered.
+bool DriveOrders(CCorvaneDlg* main) {
+  DemoState& d = *g_demo;
+  if (d.orderAt >= d.orders.size()) return true;
+  // The panels' checks need the customer's funds, positions and storage,
+  // which the query after the login brings: the walk waits for them as the
+  // user does.
+  if (d.orderAt == 0 && !d.orderSent && CCustPosiCache::Instance().GetUsableFunds() <= 0 &&
+      ++d.fundsSteps < kMaxTradeSteps)
+    return false;
+  const std::string& item = d.orders[d.orderAt];
+  if (!d.orderSent) {
+    d.ordersBefore = AllOrders().size();
+    d.tipsBefore = CTipsStore::Instance().GetCount();
+    d.boxesBefore = d.boxes.size();
+    std::vector<PreOrderInfo> pres;
+    CPreOrderMgr::Instance().CollectPreOrders(pres, kPreOrderFilterAll);
+    d.preOrdersBefore = pres.size();
+    d.orderSteps = d.orderStable = 0;
+    d.orderSent = EnterWalkItem(main, item);
+    return false;
+  }
+  const std::vector<OrderRecord> all = AllOrders();
+  std::string outcome;
+  std::vector<PreOrderInfo> pres;
+  CPreOrderMgr::Instance().CollectPreOrders(pres, kPreOrderFilterAll);
+  if (item.compare(0, 5, "page:") == 0) {
+    const int kind = std::atoi(item.c_str() + 5);
+    ReportPageContent(kind, main->GetPanelWindow(kind));
+    Shoot(main->GetSafeHwnd(), d.screenshot + ".walk" + std::to_string(d.orderAt + 1) + ".png", "the page");
+    outcome = "shown";
+  } else if (item == "defermode") {
+    outcome = "done";
+  } else if (item.compare(0, 4, "pre:") == 0) {
+    if (pres.size() > d.preOrdersBefore)
+      outcome = "pre-order " + std::to_string(pres.back().id) + " kind " + std::to_string(pres.back().kind) +
+                " state " + std::to_string(pres.back().state);
+  } else if (item == "cancelall") {
+    std::vector<OrderRecord> working;
+    COrderHandler::Instance().CollectOrdersByState(working, 1);
+    if (working.empty()) outcome = "no working order left";
+  } else if (all.size() > d.ordersBefore) {
+    const OrderRecord& o = all.back();
+    if (o.status != "o" || ++d.orderStable >= kRestingSteps)
+      outcome = "order " + o.localOrderNo + " status " + o.status + " kind " + std::to_string(o.tradeType.kind) +
+                " side " + std::to_string(o.tradeType.bs) + " price " + FormatInstPrice(o.price, o.key.instId);
+  }
+  if (outcome.empty() && CTipsStore::Instance().GetCount() > d.tipsBefore) {
+    std::list<PromptMsg> tips;
+    for (const PromptMsg& tip : CTipsStore::Instance().GetTips(tips, 0))
+      if (tip.id >= d.tipsBefore && tip.title.find("失败") != std::string::npos) {
+        std::string body = tip.body;
+        for (char& c : body)
+          if (c == '\r' || c == '\n') c = ' ';
+        outcome = "prompt \"" + platform::GbkToUtf8(tip.title) + "\": " + platform::GbkToUtf8(body);
+      }
+  }
+  // The message boxes it met on its way come first.
+  if (!outcome.empty() || d.orderSteps + 1 >= kMaxOrderSteps)
+    for (size_t i = d.boxesBefore; i < d.boxes.size(); ++i) {
+      std::string box = d.boxes[i];
+      for (char& c : box)
+        if (c == '\r' || c == '\n') c = ' ';
+      outcome = "box \"" + box + "\"" + (outcome.empty() ? "" : ", then " + outcome);
+    }
+  if (outcome.empty() && ++d.orderSteps < kMaxOrderSteps) return false;
+  if (outcome.empty()) outcome = "nothing happened";
+  std::printf("Corvane: walk %zu: %s\n", d.orderAt + 1, outcome.c_str());
+  const std::vector<std::string> fields = Split(item.substr(item.find(':') + 1), ',');
+  if (fields.size() == 5 && item.compare(0, 4, "dbl:") != 0) PrintHoldings(fields[0]);
+  std::fflush(stdout);
+  d.orderSent = false;
+  ++d.orderAt;
+  return false;
 }
 
 // The statement window of the thread: the top-level window holding the
@@ -1073,8 +1324,8 @@ void DriveMain(CCorvaneDlg* main) {
   if (d.shot || ++d.mainSeen < kMainWindowSettleSteps) return;
   // The change of both passwords runs first, as the customer meets it.
   if (d.passwordChange && ::IsWindow(d.passwordChange)) return;
-  if (!DriveTrade(main) || !DriveSession(main) || !DriveStatement(main) || !DriveServerOrders(main) ||
-      !DriveWindows(main) || !DrivePages(main) || !DriveFollow())
+  if (!DriveTrade(main) || !DriveSession(main) || !DriveOrders(main) || !DriveStatement(main) ||
+      !DriveServerOrders(main) || !DriveWindows(main) || !DrivePages(main) || !DriveFollow())
     return;
   d.shot = true;
   // The order flow in front holds the order and its match; the order panel
@@ -1106,6 +1357,7 @@ int AnswerBox(const std::string& text, const std::string& caption, UINT type) {
   if (decline && (type & 0xF) != MB_OK) g_demo->declined = true;
   std::fprintf(stderr, "Corvane: [%s] %s%s\n", platform::GbkToUtf8(caption).c_str(), platform::GbkToUtf8(text).c_str(),
                decline && (type & 0xF) != MB_OK ? " (declined)" : "");
+  if (g_demo) g_demo->boxes.push_back(platform::GbkToUtf8(text));
   if (g_demo && g_demo->serverOrders == ServerOrders::kAwaitCancel && text == "撤销成功")
     g_demo->serverCancelled = true;
   switch (type & 0xF) {
@@ -1181,6 +1433,10 @@ CDemoDriver::CDemoDriver() {
     g_demo->presses.push_back(press);
     at = *end == ',' ? end + 1 : end;
   }
+  if (const std::string orders = Env("CORVANE_DEMO_ORDERS", ""); !orders.empty()) {
+    g_demo->orders = Split(orders, ';');
+    if (g_demo->trade == Trade::kNone) g_demo->trade = Trade::kDone;
+  }
   if (Env("CORVANE_DEMO_SESSION", "0") == "1") {
     if (g_demo->inst.empty()) g_demo->inst = "Au(T+D)", g_demo->trade = Trade::kChoose;
     g_demo->session = Session::kRest;
@@ -1198,7 +1454,13 @@ CDemoDriver::CDemoDriver() {
         g_demo->trade == Trade::kNone)
       return;
     HWND price = platform::test::FindControl(modal, IDC_MODIFY_PRICE);
-    if (!platform::test::FindControl(modal, IDC_CONFIRM_BODY) && !price) {
+    // The pre-order's setting: kept locally, sent by hand.
+    if (HWND manual = platform::test::FindControl(modal, IDC_PRE_SET_MANUAL)) {
+      if (::SendMessage(manual, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+        platform::test::Click(manual);
+        return;
+      }
+    } else if (!platform::test::FindControl(modal, IDC_CONFIRM_BODY) && !price) {
       static HWND reported = nullptr;
       if (reported != modal)
         std::fprintf(stderr, "Corvane: [%s] waits\n", platform::GbkToUtf8(platform::test::Text(modal)).c_str());

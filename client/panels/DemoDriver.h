@@ -24,6 +24,19 @@
 // screen with the password). With CORVANE_DEMO_PAGES=1 it brings every page
 // of the main window's tab panels to the front in turn, prints its kind and
 // title ("page N ...") and pictures the main window ("<file>.pageN.png").
+// With CORVANE_DEMO_ORDERS=ITEM;ITEM;... it walks orders as the customer
+// enters them, each in turn once the one before was answered, and prints
+// each outcome ("walk N: ..."): the new order's state, kind and side, the
+// failed order's prompt, the message boxes met, and the holdings after it.
+// An item is "INST,SIDE,KIND,PRICE,LOTS" in the order panel (side b or s;
+// kind open, close, today, delivery, neutral, defer or several joined by
+// "+", "-" for the instrument's own; price ask+N, bid-N, up+N or down-N
+// ticks, a number, or "-" for what the panel shows), the same after "pre:"
+// through the pre-order button (kept locally, sent by hand) or after
+// "brisk:" in the quick order panel; "sendpre" double-clicks the newest
+// pre-order, "cancelall" presses the order flow's cancel-all, "defermode"
+// shows the order panel's delivery kinds as the trade options do, and
+// "page:N" reports and pictures page N ("<file>.walkN.png").
 // Without CORVANE_DEMO_SCREENSHOT the driver does nothing.
 #include <string>
 

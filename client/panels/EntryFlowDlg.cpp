@@ -546,7 +546,8 @@ void CEntryFlowDlg::CancelOrders(const std::vector<std::string>& orderNos) {
     ReqCancelOrder req;
     req.cancel_order_no = orderNo;
     RspHeader rsp;
-    CallCancelOrder(rsp, req, CancelTipMode());
+    const int mode = CancelTipMode();
+    KeepUnshownCancelFailure(CallCancelOrder(rsp, req, mode), mode, rsp);
   }
 }
 
@@ -597,10 +598,10 @@ void CEntryFlowDlg::OnListDoubleClick(NMHDR* header, LRESULT* result) {
 
 // ---- modifying ----
 
-void CEntryFlowDlg::AddPopupPrompt(const std::string& title, const std::string& body) {
+void CEntryFlowDlg::AddPopupPrompt(const std::string& title, const std::string& body, bool popup) {
   PromptMsg tip;
   tip.kind = kPromptKind;
-  tip.popup = 1;
+  tip.popup = popup ? 1 : 0;
   tip.title = title;
   tip.body = body;
   CAppContext::Instance().AddPrompt(tip);
@@ -654,11 +655,13 @@ void CEntryFlowDlg::ModifySelected() {
   req.cancel_order_no = old.orderNo;
   RspHeader cancelRsp;
   const int cancelled = CallCancelOrder(cancelRsp, req, config.m_TipsAndFeedBackCancelSucceed ? 1 : 3);
+  // A failure the options do not pop up is still kept among the prompts.
   if (cancelled != 0) {
-    if (config.m_TipsAndFeedBackCancelFail)
-      AddPopupPrompt(title, modify + failed + colon + original + "(" + old.orderNo + ")" +
-                                EntryTips("CancelFailed", "撤单失败，不执行新报单下单！") + "\r\n" + tipsText + colon +
-                                cancelRsp.rsp_msg + "\r\n");
+    AddPopupPrompt(title,
+                   modify + failed + colon + original + "(" + old.orderNo + ")" +
+                       EntryTips("CancelFailed", "撤单失败，不执行新报单下单！") + "\r\n" + tipsText + colon +
+                       cancelRsp.rsp_msg + "\r\n",
+                   config.m_TipsAndFeedBackCancelFail != 0);
     return;
   }
   m_pendingModifyKey = old.localOrderNo;
@@ -682,8 +685,10 @@ void CEntryFlowDlg::ModifySelected() {
     AddPopupPrompt(modify + TextOrDefault(custom.sus, "成功"), modify + TextOrDefault(custom.sus, "成功") + "！\r\n" +
                                                                    oldInfo + newInfo + tipsText + colon + rsp.rsp_msg +
                                                                    "\r\n");
-  else if (placed != 0 && (mode == 0 || mode == 2))
-    AddPopupPrompt(title, modify + failed + colon + original + "(" + old.orderNo + ")" +
-                              EntryTips("CancelSus", "撤单成功，新报单下单失败！") + "\r\n" + oldInfo + newInfo +
-                              tipsText + colon + rsp.rsp_msg + "\r\n");
+  else if (placed != 0)
+    AddPopupPrompt(title,
+                   modify + failed + colon + original + "(" + old.orderNo + ")" +
+                       EntryTips("CancelSus", "撤单成功，新报单下单失败！") + "\r\n" + oldInfo + newInfo + tipsText +
+                       colon + rsp.rsp_msg + "\r\n",
+                   mode == 0 || mode == 2);
 }

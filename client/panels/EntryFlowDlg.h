@@ -129,7 +129,9 @@ class CEntryFlowDlg : public CAutoAdjustScrollCtrlBaseDlg, public CShowActiveOrd
   void NormalColors(int row);
   COLORREF RowBack(int row) const;
   void CancelOrders(const std::vector<std::string>& orderNos);
-  void AddPopupPrompt(const std::string& title, const std::string& body);
+  // Pops up unless `popup` is false: then it is kept unread among the
+  // prompts only.
+  void AddPopupPrompt(const std::string& title, const std::string& body, bool popup = true);
 
   CEntryFlowCtrlDlg m_filterBar;
   int m_filterMode = 1;

@@ -46,10 +46,13 @@ bool TipModeShowsSuccess(int mode) { return mode == 0 || mode == 1; }
 bool TipModeShowsFailure(int mode) { return mode == 0 || mode == 2; }
 
 void ShowOrderResultTip(const OrderParam& order, int result, const std::string& answer, int tipMode) {
-  if (result == 0 ? !TipModeShowsSuccess(tipMode) : !TipModeShowsFailure(tipMode)) return;
+  const bool shown = result == 0 ? TipModeShowsSuccess(tipMode) : TipModeShowsFailure(tipMode);
+  // A failure the options do not show is still kept, unread, among the
+  // prompts: the customer can find why nothing was placed.
+  if (!shown && result == 0) return;
   PromptMsg tip;
   tip.kind = kOrderTipKind;
-  tip.popup = 1;
+  tip.popup = shown ? 1 : 0;
   tip.body = FormatOrderLine(order) + "\r\n" + TipsText("Tips", "提示信息") + CLanguageMgr::Instance().GetColon() +
              answer + "\r\n";
   CAppContext::Instance().AddPrompt(tip);

@@ -50,6 +50,7 @@ std::string TipsText(const char* key, const char* text);
 std::string CustomText(const char* key, const char* text);
 // The result tip of one order (kind 4, popped up) when the tip mode lets
 // a result of that outcome show: the order line, "提示信息" and the answer.
+// A failure the mode does not show is kept unread without popping up.
 void ShowOrderResultTip(const OrderParam& order, int result, const std::string& answer, int tipMode);
 // Whether a tip mode shows successes (0, 1) or failures (0, 2).
 bool TipModeShowsSuccess(int mode);

@@ -167,7 +167,8 @@ std::string OrderRefusal(const OrderParam& order) {
   return std::string();
 }
 
-int SendCheckedOrder(RspPlaceOrder& rsp, OrderParam order, int tipMode, bool askDailyStatement) {
+int SendCheckedOrder(RspPlaceOrder& rsp, OrderParam order, int tipMode, bool askDailyStatement,
+                     bool keepUnshownFailure) {
   const std::string refusal = OrderRefusal(order);
   if (!refusal.empty()) {
     Warn(refusal, nullptr);
@@ -176,11 +177,33 @@ int SendCheckedOrder(RspPlaceOrder& rsp, OrderParam order, int tipMode, bool ask
   if (IsMarketOrderType(order.orderCmd)) order.price = 0;
   const PlaceOrderFunction& seam = PlaceOrderSeam();
   const int result = seam ? seam(rsp, order, tipMode) : CTradeHandler::Instance().PlaceOrder(rsp, order, tipMode);
+  if (keepUnshownFailure) KeepUnshownOrderFailure(result, tipMode, rsp);
   if (askDailyStatement && rsp.rsp_code == kDailyStatementUnconfirmed &&
       AskYesNo(Tips("UnConfirmDailyOrder", "未确认日结单，请确认日结单后再下单。是否现在确认日结单？"),
                Tips("Order", "下单")))
     CAppContext::Instance().SendMainWndMsg(WM_COMMAND, kCommandConfirmDailyStatement, 0);
   return result;
+}
+
+namespace {
+// The kinds of the order and the cancellation tips among the prompts.
+constexpr int kOrderTipKind = 1;
+constexpr int kCancelTipKind = 3;
+
+void KeepUnshownFailure(int result, int tipMode, const RspHeader& rsp, int kind, const std::string& operation) {
+  if (result == 0 || CTradeHandler::NeedShowResult(result, tipMode)) return;
+  constexpr int kNoPopup = 0;
+  constexpr int kAppendOutcome = 1;
+  CTradeHandler::ShowResultTip(result, kind, kNoPopup, operation, rsp, kAppendOutcome);
+}
+}  // namespace
+
+void KeepUnshownOrderFailure(int result, int tipMode, const RspHeader& rsp) {
+  KeepUnshownFailure(result, tipMode, rsp, kOrderTipKind, Tips("trade", "下单"));
+}
+
+void KeepUnshownCancelFailure(int result, int tipMode, const RspHeader& rsp) {
+  KeepUnshownFailure(result, tipMode, rsp, kCancelTipKind, Tips("CancelOrder", "撤单"));
 }
 
 int OrderTipMode() {

@@ -59,8 +59,18 @@ std::string OrderRefusal(const OrderParam& order);
 // (then it shows the message, sends nothing and answers -1). A market
 // instruction goes out with price 0. After the answer, a return code of
 // HJ4034 asks whether to confirm the daily statement when askDailyStatement
-// is set. Answers the trade handler's result (0 success).
-int SendCheckedOrder(RspPlaceOrder& rsp, OrderParam order, int tipMode, bool askDailyStatement);
+// is set. Answers the trade handler's result (0 success). With
+// keepUnshownFailure an answered failure that the tip mode does not show is
+// kept among the prompts all the same (KeepUnshownFailure).
+int SendCheckedOrder(RspPlaceOrder& rsp, OrderParam order, int tipMode, bool askDailyStatement,
+                     bool keepUnshownFailure = false);
+
+// A failed order or cancellation whose tip the feedback options leave out
+// (`tipMode`) is still told: its failure tip ("下单失败", "撤单失败" with
+// the server's message) is kept unread among the prompts, without popping
+// up, so that the customer can find why nothing was placed or cancelled.
+void KeepUnshownOrderFailure(int result, int tipMode, const RspHeader& rsp);
+void KeepUnshownCancelFailure(int result, int tipMode, const RspHeader& rsp);
 
 // The tip mode of an order from the two feedback options.
 int OrderTipMode();

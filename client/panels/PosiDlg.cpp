@@ -384,7 +384,10 @@ void CPosiDlg::ReversePosition(int row) {
   tip.popup = 1;
   const std::string closeWord = TipsText("CovPosi", "平仓");
   const std::string openWord = TipsText("OpenPosi", "开仓");
-  if (TipModeShowsFailure(mode) && opened != 0) {
+  if (opened != 0) {
+    // Closed but not opened again: told whatever the options, popped up
+    // only when they show failures.
+    tip.popup = TipModeShowsFailure(mode) ? 1 : 0;
     tip.body = closeWord + CustomText("sus", "成功") + colon + FormatOrderLine(closing) + "\r\n" + openWord +
                CustomText("failed", "失败") + colon + FormatOrderLine(opening) + "\r\n";
     CAppContext::Instance().AddPrompt(tip);

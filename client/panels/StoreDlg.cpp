@@ -156,7 +156,7 @@ void CStoreDlg::SellRow(int row) {
       return;
   }
   RspPlaceOrder rsp;
-  SendCheckedOrder(rsp, order, OrderTipMode(), false);
+  SendCheckedOrder(rsp, order, OrderTipMode(), false, true);
 }
 
 void CStoreDlg::OnListClick(NMHDR* header, LRESULT* result) {

@@ -565,7 +565,7 @@ LRESULT CTradeDlg::OnOrderProposal(WPARAM wParam, LPARAM sendFlag) {
   if (sendFlag != 0 && CheckAmount(*order, &m_amount.GetEdit(), m_maxAmount) &&
       CheckPrice(*order, &m_price.GetEdit()) && ConfirmOrder(*order)) {
     RspPlaceOrder rsp;
-    if (SendCheckedOrder(rsp, *order, OrderTipMode(), false) == 0)
+    if (SendCheckedOrder(rsp, *order, OrderTipMode(), false, true) == 0)
       ClearAfterOrder(CConfigMgr::Instance().m_RiskClearMode);
   }
   StopFollowing();
@@ -585,7 +585,8 @@ void CTradeDlg::SendOrder() {
       !CheckPrice(order, &m_price.GetEdit()) || !ConfirmOrder(order))
     return;
   RspPlaceOrder rsp;
-  if (SendCheckedOrder(rsp, order, OrderTipMode(), true) == 0) ClearAfterOrder(CConfigMgr::Instance().m_RiskClearMode);
+  if (SendCheckedOrder(rsp, order, OrderTipMode(), true, true) == 0)
+    ClearAfterOrder(CConfigMgr::Instance().m_RiskClearMode);
 }
 
 void CTradeDlg::OnPreOrderButton() {

@@ -253,6 +253,81 @@ TEST_F(ExchangeTest, AnOrderAtTheAskMatchesAndMovesFundsAndPosition) {
   EXPECT_NE(info.pairs["htm_td_info"].find("Au(T+D)ˇ1ˇ0ˇ1ˇ0ˇ1ˇ0ˇ"), std::string::npos) << info.pairs["htm_td_info"];
 }
 
+// Silver is priced by the kilogram while its lots count grams: a lot of
+// Ag(T+D) at the ask holds 10 % of the price of one kilogram and pays 0.04 %
+// of it, its match's turnover is that price, and closing it again settles
+// the difference of the prices per kilogram.
+TEST_F(ExchangeTest, SilverIsReckonedByTheKilogram) {
+  std::map<std::string, Pairs> quotes;
+  const int mine = Link("demo02", &quotes);
+  const std::string before = srv_.Cmd("state demo02");
+  const std::string ask = quotes["Ag(T+D)"]["ask1"];
+  ASSERT_FALSE(ask.empty());
+  Pairs order = Order("4041", "b", "0", ask, 1, "Ag(T+D)");
+  order["acct_no"] = "demo02";
+  Reply r = Ask("4041", "demo02", order);
+  ASSERT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
+  ASSERT_FALSE(ReadUntil(mine, "onRecvRtnDeferMatch").empty());
+  const std::string after = srv_.Cmd("state demo02");
+  EXPECT_EQ(Field(after, "posi"), "Ag(T+D):1/0") << after;
+  const double turnover = std::atof(ask.c_str());
+  EXPECT_NEAR(std::atof(Field(after, "fee").c_str()), turnover * 0.0004, 0.011) << after;
+  EXPECT_NEAR(std::atof(Field(before, "can_use").c_str()) - std::atof(Field(after, "can_use").c_str()),
+              turnover * 0.1 + turnover * 0.0004, 0.02)
+      << after;
+  const std::string end = "\xA1\xC4";
+  Reply flow = Ask("6002", "demo02",
+                   {{"acct_no", "demo02"},
+                    {"query_id", "AcctMatchFlow"},
+                    {"paginal_num", "10"},
+                    {"curr_page", "1"},
+                    {"alm_view_field", "exch_bal" + end}});
+  ASSERT_EQ(flow.code, "00000000") << flow.pairs["rsp_msg"];
+  EXPECT_NEAR(std::atof(flow.pairs["alm_result"].c_str()), turnover, 0.005) << flow.pairs["alm_result"];
+
+  // Closed at the bid or better: the balance moves by the fees and the
+  // difference of the two prices of one kilogram.
+  const std::string bid = quotes["Ag(T+D)"]["bid1"];
+  order = Order("4043", "s", "1", bid, 1, "Ag(T+D)");
+  order["acct_no"] = "demo02";
+  ASSERT_EQ(Ask("4043", "demo02", order).code, "00000000");
+  const std::vector<Pairs> got = ReadUntil(mine, "onRecvRtnDeferMatch");
+  ASSERT_FALSE(got.empty());
+  const double sold = std::atof(got.back().at("price").c_str());
+  const std::string closed = srv_.Cmd("state demo02");
+  const double fees = std::atof(Field(closed, "fee").c_str());
+  EXPECT_NEAR(std::atof(Field(closed, "bal").c_str()), std::atof(Field(before, "bal").c_str()) - fees + sold - turnover,
+              0.011)
+      << closed;
+}
+
+// Outside the trading sections an order is refused with its reason and
+// holds nothing, while a delivery application is still taken; once the
+// sections open again the same order is placed.
+TEST_F(ExchangeTest, AClosedMarketRefusesOrdersButTakesDeliveryApplications) {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  const int from = (tm.tm_hour * 60 + tm.tm_min + 720) % 1440, to = (from + 1) % 1440;
+  char closed[16];
+  std::snprintf(closed, sizeof closed, "%02d%02d-%02d%02d", from / 60, from % 60, to / 60, to % 60);
+  ASSERT_EQ(srv_.Cmd(std::string("sections ") + closed), std::string("OK sections ") + closed);
+  const std::string before = srv_.Cmd("state demo01");
+  for (const char* code : {"4041", "4043", "4011"}) {
+    SCOPED_TRACE(code);
+    const bool spot = std::string(code) == "4011";
+    Reply r = Ask(code, "demo01",
+                  Order(code, code[3] == '3' ? "s" : "b", code[3] == '3' ? "1" : "0", spot ? "598.80" : "598.50", 1,
+                        spot ? "Au99.99" : "Au(T+D)"));
+    EXPECT_NE(r.code, "00000000");
+    EXPECT_NE(r.pairs["rsp_msg"].find("不在交易时段"), std::string::npos) << r.pairs["rsp_msg"];
+  }
+  EXPECT_EQ(srv_.Cmd("state demo01"), before);
+  EXPECT_EQ(Ask("4045", "demo01", Order("4045", "b", "", "0", 1)).code, "00000000");
+  ASSERT_EQ(srv_.Cmd("sections 0000-2400"), "OK sections 0000-2400");
+  EXPECT_EQ(Ask("4041", "demo01", Order("4041", "b", "0", "540.00", 1)).code, "00000000");
+}
+
 TEST_F(ExchangeTest, PartialMatchesCancellationsAndRefusals) {
   std::map<std::string, Pairs> quotes;
   const int mine = Link("demo01", &quotes);

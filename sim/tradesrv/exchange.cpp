@@ -17,6 +17,15 @@ namespace tradesrv {
 namespace {
 
 constexpr double kFeeRate = 0.0004;  // of the turnover, as the fee list of the demonstration
+
+// The money of `lots` at `price`: gold is priced by the gram, silver by the
+// kilogram, while a lot of either is counted in grams.
+double Turnover(const simmarket::Instrument& inst, double price, double lots) {
+  constexpr int kSilver = 3;
+  constexpr double kGramsPerKilogram = 1000;
+  const double weight = lots * inst.unit;
+  return price * (inst.varietyType == kSilver ? weight / kGramsPerKilogram : weight);
+}
 constexpr char kOk[] = "00000000";
 // The return codes of the refusals.
 constexpr char kBadLogin[] = "HJ100101";
@@ -208,10 +217,10 @@ bool Exchange::Knows(const std::string& user) {
 }
 
 double Exchange::FeeOf(const simmarket::Instrument& inst, double price, int lots) const {
-  return std::round(price * lots * inst.unit * kFeeRate * 100) / 100;
+  return std::round(Turnover(inst, price, lots) * kFeeRate * 100) / 100;
 }
 double Exchange::MarginOf(const simmarket::Instrument& inst, double price, int lots) const {
-  return std::round(price * lots * inst.unit * inst.marginRate * 100) / 100;
+  return std::round(Turnover(inst, price, lots) * inst.marginRate * 100) / 100;
 }
 
 double Exchange::PositionMargin(const Customer& c) const {
@@ -366,6 +375,10 @@ std::string Exchange::Place(const std::string& code, const std::string& user,
   if ((o.bs != "b" && o.bs != "s") || o.amount <= 0) return Refusal(kRefused, "委托数量或买卖方向有误");
   if ((spot && inst->marketId != "00") || (!spot && !forward && inst->marketId != "02"))
     return Refusal(kRefused, "合约" + instId + "不能以此交易方式委托");
+  // Outside the trading sections the market takes no orders; delivery and
+  // middle applications are taken at any time.
+  if (!delivery && !simmarket::InSections(sections_, minute))
+    return Refusal(kRefused, "合约" + instId + "不在交易时段，不能委托");
   if (!delivery) {
     const long ticks = simmarket::Market::Ticks(*inst, o.price);
     if (o.price < inst->lower - 1e-9 || o.price > inst->upper + 1e-9 ||
@@ -375,7 +388,7 @@ std::string Exchange::Place(const std::string& code, const std::string& user,
   const bool buy = o.bs == "b";
   Position& p = c.positions[instId];
   if (o.kind == 3 || o.kind == 2 || (o.kind == 1 && buy)) {
-    const double hold = o.kind == 1 ? o.price * o.amount * inst->unit : MarginOf(*inst, o.price, o.amount);
+    const double hold = o.kind == 1 ? Turnover(*inst, o.price, o.amount) : MarginOf(*inst, o.price, o.amount);
     const double need = hold + FeeOf(*inst, o.price, o.amount);
     if (need > CanUse(c) + 1e-6) return Refusal(kRefused, "可用资金不足");
     o.frozenPerLot = need / o.amount;
@@ -407,7 +420,7 @@ std::string Exchange::Place(const std::string& code, const std::string& user,
   Order& placed = orders_.back();
   pushes->push_back({user, OrderPush(placed, "委托成功")});
   if (delivery) pushes->push_back({"", DeliveryPush(*inst, InstrumentIndex(market_, instId))});
-  if (!delivery && simmarket::InSections(sections_, minute)) TryMatch(placed, pushes);
+  if (!delivery) TryMatch(placed, pushes);
   return AnswerHead(kOk, "委托成功") + "client_serial_no=" + Get(req, "client_serial_no") +
          "\nlocal_order_no=" + placed.localNo + "\norder_no=" + placed.orderNo + "\n";
 }
@@ -444,14 +457,14 @@ void Exchange::Fill(Order& o, int lots, double price, std::vector<Push>* pushes)
     int& today = buy ? p.shortToday : p.longToday;
     today = std::min(today, amt);
     // The closed lots' gain or loss is settled into the balance.
-    c.balance += (buy ? avg - price : price - avg) * lots * inst.unit;
+    c.balance += Turnover(inst, buy ? avg - price : price - avg, lots);
   } else if (o.kind == 1) {
     const long grams = static_cast<long>(lots) * inst.unit;
     if (buy) {
-      c.balance -= price * grams;
+      c.balance -= Turnover(inst, price, lots);
       c.storage[inst.variety] += grams;
     } else {
-      c.balance += price * grams;
+      c.balance += Turnover(inst, price, lots);
       c.storage[inst.variety] -= grams;
       c.storageFroz[inst.variety] -= grams;
     }
@@ -881,7 +894,7 @@ std::string Exchange::DayMatches(const std::string& user, const std::map<std::st
                    {"offset_flag", m.offset},
                    {"match_price", PriceText(inst, m.price)},
                    {"match_amount", std::to_string(m.amount)},
-                   {"exch_bal", Money(m.price * m.amount * inst.unit)},
+                   {"exch_bal", Money(Turnover(inst, m.price, m.amount))},
                    {"exch_fare", Money(FeeOf(inst, m.price, m.amount))},
                    {"exch_date", order ? order->exchDate : Clock(0, "%Y%m%d")},
                    {"exch_time", time},

@@ -6,6 +6,7 @@
 #include "client/business/CustPosiCache.h"
 #include "client/business/FareMgr.h"
 #include "client/business/InstMgr.h"
+#include "client/business/VarietyTables.h"
 #include "support.h"
 
 using namespace businesstest;
@@ -170,6 +171,51 @@ TEST(Positions, MaximumOrderAmounts) {
     EXPECT_EQ(cache.CalcMaxOrderAmount(order), row.lots) << row.inst << " " << row.bs << " " << row.kind;
     EXPECT_EQ(order.amount, 1);
   }
+}
+
+// Storage is held under the variety's name: asked for by an instrument, the
+// lookups answer its variety's storage (a spot sale of Au99.99 sells the
+// customer's gold), asked for by the name they answer it as well, and an
+// instrument without storage of its variety has none.
+TEST(Positions, AnInstrumentsStorageIsItsVarietys) {
+  CInstMgr::Instance().LoadFromList(
+      ParseList("SvAu99.99｜黄金99.99｜1｜Au｜0.01｜1｜1｜1｜克｜1000｜00｜∧"
+                "SvAg99.9｜白银99.9｜3｜Ag｜1｜1｜1｜1｜克｜1000｜00｜∧"));
+  const ArrayListMsg varieties =
+      ParseList("Au｜黄金｜金｜1｜1000｜1000｜克｜0｜∧Ag｜白银｜银｜3｜1000｜1000｜克｜0｜∧");
+  CVarietyMgr::GetInstance().Load(&varieties);
+  CCustPosiCache cache;
+  RspUserInfo answer;
+  answer.hlm_stor_info = ParseTable(
+      "s_variety_id｜s_curr_amt｜s_can_use_amt｜∧"
+      "Auˇ3000ˇ2500ˇ｜∧");
+  ReqUserInfo request;
+  request.qry_storage = "1";
+  cache.HandleUserInfo(answer, request);
+
+  for (const char* key : {"SvAu99.99", "黄金"}) {
+    SCOPED_TRACE(key);
+    EXPECT_DOUBLE_EQ(cache.GetStorCanUse(InstKey(key)), 2500);
+    int current = 0, value = 0;
+    EXPECT_TRUE(cache.GetStorCurrAmt(current, InstKey(key)));
+    EXPECT_EQ(current, 3000);
+    EXPECT_TRUE(cache.GetInstPosiValue(InstKey(key), value));
+    EXPECT_EQ(value, 3000);
+  }
+  EXPECT_EQ(cache.GetStorCanUseLots(InstKey("SvAu99.99")), 2);
+  OrderParam sale;
+  sale.key = InstKey("SvAu99.99");
+  sale.tradeType.Set(2, 1);
+  EXPECT_EQ(cache.CalcMaxOrderAmount(sale), 2);
+  // Silver has no storage, nor has an instrument the table lacks.
+  int none = -1;
+  EXPECT_DOUBLE_EQ(cache.GetStorCanUse(InstKey("SvAg99.9")), 0);
+  EXPECT_FALSE(cache.GetStorCurrAmt(none, InstKey("SvAg99.9")));
+  EXPECT_FALSE(cache.GetStorCurrAmt(none, InstKey("SvNone")));
+  EXPECT_EQ(none, -1);
+  sale.key = InstKey("SvAg99.9");
+  EXPECT_EQ(cache.CalcMaxOrderAmount(sale), 0);
+  CVarietyMgr::GetInstance().Reset();
 }
 
 // The order panels' funds limit with frozen product groups: a buy against a

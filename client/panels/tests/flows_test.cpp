@@ -308,6 +308,46 @@ TEST_F(ModifyFlowTest, AModificationConfirmedInTimeSendsTheNewOrder) {
   EXPECT_EQ(recorder.orders[0].mode, 3);
 }
 
+// With the feedback options off, a modification that fails still tells
+// why: a refused cancellation, and a replacement refused after the old
+// order was cancelled (the customer has lost the order), each kept unread
+// among the prompts without popping up; with the options on they pop up.
+TEST_F(ModifyFlowTest, AFailedModificationIsKeptAmongThePromptsWhenTheOptionsShowNoTip) {
+  OrderRecorder recorder;
+  CConfigMgr& config = CConfigMgr::Instance();
+  config.m_ModifyOrderDelay = 5000;
+  const struct {
+    int cancelResult, orderResult;
+    bool optionsOn;
+    const char* says;
+  } cases[] = {
+      {1, 0, false, "撤单失败，不执行新报单下单！"},
+      {0, 1, false, "撤单成功，新报单下单失败！"},
+      {0, 1, true, "撤单成功，新报单下单失败！"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    COrderHandler::Instance().Clear();
+    COrderHandler::Instance().AddOrUpdateOrder(Order("L1", "E1", "o"));
+    flow.FillList();
+    config.m_TipsAndFeedBackCancelFail = config.m_TipsAndFeedBackOrderFail = c.optionsOn;
+    recorder.cancelResult = c.cancelResult;
+    recorder.result = c.orderResult;
+    const int from = CTipsStore::Instance().GetCount();
+    Modify(c.cancelResult == 0, 0);
+    std::list<PromptMsg> tips;
+    CTipsStore::Instance().GetTips(tips, 0);
+    ASSERT_FALSE(tips.empty());
+    const PromptMsg& tip = tips.back();
+    ASSERT_GE(tip.id, from);
+    EXPECT_EQ(tip.title, "改单失败");
+    EXPECT_NE(tip.body.find(c.says), std::string::npos) << tip.body;
+    EXPECT_NE(tip.body.find("原报单(E1)"), std::string::npos) << tip.body;
+    EXPECT_EQ(tip.popup, c.optionsOn ? 1 : 0);
+  }
+  config.m_TipsAndFeedBackCancelFail = config.m_TipsAndFeedBackOrderFail = 0;
+}
+
 TEST_F(ModifyFlowTest, TheContextMenuModifiesTheOrderUnderTheMouse) {
   OrderRecorder recorder;
   COrderHandler::Instance().AddOrUpdateOrder(Order("L1", "E1", "o"));

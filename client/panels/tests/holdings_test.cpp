@@ -292,7 +292,33 @@ TEST_F(PositionsTest, AReverseOpensOnlyAfterAnAcceptedClose) {
     Notify(panel, kMsgPosiReverse);
     ASSERT_EQ(recorder.orders.size(), 1u) << "a failed close ends the reverse";
   }
-  EXPECT_EQ(CTipsStore::Instance().GetCount(), 0) << "no tips with both tip options off";
+  // With both tip options off the failed close is kept without popping up.
+  {
+    std::list<PromptMsg> tips;
+    CTipsStore::Instance().GetTips(tips, 0);
+    ASSERT_EQ(tips.size(), 1u);
+    EXPECT_EQ(tips.back().popup, 0);
+    EXPECT_NE(tips.back().body.find("委托失败"), std::string::npos) << tips.back().body;
+  }
+  // A close that is placed while the opening after it fails: the pair's
+  // failure is kept the same way; nothing tells of the successful close.
+  {
+    OrderRecorder recorder;
+    int sent = 0;
+    SetPlaceOrderFunction([&](RspPlaceOrder& rsp, const OrderParam&, int) {
+      rsp.rsp_msg = sent == 0 ? "委托成功" : "可用资金不足";
+      return sent++ == 0 ? 0 : 1;
+    });
+    Notify(panel, kMsgPosiReverse);
+    EXPECT_EQ(sent, 2);
+    std::list<PromptMsg> tips;
+    CTipsStore::Instance().GetTips(tips, 0);
+    ASSERT_EQ(tips.size(), 2u);
+    EXPECT_EQ(tips.back().kind, 5);
+    EXPECT_EQ(tips.back().popup, 0);
+    EXPECT_NE(tips.back().body.find("开仓失败"), std::string::npos) << tips.back().body;
+  }
+  CTipsStore::Instance().Clear();
   config.m_TipsAndFeedBackOrderSucceed = 1;
   config.m_OppCovConfirm = true;
   OrderRecorder recorder;

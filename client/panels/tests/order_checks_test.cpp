@@ -10,6 +10,7 @@
 #include "client/foundation/ConfigMgr.h"
 #include "client/panels/OrderChecks.h"
 #include "client/foundation/MessageBoxSeam.h"
+#include "client/foundation/TipsStore.h"
 #include "support.h"
 
 namespace {
@@ -161,6 +162,61 @@ TEST_F(OrderChecksTest, OnlySendableOrdersLeaveAndMarketOrdersGoWithoutPrice) {
       EXPECT_EQ(MessageBoxStandIn::LastText(), c.message);
     }
   }
+}
+
+// The failure tips kept since the store's number `from`.
+std::vector<PromptMsg> TipsSince(int from) {
+  std::list<PromptMsg> all;
+  CTipsStore::Instance().GetTips(all, 0);
+  std::vector<PromptMsg> since;
+  for (const PromptMsg& tip : all)
+    if (tip.id >= from) since.push_back(tip);
+  return since;
+}
+
+// A refused order or cancellation whose tip the feedback options leave out
+// is kept unread among the prompts without popping up; one they show is the
+// trade handler's own tip, so nothing more is kept; a success, a refusal
+// before sending and a caller that reports itself keep nothing.
+TEST_F(OrderChecksTest, AnAnsweredFailureTheOptionsDoNotShowIsKeptAmongThePrompts) {
+  CConfigMgr& config = CConfigMgr::Instance();
+  OrderRecorder recorder;
+  const struct {
+    int succeed, fail, result;
+    bool keep;
+  } cases[] = {{0, 0, 1, true}, {1, 0, 1, true}, {0, 1, 1, false}, {1, 1, 1, false}, {0, 0, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.succeed << c.fail << c.result);
+    config.m_TipsAndFeedBackOrderSucceed = config.m_TipsAndFeedBackCancelSucceed = c.succeed;
+    config.m_TipsAndFeedBackOrderFail = config.m_TipsAndFeedBackCancelFail = c.fail;
+    recorder.result = recorder.cancelResult = c.result;
+    const int from = CTipsStore::Instance().GetCount();
+    RspPlaceOrder rsp;
+    EXPECT_EQ(SendCheckedOrder(rsp, Order(1), OrderTipMode(), false, true), c.result);
+    RspHeader cancelRsp;
+    ReqCancelOrder req;
+    req.cancel_order_no = "0000000101";
+    const int mode = CancelTipMode();
+    KeepUnshownCancelFailure(CallCancelOrder(cancelRsp, req, mode), mode, cancelRsp);
+    const std::vector<PromptMsg> kept = TipsSince(from);
+    ASSERT_EQ(kept.size(), c.keep ? 2u : 0u);
+    if (!c.keep) continue;
+    EXPECT_EQ(kept[0].title, "下单失败");
+    EXPECT_NE(kept[0].body.find("委托失败"), std::string::npos) << kept[0].body;
+    EXPECT_EQ(kept[1].title, "撤单失败");
+    EXPECT_NE(kept[1].body.find("撤单失败"), std::string::npos) << kept[1].body;
+    for (const PromptMsg& tip : kept) {
+      EXPECT_EQ(tip.popup, 0);
+      EXPECT_FALSE(tip.read);
+    }
+  }
+  config.m_TipsAndFeedBackOrderFail = config.m_TipsAndFeedBackOrderSucceed = 0;
+  recorder.result = 1;
+  const int from = CTipsStore::Instance().GetCount();
+  RspPlaceOrder rsp;
+  SendCheckedOrder(rsp, Order(1), OrderTipMode(), false);        // reports itself
+  SendCheckedOrder(rsp, Order(0), OrderTipMode(), false, true);  // refused before sending, with its box
+  EXPECT_TRUE(TipsSince(from).empty());
 }
 
 TEST_F(OrderChecksTest, TypedPricesAreRoundedToTwoDecimals) {

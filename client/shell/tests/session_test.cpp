@@ -17,6 +17,7 @@
 
 #include "platform/base/tests/suite_paths.h"
 #include "peers.h"
+#include "platform/winstr.h"
 #include "program.h"
 
 using namespace testsupport;
@@ -697,6 +698,110 @@ TEST_F(CustomerSession, EveryPageOfTheMainWindowComesToTheFront) {
   pages.push_back("page11");
   EXPECT_FALSE(ReadFile(dir.File("main.png.page11.png")).empty());
   KeepPictures("", pages);
+}
+
+// A one-minute trading section half a day from now: the market is closed.
+std::string ClosedSections() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  const int from = (tm.tm_hour * 60 + tm.tm_min + 720) % 1440, to = (from + 1) % 1440;
+  char closed[16];
+  std::snprintf(closed, sizeof closed, "%02d%02d-%02d%02d", from / 60, from % 60, to / 60, to % 60);
+  return closed;
+}
+
+// The line the client printed for a step of its walk ("walk N: ...").
+std::string WalkOutcome(const std::string& out, int step) {
+  const std::string mark = "Corvane: walk " + std::to_string(step) + ": ";
+  const std::size_t at = out.find(mark);
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + mark.size();
+  return out.substr(from, out.find('\n', from) - from);
+}
+
+// The order flows a customer walks in the real program against the
+// exchange, each entered in its window as the user does: a lot closed, gold
+// of the storage sold spot without a warning, an order beyond the price
+// limits stopped by the client, a close of a position the customer does not
+// hold refused by the exchange with its reason kept among the prompts, two
+// resting orders cancelled at once, a delivery and a neutral application, a
+// pre-order kept and sent by hand, a quick order and a lot of silver; then
+// the storage page.
+TEST_F(CustomerSession, TheOrderFlowsBeyondTheFirstOrderAgainstTheExchange) {
+  ASSERT_TRUE(StartExchange({"--tick-rate", "4"}));
+  const char* const walk =
+      "Au(T+D),s,close,bid-5,1;Au99.99,s,-,bid-5,1;Au(T+D),b,open,up+1,1;mAu(T+D),s,close,bid-3,1;"
+      "Au(T+D),b,open,541.00,1;Au(T+D),b,open,541.50,1;cancelall;defermode;Au(T+D),b,delivery,-,1;"
+      "Au(T+D),s,neutral,-,1;pre:Au(T+D),b,defer+open,542.00,1;sendpre;brisk:Au(T+D),b,open,ask+5,1;"
+      "Ag(T+D),b,defer+open,ask+2,1;page:2";
+  const ClientRun run = RunClient(dir, bin, server.Port(), std::string("CORVANE_DEMO_ORDERS=") + walk, 240);
+  const std::string& out = run.out;
+  ASSERT_EQ(run.status, 0) << out;
+
+  const struct {
+    int step;
+    const char* begins;  // the outcome's start
+    const char* holds;   // and what it holds besides
+  } steps[] = {
+      {1, "order ", "status c kind 4 side 2"},
+      {2, "order ", "status c kind 1 side 2"},  // no overflow or largest-quantity warning first
+      {3, "box \"报单价格不在涨跌范围之内！\"", ""},
+      {4, "box \"手数大于最大下单手数", "then prompt \"下单失败\": 提示信息：可平仓数量不足"},
+      {5, "order ", "status o kind 3 side 1 price 541.00"},
+      {6, "order ", "status o kind 3 side 1 price 541.50"},
+      {7, "no working order left", ""},
+      {9, "order ", "status o kind 8 side 1"},
+      {10, "order ", "status o kind 9 side 2"},
+      {11, "pre-order ", "kind 3 state 0"},
+      {12, "order ", "status o kind 3 side 1 price 542.00"},
+      {13, "order ", "status c kind 3 side 1"},
+      {14, "order ", "status c kind 3 side 1"},
+  };
+  for (const auto& s : steps) {
+    // The client prints UTF-8.
+    const std::string outcome = WalkOutcome(out, s.step), begins = platform::GbkToUtf8(s.begins);
+    EXPECT_EQ(outcome.compare(0, begins.size(), begins), 0) << s.step << ": " << outcome << "\n" << out;
+    EXPECT_NE(outcome.find(platform::GbkToUtf8(s.holds)), std::string::npos) << s.step << ": " << outcome;
+  }
+  // The storage page lists the kilogram left of the two.
+  EXPECT_NE(out.find(platform::GbkToUtf8("page 2 lists 1 rows, the first \"黄金|1000|1000|")), std::string::npos)
+      << out;
+
+  // What the exchange holds: a lot closed and one bought quickly, the
+  // silver lot, a kilogram sold, the two cancelled orders and the three
+  // applications and the pre-order still working; the refused orders got
+  // no number.
+  const std::string after = shelltest::Control(control, "state demo01");
+  EXPECT_EQ(SessionField(after, "posi"), "Ag(T+D):1/0,Au(T+D):2/0") << after;
+  EXPECT_EQ(SessionField(after, "stor"), "Au:1000") << after;
+  EXPECT_EQ(SessionField(after, "orders"), "9") << after;
+  EXPECT_EQ(SessionField(after, "cancelled"), "2") << after;
+  EXPECT_EQ(SessionField(after, "working"), "3") << after;
+  EXPECT_EQ(SessionField(after, "matches"), "4") << after;
+  const std::string log = server.Log();
+  EXPECT_EQ(CountOf(log, "code=4047 "), 0) << "the neutral sale is 4048";
+  EXPECT_EQ(CountOf(log, "REQ iface=2 env=des code=4048 "), 1) << log;
+  EXPECT_EQ(CountOf(log, "REQ iface=2 env=des code=4045 "), 1) << log;
+}
+
+// Outside the trading sections the exchange refuses an order, and the
+// customer finds its reason among the prompts; a delivery application is
+// still taken.
+TEST_F(CustomerSession, AnOrderOfAClosedMarketIsRefusedWithItsReason) {
+  ASSERT_TRUE(StartExchange({"--sections", ClosedSections()}));
+  const ClientRun run = RunClient(dir, bin, server.Port(),
+                                  "CORVANE_DEMO_ORDERS=Au(T+D),b,open,ask+5,1;defermode;Au(T+D),b,delivery,-,1", 120);
+  const std::string& out = run.out;
+  ASSERT_EQ(run.status, 0) << out;
+  EXPECT_EQ(WalkOutcome(out, 1),
+            platform::GbkToUtf8("prompt \"下单失败\": 提示信息：合约Au(T+D)不在交易时段，不能委托  "))
+      << out;
+  EXPECT_EQ(WalkOutcome(out, 3).compare(0, 6, "order "), 0) << out;
+  EXPECT_NE(WalkOutcome(out, 3).find("status o kind 8 side 1"), std::string::npos) << out;
+  const std::string after = shelltest::Control(control, "state demo01");
+  EXPECT_EQ(SessionField(after, "orders"), "1") << after;
+  EXPECT_EQ(SessionField(after, "posi"), "Au(T+D):2/0") << after;
 }
 
 }  // namespace
