@@ -190,6 +190,17 @@ void CTableBaseWnd::UpdateCaption() {
 
 int CTableBaseWnd::ExportText() { return IsTableValid() ? m_pGrid->ExportToText() : 0; }
 
+int CTableBaseWnd::SaveList(const CString& path, int kind, int) {
+  return IsTableValid() ? m_pGrid->Save(path, kind) : 0;
+}
+
+int CTableBaseWnd::ExportTable(const CString& file, int kind, CWnd*) {
+  if (!IsTableValid() || file.IsEmpty()) return 0;
+  constexpr int kPictureKind = 2;
+  const int saved = SaveList(file, kind, 0);
+  return (kind == kPictureKind ? saved == 0 : saved == 1) ? 1 : 0;
+}
+
 int CTableBaseWnd::OnGridCommand(UINT id) {
   if (!IsTableValid()) return 0;
   m_pGrid->OnTableCommand(id);

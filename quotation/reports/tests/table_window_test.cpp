@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -374,6 +376,48 @@ TEST_F(TableWindow, KeysOfTheWindowGoToItsGrid) {
   grid->SetFocusCell(1, 1);
   window.SendMessage(WM_KEYDOWN, VK_DOWN, 1);
   EXPECT_EQ(2, grid->GetFocusCell().row);
+}
+
+// The page's export of a market table: the text kinds write the rows the
+// table shows, headings first, every cell but the first column's followed
+// by a tab and every line by CR LF; kind 2 a picture of the table. Nothing
+// is written without a grid.
+TEST_F(TableWindow, TheExportWritesTheTablesRowsAsTabSeparatedTextOrItsPicture) {
+  CTableBaseWnd empty;
+  ASSERT_TRUE(empty.Create(&page, CRect(0, 0, 500, 300), 101));
+  const CString none = folder.path + "none.txt";
+  EXPECT_EQ(0, empty.ExportTable(none, 0, &page));
+  EXPECT_FALSE(std::filesystem::exists(platform::NativePath(none)));
+
+  CTableBaseWnd window;
+  Open(&window);
+  CQVGridTable* grid = window.GetGridTable();
+  grid->SetItemText(2, grid->FindColumnIndex(ColumnId::Price), "+598.50");
+  for (int kind : {0, 1}) {
+    const CString file = folder.path + (kind ? "rows.xls" : "rows.txt");
+    ASSERT_EQ(1, window.ExportTable(file, kind, &page));
+    std::ifstream in(platform::NativePath(file), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> lines;
+    for (size_t from = 0, end; (end = text.find("\r\n", from)) != std::string::npos; from = end + 2)
+      lines.push_back(text.substr(from, end - from));
+    ASSERT_EQ(4u, lines.size()) << "the headings and three contracts: " << text;
+    EXPECT_EQ(text.size(), text.rfind("\r\n") + 2) << "nothing after the last line";
+    const int columns = grid->GetColumnCount();
+    for (const std::string& line : lines) {
+      EXPECT_EQ(static_cast<size_t>(columns - 1), std::count(line.begin(), line.end(), '\t')) << line;
+      EXPECT_EQ('\t', line.back()) << line;
+    }
+    EXPECT_EQ(0u, lines[0].find("代码\t名称\t")) << "the first column is left out: " << lines[0];
+    EXPECT_NE(std::string::npos, lines[2].find("AU9995\t")) << lines[2];
+    EXPECT_NE(std::string::npos, lines[2].find("\t+598.50\t")) << "the cells as they show: " << lines[2];
+  }
+  const CString picture = folder.path + "rows.bmp";
+  ASSERT_EQ(1, window.ExportTable(picture, 2, &page));
+  std::ifstream bitmap(platform::NativePath(picture), std::ios::binary);
+  char magic[2] = {};
+  bitmap.read(magic, 2);
+  EXPECT_EQ("BM", std::string(magic, 2));
 }
 
 TEST(ReportClasses, PagesMakeTheWindowAndItsTableByClassName) {
