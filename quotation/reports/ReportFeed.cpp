@@ -14,6 +14,7 @@
 #include "quotation/grid/ColProperty.h"
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/grid/TableHost.h"
+#include "quotation/reports/GridTableReport.h"
 #include "quotation/reports/ReportServices.h"
 #include "quotation/reports/TableBaseWnd.h"
 #include "quotation/controls/bars/TabBar.h"
@@ -245,6 +246,22 @@ void RunTableCommand(CQVGridTable* grid, const char* command) {
 }
 }  // namespace reportfeed_local
 
+// The rows of a ranked table with the ranked column's values, each time a
+// sorted page of the server changed them.
+namespace reportfeed_local {
+void TraceRankedRows(CTableBaseWnd* table, int answerType) {
+  static std::string shown;
+  auto* grid = dynamic_cast<CGridTableReport*>(table ? table->GetGridTable() : nullptr);
+  if (answerType != 0x0203 || !grid || grid->GetRankedColumnId() < 0 || !getenv("QUOTATION_TRACE")) return;
+  const std::string rows = RowCodes(grid, grid->FindColumnIndex(grid->GetRankedColumnId()));
+  if (rows == shown) return;
+  shown = rows;
+  printf("Quotation: the market quote table is ranked by %d %s: %s\n", grid->GetRankedColumnId(),
+         grid->IsSortAscending() ? "ascending" : "descending", rows.c_str());
+  fflush(stdout);
+}
+}  // namespace reportfeed_local
+
 // QUOTATION_TABLE_EXPORT=1: whether the frame offers 导出到... (30051) and
 // 自动换页 (29804) on the market quote page, then 30051 from the main
 // frame as the menu sends it, its dialog taking the file it proposes.
@@ -437,6 +454,7 @@ void TraceOwnAnswer(CTableBaseWnd* table, int subscribed) {
 
 void TraceChangedTable(CTableBaseWnd* table, int answerType, CString* shown) {
   reportfeed_local::TraceSortedAnswer(table, answerType);
+  reportfeed_local::TraceRankedRows(table, answerType);
   if (!getenv("QUOTATION_TRACE")) return;
   CQVGridTable* grid = table->GetGridTable();
   const int price = grid ? grid->FindColumnIndex(ColumnId::Price) : -1;

@@ -3844,6 +3844,34 @@ TEST_F(ProgramTest, TheMarketQuotePagesExportWritesTheTablesRowsIntoATextFile) {
   for (const std::string& line : lines) EXPECT_EQ('\t', line.back()) << platform::GbkToUtf8(line);
 }
 
+// The ranking of the Shanghai A shares (27293, a ranking report) in the
+// real program: the market quote page shows the server's ranking by 涨幅%,
+// descending, from its first request.
+TEST_F(ProgramStocksTest, TheShanghaiASharesRankingShowsTheServersRowsByTheirChangeDescending) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=27293"});
+  EXPECT_EQ(0, status) << out;
+  const size_t shown = out.find("Quotation: after page command 27293 the page in front ");
+  ASSERT_NE(std::string::npos, shown) << out;
+  EXPECT_NE(std::string::npos, out.find(" shows CViewReport display 272/320 ", shown)) << out.substr(shown, 200);
+  const std::string head = "Quotation: the market quote table is ranked by 10057 descending: ";
+  const size_t at = out.rfind(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  std::string rest = out.substr(at + head.size(), out.find('\n', at) - at - head.size()) + ", ";
+  std::vector<std::pair<std::string, double>> rows;
+  for (size_t comma; (comma = rest.find(", ")) != std::string::npos; rest = rest.substr(comma + 2)) {
+    const std::string row = rest.substr(0, comma);
+    const size_t space = row.find(' ');
+    rows.emplace_back(row.substr(0, space), space == std::string::npos ? 0 : atof(row.c_str() + space + 1));
+  }
+  ASSERT_EQ(8u, rows.size()) << out.substr(at, 300);
+  for (size_t k = 1; k < rows.size(); ++k) {
+    EXPECT_EQ(0u, rows[k].first.find("600")) << rows[k].first;
+    EXPECT_GE(rows[k - 1].second, rows[k].second) << rows[k - 1].first << " before " << rows[k].first;
+  }
+  EXPECT_GT(rows.front().second, rows.back().second) << out.substr(at, 300);
+}
+
 // The menu command of a market kind (the Shanghai A shares beside the gold
 // kind first shown) reaches the market quote page through the main frame:
 // its table then shows that kind's contracts with the server's prices.
