@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "platform/user_test.h"
 #include "platform/paths.h"
 #include "quotation/chart/BaseMainFrame.h"
+#include "quotation/chart/ChartView.h"
 #include "quotation/foundation/config/TextConstants.h"
 #include "quotation/datalink/SiteConfig.h"
 #include "quotation/datalink/QuotePackets.h"
@@ -671,6 +673,31 @@ TEST_F(SortedPages, TheServersPageFillsTheRowsInItsOrderAndTheSortStaysUntilAnot
   EXPECT_EQ(-1, grid->GetSortColumn()) << "another report opens unsorted";
   grid->RequestRealTimeData();
   EXPECT_EQ(0x0201, Last()[0] | Last()[1] << 8);
+}
+
+// The server's ranking of fewer instruments than the table lists shows
+// those; the others come back once the server no longer sorts the rows (a
+// click on 代码 sorts the whole list), also after the market lists were
+// built again meanwhile.
+TEST_F(SortedPages, InstrumentsTheServerDoesNotRankComeBackWhenItNoLongerSortsTheRows) {
+  grid->OnFixedRowClick(CCellID(0, change));
+  Answer({"AU04", "AGTD"}, 2);
+  ASSERT_EQ("AU04 AGTD ", Shown());
+  ASSERT_EQ(1, grid->GetPageCount());
+  std::unique_ptr<TestMarket> rebuilt;
+  {
+    StockListRebuild rebuild;
+    FreeAllBourseInfo();
+    rebuilt = std::make_unique<TestMarket>(
+        0x6101, std::vector<const char*>{"AU9999", "AU9995", "AU100", "AU50", "AG9999", "PT9995", "AUTD", "AGTD",
+                                         "AU02", "AU03", "AU04"});
+  }
+  grid->OnFixedRowClick(CCellID(0, grid->FindColumnIndex(ColumnId::Code)));
+  EXPECT_EQ(12, grid->GetRowStockCount()) << "the eleven still listed";
+  EXPECT_GT(grid->GetPageCount(), 1);
+  EXPECT_EQ(0u, Shown().find("AG9999 AGTD AU02 ")) << Shown();
+  EXPECT_EQ(GetStockByCodeInfo(&grid->GetRowStockByIndex(1)->codeInfo, 0), grid->GetRowStockByIndex(1))
+      << "the listed records";
 }
 
 // Pushed prices move the rows of the server's page into the sort column's
