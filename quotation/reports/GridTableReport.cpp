@@ -122,6 +122,7 @@ void CGridTableReport::ResetColumnMap(const CString& requested) {
     ids.erase(std::remove(ids.begin(), ids.end(), m_rankedColumnId), ids.end());
     ids.insert(ids.begin(), m_rankedColumnId);
   }
+  m_rankingMoved = m_rankedColumnId >= 0;
   for (int id : ids) AddColumn(id);
   if (sortedId >= 0) {
     int at = FindColumnIndex(sortedId);
@@ -178,6 +179,9 @@ void CGridTableReport::RefreshData() {
 void CGridTableReport::OnFixedRowClick(const CCellID& cell, int direction) {
   if (cell.row < 0 || cell.row >= m_nRowCount || cell.col < 0 || cell.col >= m_nColCount) return;
   if (!(m_dwGridStyle & GridStyle::ListMode) || !(m_dwGridStyle & GridStyle::SortOnClick)) return;
+  // a click on another heading ends a ranking
+  if (ColumnItem* item = GetColumnDef(cell.col))
+    if (item->columnId != m_rankedColumnId) m_rankedColumnId = -1;
   ChooseSortOrder(cell.col, direction);
   Refresh();
   // The rows come in the column's order: sorted by the table itself at
@@ -186,7 +190,6 @@ void CGridTableReport::OnFixedRowClick(const CCellID& cell, int direction) {
 }
 
 void CGridTableReport::ResetSortState() {
-  const bool wasRanked = m_rankedColumnId >= 0;
   // A report opens unsorted on its first page; a ranking report ranked by
   // 涨幅%, descending.
   m_nSortColumn = -1;
@@ -197,7 +200,7 @@ void CGridTableReport::ResetSortState() {
     m_bSortAscending = 0;
   }
   // a column a ranking brought forward goes back to its set's place
-  if (wasRanked || m_rankedColumnId >= 0) ResetColumnMap(m_columnSet);
+  if (m_rankingMoved || m_rankedColumnId >= 0) ResetColumnMap(m_columnSet);
   if (m_rankedColumnId >= 0) m_nSortColumn = static_cast<short>(FindColumnIndex(m_rankedColumnId));
 }
 

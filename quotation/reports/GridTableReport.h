@@ -98,6 +98,7 @@ class CGridTableReport : public CQVGridTable {
   void ResetSortState();
   DisplayRequest m_record;
   int m_rankedColumnId = -1;
+  bool m_rankingMoved = false;  // the columns show a ranked column first
   CString m_title;
   CString m_columnSet;
   bool m_columnsBuilt = false;

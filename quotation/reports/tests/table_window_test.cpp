@@ -785,6 +785,13 @@ TEST_F(Rankings, TheMenusCommandsRankTheRowsByTheItemsColumnFirstAfterTheFixedOn
   grid->SendMessage(WM_KEYDOWN, VK_NEXT, 0);
   ASSERT_TRUE(NextRequest(requests.posted.size()));
   EXPECT_EQ("10070- from " + std::to_string(rows), Asked());
+  // a click on another heading sorts by it and ends the ranking
+  grid->OnFixedRowClick(CCellID(0, grid->FindColumnIndex(10057)));
+  EXPECT_EQ("10057+ from " + std::to_string(rows), Asked());
+  EXPECT_EQ(-1, Report()->GetRankedColumnId());
+  const size_t clicked = requests.posted.size();
+  Key(VK_DIVIDE);
+  EXPECT_EQ(clicked, requests.posted.size()) << "no ranking to step";
 
   // another report opens unranked, its columns in the set's order
   DisplayRequest other = Record(130, 0x8100, 0x6101);
