@@ -75,10 +75,14 @@ StockUserInfo* CQVGridTable::GetCurrentStock() {
 
 void CQVGridTable::AddRowStock(StockUserInfo* stock) { m_ayRowStock.Add(stock); }
 
-void CQVGridTable::ClearRowStocks() { m_ayRowStock.RemoveAll(); }
+void CQVGridTable::ClearRowStocks() {
+  m_ayRowStock.RemoveAll();
+  m_ayUnrankedStock.RemoveAll();
+}
 
 void CQVGridTable::TruncateRowStocks() {
   m_ayRowStock.RemoveAll();
+  m_ayUnrankedStock.RemoveAll();
   for (int row = 0; row < m_nFixedRowCount; ++row) m_ayRowStock.Add(nullptr);
   m_nPendingRow = -1;
 }
@@ -101,6 +105,7 @@ struct CQVGridTable::NotedRows {
     CodeInfo code;
   };
   NotedList list;           // the row list
+  NotedList unranked;       // the whole list while the server ranks fewer
   int rowCount = 0;         // the grid's rows then
   std::vector<Cell> cells;  // row by row
   std::vector<std::pair<FormulaColumnLine*, std::pair<StockUserInfo*, CodeInfo>>> lines;
@@ -109,6 +114,7 @@ struct CQVGridTable::NotedRows {
 void CQVGridTable::NoteListedStocks(const ListedStocks& listed) {
   auto noted = std::make_unique<NotedRows>();
   noted->list.Note(m_ayRowStock, listed);
+  noted->unranked.Note(m_ayUnrankedStock, listed);
   // The name and code cells of the rows keep their instrument as data.
   noted->rowCount = m_nRowCount;
   for (int row = m_nFixedRowCount; row < m_nRowCount; ++row)
@@ -133,6 +139,7 @@ void CQVGridTable::RefindListedStocks() {
   // The row list; the pending row follows its entry.
   const INT_PTR oldSize = m_ayRowStock.GetSize();
   noted->list.Refind(m_ayRowStock);
+  noted->unranked.Refind(m_ayUnrankedStock);
   m_nPendingRow = noted->list.ShiftedIndexAfter(m_nPendingRow);
   const bool listChanged = noted->list.Dropped();
 

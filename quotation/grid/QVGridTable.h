@@ -367,6 +367,10 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc, public StockList
   int m_nRequestCount = 0;
   int m_nAskSerial = -1;  // of the table's newest request, none yet
   CArray<StockUserInfo*, StockUserInfo*> m_ayRowStock;
+  // The whole row list while a paged table shows the server's ranking of
+  // fewer instruments (the list then holds that many): the list again once
+  // the server no longer sorts the rows, empty otherwise.
+  CArray<StockUserInfo*, StockUserInfo*> m_ayUnrankedStock;
   int m_nRequestFirst = 0;
   int m_nRequestEnd = 0;
   CArray<ColumnItem*, ColumnItem*> m_ayColumnItem;

@@ -126,6 +126,12 @@ bool CQVGridTable::GetSortRequestClass(int columnId, int* count, WORD* requestCl
 RequestPacket CQVGridTable::MakeAskData(BYTE serial, CArray<StockUserInfo*, StockUserInfo*>* rows,
                                         std::vector<RequestPacket>* extras) {
   ColumnItem* sortItem = m_nSortColumn >= 0 ? GetColumnDef(m_nSortColumn) : nullptr;
+  if (!m_ayUnrankedStock.IsEmpty() && (!sortItem || IsSortedLocally(sortItem->columnId))) {
+    // the rows leave the server's ranking: the whole list again
+    m_ayRowStock.Copy(m_ayUnrankedStock);
+    m_ayUnrankedStock.RemoveAll();
+    if (m_bPaging) BuildPages(static_cast<int>(m_ayRowStock.GetSize()), 1, 0);
+  }
   if (sortItem) {
     PAGEINFO* page = GetCurRowData();
     const int id = sortItem->columnId;
@@ -289,6 +295,9 @@ void CQVGridTable::OnCommNotify(int kind, const BYTE* answer, size_t length) {
     const int dataRows = static_cast<int>(m_ayRowStock.GetSize()) - m_nFixedRowCount;
     if (total > 0 && total != dataRows) {
       if (m_bPaging) {
+        // the instruments the server does not rank come back once it no
+        // longer sorts the rows
+        if (total < dataRows && m_ayUnrankedStock.IsEmpty()) m_ayUnrankedStock.Copy(m_ayRowStock);
         BuildPages(total + 1, 1, 0);
         m_ayRowStock.SetSize(total + 1);
       }

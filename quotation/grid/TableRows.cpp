@@ -256,12 +256,14 @@ int CQVGridTable::RemoveRowStock(int store, StockUserInfo* stock) {
   // its rows and the instrument the trading window was told.
   const CString block = GetBlockName();
   if (store && block.IsEmpty()) return -1;
-  for (INT_PTR i = 0; i < m_ayRowStock.GetSize(); ++i)
-    if (m_ayRowStock[i] == stock) {
-      m_ayRowStock.RemoveAt(i);
-      break;
-    }
-  if (store) RewriteBlockFile(block, m_ayRowStock);
+  for (auto* list : {&m_ayRowStock, &m_ayUnrankedStock})
+    for (INT_PTR i = 0; i < list->GetSize(); ++i)
+      if ((*list)[i] == stock) {
+        list->RemoveAt(i);
+        break;
+      }
+  // the block keeps the instruments the server's ranking leaves out
+  if (store) RewriteBlockFile(block, m_ayUnrankedStock.IsEmpty() ? m_ayRowStock : m_ayUnrankedStock);
   GridTableInit setup;
   setup.options = TableInit::RowList;
   InitTable(setup);

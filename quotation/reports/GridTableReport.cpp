@@ -3,11 +3,14 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "quotation/foundation/helpers/BlockFiles.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/grid/ColProperty.h"
 #include "quotation/grid/TableHost.h"
+#include "quotation/reports/ReportMenus.h"
 
 IMPLEMENT_DYNCREATE(CGridTableReport, CQVGridTable)
 
@@ -17,6 +20,8 @@ constexpr uint32_t kMarketCategory = 0x100;
 constexpr int kOpened = 1;
 constexpr int kReportNothingListed = 3;
 constexpr const char* kDefaultSet = "缺省";
+constexpr int32_t kRankingKind = 272;
+constexpr int kChangeColumn = 10057;
 }  // namespace
 
 const std::vector<int>& CGridTableReport::StockColumns() {
@@ -34,6 +39,11 @@ const std::vector<int>& CGridTableReport::FuturesColumns() {
 const std::vector<int>& CGridTableReport::ForexColumns() {
   static const std::vector<int> columns = {10075, 10058, 10047, 10076, 10048, 10049, 10050,
                                            10053, 10054, 10055, 10056, 10057, 10070, 10059};
+  return columns;
+}
+
+const std::vector<int>& CGridTableReport::RankingColumns() {
+  static const std::vector<int> columns = {10057, 10070, 10051, 10060, 10067, 10071};
   return columns;
 }
 
@@ -83,8 +93,8 @@ void CGridTableReport::BuildColumns() {
 }
 
 void CGridTableReport::ResetColumnMap(const CString& requested) {
-  int sortedId = -1;
-  if (m_nSortColumn >= 0)
+  int sortedId = m_rankedColumnId;
+  if (sortedId < 0 && m_nSortColumn >= 0)
     if (ColumnItem* item = GetColumnDef(m_nSortColumn)) sortedId = item->columnId;
   DeleteColumns(-1, -1);
   CString name = requested;
@@ -106,6 +116,13 @@ void CGridTableReport::ResetColumnMap(const CString& requested) {
     else ids = StockColumns();
     SaveTabTitle(kDefaultSet);
   }
+  if (m_rankedColumnId >= 0 && HasColumnDefinition(m_rankedColumnId)) {
+    // the ranked column comes first after the fixed ones, which go in
+    // front whatever their place in the set
+    ids.erase(std::remove(ids.begin(), ids.end(), m_rankedColumnId), ids.end());
+    ids.insert(ids.begin(), m_rankedColumnId);
+  }
+  m_rankingMoved = m_rankedColumnId >= 0;
   for (int id : ids) AddColumn(id);
   if (sortedId >= 0) {
     int at = FindColumnIndex(sortedId);
@@ -137,13 +154,16 @@ int CGridTableReport::OpenReport(const DisplayRequest* record, int) {
   }
   if (rows.IsEmpty()) TruncateRowStocks();  // nothing of another table stays
   else SetRowStocks(rows);
-  // A report opens unsorted, on its first page.
+  ResetSortState();
+  // the rows of the list first: a ranking's rows then come in the server's
+  // order
+  const short ranked = m_nSortColumn;
   m_nSortColumn = -1;
-  m_SortKeyCache.Reset();
   GridTableInit fill;
   fill.options = TableInit::RowList;
   InitTable(fill);
   if (GetPendingRows() > 0) SetDataRows(GetPendingRows(), 0);
+  m_nSortColumn = ranked;
   return rows.IsEmpty() ? kReportNothingListed : kOpened;
 }
 
@@ -159,9 +179,88 @@ void CGridTableReport::RefreshData() {
 void CGridTableReport::OnFixedRowClick(const CCellID& cell, int direction) {
   if (cell.row < 0 || cell.row >= m_nRowCount || cell.col < 0 || cell.col >= m_nColCount) return;
   if (!(m_dwGridStyle & GridStyle::ListMode) || !(m_dwGridStyle & GridStyle::SortOnClick)) return;
+  // a click on another heading ends a ranking
+  if (ColumnItem* item = GetColumnDef(cell.col))
+    if (item->columnId != m_rankedColumnId) m_rankedColumnId = -1;
   ChooseSortOrder(cell.col, direction);
   Refresh();
   // The rows come in the column's order: sorted by the table itself at
   // once, or by the server in its answer.
   RequestRealTimeData();
+}
+
+void CGridTableReport::ResetSortState() {
+  // A report opens unsorted on its first page; a ranking report ranked by
+  // 涨幅%, descending.
+  m_nSortColumn = -1;
+  m_rankedColumnId = -1;
+  m_SortKeyCache.Reset();
+  if (m_record.kind == kRankingKind && HasColumnDefinition(kChangeColumn)) {
+    m_rankedColumnId = kChangeColumn;
+    m_bSortAscending = 0;
+  }
+  // a column a ranking brought forward goes back to its set's place
+  if (m_rankingMoved || m_rankedColumnId >= 0) ResetColumnMap(m_columnSet);
+  if (m_rankedColumnId >= 0) m_nSortColumn = static_cast<short>(FindColumnIndex(m_rankedColumnId));
+}
+
+void CGridTableReport::ApplyRanking(int columnId, int ascending) {
+  m_rankedColumnId = columnId;
+  ResetColumnMap(m_columnSet);
+  const int column = FindColumnIndex(columnId);
+  if (column < 0) {
+    m_rankedColumnId = -1;
+    return;
+  }
+  ChooseSortOrder(column, ascending);
+  AutoSizeColumn(column, 0);
+  Refresh();
+  RequestRealTimeData();
+}
+
+int CGridTableReport::OnMenuCommand(UINT id) {
+  for (const CString& key : reportmenus::RankKeys()) {
+    reportmenus::RankMenuItem item;
+    if (!reportmenus::ReadRankItem(key, &item)) continue;
+    const bool descending = item.commandA != 0 && static_cast<UINT>(item.commandA) == id;
+    const bool ascending = item.commandB != 0 && static_cast<UINT>(item.commandB) == id;
+    if (!descending && !ascending) continue;
+    // the ranked column takes the place of the first column after the
+    // fixed ones: the table must sort there
+    if (m_nFixedColCount >= m_nColCount || !CanSortColumn(m_nFixedColCount) || !HasColumnDefinition(item.columnId))
+      return 0;
+    ApplyRanking(item.columnId, ascending ? 1 : 0);
+    return 1;
+  }
+  return 0;
+}
+
+void CGridTableReport::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+  if (m_rankedColumnId >= 0) {
+    if (key == '8' && (::GetKeyState(VK_SHIFT) & 0x8000)) key = VK_MULTIPLY;
+    const int step = key == VK_MULTIPLY ? -1 : key == VK_DIVIDE || key == VK_OEM_2 ? 1 : 0;
+    if (step) {
+      std::vector<int> columns;
+      const std::vector<int>& ranking = RankingColumns();
+      if (m_record.kind == kRankingKind &&
+          std::find(ranking.begin(), ranking.end(), m_rankedColumnId) != ranking.end()) {
+        columns = ranking;
+      } else {
+        for (const CString& name : reportmenus::RankKeys()) {
+          reportmenus::RankMenuItem item;
+          if (reportmenus::ReadRankItem(name, &item)) columns.push_back(item.columnId);
+        }
+      }
+      const auto at = std::find(columns.begin(), columns.end(), m_rankedColumnId);
+      if (at != columns.end()) {
+        const int count = static_cast<int>(columns.size());
+        const int next = (static_cast<int>(at - columns.begin()) + step + count) % count;
+        if (HasColumnDefinition(columns[static_cast<size_t>(next)])) {
+          ApplyRanking(columns[static_cast<size_t>(next)], m_bSortAscending);
+          return;
+        }
+      }
+    }
+  }
+  CQVGridTable::OnKeyDown(key, repeat, flags);
 }

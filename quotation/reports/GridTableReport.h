@@ -65,6 +65,25 @@ class CGridTableReport : public CQVGridTable {
   void ResetColumnMap(const CString& name) override;
   const CString& GetColumnSetName() const { return m_columnSet; }
 
+  // Rankings. A ranking shows its column first after the fixed ones and
+  // sorts the rows by it on the server. A ranking report (kind 272) opens
+  // ranked by 涨幅% descending; another report opens unranked.
+  // A command of the ranking menu's items (the profile's "排名菜单项目", in
+  // key order): the first item whose descending or ascending command it
+  // is ranks the rows by its column in that direction, when the table can
+  // sort there. 1 when the rows were ranked.
+  int OnMenuCommand(UINT id);
+  // The column the rows are ranked by; -1 none.
+  int GetRankedColumnId() const { return m_rankedColumnId; }
+  // While ranked: numeric-pad '*' (or Shift and '8') steps to the previous
+  // ranking column, numeric-pad '/' and '/' to the next, wrapping; a
+  // ranking report steps through 涨幅%, 振幅, 总手, 量比, 金额 and 委比,
+  // another report (or a column not among those) through the menu's
+  // items. Other keys, and a step that finds no column, go to the table.
+  void OnKeyDown(UINT key, UINT repeat, UINT flags) override;
+  // The ranking report's columns, in their order.
+  static const std::vector<int>& RankingColumns();
+
   // The built-in column sets.
   static const std::vector<int>& StockColumns();
   static const std::vector<int>& FuturesColumns();
@@ -72,7 +91,14 @@ class CGridTableReport : public CQVGridTable {
 
  private:
   void BuildColumns();
+  // Ranks the rows by the column (ascending 1, descending 0) and asks for
+  // the ranked page.
+  void ApplyRanking(int columnId, int ascending);
+  // The sort state an opened report starts with.
+  void ResetSortState();
   DisplayRequest m_record;
+  int m_rankedColumnId = -1;
+  bool m_rankingMoved = false;  // the columns show a ranked column first
   CString m_title;
   CString m_columnSet;
   bool m_columnsBuilt = false;

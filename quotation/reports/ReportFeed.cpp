@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/user_test.h"
 #include "platform/winstr.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/grid/ColProperty.h"
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/grid/TableHost.h"
+#include "quotation/reports/GridTableReport.h"
 #include "quotation/reports/ReportServices.h"
 #include "quotation/reports/TableBaseWnd.h"
 #include "quotation/controls/bars/TabBar.h"
@@ -244,6 +246,63 @@ void RunTableCommand(CQVGridTable* grid, const char* command) {
 }
 }  // namespace reportfeed_local
 
+// The rows of a ranked table with the ranked column's values, each time a
+// sorted page of the server changed them.
+namespace reportfeed_local {
+void TraceRankedRows(CTableBaseWnd* table, int answerType) {
+  static std::string shown;
+  auto* grid = dynamic_cast<CGridTableReport*>(table ? table->GetGridTable() : nullptr);
+  if (answerType != 0x0203 || !grid || grid->GetRankedColumnId() < 0 || !getenv("QUOTATION_TRACE")) return;
+  const std::string rows = RowCodes(grid, grid->FindColumnIndex(grid->GetRankedColumnId()));
+  if (rows == shown) return;
+  shown = rows;
+  printf("Quotation: the market quote table is ranked by %d %s: %s\n", grid->GetRankedColumnId(),
+         grid->IsSortAscending() ? "ascending" : "descending", rows.c_str());
+  fflush(stdout);
+}
+}  // namespace reportfeed_local
+
+// QUOTATION_TABLE_EXPORT=1: whether the frame offers 导出到... (30051) and
+// 自动换页 (29804) on the market quote page, then 30051 from the main
+// frame as the menu sends it, its dialog taking the file it proposes.
+namespace reportfeed_local {
+bool CommandEnabled(CWnd* main, UINT id) {
+  struct Probe : CCmdUI {
+    BOOL enabled = TRUE;
+    void Enable(BOOL on) override { enabled = on; }
+    void SetCheck(int) override {}
+    void SetText(LPCSTR) override {}
+  } probe;
+  probe.m_nID = id;
+  main->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+  return probe.enabled != FALSE;
+}
+
+CTableBaseWnd* g_exportTable = nullptr;
+
+void ExportTableFromMenu() {
+  CWnd* main = AfxGetMainWnd();
+  CTableBaseWnd* table = g_exportTable;
+  g_exportTable = nullptr;
+  if (!main || !table || !::IsWindow(table->GetSafeHwnd())) return;
+  printf("Quotation: on the market quote page 30051 is %s, 29804 is %s\n",
+         CommandEnabled(main, 30051) ? "enabled" : "disabled", CommandEnabled(main, 29804) ? "enabled" : "disabled");
+  fflush(stdout);
+  platform::test::SetModalHandler([](HWND modal) {
+    if (platform::test::Text(modal) == "导出文件") ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+  });
+  main->SendMessage(WM_COMMAND, 30051);
+  platform::test::SetModalHandler({});
+  CQVGridTable* grid = ::IsWindow(table->GetSafeHwnd()) ? table->GetGridTable() : nullptr;
+  const int price = grid ? grid->FindColumnIndex(ColumnId::Price) : -1;
+  const CString shown = price >= 0 && grid->GetRowCount() > grid->GetFixedRowCount()
+                            ? grid->GetItemText(grid->GetFixedRowCount(), price)
+                            : CString();
+  printf("Quotation: the market quote page took 30051, its first row at %s\n", shown.GetString());
+  fflush(stdout);
+}
+}  // namespace reportfeed_local
+
 void TraceFilledTable(CTableBaseWnd* table, bool* traced) {
   if (*traced || !getenv("QUOTATION_TRACE")) return;
   CQVGridTable* grid = table->GetGridTable();
@@ -372,6 +431,17 @@ void PostMarketKindCommand() {
 }
 
 void TraceOwnAnswer(CTableBaseWnd* table, int subscribed) {
+  static bool exported = false;
+  if (subscribed > 0 && getenv("QUOTATION_TABLE_EXPORT") && !exported) {
+    exported = true;
+    reportfeed_local::g_exportTable = table;
+    // once the table's own answer filled its rows; from the message loop,
+    // as the menu's choice comes
+    ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
+      ::KillTimer(nullptr, id);
+      reportfeed_local::ExportTableFromMenu();
+    });
+  }
   if (subscribed <= 0 || !getenv("QUOTATION_TRACE")) return;
   CQVGridTable* grid = table->GetGridTable();
   StockUserInfo* stock =
@@ -384,6 +454,7 @@ void TraceOwnAnswer(CTableBaseWnd* table, int subscribed) {
 
 void TraceChangedTable(CTableBaseWnd* table, int answerType, CString* shown) {
   reportfeed_local::TraceSortedAnswer(table, answerType);
+  reportfeed_local::TraceRankedRows(table, answerType);
   if (!getenv("QUOTATION_TRACE")) return;
   CQVGridTable* grid = table->GetGridTable();
   const int price = grid ? grid->FindColumnIndex(ColumnId::Price) : -1;

@@ -26,6 +26,7 @@ constexpr int kSplitterWidth = 5;
 constexpr int kRightMargin = 50;
 constexpr int kPromptTop = 18;
 constexpr int kAnswerKind = 4;
+constexpr UINT kFirstRankingCommand = 27221, kLastRankingCommand = 27280;
 constexpr UINT kFirstGridId = 1000;
 constexpr COLORREF kSplitterColor = RGB(46, 44, 44);
 constexpr COLORREF kPromptColor = RGB(255, 0, 0);
@@ -190,8 +191,22 @@ void CTableBaseWnd::UpdateCaption() {
 
 int CTableBaseWnd::ExportText() { return IsTableValid() ? m_pGrid->ExportToText() : 0; }
 
+int CTableBaseWnd::SaveList(const CString& path, int kind, int) {
+  return IsTableValid() ? m_pGrid->Save(path, kind) : 0;
+}
+
+int CTableBaseWnd::ExportTable(const CString& file, int kind, CWnd*) {
+  if (!IsTableValid() || file.IsEmpty()) return 0;
+  constexpr int kPictureKind = 2;
+  const int saved = SaveList(file, kind, 0);
+  return (kind == kPictureKind ? saved == 0 : saved == 1) ? 1 : 0;
+}
+
 int CTableBaseWnd::OnGridCommand(UINT id) {
   if (!IsTableValid()) return 0;
+  // the ranking menu's commands rank the market quote table's rows
+  if (id >= kFirstRankingCommand && id <= kLastRankingCommand)
+    if (auto* report = dynamic_cast<CGridTableReport*>(m_pGrid)) return report->OnMenuCommand(id) ? 1 : 0;
   m_pGrid->OnTableCommand(id);
   return 1;
 }

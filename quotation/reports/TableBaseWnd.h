@@ -111,6 +111,13 @@ class CTableBaseWnd : public CWnd, public GridScrollBarHost, public PageTableWin
   // not).
   virtual int RequestRealTimeData(int a, int b, const void* data);
   virtual int ExportText();
+  // The grid writes its rows to the file: kind 2 a picture of the grid,
+  // any other kind the tab-separated text of its rows (headings first).
+  // The grid's answer (text: 1 written; picture: 0 written, -1 not), 0
+  // without a grid.
+  virtual int SaveList(const CString& path, int kind, int option);
+  // The page's export: SaveList; 1 when the file was written.
+  int ExportTable(const CString& file, int kind, CWnd* owner) override;
   virtual int OnGridCommand(UINT id);
   int PassTableCommand(UINT id) override { return OnGridCommand(id); }
   virtual int PreparePrint(CDC* dc, CPrintInfo* info);

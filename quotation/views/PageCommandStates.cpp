@@ -52,6 +52,9 @@ void ReadPageState(CQVChildFrame* frame, qshell::CommandPageState& state) {
     state.currentKind = state.storedKind = request->kind;
     state.currentCodeType = state.storedCodeType = static_cast<uint16_t>(request->code.type);
   }
+  // a report page's current kind is that of the table its window shows
+  if (page->IsReportPage() && page->m_pTableWnd)
+    if (const DisplayRequest* shown = page->m_pTableWnd->GetCurrentRequest()) state.currentKind = shown->kind;
   if (const StockUserInfo* stock = page->GetCurrentStock()) {
     state.hasCurrentInstrument = true;
     const uint16_t type = static_cast<uint16_t>(stock->codeInfo.type);

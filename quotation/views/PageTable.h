@@ -63,6 +63,9 @@ class PageTableWindow {
   virtual int PassTableCommand(UINT id) { return 0; }
   // The request of the table the window shows now; null without one.
   virtual const DisplayRequest* GetCurrentRequest() { return nullptr; }
+  // Writes the table to the file the page's export chose (kind 2 a picture
+  // of the table, other kinds the text of its rows); 1 when it was written.
+  virtual int ExportTable(const CString& file, int kind, CWnd* owner) { return 0; }
   // Redraws the whole table.
   virtual void RedrawTable() {
     if (CWnd* window = TableWindow()) window->Invalidate(FALSE);

@@ -629,8 +629,9 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // dialog is installed by the program.
   virtual bool AskExportFile(CString& file, int& kind);
   virtual int ExportDialogOption() const { return cutpage::ExportDialogKind; }
-  // A report page's table export; false without a table.
-  virtual bool ExportTable(const CString& file, int kind, CWnd* owner) { return false; }
+  // A report page's table export through its table window; false without
+  // a table or when nothing was written.
+  virtual bool ExportTable(const CString& file, int kind, CWnd* owner);
   // The page box: a multi-chart page (view style 2 or 0x1000000) keeps its
   // own, made by ShowPageBox(1); other pages use their frame's, made by
   // ShowPageBox(0). GetPageBox: the box in use, or null.

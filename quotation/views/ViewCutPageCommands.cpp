@@ -688,6 +688,10 @@ void CViewCutPage::ExportData() {
   else activePane->Export(file, kind, owner);
 }
 
+bool CViewCutPage::ExportTable(const CString& file, int kind, CWnd* owner) {
+  return m_pTableWnd && m_pTableWnd->ExportTable(file, kind, owner) == 1;
+}
+
 namespace {
 // The request of the page a multi-chart command came from: the grid's cells
 // show its instrument and its kind of chart.

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,6 +17,9 @@
 #include "platform/user_test.h"
 #include "platform/paths.h"
 #include "quotation/chart/BaseMainFrame.h"
+#include "quotation/chart/ChartView.h"
+#include "quotation/foundation/config/TextConstants.h"
+#include "quotation/datalink/SiteConfig.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/grid/ColProperty.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
@@ -21,6 +27,7 @@
 #include "quotation/grid/tests/support.h"
 #include "quotation/reports/GridTableReport.h"
 #include "quotation/reports/ReportServices.h"
+#include "quotation/reports/ReportMenus.h"
 #include "quotation/reports/TableBaseWnd.h"
 
 namespace {
@@ -376,6 +383,48 @@ TEST_F(TableWindow, KeysOfTheWindowGoToItsGrid) {
   EXPECT_EQ(2, grid->GetFocusCell().row);
 }
 
+// The page's export of a market table: the text kinds write the rows the
+// table shows, headings first, every cell but the first column's followed
+// by a tab and every line by CR LF; kind 2 a picture of the table. Nothing
+// is written without a grid.
+TEST_F(TableWindow, TheExportWritesTheTablesRowsAsTabSeparatedTextOrItsPicture) {
+  CTableBaseWnd empty;
+  ASSERT_TRUE(empty.Create(&page, CRect(0, 0, 500, 300), 101));
+  const CString none = folder.path + "none.txt";
+  EXPECT_EQ(0, empty.ExportTable(none, 0, &page));
+  EXPECT_FALSE(std::filesystem::exists(platform::NativePath(none)));
+
+  CTableBaseWnd window;
+  Open(&window);
+  CQVGridTable* grid = window.GetGridTable();
+  grid->SetItemText(2, grid->FindColumnIndex(ColumnId::Price), "+598.50");
+  for (int kind : {0, 1}) {
+    const CString file = folder.path + (kind ? "rows.xls" : "rows.txt");
+    ASSERT_EQ(1, window.ExportTable(file, kind, &page));
+    std::ifstream in(platform::NativePath(file), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> lines;
+    for (size_t from = 0, end; (end = text.find("\r\n", from)) != std::string::npos; from = end + 2)
+      lines.push_back(text.substr(from, end - from));
+    ASSERT_EQ(4u, lines.size()) << "the headings and three contracts: " << text;
+    EXPECT_EQ(text.size(), text.rfind("\r\n") + 2) << "nothing after the last line";
+    const int columns = grid->GetColumnCount();
+    for (const std::string& line : lines) {
+      EXPECT_EQ(static_cast<size_t>(columns - 1), std::count(line.begin(), line.end(), '\t')) << line;
+      EXPECT_EQ('\t', line.back()) << line;
+    }
+    EXPECT_EQ(0u, lines[0].find("代码\t名称\t")) << "the first column is left out: " << lines[0];
+    EXPECT_NE(std::string::npos, lines[2].find("AU9995\t")) << lines[2];
+    EXPECT_NE(std::string::npos, lines[2].find("\t+598.50\t")) << "the cells as they show: " << lines[2];
+  }
+  const CString picture = folder.path + "rows.bmp";
+  ASSERT_EQ(1, window.ExportTable(picture, 2, &page));
+  std::ifstream bitmap(platform::NativePath(picture), std::ios::binary);
+  char magic[2] = {};
+  bitmap.read(magic, 2);
+  EXPECT_EQ("BM", std::string(magic, 2));
+}
+
 TEST(ReportClasses, PagesMakeTheWindowAndItsTableByClassName) {
   for (const char* name : {"CTableBaseWnd", "CGridTableReport"}) {
     CRuntimeClass* made = CRuntimeClass::FromName(name);
@@ -626,6 +675,31 @@ TEST_F(SortedPages, TheServersPageFillsTheRowsInItsOrderAndTheSortStaysUntilAnot
   EXPECT_EQ(0x0201, Last()[0] | Last()[1] << 8);
 }
 
+// The server's ranking of fewer instruments than the table lists shows
+// those; the others come back once the server no longer sorts the rows (a
+// click on 代码 sorts the whole list), also after the market lists were
+// built again meanwhile.
+TEST_F(SortedPages, InstrumentsTheServerDoesNotRankComeBackWhenItNoLongerSortsTheRows) {
+  grid->OnFixedRowClick(CCellID(0, change));
+  Answer({"AU04", "AGTD"}, 2);
+  ASSERT_EQ("AU04 AGTD ", Shown());
+  ASSERT_EQ(1, grid->GetPageCount());
+  std::unique_ptr<TestMarket> rebuilt;
+  {
+    StockListRebuild rebuild;
+    FreeAllBourseInfo();
+    rebuilt = std::make_unique<TestMarket>(
+        0x6101, std::vector<const char*>{"AU9999", "AU9995", "AU100", "AU50", "AG9999", "PT9995", "AUTD", "AGTD",
+                                         "AU02", "AU03", "AU04"});
+  }
+  grid->OnFixedRowClick(CCellID(0, grid->FindColumnIndex(ColumnId::Code)));
+  EXPECT_EQ(12, grid->GetRowStockCount()) << "the eleven still listed";
+  EXPECT_GT(grid->GetPageCount(), 1);
+  EXPECT_EQ(0u, Shown().find("AG9999 AGTD AU02 ")) << Shown();
+  EXPECT_EQ(GetStockByCodeInfo(&grid->GetRowStockByIndex(1)->codeInfo, 0), grid->GetRowStockByIndex(1))
+      << "the listed records";
+}
+
 // Pushed prices move the rows of the server's page into the sort column's
 // order, as the server would rank them.
 TEST_F(SortedPages, PushesKeepTheServersRowsInTheColumnsOrder) {
@@ -638,6 +712,132 @@ TEST_F(SortedPages, PushesKeepTheServersRowsInTheColumnsOrder) {
   ASSERT_EQ(0u, Shown().find("AU01 AU02 AU03 ")) << Shown();
   Push({"AU01"}, {400000});
   EXPECT_EQ(0u, Shown().find("AU02 AU03 AU01 ")) << Shown();
+}
+
+// The rankings of the market quote table: the ranking menu's items of the
+// profile rank the rows by their column, which comes first after the fixed
+// columns, and the ranking keys step through the rankings.
+class Rankings : public SortedPages {
+ protected:
+  void SetUp() override {
+    profile = folder.SettingFile("Orionel.ini");
+    std::filesystem::create_directories(platform::NativePath(GetSystemPath(FolderKind::Setting).GetString()));
+    saved = ProfileFileName;
+    ProfileFileName = profile;
+    AddItem("1", 10057, 27221, 27222);
+    AddItem("2", 10070, 27223, 0);
+    AddItem("3", 10067, 0, 27226);
+    SortedPages::SetUp();
+  }
+  void TearDown() override {
+    SortedPages::TearDown();
+    ProfileFileName = saved;
+  }
+  void AddItem(const char* key, int32_t column, int32_t descending, int32_t ascending) {
+    reportmenus::RankMenuItem item{};
+    item.columnId = column;
+    item.commandA = descending;
+    item.commandB = ascending;
+    std::strncpy(item.textA, "降序", sizeof item.textA);
+    siteconfig::WriteIniBinary(reportmenus::RankSection, key, &item, sizeof item, profile);
+  }
+  CGridTableReport* Report() { return static_cast<CGridTableReport*>(grid); }
+  // The sorted page the last request asks for: its column, descending or
+  // not ("10057-" for 涨幅% descending), and the first row asked.
+  std::string Asked() {
+    const std::string packet = Last();
+    if (packet.size() < 32 || (packet[0] & 0xFF) != 0x03 || packet[1] != 0x02) return "no sorted page";
+    const int column = static_cast<BYTE>(packet[28]) | static_cast<BYTE>(packet[29]) << 8;
+    const int first = static_cast<BYTE>(packet[22]) | static_cast<BYTE>(packet[23]) << 8;
+    return std::to_string(column) + (packet[26] ? "-" : "+") + " from " + std::to_string(first);
+  }
+  // The column first after the fixed ones, and how many columns show `id`.
+  int FirstFree() { return grid->GetColumnDef(grid->GetFixedColumnCount())->columnId; }
+  int Shown(int id) {
+    int count = 0;
+    for (int i = 0; i < grid->GetColumnItemCount(); ++i)
+      if (ColumnItem* item = grid->GetColumnDef(i)) count += item->columnId == id;
+    return count;
+  }
+  void Key(UINT key) { grid->SendMessage(WM_KEYDOWN, key, 0); }
+
+  CString profile, saved;
+};
+
+TEST_F(Rankings, TheMenusCommandsRankTheRowsByTheItemsColumnFirstAfterTheFixedOnes) {
+  const int set = FirstFree();
+  EXPECT_EQ(0, window.OnGridCommand(27230)) << "no item carries it";
+  EXPECT_TRUE(requests.posted.empty());
+  EXPECT_EQ(-1, Report()->GetRankedColumnId());
+
+  ASSERT_EQ(1, window.OnGridCommand(27222));
+  EXPECT_EQ("10057+ from 0", Asked()) << "the item's ascending command";
+  EXPECT_EQ(10057, FirstFree());
+  EXPECT_EQ(1, Shown(10057)) << "moved, not doubled";
+  EXPECT_EQ(grid->GetFixedColumnCount(), grid->GetSortColumn());
+  EXPECT_EQ(10057, Report()->GetRankedColumnId());
+
+  ASSERT_EQ(1, window.OnGridCommand(27223));
+  EXPECT_EQ("10070- from 0", Asked()) << "the descending command";
+  EXPECT_EQ(10070, FirstFree());
+  EXPECT_EQ(1, Shown(10057)) << "the previous ranking's column went back";
+  // the ranking stays for the next pages
+  grid->SendMessage(WM_KEYDOWN, VK_NEXT, 0);
+  ASSERT_TRUE(NextRequest(requests.posted.size()));
+  EXPECT_EQ("10070- from " + std::to_string(rows), Asked());
+  // a click on another heading sorts by it and ends the ranking
+  grid->OnFixedRowClick(CCellID(0, grid->FindColumnIndex(10057)));
+  EXPECT_EQ("10057+ from " + std::to_string(rows), Asked());
+  EXPECT_EQ(-1, Report()->GetRankedColumnId());
+  const size_t clicked = requests.posted.size();
+  Key(VK_DIVIDE);
+  EXPECT_EQ(clicked, requests.posted.size()) << "no ranking to step";
+
+  // another report opens unranked, its columns in the set's order
+  DisplayRequest other = Record(130, 0x8100, 0x6101);
+  ASSERT_EQ(1, window.OpenTable(&other, 0, 0));
+  EXPECT_EQ(-1, Report()->GetRankedColumnId());
+  EXPECT_EQ(-1, grid->GetSortColumn());
+  EXPECT_EQ(set, FirstFree());
+}
+
+TEST_F(Rankings, TheKeysStepThroughTheMenusItemsOrTheRankingReportsColumns) {
+  const size_t before = requests.posted.size();
+  Key(VK_DIVIDE);
+  EXPECT_EQ(before, requests.posted.size()) << "not ranked: the key is the table's";
+
+  ASSERT_EQ(1, window.OnGridCommand(27221));
+  EXPECT_EQ("10057- from 0", Asked());
+  // the menu's items in key order, wrapping, in the ranking's direction
+  const std::vector<std::pair<UINT, std::string>> steps = {{VK_DIVIDE, "10070- from 0"},
+                                                           {VK_OEM_2, "10067- from 0"},
+                                                           {VK_DIVIDE, "10057- from 0"},
+                                                           {VK_MULTIPLY, "10067- from 0"},
+                                                           {VK_MULTIPLY, "10070- from 0"}};
+  for (const auto& step : steps) {
+    Key(step.first);
+    EXPECT_EQ(step.second, Asked()) << step.first;
+    EXPECT_EQ(std::stoi(step.second), FirstFree());
+  }
+
+  // a ranking report opens ranked by 涨幅%, descending, and steps through
+  // its own columns
+  DisplayRequest ranking = Record(272, 0x140, 0x6101);
+  ASSERT_EQ(1, window.OpenTable(&ranking, 0, 0));
+  EXPECT_EQ("10057- from 0", Asked()) << "its opening request";
+  EXPECT_EQ(10057, FirstFree());
+  EXPECT_EQ(grid->GetFixedColumnCount(), grid->GetSortColumn());
+  Key(VK_DIVIDE);
+  EXPECT_EQ("10070- from 0", Asked()) << "振幅 after 涨幅%";
+  Key(VK_MULTIPLY);
+  Key(VK_MULTIPLY);
+  EXPECT_EQ(HasColumnDefinition(10071) ? "10071- from 0" : "10057- from 0", Asked()) << "wrapped to the last";
+
+  // another market's ranking lists its own rows until the server's come
+  TestMarket shares{0x1101, {"600000", "600001"}};
+  DisplayRequest other = Record(272, 0x140, 0x1101);
+  ASSERT_EQ(1, window.OpenTable(&other, 0, 0));
+  EXPECT_EQ("600000 600001 ", SortedPages::Shown());
 }
 
 TEST(ReportServices, TheProgramsRequestsUseItsSerialAndTheSendersSession) {

@@ -4039,6 +4039,63 @@ TEST_F(ProgramTest, TheMarketQuoteTablesColumnCommandFormatsItsColumnInTheColumn
   EXPECT_NE(std::string::npos, stored.find(";14\r\n")) << stored;
 }
 
+// "导出到..." (30051) on the market quote page of the real program writes
+// the table's rows to the file the export dialog proposes (QV.txt of the
+// program folder, confirmed): the headings and the eight gold contracts,
+// tab-separated, the first row with the price the table shows. 自动换页
+// (29804) turns the pages of charts, not of the table: it stays greyed.
+TEST_F(ProgramTest, TheMarketQuotePagesExportWritesTheTablesRowsIntoATextFile) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_TABLE_EXPORT=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: on the market quote page 30051 is enabled, 29804 is disabled\n"))
+      << out;
+  const size_t asked = out.find(platform::GbkToUtf8("Quotation: [确认提示] 确定输出文件到："));
+  ASSERT_NE(std::string::npos, asked) << out;
+  const std::string took = "Quotation: the market quote page took 30051, its first row at ";
+  const size_t at = out.find(took, asked);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string price = out.substr(at + took.size(), out.find('\n', at) - at - took.size());
+  EXPECT_GT(atof(price.c_str() + 1), 100.0) << price;
+  const std::string text = ReadFile(bin_ + "QV.txt");
+  std::vector<std::string> lines;
+  for (size_t from = 0, next; (next = text.find("\r\n", from)) != std::string::npos; from = next + 2)
+    lines.push_back(text.substr(from, next - from));
+  ASSERT_EQ(9u, lines.size()) << platform::GbkToUtf8(text);
+  EXPECT_EQ(0u, lines[0].find("代码\t名称\t")) << platform::GbkToUtf8(lines[0]);
+  EXPECT_NE(std::string::npos, lines[0].find("\t现价\t")) << platform::GbkToUtf8(lines[0]);
+  EXPECT_NE(std::string::npos, lines[1].find(price + "\t")) << price << ": " << platform::GbkToUtf8(lines[1]);
+  for (const std::string& line : lines) EXPECT_EQ('\t', line.back()) << platform::GbkToUtf8(line);
+}
+
+// The ranking of the Shanghai A shares (27293, a ranking report) in the
+// real program: the market quote page shows the server's ranking by 涨幅%,
+// descending, from its first request.
+TEST_F(ProgramStocksTest, TheShanghaiASharesRankingShowsTheServersRowsByTheirChangeDescending) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=27293"});
+  EXPECT_EQ(0, status) << out;
+  const size_t shown = out.find("Quotation: after page command 27293 the page in front ");
+  ASSERT_NE(std::string::npos, shown) << out;
+  EXPECT_NE(std::string::npos, out.find(" shows CViewReport display 272/320 ", shown)) << out.substr(shown, 200);
+  const std::string head = "Quotation: the market quote table is ranked by 10057 descending: ";
+  const size_t at = out.rfind(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  std::string rest = out.substr(at + head.size(), out.find('\n', at) - at - head.size()) + ", ";
+  std::vector<std::pair<std::string, double>> rows;
+  for (size_t comma; (comma = rest.find(", ")) != std::string::npos; rest = rest.substr(comma + 2)) {
+    const std::string row = rest.substr(0, comma);
+    const size_t space = row.find(' ');
+    rows.emplace_back(row.substr(0, space), space == std::string::npos ? 0 : atof(row.c_str() + space + 1));
+  }
+  ASSERT_EQ(8u, rows.size()) << out.substr(at, 300);
+  for (size_t k = 1; k < rows.size(); ++k) {
+    EXPECT_EQ(0u, rows[k].first.find("600")) << rows[k].first;
+    EXPECT_GE(rows[k - 1].second, rows[k].second) << rows[k - 1].first << " before " << rows[k].first;
+  }
+  EXPECT_GT(rows.front().second, rows.back().second) << out.substr(at, 300);
+}
+
 // The menu command of a market kind (the Shanghai A shares beside the gold
 // kind first shown) reaches the market quote page through the main frame:
 // its table then shows that kind's contracts with the server's prices.
