@@ -527,7 +527,9 @@ TEST_F(X11Windows, AWindowOfAnotherProgramGoesIntoOursAndFollowsItsParent) {
     server->Sync();
     Pump();
   }
-  EXPECT_FALSE(server->Viewable(theirs));
+  // the other program's map reaches us when the X server sends it, which
+  // under load can be after those steps: we unmap it when it comes
+  EXPECT_TRUE(Wait([&] { return !server->Viewable(theirs); })) << "shown while its parent is hidden";
   ShowWindow(area, SW_SHOW);
   EXPECT_TRUE(Wait([&] { return server->Viewable(theirs); }));
   MoveWindow(area, 10, 20, 300, 150, TRUE);
