@@ -397,6 +397,13 @@ time_t DayTime(uint32_t yyyymmdd) {
 }
 }  // namespace
 
+int PushedBarPeriod(int periodKind, int multiMode, bool serverBars) {
+  if (serverBars) return periodKind;
+  if (periodKind == 7 || periodKind == 8 || (periodKind == 9 && multiMode == 0)) return 6;
+  if (periodKind == 9 && multiMode == 1) return 1;
+  return periodKind;
+}
+
 int BuildBarFromQuote(KLineBar& bar, const RealTimeQuote& q, time_t quoteTime, int periodKind, time_t& barStart,
                       PushTotals& totals, const QuoteKind& kind) {
   const int divisor = kind.volumeDivisor == 0 ? 1 : kind.volumeDivisor;
@@ -408,10 +415,14 @@ int BuildBarFromQuote(KLineBar& bar, const RealTimeQuote& q, time_t quoteTime, i
   bool isNew = bar.date == 0, absolute = false;
   if (multiTime && isNew) {
     barStart = quoteTime;  // the first bar's minutes (seconds) count from its first quote
+  } else if (multiTime && barStart == 0) {
+    // the first quote after the server's bars: the newest bar ends at its
+    // date, a quote past it starts the next bar
+    isNew = TimeToPackedDate(quoteTime, periodKind, kind.multiMode) > bar.date;
+    barStart = quoteTime;
   } else if (multiTime) {
     // the bar goes on while less than the multiplier's minutes (seconds)
     // have passed since its start
-    if (barStart == 0) barStart = quoteTime;
     const time_t unit = kind.multiMode == 1 ? 60 : 1;
     if ((quoteTime - barStart) / unit >= std::max(kind.multiplier, 1)) {
       isNew = true;
@@ -425,7 +436,9 @@ int BuildBarFromQuote(KLineBar& bar, const RealTimeQuote& q, time_t quoteTime, i
       if (periodKind == 6) isNew = barTm.tm_mday != quoteTm.tm_mday || barTm.tm_mon != quoteTm.tm_mon;
       else if (periodKind == 8) isNew = barTm.tm_mon != quoteTm.tm_mon || barTm.tm_year != quoteTm.tm_year;
       else if (periodKind == 7) isNew = !(quoteTm.tm_wday >= barTm.tm_wday && quoteTime - barTime < 7 * 86400);
-      absolute = !isNew;
+      // only the day bar holds the day's totals; a longer one adds what
+      // was dealt since the last quote
+      absolute = !isNew && periodKind == 6;
     } else if (IsMinutePeriod(periodKind)) {
       // the newest bar (the server's last one too) ends at its date: a quote
       // of a later minute starts the next bar, one of its minute or a late
@@ -436,14 +449,19 @@ int BuildBarFromQuote(KLineBar& bar, const RealTimeQuote& q, time_t quoteTime, i
     }
   }
   const float amount = QuoteAmount(q, kind.futuresLike);
-  // a total below the last one (the day's totals started again) adds nothing
-  const int32_t volumeStep = totals.lastVolume != 0 && q.volume > totals.lastVolume
-                                 ? static_cast<int32_t>((static_cast<int64_t>(q.volume) - totals.lastVolume) / divisor)
+  // a total below the last one (the day's totals started again) adds
+  // nothing to a minute; a bar of several days takes the new day's totals
+  const bool restarted = totals.lastVolume != 0 && q.volume < totals.lastVolume;
+  const bool newDayOfLongBar = restarted && dayPeriod && periodKind != 6;
+  const uint32_t lastVolume = newDayOfLongBar ? 0 : totals.lastVolume;
+  const float lastAmount = newDayOfLongBar && !kind.futuresLike ? 0 : totals.lastAmount;
+  const int32_t volumeStep = (totals.lastVolume != 0 && q.volume > lastVolume) || newDayOfLongBar
+                                 ? static_cast<int32_t>((static_cast<int64_t>(q.volume) - lastVolume) / divisor)
                                  : 0;
   int32_t amountStep = 0;
-  if (kind.futuresLike) amountStep = static_cast<int32_t>(amount - totals.lastAmount);
-  else if (totals.lastAmount > 0)
-    amountStep = static_cast<int32_t>((amount - totals.lastAmount) * kind.amountFactor / 1000);
+  if (kind.futuresLike) amountStep = static_cast<int32_t>(amount - lastAmount);
+  else if (lastAmount > 0 || newDayOfLongBar)
+    amountStep = static_cast<int32_t>((amount - lastAmount) * kind.amountFactor / 1000);
   // the day's totals as they stand, for the day period's bar
   auto takeDayTotals = [&] {
     bar.volume = q.volume / static_cast<uint32_t>(divisor);

@@ -191,10 +191,19 @@ int RaiseToBarEnd(int minuteIndex, int periodKind);
 // Kind 9 of minutes (`multiMode` 1) takes the minute form, of seconds (2)
 // MMDDhhmmss.
 uint32_t TimeToPackedDate(time_t when, int periodKind, int multiMode = 0);
+// The period of the bars pushes build for a period kind: the received
+// records of a week, a month and a multi-period of days or minutes are the
+// day or one-minute records the pane turns into longer bars, so pushes
+// keep those (6, 1); where the server sends the longer bars themselves
+// (`serverBars`), and for other kinds, the kind itself.
+int PushedBarPeriod(int periodKind, int multiMode, bool serverBars);
 // Fills `bar` from a quote at `quoteTime`; answers 1 when the quote starts a
 // new bar. A minute bar ends at its date: a quote of a later minute starts
 // the next one, any other goes into it. `barStart` is the start of the
-// current bar of a multi-period of minutes or seconds (0: none yet).
+// current bar of a multi-period of minutes or seconds (0: none yet, and the
+// first quote past the newest bar's date starts the next bar). A week,
+// month or multi-day bar adds the volume and amount pushed since the last
+// quote (a day's totals that start again add the new day's).
 int BuildBarFromQuote(KLineBar& bar, const RealTimeQuote& quote, time_t quoteTime, int periodKind, time_t& barStart,
                       PushTotals& totals, const QuoteKind& kind);
 // Prices as their reciprocals in price units (u * u / v); records without a

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/idtable.h"
+#include "quotation/foundation/helpers/Periods.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 
 KLineRoad::KLineRoad() : key_(platform::IdOf(this)) {}
@@ -139,7 +140,10 @@ int KLineRoad::UpdateCurrentBar(const RealTimeQuote& quote, time_t quoteTime, co
     bar.flags = 0;
     bar.mark = 0;
   }
-  if (BuildBarFromQuote(bar, quote, quoteTime, period_, barStart_, totals_, kind)) {
+  // the received records of the longer periods are the base records the
+  // pane turns into their bars
+  const int period = PushedBarPeriod(period_, kind.multiMode, ServerOptions::Test(SavedPeriodsOption) != 0);
+  if (BuildBarFromQuote(bar, quote, quoteTime, period, barStart_, totals_, kind)) {
     received.push_back(bar);
     return 1;
   }

@@ -1013,8 +1013,10 @@ int CCutTechAnalysis::TakePush(const uint8_t* data, size_t length) {
     kind.multiplier = info.multiplier;
   }
   // the quote time: the bourse's trading date at the clock minute of the bar's end
+  // (of the base record where the pane builds the period's bars)
+  const int barPeriod = PushedBarPeriod(period_, kind.multiMode, ServerOptions::Test(SavedPeriodsOption) != 0);
   int minute = ReadAt<uint16_t>(entry + EntryMinute);
-  if (IsMinutePeriod(period_)) minute = RaiseToBarEnd(minute, period_);
+  if (IsMinutePeriod(barPeriod)) minute = RaiseToBarEnd(minute, barPeriod);
   const CQVBourseInfo* bourse = GetBourseInfoOfType(code.type);
   int date = bourse ? bourse->date : 0;
   struct tm day {};
@@ -1029,10 +1031,10 @@ int CCutTechAnalysis::TakePush(const uint8_t* data, size_t length) {
   day.tm_mday = date % 100;
   const int clock = ClockMinuteOf(GetKindInfo(code.type), minute);
   time_t quoteTime =
-      timegm(&day) + clock * 60 + (IsMinutePeriod(period_) ? 0 : ReadAt<int32_t>(entry + EntrySeconds) % 60);
+      timegm(&day) + clock * 60 + (IsMinutePeriod(barPeriod) ? 0 : ReadAt<int32_t>(entry + EntrySeconds) % 60);
   // the gold bourse's night, from its opening minute on, belongs to the day
   // before, as its minute bars do
-  const bool minuteBase = IsMinutePeriod(period_) || (period_ == 9 && kind.multiMode == 1);
+  const bool minuteBase = IsMinutePeriod(barPeriod) || (period_ == 9 && kind.multiMode == 1);
   if (minuteBase && (static_cast<uint16_t>(code.type) & 0xFF00) == 0x6100 && clock >= NightFrom) quoteTime -= 86400;
   if (!road_.UpdateCurrentBar(quote, quoteTime, kind)) return 0;
   if (!road_.Items()[0].received.empty()) road_.Items()[0].received.back().flags |= BarFromPush;

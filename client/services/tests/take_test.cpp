@@ -25,6 +25,7 @@
 #include "client/shell/tests/support.h"
 #include "client/trade/CommHandler.h"
 #include "client/trade/TradeHandler.h"
+#include "platform/dialog_fit_test.h"
 #include "platform/user_test.h"
 
 using shelltest::RequestField;
@@ -254,6 +255,17 @@ TEST_F(TakeGoodPage, WithoutTakeDaysTheExchangeDateIsSentAndElevenPairsAreLaidOu
     EXPECT_EQ(RequestField(applied[0], "take_date"), Day(0));
   }));
   config.WriteIniString("info", "HJ.ShowTakeSheetDate", config.GetConfigIniPath(), "1");
+}
+
+// The captions keep their template widths where the page lays the pairs
+// out, each showing its text whole.
+TEST_F(TakeGoodPage, TheCaptionsOfTheLaidOutPairsShowTheirTextsWhole) {
+  EXPECT_TRUE(shelltest::RunInMainWindow([&](CCorvaneDlg& main) {
+    CTakeGoodDlg* page = Open(main);
+    ASSERT_NE(page, nullptr);
+    for (const platform::test::CutText& cut : platform::test::CutTexts(page->m_hWnd))
+      ADD_FAILURE() << "control " << cut.control << " \"" << platform::GbkToUtf8(cut.text) << "\" " << cut.shortfall;
+  }));
 }
 
 // Without a column file the sheet list keeps the keys as column ids but

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/idtable.h"
+#include "quotation/foundation/helpers/Periods.h"
 #include "quotation/kline/KLineData.h"
 #include "quotation/kline/KLineRoad.h"
 
@@ -668,10 +669,10 @@ TEST(KLinePush, TheQuoteKindOfAnInstrument) {
   }
 }
 
-// The multi-period of minutes or seconds: a bar goes on while fewer than
-// the multiplier's minutes (seconds) have passed since it started; its
-// dates (of its newest quote) are in the minute form or MMDDhhmmss. Of days
-// it stays one bar.
+// The multi-period of seconds: a bar goes on while fewer than the
+// multiplier's seconds have passed since it started, dated MMDDhhmmss (of its
+// newest quote). Of minutes the pushes make one-minute records, the base the
+// pane builds its bars of; of days the day's record.
 TEST(KLinePush, MultiPeriodBarsOfMinutesAndSeconds) {
   struct Case {
     int mode, multiplier;
@@ -679,7 +680,7 @@ TEST(KLinePush, MultiPeriodBarsOfMinutesAndSeconds) {
     std::vector<int> bars;  // the bar count after each quote
     uint32_t firstDate;
   } cases[] = {
-      {1, 3, 60, {1, 1, 1, 2, 2, 2, 3}, PackDate(1, 2026, 12, 16, 10, 2)},
+      {1, 3, 60, {1, 2, 3, 4, 5, 6, 7}, PackDate(1, 2026, 12, 16, 10, 0)},
       {2, 3, 1, {1, 1, 1, 2, 2, 2, 3}, 1216100002u},
       {0, 10, 3600, {1, 1, 1, 1, 1, 1, 1}, 20261216u},
   };
@@ -698,6 +699,88 @@ TEST(KLinePush, MultiPeriodBarsOfMinutesAndSeconds) {
     }
     ASSERT_FALSE(road.Items()[0].received.empty());
     EXPECT_EQ(c.firstDate, road.Items()[0].received[0].date) << c.mode;
+  }
+}
+
+// The first push after the server's bars of a longer period: the received
+// records are the day or one-minute base records the pane builds the bars
+// of (a multi-period of seconds shows its records as they come), and a push
+// past the newest one starts the next; one of its day (minute, second) goes
+// into it, a day record taking the day's totals as they stand.
+TEST(KLinePush, PushesAfterTheServersBarsOfALongerPeriodStartOrContinueTheNewestBaseRecord) {
+  struct Case {
+    const char* what;
+    int period, mode;
+    uint32_t newest;  // the server's newest record
+    time_t at;        // the pushes' time
+    bool starts;
+    uint32_t date;    // the newest record's date after the push
+    uint32_t volume;  // and its volume
+  } cases[] = {
+      {"minutes: the next minute", 9, 1, PackDate(1, 2026, 12, 16, 10, 0), At(2026, 12, 16, 10, 1), true,
+       PackDate(1, 2026, 12, 16, 10, 1), 7},
+      {"minutes: the newest minute", 9, 1, PackDate(1, 2026, 12, 16, 10, 0), At(2026, 12, 16, 10, 0), false,
+       PackDate(1, 2026, 12, 16, 10, 0), 17},
+      {"seconds: a later second", 9, 2, 1216100000u, At(2026, 12, 16, 10, 0) + 5, true, 1216100005u, 7},
+      {"seconds: the newest second", 9, 2, 1216100000u, At(2026, 12, 16, 10, 0), false, 1216100000u, 17},
+      {"days: the next day", 9, 0, 20261216, At(2026, 12, 17, 10, 0), true, 20261217, 5007},
+      {"days: the newest day", 9, 0, 20261216, At(2026, 12, 16, 14, 0), false, 20261216, 5007},
+      {"week: the next day", 7, 0, 20261216, At(2026, 12, 17, 10, 0), true, 20261217, 5007},
+      {"week: the newest day", 7, 0, 20261216, At(2026, 12, 16, 14, 0), false, 20261216, 5007},
+      {"month: the next day", 8, 0, 20261216, At(2026, 12, 17, 10, 0), true, 20261217, 5007},
+      {"month: the next month", 8, 0, 20261231, At(2027, 1, 4, 10, 0), true, 20270104, 5007},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    KLineRoad road;
+    road.SetMain(Code(0x1101, "600000"), c.period);
+    QuoteKind kind;
+    kind.codeType = 0x1101;
+    kind.multiMode = c.mode;
+    kind.multiplier = 3;
+    KLineBar server = Bar(c.newest, 110);
+    server.volume = 10;
+    road.Items()[0].received = {Bar(c.newest - 1, 105), server};
+    road.BuildRequests(1, 0);  // the pushes' bar start begins anew with the request
+    EXPECT_EQ(0, road.UpdateCurrentBar(Quote(111, 5000, 0), c.at, kind)) << "the totals only";
+    ASSERT_EQ(1, road.UpdateCurrentBar(Quote(120, 5007, 0), c.at, kind));
+    const std::vector<KLineBar>& bars = road.Items()[0].received;
+    ASSERT_EQ(c.starts ? 3u : 2u, bars.size());
+    EXPECT_EQ(105, bars[0].close);
+    if (c.starts) {
+      EXPECT_EQ(c.newest, bars[1].date) << "the server's record stays";
+      EXPECT_EQ(110, bars[1].close);
+      EXPECT_EQ(10u, bars[1].volume);
+    }
+    EXPECT_EQ(c.date, bars.back().date);
+    EXPECT_EQ(120, bars.back().close);
+    EXPECT_EQ(c.volume, bars.back().volume);
+  }
+}
+
+// Where the server sends the week's bars themselves, a push inside the week
+// adds what was dealt since the last push, the next day's totals once.
+TEST(KLinePush, AServersWeekBarAddsThePushedVolumeOnce) {
+  struct OptionGuard {
+    OptionGuard() { ServerOptions::Set(SavedPeriodsOption); }
+    ~OptionGuard() { ServerOptions::Set(0); }
+  } option;
+  KLineRoad road;
+  road.SetMain(Code(0x1101, "600000"), 7);
+  QuoteKind kind;
+  kind.codeType = 0x1101;
+  KLineBar week = Bar(20261215, 110);  // Tuesday
+  week.volume = 900;
+  road.Items()[0].received = {week};
+  road.UpdateCurrentBar(Quote(111, 5000, 0), At(2026, 12, 16, 10, 0), kind);  // the totals only
+  struct Step {
+    int day;
+    uint32_t total, volume;
+  } steps[] = {{16, 5007, 907}, {16, 5010, 910}, {17, 40, 950}, {17, 45, 955}};
+  for (const Step& step : steps) {
+    ASSERT_EQ(1, road.UpdateCurrentBar(Quote(120, step.total, 0), At(2026, 12, step.day, 10, 1), kind));
+    ASSERT_EQ(1u, road.Items()[0].received.size()) << step.day;
+    EXPECT_EQ(step.volume, road.Items()[0].received[0].volume) << step.day << " " << step.total;
   }
 }
 

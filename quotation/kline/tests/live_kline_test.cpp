@@ -250,30 +250,50 @@ class LiveKLinePushes : public LiveKLine {
             "--pushes",
             std::to_string(Pushes)};
   }
+  // The gold bourse's trading day and sections (the night from 20:00 over
+  // midnight) and the server's trend: a price and a volume a minute.
+  void SetUpNight() {
+    CQVBourseInfo* bourse = GetBourseInfoOfType(0x6101);
+    KindRecord* kind = GetKindInfo(0x6101);
+    ASSERT_TRUE(bourse && kind);
+    bourse->date = Today;
+    const short sections[] = {1200, 1440, 0, 150, 540, 690, 810, 930};
+    for (int i = 0; i < SectionCount * 2; ++i) kind->sections[i] = i < 8 ? sections[i] : -1;
+    std::ifstream file(live.data + "/trend-AUTD.txt");
+    for (std::string line; std::getline(file, line);) {
+      std::istringstream fields(line);
+      int price = 0;
+      uint32_t volume = 0;
+      if (!line.empty() && line[0] != '#' && fields >> price >> volume)
+        prices.push_back(price), volumes.push_back(volume);
+    }
+    ASSERT_EQ(661u, prices.size());
+  }
+  // Asks the server for its pushes of the gold contract.
+  void Subscribe() {
+    std::vector<uint8_t> subscribe(28, 0);
+    subscribe[0] = 0x01;
+    subscribe[1] = 0x0A;
+    memcpy(subscribe.data() + 8, &gold->codeInfo, sizeof(CodeInfo));
+    memcpy(subscribe.data() + 20, &gold->codeInfo, sizeof(CodeInfo));
+    ASSERT_GT(live.session->SendToConnection(subscribe.data(), static_cast<int>(subscribe.size()), 0, 1), 0);
+  }
+  // The day's volume when the last push has come.
+  uint32_t DayVolume() const {
+    uint32_t total = 0;
+    for (int i = 0; i < Traded + Pushes; ++i) total += volumes[static_cast<size_t>(i)];
+    return total;
+  }
+  std::vector<int> prices;
+  std::vector<uint32_t> volumes;
+  std::unique_ptr<CWinApp> ownApp;  // the program's profile, where the test needs one (outlives the pane)
 };
 
 // One-minute bars of the server, then its real-time pushes: the first push
 // gives the day's totals, every later one starts the bar of its minute after
 // the server's newest bar, which stays as the server sent it.
 TEST_F(LiveKLinePushes, PushedMinutesFollowTheServersNewestMinuteBar) {
-  CQVBourseInfo* bourse = GetBourseInfoOfType(0x6101);
-  KindRecord* kind = GetKindInfo(0x6101);
-  ASSERT_TRUE(bourse && kind);
-  bourse->date = Today;
-  const short sections[] = {1200, 1440, 0, 150, 540, 690, 810, 930};
-  for (int i = 0; i < SectionCount * 2; ++i) kind->sections[i] = i < 8 ? sections[i] : -1;
-  std::vector<int> prices;
-  std::vector<uint32_t> volumes;
-  std::ifstream file(live.data + "/trend-AUTD.txt");
-  for (std::string line; std::getline(file, line);) {
-    std::istringstream fields(line);
-    int price = 0;
-    uint32_t volume = 0;
-    if (!line.empty() && line[0] != '#' && fields >> price >> volume)
-      prices.push_back(price), volumes.push_back(volume);
-  }
-  ASSERT_EQ(661u, prices.size());
-
+  ASSERT_NO_FATAL_FAILURE(SetUpNight());
   CCutTechAnalysis* p = MakePane();
   p->HandleCommand(VK_F8, 1, 1);
   const size_t asked = std::min<size_t>(p->Road().Params().count, Traded - 1);
@@ -285,14 +305,8 @@ TEST_F(LiveKLinePushes, PushedMinutesFollowTheServersNewestMinuteBar) {
   EXPECT_EQ(PackDate(1, 2026, 12, 21, 23, 54), newest.date) << "the night is the evening before";
   EXPECT_EQ(prices[Traded - 1], newest.close);
 
-  std::vector<uint8_t> subscribe(28, 0);
-  subscribe[0] = 0x01;
-  subscribe[1] = 0x0A;
-  memcpy(subscribe.data() + 8, &gold->codeInfo, sizeof(CodeInfo));
-  memcpy(subscribe.data() + 20, &gold->codeInfo, sizeof(CodeInfo));
-  ASSERT_GT(live.session->SendToConnection(subscribe.data(), static_cast<int>(subscribe.size()), 0, 1), 0);
-  uint32_t dayVolume = 0;
-  for (int i = 0; i < Traded + Pushes; ++i) dayVolume += volumes[static_cast<size_t>(i)];
+  ASSERT_NO_FATAL_FAILURE(Subscribe());
+  const uint32_t dayVolume = DayVolume();
   ASSERT_TRUE(livequote::Pump([&] { return p->Road().Totals().lastVolume == dayVolume; }, 20))
       << "the last push: " << live.ServerLog();
 
@@ -313,6 +327,69 @@ TEST_F(LiveKLinePushes, PushedMinutesFollowTheServersNewestMinuteBar) {
     EXPECT_EQ(volumes[static_cast<size_t>(Traded + n)], bar.volume) << "the minute's own volume";
   }
   EXPECT_EQ(received.size(), p->Working().size());
+}
+
+// A multi-period of three minutes over the server's one-minute records: its
+// bars end at every third trading minute of the night; the pushed minutes
+// after the server's newest bar make the bars that follow it, over
+// midnight, each with the volume of its own minutes.
+TEST_F(LiveKLinePushes, PushedMinutesMakeTheMultiPeriodsBarsAfterTheServersNewest) {
+  ASSERT_NO_FATAL_FAILURE(SetUpNight());
+  if (!AfxGetApp()) ownApp.reset(new CWinApp);
+  CWinApp* app = AfxGetApp();
+  ASSERT_TRUE(app);
+  std::ofstream(folder.Native("Orionel.ini")).flush();
+  const CString profile = folder.Windows("Orionel.ini");
+  struct ProfileGuard {
+    CWinApp* app;
+    const char* before;
+    ~ProfileGuard() { app->m_pszProfileName = before; }
+  } guard{app, app->m_pszProfileName};
+  app->m_pszProfileName = profile;
+  app->WriteProfileInt("多日线天数", "多周期类型", 1);
+  app->WriteProfileInt("多日线天数", "多分钟", 3);
+
+  CCutTechAnalysis* p = MakePane();
+  p->HandleCommand(VK_F8, 9, 9);
+  ASSERT_EQ(9, p->PeriodKind());
+  EXPECT_EQ(3, p->Road().Params().multiplier);
+  EXPECT_EQ(192, p->Road().Params().baseType);
+  const std::vector<KLineBar>& received = p->Road().Items()[0].received;
+  const size_t records = Traded - 1;  // the minutes after the opening point
+  ASSERT_GE(p->Road().Params().count, records);
+  ASSERT_TRUE(livequote::Pump([&] { return received.size() >= records; }, 20)) << live.ServerLog();
+  ASSERT_EQ(records, received.size());
+  const std::vector<KLineBar>& bars = p->Working();
+  ASSERT_EQ(records / 3, bars.size());
+  const KLineBar newest = bars.back();
+  EXPECT_EQ(PackDate(1, 2026, 12, 21, 23, 54), newest.date) << "the night is the evening before";
+  EXPECT_EQ(volumes[232] + volumes[233] + volumes[234], newest.volume);
+
+  ASSERT_NO_FATAL_FAILURE(Subscribe());
+  const uint32_t dayVolume = DayVolume();
+  ASSERT_TRUE(livequote::Pump([&] { return p->Road().Totals().lastVolume == dayVolume; }, 20))
+      << "the last push: " << live.ServerLog();
+  // the first push (23:55) gives the totals; 23:56 to 00:04 follow
+  struct Expected {
+    int day, hhmm;
+    std::vector<size_t> minutes;  // the trend's minutes of the bar
+  } expected[] = {{21, 2357, {236, 237}}, {22, 0, {238, 239, 240}}, {22, 3, {241, 242, 243}}, {22, 4, {244}}};
+  ASSERT_EQ(records / 3 + 4, bars.size());
+  const KLineBar& kept = bars[records / 3 - 1];
+  EXPECT_EQ(newest.date, kept.date);
+  EXPECT_EQ(newest.close, kept.close);
+  EXPECT_EQ(newest.volume, kept.volume) << "the server's newest bar stays";
+  for (size_t n = 0; n < 4; ++n) {
+    SCOPED_TRACE(n);
+    const Expected& e = expected[n];
+    const KLineBar& bar = bars[records / 3 + n];
+    EXPECT_EQ(PackDate(1, 2026, 12, e.day, e.hhmm / 100, e.hhmm % 100), bar.date);
+    uint32_t volume = 0;
+    for (size_t minute : e.minutes) volume += volumes[minute];
+    EXPECT_EQ(volume, bar.volume);
+    EXPECT_EQ(prices[e.minutes.back()], bar.close);
+    EXPECT_EQ(prices[e.minutes.front()], bar.open);
+  }
 }
 
 }  // namespace

@@ -962,6 +962,131 @@ TEST_F(TechPaneTest, NightBarsAndNightPushesOfGoldFallOnTheEveningBefore) {
   bourse->date = savedDate;
 }
 
+// A week's and a month's bars are built of the server's day records: a push
+// keeps today's record with the day's totals, so the bar's volume takes the
+// day's new volume once, and the next day adds a record to the same bar.
+TEST_F(TechPaneTest, PushesInsideTheWeeksAndTheMonthsBarAddTheDaysVolumeOnce) {
+  CQVBourseInfo* bourse = GetBourseInfoOfType(GoldType);
+  ASSERT_TRUE(bourse);
+  const int savedDate = bourse->date;
+  struct Case {
+    int period;
+    size_t bars;     // the server's days make these bars
+    uint32_t other;  // the volume of the newest bar's other days
+  } cases[] = {{7, 2, 20}, {8, 1, 70}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.period);
+    Make(GoldType, "AU9999", 3, c.period);
+    std::vector<KLineBar> days;
+    for (int day : {7, 8, 9, 10, 11, 14, 15, 16}) {  // two weeks, Monday to Friday and to Wednesday
+      KLineBar bar{};
+      bar.date = static_cast<uint32_t>(20261200 + day);
+      bar.open = bar.high = bar.low = bar.close = 5000 + day;
+      bar.volume = 10;
+      days.push_back(bar);
+    }
+    Answer(days);
+    ASSERT_EQ(c.bars, pane->Working().size());
+    const CodeInfo gold = pane->GetStock()->codeInfo;
+    auto push = [this, gold](uint32_t total) {
+      const Bytes bytes = PushBytes({{gold, 30, 5100, 5100, total}});
+      return pane->TakeAnswer(bytes.data(), bytes.size(), &view);
+    };
+    bourse->date = 20261216;
+    EXPECT_EQ(0, push(1000)) << "the totals";
+    ASSERT_EQ(1, push(1500));
+    ASSERT_EQ(c.bars, pane->Working().size());
+    EXPECT_EQ(c.other + 1500, pane->Working().back().volume) << "Wednesday holds its totals";
+    ASSERT_EQ(1, push(1600));
+    EXPECT_EQ(c.other + 1600, pane->Working().back().volume) << "never twice";
+    EXPECT_EQ(5100, pane->Working().back().close);
+    bourse->date = 20261217;
+    ASSERT_EQ(1, push(200));
+    ASSERT_EQ(c.bars, pane->Working().size()) << "Thursday is of the same bar";
+    EXPECT_EQ(c.other + 1600 + 200, pane->Working().back().volume);
+    EXPECT_EQ(20261217u, pane->Working().back().date);
+    const std::vector<KLineBar>& received = pane->Road().Items()[0].received;
+    ASSERT_EQ(days.size() + 1, received.size());
+    EXPECT_EQ(20261216u, received[days.size() - 1].date) << "Wednesday's record stays";
+    EXPECT_EQ(1600u, received[days.size() - 1].volume);
+  }
+  bourse->date = savedDate;
+}
+
+// The gold bourse's night in the periods built of minute records: the
+// 15-, 30- and 60-minute bars of five-minute records and a multi-period of
+// three minutes of one-minute records. The first push past the server's
+// newest bar starts the next bar on the evening before, a push of that
+// bar's last minute joins it, the minute after starts another.
+TEST_F(TechPaneTest, NightPushesOfTheLongerMinutePeriodsStartTheNextBarOnTheEveningBefore) {
+  std::unique_ptr<CWinApp> own;
+  if (!AfxGetApp()) own.reset(new CWinApp);
+  CWinApp* app = AfxGetApp();
+  ASSERT_NE(nullptr, app);
+  WriteFileBytes(folder->Native("Orionel.ini"), "");
+  const CString profile = folder->Windows("Orionel.ini");
+  const char* before = app->m_pszProfileName;
+  app->m_pszProfileName = profile;
+  app->WriteProfileInt("多日线天数", "多周期类型", 1);
+  app->WriteProfileInt("多日线天数", "多分钟", 3);
+  KindRecord* kind = GetKindInfo(GoldType);
+  ASSERT_TRUE(kind);
+  const KindRecord saved = *kind;
+  const short sections[] = {1200, 1440, 0, 150, 540, 690, 810, 930};
+  for (int i = 0; i < SectionCount * 2; ++i) kind->sections[i] = i < 8 ? sections[i] : -1;
+  CQVBourseInfo* bourse = GetBourseInfoOfType(GoldType);
+  ASSERT_TRUE(bourse);
+  const int savedDate = bourse->date;
+  bourse->date = 20261221;
+  auto record = [](int kindOfDate, int hour, int minute) {
+    KLineBar b{};
+    b.date = PackDate(kindOfDate, 2026, 12, 21, hour, minute);  // dated by the trading day
+    b.open = b.high = b.low = b.close = 5000;
+    b.volume = 10;
+    return b;
+  };
+  // the evening before the trading day; a bar ending at midnight is of 00:00
+  auto evening = [](int minutes) {
+    return PackDate(1, 2026, 12, minutes < 1440 ? 20 : 21, minutes % 1440 / 60, minutes % 60);
+  };
+  struct Case {
+    int period, length;
+    bool ofMinutes;  // one-minute records, else five-minute ones
+  } cases[] = {{3, 15, false}, {4, 30, false}, {5, 60, false}, {9, 3, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.period);
+    Make(GoldType, "AU9999", 3, c.period);
+    if (c.ofMinutes) Answer({record(1, 21, 58), record(1, 21, 59), record(1, 22, 0)});
+    else Answer({record(2, 21, 55), record(2, 22, 0)});
+    ASSERT_EQ(1u, pane->Working().size()) << "the bar of 22:00";
+    EXPECT_EQ(evening(22 * 60), pane->Working()[0].date);
+    const CodeInfo gold = pane->GetStock()->codeInfo;
+    auto push = [this, gold](int minute, uint32_t total) {
+      const Bytes bytes = PushBytes({{gold, minute, 5100, 5100, total}});
+      return pane->TakeAnswer(bytes.data(), bytes.size(), &view);
+    };
+    // minute indexes count from the night's opening at 20:00
+    EXPECT_EQ(0, push(121, 1000)) << "the totals";
+    ASSERT_EQ(1, push(121, 1007));
+    ASSERT_EQ(2u, pane->Working().size()) << "22:01 starts the next bar";
+    EXPECT_EQ(evening(22 * 60 + (c.ofMinutes ? 1 : c.length)), pane->Working()[1].date);
+    EXPECT_EQ(7u, pane->Working()[1].volume);
+    EXPECT_EQ(10u * (c.ofMinutes ? 3 : 2), pane->Working()[0].volume) << "the server's bar stays";
+    ASSERT_EQ(1, push(120 + c.length, 1010));
+    ASSERT_EQ(2u, pane->Working().size()) << "the bar's last minute";
+    EXPECT_EQ(evening(22 * 60 + c.length), pane->Working()[1].date);
+    EXPECT_EQ(10u, pane->Working()[1].volume);
+    ASSERT_EQ(1, push(121 + c.length, 1015));
+    ASSERT_EQ(3u, pane->Working().size());
+    EXPECT_EQ(evening(22 * 60 + (c.ofMinutes ? c.length + 1 : 2 * c.length)), pane->Working()[2].date);
+    EXPECT_EQ(5u, pane->Working()[2].volume);
+  }
+  pane.reset();
+  *kind = saved;
+  bourse->date = savedDate;
+  app->m_pszProfileName = before;
+}
+
 TEST_F(TechPaneTest, PushesOfTheShortForeignExchangeRecordsUpdateTheNewestBar) {
   // class 0x8000 entries are 56 bytes: no lot size or extra value
   Make(ForexType, "EURUSD");

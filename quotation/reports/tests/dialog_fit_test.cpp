@@ -1,0 +1,19 @@
+// Every dialog template of the folder's resources shows the texts of its
+// labels, buttons, check boxes, radio buttons, group boxes and date pickers
+// whole in the dialog's font.
+#include <gtest/gtest.h>
+
+#include "platform/dialog_fit_test.h"
+
+namespace {
+
+TEST(QuotationReportsTemplates, ShowTheirTextsWhole) {
+  EXPECT_EQ("", platform::test::CutTextsReport(
+                    {
+                        // res/reports.rc
+                        {342, "342 选择范围"},
+                    },
+                    {}));
+}
+
+}  // namespace
