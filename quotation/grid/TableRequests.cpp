@@ -193,9 +193,11 @@ RequestPacket CQVGridTable::MakeAskData(BYTE serial, CArray<StockUserInfo*, Stoc
     std::memcpy(body + 8, &column, 4);
     const WORD n = static_cast<WORD>(count);
     std::memcpy(body + 12, &n, 2);
+    // The server ranks the listed codes and sends the page's positions of
+    // that ranking: the list goes whole, whichever page is shown.
     if (requestClass == kListRequestClass) {
       for (int k = 0; k < count; ++k) {
-        StockUserInfo* stock = GetRowStockByIndex(m_nFixedRowCount + firstData + k);
+        StockUserInfo* stock = GetRowStockByIndex(m_nFixedRowCount + k);
         if (stock) std::memcpy(body + 16 + 8 * k, &stock->codeInfo, 8);
         if (stock && k == 0) std::memcpy(packet.data() + 8, &stock->codeInfo, 8);
         if (rows && stock) rows->Add(stock);
@@ -205,7 +207,7 @@ RequestPacket CQVGridTable::MakeAskData(BYTE serial, CArray<StockUserInfo*, Stoc
     }
     if (floats) {
       for (int k = 0; k < count; ++k) {
-        StockUserInfo* stock = GetRowStockByIndex(m_nFixedRowCount + firstData + k);
+        StockUserInfo* stock = GetRowStockByIndex(m_nFixedRowCount + k);
         double value = 0;
         if (stock && s_financeLookup)
           value = id == kTurnover ? s_financeLookup(stock, kTurnover)

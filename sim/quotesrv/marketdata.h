@@ -146,8 +146,10 @@ class MarketData {
   void EndSharedDaysAtPreviousClose();
   // The quote server's own instruments: the previous close is the day
   // history's last close, the trend scaled to follow it (a no-op where it is).
-  void DaysDealAsTheDay();
   void OwnPreviousClosesAtLastClose();
+  // Each day of the history deals between 0.7 and 1.3 times today's whole
+  // trend, so that the five-day volume is the base of a volume ratio near 1.
+  void DaysDealAsTheDay();
   // Every day history dated on the weekdays up to the one before today, its
   // count and order kept (a no-op where it is so dated).
   void EndDaysBeforeToday();

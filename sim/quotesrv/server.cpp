@@ -1189,7 +1189,7 @@ Bytes Server::AnswerRequest(const Bytes& request, int quoteMinutes) {
     case 0x0203:
       return SortedPageAnswer(request, m_market, quoteMinutes);
     case 0x0205:
-      return CompositeRankingAnswer(request, m_market, m_config.trendPoints);
+      return CompositeRankingAnswer(request, m_market, quoteMinutes);
     case 0x0207:
       if (!in) break;
       return PriceLimitAnswer(request, *in);

@@ -72,7 +72,8 @@ class Server {
   // The answers to one payload (already unpacked), in order.
   void Answer(Connection* c, const Bytes& payload, std::vector<Bytes>& answers, int depth);
   void AnswerLogin(Connection* c, const Bytes& payload, bool plain, std::vector<Bytes>& answers);
-  // `quoteMinutes`: the minutes of today the quote answers stand at (-1: the whole day).
+  // `quoteMinutes`: the minutes of today the quote answers and the rankings
+  // stand at (-1: the whole day).
   Bytes AnswerRequest(const Bytes& request, int quoteMinutes);
   void Subscribe(Connection* c, const Bytes& request, std::vector<Bytes>& answers);
   bool ReadMore(Connection* c);

@@ -876,6 +876,8 @@ TEST_F(ExchangeTest, ASessionWithoutLoginAndValuesWithLineBreaksAreRefused) {
       {"3099", "demo01", {{"oper_flag", "0\n@code=00000000\nrisk_grade=99"}}, "HJ100104"},
       {"3064", "demo01", {{"oper_flag", "2\r\nalm_result=x"}}, "HJ100104"},
       {"6007", "demo01", {{"oper_flag", "1"}, {"exch_date", "202601\n@table AcctSettleRiskMonth"}}, "HJ100104"},
+      // another customer's refusal names the customer asked for
+      {"3101", "demo01", {{"acct_no", "demo02\n@code=00000000\nf_curr_bal=1"}, {"oper_flag", "1"}}, "HJ100104"},
       {"4041", "demo01",
        [&] {
          Pairs p = ownOrder;

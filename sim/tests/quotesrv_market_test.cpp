@@ -1368,3 +1368,44 @@ TEST_F(QuoteServerMarket, TheSharesFinanceTableComesWithTheLoginFilesAndTheRanki
     EXPECT_EQ(std::lround(ratio(page[k]) * 100), I32(board, 24 + 16 * k + 12)) << page[k].code;
   }
 }
+
+// After a session's real-time pushes its quote answers stand at the last
+// minute pushed, the rankings with them: the real-time answer, the sorted
+// page and the composite ranking name the price the last push brought.
+TEST_F(QuoteServerMarket, AfterThePushesTheQuotesAndTheRankingsStandAtTheLastMinutePushed) {
+  using quotesrv_code_request::CodeRequest;
+  using quotesrv_gold_market::FirstMinutes;
+  using quotesrv_ranking::U16;
+  constexpr int points = 30, pushes = 6;
+  Start(OldLastDayAfter, {"--trend-points", std::to_string(points), "--pushes", std::to_string(pushes)});
+  const std::string trend = ReadFile(data_ + "/trend-AU9999.txt");
+  const int pushed = FirstMinutes(trend, points + pushes).last;
+  ASSERT_NE(FirstMinutes(trend, points).last, pushed) << "the pushes move the price";
+  ASSERT_TRUE(SendAll(fd_, Frame(CodeRequest(0x0A01, {{0x6101, "AU9999"}}))));
+  std::string push;
+  for (int n = 0; n < pushes; ++n) ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &push)) << n;
+  ASSERT_EQ(20u + 32 + 112, push.size());
+  ASSERT_EQ(pushed, I32(push, 20 + 32 + 12)) << "the last push";
+
+  auto ask = [&](const std::string& request) {
+    std::string answer;
+    EXPECT_TRUE(SendAll(fd_, Frame(request)) && ReadQuoteFrame(fd_, 5000, &answer));
+    return answer;
+  };
+  const std::string quote = ask(CodeRequest(0x0201, {{0x6101, "AU9999"}}));
+  ASSERT_EQ(20u + 32 + 112, quote.size());
+  EXPECT_EQ(pushed, I32(quote, 20 + 32 + 12)) << "the real-time answer";
+  const std::vector<quotesrv_ranking::Item> page =
+      quotesrv_ranking::Items(ask(quotesrv_ranking::SortedPage(0x800, 0, 1, false, 10049, {"AU9999"})));
+  ASSERT_EQ(1u, page.size());
+  EXPECT_EQ(pushed, page[0].last) << "the sorted page";
+  // the gold class's rise ranking (0x001) over its eight contracts
+  std::string composite = quotesrv_requested_markets::Request(0x0205, std::string(8, '\0'));
+  composite[21] = 0x60, composite[22] = 8, composite[24] = 0x01;
+  const std::string board = ask(composite);
+  ASSERT_EQ(24u + 16 * 8, board.size());
+  int ranked = -1;
+  for (size_t k = 0; k < 8; ++k)
+    if (board.substr(24 + 16 * k + 2, 6) == "AU9999") ranked = I32(board, 24 + 16 * k + 8);
+  EXPECT_EQ(pushed, ranked) << "the composite ranking";
+}

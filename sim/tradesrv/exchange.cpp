@@ -280,7 +280,9 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
     return true;
   }
   if (loggedIn && user != headerUser) {
-    *answer = Refusal(kRefused, "无权操作客户号" + user);
+    // the refusal names the customer asked for: never one that holds lines
+    *answer = user.find_first_of("\r\n") != std::string::npos ? Refusal(kBadText, "请求内容含有换行符")
+                                                              : Refusal(kRefused, "无权操作客户号" + user);
     return true;
   }
   if (order) {

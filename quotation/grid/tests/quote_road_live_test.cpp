@@ -264,6 +264,28 @@ TEST_F(QuoteRoadLive, ATableSortedByTheServerShowsItsPageInTheServersOrder) {
   table->m_pDropTargetWnd = nullptr;
 }
 
+// A block's later page sorted by the server holds the positions after the
+// first page's of the whole block's ranking: silver, then gold when rising,
+// one instrument a page.
+TEST_F(QuoteRoadLive, ABlocksSecondPageSortedByTheServerHoldsTheNextPositionsOfTheWholeBlock) {
+  CQVGridTable* table = MakeTable(true);
+  table->SetSettingKind(0x200);
+  HostWindow page;
+  table->m_pDropTargetWnd = &page;
+  for (int height = 300; height > 10 && table->GetPageCount() < 2; height -= 4) table->MoveWindow(0, 0, 400, height);
+  ASSERT_EQ(2, table->GetPageCount()) << "a row a page";
+  table->SetSortColumn(table->FindColumnIndex(ColumnId::Price), TRUE);
+  table->GoToRow(2, 1);
+  ASSERT_NE(nullptr, table->GetCurRowData());
+  ASSERT_EQ(2, table->GetCurRowData()->firstRow) << "the second page";
+  table->RequestRealTimeData();
+  EXPECT_TRUE(Pump([] { return g_answers > 0; }, Deadline())) << Log();
+  ASSERT_NE(table->GetRowStock(1), nullptr);
+  EXPECT_STREQ("AU9999", table->GetRowStock(1)->GetCode()) << "the second position: gold's 389.00";
+  ExpectCells(table, {{1, ColumnId::Price, "-38.9"}});
+  table->m_pDropTargetWnd = nullptr;
+}
+
 // A click on the code column's heading orders gold's letter codes at once,
 // and the table's next request (which sorts the column itself) keeps that
 // order when the server's answer fills the rows.
