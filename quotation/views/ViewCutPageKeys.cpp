@@ -151,19 +151,31 @@ void CViewCutPage::ShowKeyRequest(CViewCutPage* target) {
   if (!paging.empty()) SetPagingList(&displayRequest, &paging, -1);
 }
 
+namespace {
+// The page of `window` is still the object it was: its window lives and
+// belongs to it (a key that closed the page leaves neither, and the object
+// must then not be read at all).
+bool StillThisPageOf(HWND window, const CWnd* page) {
+  return window && ::IsWindow(window) && CWnd::FromHandlePermanent(window) == page;
+}
+}  // namespace
+
 BOOL CViewCutPage::HandleKeyDown(UINT key, UINT repeat, UINT flags) {
+  auto StillThisPage = [this](HWND window) { return StillThisPageOf(window, this); };
   // a panning pane keeps every key (its Escape ends the pan)
   const bool panning = activePane && (activePane->GetStyle() & PanPaneStyle);
   // a report page's table sees its keys first (its window procedure)
   if (!panning && !IsRightHandView() && !IsReportPage()) {
     CViewCutPage* target = KeyTargetPage();
     const DisplayRequest own = displayRequest;
+    const HWND window = GetSafeHwnd();
     const int answer = RunKeyTable(key, repeat, flags);
     if (answer == KeyDone || answer == -1) return TRUE;
     if (answer != 0) {
       ShowKeyRequest(target);
       // a page that only passed the key on keeps showing what it showed
-      if (target != this && ::IsWindow(GetSafeHwnd())) displayRequest = own;
+      // (unless the key closed it: then nothing of it is read again)
+      if (target != this && StillThisPage(window)) displayRequest = own;
       return TRUE;
     }
   }
@@ -172,8 +184,10 @@ BOOL CViewCutPage::HandleKeyDown(UINT key, UINT repeat, UINT flags) {
     // window tab) names the instrument the page shows now
     const StockUserInfo* before = GetCurrentStock();
     const CodeInfo was = before ? before->codeInfo : CodeInfo{};
+    const HWND window = GetSafeHwnd();
     const BOOL handled = CQVBaseView::HandleKeyDown(key, repeat, flags);
-    const StockUserInfo* after = ::IsWindow(GetSafeHwnd()) ? GetCurrentStock() : nullptr;
+    // the key may have closed the page: read nothing of it then
+    const StockUserInfo* after = StillThisPage(window) ? GetCurrentStock() : nullptr;
     if (after && memcmp(&after->codeInfo, &was, sizeof was) != 0) UpdateMainTitle();
     return handled;
   }
