@@ -99,7 +99,8 @@ int UpdateFinance(const uint8_t* answer, int length) {
     if (at + FinanceRecordSize > length) break;
     CodeInfo code;
     memcpy(&code, answer + at, sizeof code);
-    if (HisFinanceData* data = FindHisFinanceData(&code)) {
+    // a code the table lacks gets an entry of its own, once a table exists
+    if (HisFinanceData* data = AddHisFinanceData(&code)) {
       data->valid = ReadI32(answer + at + 8);
       memcpy(data->head, answer + at + 12, FinanceValuesSize);
       ++updated;

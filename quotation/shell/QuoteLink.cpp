@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "platform/idtable.h"
+#include "quotation/datalink/LoginFiles.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/ReceivedFiles.h"
 #include "quotation/datalink/StoreLink.h"
@@ -19,6 +20,7 @@ constexpr int LoggedInKind = 4;
 constexpr int ReceivedKind = 32;
 constexpr int CompleteStatus = 4;
 constexpr uint16_t ServerFile = 0x0505;
+constexpr uint16_t LatestFinance = 0x0801;
 // The instrument the first page shows when the server lists it.
 const char* const PageInstrumentCode = "AUTD";
 
@@ -98,6 +100,12 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
     // is saved or installed as the local store does
     if (bytes && note->total >= 2 && (bytes[0] | bytes[1] << 8) == ServerFile) {
       received::SaveInformationFile(bytes, note->total);
+      return true;
+    }
+    // the latest finance figures update the finance table and add the codes
+    // it lacks
+    if (bytes && note->total >= 2 && (bytes[0] | bytes[1] << 8) == LatestFinance) {
+      loginfiles::HandleFileAnswer(bytes, note->total, m_state != State::Connecting);
       return true;
     }
     std::vector<ListedInstrument> list;

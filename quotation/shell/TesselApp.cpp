@@ -26,6 +26,7 @@
 #include "quotation/datalink/QuoteStore.h"
 #include "quotation/datalink/StoreLink.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/kline/GannAnalysis.h"
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/shell/ChildFrame.h"
@@ -1148,11 +1149,13 @@ void CTesselApp::InstallFrameHooks() {
   hooks.startupPrompt = [](const CString& text) { qshell::COpenPromptThread::ShowPrompt(text); };
   hooks.startup = [this](HWND) {
     // What the first page frame sets up for every page: the built-in
-    // markets, the markets of the previous run, the former names of their
-    // instruments (which the keyboard search offers) and their trend files.
+    // markets, the markets of the previous run, the finance table it kept,
+    // the former names of their instruments (which the keyboard search
+    // offers) and their trend files.
     GetPublicData()->LoadCurrentPageStyle();
     CreateSpecialBourses();
     ReadStockByFile(GetSystemPath(FolderKind::InitDat));
+    LoadCurFinanceFile("");
     GetPublicData()->LoadFormerNames(false);
     store::OpenAllMarketTrendFiles();
     ++m_startups;

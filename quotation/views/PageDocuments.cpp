@@ -110,6 +110,22 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
       // the time of the oldest day's first point, and the label of its day
       opening.Format("the multi-day trend's oldest day opens at %s on the day labelled %s",
                      trend->GetPointTimeText(0, 0).GetString(), trend->GetPointTimeText(0, 2).GetString());
+      // each day's previous close, first and last price, oldest first, and
+      // today's previous close and first price
+      const int per = trend->DayPointCount();
+      CString prices;
+      for (int k = 0; k <= days; ++k) {
+        const int first = k * per, last = std::min((k + 1) * per, trend->m_nCount) - 1;
+        if (first >= trend->m_nCount || first >= static_cast<int>(trend->m_pPoints.size())) break;
+        int32_t close = trend->m_pStock->prevClose;
+        if (k < days) memcpy(&close, trend->m_arDays[k].data() + 4, 4);
+        CString one;
+        if (k < days)
+          one.Format("%s%d %d %d", k ? ", " : "", close, trend->m_pPoints[first].lPrice, trend->m_pPoints[last].lPrice);
+        else one.Format("; today %d %d", close, trend->m_pPoints[first].lPrice);
+        prices += one;
+      }
+      opening += "\nQuotation: the multi-day trend's days (previous close, first and last price): " + prices;
     } else {
       shown.Format("trend pane, %d points", trend->m_nCount);
     }

@@ -33,13 +33,15 @@ void Usage(FILE* out) {
                "  --pushes N           pushes sent for each subscription (3)\n"
                "  --cookie-errno V     errno of the cookie answer (0)\n"
                "  --login-files        after a login send a block, formula, plug-in, settings and ex-rights file\n"
+               "  --finance-update     after a login (and its files) push the shares' latest finance figures\n"
+               "                       (0x0801; with --stocks)\n"
                "  --seed N             seed of the simulated market the gold and silver follow, as tradesrv's\n"
                "                       --seed (20260101)\n"
                "  --stall-after N      the first answer after the login stops after N bytes until the\n"
                "                       client sends again (never)\n"
                "  --delay MS           answers after the login wait MS milliseconds (0)\n"
                "  --login-delay MS     the login answer waits MS milliseconds (0)\n"
-               "  --trend-points N     trend answers and minute bars carry the first N minutes; a 0x0A06\n"
+               "  --trend-points N     trend answers (of today) and minute bars carry the first N minutes; a 0x0A06\n"
                "                       subscription pushes the minutes from N on, one per push (the whole day)\n"
                "  --stocks             also serve eight Shanghai A shares (600000 to 600007, kind 0x1101) and\n"
                "                       answer report requests (0x0202) of them\n"
@@ -71,6 +73,10 @@ int main(int argc, char** argv) {
     }
     if (a == "--login-files") {
       config.loginFiles = true;
+      continue;
+    }
+    if (a == "--finance-update") {
+      config.financeUpdate = true;
       continue;
     }
     if (a == "--exchange-day") {

@@ -52,26 +52,32 @@ Bytes AnswerWithHead(const Bytes& request, const Bytes& payload) {
 }
 
 // The finance answer (2050): the head with the record count at 16, then
-// from 20 one 160-byte record per half year over three years, oldest first:
-// the date (YYYYMMDD) and 39 float values that grow with the report and the
-// value's number, scaled by the contract's previous close.
+// from 20 one 160-byte record per half-year report (June 30 and December
+// 31) of the three years before today's, oldest first: the date (YYYYMMDD)
+// and the 39 values of the finance table's record of the share
+// (`FinanceValuesOf`), the newest report the table's own. An older report's
+// amounts and figures per share are 4 percent lower for each report back;
+// the share structure and the two ratios stand as they are. No records for
+// an instrument without a finance record.
 Bytes FinanceAnswer(const Bytes& request, const Instrument& in, int today) {
-  constexpr int FieldCount = 39;
+  constexpr int Reports = 6;
+  constexpr size_t FirstAmount = 11, Ratios = 37;  // the values after the share structure, and the ratios
   Bytes out(HeadLength, 0);
   memcpy(out.data(), request.data(), std::min<size_t>(HeadLength, request.size()));
+  const std::vector<float> values = FinanceValuesOf(in);
   const int year = today / 10000;
   int16_t count = 0;
-  for (int y = year - 3; y < year; ++y)
-    for (int monthDay : {630, 1231}) {
-      AppendI32(out, y * 10000 + monthDay);
-      for (int n = 1; n <= FieldCount; ++n) {
-        const float value = static_cast<float>(std::max(in.previousClose, 1)) * n * (count + 1) / 100.0f;
-        uint32_t bits = 0;
-        memcpy(&bits, &value, sizeof bits);
-        AppendI32(out, static_cast<int32_t>(bits));
-      }
-      ++count;
+  for (int report = 0; report < Reports && !values.empty(); ++report) {
+    AppendI32(out, (year - 3 + report / 2) * 10000 + (report % 2 ? 1231 : 630));
+    const double scale = 1 - 0.04 * (Reports - 1 - report);
+    for (size_t v = 0; v < values.size(); ++v) {
+      const float value = v >= FirstAmount && v < Ratios ? static_cast<float>(values[v] * scale) : values[v];
+      uint32_t bits = 0;
+      memcpy(&bits, &value, sizeof bits);
+      AppendI32(out, static_cast<int32_t>(bits));
     }
+    ++count;
+  }
   PutU16(out, 16, static_cast<uint16_t>(count));
   PutU16(out, 18, 0);
   return out;
@@ -756,6 +762,8 @@ void Server::AnswerLogin(Connection* c, const Bytes& p, bool plain, std::vector<
   if (!refuse && m_config.loginFiles) AppendLoginFiles(answers);
   // the shares' finance table goes with the files of the login
   if (!refuse && m_config.loginFiles && m_config.stocks) answers.push_back(FinanceTableAnswer(m_market));
+  // the latest figures come after the table they update
+  if (!refuse && m_config.financeUpdate) answers.push_back(FinanceUpdateAnswer(m_market));
 }
 
 void Server::Answer(Connection* c, const Bytes& p, std::vector<Bytes>& answers, int depth) {

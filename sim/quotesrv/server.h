@@ -31,15 +31,16 @@ struct Config {
   int split = 0;            // write answers in pieces of this many bytes (0: whole)
   int pushes = 3;           // pushes sent for each subscription
   std::string cookieErrno = "0";
-  bool loginFiles = false;   // send block, formula, plug-in, settings and ex-rights files after a login
-  uint64_t seed = 20260101;  // the simulated market's seed, as the trading server's
-  int stallAfter = 0;        // the first answer after the login stops after this many bytes (0: never)
-  int delayMs = 0;           // answers after the login wait this long
-  int loginDelayMs = 0;      // the login answer waits this long
-  int trendPoints = -1;      // minutes in a trend answer (-1: the whole day; the rest come as 0x0A06 pushes)
-  int today = 0;             // the trading date YYYYMMDD (0: the clock's local date at the start)
-  bool stocks = false;       // also serve a Shanghai A-share kind (report requests 0x0202 too)
-  bool hongKong = false;     // also serve a Hong Kong stock
+  bool loginFiles = false;     // send block, formula, plug-in, settings and ex-rights files after a login
+  bool financeUpdate = false;  // push the shares' latest finance figures (0x0801) after a login
+  uint64_t seed = 20260101;    // the simulated market's seed, as the trading server's
+  int stallAfter = 0;          // the first answer after the login stops after this many bytes (0: never)
+  int delayMs = 0;             // answers after the login wait this long
+  int loginDelayMs = 0;        // the login answer waits this long
+  int trendPoints = -1;        // minutes in a trend answer (-1: the whole day; the rest come as 0x0A06 pushes)
+  int today = 0;               // the trading date YYYYMMDD (0: the clock's local date at the start)
+  bool stocks = false;         // also serve a Shanghai A-share kind (report requests 0x0202 too)
+  bool hongKong = false;       // also serve a Hong Kong stock
 };
 
 class Server {

@@ -217,4 +217,24 @@ Bytes FinanceTableAnswer(const MarketData& market) {
   return out;
 }
 
+Bytes FinanceUpdateAnswer(const MarketData& market) {
+  constexpr size_t RecordsAt = 20, Record = 168;
+  Bytes out(RecordsAt, 0);
+  PutU16(out, 0, 0x0801);
+  uint16_t count = 0;
+  for (const Instrument& in : market.Instruments()) {
+    const std::vector<float> values = FinanceValuesOf(in);
+    if (values.empty()) continue;
+    const size_t at = out.size();
+    out.resize(at + Record, 0);
+    PutU16(out, at, in.codeType);
+    memcpy(out.data() + at + 2, in.code.data(), std::min<size_t>(6, in.code.size()));
+    PutI32(out, at + 8, 1);
+    for (size_t v = 0; v < values.size(); ++v) PutF32(out, at + 12 + 4 * v, values[v]);
+    ++count;
+  }
+  PutU16(out, 16, count);
+  return out;
+}
+
 }  // namespace quotesrv

@@ -78,4 +78,10 @@ bool FinanceItemOf(const Instrument& in, int column, double& value);
 // bytes.
 Bytes FinanceTableAnswer(const MarketData& market);
 
+// The latest finance figures of the shares as the server pushes them
+// (0x0801): the count (16 bits) at 16 and from 20 per share 168 bytes: its
+// code, the 32-bit 1 (a valid record) and the 39 values of its finance
+// record.
+Bytes FinanceUpdateAnswer(const MarketData& market);
+
 }  // namespace quotesrv

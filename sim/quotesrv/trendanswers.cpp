@@ -55,6 +55,46 @@ void PutVolumeSides(Bytes& b, size_t at, const Instrument& in, int n) {
   PutI32(b, at + 8, static_cast<int32_t>(std::min<int64_t>(sides.outer, INT32_MAX)));
   PutI32(b, at + 12, static_cast<int32_t>(std::min<int64_t>(sides.inner, INT32_MAX)));
 }
+
+// A day of the instrument's history as a day of its own: its previous close
+// is the close of the day before it (its own open for the oldest), and its
+// minutes, one per trend point of the trading day, walk from the day's open
+// to its close through its high and low (the nearer one first) with a small
+// fixed wiggle that stays within them, sharing out the day's volume. A
+// date the history does not hold has no minutes.
+Instrument PastDayOf(const Instrument& in, int32_t date) {
+  Instrument past;
+  past.codeType = in.codeType;
+  past.code = in.code;
+  past.previousClose = in.previousClose;
+  for (size_t k = 0; k < in.days.size(); ++k) {
+    const DayBar& d = in.days[k];
+    if (d.date > date) break;
+    past.previousClose = d.date < date ? d.close : k > 0 ? in.days[k - 1].close : d.open;
+    if (d.date != date) continue;
+    const int points = TradingDayOf(in.codeType).minutes + 1;
+    const bool highFirst = d.high - d.open <= d.open - d.low;
+    const int32_t marks[4] = {d.open, highFirst ? d.high : d.low, highFirst ? d.low : d.high, d.close};
+    const int at[4] = {0, points / 3, 2 * points / 3, points - 1};
+    const int32_t step = std::max(1, (d.high - d.low) / 20);
+    uint32_t wiggle =
+        static_cast<uint32_t>(date) * 2654435761u ^ static_cast<uint32_t>(in.code.size() ? in.code[0] : 0);
+    const int64_t share = d.volume / points, rest = d.volume % points;
+    for (int i = 0; i < points; ++i) {
+      int s = 0;
+      while (s < 2 && i > at[s + 1]) ++s;
+      const int span = std::max(1, at[s + 1] - at[s]);
+      int32_t price = static_cast<int32_t>(marks[s] + int64_t(marks[s + 1] - marks[s]) * (i - at[s]) / span);
+      wiggle = wiggle * 1103515245u + 12345u;
+      const bool mark = i == at[0] || i == at[1] || i == at[2] || i == at[3];
+      if (!mark)
+        price = std::clamp<int32_t>(price + static_cast<int32_t>(wiggle >> 16) % (2 * step + 1) - step, d.low, d.high);
+      past.trend.push_back({std::max<int32_t>(price, 1), static_cast<int32_t>(share + (i < rest ? 1 : 0))});
+    }
+    break;
+  }
+  return past;
+}
 }  // namespace
 
 bool IsTrendAnswerType(uint16_t type) {
@@ -105,18 +145,22 @@ Bytes TrendAnswer(const Bytes& request, const Instrument& in, int points, int tr
     case 0x0309: {
       int32_t day = 0;
       if (request.size() >= 32) memcpy(&day, request.data() + 28, 4);
-      out = Head(request, DayPointsAt + DayPointSize * static_cast<size_t>(n));
       // k days back is the k-th weekday before today, a day of the history
       int32_t date = day > 0 ? day : tradingDate;
       for (int32_t back = day; back < 0 && back > -10000; ++back) date = WeekdayBefore(date);
+      // a day before today is that day of the history, whole
+      const Instrument past = date < tradingDate ? PastDayOf(in, date) : Instrument{};
+      const Instrument& shown = date < tradingDate ? past : in;
+      const int count = date < tradingDate ? static_cast<int>(past.trend.size()) : n;
+      out = Head(request, DayPointsAt + DayPointSize * static_cast<size_t>(count));
       PutI32(out, DayRecordAt, date);
-      PutI32(out, DayRecordAt + 4, in.previousClose);
-      PutQuote(out, DayRecordAt + 8, in, n);
-      PutI16(out, DayCountAt, static_cast<int16_t>(n));
-      for (int i = 0; i < n; ++i) {
-        cumulative += in.trend[i].volume;
-        PutI32(out, DayPointsAt + DayPointSize * i, in.trend[i].price);
-        PutI32(out, DayPointsAt + DayPointSize * i + 4, pointVolume(i));
+      PutI32(out, DayRecordAt + 4, shown.previousClose);
+      PutQuote(out, DayRecordAt + 8, shown, count);
+      PutI16(out, DayCountAt, static_cast<int16_t>(count));
+      for (int i = 0; i < count; ++i) {
+        cumulative += shown.trend[i].volume;
+        PutI32(out, DayPointsAt + DayPointSize * i, shown.trend[i].price);
+        PutI32(out, DayPointsAt + DayPointSize * i + 4, ownVolumes ? shown.trend[i].volume : cumulative);
       }
       break;
     }

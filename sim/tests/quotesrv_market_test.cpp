@@ -1409,3 +1409,147 @@ TEST_F(QuoteServerMarket, AfterThePushesTheQuotesAndTheRankingsStandAtTheLastMin
     if (board.substr(24 + 16 * k + 2, 6) == "AU9999") ranked = I32(board, 24 + 16 * k + 8);
   EXPECT_EQ(pushed, ranked) << "the composite ranking";
 }
+
+namespace quotesrv_days_and_finance {
+
+using quotesrv_finance::F32;
+using quotesrv_requested_markets::CodeEntry;
+using quotesrv_requested_markets::U16;
+
+std::string WithCode(uint16_t type, uint16_t codeType, const std::string& code, const std::string& body) {
+  std::string r = quotesrv_requested_markets::Request(type, body);
+  r[8] = static_cast<char>(codeType & 0xFF), r[9] = static_cast<char>(codeType >> 8);
+  memcpy(&r[10], code.data(), code.size());
+  return r;
+}
+
+std::string DayRequest(uint16_t codeType, const std::string& code, int32_t day) {
+  std::string body = CodeEntry(codeType, code);
+  for (int i = 0; i < 4; ++i) body += static_cast<char>(static_cast<uint32_t>(day) >> (8 * i) & 0xFF);
+  return WithCode(0x0304, codeType, code, body);
+}
+
+}  // namespace quotesrv_days_and_finance
+
+// A day before today in the day trend answer is that day of the history:
+// its date, the close of the day before as its previous close, and a whole
+// trading day of minutes opening at the day's open, closing at its close,
+// reaching its high and low and dealing its volume; the day after opens
+// near it. Today's is the day's trend on the previous close.
+TEST_F(QuoteServerMarket, ADayBeforeTodayIsThatDayOfTheHistoryWithItsOwnPreviousClose) {
+  using namespace quotesrv_days_and_finance;
+  Start(OldLastDayAfter, {"--stocks", "--trend-points", "120"});
+  struct Case {
+    uint16_t codeType;
+    std::string code;
+  } cases[] = {{0x6101, "AU9999"}, {0x1101, "600003"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::vector<Day> days = ServedDays(c.codeType, c.code);
+    ASSERT_GE(days.size(), 4u);
+    auto ask = [&](int32_t day) {
+      std::string answer;
+      EXPECT_TRUE(SendAll(fd_, Frame(DayRequest(c.codeType, c.code, day))) && ReadQuoteFrame(fd_, 5000, &answer));
+      return answer;
+    };
+    int previousLast = 0;
+    for (int back = 3; back >= 1; --back) {
+      SCOPED_TRACE(back);
+      const Day& day = days[days.size() - back];
+      const Day& before = days[days.size() - back - 1];
+      // asked by the days back and by the date alike
+      for (const int32_t asked : {-back, day.date}) {
+        const std::string a = ask(asked);
+        ASSERT_GE(a.size(), 192u);
+        EXPECT_EQ(day.date, I32(a, 16));
+        EXPECT_EQ(before.close, I32(a, 20));
+        const size_t n = U16(a, 188);
+        ASSERT_EQ(241u, n) << "the whole day, not today's first minutes";
+        ASSERT_EQ(192 + 20 * n, a.size());
+        int high = 0, low = INT32_MAX;
+        for (size_t i = 0; i < n; ++i) {
+          high = std::max(high, I32(a, 192 + 20 * i));
+          low = std::min(low, I32(a, 192 + 20 * i));
+        }
+        EXPECT_EQ(day.open, I32(a, 192));
+        EXPECT_EQ(day.close, I32(a, 192 + 20 * (n - 1)));
+        EXPECT_EQ(day.high, high);
+        EXPECT_EQ(day.low, low);
+        EXPECT_EQ(day.volume, I32(a, 192 + 20 * (n - 1) + 4)) << "the day's volume, counted up";
+        EXPECT_EQ(high, I32(a, 28));
+        EXPECT_EQ(low, I32(a, 32));
+        EXPECT_EQ(day.close, I32(a, 36));
+        if (previousLast) {
+          EXPECT_LE(std::abs(I32(a, 192) - previousLast), std::max(previousLast / 50, 2)) << "joins the day before";
+        }
+      }
+      previousLast = day.close;
+    }
+    const std::string today = ask(0);
+    ASSERT_GE(today.size(), 192u);
+    EXPECT_EQ(20260622, I32(today, 16));
+    EXPECT_EQ(days.back().close, I32(today, 20)) << "today's previous close is the last day's close";
+    EXPECT_EQ(120, U16(today, 188));
+    EXPECT_LE(std::abs(I32(today, 192) - previousLast), std::max(previousLast / 50, 2));
+  }
+}
+
+// The finance records of a share are half-year reports of the three years
+// before today, the newest the finance table's own record and the older
+// ones of the same shares with smaller amounts; an instrument without a
+// finance record has none. The pushed latest figures (0x0801) come after
+// the table and carry the same records.
+TEST_F(QuoteServerMarket, TheFinanceRecordsAndThePushedFiguresAgreeWithTheFinanceTable) {
+  using namespace quotesrv_days_and_finance;
+  Start(OldLastDayAfter, {"--stocks", "--login-files", "--finance-update"});
+  std::string table, update;
+  for (int i = 0; i < 12 && update.empty(); ++i) {
+    std::string frame;
+    ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &frame));
+    if (frame.size() >= 2 && U16(frame, 0) == 0x0505) table = frame;
+    if (frame.size() >= 2 && U16(frame, 0) == 0x0801) update = frame;
+  }
+  ASSERT_FALSE(table.empty());
+  ASSERT_FALSE(update.empty()) << "the latest figures after the table";
+  const size_t shares = 8, tableRecord = 168, values = 39;
+  auto tableValue = [&](size_t share, size_t v) { return F32(table, 420 + 20 + share * tableRecord + 12 + 4 * v); };
+  ASSERT_EQ(shares, U16(update, 16));
+  ASSERT_EQ(20 + 168 * shares, update.size());
+  for (size_t k = 0; k < shares; ++k) {
+    const size_t at = 20 + 168 * k;
+    const std::string code = update.substr(at + 2, 6);
+    SCOPED_TRACE(code);
+    EXPECT_EQ(table.substr(420 + 20 + k * tableRecord, 8), update.substr(at, 8));
+    EXPECT_EQ(1, I32(update, at + 8));
+    for (size_t v = 0; v < values; ++v) EXPECT_EQ(tableValue(k, v), F32(update, at + 12 + 4 * v)) << v;
+
+    const std::string records = [&] {
+      std::string a;
+      EXPECT_TRUE(SendAll(fd_, Frame(WithCode(2050, 0x1101, code, CodeEntry(0x1101, code)))) &&
+                  ReadQuoteFrame(fd_, 5000, &a));
+      return a;
+    }();
+    ASSERT_EQ(6, U16(records, 16));
+    ASSERT_GE(records.size(), 20 + 160 * 6u);
+    const int dates[6] = {20230630, 20231231, 20240630, 20241231, 20250630, 20251231};
+    for (size_t r = 0; r < 6; ++r) {
+      const size_t base = 20 + 160 * r;
+      EXPECT_EQ(dates[r], I32(records, base));
+      for (size_t v = 0; v < values; ++v) {
+        const float newest = tableValue(k, v), value = F32(records, base + 4 + 4 * v);
+        if (r == 5 || v < 11 || v >= 37) {
+          EXPECT_EQ(newest, value) << r << " " << v;
+        } else if (newest > 0) {
+          EXPECT_LT(value, newest) << r << " " << v;
+        }
+      }
+      if (r) {
+        EXPECT_GT(F32(records, base + 4 + 4 * 11), F32(records, base - 160 + 4 + 4 * 11)) << "assets grow";
+      }
+    }
+  }
+  std::string gold;
+  ASSERT_TRUE(SendAll(fd_, Frame(WithCode(2050, 0x6101, "AU9999", CodeEntry(0x6101, "AU9999")))) &&
+              ReadQuoteFrame(fd_, 5000, &gold));
+  EXPECT_EQ(0, U16(gold, 16)) << "no finance records of a gold contract";
+}

@@ -273,4 +273,62 @@ TEST(LiveLink, TheFilesSentAtLoginAreStoredAndApplied) {
   DestroyWindow(window);
 }
 
+// The server's latest finance figures (0x0801) update the share the table
+// holds and add the seven it lacks; the table is saved for the next start.
+TEST(LiveLink, TheServersLatestFinanceFiguresAddTheSharesTheTableLacks) {
+  TestProgramFolder folder;
+  AddMarket(0x1100, 20240110, {MakeCode(0x1101, "600000")});
+  std::string file(8 + 166, '\0');
+  memcpy(&file[8 + 4], "600000", 6);
+  const float old = 3.0f;
+  memcpy(&file[8 + 10 + 8], &old, 4);
+  ASSERT_TRUE(WriteWholeFile(GetSettingFilePath("curfinance.fin"), file.data(), file.size()));
+  ASSERT_EQ(1, LoadCurFinanceFile(""));
+  testsupport::TempDir serverDir;
+  testsupport::Child server;
+  const int port = testsupport::FreePort();
+  ASSERT_TRUE(server.Start({ProgramFolderOfTest() + "quotesrv", "--port", std::to_string(port), "--stocks",
+                            "--finance-update", "--log", serverDir.File("server.log")},
+                           serverDir.File("out.log")));
+  ASSERT_TRUE(testsupport::WaitForPort(port, 10000));
+  const CString site = WriteSite(folder, port);
+  HWND window = RouteWindow();
+  commlink::CCommDataManager manager;
+  manager.SetConfigurationFile(static_cast<const char*>(site));
+  commlink::QuoteSession session(manager);
+  g_manager = &manager;
+  g_session = &session;
+  loginfiles::SetFrame({});
+  commlink::CommThreadData* holder = manager.CreateHolder(1, window);
+  ASSERT_TRUE(holder->connection);
+  holder->countdown = 0;
+  holder->Tick();
+
+  const CodeInfo last = MakeCode(0x1101, "600007");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  MSG message;
+  while (!FindHisFinanceData(&last) && std::chrono::steady_clock::now() < deadline) {
+    if (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&message);
+    else MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  }
+  ASSERT_TRUE(FindHisFinanceData(&last)) << testsupport::ReadFile(serverDir.File("server.log"));
+  for (const char* code : {"600000", "600001", "600002", "600003", "600004", "600005", "600006", "600007"}) {
+    const CodeInfo share = MakeCode(0x1101, code);
+    const HisFinanceData* data = FindHisFinanceData(&share);
+    ASSERT_TRUE(data) << code;
+    EXPECT_GT(data->items[0], 0) << code;
+    EXPECT_NE(old, data->items[0]) << code << " takes the server's figures";
+    EXPECT_GT(data->GetTradableShares(&share), 0) << code;
+  }
+  std::vector<char> saved;
+  ASSERT_TRUE(ReadWholeFile(GetSettingFilePath("curfinance.fin"), saved));
+  EXPECT_EQ(8u + 8 * 166, saved.size());
+  EXPECT_EQ(20240110, GetPrivateProfileInt("LastUpdated", "curfinance.fin", 0, GetSettingFilePath("Orionel.ini")));
+
+  server.Stop();
+  manager.Shutdown();
+  ClearFinanceTable(true);
+  DestroyWindow(window);
+}
+
 }  // namespace

@@ -61,6 +61,7 @@ class LoginFiles : public ::testing::Test {
   ~LoginFiles() override {
     loginfiles::SetFrame({});
     ClearChuQuanTable(true);
+    ClearFinanceTable(true);
   }
   int Handle(const Bytes& answer, bool loggedIn = true) {
     return loginfiles::HandleFileAnswer(answer.data(), static_cast<int>(answer.size()), loggedIn);
@@ -175,6 +176,50 @@ TEST_F(LoginFiles, ExRightsRecordsGetTheirFactorAndCashAdjustment) {
   EXPECT_FLOAT_EQ(1.5f, events->Event(1)->ratio);
   EXPECT_FLOAT_EQ(1.0f, events->Event(1)->offset);
   EXPECT_EQ(20240110, GetPrivateProfileInt("LastUpdated", "exright.dat", 0, GetSettingFilePath("Orionel.ini")));
+}
+
+// The latest finance figures update the code's record and add a record for
+// a code the table lacks, once there is a table; a record without a code or
+// cut short is left out. The table is then saved as the Setting file.
+TEST_F(LoginFiles, FinanceFiguresUpdateAndAddRecordsOnceThereIsATable) {
+  AddMarket(0x1100, 20240110, {MakeCode(0x1101, "600000"), MakeCode(0x1101, "600001")});
+  const CodeInfo known = MakeCode(0x1101, "600000"), added = MakeCode(0x1101, "600001");
+  auto record = [](Bytes& answer, const CodeInfo& code, float first) {
+    const size_t at = answer.size();
+    answer.resize(at + 168, 0);
+    Put(answer, at, &code, 8);
+    PutI32(answer, at + 8, 1);
+    Put(answer, at + 12 + 8, &first, 4);  // after the two head words: the item of 11151
+  };
+  Bytes answer(20, 0);
+  PutU16(answer, 0, 0x0801);
+  PutU16(answer, 16, 4);
+  record(answer, known, 5.0f);
+  record(answer, added, 7.0f);
+  record(answer, CodeInfo{}, 9.0f);
+  answer.resize(answer.size() + 100, 0);  // a fourth record cut short
+
+  // without a table nothing is made up
+  EXPECT_EQ(0, Handle(answer));
+  EXPECT_FALSE(FindHisFinanceData(&known));
+  EXPECT_FALSE(FindHisFinanceData(&added));
+
+  std::string file(8 + 166, '\0');
+  memcpy(&file[8 + 4], "600000", 6);
+  const float old = 3.0f;
+  memcpy(&file[8 + 10 + 8], &old, 4);
+  ASSERT_TRUE(WriteWholeFile(GetSettingFilePath("curfinance.fin"), file.data(), file.size()));
+  ASSERT_EQ(1, LoadCurFinanceFile(""));
+  ASSERT_TRUE(FindHisFinanceData(&known));
+  EXPECT_FLOAT_EQ(3.0f, FindHisFinanceData(&known)->items[0]);
+  EXPECT_EQ(1, Handle(answer));
+  ASSERT_TRUE(FindHisFinanceData(&known));
+  ASSERT_TRUE(FindHisFinanceData(&added));
+  EXPECT_FLOAT_EQ(5.0f, FindHisFinanceData(&known)->items[0]);
+  EXPECT_FLOAT_EQ(7.0f, FindHisFinanceData(&added)->items[0]);
+  EXPECT_EQ(1, FindHisFinanceData(&added)->valid);
+  EXPECT_EQ(8u + 2 * 166, File(GetSettingFilePath("curfinance.fin")).size()) << "the two codes saved";
+  EXPECT_EQ(20240110, GetPrivateProfileInt("LastUpdated", "curfinance.fin", 0, GetSettingFilePath("Orionel.ini")));
 }
 
 TEST_F(LoginFiles, TheSystemBlockArchiveIsKeptAndNeverUnpackedIntoTheSettings) {

@@ -268,6 +268,16 @@ HisFinanceData* FindHisFinanceData(const CodeInfo* key) {
   return data;
 }
 
+HisFinanceData* AddHisFinanceData(const CodeInfo* key) {
+  if (!key || !g_finance) return nullptr;
+  if (HisFinanceData* found = FindHisFinanceData(key)) return found;
+  const CString code = key->GetCode();
+  if (code.IsEmpty()) return nullptr;
+  auto* data = new HisFinanceData;
+  g_finance->SetAt(code, data);
+  return data;
+}
+
 ChuQuanArray* FindChuQuanArray(const CodeInfo* key) {
   if (!key || !g_chuQuan) return nullptr;
   ChuQuanArray* events = nullptr;

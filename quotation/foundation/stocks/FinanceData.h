@@ -55,6 +55,9 @@ int LoadChuQuanFile(const char* path);
 void ClearFinanceTable(bool deleteTable);
 void ClearChuQuanTable(bool deleteTable);
 HisFinanceData* FindHisFinanceData(const CodeInfo* key);
+// The record of the key's code, a new empty one where the code has none;
+// null while there is no table (nothing is loaded yet) or for an empty code.
+HisFinanceData* AddHisFinanceData(const CodeInfo* key);
 // The code's events; an empty array is stored for a code without any.
 ChuQuanArray* FindChuQuanArray(const CodeInfo* key);
 int GetChuQuanData(const CodeInfo* key, CPtrArray& events);

@@ -22,6 +22,7 @@
 #include <fstream>
 #include <sstream>
 #include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -846,6 +847,35 @@ TEST_F(ProgramStocksAndFilesTest, TheStarFieldSpreadsTheSharesAlongTheirFinanceF
   EXPECT_EQ(8u * 166 + 8, ReadFile(bin_ + "Setting/curfinance.fin").size());
 }
 
+class ProgramStocksFinanceUpdateTest : public ProgramTest {
+ protected:
+  std::vector<std::string> ServerOptions() const override { return {"--stocks", "--finance-update"}; }
+};
+
+// The server's latest finance figures bring the shares the program's finance
+// table lacked: the star field spreads all eight along their figure, and the
+// table saved for the next start holds them.
+TEST_F(ProgramStocksFinanceUpdateTest, TheLatestFinanceFiguresAddTheSharesTheTableLacked) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  std::string table(8 + 166, '\0');
+  memcpy(&table[8 + 4], "600000", 6);
+  const float total = 1000, floating = 400;
+  memcpy(&table[8 + 10 + 8], &total, 4);
+  memcpy(&table[8 + 10 + 8 + 6 * 4], &floating, 4);
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/curfinance.fin", table));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                        "QUOTATION_PAGE_COMMANDS=30024,code600001,30035", "QUOTATION_PAGE_PANES=2"});
+  EXPECT_EQ(0, status) << out;
+  const size_t switched = out.find("Quotation: after page command 30035 the page in front ");
+  ASSERT_NE(std::string::npos, switched) << out;
+  EXPECT_NE(
+      std::string::npos,
+      out.find("Quotation: page CViewQuote shows 600001 in its star field, 8 stars, 8 distinct across\n", switched))
+      << out;
+  EXPECT_EQ(8u * 166 + 8, ReadFile(bin_ + "Setting/curfinance.fin").size());
+}
+
 TEST_F(ProgramStocksTest, TheStarFieldOfTheGoldPageAsksForTheReportOfTheShanghaiAShares) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_STAR_FIELD=1"});
@@ -981,6 +1011,50 @@ TEST_F(ProgramExchangeDayTest, TheMultiDayTrendPutsEachDaysEveningOnTheCalendarD
   mktime(&date);
   EXPECT_EQ(static_cast<unsigned>((date.tm_mon + 1) * 1000000 + date.tm_mday * 10000 + 2000), stamp)
       << "the evening's 20:00 of the calendar day before the oldest day";
+}
+
+// The multi-day trend's days before today are each their own day of the
+// server's history: each has a previous close of its own, the one after it
+// opens near where it ended, and today opens near the last of them.
+TEST_F(ProgramTest, TheMultiDayTrendsDaysAreEachTheirOwnAndJoin) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                        "QUOTATION_PAGE_COMMANDS=30024,29950", "QUOTATION_PAGE_PANES=2",
+                                        "QUOTATION_PANES_SHOWING=page CViewQuote shows AU9999 in its "});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: the multi-day trend's days (previous close, first and last price): ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+  struct Day {
+    int close, first, last;
+  };
+  std::vector<Day> days;
+  const char* p = line.c_str();
+  for (Day d{}; sscanf(p, "%d %d %d", &d.close, &d.first, &d.last) == 3;) {
+    days.push_back(d);
+    const char* comma = strstr(p, ", ");
+    if (!comma) break;
+    p = comma + 2;
+  }
+  int todayClose = 0, todayFirst = 0;
+  const size_t today = line.find("; today ");
+  ASSERT_NE(std::string::npos, today) << line;
+  ASSERT_EQ(2, sscanf(line.c_str() + today + 8, "%d %d", &todayClose, &todayFirst)) << line;
+  ASSERT_EQ(3u, days.size()) << line;
+  std::set<int> closes{todayClose};
+  for (size_t k = 0; k < days.size(); ++k) {
+    SCOPED_TRACE(k);
+    closes.insert(days[k].close);
+    const int next = k + 1 < days.size() ? days[k + 1].first : todayFirst;
+    EXPECT_LE(std::abs(next - days[k].last), days[k].last / 50) << "the next day opens near this one's end: " << line;
+    if (k) {
+      EXPECT_LE(std::abs(days[k].close - days[k - 1].last), days[k - 1].last / 50) << line;
+    }
+  }
+  EXPECT_EQ(4u, closes.size()) << "a previous close of each day's own: " << line;
+  EXPECT_LE(std::abs(todayClose - days.back().last), days.back().last / 50) << line;
 }
 
 // The night opens the exchange's day on the calendar day before: the five-
@@ -4368,11 +4442,11 @@ TEST_F(ProgramPushTest, TheMarketQuotePageFollowsTheRealTimePushes) {
 // request goes out in the chart library's container, and the answer the
 // main frame relays comes back through the page frame to the page view,
 // which draws it.
-TEST_F(ProgramTest, AFinancePagesRequestLeavesOnTheProgramsSessionAndItsAnswerReachesTheView) {
+TEST_F(ProgramStocksTest, AFinancePagesRequestLeavesOnTheProgramsSessionAndItsAnswerReachesTheView) {
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_FINANCE_PAGE=AUTD"});
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_FINANCE_PAGE=600003"});
   EXPECT_EQ(0, status) << out;
-  EXPECT_NE(std::string::npos, out.find("Quotation: the finance page of AUTD opened in CQVGraphicFinanceView\n"))
+  EXPECT_NE(std::string::npos, out.find("Quotation: the finance page of 600003 opened in CQVGraphicFinanceView\n"))
       << out;
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
   const size_t container = log.find("CONTAINER ");
@@ -4380,7 +4454,7 @@ TEST_F(ProgramTest, AFinancePagesRequestLeavesOnTheProgramsSessionAndItsAnswerRe
   ASSERT_NE(std::string::npos, request) << log;
   EXPECT_LT(container, request) << log;
   EXPECT_NE(std::string::npos, out.find("Quotation: the finance answer came back to the page\n")) << out;
-  const std::string drawn = "Quotation: finance charts of AUTD drawn, ";
+  const std::string drawn = "Quotation: finance charts of 600003 drawn, ";
   const size_t at = out.find(drawn);
   ASSERT_NE(std::string::npos, at) << out;
   EXPECT_GE(atoi(out.c_str() + at + drawn.size()), 1) << out.substr(at, 120);

@@ -50,6 +50,20 @@ std::vector<int> ServerVolumes(const std::string& folder, const char* code) {
   return volumes;
 }
 
+// The volume of the last day of the server's day history.
+int LastDayVolume(const std::string& folder, const char* code) {
+  std::ifstream file(folder + "/day-" + code + ".txt");
+  int volume = 0;
+  std::string line;
+  while (std::getline(file, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    int date = 0, open = 0, high = 0, low = 0, close = 0, dealt = 0;
+    if (fields >> date >> open >> high >> low >> close >> dealt) volume = dealt;
+  }
+  return volume;
+}
+
 int PreviousClose(const std::string& folder, const char* code) {
   std::ifstream file(folder + "/instruments.txt");
   std::string line;
@@ -191,10 +205,15 @@ TEST_F(LiveTrendTest, AMultiDayPaneCountsTodaysPushesAsMinutes) {
   memcpy(subscribe.data() + 20, &deferred->codeInfo, sizeof(CodeInfo));
   ASSERT_GT(session.SendToConnection(subscribe.data(), static_cast<int>(subscribe.size()), 0, 1), 0);
   ASSERT_TRUE(livequote::Pump([p, per] { return p->m_nCount >= per + 241; }, 20)) << live.ServerLog();
-  for (int i = 0; i < 200; ++i) ASSERT_EQ(p->m_pVolume[i], volumes[i]) << "the day before, minute " << i;
+  // the day before is the server's own day: its minutes (the last one under
+  // today's first) deal that day's volume
+  const int dayBefore = LastDayVolume(live.data, "AUTD");
+  int64_t dealt = 0;
+  int largest = *std::max_element(volumes.begin(), volumes.end());
+  for (int i = 0; i < per; ++i) dealt += p->m_pVolume[i], largest = std::max(largest, p->m_pVolume[i]);
+  EXPECT_NEAR(static_cast<double>(dealt), dayBefore, dayBefore / 241 + 1);
   for (int i = 0; i < 241; ++i) ASSERT_EQ(p->m_pVolume[per + i], volumes[i]) << "today, minute " << i;
-  EXPECT_EQ(p->m_pVolumeFigure->topValue, *std::max_element(volumes.begin(), volumes.end()))
-      << "the volume figure is scaled by the largest minute";
+  EXPECT_EQ(p->m_pVolumeFigure->topValue, largest) << "the volume figure is scaled by the largest minute";
   g_pane = nullptr;
   pane.reset();
   DestroyWindow(viewWindow);
