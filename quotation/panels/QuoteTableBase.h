@@ -178,8 +178,10 @@ class CDrawRTable : public CQVDrawObj {
   // character height (20 pixels without a view).
   virtual RECT GetFitRect(const RECT& rect);
   // The height the rows take: those of the row definitions (the tallest
-  // group), or the rows shown of a one-row definition; with the header and
-  // the borders.
+  // group; an equal-share row at its least height, however much room an
+  // earlier rectangle gave it), or the rows shown of a one-row definition;
+  // with the header and the borders. A pane that stacks a form over other
+  // content gives it this much and the content the rest.
   int NaturalHeight() const;
   // A table of several row definitions whose rows, each at its least
   // height, are taller than its rectangle shows only the rows of each group

@@ -327,20 +327,32 @@ void TraceRightPane(CDlgToolBarRight* panel) {
     shown.IntersectRect(&shown, &inside);
   }
   view->ScreenToClient(&shown);
-  CRect pane(0, 0, 0, 0);
-  if (CQVBase* active = view->GetActivePane()) {
+  CClientDC dc(view);
+  const int dpiX = dc.GetDeviceCaps(LOGPIXELSX), dpiY = dc.GetDeviceCaps(LOGPIXELSY);
+  const POINT origin = view->LPtoDPPoint(POINT{0, 0});
+  auto pixels = [](long value, int dpi) { return static_cast<int>((value * dpi + (value < 0 ? -50 : 50)) / 100); };
+  auto placed = [&](CQVBase* object) {
     RECT logical{};
-    active->GetObjectRect(logical);
-    CClientDC dc(view);
-    const int dpiX = dc.GetDeviceCaps(LOGPIXELSX), dpiY = dc.GetDeviceCaps(LOGPIXELSY);
-    const POINT origin = view->LPtoDPPoint(POINT{0, 0});
-    auto pixels = [](long value, int dpi) { return static_cast<int>((value * dpi + (value < 0 ? -50 : 50)) / 100); };
-    pane.SetRect(pixels(logical.left, dpiX) + origin.x, pixels(logical.top, dpiY) + origin.y,
+    object->GetObjectRect(logical);
+    return CRect(pixels(logical.left, dpiX) + origin.x, pixels(logical.top, dpiY) + origin.y,
                  pixels(logical.right, dpiX) + origin.x, pixels(logical.bottom, dpiY) + origin.y);
-  }
+  };
+  CRect pane(0, 0, 0, 0);
+  if (CQVBase* active = view->GetActivePane()) pane = placed(active);
   printf("Quotation: the right view's client is %ldx%ld, its pane %ld,%ld-%ld,%ld, its shown part %ld,%ld-%ld,%ld\n",
          long(client.Width()), long(client.Height()), long(pane.left), long(pane.top), long(pane.right),
          long(pane.bottom), long(shown.left), long(shown.top), long(shown.right), long(shown.bottom));
+  // the objects the pane shows, top to bottom as placed
+  std::string objects;
+  for (CQVBase* object : view->objects) {
+    if (!object || !object->IsVisible()) continue;
+    const CRect at = placed(object);
+    char one[160];
+    snprintf(one, sizeof one, "%s%s %ld,%ld-%ld,%ld", objects.empty() ? "" : ", ",
+             object->GetRuntimeClass()->m_lpszClassName, long(at.left), long(at.top), long(at.right), long(at.bottom));
+    objects += one;
+  }
+  printf("Quotation: the right view shows %s\n", objects.c_str());
 }
 
 // Whether the main frame's routing enables a command now (its update

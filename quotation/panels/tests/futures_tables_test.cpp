@@ -166,6 +166,9 @@ TEST(FuturesForm, APaneTooLowForTheFormShowsTheRowsThatFitWhole) {
       EXPECT_LE(cell.bottom, placed.bottom);
       if (c.rows < 22) EXPECT_EQ(0, form->GetCellRect(0, group * 22 + c.rows, cell)) << "the first row dropped";
     }
+    // the room a taller rectangle gave the rows is no part of the form's
+    // own height, which a pane gives it before the content under it
+    EXPECT_EQ(form->NaturalHeight(), natural);
   }
 }
 

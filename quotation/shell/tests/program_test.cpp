@@ -2588,6 +2588,7 @@ struct ScreenSize {
   const char* screen;
   long minHeight, maxHeight;  // the right view's height the screen leaves
   long formRows;              // the futures form's rows a block shown
+  long tickHeight;            // the least height the tick list keeps
   friend void PrintTo(const ScreenSize& size, std::ostream* out) { *out << size.screen; }
 };
 
@@ -2615,19 +2616,35 @@ TEST_P(RightPaneOnScreenTest, TheRightViewsPaneFillsItsShownAreaBelowTheStrip) {
   EXPECT_LE(height, GetParam().maxHeight) << line;
   EXPECT_EQ((std::vector<long>{0, 20, width, height}), std::vector<long>(pane, pane + 4)) << line;
   EXPECT_EQ((std::vector<long>{0, 0, width, height}), std::vector<long>(shown, shown + 4)) << line;
-  // the futures form's rows a block that fit the pane whole: on the small
-  // screen the last drops (no row cut at the view's edge), on the large one
-  // all 22 show
+  // the futures form's rows a block that fit whole above the tick tab's
+  // list, which keeps room for its rows: on the small screen the form gives
+  // up its last rows, on the large one all 22 show
   const std::string form = "Quotation: the right panel's CDrawRFuturesForm of AUTD shows ";
   const size_t texts = out.find(form);
   ASSERT_NE(std::string::npos, texts) << out;
   const std::string rows = out.substr(texts, out.find('\n', texts) - texts);
   EXPECT_EQ(GetParam().formRows, std::count(rows.begin(), rows.end(), ';') + 1) << rows;
+  const std::string objects = "Quotation: the right view shows ";
+  const size_t placed = out.find(objects, at);
+  ASSERT_NE(std::string::npos, placed) << out;
+  const std::string shows = out.substr(placed, out.find('\n', placed) - placed);
+  long formBox[4] = {}, tickBox[4] = {};
+  const size_t formAt = shows.find("CDrawRFuturesForm "), tickAt = shows.find("CDrawRStockTick ");
+  ASSERT_NE(std::string::npos, formAt) << shows;
+  ASSERT_NE(std::string::npos, tickAt) << shows;
+  ASSERT_EQ(4, sscanf(shows.c_str() + formAt, "CDrawRFuturesForm %ld,%ld-%ld,%ld", &formBox[0], &formBox[1],
+                      &formBox[2], &formBox[3]))
+      << shows;
+  ASSERT_EQ(4, sscanf(shows.c_str() + tickAt, "CDrawRStockTick %ld,%ld-%ld,%ld", &tickBox[0], &tickBox[1], &tickBox[2],
+                      &tickBox[3]))
+      << shows;
+  EXPECT_LE(formBox[3], tickBox[1]) << "the list starts under the form\n" << shows;
+  EXPECT_GE(height - tickBox[1], GetParam().tickHeight) << "the list's room\n" << shows;
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, RightPaneOnScreenTest,
-                         ::testing::Values(ScreenSize{"800x600x24", 400, 600, 21},
-                                           ScreenSize{"1280x1024x24", 800, 1024, 22}),
+                         ::testing::Values(ScreenSize{"800x600x24", 400, 600, 14, 120},
+                                           ScreenSize{"1280x1024x24", 800, 1024, 22, 300}),
                          [](const ::testing::TestParamInfo<ScreenSize>& info) {
                            return std::string(info.param.screen);
                          });
