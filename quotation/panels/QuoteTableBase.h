@@ -190,6 +190,8 @@ class CDrawRTable : public CQVDrawObj {
   void SetDropRowsThatDoNotFit(bool drop) { dropUnfit_ = drop; }
   // The rows per group shown: rowsPerGroup_ unless some are dropped.
   int GetFitRows() const { return fitRows_ >= 0 ? fitRows_ : rowsPerGroup_; }
+  // The serial of the table's own newest request (-1 before one).
+  int GetAskSerial() const { return askSerial_; }
 
   // ---- cells
   // 1 when the cell is visible, 0 when not, -1 for an invalid cell.
