@@ -3221,6 +3221,45 @@ TEST_F(ProgramTest, AMarketKindRestoredBehindChartPagesBeforeTheInstrumentListSh
   }
 }
 
+// The chart pages an exit left, at a start whose stored code tables have
+// gone: the page in front opens again before the server has listed its
+// instrument and shows nothing; once the list is in it shows AUTD, its
+// trend pane drawing the server's day.
+TEST_F(ProgramTest, AChartPageRestoredBeforeTheInstrumentListShowsItsInstrumentOnceTheListIsIn) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  auto u = [](const char* text) { return platform::GbkToUtf8(text); };
+  int status = 0;
+  const std::string first = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                          "QUOTATION_PAGE_COMMANDS=30023", "QUOTATION_DRAG_CODE=AUTD"});
+  EXPECT_EQ(0, status) << first;
+  char list[256] = {0};
+  GetPrivateProfileStringA("页面", "缺省页面", "", list, sizeof list, (bin_ + "Setting/Orionel.ini").c_str());
+  ASSERT_STREQ("技术分析-AUTD 技术分析-AU9999 市场报价", list) << first;
+  int removed = 0;
+  if (DIR* folder = opendir((bin_ + "InitDat").c_str())) {
+    while (dirent* entry = readdir(folder)) {
+      const std::string name = entry->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".int") == 0 &&
+          unlink((bin_ + "InitDat/" + name).c_str()) == 0)
+        ++removed;
+    }
+    closedir(folder);
+  }
+  ASSERT_GT(removed, 0);
+
+  const std::string second = Run(&status, {"QUOTATION_CHARTS=0"}).substr(first.size());
+  EXPECT_EQ(0, status) << second;
+  const size_t restored = second.find(u("Quotation: last page 技术分析-AUTD opened again\n"));
+  const size_t listed =
+      second.find(u("Quotation: last page 技术分析-AUTD shows AUTD once the instrument list is in\n"));
+  const size_t drawn = second.find("Quotation: page CViewQuote shows AUTD in its trend pane, ");
+  ASSERT_NE(std::string::npos, restored) << "the list came after the page opened\n" << second;
+  ASSERT_NE(std::string::npos, listed) << second;
+  ASSERT_NE(std::string::npos, drawn) << second;
+  EXPECT_LT(restored, listed);
+  EXPECT_LT(listed, drawn);
+}
+
 // The chart page the program opens at every start is no page of the exit
 // kept for the next start: a second start shows it once, beside the market
 // quote page, as the first did.
