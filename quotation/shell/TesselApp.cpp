@@ -1356,6 +1356,26 @@ void CTesselApp::RunPageCommands() {
   // frame among them (the end of a run): nothing is given after it
   const HWND frameWindow = m_frame->GetSafeHwnd();
   for (const char* p = list; p && *p;) {
+    // "key" and a virtual key ("key34", Page Down): the key pressed in the
+    // page view in front, as the user presses it there
+    if (strncmp(p, "key", 3) == 0) {
+      const UINT key = static_cast<UINT>(strtoul(p + 3, nullptr, 10));
+      auto* page = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(m_frame));
+      if (CQVView* view = page ? qshell::FindFramePageView(page) : nullptr) {
+        view->SetFocus();
+        view->SendMessage(WM_KEYDOWN, key, 1);
+        if (::IsWindow(view->GetSafeHwnd())) view->SendMessage(WM_KEYUP, key, 1);
+      }
+      if (!::IsWindow(frameWindow)) return;
+      PumpWaitingMessages();
+      page = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(m_frame));
+      StockUserInfo* shown = page ? page->PageViewStock() : nullptr;
+      printf("Quotation: the key %u went to the page in front, it shows %s\n", key,
+             shown ? FixedText(shown->codeInfo.code, sizeof shown->codeInfo.code).GetString() : "nothing");
+      p = strchr(p, ',');
+      if (p) ++p;
+      continue;
+    }
     if (strncmp(p, "code", 4) == 0) {
       const char* end = strchr(p, ',');
       ShowPageCodes(m_frame, std::string(p + 4, end ? size_t(end - p - 4) : strlen(p + 4)).c_str());

@@ -3085,6 +3085,39 @@ TEST_F(ProgramTest, TheOpenPagesOfAnExitOpenAgainAtTheNextStart) {
   EXPECT_NE(std::string::npos, second.find(platform::GbkToUtf8("Quotation: the active page \"我的页面\""))) << second;
 }
 
+// A chart page opened for AU9999 and paged away with Page Down to AU9995 is
+// that instrument's page now: the keyboard wizard's AU9995 goes to it, no
+// second page opens; AU9999 has a page of its own again.
+TEST_F(ProgramTest, AChartPagePagedToAnotherInstrumentIsThatInstrumentsPage) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  auto u = [](const char* text) { return platform::GbkToUtf8(text); };
+  const struct {
+    const char* code;
+    const char* page;  // the page in front afterwards
+    std::string tabs;
+  } cases[] = {{"AU9995", "the same", u("市场报价, 技术分析-AU9995*")},
+               {"AU9999", "another", u("市场报价, 技术分析-AU9995, 技术分析-AU9999*")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ForgetLastPages();
+    int status = 0;
+    const std::string out =
+        Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                      "QUOTATION_PAGE_COMMANDS=30023,key34", std::string("QUOTATION_DRAG_CODE=") + c.code});
+    unlink(dir_.File("quotation.out").c_str());
+    EXPECT_EQ(0, status) << out;
+    ASSERT_NE(std::string::npos, out.find("Quotation: the key 34 went to the page in front, it shows AU9995\n")) << out;
+    EXPECT_NE(std::string::npos,
+              out.find(std::string("Quotation: the dragged ") + c.code + " went to the page (answer 1), " + c.page +
+                       " page in front shows " + c.code + "\n"))
+        << out;
+    const std::string tabs = "Quotation: the window tabs show ";
+    const size_t at = out.rfind(tabs);
+    ASSERT_NE(std::string::npos, at) << out;
+    EXPECT_EQ(c.tabs, out.substr(at + tabs.size(), out.find('\n', at) - at - tabs.size()));
+  }
+}
+
 // Chart pages of two instruments, the second in front: the exit keeps each
 // under its instrument, and the next start on the same folder opens both
 // again showing their instruments, in their order, the second in front,
