@@ -1841,6 +1841,37 @@ TEST_F(ProgramTest, TheQuoteTablesDetailPageIsNamedAndGoesBackToTheTable) {
       << out;
 }
 
+// The detail page an exit left is one of the last pages: kept under its
+// name beside the market quote page, it opens again at the next start with
+// the instrument it showed, in front as it was.
+TEST_F(ProgramTest, TheDetailPageOfAnExitOpensAgainWithItsInstrument) {
+  auto u = [](const char* text) { return platform::GbkToUtf8(text); };
+  int status = 0;
+  const std::string first = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                          "QUOTATION_PAGE_COMMANDS=26233"});
+  EXPECT_EQ(0, status) << first;
+  ASSERT_NE(std::string::npos, first.find(u("\"明细表-黄金9999\" shows CViewDetail display 104/0 of AU9999"))) << first;
+  EXPECT_NE(std::string::npos, first.find(u("Quotation: page file lastDisplay明细表.pgn saved: CViewDetail ")))
+      << first;
+  char list[256] = {0};
+  GetPrivateProfileStringA("页面", "缺省页面", "", list, sizeof list, (bin_ + "Setting/Orionel.ini").c_str());
+  EXPECT_STREQ("明细表 市场报价", list) << first;
+
+  const std::string second = Run(&status, {"QUOTATION_CHARTS=0"}).substr(first.size());
+  EXPECT_EQ(0, status) << second;
+  const size_t quote = second.find(u("Quotation: last page 市场报价 opened again\n"));
+  const size_t detail = second.find(u("Quotation: last page 明细表 opened again, showing AU9999\n"));
+  ASSERT_NE(std::string::npos, quote) << second;
+  ASSERT_NE(std::string::npos, detail) << second;
+  EXPECT_LT(quote, detail);
+  EXPECT_NE(std::string::npos, second.find(u("Quotation: the detail page's caption reads \"黄金9999[AU9999]-")))
+      << second;
+  const std::string tabs = "Quotation: the window tabs show ";
+  const size_t at = second.rfind(tabs);
+  ASSERT_NE(std::string::npos, at) << second;
+  EXPECT_EQ(u("市场报价, 明细表-黄金9999*"), second.substr(at + tabs.size(), second.find('\n', at) - at - tabs.size()));
+}
+
 // An indicator chosen on the market quote page (the tool column's "红白圈",
 // 29254) is for a chart: the technical analysis of the table's current row
 // opens first (one page style, style 1) and is the page in front.
