@@ -77,7 +77,10 @@ bool TakeFuturesAnswer(CDrawRTable& table, const void* notification, CQVView* vi
   const uint8_t* data = nullptr;
   int length = 0;
   StockUserInfo* stock = table.GetStock();
-  if (!NotifiedAnswer(notification, data, length) || !stock || !IsCurrentAnswer(data)) return false;
+  // the answer of the table's own newest request counts though the page
+  // has asked for more since (a switch of its display)
+  if (!NotifiedAnswer(notification, data, length) || !stock || !TakesAnswer(table, data, table.GetAskSerial()))
+    return false;
   AnswerReader answer(data, length);
   uint8_t record[FuturesRecord::Size] = {};
   auto copy = [&](int at) {

@@ -333,7 +333,10 @@ int CDrawRTable::NaturalHeight() const {
       int sum = 0;
       for (int p = 0; p < rowsPerGroup_ && g * rowsPerGroup_ + p < rowLines_.GetSize(); ++p) {
         const GridLineInfo* row = rowLines_.GetAt(g * rowsPerGroup_ + p);
-        if (!(row->flags & LineFlag::Flexible)) sum += row->size;
+        if (row->flags & LineFlag::Flexible) continue;
+        // an equal-share row's own height is its least one, the font's
+        // character height: a taller rectangle only spreads it
+        sum += (row->flags & LineFlag::EqualShare) && row->minimum > 0 ? row->minimum : row->size;
       }
       height = std::max(height, sum);
     }

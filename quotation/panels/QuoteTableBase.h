@@ -178,8 +178,10 @@ class CDrawRTable : public CQVDrawObj {
   // character height (20 pixels without a view).
   virtual RECT GetFitRect(const RECT& rect);
   // The height the rows take: those of the row definitions (the tallest
-  // group), or the rows shown of a one-row definition; with the header and
-  // the borders.
+  // group; an equal-share row at its least height, however much room an
+  // earlier rectangle gave it), or the rows shown of a one-row definition;
+  // with the header and the borders. A pane that stacks a form over other
+  // content gives it this much and the content the rest.
   int NaturalHeight() const;
   // A table of several row definitions whose rows, each at its least
   // height, are taller than its rectangle shows only the rows of each group
@@ -188,6 +190,8 @@ class CDrawRTable : public CQVDrawObj {
   void SetDropRowsThatDoNotFit(bool drop) { dropUnfit_ = drop; }
   // The rows per group shown: rowsPerGroup_ unless some are dropped.
   int GetFitRows() const { return fitRows_ >= 0 ? fitRows_ : rowsPerGroup_; }
+  // The serial of the table's own newest request (-1 before one).
+  int GetAskSerial() const { return askSerial_; }
 
   // ---- cells
   // 1 when the cell is visible, 0 when not, -1 for an invalid cell.

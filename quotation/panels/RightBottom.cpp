@@ -147,6 +147,14 @@ bool IsHongKongKind(PanelTableKind kind) {
   }
 }
 
+// The kind under which the pane keeps a table (StockTitle when it is none
+// of the pane's).
+PanelTableKind FormKindOf(const CQVDrawObj* table, const std::map<PanelTableKind, CQVDrawObj*>& tables) {
+  for (const auto& entry : tables)
+    if (entry.second == table) return entry.first;
+  return PanelTableKind::StockTitle;
+}
+
 bool IsFormKind(PanelTableKind kind) {
   switch (kind) {
     case PanelTableKind::StockForm1:
@@ -698,9 +706,18 @@ int CCutRBottom::LayoutPane(const RECT& given, RECT*, CQVView* view, int) {
     if (m_pMainForm) {
       RECT form = rect;
       form.top = titleBottom;
-      form.bottom = ViewHasStyle(HistoryDayStyle)
-                        ? rect.bottom
-                        : std::min<LONG>(rect.bottom, titleBottom + naturalHeight(m_pMainForm));
+      int height = naturalHeight(m_pMainForm);
+      // The futures form of five levels is taller than a small screen's pane:
+      // under it the tab's content (the tick list, the trend) keeps at least
+      // a third of the height below the title, and the form shows the rows
+      // that fit whole in the rest.
+      const bool formOnly = m_nSubPage == RTab::Quote || m_nSubPage == RTab::FuturesQuote ||
+                            m_nSubPage == RTab::ForeignQuote || m_nSubPage == RTab::QuoteOnly ||
+                            m_nSubPage == RTab::Etf;
+      const PanelTableKind kind = FormKindOf(m_pMainForm, m_tables);
+      if (!formOnly && (kind == PanelTableKind::FuturesFormA || kind == PanelTableKind::FuturesFormB))
+        height = std::min<int>(height, (rect.bottom - titleBottom) * 2 / 3);
+      form.bottom = ViewHasStyle(HistoryDayStyle) ? rect.bottom : std::min<LONG>(rect.bottom, titleBottom + height);
       m_pMainForm->SetRect(form, view);
       content.top = form.bottom;
     }

@@ -686,6 +686,17 @@ void CQVChildFrame::OnMDIActivate(BOOL activate, CWnd* activated, CWnd* deactiva
 }
 
 void CQVChildFrame::UpdatePageCaption(const CString& given, bool keep) {
+  // a technical-analysis page is filed under the instrument it shows now,
+  // not the one it was opened with: a request for the instrument it paged
+  // to finds it
+  if (m_PageInfo.name == TechnicalAnalysisPage)
+    if (StockUserInfo* shown = PageViewStock()) {
+      const CString code = shown->GetCode();
+      if (!code.IsEmpty() && FindOpenPage(code) != this) {
+        UnregisterFramePage(this);
+        RegisterOpenPage(this, code, this);
+      }
+    }
   // the caption follows what the page shows now: built anew at every call
   const CString text = given.IsEmpty() && !keep ? PageCaptionText() : given;
   const CString& name = m_PageInfo.name;

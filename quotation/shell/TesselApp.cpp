@@ -328,20 +328,32 @@ void TraceRightPane(CDlgToolBarRight* panel) {
     shown.IntersectRect(&shown, &inside);
   }
   view->ScreenToClient(&shown);
-  CRect pane(0, 0, 0, 0);
-  if (CQVBase* active = view->GetActivePane()) {
+  CClientDC dc(view);
+  const int dpiX = dc.GetDeviceCaps(LOGPIXELSX), dpiY = dc.GetDeviceCaps(LOGPIXELSY);
+  const POINT origin = view->LPtoDPPoint(POINT{0, 0});
+  auto pixels = [](long value, int dpi) { return static_cast<int>((value * dpi + (value < 0 ? -50 : 50)) / 100); };
+  auto placed = [&](CQVBase* object) {
     RECT logical{};
-    active->GetObjectRect(logical);
-    CClientDC dc(view);
-    const int dpiX = dc.GetDeviceCaps(LOGPIXELSX), dpiY = dc.GetDeviceCaps(LOGPIXELSY);
-    const POINT origin = view->LPtoDPPoint(POINT{0, 0});
-    auto pixels = [](long value, int dpi) { return static_cast<int>((value * dpi + (value < 0 ? -50 : 50)) / 100); };
-    pane.SetRect(pixels(logical.left, dpiX) + origin.x, pixels(logical.top, dpiY) + origin.y,
+    object->GetObjectRect(logical);
+    return CRect(pixels(logical.left, dpiX) + origin.x, pixels(logical.top, dpiY) + origin.y,
                  pixels(logical.right, dpiX) + origin.x, pixels(logical.bottom, dpiY) + origin.y);
-  }
+  };
+  CRect pane(0, 0, 0, 0);
+  if (CQVBase* active = view->GetActivePane()) pane = placed(active);
   printf("Quotation: the right view's client is %ldx%ld, its pane %ld,%ld-%ld,%ld, its shown part %ld,%ld-%ld,%ld\n",
          long(client.Width()), long(client.Height()), long(pane.left), long(pane.top), long(pane.right),
          long(pane.bottom), long(shown.left), long(shown.top), long(shown.right), long(shown.bottom));
+  // the objects the pane shows, top to bottom as placed
+  std::string objects;
+  for (CQVBase* object : view->objects) {
+    if (!object || !object->IsVisible()) continue;
+    const CRect at = placed(object);
+    char one[160];
+    snprintf(one, sizeof one, "%s%s %ld,%ld-%ld,%ld", objects.empty() ? "" : ", ",
+             object->GetRuntimeClass()->m_lpszClassName, long(at.left), long(at.top), long(at.right), long(at.bottom));
+    objects += one;
+  }
+  printf("Quotation: the right view shows %s\n", objects.c_str());
 }
 
 // Whether the main frame's routing enables a command now (its update
@@ -1347,6 +1359,26 @@ void CTesselApp::RunPageCommands() {
   // frame among them (the end of a run): nothing is given after it
   const HWND frameWindow = m_frame->GetSafeHwnd();
   for (const char* p = list; p && *p;) {
+    // "key" and a virtual key ("key34", Page Down): the key pressed in the
+    // page view in front, as the user presses it there
+    if (strncmp(p, "key", 3) == 0) {
+      const UINT key = static_cast<UINT>(strtoul(p + 3, nullptr, 10));
+      auto* page = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(m_frame));
+      if (CQVView* view = page ? qshell::FindFramePageView(page) : nullptr) {
+        view->SetFocus();
+        view->SendMessage(WM_KEYDOWN, key, 1);
+        if (::IsWindow(view->GetSafeHwnd())) view->SendMessage(WM_KEYUP, key, 1);
+      }
+      if (!::IsWindow(frameWindow)) return;
+      PumpWaitingMessages();
+      page = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(m_frame));
+      StockUserInfo* shown = page ? page->PageViewStock() : nullptr;
+      printf("Quotation: the key %u went to the page in front, it shows %s\n", key,
+             shown ? FixedText(shown->codeInfo.code, sizeof shown->codeInfo.code).GetString() : "nothing");
+      p = strchr(p, ',');
+      if (p) ++p;
+      continue;
+    }
     if (strncmp(p, "code", 4) == 0) {
       const char* end = strchr(p, ',');
       ShowPageCodes(m_frame, std::string(p + 4, end ? size_t(end - p - 4) : strlen(p + 4)).c_str());

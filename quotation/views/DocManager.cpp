@@ -51,9 +51,11 @@ CViewCutPage* FramePage(CFrameWnd* frame) {
   return view ? view->Page() : nullptr;
 }
 
-// The frame's current instrument code: what its page record opens, else
-// what its page shows.
+// The frame's current instrument code: the instrument its page shows (a
+// page paged away from the one it was opened with shows another), else the
+// code its page's request names, else what its page record opens.
 CString FrameCode(CQVChildFrame* frame) {
+  if (StockUserInfo* shown = frame->PageViewStock()) return shown->GetCode();
   if (CViewCutPage* page = FramePage(frame)) {
     const CString shown = page->displayRequest.code.GetCode();
     if (!shown.IsEmpty()) return shown;

@@ -9,10 +9,12 @@
 #include "platform/winstr.h"
 #include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/chart/StockListHolder.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/DockBars.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/PageCommands.h"
 #include "quotation/shell/ShellRules.h"
 #include "quotation/views/DocManager.h"
@@ -157,6 +159,59 @@ void ForgetOtherTechnicalPages(const std::vector<CString>& saved) {
   } while (::FindNextFileA(search, &found));
   ::FindClose(search);
   for (const CString& name : layouts) ::DeleteFileA(LayoutFile(name));
+}
+
+// The technical-analysis pages opened again before the instrument list was
+// in (a start without stored code tables): the code each was saved with.
+// Once a rebuild of the lists has them, each page that still shows nothing
+// shows its instrument, as one handed to it by the keyboard wizard.
+class WaitingPages : public StockListHolder {
+ public:
+  void Add(CQVChildFrame* frame, const CString& code) { waiting_.push_back({frame->GetSafeHwnd(), code}); }
+  void NoteListedStocks(const ListedStocks&) override {}
+  void RefindListedStocks() override {
+    std::vector<Waiting> still;
+    for (const Waiting& page : waiting_) {
+      auto* frame =
+          ::IsWindow(page.window) ? dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(page.window)) : nullptr;
+      // closed, or turned to another instrument since
+      if (!frame) continue;
+      const CString shownNow = ShownCode(frame);
+      if (!shownNow.IsEmpty() && shownNow != page.code) continue;
+      StockUserInfo* stock = FindStock(page.code, 0, FindFlag::Code, 0);
+      CQVView* view = qshell::FindFramePageView(frame);
+      if (!stock || !view) {
+        still.push_back(page);
+        continue;
+      }
+      struct {
+        int32_t kind;
+        CWnd* page;
+        StockUserInfo* stock;
+      } shown{1, view, stock};
+      view->SendMessage(WM_USER + 101, 0, reinterpret_cast<LPARAM>(&shown));
+      if (::IsWindow(page.window)) frame->UpdatePageCaption(CString());
+      if (getenv("QUOTATION_TRACE")) {
+        printf("Quotation: last page %s-%s shows %s once the instrument list is in\n",
+               platform::GbkToUtf8(TechnicalPrefix).c_str(), static_cast<const char*>(page.code),
+               ::IsWindow(page.window) ? static_cast<const char*>(ShownCode(frame)) : "nothing");
+        fflush(stdout);
+      }
+    }
+    waiting_.swap(still);
+  }
+
+ private:
+  struct Waiting {
+    HWND window;
+    CString code;
+  };
+  std::vector<Waiting> waiting_;
+};
+
+WaitingPages& PagesWaitingForTheList() {
+  static auto* pages = new WaitingPages;  // a holder may be asked after the statics end
+  return *pages;
 }
 
 }  // namespace
@@ -312,6 +367,8 @@ bool lastpages::RestoreOpenPages(CQVChildFrame** last) {
       frame->ApplyPageInfo(ToFramePage(record), true);
       frame->FirstPageStartUp();
       frame->UpdatePageCaption(CString());
+      if (record.name == TechnicalPrefix && !record.openCodes.IsEmpty() && ShownCode(frame).IsEmpty())
+        PagesWaitingForTheList().Add(frame, record.openCodes);
       opened = frame->GetSafeHwnd();
       if (last) *last = frame;
     }

@@ -166,6 +166,44 @@ TEST(FuturesForm, APaneTooLowForTheFormShowsTheRowsThatFitWhole) {
       EXPECT_LE(cell.bottom, placed.bottom);
       if (c.rows < 22) EXPECT_EQ(0, form->GetCellRect(0, group * 22 + c.rows, cell)) << "the first row dropped";
     }
+    // the room a taller rectangle gave the rows is no part of the form's
+    // own height, which a pane gives it before the content under it
+    EXPECT_EQ(form->NaturalHeight(), natural);
+  }
+}
+
+// The chart page asks for its own data after the right panel (a switch of
+// its display does): the program's serial moves on, yet the answer of the
+// form's own newest request is the form's; a stranger's answer is not,
+// nor an own answer of an older request.
+TEST(FuturesForm, TheAnswerOfItsOwnRequestIsTakenThoughThePageAskedSince) {
+  FuturesFixture gold(0x6101, "AUTD");
+  auto form = Make<CDrawRFuturesForm>(gold, QuoteTableKind::FuturesForm);
+  ASSERT_NE(form, nullptr);
+  const int serial = AdvanceRequestSerial(1);
+  int16_t length = 0;
+  std::unique_ptr<uint8_t[]> request(static_cast<uint8_t*>(form->MakeAskData(nullptr, serial, 0, &length, 0, 0, 0)));
+  ASSERT_TRUE(request);
+  auto answerOf = [&](int32_t last, uint32_t key, int answerSerial) {
+    std::vector<uint8_t> bytes = gold.RealTimeAnswer(FuturesRecordOf(last, 1200, 0, 1, 1));
+    Put<uint32_t>(bytes, 4, key);
+    bytes[2] = static_cast<uint8_t>(answerSerial);
+    return bytes;
+  };
+  AdvanceRequestSerial(1);
+  const std::string empty(form->CellText(0, 11));
+  const struct {
+    const char* what;
+    uint32_t key;
+    int serial;
+    const char* last;  // 最新 after the answer
+  } cases[] = {{"a stranger's", 0, serial, empty.c_str()},
+               {"an own older request's", form->GetRequestKey(), serial - 1, empty.c_str()},
+               {"its own newest request's", form->GetRequestKey(), serial, "+10.10"}};
+  for (const auto& c : cases) {
+    Notified answer(answerOf(1010, c.key, c.serial));
+    form->OnAnswerData(answer.get(), &gold.framed.view);
+    EXPECT_EQ(std::string(form->CellText(0, 11)), c.last) << c.what;
   }
 }
 

@@ -1947,6 +1947,37 @@ TEST_F(ProgramTest, TheQuoteTablesDetailPageIsNamedAndGoesBackToTheTable) {
       << out;
 }
 
+// The detail page an exit left is one of the last pages: kept under its
+// name beside the market quote page, it opens again at the next start with
+// the instrument it showed, in front as it was.
+TEST_F(ProgramTest, TheDetailPageOfAnExitOpensAgainWithItsInstrument) {
+  auto u = [](const char* text) { return platform::GbkToUtf8(text); };
+  int status = 0;
+  const std::string first = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                          "QUOTATION_PAGE_COMMANDS=26233"});
+  EXPECT_EQ(0, status) << first;
+  ASSERT_NE(std::string::npos, first.find(u("\"明细表-黄金9999\" shows CViewDetail display 104/0 of AU9999"))) << first;
+  EXPECT_NE(std::string::npos, first.find(u("Quotation: page file lastDisplay明细表.pgn saved: CViewDetail ")))
+      << first;
+  char list[256] = {0};
+  GetPrivateProfileStringA("页面", "缺省页面", "", list, sizeof list, (bin_ + "Setting/Orionel.ini").c_str());
+  EXPECT_STREQ("明细表 市场报价", list) << first;
+
+  const std::string second = Run(&status, {"QUOTATION_CHARTS=0"}).substr(first.size());
+  EXPECT_EQ(0, status) << second;
+  const size_t quote = second.find(u("Quotation: last page 市场报价 opened again\n"));
+  const size_t detail = second.find(u("Quotation: last page 明细表 opened again, showing AU9999\n"));
+  ASSERT_NE(std::string::npos, quote) << second;
+  ASSERT_NE(std::string::npos, detail) << second;
+  EXPECT_LT(quote, detail);
+  EXPECT_NE(std::string::npos, second.find(u("Quotation: the detail page's caption reads \"黄金9999[AU9999]-")))
+      << second;
+  const std::string tabs = "Quotation: the window tabs show ";
+  const size_t at = second.rfind(tabs);
+  ASSERT_NE(std::string::npos, at) << second;
+  EXPECT_EQ(u("市场报价, 明细表-黄金9999*"), second.substr(at + tabs.size(), second.find('\n', at) - at - tabs.size()));
+}
+
 // An indicator chosen on the market quote page (the tool column's "红白圈",
 // 29254) is for a chart: the technical analysis of the table's current row
 // opens first (one page style, style 1) and is the page in front.
@@ -2694,6 +2725,7 @@ struct ScreenSize {
   const char* screen;
   long minHeight, maxHeight;  // the right view's height the screen leaves
   long formRows;              // the futures form's rows a block shown
+  long tickHeight;            // the least height the tick list keeps
   friend void PrintTo(const ScreenSize& size, std::ostream* out) { *out << size.screen; }
 };
 
@@ -2721,19 +2753,35 @@ TEST_P(RightPaneOnScreenTest, TheRightViewsPaneFillsItsShownAreaBelowTheStrip) {
   EXPECT_LE(height, GetParam().maxHeight) << line;
   EXPECT_EQ((std::vector<long>{0, 20, width, height}), std::vector<long>(pane, pane + 4)) << line;
   EXPECT_EQ((std::vector<long>{0, 0, width, height}), std::vector<long>(shown, shown + 4)) << line;
-  // the futures form's rows a block that fit the pane whole: on the small
-  // screen the last drops (no row cut at the view's edge), on the large one
-  // all 22 show
+  // the futures form's rows a block that fit whole above the tick tab's
+  // list, which keeps room for its rows: on the small screen the form gives
+  // up its last rows, on the large one all 22 show
   const std::string form = "Quotation: the right panel's CDrawRFuturesForm of AUTD shows ";
   const size_t texts = out.find(form);
   ASSERT_NE(std::string::npos, texts) << out;
   const std::string rows = out.substr(texts, out.find('\n', texts) - texts);
   EXPECT_EQ(GetParam().formRows, std::count(rows.begin(), rows.end(), ';') + 1) << rows;
+  const std::string objects = "Quotation: the right view shows ";
+  const size_t placed = out.find(objects, at);
+  ASSERT_NE(std::string::npos, placed) << out;
+  const std::string shows = out.substr(placed, out.find('\n', placed) - placed);
+  long formBox[4] = {}, tickBox[4] = {};
+  const size_t formAt = shows.find("CDrawRFuturesForm "), tickAt = shows.find("CDrawRStockTick ");
+  ASSERT_NE(std::string::npos, formAt) << shows;
+  ASSERT_NE(std::string::npos, tickAt) << shows;
+  ASSERT_EQ(4, sscanf(shows.c_str() + formAt, "CDrawRFuturesForm %ld,%ld-%ld,%ld", &formBox[0], &formBox[1],
+                      &formBox[2], &formBox[3]))
+      << shows;
+  ASSERT_EQ(4, sscanf(shows.c_str() + tickAt, "CDrawRStockTick %ld,%ld-%ld,%ld", &tickBox[0], &tickBox[1], &tickBox[2],
+                      &tickBox[3]))
+      << shows;
+  EXPECT_LE(formBox[3], tickBox[1]) << "the list starts under the form\n" << shows;
+  EXPECT_GE(height - tickBox[1], GetParam().tickHeight) << "the list's room\n" << shows;
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, RightPaneOnScreenTest,
-                         ::testing::Values(ScreenSize{"800x600x24", 400, 600, 21},
-                                           ScreenSize{"1280x1024x24", 800, 1024, 22}),
+                         ::testing::Values(ScreenSize{"800x600x24", 400, 600, 14, 120},
+                                           ScreenSize{"1280x1024x24", 800, 1024, 22, 300}),
                          [](const ::testing::TestParamInfo<ScreenSize>& info) {
                            return std::string(info.param.screen);
                          });
@@ -3174,6 +3222,39 @@ TEST_F(ProgramTest, TheOpenPagesOfAnExitOpenAgainAtTheNextStart) {
   EXPECT_NE(std::string::npos, second.find(platform::GbkToUtf8("Quotation: the active page \"我的页面\""))) << second;
 }
 
+// A chart page opened for AU9999 and paged away with Page Down to AU9995 is
+// that instrument's page now: the keyboard wizard's AU9995 goes to it, no
+// second page opens; AU9999 has a page of its own again.
+TEST_F(ProgramTest, AChartPagePagedToAnotherInstrumentIsThatInstrumentsPage) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  auto u = [](const char* text) { return platform::GbkToUtf8(text); };
+  const struct {
+    const char* code;
+    const char* page;  // the page in front afterwards
+    std::string tabs;
+  } cases[] = {{"AU9995", "the same", u("市场报价, 技术分析-AU9995*")},
+               {"AU9999", "another", u("市场报价, 技术分析-AU9995, 技术分析-AU9999*")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    ForgetLastPages();
+    int status = 0;
+    const std::string out =
+        Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                      "QUOTATION_PAGE_COMMANDS=30023,key34", std::string("QUOTATION_DRAG_CODE=") + c.code});
+    unlink(dir_.File("quotation.out").c_str());
+    EXPECT_EQ(0, status) << out;
+    ASSERT_NE(std::string::npos, out.find("Quotation: the key 34 went to the page in front, it shows AU9995\n")) << out;
+    EXPECT_NE(std::string::npos,
+              out.find(std::string("Quotation: the dragged ") + c.code + " went to the page (answer 1), " + c.page +
+                       " page in front shows " + c.code + "\n"))
+        << out;
+    const std::string tabs = "Quotation: the window tabs show ";
+    const size_t at = out.rfind(tabs);
+    ASSERT_NE(std::string::npos, at) << out;
+    EXPECT_EQ(c.tabs, out.substr(at + tabs.size(), out.find('\n', at) - at - tabs.size()));
+  }
+}
+
 // Chart pages of two instruments, the second in front: the exit keeps each
 // under its instrument, and the next start on the same folder opens both
 // again showing their instruments, in their order, the second in front,
@@ -3308,6 +3389,45 @@ TEST_F(ProgramTest, AMarketKindRestoredBehindChartPagesBeforeTheInstrumentListSh
     EXPECT_LT(front, rows) << "the page in front shows its table";
     EXPECT_EQ(std::string::npos, second.find("did not end within")) << second;
   }
+}
+
+// The chart pages an exit left, at a start whose stored code tables have
+// gone: the page in front opens again before the server has listed its
+// instrument and shows nothing; once the list is in it shows AUTD, its
+// trend pane drawing the server's day.
+TEST_F(ProgramTest, AChartPageRestoredBeforeTheInstrumentListShowsItsInstrumentOnceTheListIsIn) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  auto u = [](const char* text) { return platform::GbkToUtf8(text); };
+  int status = 0;
+  const std::string first = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                          "QUOTATION_PAGE_COMMANDS=30023", "QUOTATION_DRAG_CODE=AUTD"});
+  EXPECT_EQ(0, status) << first;
+  char list[256] = {0};
+  GetPrivateProfileStringA("页面", "缺省页面", "", list, sizeof list, (bin_ + "Setting/Orionel.ini").c_str());
+  ASSERT_STREQ("技术分析-AUTD 技术分析-AU9999 市场报价", list) << first;
+  int removed = 0;
+  if (DIR* folder = opendir((bin_ + "InitDat").c_str())) {
+    while (dirent* entry = readdir(folder)) {
+      const std::string name = entry->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".int") == 0 &&
+          unlink((bin_ + "InitDat/" + name).c_str()) == 0)
+        ++removed;
+    }
+    closedir(folder);
+  }
+  ASSERT_GT(removed, 0);
+
+  const std::string second = Run(&status, {"QUOTATION_CHARTS=0"}).substr(first.size());
+  EXPECT_EQ(0, status) << second;
+  const size_t restored = second.find(u("Quotation: last page 技术分析-AUTD opened again\n"));
+  const size_t listed =
+      second.find(u("Quotation: last page 技术分析-AUTD shows AUTD once the instrument list is in\n"));
+  const size_t drawn = second.find("Quotation: page CViewQuote shows AUTD in its trend pane, ");
+  ASSERT_NE(std::string::npos, restored) << "the list came after the page opened\n" << second;
+  ASSERT_NE(std::string::npos, listed) << second;
+  ASSERT_NE(std::string::npos, drawn) << second;
+  EXPECT_LT(restored, listed);
+  EXPECT_LT(listed, drawn);
 }
 
 // The chart page the program opens at every start is no page of the exit
