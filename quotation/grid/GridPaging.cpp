@@ -72,6 +72,34 @@ int CQVGridCtrl::BuildPages(int rowCount, int rowToShow, DWORD flags) {
   return 1;
 }
 
+int CQVGridCtrl::ResizePages(int rowCount) {
+  const int sections = m_nSectionCount > 1 ? m_nSectionCount : 1;
+  const int perScreen = m_nRowsPerSection * sections;
+  if (rowCount <= m_nFixedRowCount || perScreen < 1 || m_Pages.GetSize() == 0) return 0;
+  // the pages up to the last one that still starts inside the rows stay
+  int kept = 0;
+  while (kept < m_Pages.GetSize() && m_Pages[kept]->firstRow < rowCount) ++kept;
+  SetPageArraySize(std::max(kept, 1));
+  PAGEINFO* last = m_Pages[m_Pages.GetSize() - 1];
+  if (kept == 0) last->firstRow = m_nFixedRowCount;
+  for (int page = 0; page + 1 < m_Pages.GetSize(); ++page)
+    m_Pages[page]->lastRow = std::min(m_Pages[page]->lastRow, rowCount - 1);
+  last->lastRow = std::min(last->firstRow + perScreen - 1, rowCount - 1);
+  while (last->lastRow < rowCount - 1) {
+    PAGEINFO* next = new PAGEINFO;
+    next->firstRow = last->lastRow + 1;
+    next->lastRow = std::min(next->firstRow + perScreen - 1, rowCount - 1);
+    m_Pages.Add(next);
+    last = next;
+  }
+  m_nPagedRowCount = rowCount;
+  m_nPageCount = static_cast<int>(m_Pages.GetSize());
+  if (m_nCurPage >= m_nPageCount) m_nCurPage = m_nPageCount - 1;
+  UpdatePagedScrollBars();
+  SetScrollPosition(1, m_nCurPage == m_nPageCount - 1 ? m_nCurPage + 1 : m_nCurPage);
+  return 1;
+}
+
 void CQVGridCtrl::SetPageArraySize(int count) {
   while (m_Pages.GetSize() > count) {
     delete m_Pages[m_Pages.GetSize() - 1];

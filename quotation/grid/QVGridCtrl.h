@@ -409,6 +409,9 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   int CountPages(int rowCount, int* rowsPerPage);
   int BuildPages(int rowCount, int rowToShow, DWORD flags);
   void SetPageArraySize(int count);
+  // Fits the pages to a new number of rows and keeps the page shown (the
+  // last page when it starts past the rows); 0 without pages to fit.
+  int ResizePages(int rowCount);
   int AppendRows(int count);
   // Moves the page boundaries one row up (the row above the current page
   // comes into view) or down, then shows the row next to `row`; 1 when

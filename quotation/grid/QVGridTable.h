@@ -236,6 +236,13 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc, public StockList
   // row in the server's order (instruments the program does not know are
   // left out); needs a current page and a drop target.
   virtual void OnSortedAnswer(const BYTE* records, size_t length, int count);
+  // A paged table shows the server's ranking of `total` instruments.
+  void FitRowsToRanking(int total);
+  // The list the server ranks: the whole list while the rows hold its
+  // ranking of fewer.
+  const CArray<StockUserInfo*, StockUserInfo*>& RankedList() const;
+  // A sorted answer without positions for the page from `firstData`.
+  void OnUnrankedAnswer(int total, int firstData);
   // The sorted pages of the server the table has shown.
   int GetSortedPagesShown() const { return m_nSortedPagesShown; }
   virtual int FindRowOfStock(const CodeInfo& code);
@@ -368,8 +375,9 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc, public StockList
   int m_nAskSerial = -1;  // of the table's newest request, none yet
   CArray<StockUserInfo*, StockUserInfo*> m_ayRowStock;
   // The whole row list while a paged table shows the server's ranking of
-  // fewer instruments (the list then holds that many): the list again once
-  // the server no longer sorts the rows, empty otherwise.
+  // another number of instruments (the list then holds that many): the list
+  // the server ranks and the list again once the server no longer sorts the
+  // rows, empty otherwise.
   CArray<StockUserInfo*, StockUserInfo*> m_ayUnrankedStock;
   int m_nRequestFirst = 0;
   int m_nRequestEnd = 0;

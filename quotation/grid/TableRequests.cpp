@@ -103,8 +103,14 @@ void CQVGridTable::SetSettingCategory(short codeType) {
   std::memcpy(m_TableSetting + kSettingCodeOffset, &codeType, sizeof codeType);
 }
 
+const CArray<StockUserInfo*, StockUserInfo*>& CQVGridTable::RankedList() const {
+  return m_ayUnrankedStock.IsEmpty() ? m_ayRowStock : m_ayUnrankedStock;
+}
+
 bool CQVGridTable::GetSortRequestClass(int columnId, int* count, WORD* requestClass) {
-  const int dataRows = static_cast<int>(m_ayRowStock.GetSize()) - m_nFixedRowCount;
+  // the server ranks the whole list, also while the rows hold its ranking
+  // of fewer
+  const int dataRows = static_cast<int>(RankedList().GetSize()) - m_nFixedRowCount;
   DWORD kind = GetSettingKind();
   if ((kind & kRequestClassMask) == kClassCategory || (kind & kRequestClassMask) == kClassOther) {
     *count = (columnId == kTurnover || columnId == kPriceEarnings) ? dataRows : 0;
@@ -195,9 +201,14 @@ RequestPacket CQVGridTable::MakeAskData(BYTE serial, CArray<StockUserInfo*, Stoc
     std::memcpy(body + 12, &n, 2);
     // The server ranks the listed codes and sends the page's positions of
     // that ranking: the list goes whole, whichever page is shown.
+    const CArray<StockUserInfo*, StockUserInfo*>& ranked = RankedList();
+    auto listed = [&](int k) {
+      const INT_PTR index = m_nFixedRowCount + k;
+      return index < ranked.GetSize() ? ranked[index] : nullptr;
+    };
     if (requestClass == kListRequestClass) {
       for (int k = 0; k < count; ++k) {
-        StockUserInfo* stock = GetRowStockByIndex(m_nFixedRowCount + k);
+        StockUserInfo* stock = listed(k);
         if (stock) std::memcpy(body + 16 + 8 * k, &stock->codeInfo, 8);
         if (stock && k == 0) std::memcpy(packet.data() + 8, &stock->codeInfo, 8);
         if (rows && stock) rows->Add(stock);
@@ -207,7 +218,7 @@ RequestPacket CQVGridTable::MakeAskData(BYTE serial, CArray<StockUserInfo*, Stoc
     }
     if (floats) {
       for (int k = 0; k < count; ++k) {
-        StockUserInfo* stock = GetRowStockByIndex(m_nFixedRowCount + k);
+        StockUserInfo* stock = listed(k);
         double value = 0;
         if (stock && s_financeLookup)
           value = id == kTurnover ? s_financeLookup(stock, kTurnover)
@@ -291,18 +302,18 @@ void CQVGridTable::OnCommNotify(int kind, const BYTE* answer, size_t length) {
   if (type == kSortedPageRequest) {
     const int count = static_cast<short>(ReadShort(answer + 16));
     const PAGEINFO* page = GetCurRowData();
-    if (count <= 0 || !page) return;
-    // The server's total decides the pages: the list grows or shrinks to it.
+    if (!page) return;
+    // The server's total decides the pages: the list grows or shrinks to it
+    // and the page shown stays.
     const int total = static_cast<short>(ReadShort(answer + 18));
     const int dataRows = static_cast<int>(m_ayRowStock.GetSize()) - m_nFixedRowCount;
+    const int firstData = page->firstRow - m_nFixedRowCount;
+    if (count <= 0) {
+      OnUnrankedAnswer(total, firstData);
+      return;
+    }
     if (total > 0 && total != dataRows) {
-      if (m_bPaging) {
-        // the instruments the server does not rank come back once it no
-        // longer sorts the rows
-        if (total < dataRows && m_ayUnrankedStock.IsEmpty()) m_ayUnrankedStock.Copy(m_ayRowStock);
-        BuildPages(total + 1, 1, 0);
-        m_ayRowStock.SetSize(total + 1);
-      }
+      if (m_bPaging) FitRowsToRanking(total);
     } else if (m_bPaging && count < page->lastRow - page->firstRow + 1) {
       const int first = page->firstRow;
       BuildPages(first + count, first + count - 1, 0);
@@ -315,6 +326,31 @@ void CQVGridTable::OnCommNotify(int kind, const BYTE* answer, size_t length) {
     const int count = static_cast<int>(ReadLong(answer + kDetailCountOffset));
     if (count > 0) OnRealTimeAnswer(answer, length, count);
   }
+}
+
+void CQVGridTable::FitRowsToRanking(int total) {
+  // the instruments the server does not rank come back once it no longer
+  // sorts the rows
+  if (m_ayUnrankedStock.IsEmpty()) m_ayUnrankedStock.Copy(m_ayRowStock);
+  m_ayRowStock.SetSize(total + m_nFixedRowCount);
+  if (!ResizePages(total + m_nFixedRowCount)) BuildPages(total + m_nFixedRowCount, m_nFixedRowCount, 0);
+  if (PAGEINFO* page = GetCurRowData()) FillPageRows(*page);
+}
+
+void CQVGridTable::OnUnrankedAnswer(int total, int firstData) {
+  if (!IsSortKeyStale()) return;
+  if (m_bPaging && total > 0 && firstData >= total) {
+    // the page lies past the server's set: its last page is asked for
+    FitRowsToRanking(total);
+    RequestRealTimeData();
+    return;
+  }
+  // The server cannot rank the rows by the column: they stay in the list's
+  // order and show their own data (the request brings back a list the
+  // ranking had cut).
+  CQVGridCtrl::ClearSort();
+  if (PAGEINFO* page = m_ayUnrankedStock.IsEmpty() ? GetCurRowData() : nullptr) FillPageRows(*page);
+  RequestRealTimeData();
 }
 
 int CQVGridTable::FindRowOfStock(const CodeInfo& code) {

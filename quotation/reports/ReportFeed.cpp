@@ -127,7 +127,8 @@ void TraceTableClick(CQVGridTable* grid) {
 // as the user clicks it (once, or that many times), then the codes of the
 // rows in their new order. A column the server sorts is clicked once: its
 // rows are written as the server's sorted page fills them, then once more
-// after the table's next request.
+// after the table's next request; one it cannot rank by ends the sort and
+// the rows are written in their order.
 namespace reportfeed_local {
 struct PendingSort {
   CTableBaseWnd* table = nullptr;
@@ -196,6 +197,13 @@ void TraceSortedAnswer(CTableBaseWnd* table, int answerType) {
   constexpr int kSortedPageAnswer = 0x0203;
   if (answerType != kSortedPageAnswer || !table || table != g_pendingSort.table) return;
   CQVGridTable* grid = table->GetGridTable();
+  if (grid && grid->GetSortColumn() < 0 && grid->GetSortedPagesShown() == g_pendingSort.pagesShown) {
+    printf("Quotation: the server ranked no rows of the market quote table by %d, which keeps its order: %s\n",
+           g_pendingSort.columnId, RowCodes(grid, -1).c_str());
+    TraceSortedRequest(grid);
+    g_pendingSort = PendingSort();
+    return;
+  }
   // an answer to a request the table has asked again since shows nothing
   if (!grid || grid->GetSortedPagesShown() == g_pendingSort.pagesShown) return;
   g_pendingSort.pagesShown = grid->GetSortedPagesShown();

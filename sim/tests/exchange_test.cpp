@@ -898,6 +898,130 @@ TEST_F(ExchangeTest, ASessionWithoutLoginAndValuesWithLineBreaksAreRefused) {
   EXPECT_EQ(Ask("1020", "demo01", {{"acct_no", "demo01"}, {"qry_fund", "1"}}).code, "00000000");
 }
 
+// The pledge, fixing-price and take-delivery desks act for the session's
+// own customer only, named by its login id or by the customer number its
+// pledge registrations carry: another customer's number, a session without
+// a login and a value with a line break are refused, and nothing is done
+// or told for them.
+TEST_F(ExchangeTest, TheSideDesksActForTheSessionsOwnCustomerOnly) {
+  const Pairs on = {{"oper_flag", "1"}, {"acct_no", "demo02"}, {"prod_code", "SHAU"}, {"game_id", "G01"}};
+  const Pairs apply = {{"oper_flag", "2"}, {"variety_id", "Au"}, {"app_amount", "100"},
+                       {"take_man", "x"},  {"cert_num", "1"},    {"app_pwd", "123456"}};
+  const struct {
+    const char* code;
+    const char* user;
+    Pairs pairs;
+    const char* result;
+  } cases[] = {
+      {"F406", "demo01", on, "HJ400101"},
+      {"5106", "demo02", {{"oper_flag", "8"}, {"impawn_check_no", "DJ000002"}, {"acct_no", "1000000001"}}, "HJ400101"},
+      {"5035", "demo02", {{"oper_flag", "4"}, {"local_impawn_no", "LI000001"}, {"acct_no", "1000000002"}}, "HJ503501"},
+      {"5035", "demo02", {{"oper_flag", "5"}, {"local_impawn_no", "LI000002"}}, "HJ503501"},
+      {"F406", "nobody", {{"oper_flag", "1"}, {"prod_code", "SHAU"}, {"game_id", "G01"}}, "HJ100103"},
+      {"4401", "", {{"prod_code", "SHAU"}, {"bs", "b"}, {"entr_amount", "1"}, {"order_type", "1"}}, "HJ100103"},
+      {"5034", "nobody", {{"oper_flag", "1"}}, "HJ100103"},
+      {"5101", "", apply, "HJ100103"},
+      {"G501", "nobody", {{"oper_flag", "1"}, {"sheet_no", "TH000001"}, {"new_take_pwd", "111111"}}, "HJ100103"},
+      {"F406", "demo01", {{"oper_flag", "1"}, {"acct_no", "demo01"}, {"game_id", "G01\noperation_type=1"}}, "HJ100104"},
+      {"4401",
+       "demo01",
+       {{"prod_code", "SHAU"},
+        {"bs", "b"},
+        {"entr_amount", "1"},
+        {"order_type", "1"},
+        {"client_serial_no", "7\r\norder_no=FAKE"}},
+       "HJ100104"},
+      {"5101", "demo01",
+       [&] {
+         Pairs p = apply;
+         p["take_man"] = "x\n@table htm_take_sheet_detail";
+         return p;
+       }(),
+       "HJ100104"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.code) + " as '" + c.user + "'");
+    Reply r = Ask(c.code, c.user, c.pairs);
+    EXPECT_EQ(r.code, c.result) << r.pairs["rsp_msg"];
+    for (const char* key : {"operation_type", "order_no", "local_sheet_no", "alm_impawn_flow_detail_can_cancel"})
+      EXPECT_EQ(r.pairs.count(key), 0u) << key;
+  }
+  // demo02's continuation stayed off; its own switch is kept.
+  Pairs ask = on;
+  ask["oper_flag"] = "3";
+  EXPECT_EQ(Ask("F406", "demo02", ask).pairs["operation_type"], "0");
+  EXPECT_EQ(Ask("F406", "demo02", on).pairs["operation_type"], "1");
+  // The registrations are demo01's, whose customer number they carry: its
+  // session acts on them by that number, demo02's sees none of them.
+  EXPECT_EQ(
+      Ask("5035", "demo01", {{"oper_flag", "5"}, {"local_impawn_no", "LI000002"}, {"acct_no", "1000000001"}}).code,
+      "00000000");
+  const auto listed = [&](const char* code, const char* user, const char* table) {
+    return Ask(code, user, {{"oper_flag", "1"}}).pairs[table];
+  };
+  EXPECT_NE(listed("5034", "demo01", "htm_impawn_flow_detail").find("LI000001"), std::string::npos);
+  EXPECT_NE(listed("5104", "demo01", "htm_impawn_flow_detail").find("DJ000002"), std::string::npos);
+  for (const char* code : {"5034", "5036", "5104"})
+    EXPECT_EQ(listed(code, "demo02", code == std::string("5036") ? "htm_lend_flow_detail" : "htm_impawn_flow_detail")
+                  .find("000001"),
+              std::string::npos)
+        << code;
+  // A new registration without a customer number is its maker's.
+  const std::string item = "\xA3\xFC", end = "\xA1\xC4";
+  ASSERT_EQ(
+      Ask("5035", "demo02",
+          {{"oper_flag", "2"},
+           {"impawn_flag", "1"},
+           {"count", "1"},
+           {"impawn_std_amt", "10"},
+           {"alm_impawn_flow_detail", item + "1000000002" + item + "S01" + item + "Ag99.9" + item + "10" + item + end}})
+          .code,
+      "00000000");
+  const std::string mine = listed("5034", "demo02", "htm_impawn_flow_detail");
+  EXPECT_NE(mine.find("1000000002"), std::string::npos) << mine;
+  EXPECT_EQ(listed("5034", "demo01", "htm_impawn_flow_detail").find("1000000002"), std::string::npos);
+  // No sheet was filed without a login: demo01 sees the day's one only.
+  const std::string sheets = listed("5101", "demo01", "htm_take_sheet_detail");
+  EXPECT_NE(sheets.find("TH000001"), std::string::npos) << sheets;
+  EXPECT_EQ(sheets.find("TH000002"), std::string::npos) << sheets;
+}
+
+// Without the exchange the desks still refuse a value with a line break,
+// and a take sheet needs the customer of the session's header.
+TEST(SideDesks, RefuseLineBreaksAndSheetsWithoutACustomerWithoutTheExchange) {
+  Server srv;
+  ASSERT_TRUE(srv.Start({}));
+  int seq = 0;
+  const auto ask = [&](const std::string& code, const std::string& user, const Pairs& pairs) {
+    Reply r;
+    const int fd = Dial(srv.port());
+    std::string frame;
+    EXPECT_TRUE(SendAll(fd, TradeRequest(code, std::to_string(++seq), user, pairs)) && ReadFrame(fd, 5000, &frame));
+    ::close(fd);
+    EXPECT_TRUE(ParseReply(frame, &r)) << frame;
+    return r;
+  };
+  const Pairs apply = {{"oper_flag", "2"}, {"variety_id", "Au"}, {"app_amount", "100"},
+                       {"take_man", "x"},  {"cert_num", "1"},    {"app_pwd", "123456"}};
+  EXPECT_EQ(ask("5101", "", apply).code, "HJ100103");
+  EXPECT_EQ(ask("5103", "", {{"sheet_no", "TH000001"}}).code, "HJ100103");
+  Reply r = ask("F406", "u1", {{"oper_flag", "1"}, {"acct_no", "u1\noperation_type=1"}, {"game_id", "G01"}});
+  EXPECT_EQ(r.code, "HJ100104");
+  EXPECT_EQ(r.pairs.count("operation_type"), 0u);
+  r = ask("4402", "u1",
+          {{"prod_code", "SHAU"},
+           {"bs", "s"},
+           {"entr_amount", "1"},
+           {"order_type", "1"},
+           {"client_serial_no", "7\norder_no=FAKE"}});
+  EXPECT_EQ(r.code, "HJ100104");
+  EXPECT_EQ(r.pairs.count("order_no"), 0u);
+  // The customer of the header is served.
+  EXPECT_EQ(ask("5101", "u1", apply).code, "00000000");
+  EXPECT_EQ(ask("F406", "u1", {{"oper_flag", "1"}, {"acct_no", "u1"}, {"game_id", "G01"}}).pairs["operation_type"],
+            "1");
+}
+
 // Every link hears each instrument's trading state at its login, and every
 // link hears it again when the sections open or close the market.
 TEST(ExchangeStates, ALinkHearsTheStatesAtLoginAndWhenTheSectionsChangeThem) {

@@ -162,6 +162,9 @@ bool ParseCustomers(const std::string& text, std::vector<CustomerSetting>* out) 
     c.password = item.substr(colon + 1);
     c.name = "模拟客户" + c.id;
     c.funds = 500000;
+    char account[16];
+    std::snprintf(account, sizeof account, "11%08zu", list.size() + 1);
+    c.account = account;
     // A demonstration account keeps its holdings under another password.
     for (const CustomerSetting& d : demo)
       if (d.id == c.id) {
@@ -181,6 +184,7 @@ std::vector<CustomerSetting> DemoCustomers() {
   a.id = "demo01";
   a.password = "demo1234";
   a.name = "演示客户";
+  a.account = "1000000001";
   a.funds = 500000;
   a.longs["Au(T+D)"] = 2;
   a.storage["Au"] = 2000;
@@ -188,6 +192,7 @@ std::vector<CustomerSetting> DemoCustomers() {
   b.id = "demo02";
   b.password = "demo5678";
   b.name = "演示客户二";
+  b.account = "1000000002";
   b.funds = 300000;
   b.storage["Ag"] = 30000;
   return {a, b};
@@ -216,6 +221,20 @@ bool Exchange::Knows(const std::string& user) {
   return customers_.count(user) != 0;
 }
 
+std::vector<std::string> Exchange::OwnNumbers(const std::string& user) {
+  std::lock_guard<std::mutex> g(mu_);
+  auto it = customers_.find(user);
+  if (it == customers_.end()) return {};
+  return {it->second.setting.account, user};
+}
+
+std::string Exchange::Resolve(const std::string& named) const {
+  if (named.empty() || customers_.count(named)) return named;
+  for (const auto& kv : customers_)
+    if (kv.second.setting.account == named) return kv.first;
+  return named;
+}
+
 double Exchange::FeeOf(const simmarket::Instrument& inst, double price, int lots) const {
   return std::round(Turnover(inst, price, lots) * kFeeRate * 100) / 100;
 }
@@ -240,7 +259,7 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
                       const std::map<std::string, std::string>& req, int minute, std::string* answer,
                       std::vector<Push>* pushes) {
   std::lock_guard<std::mutex> g(mu_);
-  const std::string user = !Get(req, "acct_no").empty() ? Get(req, "acct_no") : headerUser;
+  const std::string user = !Get(req, "acct_no").empty() ? Resolve(Get(req, "acct_no")) : headerUser;
   if (code == "8006" || code == "8001") {
     const std::string id = Get(req, "user_id");
     auto it = customers_.find(id);

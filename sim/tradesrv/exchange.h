@@ -18,6 +18,10 @@ namespace tradesrv {
 
 struct CustomerSetting {
   std::string id, password, name;
+  // The ten-digit customer number the bank keeps the customer's records
+  // under (the pledge registrations name it); a request may name the
+  // customer by it or by its login id.
+  std::string account;
   double funds = 0;
   std::map<std::string, int> longs;     // deferred long positions, lots
   std::map<std::string, long> storage;  // grams per variety
@@ -76,6 +80,9 @@ class Exchange {
   // posi=ID:L/S,... stor=V:n,... orders= working= matches= logouts=".
   std::string State(const std::string& user);
   bool Knows(const std::string& user);
+  // The numbers a logged-in customer's own records carry: its customer
+  // number, then its login id; none for a user the exchange does not know.
+  std::vector<std::string> OwnNumbers(const std::string& user);
 
  private:
   struct Position {
@@ -107,6 +114,9 @@ class Exchange {
     int amount = 0;
   };
 
+  // The login id of the customer a request names by its id or its
+  // customer number; any other value as it stands.
+  std::string Resolve(const std::string& named) const;
   std::string Place(const std::string& code, const std::string& user, const std::map<std::string, std::string>& req,
                     int minute, std::vector<Push>* pushes);
   std::string Cancel(const std::string& user, const std::map<std::string, std::string>& req, std::vector<Push>* pushes);

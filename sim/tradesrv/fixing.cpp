@@ -202,6 +202,14 @@ std::vector<std::string> FixingDesk::States(bool changedOnly) {
   return out;
 }
 
+bool FixingDesk::Serves(const std::string& code) {
+  return code == "4000" || code == "4003" || code == "4111" || code == "4301" || ActsForCustomer(code);
+}
+
+bool FixingDesk::ActsForCustomer(const std::string& code) {
+  return code == "4401" || code == "4402" || code == "4405" || code == "F406";
+}
+
 bool FixingDesk::Handle(const std::string& code, const std::map<std::string, std::string>& req, std::string* answer) {
   if (code == "4000") {
     const bool silverForm = FixingField(req, "oper_flag") == "2";

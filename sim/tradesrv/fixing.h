@@ -30,6 +30,10 @@ class FixingDesk {
   // `sessions`: "PROD@HH:MM:SS,..."; an instrument whose code holds "SHAG"
   // is silver. False (and the defaults kept) for a list it cannot read.
   bool SetSessions(const std::string& sessions);
+  static bool Serves(const std::string& code);
+  // Of its codes, those that act for a customer: the declarations and the
+  // order continuation.
+  static bool ActsForCustomer(const std::string& code);
   // Whether the desk answers this code; when so *answer holds the answer.
   bool Handle(const std::string& code, const std::map<std::string, std::string>& req, std::string* answer);
   // The broadcast pairs of every instrument's state now (`changedOnly`:

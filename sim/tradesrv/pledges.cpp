@@ -127,10 +127,24 @@ void PledgeDesk::Seed(Book& b, const std::string& stat, long long weight) {
   b.entries.push_back(r);
 }
 
-bool PledgeDesk::Handle(const std::string& code, const std::string& user, const std::map<std::string, std::string>& req,
-                        std::string* answer) {
-  (void)user;
+bool PledgeDesk::Serves(const std::string& code) const {
+  return code == "5104" || code == "5105" || code == "5106" || code == pledges_.kind.flowCode ||
+         code == pledges_.kind.detailCode || code == lends_.kind.flowCode || code == lends_.kind.detailCode;
+}
+
+bool PledgeDesk::Own(const std::map<std::string, std::string>& fields) const {
+  if (own_.empty()) return true;
+  auto it = fields.find("acct_no");
+  const std::string acct = it == fields.end() ? std::string() : it->second;
+  for (const std::string& n : own_)
+    if (n == acct) return true;
+  return false;
+}
+
+bool PledgeDesk::Handle(const std::string& code, const std::vector<std::string>& own,
+                        const std::map<std::string, std::string>& req, std::string* answer) {
   std::lock_guard<std::mutex> g(mu_);
+  own_ = own;
   if (code == "5104") {
     *answer = Cancellable(req);
     return true;
@@ -158,7 +172,7 @@ bool PledgeDesk::Handle(const std::string& code, const std::string& user, const 
 
 PledgeDesk::Registration* PledgeDesk::Find(Book& b, const std::string& localNo) {
   for (Registration& r : b.entries)
-    if (!localNo.empty() && r.fields[b.kind.localKey] == localNo) return &r;
+    if (!localNo.empty() && r.fields[b.kind.localKey] == localNo && Own(r.fields)) return &r;
   return nullptr;
 }
 
@@ -175,6 +189,7 @@ std::string PledgeDesk::Flows(Book& b, const std::map<std::string, std::string>&
       if (!want.empty() && r.fields[key] != want) keep = false;
     }
     const std::string day = r.fields["o_date"];
+    if (!Own(r.fields)) keep = false;
     if (!from.empty() && day < from) keep = false;
     if (!to.empty() && day > to) keep = false;
     if (!keep) continue;
@@ -240,6 +255,7 @@ std::string PledgeDesk::Change(Book& b, const std::map<std::string, std::string>
   const std::string stat = r->fields[k.statKey];
   auto takeForm = [&](Registration& into) {
     for (const std::string& key : k.formKeys) into.fields[key] = PledgeField(req, key);
+    if (into.fields["acct_no"].empty() && !own_.empty()) into.fields["acct_no"] = own_.front();
     into.fields[k.seatKey] =
         PledgeField(req, k.flagKey) == "1" ? PledgeField(req, "in_member_id") : PledgeField(req, "out_member_id");
     into.lines = lines;
@@ -288,7 +304,7 @@ std::string PledgeDesk::Cancellable(const std::map<std::string, std::string>& re
   for (std::size_t i = 0; i < columns.size(); ++i) a << (i ? "|" : "") << columns[i];
   a << "\n";
   for (Registration& r : pledges_.entries) {
-    if (r.fields["impawn_stat"] != "3") continue;
+    if (r.fields["impawn_stat"] != "3" || !Own(r.fields)) continue;
     bool keep = true;
     for (const char* key : {"impawn_no", "local_impawn_no", "in_cust_id", "out_cust_id"}) {
       const std::string want = PledgeField(req, key);
@@ -310,7 +326,7 @@ std::string PledgeDesk::Cancellations(const std::map<std::string, std::string>& 
   for (std::size_t i = 0; i < std::size(kCancelColumns); ++i) a << (i ? "|" : "") << kCancelColumns[i];
   a << "\n";
   for (Cancellation& c : cancellations_) {
-    bool keep = true;
+    bool keep = Own(c.fields);
     for (const char* key :
          {"impawn_check_no", "c_local_impawn_no", "c_impawn_no", "c_impawn_stat", "in_cust_id", "out_cust_id"}) {
       const std::string want = PledgeField(req, key);
@@ -344,11 +360,12 @@ std::string PledgeDesk::Cancel(const std::map<std::string, std::string>& req) {
   const std::string check = PledgeField(req, "impawn_check_no");
   Registration* pledge = nullptr;
   for (Registration& r : pledges_.entries)
-    if (!check.empty() && r.fields["impawn_stat"] == "3" && r.fields["impawn_check_no"] == check) pledge = &r;
+    if (!check.empty() && r.fields["impawn_stat"] == "3" && r.fields["impawn_check_no"] == check && Own(r.fields))
+      pledge = &r;
   Cancellation* c = nullptr;
   for (Cancellation& x : cancellations_)
     if (!PledgeField(req, "c_local_impawn_no").empty() &&
-        x.fields["c_local_impawn_no"] == PledgeField(req, "c_local_impawn_no"))
+        x.fields["c_local_impawn_no"] == PledgeField(req, "c_local_impawn_no") && Own(x.fields))
       c = &x;
   std::ostringstream a;
   a << "@code=" << kPledgeOk << "\noper_flag=" << op << "\nrsp_msg=操作成功\n";

@@ -17,9 +17,15 @@ namespace tradesrv {
 class PledgeDesk {
  public:
   PledgeDesk();
+  bool Serves(const std::string& code) const;
   // Whether the desk answers this code; when so *answer holds the answer.
-  bool Handle(const std::string& code, const std::string& user, const std::map<std::string, std::string>& req,
-              std::string* answer);
+  // `own`: the customer numbers of the asking customer, its customer
+  // number first; the desk lists and changes only the registrations (and
+  // their cancellations) that carry one of them, and a new registration
+  // without a customer gets the first. Empty: every registration is the
+  // asker's.
+  bool Handle(const std::string& code, const std::vector<std::string>& own,
+              const std::map<std::string, std::string>& req, std::string* answer);
 
  private:
   struct Line {
@@ -49,6 +55,7 @@ class PledgeDesk {
   };
 
   void Seed(Book& b, const std::string& stat, long long weight);
+  bool Own(const std::map<std::string, std::string>& fields) const;
   std::string Cancellable(const std::map<std::string, std::string>& req);
   std::string Cancellations(const std::map<std::string, std::string>& req);
   std::string Cancel(const std::map<std::string, std::string>& req);
@@ -60,6 +67,7 @@ class PledgeDesk {
   Registration* Find(Book& b, const std::string& localNo);
 
   std::mutex mu_;
+  std::vector<std::string> own_;  // the asker's numbers while a request is handled
   Book pledges_, lends_;
   std::vector<Cancellation> cancellations_;
   long cancelSeq_ = 0;

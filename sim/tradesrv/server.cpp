@@ -482,39 +482,44 @@ void Server::ServeShort(std::shared_ptr<Conn> c, std::string frame) {
     }
     source = "exchange";
   }
-  // The pledge desk answers its codes where no answer file does.
-  std::string pledgeText;
-  if (source.find(".txt") == std::string::npos &&
-      pledges_->Handle(h.transCode, Trim(h.userId), reqPairs, &pledgeText)) {
-    a = Answer();
-    if (!ParseAnswer(pledgeText, &a, &err)) {
-      Log("ANSWERERR code=" + h.transCode + " pledges " + err);
-      a.code = "99999998";
-      a.pairs = {{"rsp_msg", "模拟质押应答有误:" + err}};
+  // The side desks answer their codes where neither an answer file nor
+  // the exchange (whose refusals stand) did. They act for the session's
+  // own customer only: with the exchange a session without a login is
+  // refused, and the pledge desk keeps to the customer's registrations.
+  // What they answer echoes parts of the request, written as lines: a
+  // value with a line break is refused before any desk sees it.
+  const bool pledgeCode = pledges_->Serves(h.transCode), fixingCode = FixingDesk::Serves(h.transCode),
+             takeCode = TakeDesk::Serves(h.transCode);
+  if ((pledgeCode || fixingCode || takeCode) && source.find(".txt") == std::string::npos && source != "exchange") {
+    const std::string user = Trim(h.userId);
+    bool lineBreak = false;
+    for (const auto& kv : reqPairs) lineBreak = lineBreak || kv.second.find_first_of("\r\n") != std::string::npos;
+    std::string text, desk;
+    if (lineBreak) {
+      text = "@code=HJ100104\noper_flag=1\nrsp_msg=请求内容含有换行符\n";
+      desk = "desks";
+    } else if (exchange_ && (pledgeCode || takeCode || FixingDesk::ActsForCustomer(h.transCode)) &&
+               !exchange_->Knows(user)) {
+      text = "@code=HJ100103\noper_flag=1\nrsp_msg=用户未登录，请先登录\n";
+      desk = "desks";
+    } else if (pledgeCode) {
+      pledges_->Handle(h.transCode, exchange_ ? exchange_->OwnNumbers(user) : std::vector<std::string>(), reqPairs,
+                       &text);
+      desk = "pledges";
+    } else if (fixingCode) {
+      fixing_->Handle(h.transCode, reqPairs, &text);
+      desk = "fixing";
+    } else {
+      takes_->Handle(h.transCode, user, reqPairs, &text);
+      desk = "takes";
     }
-    source = "pledges";
-  }
-  // So does the fixing-price desk.
-  std::string fixingText;
-  if (source.find(".txt") == std::string::npos && fixing_->Handle(h.transCode, reqPairs, &fixingText)) {
     a = Answer();
-    if (!ParseAnswer(fixingText, &a, &err)) {
-      Log("ANSWERERR code=" + h.transCode + " fixing " + err);
+    if (!ParseAnswer(text, &a, &err)) {
+      Log("ANSWERERR code=" + h.transCode + " " + desk + " " + err);
       a.code = "99999998";
-      a.pairs = {{"rsp_msg", "模拟定价应答有误:" + err}};
+      a.pairs = {{"rsp_msg", "模拟柜台应答有误:" + err}};
     }
-    source = "fixing";
-  }
-  // And the take-delivery desk.
-  std::string takeText;
-  if (source.find(".txt") == std::string::npos && takes_->Handle(h.transCode, Trim(h.userId), reqPairs, &takeText)) {
-    a = Answer();
-    if (!ParseAnswer(takeText, &a, &err)) {
-      Log("ANSWERERR code=" + h.transCode + " takes " + err);
-      a.code = "99999998";
-      a.pairs = {{"rsp_msg", "模拟提货应答有误:" + err}};
-    }
-    source = "takes";
+    source = desk;
   }
   std::string sessionId;
   {

@@ -82,9 +82,16 @@ TakeDesk::TakeDesk() {
   seq_ = 1;
 }
 
+bool TakeDesk::Serves(const std::string& code) { return code == "5101" || code == "5103" || code == "G501"; }
+
 bool TakeDesk::Handle(const std::string& code, const std::string& user, const std::map<std::string, std::string>& req,
                       std::string* answer) {
   std::lock_guard<std::mutex> g(mu_);
+  if (!Serves(code)) return false;
+  if (user.empty()) {
+    *answer = TakeRefusal("HJ100103", "用户未登录，请先登录");
+    return true;
+  }
   if (code == "5101") {
     const std::string flag = TakeField(req, "oper_flag");
     if (flag == "1") *answer = Sheets(user, req);

@@ -14,8 +14,10 @@ namespace tradesrv {
 class TakeDesk {
  public:
   TakeDesk();
+  static bool Serves(const std::string& code);
   // Whether the desk answers this code; when so *answer holds the answer.
-  // `user` is the request header's user, the customer of the sheets.
+  // `user` is the request header's user, the customer of the sheets; a
+  // request without one is refused, for a sheet needs its customer.
   bool Handle(const std::string& code, const std::string& user, const std::map<std::string, std::string>& req,
               std::string* answer);
 

@@ -153,9 +153,12 @@ class QuoteRoadLive : public ::testing::Test {
     std::memcpy(gold.code, "AU9999", 6);
     CodeInfo silver = gold;
     std::memcpy(silver.code, "AG9999", 6);
+    CodeInfo platinum = gold;
+    std::memcpy(platinum.code, "PT9995", 6);
     au = GetStockByCodeInfo(&gold, 0);
     ag = GetStockByCodeInfo(&silver, 0);
-    ASSERT_TRUE(au && ag);
+    pt = GetStockByCodeInfo(&platinum, 0);
+    ASSERT_TRUE(au && ag && pt);
     au->prevClose = 39000;
     ag->prevClose = 5320;
   }
@@ -166,21 +169,23 @@ class QuoteRoadLive : public ::testing::Test {
     if (tableFrame) DestroyWindow(tableFrame);
     if (route) DestroyWindow(route);
   }
-  // A table of gold and silver (in this order) with 名称, 现价, 开盘, 最高
-  // and 最低 (with 代码 after 名称 when asked).
-  CQVGridTable* MakeTable(bool paged, bool code = false) {
+  // A table of gold and silver (in this order, or the rows given) with 名称,
+  // 现价, 开盘, 最高 and 最低 (with 代码 after 名称 when asked, and a last
+  // column when given).
+  CQVGridTable* MakeTable(bool paged, bool code = false, std::vector<StockUserInfo*> listed = {}, int last = 0) {
     CQVGridTable* table = new CQVGridTable;
     table->AddColumn(ColumnId::Name);
     if (code) table->AddColumn(ColumnId::Code);
     table->AddColumn(ColumnId::Price);
     for (int id : {10048, 10053, 10054}) table->AddColumn(id);
+    if (last) table->AddColumn(last);
     table->SetPaging(paged);
     EXPECT_NE(0u, table->Create(CRect(0, 0, 400, 300), &host, 0));
     GridTableInit setup;
     table->InitTable(setup);
     CArray<StockUserInfo*, StockUserInfo*> rows;
-    rows.Add(au);
-    rows.Add(ag);
+    if (listed.empty()) listed = {au, ag};
+    for (StockUserInfo* stock : listed) rows.Add(stock);
     table->SetRowStocks(rows);
     GridTableInit fill;
     fill.options = TableInit::RowList;
@@ -208,7 +213,7 @@ class QuoteRoadLive : public ::testing::Test {
   TestLook look;
   TempProgramFolder folder;
   HostWindow host;
-  TestMarket market{0x6101, {"AU9999", "AG9999"}};
+  TestMarket market{0x6101, {"AU9999", "AG9999", "PT9995"}};  // platinum the server does not serve
   testsupport::TempDir serverDir;
   testsupport::Child server;
   HWND route = nullptr;
@@ -219,6 +224,7 @@ class QuoteRoadLive : public ::testing::Test {
   SessionRequests requests;
   StockUserInfo* au = nullptr;
   StockUserInfo* ag = nullptr;
+  StockUserInfo* pt = nullptr;
 };
 
 TEST_F(QuoteRoadLive, ATableShowsTheServersRealTimeData) {
@@ -283,6 +289,58 @@ TEST_F(QuoteRoadLive, ABlocksSecondPageSortedByTheServerHoldsTheNextPositionsOfT
   ASSERT_NE(table->GetRowStock(1), nullptr);
   EXPECT_STREQ("AU9999", table->GetRowStock(1)->GetCode()) << "the second position: gold's 389.00";
   ExpectCells(table, {{1, ColumnId::Price, "-38.9"}});
+  table->m_pDropTargetWnd = nullptr;
+}
+
+// A block of platinum, gold and silver, one a page, whose server ranks only
+// gold and silver: the answer on the second page keeps that page (its rows
+// the second position, gold when rising), and the next request still lists
+// the whole block.
+TEST_F(QuoteRoadLive, ABlockTheServerRanksFewerOfKeepsThePageShownAndAsksForTheWholeBlock) {
+  CQVGridTable* table = MakeTable(true, false, {pt, au, ag});
+  table->SetSettingKind(0x200);
+  HostWindow page;
+  table->m_pDropTargetWnd = &page;
+  for (int height = 300; height > 10 && table->GetPageCount() < 3; height -= 4) table->MoveWindow(0, 0, 400, height);
+  ASSERT_EQ(3, table->GetPageCount()) << "a row a page";
+  table->SetSortColumn(table->FindColumnIndex(ColumnId::Price), TRUE);
+  table->GoToRow(2, 1);
+  for (const char* pass : {"the first answer", "the next request's"}) {
+    g_answers = 0;
+    table->RequestRealTimeData();
+    EXPECT_TRUE(Pump([] { return g_answers > 0; }, Deadline())) << Log();
+    EXPECT_EQ(2, table->GetPageCount()) << pass;
+    EXPECT_EQ(1, table->GetCurrentPage()) << pass << ": the second page";
+    ASSERT_NE(table->GetRowStock(1), nullptr) << pass;
+    EXPECT_STREQ("AU9999", table->GetRowStock(1)->GetCode()) << pass;
+    ExpectCells(table, {{1, ColumnId::Price, "-38.9"}});
+  }
+  table->m_pDropTargetWnd = nullptr;
+}
+
+// A column the server cannot rank by (结算价): the sort ends, the rows keep
+// the block's order and the next page shows its own row with its data.
+TEST_F(QuoteRoadLive, AColumnTheServerCannotRankLeavesEveryPageItsOwnRows) {
+  CQVGridTable* table = MakeTable(true, false, {}, 10173);
+  table->SetSettingKind(0x200);
+  HostWindow page;
+  table->m_pDropTargetWnd = &page;
+  table->ShowWindow(SW_SHOW);
+  for (int height = 300; height > 10 && table->GetPageCount() < 2; height -= 4) table->MoveWindow(0, 0, 400, height);
+  ASSERT_EQ(2, table->GetPageCount()) << "a row a page";
+  table->SetSortColumn(table->FindColumnIndex(10173), TRUE);
+  table->RequestRealTimeData();
+  EXPECT_TRUE(Pump([] { return g_answers > 0; }, Deadline())) << Log();
+  EXPECT_EQ(-1, table->GetSortColumn());
+  ASSERT_EQ(2, requests.sent) << "the rows' own data asked for";
+  EXPECT_TRUE(Pump([] { return g_answers > 1; }, Deadline())) << Log();
+  ASSERT_EQ(table->GetRowStock(1), au);
+  ExpectCells(table, {{1, ColumnId::Price, "-38.9"}});
+  table->SendMessage(WM_KEYDOWN, VK_NEXT, 0);
+  ASSERT_EQ(table->GetRowStock(1), ag) << "the second page's row";
+  table->RequestRealTimeData();  // as the page asks after a page key
+  EXPECT_TRUE(Pump([] { return g_answers > 2; }, Deadline())) << Log();
+  ExpectCells(table, {{1, ColumnId::Price, " 5.32"}});
   table->m_pDropTargetWnd = nullptr;
 }
 

@@ -562,11 +562,12 @@ class SortedPages : public TableWindow {
     requests.posted.clear();  // the opening's request of the rows
   }
   void TearDown() override { grid->SetDropTarget(nullptr); }
-  // The request of the change column's page from `first`, ascending or not.
-  std::string ChangePage(BYTE serial, WORD first, bool descending) {
+  // The request of the change column's page from `first`, ascending or not
+  // (of `size` rows, the first page's when 0).
+  std::string ChangePage(BYTE serial, WORD first, bool descending, WORD size = 0) {
     const std::string head = std::string("\x03\x02", 2) + static_cast<char>(serial) + '\0' +
                              BytesOf(platform::IdOf(grid)) + std::string(8, '\0') + std::string("\x03\0\0\0", 4);
-    return head + std::string("\x01\x61", 2) + BytesOf(first) + BytesOf(static_cast<WORD>(rows)) +
+    return head + std::string("\x01\x61", 2) + BytesOf(first) + BytesOf(static_cast<WORD>(size ? size : rows)) +
            static_cast<char>(descending ? 1 : 0) + '\0' + BytesOf(static_cast<DWORD>(10057)) +
            std::string(12, '\0');  // no codes listed, and the rest of the body's three units
   }
@@ -698,6 +699,60 @@ TEST_F(SortedPages, InstrumentsTheServerDoesNotRankComeBackWhenItNoLongerSortsTh
   EXPECT_EQ(0u, Shown().find("AG9999 AGTD AU02 ")) << Shown();
   EXPECT_EQ(GetStockByCodeInfo(&grid->GetRowStockByIndex(1)->codeInfo, 0), grid->GetRowStockByIndex(1))
       << "the listed records";
+}
+
+// The server's total decides the pages and the page shown stays: on the
+// second page a total below or above the list's keeps that page, its rows
+// the server's, and the next request asks for it again.
+TEST_F(SortedPages, AnotherTotalOfTheServerKeepsThePageShown) {
+  grid->OnFixedRowClick(CCellID(0, change));
+  grid->SendMessage(WM_KEYDOWN, VK_NEXT, 0);
+  ASSERT_TRUE(NextRequest(1));
+  const std::vector<const char*> ranked = {"AU04", "AU03", "AU02", "AU01", "AGTD", "AUTD", "PT9995", "AG9999"};
+  ASSERT_LE(rows, static_cast<int>(ranked.size()));
+  struct Case {
+    const char* name;
+    int total, shown;
+  } cases[] = {{"fewer than listed", rows + 2, 2}, {"more than listed", 30, rows}};
+  for (const Case& c : cases) {
+    Answer(std::vector<const char*>(ranked.begin(), ranked.begin() + c.shown), static_cast<WORD>(c.total));
+    EXPECT_EQ(1, grid->GetCurrentPage()) << c.name;
+    ASSERT_NE(nullptr, grid->GetCurRowData()) << c.name;
+    EXPECT_EQ(grid->GetFixedRowCount() + rows, grid->GetCurRowData()->firstRow) << c.name;
+    EXPECT_EQ((c.total + rows - 1) / rows, grid->GetPageCount()) << c.name;
+    EXPECT_EQ(c.shown, grid->GetRowCount() - grid->GetFixedRowCount()) << c.name;
+    EXPECT_EQ(0u, Shown().find("AU04 AU03 ")) << c.name << ": " << Shown();
+    grid->RequestRealTimeData();
+    EXPECT_EQ(ChangePage(Last()[2], static_cast<WORD>(rows), false), Last()) << c.name;
+  }
+  // a page past the server's set: its last page is asked for
+  Answer({}, 2);
+  EXPECT_EQ(1, grid->GetPageCount());
+  EXPECT_EQ(0, grid->GetCurrentPage());
+  EXPECT_EQ(ChangePage(Last()[2], 0, false, 2), Last()) << "the two rows of the only page";
+  EXPECT_EQ(change, grid->GetSortColumn());
+}
+
+// A column of the layout the server cannot rank by (结算价): its answer
+// holds no positions, the sort ends and the rows keep the list's order, each
+// page showing its own rows with their data.
+TEST_F(SortedPages, AColumnTheServerCannotRankKeepsTheListsOrderOnEveryPage) {
+  const int settle = grid->FindColumnIndex(10173);
+  ASSERT_GE(settle, 0);
+  auto page = [&](int first) {
+    std::string codes;
+    for (int k = 0; k < rows; ++k) codes += grid->GetRowStockByIndex(first + k)->GetCode() + " ";
+    return codes;
+  };
+  const int fixed = grid->GetFixedRowCount();
+  grid->OnFixedRowClick(CCellID(0, settle));
+  ASSERT_EQ(0x0203, Last()[0] | Last()[1] << 8);
+  Answer({}, 12);
+  EXPECT_EQ(-1, grid->GetSortColumn());
+  EXPECT_EQ(page(fixed), Shown());
+  EXPECT_EQ(0x0201, Last()[0] | Last()[1] << 8) << "the rows' own data";
+  grid->SendMessage(WM_KEYDOWN, VK_NEXT, 0);
+  EXPECT_EQ(page(fixed + rows), Shown()) << "the second page's rows";
 }
 
 // Pushed prices move the rows of the server's page into the sort column's

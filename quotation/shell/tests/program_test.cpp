@@ -4142,6 +4142,31 @@ TEST_F(ProgramTest, TheChangeHeadingOfTheGoldMarketsTableShowsTheServersOrderAnd
   EXPECT_EQ(std::string::npos, log.find("REQ 0x0201", click)) << log;
 }
 
+// A click on the 结算价 heading of the gold market's table, a column the
+// server cannot rank by, ends the sort: the rows keep the order they had and
+// the table asks for their own data.
+TEST_F(ProgramTest, AHeadingTheServerCannotRankLeavesTheGoldMarketsTableInItsOrder) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_TRACE=1", "QUOTATION_TABLE_SORT=10173"});
+  EXPECT_EQ(0, status) << out;
+  const std::string asked = "Quotation: a click on the market quote table's heading 10173 asked the server";
+  const size_t click = out.find(asked);
+  ASSERT_NE(std::string::npos, click) << out;
+  const std::string kept =
+      "Quotation: the server ranked no rows of the market quote table by 10173, which keeps its order: ";
+  const size_t at = out.find(kept, click);
+  ASSERT_NE(std::string::npos, at) << out.substr(click);
+  const std::string rows = out.substr(at + kept.size(), out.find('\n', at) - at - kept.size());
+  EXPECT_EQ(8, std::count(rows.begin(), rows.end(), ',') + 1) << rows;
+  EXPECT_EQ(std::string::npos, rows.find('?')) << rows;
+  EXPECT_NE(std::string::npos, out.find("after its next request the market quote table (paged) is sorted by -1\n", at))
+      << out.substr(at);
+  const std::string log = ReadFile(dir_.File("quotesrv.log"));
+  const size_t sorted = log.find("REQ 0x0203");
+  ASSERT_NE(std::string::npos, sorted) << log;
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0201", sorted)) << "the rows' own data";
+}
+
 // With tabs of the gold market chosen by the user, the market quote page
 // shows them in the list window: its first table is the configured tab of
 // the page's market, and a click on another tab lists that tab's contracts
