@@ -18,6 +18,7 @@
 #include "quotation/reports/ReportServices.h"
 #include "quotation/reports/TableBaseWnd.h"
 #include "quotation/controls/bars/TabBar.h"
+#include "quotation/shell/MenuSweep.h"
 #include "quotation/shell/PageTabs.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/ShellRules.h"
@@ -274,18 +275,6 @@ void TraceRankedRows(CTableBaseWnd* table, int answerType) {
 // 自动换页 (29804) on the market quote page, then 30051 from the main
 // frame as the menu sends it, its dialog taking the file it proposes.
 namespace reportfeed_local {
-bool CommandEnabled(CWnd* main, UINT id) {
-  struct Probe : CCmdUI {
-    BOOL enabled = TRUE;
-    void Enable(BOOL on) override { enabled = on; }
-    void SetCheck(int) override {}
-    void SetText(LPCSTR) override {}
-  } probe;
-  probe.m_nID = id;
-  main->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
-  return probe.enabled != FALSE;
-}
-
 CTableBaseWnd* g_exportTable = nullptr;
 
 void ExportTableFromMenu() {
@@ -294,7 +283,8 @@ void ExportTableFromMenu() {
   g_exportTable = nullptr;
   if (!main || !table || !::IsWindow(table->GetSafeHwnd())) return;
   printf("Quotation: on the market quote page 30051 is %s, 29804 is %s\n",
-         CommandEnabled(main, 30051) ? "enabled" : "disabled", CommandEnabled(main, 29804) ? "enabled" : "disabled");
+         qshell::CommandEnabledNow(main, 30051) ? "enabled" : "disabled",
+         qshell::CommandEnabledNow(main, 29804) ? "enabled" : "disabled");
   fflush(stdout);
   platform::test::SetModalHandler([](HWND modal) {
     if (platform::test::Text(modal) == "导出文件") ::PostMessage(modal, WM_COMMAND, IDOK, 0);

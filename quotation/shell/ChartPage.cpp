@@ -915,18 +915,11 @@ void CChartPage::DemonstrateKLineCommands() {
     const UINT id = static_cast<UINT>(strtoul(at + (fromMainMenu ? 1 : 0), nullptr, 10));
     if (id && fromMainMenu) {
       CWnd* main = AfxGetMainWnd();
-      struct Probe : CCmdUI {
-        BOOL enabled = TRUE;
-        void Enable(BOOL on) override { enabled = on; }
-        void SetCheck(int) override {}
-        void SetText(LPCSTR) override {}
-      } probe;
-      probe.m_nID = id;
-      if (main) main->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+      const bool enabled = CommandEnabledNow(main, id);
       const int first = figure->FirstShown(), count = figure->DataCount();
       if (main) main->SendMessage(WM_COMMAND, id, 0);
       printf("Quotation: the main menu's command %u on the K-line page is %s: first shown %d of %d, then %d of %d\n",
-             id, probe.enabled ? "enabled" : "disabled", first, count, figure->FirstShown(), figure->DataCount());
+             id, enabled ? "enabled" : "disabled", first, count, figure->FirstShown(), figure->DataCount());
       fflush(stdout);
     } else if (id) {
       const bool inMenu = std::find(offered.begin(), offered.end(), id) != offered.end();

@@ -167,4 +167,16 @@ void PostMenuKeys(HWND menu, int downs, bool take) {
   ::PostMessage(menu, WM_KEYDOWN, take ? VK_RETURN : VK_ESCAPE, 0);
 }
 
+bool CommandEnabledNow(CWnd* target, UINT id) {
+  struct Probe : CCmdUI {
+    BOOL enabled = TRUE;
+    void Enable(BOOL on) override { enabled = on; }
+    void SetCheck(int) override {}
+    void SetText(LPCSTR) override {}
+  } probe;
+  probe.m_nID = id;
+  if (target) target->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+  return probe.enabled != FALSE;
+}
+
 }  // namespace qshell

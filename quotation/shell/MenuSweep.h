@@ -29,6 +29,10 @@ const char* MenuSweepLeavesOut(UINT id);
 // told once. A null window removes the closer.
 void CloseModalsWithCancel(HWND main);
 
+// Whether the routing of `target` (the main frame: the page in front first)
+// enables the command now, as its menu item would show it.
+bool CommandEnabledNow(CWnd* target, UINT id);
+
 // From now on each tracked menu that opens is counted once in `*menus` and
 // given to `keys` (the keys a user would press in it, e.g. PostMenuKeys);
 // CloseModalsWithCancel or an empty modal handler ends this.

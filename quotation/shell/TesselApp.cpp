@@ -356,20 +356,6 @@ void TraceRightPane(CDlgToolBarRight* panel) {
   printf("Quotation: the right view shows %s\n", objects.c_str());
 }
 
-// Whether the main frame's routing enables a command now (its update
-// handlers: the page in front first).
-bool CommandEnabled(CMDIFrameWnd* main, UINT id) {
-  struct Probe : CCmdUI {
-    BOOL enabled = TRUE;
-    void Enable(BOOL on) override { enabled = on; }
-    void SetCheck(int) override {}
-    void SetText(LPCSTR) override {}
-  } probe;
-  probe.m_nID = id;
-  main->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &probe, nullptr);
-  return probe.enabled != FALSE;
-}
-
 // What the page in front shows after a page command: its frame's caption,
 // its page view's class and display request (kind, flags, instrument).
 void TracePageInFront(CMDIFrameWnd* main, UINT id) {
@@ -1405,7 +1391,8 @@ void CTesselApp::RunPageCommands() {
     HWND window = page ? page->GetSafeHwnd() : nullptr;
     if (id && window) {
       if (m_trace)
-        printf("Quotation: page command %u is %s\n", id, CommandEnabled(m_frame, id) ? "enabled" : "disabled");
+        printf("Quotation: page command %u is %s\n", id,
+               qshell::CommandEnabledNow(m_frame, id) ? "enabled" : "disabled");
       m_frame->SendMessage(WM_COMMAND, id);
       if (::IsWindow(window)) printf("Quotation: page command %u, the page is open\n", id);
       else printf("Quotation: page command %u, the page closed\n", id);
