@@ -352,11 +352,12 @@ TEST_F(LiveKLinePushes, PushedMinutesMakeTheMultiPeriodsBarsAfterTheServersNewes
   CCutTechAnalysis* p = MakePane();
   p->HandleCommand(VK_F8, 9, 9);
   ASSERT_EQ(9, p->PeriodKind());
-  EXPECT_EQ(3, p->Road().Params().multiplier);
-  EXPECT_EQ(192, p->Road().Params().baseType);
+  const auto params = p->Road().Params();  // a packed record: its fields are read by value
+  EXPECT_EQ(3, int{params.multiplier});
+  EXPECT_EQ(192, int{params.baseType});
   const std::vector<KLineBar>& received = p->Road().Items()[0].received;
   const size_t records = Traded - 1;  // the minutes after the opening point
-  ASSERT_GE(p->Road().Params().count, records);
+  ASSERT_GE(size_t(params.count), records);
   ASSERT_TRUE(livequote::Pump([&] { return received.size() >= records; }, 20)) << live.ServerLog();
   ASSERT_EQ(records, received.size());
   const std::vector<KLineBar>& bars = p->Working();
