@@ -921,6 +921,7 @@ void CCutTechAnalysis::AddPageRequest(std::vector<std::vector<uint8_t>>& packets
 }
 
 void CCutTechAnalysis::RequestData() {
+  askedPastStore_ = false;
   if (!stock_ || mode_ == 1) return;
   road_.Params().start = 0;
   road_.Params().storedCount = 0;
@@ -1048,11 +1049,14 @@ int CCutTechAnalysis::TakeAnswer(const uint8_t* data, size_t length, CQVView* vi
   if (mode_ == 1 || !data || length < 16) return 0;
   if (ReadAt<uint16_t>(data) == KLineType::Push) {
     const int taken = TakePush(data, length);
-    // a push of the instrument after stored records: the server's replace them
+    // a push of the instrument after stored records: the server's replace
+    // them, asked for once until the pane asks anew
     const void* entry = nullptr;
-    if (road_.LastFromLocalStore() && stock_ && period_ != 10 && !inverse_ &&
-        FindRealTimeEntry(data, static_cast<int>(length), &entry, stock_, nullptr) >= 0 && entry)
+    if (road_.LastFromLocalStore() && !askedPastStore_ && stock_ && period_ != 10 && !inverse_ &&
+        FindRealTimeEntry(data, static_cast<int>(length), &entry, stock_, nullptr) >= 0 && entry) {
       RequestData();
+      askedPastStore_ = true;
+    }
     return taken;
   }
   // the store keeps no bars of 15, 30 and 60 minutes unless the server saves

@@ -703,6 +703,11 @@ class CCutTechAnalysis : public CCutBase {
   int cursor_ = -1;
   int requestsSent_ = 0;
   int forceReload_ = 0;
+  // A push asked the server for everything since the pane's last request of
+  // its own: the stored records then wait for that answer, and later pushes
+  // ask nothing more (each batch subscribes anew, and a server pushes again
+  // on every subscription).
+  bool askedPastStore_ = false;
   int chartMode_ = KLineChartMode::Plain;
   uint8_t serial_ = 0;
   StockUserInfo* stock_ = nullptr;  // owned copy

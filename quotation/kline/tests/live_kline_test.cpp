@@ -12,8 +12,10 @@
 #include <memory>
 #include <sstream>
 
+#include "platform/idtable.h"
 #include "platform/wingdi_record.h"
 #include "quotation/chart/ChartView.h"
+#include "quotation/chart/RequestBatch.h"
 #include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/chart/tests/support.h"
 #include "quotation/datalink/tests/live_quote.h"
@@ -30,10 +32,14 @@ namespace {
 
 CCutTechAnalysis* g_pane = nullptr;
 CQVView* g_view = nullptr;
+int g_pushes = 0;  // the real-time pushes the view's window took
 
 // The view's window hands the answers to the pane as the views do.
 LRESULT CALLBACK ViewWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == RegisterWindowMessage("QEL Comm Data") && lParam && g_pane) {
+    const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
+    const void* data = note->status == quotepackets::StatusComplete ? platform::Resolve(note->data) : nullptr;
+    if (data && note->done >= 2 && quotepackets::ReadU16(static_cast<const uint8_t*>(data)) == 0x0A01) ++g_pushes;
     g_pane->OnAnswerData(reinterpret_cast<const void*>(lParam), g_view);
     return 1;
   }
@@ -194,6 +200,77 @@ TEST_F(LiveKLine, AnIndicatorOfDrawingFunctionsDrawsItsTextsAndSticksOverTheServ
   EXPECT_EQ(0, joins) << "no line joins the marks";
 
   SetIndicatorText("MACD", nullptr);
+}
+
+// The frame of a page showing the contract: it sends the batches'
+// containers to the quote connection and subscribes the contract with each.
+class SessionFrame : public CQVBaseMainFrame {
+ public:
+  SessionFrame(commlink::QuoteSession& session, StockUserInfo* shown) : session_(session), shown_(shown) {}
+  void SendRequestPacket(const void* packet, int length, int, int) override {
+    ++containers;
+    session_.SendToConnection(packet, length, 0, 1);
+  }
+  int GetPushStocks(StockList* stocks, int, RequestList*, LengthList*) override {
+    stocks->push_back(shown_);
+    return 1;
+  }
+  int containers = 0;
+
+ private:
+  commlink::QuoteSession& session_;
+  StockUserInfo* shown_;
+};
+
+// A page opened again before the login shows the bars the local store
+// answered; once connected, the first push of the contract asks the server
+// for its bars, through the batching that subscribes the contract again.
+// The server pushes on every subscription (the reset before a batch too):
+// those pushes, before and after the server's bars, ask nothing more.
+TEST_F(LiveKLine, StoredBarsAreAskedOfTheServerOnceOnThePushesThatFollow) {
+  GetKLineHost().postRequests = [](int, RequestList&, LengthList&, const StockList&, uint32_t) {};
+  CCutTechAnalysis* p = MakePane();
+  p->RequestData();
+  std::vector<ServerDay> days = ServerDays(live.data, "AUTD");
+  ASSERT_GT(days.size(), 30u);
+  days.resize(30);
+  std::vector<uint8_t> stored(20 + 32 * days.size(), 0);
+  const uint16_t type = 0x0402;
+  const uint32_t key = p->Road().Key();
+  const int32_t count = static_cast<int32_t>(days.size());
+  memcpy(stored.data(), &type, 2);
+  stored[2] = p->LastSerial();
+  memcpy(stored.data() + 4, &key, 4);
+  memcpy(stored.data() + 8, &gold->codeInfo, sizeof(CodeInfo));
+  memcpy(stored.data() + 16, &count, 4);
+  for (size_t i = 0; i < days.size(); ++i) {
+    const int32_t record[] = {days[i].date, days[i].open, days[i].high, days[i].low, days[i].close};
+    memcpy(stored.data() + 20 + 32 * i, record, sizeof record);
+  }
+  ASSERT_EQ(1, p->TakeAnswer(stored.data(), stored.size(), &view, true));
+  ASSERT_TRUE(p->Road().LastFromLocalStore());
+
+  GetKLineHost().postRequests = nullptr;
+  SessionFrame frame(*live.session, gold);
+  SetBaseMainFrame(&view, &frame);
+  RequestList none;
+  LengthList lengths;
+  g_pushes = 0;
+  PostRequestPackets(AdvanceRequestSerial(1), none, lengths, StockList{gold}, 0);
+  // three pushes of each of the three subscriptions: the page's, the reset
+  // before the pane's batch and the batch's; a pane asking on each push
+  // would subscribe without end
+  const bool settled =
+      livequote::Pump([&] { return (!p->Road().LastFromLocalStore() && g_pushes >= 9) || frame.containers > 20; }, 20);
+  SetBaseMainFrame(&view, nullptr);
+  ASSERT_TRUE(settled) << live.ServerLog();
+  EXPECT_EQ(3, frame.containers) << live.ServerLog();
+  EXPECT_FALSE(p->Road().LastFromLocalStore());
+  const ServerDay newest = ServerDays(live.data, "AUTD").back();
+  const auto shown = std::find_if(p->Working().begin(), p->Working().end(),
+                                  [&](const KLineBar& bar) { return bar.date == static_cast<uint32_t>(newest.date); });
+  ASSERT_NE(p->Working().end(), shown) << "the server's newest day";
+  EXPECT_EQ(newest.close, shown->close);
 }
 
 // The server with its Shanghai shares as well.

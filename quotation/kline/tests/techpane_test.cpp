@@ -2302,7 +2302,7 @@ TEST_F(TechPaneTest, TheMultiPeriodsOlderRecordsFollowTheChartSettingsDayCount) 
 
 // Records of the local store are flagged and counted apart from the
 // server's start; the next push of the instrument then asks the server for
-// everything. Bars of 15, 30 and 60 minutes come from the store only when
+// everything, once. Bars of 15, 30 and 60 minutes come from the store only when
 // the server saves that period; what the server sends goes to the store.
 TEST_F(TechPaneTest, StoredRecordsAreReplacedByTheServersAfterTheNextPush) {
   CQVBaseMainFrame frame;
@@ -2331,6 +2331,13 @@ TEST_F(TechPaneTest, StoredRecordsAreReplacedByTheServersAfterTheNextPush) {
   pane->TakeAnswer(push.data(), push.size(), &view);
   ASSERT_EQ(1u, posted.size()) << "the push after stored records asks everything again";
   EXPECT_EQ(0x0402, posted[0][0][0] | posted[0][0][1] << 8);
+  // the pushes its batch's subscription brings before the server's answer
+  // ask nothing more (each batch would subscribe again)
+  for (int minute : {6, 7}) {
+    push = PushBytes({{code, minute, 5400, 5400, 1000}});
+    pane->TakeAnswer(push.data(), push.size(), &view);
+  }
+  EXPECT_EQ(1u, posted.size()) << "one request for the stored records";
   const Bytes served = KLineAnswerBytes(0x0402, pane->LastSerial(), pane->Road().Key(), code, RisingDays(40));
   ASSERT_EQ(1, pane->TakeAnswer(served.data(), served.size(), &view));
   EXPECT_EQ(40, +pane->Road().Params().start);
@@ -2340,6 +2347,15 @@ TEST_F(TechPaneTest, StoredRecordsAreReplacedByTheServersAfterTheNextPush) {
   push = PushBytes({{code, 6, 5410, 5410, 1200}});
   pane->TakeAnswer(push.data(), push.size(), &view);
   EXPECT_TRUE(posted.empty()) << "after the server's records pushes ask nothing";
+  // the pane's next request of its own answered by the store again: its
+  // next push asks once more
+  pane->RequestData();
+  const Bytes again = KLineAnswerBytes(0x0402, pane->LastSerial(), pane->Road().Key(), code, RisingDays(30));
+  ASSERT_EQ(1, pane->TakeAnswer(again.data(), again.size(), &view, true));
+  posted.clear();
+  push = PushBytes({{code, 7, 5420, 5420, 1300}});
+  pane->TakeAnswer(push.data(), push.size(), &view);
+  EXPECT_EQ(1u, posted.size()) << "stored records of a new request";
 
   // thirty-minute bars from the store only when the server saves that period
   for (bool savedPeriods : {false, true}) {
