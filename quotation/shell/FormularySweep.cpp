@@ -592,22 +592,28 @@ void Press(HWND dialog, int id) {
   platform::test::Pump();
 }
 
+// Opens the formula manager by its page command as the menu does; its
+// window, or null when none showed.
+HWND OpenFormulaManager(CMDIFrameWnd* main) {
+  const std::set<HWND> before = ShownWindows();
+  main->SendMessage(WM_COMMAND, FormulaManagerCommand);
+  platform::test::Pump();
+  HWND manager = nullptr;
+  for (HWND window : ShownWindows())
+    if (!before.count(window) && TitleOf(window) == platform::GbkToUtf8("公式管理")) manager = window;
+  return manager;
+}
+
 }  // namespace
 
 void RunFormulaWalk(CMDIFrameWnd* main, const CString& name) {
-  constexpr UINT ManagerCommand = 30017;
   constexpr int NewButton = 1069, NameBox = 1074, SourceEditor = 1026, CompileButton = 1006, SaveButton = 7056;
   constexpr int ErrorList = 1104, FirstKindTree = 1001;
   // the boxes the walk meets are answered (and told) by the program's own
   // answerer of its demonstration
   const size_t boxes = platform::test::MessageBoxes().size();
-  const std::set<HWND> before = ShownWindows();
-  main->SendMessage(WM_COMMAND, ManagerCommand);
-  platform::test::Pump();
-  HWND manager = nullptr, editor = nullptr;
-  for (HWND window : ShownWindows())
-    if (!before.count(window) && TitleOf(window) == platform::GbkToUtf8("公式管理")) manager = window;
-  printf("Quotation: the walk's command %u %s the formula manager\n", ManagerCommand,
+  HWND manager = OpenFormulaManager(main), editor = nullptr;
+  printf("Quotation: the walk's command %u %s the formula manager\n", FormulaManagerCommand,
          manager ? "showed" : "did not show");
   if (manager) {
     const std::set<HWND> open = ShownWindows();
@@ -687,24 +693,24 @@ HTREEITEM FindItemNamed(HWND tree, HTREEITEM item, const std::string& name) {
   return nullptr;
 }
 
+// The formula `name` in the manager's first kind tree (the technical one),
+// with that tree in `*tree`; null when either is missing.
+HTREEITEM FindManagerFormula(HWND manager, const CString& name, HWND* tree) {
+  constexpr int FirstKindTree = 1001;
+  *tree = manager ? DescendantWithId(manager, FirstKindTree) : nullptr;
+  return *tree ? FindItemNamed(*tree, reinterpret_cast<HTREEITEM>(::SendMessage(*tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)),
+                               std::string(name.GetString()))
+               : nullptr;
+}
+
 }  // namespace
 
 void RunFormulaChange(CMDIFrameWnd* main, const CString& name) {
-  constexpr UINT ManagerCommand = 30017;
-  constexpr int ChangeButton = 1073, SourceEditor = 1026, SaveButton = 7056, FirstKindTree = 1001;
+  constexpr int ChangeButton = 1073, SourceEditor = 1026, SaveButton = 7056;
   printf("Quotation: the change walk's K-line pane draws %s of %s\n", KLineLinesOf(main, name).c_str(),
          name.GetString());
-  const std::set<HWND> before = ShownWindows();
-  main->SendMessage(WM_COMMAND, ManagerCommand);
-  platform::test::Pump();
-  HWND manager = nullptr, editor = nullptr;
-  for (HWND window : ShownWindows())
-    if (!before.count(window) && TitleOf(window) == platform::GbkToUtf8("公式管理")) manager = window;
-  HWND tree = manager ? DescendantWithId(manager, FirstKindTree) : nullptr;
-  HTREEITEM item =
-      tree ? FindItemNamed(tree, reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)),
-                           std::string(name.GetString()))
-           : nullptr;
+  HWND manager = OpenFormulaManager(main), editor = nullptr, tree = nullptr;
+  HTREEITEM item = FindManagerFormula(manager, name, &tree);
   if (item) {
     ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
     const std::set<HWND> open = ShownWindows();
@@ -757,8 +763,6 @@ std::string KLineRegionsOf(CCutTechAnalysis* kline) {
 }  // namespace
 
 void RunFormulaDrop(CMDIFrameWnd* main, const char* what) {
-  constexpr UINT ManagerCommand = 30017;
-  constexpr int FirstKindTree = 1001;
   // NAME, or NAME,REGION: the region the user clicks first and drops onto
   const char* comma = strchr(what, ',');
   const CString name = comma ? CString(what, static_cast<int>(comma - what)) : CString(what);
@@ -783,17 +787,9 @@ void RunFormulaDrop(CMDIFrameWnd* main, const char* what) {
   } else {
     view = nullptr;
   }
-  const std::set<HWND> before = ShownWindows();
-  main->SendMessage(WM_COMMAND, ManagerCommand);
-  platform::test::Pump();
-  HWND manager = nullptr;
-  for (HWND window : ShownWindows())
-    if (!before.count(window) && TitleOf(window) == platform::GbkToUtf8("公式管理")) manager = window;
-  HWND tree = manager ? DescendantWithId(manager, FirstKindTree) : nullptr;
-  HTREEITEM item =
-      tree ? FindItemNamed(tree, reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)),
-                           std::string(name.GetString()))
-           : nullptr;
+  HWND tree = nullptr;
+  HWND manager = OpenFormulaManager(main);
+  HTREEITEM item = FindManagerFormula(manager, name, &tree);
   if (item && view) {
     ::SendMessage(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
     RECT label{};

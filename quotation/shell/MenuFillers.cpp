@@ -390,6 +390,25 @@ bool SectionIsUsed(const CString& name) {
   return trimmed.Find("添加主菜单") != 0 && trimmed.Find("_系统信息_") != 0;
 }
 
+// The sections of the file at `path` that `take` keeps, in file order.
+std::vector<CString> SectionsOf(const CString& path, bool (*take)(const CString& name)) {
+  CStringArray all;
+  ReadIniKeys(nullptr, all, path);
+  std::vector<CString> sections;
+  for (int s = 0; s < all.GetSize(); ++s)
+    if (take(all[s])) sections.push_back(all[s]);
+  return sections;
+}
+
+// The information tree's main-menu sections ("添加主菜单...").
+std::vector<CString> InfoTreeSections(const CString& path) {
+  return SectionsOf(path, [](const CString& name) {
+    CString trimmed = name;
+    trimmed.Trim();
+    return trimmed.Find("添加主菜单") == 0;
+  });
+}
+
 // The popup of `title` among the items of `menu` or inside its popups (the
 // first found, depth first); its item's menu and position in `owner` and
 // `at`. Null when no item has the title.
@@ -509,14 +528,7 @@ int BuildInfoTreeMenu(CCmdUI* cmd, const char* iniPath) {
   CMenu* menu = cmd->m_pMenu;
   const HMENU own = menu->GetSafeHmenu();
   const CString path = iniPath ? CString(iniPath) : GetSettingFilePath("InfoTree.ini");
-  CStringArray all;
-  ReadIniKeys(nullptr, all, path);
-  std::vector<CString> sections;
-  for (int s = 0; s < all.GetSize(); ++s) {
-    CString trimmed = all[s];
-    trimmed.Trim();
-    if (trimmed.Find("添加主菜单") == 0) sections.push_back(all[s]);
-  }
+  const std::vector<CString> sections = InfoTreeSections(path);
   if (sections.empty()) return 0;
   menu->DeleteMenu(InfoTreePlaceholder, MF_BYCOMMAND);
   UINT index = cmd->m_nIndex > 0 ? cmd->m_nIndex - 1 : 0;
@@ -594,25 +606,13 @@ CString NumberedValue(const std::vector<CString>& sections, const CString& path,
 CString InfoConfigItemValue(UINT id, const char* iniPath) {
   if (id < FirstInfoConfigCommand || id > LastInfoConfigCommand) return CString();
   const CString path = iniPath ? CString(iniPath) : GetSettingFilePath("InfoTreeConfig.ini");
-  CStringArray all;
-  ReadIniKeys(nullptr, all, path);
-  std::vector<CString> sections;
-  for (int s = 0; s < all.GetSize(); ++s)
-    if (SectionIsUsed(all[s])) sections.push_back(all[s]);
-  return NumberedValue(sections, path, id - FirstInfoConfigCommand);
+  return NumberedValue(SectionsOf(path, SectionIsUsed), path, id - FirstInfoConfigCommand);
 }
 
 CString InfoTreeItemValue(UINT id, const char* iniPath) {
   if (id < FirstInfoTreeCommand || id > LastInfoTreeCommand) return CString();
   const CString path = iniPath ? CString(iniPath) : GetSettingFilePath("InfoTree.ini");
-  CStringArray all;
-  ReadIniKeys(nullptr, all, path);
-  std::vector<CString> sections;
-  for (int s = 0; s < all.GetSize(); ++s) {
-    CString trimmed = all[s];
-    trimmed.Trim();
-    if (trimmed.Find("添加主菜单") == 0) sections.push_back(all[s]);
-  }
+  const std::vector<CString> sections = InfoTreeSections(path);
   return NumberedValue(sections, path, id - FirstInfoTreeCommand);
 }
 
