@@ -102,14 +102,6 @@ std::string PreviousMonth() {
   return buf;
 }
 
-// Whether a request value holds a line break: the answers are written as
-// lines, so such a value echoed into one would add lines of its own.
-bool HoldsLineBreak(const std::map<std::string, std::string>& req) {
-  for (const auto& kv : req)
-    if (kv.second.find_first_of("\r\n") != std::string::npos) return true;
-  return false;
-}
-
 // The head of an answer: its return code, the operation flag and the message.
 std::string AnswerHead(const char* code, const std::string& msg, const std::string& operFlag = "1") {
   return std::string("@code=") + code + "\noper_flag=" + operFlag + "\nrsp_msg=" + msg + "\n";

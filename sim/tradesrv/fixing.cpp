@@ -6,6 +6,8 @@
 #include <ctime>
 #include <sys/time.h>
 
+#include "sim/tradesrv/wire.h"
+
 namespace tradesrv {
 
 namespace {
@@ -18,13 +20,6 @@ std::string FixingField(const std::map<std::string, std::string>& m, const std::
 
 std::string FixingRefusal(const std::string& code, const std::string& msg) {
   return "@code=" + code + "\nrsp_msg=" + msg + "\n";
-}
-
-// A cell that the answer's table form can carry: no "|" and no line end.
-std::string FixingCell(std::string v) {
-  for (char& c : v)
-    if (c == '|' || c == '\n' || c == '\r') c = ' ';
-  return v;
 }
 
 std::string FixingNow(const char* format, bool millis) {
@@ -275,7 +270,7 @@ std::string FixingDesk::ReferencePrices(const std::map<std::string, std::string>
   text += "\n";
   for (const auto& row : refPrices_) {
     if (row.at("member_id") != FixingField(req, "member_id")) continue;
-    for (std::size_t i = 0; i < std::size(keys); ++i) text += (i ? "|" : "") + FixingCell(row.at(keys[i]));
+    for (std::size_t i = 0; i < std::size(keys); ++i) text += (i ? "|" : "") + TableCell(row.at(keys[i]));
     text += "\n";
   }
   return text + "@end\n";

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <sstream>
 
+#include "sim/tradesrv/wire.h"
+
 namespace tradesrv {
 
 namespace {
@@ -44,12 +46,6 @@ std::string PledgeToday() {
   return text;
 }
 
-// A cell that the answer's table form can carry: no "|" and no line end.
-std::string PledgeCell(std::string v) {
-  for (char& c : v)
-    if (c == '|' || c == '\n' || c == '\r') c = ' ';
-  return v;
-}
 }  // namespace
 
 PledgeDesk::PledgeDesk() {
@@ -194,7 +190,7 @@ std::string PledgeDesk::Flows(Book& b, const std::map<std::string, std::string>&
     if (!to.empty() && day > to) keep = false;
     if (!keep) continue;
     for (std::size_t i = 0; i < b.kind.columns.size(); ++i)
-      a << (i ? "|" : "") << PledgeCell(r.fields[b.kind.columns[i]]);
+      a << (i ? "|" : "") << TableCell(r.fields[b.kind.columns[i]]);
     a << "\n";
   }
   a << "@end\n";
@@ -208,8 +204,7 @@ std::string PledgeDesk::Details(Book& b, const std::map<std::string, std::string
   a << "@code=" << kPledgeOk << "\noper_flag=1\nrsp_msg=查询成功\n@table " << b.kind.table << "\n"
     << "acct_no|variety_id|stor_id|" << b.kind.amtKey << "\n";
   for (const Line& l : r->lines)
-    a << PledgeCell(l.acctNo) << "|" << PledgeCell(l.varietyId) << "|" << PledgeCell(l.storId) << "|" << l.weight
-      << "\n";
+    a << TableCell(l.acctNo) << "|" << TableCell(l.varietyId) << "|" << TableCell(l.storId) << "|" << l.weight << "\n";
   a << "@end\n";
   return a.str();
 }
@@ -312,7 +307,7 @@ std::string PledgeDesk::Cancellable(const std::map<std::string, std::string>& re
     }
     const std::string day = r.fields["o_date"];
     if (!keep || (!from.empty() && day < from) || (!to.empty() && day > to)) continue;
-    for (std::size_t i = 0; i < columns.size(); ++i) a << (i ? "|" : "") << PledgeCell(r.fields[columns[i]]);
+    for (std::size_t i = 0; i < columns.size(); ++i) a << (i ? "|" : "") << TableCell(r.fields[columns[i]]);
     a << "\n";
   }
   a << "@end\n";
@@ -335,7 +330,7 @@ std::string PledgeDesk::Cancellations(const std::map<std::string, std::string>& 
     const std::string day = c.fields["o_date"];
     if (!keep || (!from.empty() && day < from) || (!to.empty() && day > to)) continue;
     for (std::size_t i = 0; i < std::size(kCancelColumns); ++i)
-      a << (i ? "|" : "") << PledgeCell(c.fields[kCancelColumns[i]]);
+      a << (i ? "|" : "") << TableCell(c.fields[kCancelColumns[i]]);
     a << "\n";
   }
   a << "@end\n";
@@ -375,7 +370,7 @@ std::string PledgeDesk::Cancel(const std::map<std::string, std::string>& req) {
     a << "@list alm_impawn_flow_detail_can_cancel\n";
     for (const Line& l : Remaining(*pledge, nullptr))
       if (l.weight > 0)
-        a << PledgeCell(l.acctNo) << "|" << PledgeCell(l.storId) << "|" << PledgeCell(l.varietyId) << "|" << l.weight
+        a << TableCell(l.acctNo) << "|" << TableCell(l.storId) << "|" << TableCell(l.varietyId) << "|" << l.weight
           << "\n";
     a << "@end\n";
     return a.str();
@@ -384,8 +379,8 @@ std::string PledgeDesk::Cancel(const std::map<std::string, std::string>& req) {
     if (!c) return PledgeRefusal("HJ510602", "注销申请不存在");
     a << "@table htm_impawn_flow_detail_cancel\nc_local_impawn_no|acct_no|stor_id|variety_id|c_impawn_amt\n";
     for (const Line& l : c->lines)
-      a << c->fields["c_local_impawn_no"] << "|" << PledgeCell(l.acctNo) << "|" << PledgeCell(l.storId) << "|"
-        << PledgeCell(l.varietyId) << "|" << l.weight << "\n";
+      a << c->fields["c_local_impawn_no"] << "|" << TableCell(l.acctNo) << "|" << TableCell(l.storId) << "|"
+        << TableCell(l.varietyId) << "|" << l.weight << "\n";
     a << "@end\n";
     return a.str();
   }

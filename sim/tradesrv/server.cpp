@@ -492,8 +492,7 @@ void Server::ServeShort(std::shared_ptr<Conn> c, std::string frame) {
              takeCode = TakeDesk::Serves(h.transCode);
   if ((pledgeCode || fixingCode || takeCode) && source.find(".txt") == std::string::npos && source != "exchange") {
     const std::string user = Trim(h.userId);
-    bool lineBreak = false;
-    for (const auto& kv : reqPairs) lineBreak = lineBreak || kv.second.find_first_of("\r\n") != std::string::npos;
+    const bool lineBreak = HoldsLineBreak(reqPairs);
     std::string text, desk;
     if (lineBreak) {
       text = "@code=HJ100104\noper_flag=1\nrsp_msg=请求内容含有换行符\n";

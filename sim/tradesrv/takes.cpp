@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "sim/tradesrv/wire.h"
+
 namespace tradesrv {
 
 namespace {
@@ -28,13 +30,6 @@ std::string TakeHead(const std::string& code, const std::string& msg, const std:
 }
 
 std::string TakeRefusal(const std::string& code, const std::string& msg) { return TakeHead(code, msg, "1"); }
-
-// A cell that the answer's table and list forms can carry.
-std::string TakeCell(std::string v) {
-  for (char& c : v)
-    if (c == '|' || c == '\n' || c == '\r') c = ' ';
-  return v;
-}
 
 std::string TakeNow(const char* format, int days = 0) {
   const std::time_t t = std::time(nullptr) + days * 24 * 60 * 60;
@@ -130,8 +125,9 @@ std::string TakeDesk::Sheets(const std::string& user, const std::map<std::string
     if (!owner.empty() && owner != user) continue;
     if ((!from.empty() && day < from) || (!to.empty() && day > to)) continue;
     for (std::size_t i = 0; i < std::size(kSheetColumns); ++i)
-      text += (i ? "|" : "") +
-              TakeCell(kSheetColumns[i] == std::string("acct_no") && owner.empty() ? user : s.fields[kSheetColumns[i]]);
+      text +=
+          (i ? "|" : "") +
+          TableCell(kSheetColumns[i] == std::string("acct_no") && owner.empty() ? user : s.fields[kSheetColumns[i]]);
     text += "\n";
   }
   return text + "@end\n";
@@ -212,7 +208,7 @@ std::string TakeDesk::Print(const std::string& user, const std::map<std::string,
   cells[33] = "模拟会员";
   cells[39] = "Shanghai,Vault No. 1";
   std::string row;
-  for (std::size_t i = 0; i < cells.size(); ++i) row += (i ? "|" : "") + TakeCell(cells[i]);
+  for (std::size_t i = 0; i < cells.size(); ++i) row += (i ? "|" : "") + TableCell(cells[i]);
   return TakeHead(kTakeOk, "查询成功", "1") + "@list alm_take_sheet_detail\n" + row + "\n@end\n";
 }
 

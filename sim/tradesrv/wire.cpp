@@ -150,4 +150,16 @@ bool AllDigits(const std::string& s) {
   return true;
 }
 
+bool HoldsLineBreak(const std::map<std::string, std::string>& req) {
+  for (const auto& kv : req)
+    if (kv.second.find_first_of("\r\n") != std::string::npos) return true;
+  return false;
+}
+
+std::string TableCell(std::string value) {
+  for (char& c : value)
+    if (c == '|' || c == '\n' || c == '\r') c = ' ';
+  return value;
+}
+
 }  // namespace tradesrv

@@ -58,4 +58,11 @@ std::string Trim(const std::string& s);
 // Nested value separators by depth, as GBK bytes.
 extern const char* const kSep[4];
 
+// Whether a request value holds a line break: the answers are written as
+// lines, so such a value echoed into one would add lines of its own.
+bool HoldsLineBreak(const std::map<std::string, std::string>& req);
+// A value as a cell of an answer's table or list form carries it: each "|"
+// and line end made a blank.
+std::string TableCell(std::string value);
+
 }  // namespace tradesrv
