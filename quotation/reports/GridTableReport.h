@@ -96,7 +96,8 @@ class CGridTableReport : public CQVGridTable {
   void ApplyRanking(int columnId, int ascending);
   // The sort state an opened report starts with.
   void ResetSortState();
-  DisplayRequest m_record;
+  // A packed record kept on its natural boundary, wherever a base's tail ends.
+  alignas(8) DisplayRequest m_record;
   int m_rankedColumnId = -1;
   bool m_rankingMoved = false;  // the columns show a ranked column first
   CString m_title;

@@ -241,7 +241,8 @@ class CTableBaseWnd : public CWnd, public GridScrollBarHost, public PageTableWin
   int m_nHScrollWidth = 120;
   int m_nCurrentTab = -1;  // no tab is current in a window without tabs
   CViewCutPage* m_pHostPage = nullptr;
-  DisplayRequest m_pageRequest;
+  // A packed record kept on its natural boundary, wherever a base's tail ends.
+  alignas(8) DisplayRequest m_pageRequest;
   std::unique_ptr<ReportQuoteFeed> m_pFeed;
   bool m_bTraced = false;
   bool m_bLayingOut = false;

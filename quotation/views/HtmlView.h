@@ -106,7 +106,8 @@ class CQVHtmlView : public CViewCutPage {
 
  private:
   int m_bHomeShown = 0;
-  DisplayRequest m_request;
+  // A packed record kept on its natural boundary, wherever a base's tail ends.
+  alignas(8) DisplayRequest m_request;
   CQVBrowseWnd* m_pBrowseWnd = nullptr;
   int m_bOwnUrl = 0;
   int m_bFunctionKeys = 0;
