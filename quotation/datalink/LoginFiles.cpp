@@ -111,6 +111,26 @@ int UpdateFinance(const uint8_t* answer, int length) {
   return updated > 0;
 }
 
+// The servers send an instrument's whole list at every login, and the list
+// loaded at start already holds what an earlier login sent: a day the list
+// has takes the received figures (its switch stays as the user set it),
+// rather than adjusting the bars twice; a new day goes in date order.
+void MergeExRightsEvent(ChuQuanArray& events, const ChuQuanData& received) {
+  INT_PTR later = events.GetSize();
+  for (INT_PTR i = events.GetSize() - 1; i >= 0; --i) {
+    ChuQuanData* event = events.Event(i);
+    if (!event) continue;
+    if (event->date == received.date) {
+      const int32_t valid = event->valid;
+      *event = received;
+      event->valid = valid;
+      return;
+    }
+    if (event->date > received.date) later = i;
+  }
+  events.InsertAt(later, new ChuQuanData(received));
+}
+
 int AppendExRights(const uint8_t* answer, int length) {
   if (length < 20) return 0;
   const int32_t payload = ReadI32(answer + 16);
@@ -132,18 +152,16 @@ int AppendExRights(const uint8_t* answer, int length) {
       events = FindChuQuanArray(&code);
     }
     while (at + 4 <= end && ReadI32(answer + at) != -1 && at + ExRightsRecordSize <= end) {
-      auto* event = new ChuQuanData;
-      event->valid = 1;
-      event->date = ReadI32(answer + at);
-      memcpy(&event->bonus, answer + at + 4, 4);
-      memcpy(&event->rights, answer + at + 8, 4);
-      memcpy(&event->rightsPrice, answer + at + 12, 4);
-      memcpy(&event->dividend, answer + at + 16, 4);
-      const float factor = event->bonus + 1.0f + event->rights;
-      event->ratio = factor == 0 ? 1.0f : factor;
-      event->offset = event->rights * event->rightsPrice - event->dividend;
-      if (events) events->Add(event);
-      else delete event;
+      ChuQuanData received;
+      received.date = ReadI32(answer + at);
+      memcpy(&received.bonus, answer + at + 4, 4);
+      memcpy(&received.rights, answer + at + 8, 4);
+      memcpy(&received.rightsPrice, answer + at + 12, 4);
+      memcpy(&received.dividend, answer + at + 16, 4);
+      const float factor = received.bonus + 1.0f + received.rights;
+      received.ratio = factor == 0 ? 1.0f : factor;
+      received.offset = received.rights * received.rightsPrice - received.dividend;
+      if (events) MergeExRightsEvent(*events, received);
       ++appended;
       at += ExRightsRecordSize;
     }
@@ -376,8 +394,11 @@ int MergeCommunicationSettings(const uint8_t* answer, int length) {
   CStringArray sections;
   ReadIniBuffer(nullptr, nullptr, nullptr, &sections, text, size);
   const bool force = atoi(forced) != 0;
-  const CString backup = target + "Bak";
-  if (force) CopyFile(target, backup, FALSE);
+  // what a write that fails half-way puts back
+  std::vector<char> previous;
+  const bool existed = GetFileAttributes(target) != INVALID_FILE_ATTRIBUTES;
+  if (existed && !ReadWholeFile(target, previous)) return -1;
+  if (force && existed) CopyFile(target, target + "Bak", FALSE);
   bool written = WritePrivateProfileString(SiteSection, "当前版本号", version, target) != FALSE;
   for (INT_PTR s = 0; written && s < sections.GetSize(); ++s) {
     if (sections[s].CompareNoCase(SiteSection) == 0) continue;
@@ -391,11 +412,16 @@ int MergeCommunicationSettings(const uint8_t* answer, int length) {
       written = WritePrivateProfileString(sections[s], keys[k], value, target) != FALSE;
     }
   }
-  if (force) {
-    if (!written) CopyFile(backup, target, FALSE);
-    return 1;
+  if (!written) {
+    // the settings stay as they were before the push (a backup of an
+    // earlier push never replaces them)
+    std::vector<char> now;
+    if (!existed) DeleteFile(target);
+    else if (!ReadWholeFile(target, now) || now != previous)
+      WriteWholeFile(target, previous.data(), static_cast<UINT>(previous.size()));
+    return -1;
   }
-  return 0;
+  return force ? 1 : 0;
 }
 
 BOOL BuildVersionList(std::vector<VersionEntry>* list, bool interactive) {

@@ -77,7 +77,8 @@ int RequestConfiguredFiles(std::vector<std::vector<uint8_t>>& batch, const std::
 CString SaveAnswerFile(const void* data, int length, const char* path);
 BOOL WriteTextFile(const char* text, const char* path);
 // Merges a 0x0405 answer's ini text into its target settings file; 1 when
-// the server's configuration was forced, 0 when merged, -1 when refused.
+// the server's configuration was forced, 0 when merged, -1 when refused or
+// when writing failed (the file is then as it was before).
 int MergeCommunicationSettings(const uint8_t* answer, int length);
 
 struct VersionEntry {

@@ -20,7 +20,21 @@ constexpr int LoggedInKind = 4;
 constexpr int ReceivedKind = 32;
 constexpr int CompleteStatus = 4;
 constexpr uint16_t ServerFile = 0x0505;
-constexpr uint16_t LatestFinance = 0x0801;
+// What a server sends after the login besides market data.
+bool IsLoginFile(uint16_t type) {
+  switch (type) {
+    case 0x0405:  // communication settings
+    case 0x0408:  // block file
+    case 0x0708:  // formula or plug-in file
+    case 0x0801:  // latest finance figures
+    case 0x0803:  // ex-rights records
+    case 0x0806:  // system block archive
+    case 0x0813:  // ex-rights file
+      return true;
+    default:
+      return false;
+  }
+}
 // The instrument the first page shows when the server lists it.
 const char* const PageInstrumentCode = "AUTD";
 
@@ -102,10 +116,11 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
       received::SaveInformationFile(bytes, note->total);
       return true;
     }
-    // the latest finance figures update the finance table and add the codes
-    // it lacks
-    if (bytes && note->total >= 2 && (bytes[0] | bytes[1] << 8) == LatestFinance) {
-      loginfiles::HandleFileAnswer(bytes, note->total, m_state != State::Connecting);
+    // the files and tables of the login (block, formula and plug-in files,
+    // settings pushes, the finance and ex-rights tables) go to the data
+    // link's handler, which writes and applies them
+    if (bytes && note->total >= 2 && IsLoginFile(static_cast<uint16_t>(bytes[0] | bytes[1] << 8))) {
+      loginfiles::HandleFileAnswer(bytes, note->total, LoggedIn());
       return true;
     }
     std::vector<ListedInstrument> list;
@@ -139,11 +154,14 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
   return false;
 }
 
+bool CQuoteLink::LoggedIn() const {
+  return m_state == State::LoggedIn || m_state == State::Listed || m_state == State::Priced;
+}
+
 int CQuoteLink::SendRequest(const void* packet, int length, int flags, int) {
   if (!packet || length <= 0 || GetCurrentThreadId() != m_thread) return 0;
   int sent = 0;
-  if (!(flags & StoreOnlyFlag) && m_session &&
-      (m_state == State::LoggedIn || m_state == State::Listed || m_state == State::Priced)) {
+  if (!(flags & StoreOnlyFlag) && m_session && LoggedIn()) {
     sent = m_api->SendData(m_session, packet, length);
     if (sent < 0) sent = 0;
   }

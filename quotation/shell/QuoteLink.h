@@ -101,6 +101,7 @@ class CQuoteLink {
   CQVDiskCommunication* m_store = nullptr;
   uint32_t m_storeSession = 0;
 
+  bool LoggedIn() const;
   void SendPacket(const std::vector<uint8_t>& packet);
   void RequestPageData();
 };

@@ -1147,18 +1147,20 @@ void CTesselApp::InstallFrameHooks() {
   hooks.startupPrompt = [](const CString& text) { qshell::COpenPromptThread::ShowPrompt(text); };
   hooks.startup = [this](HWND) {
     // What the first page frame sets up for every page: the built-in
-    // markets, the markets of the previous run, the finance table it kept,
-    // the former names of their instruments (which the keyboard search
-    // offers) and their trend files.
+    // markets, the markets of the previous run, the finance and ex-rights
+    // tables it kept, the former names of their instruments (which the
+    // keyboard search offers) and their trend files.
     GetPublicData()->LoadCurrentPageStyle();
     CreateSpecialBourses();
     ReadStockByFile(GetSystemPath(FolderKind::InitDat));
     LoadCurFinanceFile("");
+    const int exRights = LoadChuQuanFile("");
     GetPublicData()->LoadFormerNames(false);
     store::OpenAllMarketTrendFiles();
     ++m_startups;
     if (m_trace) {
       printf("Quotation: the first page frame started the tables\n");
+      if (exRights > 0) printf("Quotation: the ex-rights file gave the records of %d instruments\n", exRights);
       const CQVBourseInfo* former = GetBourseInfo(static_cast<short>(Bourse::Reserved));
       const int formerNames = former ? former->stockCount : 0;
       if (formerNames > 0) printf("Quotation: %d former names for the keyboard search\n", formerNames);

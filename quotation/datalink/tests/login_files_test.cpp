@@ -124,7 +124,14 @@ TEST_F(LoginFiles, FormulaFilesAreImportedAndPluginsStoredSplit) {
   EXPECT_EQ(4321, loginfiles::GetLocalFileStamp("calc.dll"));
   EXPECT_EQ(0, loginfiles::GetLocalFileStamp("Demo.FUN"));
   EXPECT_EQ(0, loginfiles::GetLocalFileStamp("missing.dll"));
-  EXPECT_EQ(0, Handle(FileAnswer("..\\Quotation.dll", plugin, 1)));
+  // a name with a folder part, or none, writes nothing anywhere
+  for (const char* name : {"..\\Quotation.dll", "../x.fun", "sub/x.fun", "sub\\x.dll", "", "..", "/tmp/x.fun"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(0, Handle(FileAnswer(name, plugin, 1)));
+  }
+  EXPECT_EQ(1u, imported.size());
+  EXPECT_FALSE(PathExists(GetProgramPath() + "Quotation.dll"));
+  EXPECT_FALSE(PathExists(formulas + "sub"));
 }
 
 TEST_F(LoginFiles, TheDownloadListAsksForEachNamedFileWithItsLocalStamp) {
@@ -176,6 +183,56 @@ TEST_F(LoginFiles, ExRightsRecordsGetTheirFactorAndCashAdjustment) {
   EXPECT_FLOAT_EQ(1.5f, events->Event(1)->ratio);
   EXPECT_FLOAT_EQ(1.0f, events->Event(1)->offset);
   EXPECT_EQ(20240110, GetPrivateProfileInt("LastUpdated", "exright.dat", 0, GetSettingFilePath("Orionel.ini")));
+}
+
+// The servers send the whole list at every login, over the list loaded from
+// the ex-rights file at start: a day the list has takes the received
+// figures and keeps its switch, a new day goes in date order, and the same
+// answer again changes nothing.
+TEST_F(LoginFiles, ExRightsSentAgainReplaceTheirDayRatherThanAddingIt) {
+  AddMarket(0x1100, 20240110, {MakeCode(0x1101, "600000")});
+  const CodeInfo code = MakeCode(0x1101, "600000");
+  Bytes answer(20, 0);
+  PutU16(answer, 0, 0x0803);
+  Put(answer, 20, &code, 8);
+  Put(answer, 28, std::string(8, '\0').data(), 8);
+  const struct {
+    int32_t date;
+    float values[4];
+  } records[] = {{20240105, {1.0f, 0.0f, 0.0f, 0.5f}}, {20220301, {0.5f, 0.0f, 0.0f, 0.0f}}};
+  size_t at = 36;
+  for (const auto& record : records) {
+    PutI32(answer, at, record.date);
+    Put(answer, at + 4, record.values, 16);
+    at += 20;
+  }
+  PutI32(answer, at, -1);
+  PutI32(answer, at + 4, -1);
+  PutI32(answer, 16, static_cast<int32_t>(answer.size() - 20));
+  ASSERT_EQ(1, Handle(answer));
+  const std::string saved = File(GetSettingFilePath("default.PWR"));
+  ASSERT_EQ(12 + 16 + 2 * 20 + 4u, saved.size());
+
+  // the next start: the file holds what the last login sent, then the
+  // server sends it again, one day with corrected figures
+  ClearChuQuanTable(true);
+  ASSERT_EQ(1, LoadChuQuanFile(""));
+  FindChuQuanArray(&code)->Event(1)->valid = 0;  // switched off by the user
+  const float corrected = 0.6f;
+  Put(answer, 36 + 16, &corrected, 4);  // the dividend of 20240105
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(1, Handle(answer));
+    const ChuQuanArray* events = FindChuQuanArray(&code);
+    ASSERT_EQ(2, events->GetSize());
+    EXPECT_EQ(20220301, events->Event(0)->date);
+    EXPECT_EQ(20240105, events->Event(1)->date);
+    EXPECT_FLOAT_EQ(0.6f, events->Event(1)->dividend);
+    EXPECT_FLOAT_EQ(-0.6f, events->Event(1)->offset);
+    EXPECT_EQ(0, events->Event(1)->valid);
+    EXPECT_EQ(1, events->Event(0)->valid);
+    EXPECT_EQ(saved.size(), File(GetSettingFilePath("default.PWR")).size());
+  }
 }
 
 // The latest finance figures update the code's record and add a record for
@@ -284,6 +341,26 @@ TEST_F(LoginFiles, SettingsPushesMergeOnlyServerSectionsOfALoggedInSession) {
     EXPECT_EQ(-1, loginfiles::MergeCommunicationSettings(answer.data(), static_cast<int>(answer.size())));
   }
   EXPECT_FALSE(PathExists(GetSettingFilePath("Orionel.ini")));
+}
+
+// A push whose writing fails half-way (a value the settings file cannot
+// hold) leaves the file as it was, also when a backup of an earlier push
+// lies beside it, and makes no file where there was none.
+TEST_F(LoginFiles, ASettingsPushThatFailsToWriteLeavesTheFileAsItWas) {
+  const CString target = GetSettingFilePath("Communication.ini");
+  const std::string before = "[站点公共信息]\r\n当前版本号=1.0\r\n[行情服务器-一]\r\n地址=10.0.0.1\r\n旧=1\r\n";
+  WriteFileBytes(folder.Native("Setting/Communication.ini"), before);
+  WriteFileBytes(folder.Native("Setting/Communication.iniBak"), "[an earlier push]\r\n");
+  for (const char* forced : {"1", "0"}) {
+    SCOPED_TRACE(forced);
+    const std::string text = std::string("[站点公共信息]\r\n当前版本号=2.0\r\n强制使用服务器配置=") + forced +
+                             "\r\n[行情服务器-一]\r\n地址=127.0.0.9\r\n坏=a\rb\r\n";
+    EXPECT_EQ(0, Handle(SettingsAnswer("Communication.ini", text)));
+    EXPECT_EQ(before, File(target));
+    const std::string fresh = text.substr(0, text.find("[行情服务器-一]")) + "[行情服务器-新]\r\n坏=a\rb\r\n";
+    EXPECT_EQ(0, Handle(SettingsAnswer("New.ini", fresh)));
+    EXPECT_FALSE(PathExists(GetSettingFilePath("New.ini")));
+  }
 }
 
 TEST_F(LoginFiles, TheVersionListNamesEachMarkedModule) {

@@ -847,6 +847,50 @@ TEST_F(ProgramStocksAndFilesTest, TheStarFieldSpreadsTheSharesAlongTheirFinanceF
   EXPECT_EQ(8u * 166 + 8, ReadFile(bin_ + "Setting/curfinance.fin").size());
 }
 
+// The files of the login reach their folders through the program's own
+// quote session: the block file, the formula file, the plug-in in its split
+// form, the settings push merged into the site file and the ex-rights
+// records saved as the ex-rights file. The next start loads that file before
+// any server speaks, and the same records sent again at its login leave the
+// share with one record, not two.
+TEST_F(ProgramStocksAndFilesTest, TheFilesOfTheLoginAreStoredAndTheExRightsAreThereAfterARestart) {
+  int status = 0;
+  std::string out = Run(&status, {"QUOTATION_CHARTS=0"});
+  ASSERT_EQ(0, status) << out;
+  const std::string block = ReadFile(bin_ + "Block/" + platform::GbkToUtf8("自选一") + ".BLK");
+  ASSERT_EQ(20u, block.size()) << "the block file";
+  EXPECT_EQ("600000", block.substr(6, 6));
+  EXPECT_EQ("MA5:MA(CLOSE,5);", ReadFile(bin_ + "ExternDll/demo.fun"));
+  const std::string plugin = ReadFile(bin_ + "ExternDll/demo.dll");
+  ASSERT_EQ(4 + 300 + 285 + 4 + 300 + 285u, plugin.size()) << "the plug-in in its split form";
+  int32_t stamp = 0;
+  memcpy(&stamp, plugin.data() + 4 + 300 + 20, 4);
+  EXPECT_EQ(777, stamp);
+  char address[32] = {};
+  GetPrivateProfileStringA("行情服务器-模拟", "地址", "", address, sizeof address,
+                           (bin_ + "Setting/Communication.ini").c_str());
+  EXPECT_STREQ("127.0.0.1", address) << ReadFile(bin_ + "Setting/Communication.ini");
+  // a head, the share's head, one record and the two ends
+  const std::string exRights = ReadFile(bin_ + "Setting/default.PWR");
+  ASSERT_EQ(12 + 16 + 20 + 4u, exRights.size()) << out;
+  EXPECT_EQ("600000", exRights.substr(12 + 2, 6));
+  EXPECT_EQ(std::string::npos, out.find("Quotation: the ex-rights file gave")) << "a fresh folder has none";
+
+  // the output of the second run follows that of the first
+  const size_t restart = out.size();
+  out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_FINANCE_PAGE=600000", "QUOTATION_PAGE_COMMANDS=29936"});
+  EXPECT_EQ(0, status) << out;
+  const size_t started = out.find("Quotation: the first page frame started the tables\n", restart);
+  ASSERT_NE(std::string::npos, started) << out;
+  EXPECT_EQ(started + strlen("Quotation: the first page frame started the tables\n"),
+            out.find("Quotation: the ex-rights file gave the records of 1 instruments\n", restart))
+      << out;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the ex-rights records of 600000 switched on: 0, 1 of 1 applied\n", restart))
+      << out;
+  EXPECT_EQ(exRights, ReadFile(bin_ + "Setting/default.PWR")) << "the same records, once";
+}
+
 class ProgramStocksFinanceUpdateTest : public ProgramTest {
  protected:
   std::vector<std::string> ServerOptions() const override { return {"--stocks", "--finance-update"}; }
