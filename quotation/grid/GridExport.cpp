@@ -78,6 +78,17 @@ CString CsvField(const CString& text) {
   return field;
 }
 
+CString CQVGridCtrl::ShownText(int row, int col) {
+  // a text the painting leaves out (such as the heading of a column without
+  // a title) is left out of the file too
+  GridCellItem item;
+  item.row = row;
+  item.col = col;
+  item.text = GetItemText(row, col);
+  const RECT none{};
+  return SkipCellText(nullptr, row, col, none, &item, GetColumnItem(col)) ? CString() : item.text;
+}
+
 int CQVGridCtrl::Save(const char* path, int kind) {
   if (kind == kBitmapKind) {
     if (SaveAsBitmap(path, this)) return 0;
@@ -87,7 +98,7 @@ int CQVGridCtrl::Save(const char* path, int kind) {
   std::string text;
   for (int row = 0; row < m_nRowCount; ++row) {
     for (int col = 1; col < m_nColCount; ++col) {
-      text += (LPCSTR)GetItemText(row, col);
+      text += (LPCSTR)ShownText(row, col);
       text += '\t';
     }
     text += "\r\n";
@@ -105,7 +116,7 @@ int CQVGridCtrl::SaveCsv(const char* path) {
   for (int row = 0; row < m_nRowCount; ++row) {
     for (int col = 0; col < m_nColCount; ++col) {
       if (col) text += ',';
-      text += (LPCSTR)CsvField(GetItemText(row, col));
+      text += (LPCSTR)CsvField(ShownText(row, col));
     }
     text += "\r\n";
   }

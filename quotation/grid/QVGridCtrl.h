@@ -227,6 +227,9 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   // neutralised); asks before overwriting. 1 written, 0 otherwise.
   int SaveCsv(const char* path);
   virtual int SaveAsBitmap(const char* path, CWnd* window);
+  // The text the files hold of a cell: what the painting shows of it (empty
+  // where it leaves the text out, as in the heading of the marker column).
+  CString ShownText(int row, int col);
 
   // ---- printing ----
   // The metrics of a job and its page count: rows fill a page's body height

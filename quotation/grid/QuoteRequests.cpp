@@ -14,6 +14,8 @@ BYTE QuoteRequests::AdvanceRequestSerial(int step) {
 
 bool QuoteRequests::PostRequestPackets(BYTE, const std::vector<RequestPacket>&, int) { return false; }
 
+bool QuoteRequests::PostPushStocks(BYTE, const std::vector<CodeInfo>&, int) { return false; }
+
 bool QuoteRequests::IsCurrentAnswer(const BYTE* answer, size_t length) {
   if (!answer || length < 3) return false;
   return answer[1] == kPushClass || answer[2] == AdvanceRequestSerial(0);

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+#include "quotation/foundation/stocks/CodeKey.h"
+
 using RequestPacket = std::vector<BYTE>;
 
 class QuoteRequests {
@@ -20,6 +22,10 @@ class QuoteRequests {
   // Posts the packets grouped by market with the option (1, 2 or 0x402);
   // false when there is no active child frame to post through.
   virtual bool PostRequestPackets(BYTE serial, const std::vector<RequestPacket>& packets, int option);
+  // Posts a batch without requests that subscribes the pushes (0x0A01) of
+  // the instruments alone, as after a sorted page; false when it cannot
+  // leave (here: never).
+  virtual bool PostPushStocks(BYTE serial, const std::vector<CodeInfo>& stocks, int option);
   virtual bool IsCurrentAnswer(const BYTE* answer, size_t length);
   // The program-wide switch of standing push requests (off here).
   virtual bool StandingPushRequests() { return false; }

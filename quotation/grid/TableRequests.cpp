@@ -32,6 +32,7 @@ constexpr DWORD kRequestFocusRowState = 34;  // selected and shown selected
 constexpr UINT kPushCellFlags = 60;
 constexpr int kPushCellExtra = 1;
 constexpr UINT kRedrawDelay = 2000;
+constexpr int kPushRenewalOption = 0x402;
 
 WORD ReadShort(const BYTE* bytes) {
   WORD value;
@@ -399,6 +400,14 @@ void CQVGridTable::OnSortedAnswer(const BYTE* records, size_t length, int count)
   ++m_nSortedPagesShown;
   FitColumnsToWidth();
   Refresh();
+  // The server chose the page's rows: their pushes are subscribed anew by
+  // an empty batch that carries only them.
+  if (IsSortKeyStale()) {
+    std::vector<CodeInfo> shown;
+    for (int at = m_nFixedRowCount; at < m_nRowCount; ++at)
+      if (StockUserInfo* stock = GetRowStock(at)) shown.push_back(stock->codeInfo);
+    if (!shown.empty()) GetQuoteRequests().PostPushStocks(0, shown, kPushRenewalOption);
+  }
 }
 
 void CQVGridTable::OnPushAnswer(const BYTE* records, size_t length, int count) {

@@ -232,7 +232,8 @@ void CDrawRHKTableBorker::OnAnswerData(const void* notification, CQVView* view) 
   const uint8_t* data = nullptr;
   int length = 0;
   StockUserInfo* stock = GetStock();
-  if (!NotifiedAnswer(notification, data, length) || !stock || !IsCurrentAnswer(data) || !IsAnswerForStock(data, stock))
+  if (!NotifiedAnswer(notification, data, length) || !stock || !TakesAnswer(*this, data, GetAskSerial()) ||
+      !IsAnswerForStock(data, stock))
     return;
   if (view && !GetView()) SetView(view);
   AnswerReader answer(data, length);

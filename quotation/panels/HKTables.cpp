@@ -99,7 +99,10 @@ bool TakeHKAnswer(CDrawRTable& table, const void* notification,
   const uint8_t* data = nullptr;
   int length = 0;
   StockUserInfo* stock = table.GetStock();
-  if (!NotifiedAnswer(notification, data, length) || !stock || !IsCurrentAnswer(data)) return false;
+  // the answer of the table's own newest request counts though the page
+  // has asked for more since
+  if (!NotifiedAnswer(notification, data, length) || !stock || !TakesAnswer(table, data, table.GetAskSerial()))
+    return false;
   AnswerReader answer(data, length);
   auto take = [&](int record, int extra) {
     if (answer.Has(record, HKRecord::Size) && answer.Has(extra, HKExtra::Size)) fill(data + record, data + extra);

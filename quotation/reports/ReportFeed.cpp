@@ -32,7 +32,10 @@ constexpr short kGoldSpot = static_cast<short>(0x6100);
 }  // namespace
 
 ReportQuoteFeed::~ReportQuoteFeed() {
-  if (m_ownsSender && GetProgramQuoteRequests().HasSender()) GetProgramQuoteRequests().SetSender(nullptr);
+  if (m_ownsSender && GetProgramQuoteRequests().HasSender()) {
+    GetProgramQuoteRequests().SetSender(nullptr);
+    GetProgramQuoteRequests().SetPushSubscriber(nullptr);
+  }
 }
 
 bool ReportQuoteFeed::Bind(uint32_t session) {
@@ -43,21 +46,37 @@ bool ReportQuoteFeed::Bind(uint32_t session) {
     GetProgramQuoteRequests().SetSender([this](const RequestPacket& packet) {
       return m_api.SendData(m_session, packet.data(), static_cast<int>(packet.size())) > 0;
     });
+    // the rows a sorted page of the server chose
+    GetProgramQuoteRequests().SetPushSubscriber([this](const std::vector<CodeInfo>& stocks) {
+      const int subscribed = Subscribe(stocks);
+      if (subscribed > 0 && getenv("QUOTATION_TRACE")) {
+        printf("Quotation: a sorted page of the market quote table subscribed the pushes of %d rows\n", subscribed);
+        fflush(stdout);
+      }
+      return subscribed > 0;
+    });
     m_ownsSender = true;
   }
   return true;
 }
 
 int ReportQuoteFeed::Subscribe(CQVGridTable* grid) {
-  if (!grid || !m_session) return 0;
+  if (!grid) return 0;
+  std::vector<CodeInfo> stocks;
+  for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
+    if (StockUserInfo* stock = grid->GetRowStock(row)) stocks.push_back(stock->codeInfo);
+  return Subscribe(stocks);
+}
+
+int ReportQuoteFeed::Subscribe(const std::vector<CodeInfo>& stocks) {
+  if (!m_session) return 0;
   std::vector<uint8_t> subscription = qshell::BuildPushRequest();
   const size_t head = subscription.size();
-  for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
-    if (StockUserInfo* stock = grid->GetRowStock(row)) {
-      const size_t at = subscription.size();
-      subscription.resize(at + sizeof(CodeInfo), 0);
-      memcpy(subscription.data() + at, &stock->codeInfo, sizeof(CodeInfo));
-    }
+  for (const CodeInfo& code : stocks) {
+    const size_t at = subscription.size();
+    subscription.resize(at + sizeof(CodeInfo), 0);
+    memcpy(subscription.data() + at, &code, sizeof(CodeInfo));
+  }
   if (subscription.size() == head) return 0;  // no rows: none means every instrument
   std::vector<uint8_t> codes(subscription.begin() + static_cast<std::ptrdiff_t>(head), subscription.end());
   if (codes == m_subscribed) return 0;

@@ -4,7 +4,8 @@
 // the program, and once a table showed its first real-time answer the
 // pushes (0x0A01) of its rows are subscribed, so the pushes that follow are
 // newer than that answer; a table that shows other rows (another block or
-// market) subscribes those after its answer. Main thread only.
+// market, or the rows the server's sorted page chose) subscribes those
+// after its answer. Main thread only.
 #include <stdint.h>
 
 #include <vector>
@@ -32,6 +33,9 @@ class ReportQuoteFeed {
   // subscribed last; an empty table subscribes nothing (an empty list would
   // mean every instrument). The number of rows subscribed now.
   int Subscribe(CQVGridTable* grid);
+  // The same for the instruments (the rows of a sorted page, which the
+  // table posts after the server's page).
+  int Subscribe(const std::vector<CodeInfo>& stocks);
   bool Subscribed() const { return !m_subscribed.empty(); }
 
  private:

@@ -168,19 +168,33 @@ int CViewRight::ShowManagerFor(StockUserInfo* stock, int panelKind) {
   // their view (their requests, the quote forms' fills)
   if (!frame) frame = dynamic_cast<CQVBaseMainFrame*>(GetParentFrame());
   CCutBase* manager = GetRightManager();
+  // the manager asks for its data when it shows something new: it was
+  // made, or its instrument or panel changed (a page notification of the
+  // same instrument and panel asks nothing again)
+  bool changed = false;
   if (!manager) {
     if (!ShowRightManager(stock)) return 0;
     manager = GetRightManager();
     for (auto& tab : m_tabs) tab.second->ShowWindow(SW_HIDE);
+    changed = true;
   }
   auto* role = dynamic_cast<PanelRolePane*>(manager);
   if (role) {
-    if (IsPanelKind(panelKind) && role->PanelType() != panelKind) role->SetPanelType(panelKind);
+    if (IsPanelKind(panelKind) && role->PanelType() != panelKind) {
+      role->SetPanelType(panelKind);
+      changed = true;
+    }
     const StockUserInfo* shown = role->PanelStock();
-    if (!shown || memcmp(&shown->codeInfo, &stock->codeInfo, sizeof stock->codeInfo) != 0) role->ShowPanelStock(stock);
+    if (!shown || memcmp(&shown->codeInfo, &stock->codeInfo, sizeof stock->codeInfo) != 0) {
+      role->ShowPanelStock(stock);
+      changed = true;
+    }
+  } else if (manager && m_askedFor != stock) {
+    changed = true;
   }
+  m_askedFor = stock;
   LayoutPanes(CRect(0, 0, 0, 0));
-  manager->RequestData();
+  if (changed && manager) manager->RequestData();
   if (GetSafeHwnd()) Invalidate(FALSE);
   return 1;
 }

@@ -177,6 +177,8 @@ class CViewRight : public CViewCutPage {
   std::vector<int> m_stripTabs;
   int m_currentTab = 0;
   int m_codeType = 0, m_pageKind = -1;
+  // The instrument the manager last asked its data for.
+  const StockUserInfo* m_askedFor = nullptr;
 };
 
 // The height of the tab strip above the panes.

@@ -137,6 +137,38 @@ TEST_F(GridExport, BitmapHoldsTheGridsPixels) {
   EXPECT_GT(reddish, 0);
 }
 
+// The marker and information columns show no heading, and the files hold
+// none: not the column's number standing in for a title it lacks. Their
+// cells below the headings keep their texts.
+TEST_F(GridExport, TheHeadingsThePaintingLeavesOutAreLeftOutOfTheFiles) {
+  CQVGridTable* table = new CQVGridTable;
+  for (int id : {ColumnId::InfoMine, ColumnId::Code, ColumnId::Name, ColumnId::Marker, ColumnId::Price})
+    table->AddColumn(id);
+  ASSERT_NE(0u, table->Create(CRect(0, 0, 300, 150), host.get(), 0));
+  GridTableInit setup;
+  setup.rows = 2;
+  table->InitTable(setup);
+  const int marker = table->FindColumnIndex(ColumnId::Marker), price = table->FindColumnIndex(ColumnId::Price);
+  ASSERT_GT(marker, 0);
+  ASSERT_STRNE("", table->GetItemText(0, marker)) << "the column has a heading text, which the painting skips";
+  table->SetItemText(1, marker, "+");
+  table->SetItemText(1, price, "+412.50");
+  grid = table;
+  ASSERT_EQ(1, grid->Save(Path("marks.txt"), 0));
+  ASSERT_EQ(1, grid->SaveCsv(Path("marks.csv")));
+  for (const char* name : {"marks.txt", "marks.csv"}) {
+    const std::string text = ReadFile(Native(name));
+    const std::string heading = text.substr(0, text.find("\r\n"));
+    EXPECT_EQ(std::string::npos, heading.find("10076")) << name << ": " << heading;
+    EXPECT_EQ(std::string::npos, heading.find("10075")) << name << ": " << heading;
+    EXPECT_NE(std::string::npos, heading.find("现价")) << name << ": " << heading;
+    EXPECT_NE(std::string::npos, text.find("+412.50")) << name;
+  }
+  const std::string tabs = ReadFile(Native("marks.txt"));
+  const std::string second = tabs.substr(tabs.find("\r\n") + 2);
+  EXPECT_NE(std::string::npos, second.find("\t+\t+412.50\t")) << "the row's mark stays: " << second;
+}
+
 TEST_F(GridExport, AnUnwritableFolderReportsTheFailure) {
   std::vector<std::string> boxes;
   platform::test::SetMessageBoxHandler([&](const std::string& text, const std::string&, UINT) {

@@ -30,6 +30,7 @@ commlink::QuoteSession* g_session = nullptr;
 CQVGridTable* g_table = nullptr;
 int g_ready = 0;
 int g_answers = 0;
+int g_pushes = 0;
 std::string g_ranking;  // the last composite ranking answer
 
 LRESULT CALLBACK Route(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -54,6 +55,9 @@ LRESULT CALLBACK Frame(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     if (type == 0x0205) {
       g_ranking.assign(reinterpret_cast<const char*>(data), static_cast<size_t>(notify->done));
       ++g_answers;
+    } else if (g_table && type == 0x0A01) {
+      ++g_pushes;
+      g_table->OnCommNotify(4, data, static_cast<size_t>(notify->done));
     } else if (g_table && (type == 0x0201 || type == 0x0203)) {
       ++g_answers;
       g_table->OnCommNotify(4, data, static_cast<size_t>(notify->done));
@@ -82,7 +86,21 @@ class SessionRequests : public QuoteRequests {
       sent += g_session->SendToConnection(packet.data(), static_cast<int>(packet.size()), 0, 1) > 0;
     return true;
   }
+  // The push subscription (0x0A01) of the instruments, as the program's
+  // batch builds it.
+  bool PostPushStocks(BYTE serial, const std::vector<CodeInfo>& stocks, int option) override {
+    RequestPacket packet(20 + 8 * stocks.size(), 0);
+    packet[0] = 0x01;
+    packet[1] = 0x0A;
+    packet[2] = serial;
+    const uint16_t count = static_cast<uint16_t>(stocks.size());
+    std::memcpy(packet.data() + 16, &count, 2);
+    for (size_t i = 0; i < stocks.size(); ++i) std::memcpy(packet.data() + 20 + 8 * i, &stocks[i], 8);
+    pushOptions.push_back(option);
+    return g_session->SendToConnection(packet.data(), static_cast<int>(packet.size()), 0, 1) > 0;
+  }
   int sent = 0;
+  std::vector<int> pushOptions;
 };
 
 std::string ProgramFolderOfTest() {
@@ -139,7 +157,7 @@ class QuoteRoadLive : public ::testing::Test {
     session = std::make_unique<commlink::QuoteSession>(manager, &frame);
     g_manager = &manager;
     g_session = session.get();
-    g_ready = g_answers = 0;
+    g_ready = g_answers = g_pushes = 0;
     commlink::CommThreadData* holder = manager.CreateHolder(1, route);
     ASSERT_TRUE(holder && holder->connection) << "the library loads and takes its settings";
     holder->countdown = 0;
@@ -267,6 +285,39 @@ TEST_F(QuoteRoadLive, ATableSortedByTheServerShowsItsPageInTheServersOrder) {
   EXPECT_TRUE(Pump([] { return g_answers > 0; }, Deadline())) << Log();
   EXPECT_STREQ("AU9999", table->GetRowStock(1)->GetCode());
   EXPECT_STREQ("AG9999", table->GetRowStock(2)->GetCode());
+  table->m_pDropTargetWnd = nullptr;
+}
+
+// The server's sorted page chose the table's rows: their pushes are
+// subscribed anew (an empty batch with option 0x402), the server pushes
+// them and the rows take the pushes in their sorted order. An unsorted
+// table's real-time answer renews nothing.
+TEST_F(QuoteRoadLive, TheRowsOfASortedPageAreSubscribedAndTakeTheServersPushes) {
+  CQVGridTable* table = MakeTable(true);
+  HostWindow page;
+  table->m_pDropTargetWnd = &page;
+  table->RequestRealTimeData();
+  ASSERT_TRUE(Pump([] { return g_answers > 0; }, Deadline())) << Log();
+  EXPECT_TRUE(requests.pushOptions.empty()) << "a real-time answer";
+
+  g_answers = 0;
+  table->SetSettingKind(0x200);  // a block: the server sorts the listed codes
+  table->SetSortColumn(table->FindColumnIndex(ColumnId::Price), FALSE);
+  table->RequestRealTimeData();
+  ASSERT_TRUE(Pump([] { return g_answers > 0; }, Deadline())) << Log();
+  EXPECT_EQ(requests.pushOptions, std::vector<int>{0x402});
+  // the pushes that follow fill the sorted rows again
+  const int price = table->FindColumnIndex(ColumnId::Price);
+  if (g_pushes == 0) table->SetItemText(1, price, "");
+  ASSERT_TRUE(Pump([] { return g_pushes > 0; }, Deadline())) << Log();
+  ExpectCells(table, {{1, ColumnId::Price, "-38.9"}});
+  const std::string log = Log();
+  const size_t sorted = log.find("REQ 0x0203");
+  ASSERT_NE(sorted, std::string::npos) << log;
+  EXPECT_NE(log.find("REQ 0x0A01 36", sorted), std::string::npos) << "gold and silver: " << log;
+  EXPECT_STREQ("AU9999", table->GetRowStock(1)->GetCode());
+  EXPECT_STREQ("AG9999", table->GetRowStock(2)->GetCode());
+  EXPECT_EQ(table->GetItemText(1, table->FindColumnIndex(ColumnId::Name)), CString(au->GetName()));
   table->m_pDropTargetWnd = nullptr;
 }
 

@@ -247,6 +247,47 @@ TEST(HKValue, StatisticsRequestAndTheRowsOfEachSource) {
   EXPECT_EQ(Cell(*value, 3), "+6.25");
 }
 
+// The chart page asks for its own data after the right panel (a switch of
+// its display does): the program's serial moves on, yet the answer of a
+// table's own newest request is the table's; a stranger's answer is not,
+// nor an own answer of an older request.
+TEST(HKTables, TheAnswerOfTheirOwnRequestIsTakenThoughThePageAskedSince) {
+  HKFixture fixture("00011");
+  auto quote = fixture.Make<CDrawRHKTableQuote>(QuoteTableKind::HKQuote, 1);
+  auto value = fixture.Make<CDrawRHKValue>(QuoteTableKind::HKValue, 1);
+  ASSERT_NE(quote, nullptr);
+  ASSERT_NE(value, nullptr);
+  const int serial = AdvanceRequestSerial(1);
+  ASSERT_FALSE(QuoteTableRequest(quote.get(), nullptr, serial).empty());
+  ASSERT_FALSE(QuoteTableRequest(value.get(), nullptr, serial).empty());
+  AdvanceRequestSerial(1);
+  struct Table {
+    const char* name;
+    CDrawRTable* table;
+    std::vector<uint8_t> answer;
+    int row;
+    const char* filled;
+  } tables[] = {{"the text quote", quote.get(), fixture.Answer({}), 0, "-4.900"},
+                {"the value table", value.get(), fixture.Statistics(), 4, "+32.100"}};
+  for (Table& t : tables) {
+    const struct {
+      const char* what;
+      uint32_t key;
+      int serial;
+      bool taken;
+    } cases[] = {{"a stranger's", 0, serial, false},
+                 {"an own older request's", t.table->GetRequestKey(), serial - 1, false},
+                 {"its own newest request's", t.table->GetRequestKey(), serial, true}};
+    for (const auto& c : cases) {
+      std::vector<uint8_t> bytes = t.answer;
+      Put<uint32_t>(bytes, 4, c.key);
+      bytes[2] = static_cast<uint8_t>(c.serial);
+      fixture.Feed(*t.table, bytes);
+      EXPECT_EQ(Cell(*t.table, t.row), c.taken ? t.filled : "") << t.name << ", " << c.what;
+    }
+  }
+}
+
 TEST(HKTableStatic, StatisticsAndQuoteRows) {
   HKFixture fixture("00010");
   auto table = fixture.Make<CDrawRHKTableStatic>(QuoteTableKind::HKStatic, 1);

@@ -905,9 +905,38 @@ TEST(ReportServices, TheProgramsRequestsUseItsSerialAndTheSendersSession) {
     sent.push_back(packet);
     return true;
   });
-  EXPECT_TRUE(requests.PostRequestPackets(serial, {RequestPacket(20, 1), RequestPacket(), RequestPacket(24, 2)}, 1));
+  // a batch leaves once the waiting messages are handled: the requester's
+  // newer batch replaces its older one, another requester's stays
+  auto packet = [](size_t size, uint32_t requester) {
+    RequestPacket bytes(size, 1);
+    memcpy(bytes.data() + 4, &requester, 4);
+    return bytes;
+  };
+  auto pump = [&] {
+    const DWORD until = ::GetTickCount() + 10000;
+    for (MSG message; requests.PendingBatches() > 0 && static_cast<int>(until - ::GetTickCount()) > 0;)
+      if (::PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&message);
+      else ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+  };
+  EXPECT_TRUE(requests.PostRequestPackets(serial, {packet(20, 7), RequestPacket(), packet(24, 7)}, 1));
+  EXPECT_TRUE(sent.empty()) << "held back";
+  pump();
   ASSERT_EQ(2u, sent.size()) << "empty packets stay";
   EXPECT_EQ(24u, sent[1].size());
+  sent.clear();
+  for (const auto& batch : {std::make_pair(28, 7), {32, 7}, {36, 9}, {40, 7}})
+    EXPECT_TRUE(requests.PostRequestPackets(serial, {packet(batch.first, batch.second)}, 2));
+  EXPECT_EQ(3, requests.PendingBatches());
+  pump();
+  ASSERT_EQ(3u, sent.size()) << "the requester's second batch replaced its first";
+  EXPECT_EQ(32u, sent[0].size());
+  EXPECT_EQ(36u, sent[1].size());
+  EXPECT_EQ(40u, sent[2].size()) << "another requester's batch came between";
+  sent.clear();
+  // at once with 0x1000
+  EXPECT_TRUE(requests.PostRequestPackets(serial, {packet(40, 7)}, 0x1000));
+  ASSERT_EQ(1u, sent.size());
+  EXPECT_EQ(40u, sent[0].size());
   // answers of the current serial and pushes are current
   BYTE answer[20] = {0x01, 0x02, serial};
   EXPECT_TRUE(requests.IsCurrentAnswer(answer, sizeof answer));

@@ -4327,13 +4327,17 @@ TEST_F(ProgramTest, TheMarketQuotePagesExportWritesTheTablesRowsIntoATextFile) {
   ASSERT_EQ(9u, lines.size()) << platform::GbkToUtf8(text);
   EXPECT_EQ(0u, lines[0].find("代码\t名称\t")) << platform::GbkToUtf8(lines[0]);
   EXPECT_NE(std::string::npos, lines[0].find("\t现价\t")) << platform::GbkToUtf8(lines[0]);
+  // the mark column shows no heading, and the file holds none
+  EXPECT_EQ(0u, lines[0].find("代码\t名称\t\t")) << platform::GbkToUtf8(lines[0]);
+  EXPECT_EQ(std::string::npos, lines[0].find("10076")) << platform::GbkToUtf8(lines[0]);
   EXPECT_NE(std::string::npos, lines[1].find(price + "\t")) << price << ": " << platform::GbkToUtf8(lines[1]);
   for (const std::string& line : lines) EXPECT_EQ('\t', line.back()) << platform::GbkToUtf8(line);
 }
 
 // The ranking of the Shanghai A shares (27293, a ranking report) in the
 // real program: the market quote page shows the server's ranking by 涨幅%,
-// descending, from its first request.
+// descending, from its first request, which is its only one; the pushes
+// of the ranked rows are subscribed after the server's page.
 TEST_F(ProgramStocksTest, TheShanghaiASharesRankingShowsTheServersRowsByTheirChangeDescending) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=27293"});
@@ -4357,6 +4361,16 @@ TEST_F(ProgramStocksTest, TheShanghaiASharesRankingShowsTheServersRowsByTheirCha
     EXPECT_GE(rows[k - 1].second, rows[k].second) << rows[k - 1].first << " before " << rows[k].first;
   }
   EXPECT_GT(rows.front().second, rows.back().second) << out.substr(at, 300);
+  // the report asked for its ranking once, and the pushes of the rows the
+  // server's page chose were subscribed after it
+  const std::string log = ReadFile(dir_.File("quotesrv.log"));
+  const size_t sorted = log.find("REQ 0x0203");
+  ASSERT_NE(std::string::npos, sorted) << log;
+  EXPECT_EQ(std::string::npos, log.find("REQ 0x0203", sorted + 1)) << log;
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0A01 " + std::to_string(20 + 8 * 8), sorted)) << log;
+  EXPECT_NE(std::string::npos, out.find("Quotation: a sorted page of the market quote table subscribed the pushes of 8 "
+                                        "rows\n"))
+      << out;
 }
 
 // The menu command of a market kind (the Shanghai A shares beside the gold

@@ -11,6 +11,7 @@
 #include "platform/idtable.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/Pane.h"
+#include "quotation/chart/PaneFactory.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/views/ViewRight.h"
@@ -240,3 +241,61 @@ TEST(RightView, ItsPaneCoversTheClientAreaBelowTheStripToTheBottomRow) {
   made->DestroyWindow();
   made.reset();
 }
+
+namespace right_view_asks {
+
+// A panel manager that counts the times it is asked for its data.
+class CountingManager : public CCutBase, public PanelRolePane {
+ public:
+  explicit CountingManager(int* asked) : CCutBase(RECT{}), asked_(asked) {}
+  void RequestData() override { ++*asked_; }
+  short PanelCodeType() const override { return 0; }
+  void SetPanelCodeType(short) override {}
+  int PanelType() const override { return type_; }
+  void SetPanelType(int type) override { type_ = type; }
+  const StockUserInfo* PanelStock() const override { return stock_; }
+  void ShowPanelStock(StockUserInfo* stock) override { stock_ = stock; }
+
+ private:
+  int* asked_;
+  int type_ = 0;
+  StockUserInfo* stock_ = nullptr;
+};
+
+// Every page notification tells the right view its page's instrument and
+// panel: its manager asks for data when it is made and when either
+// changed, not for each notification of the same instrument and panel.
+TEST(RightView, ItsManagerAsksForDataOnlyWhenTheInstrumentOrThePanelChanged) {
+  int asked = 0;
+  RegisterPaneFactory(PaneClass::RightManager, [&](const PaneRequest&) { return new CountingManager(&asked); });
+  pagetest::PageFrame frame;
+  std::unique_ptr<CWnd> made(CViewRight::MakeInPanel(&frame, 2));
+  auto* right = dynamic_cast<CViewRight*>(made.get());
+  ASSERT_NE(right, nullptr);
+  StockUserInfo share, other;
+  share.codeInfo.type = 0x1101;
+  strncpy(share.codeInfo.code, "600000", sizeof share.codeInfo.code);
+  other.codeInfo = share.codeInfo;
+  strncpy(other.codeInfo.code, "600001", sizeof other.codeInfo.code);
+  const struct {
+    const char* what;
+    StockUserInfo* stock;
+    int panel;
+    int asked;  // requests so far
+  } steps[] = {{"the manager made", &share, 3, 1},
+               {"the same again", &share, 3, 1},
+               {"and once more", &share, 3, 1},
+               {"another instrument", &other, 3, 2},
+               {"another panel", &other, 4, 3},
+               {"the same again", &other, 4, 3},
+               {"no panel kind: the one shown stays", &other, 1, 3},
+               {"the first instrument back", &share, 4, 4}};
+  for (const auto& step : steps) {
+    EXPECT_EQ(1, right->ShowManagerFor(step.stock, step.panel)) << step.what;
+    EXPECT_EQ(step.asked, asked) << step.what;
+  }
+  made->DestroyWindow();
+  RegisterPaneFactory(PaneClass::RightManager, nullptr);
+}
+
+}  // namespace right_view_asks
