@@ -581,7 +581,7 @@ void CCutStockTrend::TakeDayTrend(const AnswerReader& answer) {
 }
 
 void CCutStockTrend::InsertDay(const AnswerReader& answer) {
-  const int n = std::min<int>(answer.Fitting(DayPointsAt, answer.I16(DayCountAt), DayPointSize), DayPointCount() + 1);
+  const int n = std::min<int>(answer.Fitting(DayPointsAt, answer.I16(DayCountAt), DayPointSize), DayPointCount());
   CQVBourseInfo* bourse = GetBourseInfoOfType(m_pStock->codeInfo.type);
   if (n < 1 || !bourse) return;
   const int per = DayPointCount();
@@ -625,9 +625,9 @@ void CCutStockTrend::InsertDay(const AnswerReader& answer) {
     }
   } else if (start < 0) {
     start = static_cast<int>(m_arDays.size()) * per;
-    if (m_nCapacity < start + per + 1) {
-      if (m_arDays.empty()) AllocPoints(per + 1);
-      else GrowPoints(start + per + 1 - m_nCapacity, m_nCapacity, -1);
+    if (m_nCapacity < start + per) {
+      if (m_arDays.empty()) AllocPoints(per);
+      else GrowPoints(start + per - m_nCapacity, m_nCapacity, -1);
     }
     memcpy(m_dayHead, head.data(), AnswerDayRecordSize);
   }
