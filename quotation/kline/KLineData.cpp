@@ -395,6 +395,32 @@ time_t DayTime(uint32_t yyyymmdd) {
   t.tm_mday = static_cast<int>(yyyymmdd % 100);
   return timegm(&t);
 }
+
+// The time of a seconds date (MMDDhhmmss, which carries no year) in the
+// year that puts it nearest `near`: a bar of 31 December stays before a
+// quote of 1 January.
+time_t SecondsDateTime(uint32_t date, time_t near) {
+  struct tm nearTm;
+  gmtime_r(&near, &nearTm);
+  time_t best = 0;
+  int64_t nearest = -1;
+  for (int year = nearTm.tm_year - 1; year <= nearTm.tm_year + 1; ++year) {
+    struct tm t = {};
+    t.tm_year = year;
+    t.tm_mon = static_cast<int>(date / 100000000u) - 1;
+    t.tm_mday = static_cast<int>(date / 1000000u % 100u);
+    t.tm_hour = static_cast<int>(date / 10000u % 100u);
+    t.tm_min = static_cast<int>(date / 100u % 100u);
+    t.tm_sec = static_cast<int>(date % 100u);
+    const time_t at = timegm(&t);
+    const int64_t distance = at > near ? at - near : near - at;
+    if (nearest < 0 || distance < nearest) {
+      nearest = distance;
+      best = at;
+    }
+  }
+  return best;
+}
 }  // namespace
 
 int PushedBarPeriod(int periodKind, int multiMode, bool serverBars) {
@@ -418,7 +444,8 @@ int BuildBarFromQuote(KLineBar& bar, const RealTimeQuote& q, time_t quoteTime, i
   } else if (multiTime && barStart == 0) {
     // the first quote after the server's bars: the newest bar ends at its
     // date, a quote past it starts the next bar
-    isNew = TimeToPackedDate(quoteTime, periodKind, kind.multiMode) > bar.date;
+    isNew = kind.multiMode == 2 ? quoteTime > SecondsDateTime(bar.date, quoteTime)
+                                : TimeToPackedDate(quoteTime, periodKind, kind.multiMode) > bar.date;
     barStart = quoteTime;
   } else if (multiTime) {
     // the bar goes on while less than the multiplier's minutes (seconds)

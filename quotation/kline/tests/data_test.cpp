@@ -723,6 +723,10 @@ TEST(KLinePush, PushesAfterTheServersBarsOfALongerPeriodStartOrContinueTheNewest
        PackDate(1, 2026, 12, 16, 10, 0), 17},
       {"seconds: a later second", 9, 2, 1216100000u, At(2026, 12, 16, 10, 0) + 5, true, 1216100005u, 7},
       {"seconds: the newest second", 9, 2, 1216100000u, At(2026, 12, 16, 10, 0), false, 1216100000u, 17},
+      // the dates carry no year: the last second of the old year is before
+      // the first of the new one
+      {"seconds: the new year's", 9, 2, 1231235955u, At(2027, 1, 1, 0, 0) + 5, true, 101000005u, 7},
+      {"seconds: the old year's last", 9, 2, 1231235955u, At(2026, 12, 31, 23, 59) + 55, false, 1231235955u, 17},
       {"days: the next day", 9, 0, 20261216, At(2026, 12, 17, 10, 0), true, 20261217, 5007},
       {"days: the newest day", 9, 0, 20261216, At(2026, 12, 16, 14, 0), false, 20261216, 5007},
       {"week: the next day", 7, 0, 20261216, At(2026, 12, 17, 10, 0), true, 20261217, 5007},
