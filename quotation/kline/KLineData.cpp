@@ -482,12 +482,13 @@ int BuildBarFromQuote(KLineBar& bar, const RealTimeQuote& q, time_t quoteTime, i
   const bool newDayOfLongBar = restarted && dayPeriod && periodKind != 6;
   const uint32_t lastVolume = newDayOfLongBar ? 0 : totals.lastVolume;
   const float lastAmount = newDayOfLongBar && !kind.futuresLike ? 0 : totals.lastAmount;
-  const int32_t volumeStep = (totals.lastVolume != 0 && q.volume > lastVolume) || newDayOfLongBar
+  const bool based = totals.lastVolume != 0 || totals.counted;
+  const int32_t volumeStep = (based && q.volume > lastVolume) || newDayOfLongBar
                                  ? static_cast<int32_t>((static_cast<int64_t>(q.volume) - lastVolume) / divisor)
                                  : 0;
   int32_t amountStep = 0;
   if (kind.futuresLike) amountStep = static_cast<int32_t>(amount - lastAmount);
-  else if (lastAmount > 0 || newDayOfLongBar)
+  else if (lastAmount > 0 || totals.counted || newDayOfLongBar)
     amountStep = static_cast<int32_t>((amount - lastAmount) * kind.amountFactor / 1000);
   // the day's totals as they stand, for the day period's bar
   auto takeDayTotals = [&] {
@@ -533,6 +534,7 @@ int BuildBarFromQuote(KLineBar& bar, const RealTimeQuote& q, time_t quoteTime, i
   }
   totals.lastVolume = q.volume;
   totals.lastAmount = amount;
+  totals.counted = true;
   const uint16_t type = static_cast<uint16_t>(kind.codeType);
   if ((type & 0xF000) == 0x8000 || (type & 0xFF00) == 0x6300 || (type & 0xFF00) == 0x6400) {
     bar.volume = 0;

@@ -173,10 +173,13 @@ struct QuoteKind {
   int multiMode = 0;
   int multiplier = 1;
 };
-// The last cumulative totals a pane saw in pushes.
+// The last cumulative totals a pane saw in pushes. `counted`: they are the
+// base the next push counts on from (the pane's real-time answer or a push
+// gave them), though they may be 0.
 struct PushTotals {
   uint32_t lastVolume = 0;
   float lastAmount = 0;
+  bool counted = false;
 };
 float QuoteAmount(const RealTimeQuote& quote, bool futuresLike);
 // What the pushes of an instrument are read with: futures-like (class
