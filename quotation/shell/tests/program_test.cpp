@@ -3434,7 +3434,8 @@ TEST_F(ProgramTest, AChartPageRestoredBeforeTheInstrumentListShowsItsInstrumentO
 
 // The chart page the program opens at every start is no page of the exit
 // kept for the next start: a second start shows it once, beside the market
-// quote page, as the first did.
+// quote page, as the first did, its window tab naming its instrument (the
+// page shows it only once the server has listed it, after its tab came).
 TEST_F(ProgramTest, TheChartPageOfEveryStartComesOnceAfterARestart) {
   auto u = [](const char* text) { return platform::GbkToUtf8(text); };
   int status = 0;
@@ -3451,6 +3452,7 @@ TEST_F(ProgramTest, TheChartPageOfEveryStartComesOnceAfterARestart) {
   const std::string shown = second.substr(at + tabs.size(), second.find('\n', at) - at - tabs.size());
   EXPECT_EQ(std::string::npos, shown.find(u("技术分析-黄金延期"))) << shown;
   EXPECT_EQ(shown.find(u("技术分析")), shown.rfind(u("技术分析"))) << "one chart page: " << shown;
+  EXPECT_EQ(u("市场报价, 技术分析-AUTD*"), shown);
 }
 
 TEST_F(ProgramTest, TwoPageFramesStartOnceRefreshInTurnAndTheActiveOneCloses) {
