@@ -649,11 +649,12 @@ void CCutStockTrend::InsertDay(const AnswerReader& answer) {
     amountSum += static_cast<double>(m_pPoints[p].lPrice) * volume;
     m_pAvgPrice[p] = volumeSum > 0 ? static_cast<int>(amountSum / volumeSum + 0.5) : dayClose;
   }
-  if (past && stored < per && start + stored < m_nCapacity) {
-    // a short past day is closed by a point repeating its last one
-    const int p = start + stored;
-    m_pPoints[p] = stored > 0 ? m_pPoints[p - 1] : TrendPriceRecord{dayClose, 0, 0, 0};
-    m_pAvgPrice[p] = stored > 0 ? m_pAvgPrice[p - 1] : dayClose;
+  // a short past day stays flat at its last point (no volume) up to the
+  // next day, not at zero
+  for (int p = start + stored; past && p < start + per && p < m_nCapacity; ++p) {
+    m_pPoints[p] = p > start ? m_pPoints[p - 1] : TrendPriceRecord{dayClose, 0, 0, 0};
+    m_pAvgPrice[p] = p > start ? m_pAvgPrice[p - 1] : dayClose;
+    m_pVolume[p] = 0;
   }
   if (!past) {
     // today's pushes carry the day's running volume: they count on from the

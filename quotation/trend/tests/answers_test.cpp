@@ -328,6 +328,27 @@ TEST_F(AnswersTest, MultiDayKeepsEachWholeDaysClosingMinute) {
   EXPECT_EQ(p->m_pPoints[points].lPrice, 3000);
 }
 
+// An earlier day the server holds only a few minutes of stays flat at its
+// last one up to the next day (the price line never drops to nothing).
+TEST_F(AnswersTest, AShortEarlierDayStaysFlatUpToTheNextDay) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  p->AskTodayWhenEmpty();
+  p->AddStyle(TrendStyle::MultiDay);
+  p->OnCommand(TrendCommand::DaysBase + 1, &view);
+  const CodeInfo code = p->m_pStock->codeInfo;
+  Feed(DayAnswer(*p, code, TradingDate - 1, 1000, {{1001, 4}, {1003, 10}, {1002, 12}}));
+  Feed(DayAnswer(*p, code, TradingDate, 1002, {{1010, 3}}));
+  const int points = p->m_nDayPoints;
+  ASSERT_EQ(p->m_nCount, points + 1);
+  EXPECT_EQ(p->m_pVolume[2], 2);
+  for (int i = 3; i < points; ++i) {
+    ASSERT_EQ(p->m_pPoints[i].lPrice, 1002) << i;
+    ASSERT_EQ(p->m_pAvgPrice[i], p->m_pAvgPrice[2]) << i;
+    ASSERT_EQ(p->m_pVolume[i], 0) << i;
+  }
+  EXPECT_EQ(p->m_pPoints[points].lPrice, 1010) << "today";
+}
+
 // A pane turned to the days before today without any minutes of its own
 // (made for the days) asks for today's too; one that holds today's asks
 // only for the days.
