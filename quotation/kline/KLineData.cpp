@@ -395,6 +395,32 @@ time_t DayTime(uint32_t yyyymmdd) {
   t.tm_mday = static_cast<int>(yyyymmdd % 100);
   return timegm(&t);
 }
+
+// The time of a seconds date (MMDDhhmmss, which carries no year) in the
+// year that puts it nearest `near`: a bar of 31 December stays before a
+// quote of 1 January.
+time_t SecondsDateTime(uint32_t date, time_t near) {
+  struct tm nearTm;
+  gmtime_r(&near, &nearTm);
+  time_t best = 0;
+  int64_t nearest = -1;
+  for (int year = nearTm.tm_year - 1; year <= nearTm.tm_year + 1; ++year) {
+    struct tm t = {};
+    t.tm_year = year;
+    t.tm_mon = static_cast<int>(date / 100000000u) - 1;
+    t.tm_mday = static_cast<int>(date / 1000000u % 100u);
+    t.tm_hour = static_cast<int>(date / 10000u % 100u);
+    t.tm_min = static_cast<int>(date / 100u % 100u);
+    t.tm_sec = static_cast<int>(date % 100u);
+    const time_t at = timegm(&t);
+    const int64_t distance = at > near ? at - near : near - at;
+    if (nearest < 0 || distance < nearest) {
+      nearest = distance;
+      best = at;
+    }
+  }
+  return best;
+}
 }  // namespace
 
 int PushedBarPeriod(int periodKind, int multiMode, bool serverBars) {
@@ -418,7 +444,8 @@ int BuildBarFromQuote(KLineBar& bar, const RealTimeQuote& q, time_t quoteTime, i
   } else if (multiTime && barStart == 0) {
     // the first quote after the server's bars: the newest bar ends at its
     // date, a quote past it starts the next bar
-    isNew = TimeToPackedDate(quoteTime, periodKind, kind.multiMode) > bar.date;
+    isNew = kind.multiMode == 2 ? quoteTime > SecondsDateTime(bar.date, quoteTime)
+                                : TimeToPackedDate(quoteTime, periodKind, kind.multiMode) > bar.date;
     barStart = quoteTime;
   } else if (multiTime) {
     // the bar goes on while less than the multiplier's minutes (seconds)
@@ -455,12 +482,13 @@ int BuildBarFromQuote(KLineBar& bar, const RealTimeQuote& q, time_t quoteTime, i
   const bool newDayOfLongBar = restarted && dayPeriod && periodKind != 6;
   const uint32_t lastVolume = newDayOfLongBar ? 0 : totals.lastVolume;
   const float lastAmount = newDayOfLongBar && !kind.futuresLike ? 0 : totals.lastAmount;
-  const int32_t volumeStep = (totals.lastVolume != 0 && q.volume > lastVolume) || newDayOfLongBar
+  const bool based = totals.lastVolume != 0 || totals.counted;
+  const int32_t volumeStep = (based && q.volume > lastVolume) || newDayOfLongBar
                                  ? static_cast<int32_t>((static_cast<int64_t>(q.volume) - lastVolume) / divisor)
                                  : 0;
   int32_t amountStep = 0;
   if (kind.futuresLike) amountStep = static_cast<int32_t>(amount - lastAmount);
-  else if (lastAmount > 0 || newDayOfLongBar)
+  else if (lastAmount > 0 || totals.counted || newDayOfLongBar)
     amountStep = static_cast<int32_t>((amount - lastAmount) * kind.amountFactor / 1000);
   // the day's totals as they stand, for the day period's bar
   auto takeDayTotals = [&] {
@@ -506,6 +534,7 @@ int BuildBarFromQuote(KLineBar& bar, const RealTimeQuote& q, time_t quoteTime, i
   }
   totals.lastVolume = q.volume;
   totals.lastAmount = amount;
+  totals.counted = true;
   const uint16_t type = static_cast<uint16_t>(kind.codeType);
   if ((type & 0xF000) == 0x8000 || (type & 0xFF00) == 0x6300 || (type & 0xFF00) == 0x6400) {
     bar.volume = 0;

@@ -173,10 +173,13 @@ struct QuoteKind {
   int multiMode = 0;
   int multiplier = 1;
 };
-// The last cumulative totals a pane saw in pushes.
+// The last cumulative totals a pane saw in pushes. `counted`: they are the
+// base the next push counts on from (the pane's real-time answer or a push
+// gave them), though they may be 0.
 struct PushTotals {
   uint32_t lastVolume = 0;
   float lastAmount = 0;
+  bool counted = false;
 };
 float QuoteAmount(const RealTimeQuote& quote, bool futuresLike);
 // What the pushes of an instrument are read with: futures-like (class
@@ -201,7 +204,9 @@ int PushedBarPeriod(int periodKind, int multiMode, bool serverBars);
 // new bar. A minute bar ends at its date: a quote of a later minute starts
 // the next one, any other goes into it. `barStart` is the start of the
 // current bar of a multi-period of minutes or seconds (0: none yet, and the
-// first quote past the newest bar's date starts the next bar). A week,
+// first quote past the newest bar's date starts the next bar; a seconds
+// date, which carries no year, is taken in the year nearest the quote's,
+// so a quote of 1 January follows a bar of 31 December). A week,
 // month or multi-day bar adds the volume and amount pushed since the last
 // quote (a day's totals that start again add the new day's).
 int BuildBarFromQuote(KLineBar& bar, const RealTimeQuote& quote, time_t quoteTime, int periodKind, time_t& barStart,

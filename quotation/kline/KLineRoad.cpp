@@ -126,11 +126,19 @@ int KLineRoad::TakeAnswer(const uint8_t* data, size_t length, uint8_t currentSer
   return item;
 }
 
+void KLineRoad::TakeRealTimeTotals(const RealTimeQuote& quote, const QuoteKind& kind) {
+  // the foreign-exchange class's record holds no volume
+  if (totals_.counted || (static_cast<uint16_t>(kind.codeType) & 0xF000) == 0x8000) return;
+  totals_.lastVolume = quote.volume;
+  totals_.lastAmount = QuoteAmount(quote, kind.futuresLike);
+  totals_.counted = true;
+}
+
 int KLineRoad::UpdateCurrentBar(const RealTimeQuote& quote, time_t quoteTime, const QuoteKind& kind) {
   if (items_.empty() || period_ == 10) return 0;
-  if (totals_.lastVolume == 0 && (static_cast<uint16_t>(kind.codeType) & 0xF000) != 0x8000) {
-    totals_.lastVolume = quote.volume;
-    totals_.lastAmount = QuoteAmount(quote, kind.futuresLike);
+  // without a base to count on from, the push's totals become it
+  if (!totals_.counted && (static_cast<uint16_t>(kind.codeType) & 0xF000) != 0x8000) {
+    TakeRealTimeTotals(quote, kind);
     return 0;
   }
   std::vector<KLineBar>& received = items_[0].received;

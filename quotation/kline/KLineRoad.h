@@ -53,9 +53,14 @@ class KLineRoad {
   int TakeAnswer(const uint8_t* data, size_t length, uint8_t currentSerial, bool fromLocalStore);
   bool LastFromLocalStore() const { return fromLocal_; }
 
-  // A real-time quote for the main instrument: the first push after an
-  // instrument change only records the totals; later ones update the newest
-  // bar or start one. Answers 1 when the received records changed.
+  // The day's totals of the main instrument's real-time answer, which the
+  // pane asks for with its bars: the first push counts on from them. Totals
+  // a push gave stay.
+  void TakeRealTimeTotals(const RealTimeQuote& quote, const QuoteKind& kind);
+  // A real-time quote for the main instrument: a push after an instrument
+  // change that has no totals to count on from only records its own; later
+  // ones update the newest bar or start one. Answers 1 when the received
+  // records changed.
   int UpdateCurrentBar(const RealTimeQuote& quote, time_t quoteTime, const QuoteKind& kind);
   const PushTotals& Totals() const { return totals_; }
 

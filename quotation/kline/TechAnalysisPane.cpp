@@ -984,19 +984,19 @@ int ClockMinuteOf(const KindRecord* kind, int index) {
 }
 }  // namespace
 
-int CCutTechAnalysis::TakePush(const uint8_t* data, size_t length) {
-  if (!stock_ || period_ == 10 || inverse_ || road_.Items().empty()) return 0;
+const uint8_t* CCutTechAnalysis::ReadRealTimeQuote(const uint8_t* data, size_t length, RealTimeQuote& quote) {
   const void* found = nullptr;
-  if (FindRealTimeEntry(data, static_cast<int>(length), &found, stock_, nullptr) < 0 || !found) return 0;
+  if (!stock_ || FindRealTimeEntry(data, static_cast<int>(length), &found, stock_, nullptr) < 0 || !found)
+    return nullptr;
   const uint8_t* entry = static_cast<const uint8_t*>(found);
   const size_t at = static_cast<size_t>(entry - data);
   // the entry's size follows its code type: the short records (foreign
   // exchange) end after the amount and hold no lot size or extra value
   const size_t size = static_cast<size_t>(GetRealTimeDataSize(&stock_->codeInfo, static_cast<int>(EntryRecord)));
-  if (size < EntryRecord + 24 || at + size > length) return 0;
+  if (size < EntryRecord + 24 || at + size > length) return nullptr;
   const bool full = size >= EntryRecord + 4 * (ExtraField + 1);
   const uint8_t* record = entry + EntryRecord;
-  RealTimeQuote quote;
+  quote = RealTimeQuote();
   quote.open = ReadAt<int32_t>(record);
   quote.high = ReadAt<int32_t>(record + 4);
   quote.low = ReadAt<int32_t>(record + 8);
@@ -1005,7 +1005,23 @@ int CCutTechAnalysis::TakePush(const uint8_t* data, size_t length) {
   quote.amountBits = ReadAt<int32_t>(record + 20);
   quote.lotSize = full ? ReadAt<int32_t>(record + 4 * LotSizeField) : 0;
   quote.extra = full ? ReadAt<int32_t>(record + 4 * ExtraField) : 0;
-  if (quote.newest <= 0) return 0;
+  return entry;
+}
+
+int CCutTechAnalysis::TakeRealTimeAnswer(const uint8_t* data, size_t length) {
+  // the answer of the pane's own last batch
+  if (length < 20 || data[2] != serial_ || ReadAt<uint32_t>(data + 4) != road_.Key()) return 0;
+  RealTimeQuote quote;
+  if (!ReadRealTimeQuote(data, length, quote)) return 0;
+  road_.TakeRealTimeTotals(quote, MakeQuoteKind(stock_->codeInfo, priceUnit_, quote.lotSize));
+  return 0;
+}
+
+int CCutTechAnalysis::TakePush(const uint8_t* data, size_t length) {
+  if (!stock_ || period_ == 10 || inverse_ || road_.Items().empty()) return 0;
+  RealTimeQuote quote;
+  const uint8_t* entry = ReadRealTimeQuote(data, length, quote);
+  if (!entry || quote.newest <= 0) return 0;
   const CodeInfo& code = stock_->codeInfo;
   QuoteKind kind = MakeQuoteKind(code, priceUnit_, quote.lotSize);
   KLinePeriodInfo info;
@@ -1047,6 +1063,8 @@ int CCutTechAnalysis::TakePush(const uint8_t* data, size_t length) {
 int CCutTechAnalysis::TakeAnswer(const uint8_t* data, size_t length, CQVView* view, bool fromLocalStore) {
   if (view && !ownView_) SetView(view);
   if (mode_ == 1 || !data || length < 16) return 0;
+  // the day's totals as the server's bars leave them, which the pushes count on from
+  if (ReadAt<uint16_t>(data) == KLineType::RealTime) return fromLocalStore ? 0 : TakeRealTimeAnswer(data, length);
   if (ReadAt<uint16_t>(data) == KLineType::Push) {
     const int taken = TakePush(data, length);
     // a push of the instrument after stored records: the server's replace

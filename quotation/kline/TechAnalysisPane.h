@@ -529,8 +529,13 @@ class CCutTechAnalysis : public CCutBase {
   // records; the next push then asks the server for everything.
   int TakeAnswer(const uint8_t* data, size_t length, CQVView* view, bool fromLocalStore = false);
   // A real-time push: the pane's entry updates or starts the newest bar
-  // (the first push after an instrument change only records the totals).
+  // (counted on from the day's totals of the pane's real-time answer; the
+  // first push after an instrument change without them only records its
+  // own).
   int TakePush(const uint8_t* data, size_t length);
+  // The real-time answer of the pane's last batch: its day's totals are
+  // what the first push counts on from. Changes no bar (0).
+  int TakeRealTimeAnswer(const uint8_t* data, size_t length);
   // Hands bars to the pane as an answer would (the main item's records).
   void SetKLineData(const std::vector<KLineBar>& bars);
   // The working records from the received ones (ex-rights adjusted and
@@ -631,6 +636,9 @@ class CCutTechAnalysis : public CCutBase {
  private:
   // Gives the main K-line figure, and only it, its main-figure mark.
   void MarkMainFigure();
+  // The real-time record of the pane's instrument in a push or a real-time
+  // answer: its entry, null when it holds none.
+  const uint8_t* ReadRealTimeQuote(const uint8_t* data, size_t length, RealTimeQuote& quote);
   struct Region {
     std::vector<CDrawTechKLine*> figures;  // first figure first
     RECT rect{};

@@ -36,6 +36,7 @@
 #include "quotation/shell/PaneRoute.h"
 #include "quotation/shell/ShellRules.h"
 #include "quotation/shell/TesselApp.h"
+#include "quotation/shell/WindowTabs.h"
 #include "quotation/trend/StockTrendPane.h"
 
 namespace qshell {
@@ -442,8 +443,10 @@ void CChartPage::MakePanes(uint16_t codeType, const std::string& code, const std
   // the K-line view is the page the frame's commands go to
   const PageViewServices& views = InstalledPageViews();
   if (views.makeCurrentPage) views.makeCurrentPage(KLineView());
-  // the page's tab shows the instrument's code
+  // the page's tab shows the instrument's code, and so does its window tab,
+  // which came when the page had no instrument yet (its caption stays)
   NamePageTab(m_frame);
+  AddPageWindowTab(m_frame);
   // the right panel shows the page's instrument
   if (CDlgToolBarBase* panel = views.rightViewNotify ? FindDockBar(m_frame, BarKindRight) : nullptr)
     if (CWnd* right = panel->GetDlgItem(RightViewId))

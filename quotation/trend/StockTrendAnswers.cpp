@@ -581,7 +581,7 @@ void CCutStockTrend::TakeDayTrend(const AnswerReader& answer) {
 }
 
 void CCutStockTrend::InsertDay(const AnswerReader& answer) {
-  const int n = std::min<int>(answer.Fitting(DayPointsAt, answer.I16(DayCountAt), DayPointSize), DayPointCount() + 1);
+  const int n = std::min<int>(answer.Fitting(DayPointsAt, answer.I16(DayCountAt), DayPointSize), DayPointCount());
   CQVBourseInfo* bourse = GetBourseInfoOfType(m_pStock->codeInfo.type);
   if (n < 1 || !bourse) return;
   const int per = DayPointCount();
@@ -625,9 +625,9 @@ void CCutStockTrend::InsertDay(const AnswerReader& answer) {
     }
   } else if (start < 0) {
     start = static_cast<int>(m_arDays.size()) * per;
-    if (m_nCapacity < start + per + 1) {
-      if (m_arDays.empty()) AllocPoints(per + 1);
-      else GrowPoints(start + per + 1 - m_nCapacity, m_nCapacity, -1);
+    if (m_nCapacity < start + per) {
+      if (m_arDays.empty()) AllocPoints(per);
+      else GrowPoints(start + per - m_nCapacity, m_nCapacity, -1);
     }
     memcpy(m_dayHead, head.data(), AnswerDayRecordSize);
   }
@@ -649,11 +649,12 @@ void CCutStockTrend::InsertDay(const AnswerReader& answer) {
     amountSum += static_cast<double>(m_pPoints[p].lPrice) * volume;
     m_pAvgPrice[p] = volumeSum > 0 ? static_cast<int>(amountSum / volumeSum + 0.5) : dayClose;
   }
-  if (past && stored < per && start + stored < m_nCapacity) {
-    // a short past day is closed by a point repeating its last one
-    const int p = start + stored;
-    m_pPoints[p] = stored > 0 ? m_pPoints[p - 1] : TrendPriceRecord{dayClose, 0, 0, 0};
-    m_pAvgPrice[p] = stored > 0 ? m_pAvgPrice[p - 1] : dayClose;
+  // a short past day stays flat at its last point (no volume) up to the
+  // next day, not at zero
+  for (int p = start + stored; past && p < start + per && p < m_nCapacity; ++p) {
+    m_pPoints[p] = p > start ? m_pPoints[p - 1] : TrendPriceRecord{dayClose, 0, 0, 0};
+    m_pAvgPrice[p] = p > start ? m_pAvgPrice[p - 1] : dayClose;
+    m_pVolume[p] = 0;
   }
   if (!past) {
     // today's pushes carry the day's running volume: they count on from the

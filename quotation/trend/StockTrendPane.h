@@ -155,7 +155,9 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   static void ClearSharedScale() { sharedtrend::Clear(); }
   bool SharesScale() const { return sharedtrend::Holds(m_pTrendFigure); }
   void RecalcLayout(const RECT& rect, CQVView* view, int keep);
-  int DayPointCount() const { return m_nDayPoints - 1; }
+  // The points of one day in the multi-day layout: every day, today too,
+  // takes all of its points (its minutes and the opening point).
+  int DayPointCount() const { return m_nDayPoints; }
   // The point of today's first minute: after the earlier days' in the
   // multi-day layout, else 0. Pushed minutes count from it.
   int TodayFirstPoint() const;

@@ -536,6 +536,49 @@ TEST(KLinePush, PushesAfterTheServersMinuteBarsContinueOrFollowItsNewestBar) {
   }
 }
 
+// The day's totals the pane's real-time answer gives with the server's
+// bars are what the first push counts on from: its minute starts a bar of
+// that minute's volume (without them it only records the totals). A kind
+// whose pushes carry no volume, as the international spot kind, makes a
+// bar of every push after the first.
+TEST(KLinePush, TheFirstPushCountsOnFromTheRealTimeAnswersTotals) {
+  const struct {
+    const char* what;
+    uint16_t type;
+    bool answered;             // the real-time answer came before the pushes
+    std::vector<size_t> bars;  // the bar count after each push
+    uint32_t firstVolume;      // of the first pushed bar
+  } cases[] = {
+      {"answered", 0x6101, true, {3, 4, 5}, 7},
+      {"answered with nothing dealt yet", 0x6101, true, {3, 4, 5}, 5007},
+      {"not answered", 0x6101, false, {2, 3, 4}, 5},
+      {"a kind without volumes", 0x6300, false, {2, 3, 4}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    KLineRoad road;
+    road.SetMain(Code(static_cast<short>(c.type), "AUTD"), 1);
+    QuoteKind kind;
+    kind.codeType = c.type;
+    const uint32_t newest = PackDate(1, 2026, 12, 16, 10, 0);
+    road.Items()[0].received = {Bar(newest - 1, 105), Bar(newest, 110)};
+    road.BuildRequests(1, 0);
+    const bool nothingDealt = std::string(c.what).find("nothing") != std::string::npos;
+    if (c.answered) road.TakeRealTimeTotals(Quote(110, nothingDealt ? 0 : 5000, 0), kind);
+    for (size_t n = 0; n < c.bars.size(); ++n) {
+      const uint32_t total = 5007 + 5 * static_cast<uint32_t>(n);
+      road.UpdateCurrentBar(Quote(120 + static_cast<int>(n), total, 0), At(2026, 12, 16, 10, 1 + static_cast<int>(n)),
+                            kind);
+      ASSERT_EQ(c.bars[n], road.Items()[0].received.size()) << "push " << n;
+    }
+    const std::vector<KLineBar>& bars = road.Items()[0].received;
+    EXPECT_EQ(110, bars[1].close) << "the server's newest bar stays";
+    EXPECT_EQ(c.firstVolume, bars[2].volume);
+    EXPECT_EQ(c.type == 0x6300 ? 0u : 5u, bars.back().volume);
+    EXPECT_EQ(122, bars.back().close);
+  }
+}
+
 // A listed spot contract's stock record carries its amount as a float (in
 // 10,000 yuan), a deferred contract's futures record its open interest as an
 // integer: the day bar the pushes make keeps the one in thousands and the
@@ -723,6 +766,10 @@ TEST(KLinePush, PushesAfterTheServersBarsOfALongerPeriodStartOrContinueTheNewest
        PackDate(1, 2026, 12, 16, 10, 0), 17},
       {"seconds: a later second", 9, 2, 1216100000u, At(2026, 12, 16, 10, 0) + 5, true, 1216100005u, 7},
       {"seconds: the newest second", 9, 2, 1216100000u, At(2026, 12, 16, 10, 0), false, 1216100000u, 17},
+      // the dates carry no year: the last second of the old year is before
+      // the first of the new one
+      {"seconds: the new year's", 9, 2, 1231235955u, At(2027, 1, 1, 0, 0) + 5, true, 101000005u, 7},
+      {"seconds: the old year's last", 9, 2, 1231235955u, At(2026, 12, 31, 23, 59) + 55, false, 1231235955u, 17},
       {"days: the next day", 9, 0, 20261216, At(2026, 12, 17, 10, 0), true, 20261217, 5007},
       {"days: the newest day", 9, 0, 20261216, At(2026, 12, 16, 14, 0), false, 20261216, 5007},
       {"week: the next day", 7, 0, 20261216, At(2026, 12, 17, 10, 0), true, 20261217, 5007},

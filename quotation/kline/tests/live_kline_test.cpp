@@ -366,9 +366,10 @@ class LiveKLinePushes : public LiveKLine {
   std::unique_ptr<CWinApp> ownApp;  // the program's profile, where the test needs one (outlives the pane)
 };
 
-// One-minute bars of the server, then its real-time pushes: the first push
-// gives the day's totals, every later one starts the bar of its minute after
-// the server's newest bar, which stays as the server sent it.
+// One-minute bars of the server, then its real-time pushes: counted on from
+// the day's totals of the real-time answer that came with the bars, every
+// push, the first too, starts the bar of its minute after the server's
+// newest bar, which stays as the server sent it.
 TEST_F(LiveKLinePushes, PushedMinutesFollowTheServersNewestMinuteBar) {
   ASSERT_NO_FATAL_FAILURE(SetUpNight());
   CCutTechAnalysis* p = MakePane();
@@ -387,18 +388,18 @@ TEST_F(LiveKLinePushes, PushedMinutesFollowTheServersNewestMinuteBar) {
   ASSERT_TRUE(livequote::Pump([&] { return p->Road().Totals().lastVolume == dayVolume; }, 20))
       << "the last push: " << live.ServerLog();
 
-  ASSERT_EQ(asked + Pushes - 1, received.size());
+  ASSERT_EQ(asked + Pushes, received.size());
   const KLineBar& kept = received[asked - 1];
   EXPECT_EQ(newest.date, kept.date);
   EXPECT_EQ(newest.close, kept.close);
   EXPECT_EQ(newest.high, kept.high);
   EXPECT_EQ(newest.volume, kept.volume);
-  // 23:56 to 23:59 of the evening before, then midnight and the minutes after
-  const int clocks[] = {2356, 2357, 2358, 2359, 0, 1, 2, 3, 4};
-  for (int n = 1; n < Pushes; ++n) {
+  // 23:55 to 23:59 of the evening before, then midnight and the minutes after
+  const int clocks[] = {2355, 2356, 2357, 2358, 2359, 0, 1, 2, 3, 4};
+  for (int n = 0; n < Pushes; ++n) {
     SCOPED_TRACE(n);
-    const KLineBar& bar = received[asked - 1 + static_cast<size_t>(n)];
-    const int clock = clocks[n - 1];
+    const KLineBar& bar = received[asked + static_cast<size_t>(n)];
+    const int clock = clocks[n];
     EXPECT_EQ(PackDate(1, 2026, 12, clock >= 2000 ? 21 : 22, clock / 100, clock % 100), bar.date);
     EXPECT_EQ(prices[static_cast<size_t>(Traded + n)], bar.close);
     EXPECT_EQ(volumes[static_cast<size_t>(Traded + n)], bar.volume) << "the minute's own volume";
@@ -447,11 +448,11 @@ TEST_F(LiveKLinePushes, PushedMinutesMakeTheMultiPeriodsBarsAfterTheServersNewes
   const uint32_t dayVolume = DayVolume();
   ASSERT_TRUE(livequote::Pump([&] { return p->Road().Totals().lastVolume == dayVolume; }, 20))
       << "the last push: " << live.ServerLog();
-  // the first push (23:55) gives the totals; 23:56 to 00:04 follow
+  // 23:55 to 00:04 follow, counted on from the real-time answer's totals
   struct Expected {
     int day, hhmm;
     std::vector<size_t> minutes;  // the trend's minutes of the bar
-  } expected[] = {{21, 2357, {236, 237}}, {22, 0, {238, 239, 240}}, {22, 3, {241, 242, 243}}, {22, 4, {244}}};
+  } expected[] = {{21, 2357, {235, 236, 237}}, {22, 0, {238, 239, 240}}, {22, 3, {241, 242, 243}}, {22, 4, {244}}};
   ASSERT_EQ(records / 3 + 4, bars.size());
   const KLineBar& kept = bars[records / 3 - 1];
   EXPECT_EQ(newest.date, kept.date);

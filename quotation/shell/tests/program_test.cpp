@@ -1029,8 +1029,8 @@ TEST_F(ProgramExchangeDayTest, TheMultiDayTrendPutsEachDaysEveningOnTheCalendarD
                                         "QUOTATION_PANES_SHOWING=page CViewQuote shows AU9999 in its "});
   EXPECT_EQ(0, status) << out;
   EXPECT_NE(std::string::npos,
-            out.find("Quotation: page CViewQuote shows AU9999 in its trend pane, 3 days before today, 2641 points\n"))
-      << "three days of 660 minutes before today's 661 points\n"
+            out.find("Quotation: page CViewQuote shows AU9999 in its trend pane, 3 days before today, 2644 points\n"))
+      << "three whole days of 661 points before today's 661\n"
       << out;
   const std::string head = "Quotation: the multi-day trend's oldest day opens at ";
   const size_t at = out.find(head);
@@ -1058,8 +1058,9 @@ TEST_F(ProgramExchangeDayTest, TheMultiDayTrendPutsEachDaysEveningOnTheCalendarD
 }
 
 // The multi-day trend's days before today are each their own day of the
-// server's history: each has a previous close of its own, the one after it
-// opens near where it ended, and today opens near the last of them.
+// server's history: each has a previous close of its own, each ends at its
+// close (the previous close of the day after it), the one after it opens
+// near where it ended, and today opens near the last of them.
 TEST_F(ProgramTest, TheMultiDayTrendsDaysAreEachTheirOwnAndJoin) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
   int status = 0;
@@ -1093,6 +1094,7 @@ TEST_F(ProgramTest, TheMultiDayTrendsDaysAreEachTheirOwnAndJoin) {
     closes.insert(days[k].close);
     const int next = k + 1 < days.size() ? days[k + 1].first : todayFirst;
     EXPECT_LE(std::abs(next - days[k].last), days[k].last / 50) << "the next day opens near this one's end: " << line;
+    if (k + 1 < days.size()) EXPECT_EQ(days[k + 1].close, days[k].last) << "the day's closing minute: " << line;
     if (k) {
       EXPECT_LE(std::abs(days[k].close - days[k - 1].last), days[k - 1].last / 50) << line;
     }
@@ -3476,7 +3478,8 @@ TEST_F(ProgramTest, AChartPageRestoredBeforeTheInstrumentListShowsItsInstrumentO
 
 // The chart page the program opens at every start is no page of the exit
 // kept for the next start: a second start shows it once, beside the market
-// quote page, as the first did.
+// quote page, as the first did, its window tab naming its instrument (the
+// page shows it only once the server has listed it, after its tab came).
 TEST_F(ProgramTest, TheChartPageOfEveryStartComesOnceAfterARestart) {
   auto u = [](const char* text) { return platform::GbkToUtf8(text); };
   int status = 0;
@@ -3493,6 +3496,7 @@ TEST_F(ProgramTest, TheChartPageOfEveryStartComesOnceAfterARestart) {
   const std::string shown = second.substr(at + tabs.size(), second.find('\n', at) - at - tabs.size());
   EXPECT_EQ(std::string::npos, shown.find(u("技术分析-黄金延期"))) << shown;
   EXPECT_EQ(shown.find(u("技术分析")), shown.rfind(u("技术分析"))) << "one chart page: " << shown;
+  EXPECT_EQ(u("市场报价, 技术分析-AUTD*"), shown);
 }
 
 TEST_F(ProgramTest, TwoPageFramesStartOnceRefreshInTurnAndTheActiveOneCloses) {
@@ -5205,7 +5209,7 @@ TEST_F(ProgramTest, TheTrendPagesSwitchesAskTheServerForTheirData) {
     const char* request;  // the pane's own request in the server's log, if any
   } cases[] = {
       {"30049", "tick chart, 241 ticks", "REQ 0x0305 28"},
-      {"29950", "trend pane, 3 days before today, 961 points", "REQ 0x0304 40\nREQ 0x0304 40\nREQ 0x0304 40\n"},
+      {"29950", "trend pane, 3 days before today, 964 points", "REQ 0x0304 40\nREQ 0x0304 40\nREQ 0x0304 40\n"},
       {"30087", "Gann square, starting at 598.80", nullptr},
       {"30088", "Gann hexagon, starting at 598.80", nullptr},
   };

@@ -281,6 +281,74 @@ TEST_F(AnswersTest, MultiDayKeepsTwoPreviousDaysInOneLayout) {
   EXPECT_EQ(p->m_pPoints[per + 3].lPrice, 1007);
 }
 
+// Whole earlier days side by side: each keeps every one of its points, its
+// closing minute too, and the next day (today last) starts after it.
+TEST_F(AnswersTest, MultiDayKeepsEachWholeDaysClosingMinute) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  p->AskTodayWhenEmpty();
+  p->AddStyle(TrendStyle::MultiDay);
+  p->OnCommand(TrendCommand::DaysBase + 2, &view);
+  const int points = p->m_nDayPoints;
+  ASSERT_EQ(241, points);
+  const CodeInfo code = p->m_pStock->codeInfo;
+  // day k's minute i is priced 1000·(k + 1) + i and deals i + 1 lots
+  auto whole = [points](int k) {
+    std::vector<MinutePoint> day;
+    uint32_t cumulative = 0;
+    for (int i = 0; i < points; ++i) day.push_back({1000 * (k + 1) + i, cumulative += static_cast<uint32_t>(i + 1)});
+    return day;
+  };
+  Feed(DayAnswer(*p, code, TradingDate - 1, 1900, whole(1)));
+  Feed(DayAnswer(*p, code, TradingDate - 2, 900, whole(0)));
+  Feed(DayAnswer(*p, code, TradingDate, 2900, {{3000, 5}, {3001, 9}}));
+  ASSERT_EQ(p->m_arDays.size(), 2u);
+  ASSERT_EQ(p->m_nCapacity, 3 * points) << "two whole days and today's";
+  ASSERT_EQ(p->m_nCount, 2 * points + 2);
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    int64_t dealt = 0;
+    for (int i = 0; i < points; ++i) {
+      ASSERT_EQ(p->m_pPoints[k * points + i].lPrice, 1000 * (k + 1) + i) << "minute " << i;
+      dealt += p->m_pVolume[k * points + i];
+    }
+    EXPECT_EQ(dealt, int64_t{points} * (points + 1) / 2) << "every minute's volume of the day";
+    EXPECT_EQ(p->GetPointTimeText(k * points + points - 1, 1), k ? CString("01/04-15:00") : CString("01/03-15:00"));
+    EXPECT_EQ(p->GetPointTimeText((k + 1) * points, 1), k ? CString("09:30") : CString("01/04-09:30"));
+  }
+  EXPECT_EQ(p->m_pPoints[2 * points].lPrice, 3000) << "today after both";
+  EXPECT_EQ(p->TodayFirstPoint(), 2 * points);
+  Feed(RealTimePush({{code, 2, 3010, 2990, 3005, 12}}));
+  EXPECT_EQ(p->m_pPoints[2 * points + 2].lPrice, 3005) << "a push lands in today's minutes";
+  EXPECT_EQ(p->m_pPoints[2 * points - 1].lPrice, 2000 + points - 1) << "the day before keeps its close";
+  // fewer days: the oldest whole day leaves the front
+  p->OnCommand(TrendCommand::DaysBase + 1, &view);
+  ASSERT_EQ(p->m_nCapacity, 2 * points);
+  EXPECT_EQ(p->m_pPoints[0].lPrice, 2000);
+  EXPECT_EQ(p->m_pPoints[points - 1].lPrice, 2000 + points - 1);
+  EXPECT_EQ(p->m_pPoints[points].lPrice, 3000);
+}
+
+// An earlier day the server holds only a few minutes of stays flat at its
+// last one up to the next day (the price line never drops to nothing).
+TEST_F(AnswersTest, AShortEarlierDayStaysFlatUpToTheNextDay) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  p->AskTodayWhenEmpty();
+  p->AddStyle(TrendStyle::MultiDay);
+  p->OnCommand(TrendCommand::DaysBase + 1, &view);
+  const CodeInfo code = p->m_pStock->codeInfo;
+  Feed(DayAnswer(*p, code, TradingDate - 1, 1000, {{1001, 4}, {1003, 10}, {1002, 12}}));
+  Feed(DayAnswer(*p, code, TradingDate, 1002, {{1010, 3}}));
+  const int points = p->m_nDayPoints;
+  ASSERT_EQ(p->m_nCount, points + 1);
+  EXPECT_EQ(p->m_pVolume[2], 2);
+  for (int i = 3; i < points; ++i) {
+    ASSERT_EQ(p->m_pPoints[i].lPrice, 1002) << i;
+    ASSERT_EQ(p->m_pAvgPrice[i], p->m_pAvgPrice[2]) << i;
+    ASSERT_EQ(p->m_pVolume[i], 0) << i;
+  }
+  EXPECT_EQ(p->m_pPoints[points].lPrice, 1010) << "today";
+}
+
 // A pane turned to the days before today without any minutes of its own
 // (made for the days) asks for today's too; one that holds today's asks
 // only for the days.
@@ -441,7 +509,7 @@ TEST_F(AnswersTest, TheNightsEveningPointsCarryTheDayBeforeTheTradingDay) {
   Feed(DayAnswer(*p, p->m_pStock->codeInfo, TradingDate - 1, 1000, {{1001, 1}, {1002, 2}}));
   ASSERT_EQ(p->m_arDays.size(), 1u);
   const int per = p->DayPointCount();
-  ASSERT_EQ(660, per);
+  ASSERT_EQ(661, per) << "a day of 660 minutes and its opening point";
   const struct {
     int index, format;
     const char* text;

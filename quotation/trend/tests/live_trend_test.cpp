@@ -205,13 +205,13 @@ TEST_F(LiveTrendTest, AMultiDayPaneCountsTodaysPushesAsMinutes) {
   memcpy(subscribe.data() + 20, &deferred->codeInfo, sizeof(CodeInfo));
   ASSERT_GT(session.SendToConnection(subscribe.data(), static_cast<int>(subscribe.size()), 0, 1), 0);
   ASSERT_TRUE(livequote::Pump([p, per] { return p->m_nCount >= per + 241; }, 20)) << live.ServerLog();
-  // the day before is the server's own day: its minutes (the last one under
-  // today's first) deal that day's volume
+  // the day before is the server's own day: its minutes, the closing one
+  // too, deal that day's volume
   const int dayBefore = LastDayVolume(live.data, "AUTD");
   int64_t dealt = 0;
   int largest = *std::max_element(volumes.begin(), volumes.end());
   for (int i = 0; i < per; ++i) dealt += p->m_pVolume[i], largest = std::max(largest, p->m_pVolume[i]);
-  EXPECT_NEAR(static_cast<double>(dealt), dayBefore, dayBefore / 241 + 1);
+  EXPECT_EQ(dealt, dayBefore);
   for (int i = 0; i < 241; ++i) ASSERT_EQ(p->m_pVolume[per + i], volumes[i]) << "today, minute " << i;
   EXPECT_EQ(p->m_pVolumeFigure->topValue, largest) << "the volume figure is scaled by the largest minute";
   g_pane = nullptr;
