@@ -1,12 +1,14 @@
 // The settings inside the real program: the main window of a client logged
 // in to the simulated trading server opens the options dialog from its menu
 // command and for message 1054, forgets it after OK, follows the saved
-// options, and restarts the client after the cache has been cleared.
+// options (a relayout of the panes leaves every panel painted), and restarts
+// the client after the cache has been cleared.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -18,6 +20,7 @@
 #include "client/settings/SettingsInstall.h"
 #include "client/settings/SettingsResource.h"
 #include "client/panels/MainPanelSet.h"
+#include "client/panels/PanelsResource.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/SettingsWindows.h"
@@ -157,6 +160,53 @@ TEST_F(InProgram, appearance_CacheClearingFromTheMenuRestartsTheClient) {
   }
   EXPECT_EQ(restarted, "restarted\n");
   EXPECT_EQ(m_server.Requests("8002").size(), 1u);
+}
+
+// The pixels of a window's image on a grid.
+std::vector<COLORREF> GridPixels(HWND window, int stepX = 23, int stepY = 9) {
+  RECT r;
+  ::GetWindowRect(window, &r);
+  std::vector<COLORREF> pixels;
+  for (int y = 1; y < r.bottom - r.top; y += stepY)
+    for (int x = 1; x < r.right - r.left; x += stepX) pixels.push_back(platform::test::WindowPixel(window, x, y));
+  return pixels;
+}
+
+TEST_F(InProgram, options_SavedTradeOptionsRelayOutThePanesAndEveryPanelStaysPainted) {
+  Run([&](CCorvaneDlg& main) {
+    // The panels beside the order panel, which the relayout leaves in place.
+    std::vector<HWND> kept;
+    for (int kind : {0, 7})  // the quotation table and the order flow
+      if (CWnd* page = main.GetPanelWindow(kind)) kept.push_back(page->GetSafeHwnd());
+    ASSERT_EQ(kept.size(), 2u);
+    std::vector<std::vector<COLORREF>> before;
+    for (HWND page : kept) {
+      ASSERT_TRUE(::IsWindowVisible(page));
+      before.push_back(GridPixels(page));
+    }
+    main.SendMessage(WM_COMMAND, kOptionsCommand, 0);
+    auto* options = dynamic_cast<COptionSettingDlg*>(main.FindCmdWnd(kOptionsCommand));
+    ASSERT_NE(options, nullptr);
+    main.SendMessage(1054, 2, 0);
+    platform::test::Click(::GetDlgItem(options->GetCurrentPage()->GetSafeHwnd(), IDC_TRADE_SHOW_DEFER_MODE));
+    platform::test::Click(::GetDlgItem(options->GetSafeHwnd(), IDOK));
+    ASSERT_TRUE(CConfigMgr::Instance().m_ShowDeferMode);
+    for (size_t i = 0; i < kept.size(); ++i) {
+      const std::vector<COLORREF> after = GridPixels(kept[i]);
+      ASSERT_EQ(after.size(), before[i].size());
+      size_t changed = 0;
+      for (size_t k = 0; k < after.size(); ++k) changed += after[k] != before[i][k];
+      EXPECT_EQ(changed, 0u) << "panel " << i << ": " << changed << " of " << after.size() << " points repainted wrong";
+    }
+    // The order panel shows its new row, painted.
+    CWnd* trade = main.GetPanelWindow(1);
+    ASSERT_NE(trade, nullptr);
+    HWND label = ::GetDlgItem(trade->GetSafeHwnd(), IDC_TRADE_TYPE_LABEL);
+    ASSERT_TRUE(::IsWindowVisible(label));
+    const std::vector<COLORREF> text = GridPixels(label, 1, 1);
+    EXPECT_NE(std::count(text.begin(), text.end(), text.front()), std::ptrdiff_t(text.size())) << "its label drawn";
+    main.SendMessage(WM_COMMAND, kExitCommand, 0);
+  });
 }
 
 }  // namespace
