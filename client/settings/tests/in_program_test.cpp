@@ -20,7 +20,14 @@
 #include "client/settings/SettingsInstall.h"
 #include "client/settings/SettingsResource.h"
 #include "client/panels/MainPanelSet.h"
+#include "client/panels/PanelPagesInstall.h"
 #include "client/panels/PanelsResource.h"
+#include "client/panels/QuoteDrivenLists.h"
+#include "client/settings/QuoteDrivenInstall.h"
+#include "client/business/CodeTableMgr.h"
+#include "client/business/tests/fill.h"
+#include "client/foundation/MsgNotifyMgr.h"
+#include "client/trade/BroadcastHandler.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/SettingsWindows.h"
@@ -53,7 +60,7 @@ bool Asked(const std::string& text) {
 class InProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(m_server.Start());
+    ASSERT_TRUE(m_server.Start(true));
     m_folder.reset(new shelltest::ClientFolder(m_server.Address()));
     CConfigMgr::Instance().m_Timeout = 5;
     CCommHandler::Instance().SetApi(nullptr);
@@ -205,6 +212,94 @@ TEST_F(InProgram, options_SavedTradeOptionsRelayOutThePanesAndEveryPanelStaysPai
     ASSERT_TRUE(::IsWindowVisible(label));
     const std::vector<COLORREF> text = GridPixels(label, 1, 1);
     EXPECT_NE(std::count(text.begin(), text.end(), text.front()), std::ptrdiff_t(text.size())) << "its label drawn";
+    main.SendMessage(WM_COMMAND, kExitCommand, 0);
+  });
+}
+
+// The quote-driven market inside the program: the server's quotes and
+// states of an instrument of that market reach its two lists through the
+// main window's feed; the quotes of other instruments do not.
+class QuoteDrivenInProgram : public InProgram {
+ protected:
+  void SetUp() override {
+    InProgram::SetUp();
+    if (HasFatalFailure()) return;
+    tablefill::AddInst("Au(T+D)", 1, 0.01, 0, 0, 1000);
+    tablefill::AddInst("Au100g", 6, 0.01);
+    CConfigMgr::Instance().m_QtLoadAllInst = true;
+    InstallPanelPages();
+    InstallQuoteDrivenLists();
+    ASSERT_TRUE(CMsgNotifyMgr::Instance().AttachWindowThread());
+    CBroadcastHandler::Instance().Regist();
+    std::string error;
+    ASSERT_EQ(CCommHandler::Instance().SubscribeYC(error), 0) << error;
+    ASSERT_TRUE(PumpUntil([&] { return m_server.Cmd("stats").find("baccept=1") != std::string::npos; }));
+  }
+  void TearDown() override {
+    CBroadcastHandler::Instance().Close();
+    UninstallQuoteDrivenLists();
+    UninstallPanelPages();
+    CConfigMgr::Instance().m_QtLoadAllInst = false;
+    tablefill::ResetTables();
+    CQuoteCache::Instance().Clear();
+    InProgram::TearDown();
+  }
+  static bool PumpUntil(const std::function<bool()>& condition) {
+    for (int i = 0; i < 500 && !condition(); ++i) platform::test::PumpFor(10);
+    return condition();
+  }
+  bool Push(const std::string& pairs) { return m_server.Cmd("bsend " + pairs).rfind("OK", 0) == 0; }
+};
+
+std::string CellOf(CListControl& list, const char* key) { return list.GetCellTextById(0, key).GetString(); }
+
+TEST_F(QuoteDrivenInProgram, TheServersQuotesAndStatesOfTheMarketFillBothListsAndNoOtherQuoteDoes) {
+  Run([&](CCorvaneDlg& main) {
+    auto* prices = dynamic_cast<CQuoQuotation*>(main.GetPanelWindow(15));
+    auto* deals = dynamic_cast<CQuoDealQuotation*>(main.GetPanelWindow(14));
+    ASSERT_NE(prices, nullptr);
+    ASSERT_NE(deals, nullptr);
+    CMulLanListCtl& priceList = prices->GetList();
+    CMulLanListCtl& dealList = deals->GetList();
+    ASSERT_EQ(priceList.GetItemCount(), 1) << "the one instrument of the market";
+    ASSERT_EQ(CellOf(priceList, "instNo"), "Au100g");
+    EXPECT_EQ(CellOf(priceList, "askPrice"), "0.00");
+
+    // An instrument of another market first: its quote is no quoted price.
+    ASSERT_TRUE(Push("ApiName=onRecvDeferQuotation#instID=Au(T+D)#ask1=280.50#askLot1=9#bid1=280.20#bidLot1=8#"));
+    ASSERT_TRUE(
+        Push("ApiName=onRecvSpotQuotation#instID=Au100g#ask1=301.25#askLot1=7#bid1=301.05#bidLot1=5#"
+             "last=301.15#open=300.80#high=302.00#low=300.50#volume=42#turnOver=1264830#"
+             "quoteDate=20261220#quoteTime=09:30:05#sequenceNo=17#"));
+    ASSERT_TRUE(PumpUntil([&] { return CellOf(dealList, "lastPrice") == "301.15"; }))
+        << CellOf(dealList, "lastPrice") << m_server.Log();
+    EXPECT_EQ(CellOf(priceList, "askPrice"), "301.25");
+    EXPECT_EQ(CellOf(priceList, "askLot"), "7.00");
+    EXPECT_EQ(CellOf(priceList, "bidPrice"), "301.05");
+    EXPECT_EQ(CellOf(priceList, "bidLot"), "5.00");
+    EXPECT_EQ(CellOf(priceList, "quoteTime"), "09:30:05");
+    EXPECT_EQ(CellOf(priceList, "seqNo2"), "17");
+    EXPECT_EQ(CellOf(dealList, "highPrice"), "302.00");
+    EXPECT_EQ(CellOf(dealList, "lowPrice"), "300.50");
+    EXPECT_EQ(CellOf(dealList, "tradeVolume"), "42");
+    EXPECT_EQ(CellOf(dealList, "quoteDate"), "2026-12-20");
+    EXPECT_EQ(CellOf(dealList, "naturalDate"), "2026-12-20");
+    EXPECT_EQ(FindQuotedPrice(InstKey("Au(T+D)")).askPrice, 0) << "no quoted price of the deferred instrument";
+    EXPECT_DOUBLE_EQ(FindQuotedPrice(InstKey("Au100g")).bidPrice, 301.05) << "the board's prices too";
+
+    // A later quote changes only what it carries.
+    ASSERT_TRUE(Push("ApiName=onRecvSpotQuotation#instID=Au100g#bid1=301.10#bidLot1=6#last=301.20#"));
+    ASSERT_TRUE(PumpUntil([&] { return CellOf(dealList, "lastPrice") == "301.20"; }));
+    EXPECT_EQ(CellOf(priceList, "bidPrice"), "301.10");
+    EXPECT_EQ(CellOf(priceList, "askPrice"), "301.25");
+
+    // The instrument's trading state, in both lists.
+    EXPECT_EQ(CellOf(priceList, "instState"), "");
+    ASSERT_TRUE(Push("ApiName=onRecvRtnSpotInstStateUpdate#instID=Au100g#tradeState=5#SequenceNo=1#"));
+    const std::string name = CCodeTableMgr::GetCodeName("b_inst_stat", "5");
+    ASSERT_FALSE(name.empty());
+    EXPECT_TRUE(PumpUntil([&] { return CellOf(priceList, "instState") == name; })) << CellOf(priceList, "instState");
+    EXPECT_TRUE(PumpUntil([&] { return CellOf(dealList, "instState") == name; })) << CellOf(dealList, "instState");
     main.SendMessage(WM_COMMAND, kExitCommand, 0);
   });
 }
