@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "client/business/PreOrderMgr.h"
 #include "client/shell/QuoteDrivenFeed.h"
 
 namespace {
@@ -64,7 +65,16 @@ QuotedDealRecord QuotedDealOf(const QuoteRecord& quote) {
 void InstallQuoteDrivenLists() {
   QuoteDrivenReceiver receiver;
   receiver.quote = [](const QuoteRecord& quote) {
-    PublishQuotedPrice(QuotedPriceOf(quote));
+    const QuotePriceRecord prices = QuotedPriceOf(quote);
+    PublishQuotedPrice(prices);
+    // The cache tested the conditional orders on the quoted prices with the
+    // ones it held before this quote; they are tested on the new ones now
+    // (a quote without an instrument leaves every other kind untested).
+    ExtQuoteRecord quoted;
+    quoted.key = prices.key;
+    quoted.askPrice = prices.askPrice;
+    quoted.bidPrice = prices.bidPrice;
+    CPreOrderMgr::Instance().HandleRevQuotation(QuoteRecord(), quoted);
     PublishQuotedDeal(QuotedDealOf(quote));
   };
   receiver.state = [](const std::string& instId, const std::string& state) {

@@ -25,6 +25,7 @@
 #include "client/panels/QuoteDrivenLists.h"
 #include "client/settings/QuoteDrivenInstall.h"
 #include "client/business/CodeTableMgr.h"
+#include "client/business/PreOrderMgr.h"
 #include "client/business/tests/fill.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/trade/BroadcastHandler.h"
@@ -218,7 +219,8 @@ TEST_F(InProgram, options_SavedTradeOptionsRelayOutThePanesAndEveryPanelStaysPai
 
 // The quote-driven market inside the program: the server's quotes and
 // states of an instrument of that market reach its two lists through the
-// main window's feed; the quotes of other instruments do not.
+// main window's feed, and a conditional order on the quoted prices fires on
+// the quote that meets it; the quotes of other instruments do not.
 class QuoteDrivenInProgram : public InProgram {
  protected:
   void SetUp() override {
@@ -237,6 +239,7 @@ class QuoteDrivenInProgram : public InProgram {
   }
   void TearDown() override {
     CBroadcastHandler::Instance().Close();
+    CPreOrderMgr::Instance().ClearPreOrders();
     UninstallQuoteDrivenLists();
     UninstallPanelPages();
     CConfigMgr::Instance().m_QtLoadAllInst = false;
@@ -265,6 +268,22 @@ TEST_F(QuoteDrivenInProgram, TheServersQuotesAndStatesOfTheMarketFillBothListsAn
     ASSERT_EQ(CellOf(priceList, "instNo"), "Au100g");
     EXPECT_EQ(CellOf(priceList, "askPrice"), "0.00");
 
+    // A conditional purchase when the quoted sell price is at most 301.30.
+    PreOrderInfo condition;
+    condition.kind = 6;
+    condition.order.key = InstKey("Au100g");
+    condition.order.tradeType.Set(1, 1);
+    condition.order.amount = 1;
+    condition.trigger.triggerBasis = 24;
+    condition.trigger.comparison = 2;
+    condition.trigger.triggerPrice = 301.30;
+    const int conditionId = CPreOrderMgr::Instance().AddPreOrder(condition);
+    const auto conditionState = [&] {
+      PreOrderInfo now;
+      return CPreOrderMgr::Instance().FindPreOrder(now, conditionId) ? now.state : -1;
+    };
+    ASSERT_EQ(conditionState(), 0);
+
     // An instrument of another market first: its quote is no quoted price.
     ASSERT_TRUE(Push("ApiName=onRecvDeferQuotation#instID=Au(T+D)#ask1=280.50#askLot1=9#bid1=280.20#bidLot1=8#"));
     ASSERT_TRUE(
@@ -286,6 +305,7 @@ TEST_F(QuoteDrivenInProgram, TheServersQuotesAndStatesOfTheMarketFillBothListsAn
     EXPECT_EQ(CellOf(dealList, "naturalDate"), "2026-12-20");
     EXPECT_EQ(FindQuotedPrice(InstKey("Au(T+D)")).askPrice, 0) << "no quoted price of the deferred instrument";
     EXPECT_DOUBLE_EQ(FindQuotedPrice(InstKey("Au100g")).bidPrice, 301.05) << "the board's prices too";
+    EXPECT_NE(conditionState(), 0) << "the condition met by the first quoted price fires on it";
 
     // A later quote changes only what it carries.
     ASSERT_TRUE(Push("ApiName=onRecvSpotQuotation#instID=Au100g#bid1=301.10#bidLot1=6#last=301.20#"));
