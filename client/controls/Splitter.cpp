@@ -57,7 +57,10 @@ CSSplitter::~CSSplitter() {
 }
 
 BOOL CSSplitter::PreCreateWindow(CREATESTRUCT& cs) {
-  cs.style |= SS_NOTIFY;
+  // The control paints only its background and bars: a relayout that
+  // repaints them must not wipe a panel that kept its place, whose pages
+  // and their controls have nothing to paint again.
+  cs.style |= SS_NOTIFY | WS_CLIPCHILDREN;
   return CStatic::PreCreateWindow(cs);
 }
 

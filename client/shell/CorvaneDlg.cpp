@@ -342,6 +342,7 @@ void CCorvaneDlg::CreatePanels() {
       m_installedPages[kind] = std::move(page);
     }
   }
+  m_quoteDrivenFeed.Start(this);
   m_mainPanel.Create(IDD_MAIN_PANEL, this);
   m_mainPanel.ShowWindow(SW_SHOW);
   m_infoBar.CreateBar(this);

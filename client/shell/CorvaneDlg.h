@@ -28,6 +28,7 @@
 #include "client/shell/MainPanel.h"
 #include "client/shell/MainPanels.h"
 #include "client/shell/NoticePopups.h"
+#include "client/shell/QuoteDrivenFeed.h"
 #include "client/shell/StatusBars.h"
 #include "client/shell/UnCaptionBaseDlg.h"
 
@@ -261,6 +262,8 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   std::map<int, CWnd*> m_cmdWnds;
   // The pages of the kinds installed from above the shell (PanelPages.h).
   std::map<int, std::unique_ptr<CWnd>> m_installedPages;
+  // The quote-driven market's quotes and states for its lists.
+  CQuoteDrivenFeed m_quoteDrivenFeed;
   // The trading panels and the unread-bulletins list.
   std::unique_ptr<CMainPanelSet> m_panels;
   CMainPanel m_mainPanel;

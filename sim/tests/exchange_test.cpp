@@ -75,7 +75,8 @@ class ExchangeTest : public ::testing::Test {
     std::string f;
     EXPECT_TRUE(ReadFrame(fd, 3000, &f));
     EXPECT_EQ(FramePairs(f)["RspCode"], "0000");
-    const std::size_t n = simmarket::DemoInstruments().size();
+    // The market's instruments and the quote-driven market's one.
+    const std::size_t n = simmarket::DemoInstruments().size() + 1;
     std::size_t deferred = 0, delivered = 0;
     for (const simmarket::Instrument& inst : simmarket::DemoInstruments()) deferred += inst.marketId == "02";
     std::size_t trading = 0, fixing = 0;
@@ -397,7 +398,19 @@ TEST_F(ExchangeTest, PartialMatchesCancellationsAndRefusals) {
 TEST_F(ExchangeTest, QuotesCarryTheBooksDepth) {
   std::map<std::string, Pairs> quotes;
   const int mine = Link("demo01", &quotes);
-  ASSERT_EQ(quotes.size(), simmarket::DemoInstruments().size());
+  ASSERT_EQ(quotes.size(), simmarket::DemoInstruments().size() + 1);
+  // The quote-driven instrument: the dealer's quote a spread outside the
+  // best prices of the spot instrument it follows, one level, fixed lots.
+  Pairs& quoted = quotes["Au100g"];
+  Pairs& followed = quotes["Au99.99"];
+  EXPECT_EQ(quoted["ApiName"], "onRecvSpotQuotation");
+  EXPECT_NEAR(std::atof(quoted["ask1"].c_str()), std::atof(followed["ask1"].c_str()) + 0.20, 1e-9);
+  EXPECT_NEAR(std::atof(quoted["bid1"].c_str()), std::atof(followed["bid1"].c_str()) - 0.20, 1e-9);
+  EXPECT_EQ(quoted["askLot1"], "50");
+  EXPECT_EQ(quoted["bidLot1"], "50");
+  EXPECT_EQ(quoted["last"], followed["last"]);
+  EXPECT_EQ(quoted["sequenceNo"], followed["sequenceNo"]);
+  EXPECT_EQ(quoted.count("bid2"), 0u);
   for (const simmarket::Instrument& inst : simmarket::DemoInstruments()) {
     SCOPED_TRACE(inst.id);
     Pairs& q = quotes[inst.id];
@@ -1029,7 +1042,11 @@ TEST(ExchangeStates, ALinkHearsTheStatesAtLoginAndWhenTheSectionsChangeThem) {
   Server srv;
   // Steps often enough that a change of the sections is heard at once.
   ASSERT_TRUE(srv.Start({"--log", dir / "req.log", "--exchange", "--tick-rate", "20", "--sections", "0000-2400"}));
-  const auto& instruments = simmarket::DemoInstruments();
+  // The market's instruments and the quote-driven one, a spot instrument.
+  std::vector<simmarket::Instrument> instruments = simmarket::DemoInstruments();
+  instruments.push_back(instruments.back());
+  instruments.back().id = "Au100g";
+  instruments.back().marketId = "00";
   std::vector<int> links;
   auto login = [&](const std::string& user) {
     int fd = Dial(srv.port());

@@ -122,6 +122,18 @@ std::size_t InstrumentIndex(const simmarket::Market& market, const std::string& 
 
 // The book's levels a side, "#bid1=...#bidLot1=...": a level beyond the
 // day's limits goes as price 0 with no lots.
+// The one instrument of the quote-driven market (market "60"): a dealer
+// quotes it a fixed spread outside the best prices of the spot instrument it
+// follows, with fixed lots, and it trades in that instrument's sections.
+struct QuotedInstrument {
+  const char* id;
+  const char* name;
+  const char* follows;
+  double spread;
+  int lots;
+};
+const QuotedInstrument kQuoted = {"Au100g", "黄金100克", "Au99.99", 0.20, 50};
+
 std::string DepthPairs(const simmarket::Instrument& inst, const simmarket::Book& b) {
   std::string pairs;
   for (const char* side : {"bid", "ask"})
@@ -534,24 +546,30 @@ void Exchange::Step(int minute, std::vector<Push>* pushes) {
   if (state_ != state) {
     state_ = state;
     for (const simmarket::Instrument& inst : market_.Instruments()) pushes->push_back({"", StatePush(inst, state)});
+    pushes->push_back({"", QuotedStatePush(state)});
   }
   if (!simmarket::InSections(sections_, minute)) return;
   market_.Step();
   for (Order& o : orders_) TryMatch(o, pushes);
   std::vector<Push> quotes;
   for (const simmarket::Book& b : market_.Books()) quotes.push_back({"", QuotePush(b)});
+  const std::string quoted = QuotedPush();
+  if (!quoted.empty()) quotes.push_back({"", quoted});
   // Quotes first: the matches they caused follow.
   pushes->insert(pushes->begin(), quotes.begin(), quotes.end());
 }
 
 void Exchange::Quotes(std::vector<Push>* pushes) {
   for (const simmarket::Book& b : market_.Books()) pushes->push_back({"", QuotePush(b)});
+  const std::string quoted = QuotedPush();
+  if (!quoted.empty()) pushes->push_back({"", quoted});
 }
 
 void Exchange::States(int minute, std::vector<Push>* pushes) {
   std::lock_guard<std::mutex> g(mu_);
   const char* state = simmarket::TradingState(sections_, minute);
   for (const simmarket::Instrument& inst : market_.Instruments()) pushes->push_back({"", StatePush(inst, state)});
+  pushes->push_back({"", QuotedStatePush(state)});
 }
 
 void Exchange::Deliveries(std::vector<Push>* pushes) {
@@ -609,6 +627,26 @@ std::string Exchange::StatePush(const simmarket::Instrument& inst, const char* s
                                             : "onRecvRtnDeferInstStateUpdate";
   return std::string("#ApiName=") + api + "#instID=" + inst.id + "#tradeState=" + state +
          "#SequenceNo=" + std::to_string(++stateSeq_) + "#";
+}
+
+std::string Exchange::QuotedStatePush(const char* state) {
+  return std::string("#ApiName=onRecvRtnSpotInstStateUpdate#instID=") + kQuoted.id + "#tradeState=" + state +
+         "#SequenceNo=" + std::to_string(++stateSeq_) + "#";
+}
+
+std::string Exchange::QuotedPush() const {
+  simmarket::Book b;
+  const simmarket::Instrument* inst = market_.FindInstrument(kQuoted.follows);
+  if (!inst || !market_.FindBook(kQuoted.follows, &b) || b.ask <= 0 || b.bid <= 0) return "";
+  const std::string lots = std::to_string(kQuoted.lots);
+  return std::string("#ApiName=onRecvSpotQuotation#instID=") + kQuoted.id + "#name=" + kQuoted.name +
+         "#ask1=" + PriceText(*inst, b.ask + kQuoted.spread) + "#askLot1=" + lots +
+         "#bid1=" + PriceText(*inst, b.bid - kQuoted.spread) + "#bidLot1=" + lots +
+         "#lastClose=" + PriceText(*inst, b.lastClose) + "#open=" + PriceText(*inst, b.open) +
+         "#high=" + PriceText(*inst, b.high) + "#low=" + PriceText(*inst, b.low) + "#last=" + PriceText(*inst, b.last) +
+         "#highLimit=" + PriceText(*inst, b.upper) + "#lowLimit=" + PriceText(*inst, b.lower) +
+         "#quoteDate=" + Clock(0, "%Y%m%d") + "#quoteTime=" + Clock(0, "%H:%M:%S") +
+         "#sequenceNo=" + std::to_string(b.sequence) + "#";
 }
 
 std::string Exchange::QuotePush(const simmarket::Book& b) const {

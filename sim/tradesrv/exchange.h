@@ -140,7 +140,11 @@ class Exchange {
   double CanUse(const Customer& c) const;
   double PositionMargin(const Customer& c) const;
   std::string QuotePush(const simmarket::Book& b) const;
+  // The quote-driven market's instrument: the dealer's quote around the
+  // book of the spot instrument it follows; empty without that book.
+  std::string QuotedPush() const;
   std::string StatePush(const simmarket::Instrument& inst, const char* state);
+  std::string QuotedStatePush(const char* state);
   // The customer's risk degree (four decimals) and its grade.
   void RiskDegree(const Customer& c, std::string* degree, std::string* grade) const;
   std::string RiskPush(const std::string& user, const Customer& c) const;

@@ -1,6 +1,7 @@
 // The splitter on real windows: stored sizes in the profile, the layout of
 // its tree, bar drags through mouse input that push enclosing bars, and the
-// sizes it keeps for the main window's normal and maximised states.
+// sizes it keeps for the main window's normal and maximised states; a
+// relayout leaves the pictures of the panels that stay in place.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -45,6 +46,32 @@ class MinSizePanel : public CWnd {
  private:
   int m_minWidth;
   int m_minHeight;
+};
+
+// A page that fills its client area with one colour when it paints.
+class ColourPage : public CWnd {
+ public:
+  ColourPage(CWnd* parent, COLORREF colour) : m_colour(colour) {
+    CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, 0, 0, 80, 60, parent->GetSafeHwnd(), nullptr);
+  }
+  ~ColourPage() override { DestroyWindow(); }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != WM_PAINT) return CWnd::WindowProc(message, wParam, lParam);
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
+    HBRUSH brush = ::CreateSolidBrush(m_colour);
+    ::FillRect(dc, &client, brush);
+    ::DeleteObject(brush);
+    ::EndPaint(m_hWnd, &ps);
+    return 0;
+  }
+
+ private:
+  COLORREF m_colour;
 };
 
 // The main window: a top-level window whose client area the splitter fills.
@@ -159,6 +186,25 @@ TEST_F(SplitterTest, StoredSizesAreReadPerNodeId) {
   const int half = (client.Height() - 2) / 2;
   EXPECT_EQ(c.Placed(), CRect(242, 0, client.right, half));
   EXPECT_EQ(d.Placed(), CRect(242, half + 2, client.right, client.bottom));
+}
+
+// A relayout that leaves a panel where it was repaints the bars only: the
+// page inside the panel (which clips its children, as a tab panel does)
+// keeps its picture.
+TEST_F(SplitterTest, ARelayoutKeepsThePicturesOfPanelsThatStayInPlace) {
+  CreateSplitter();
+  MinSizePanel first(&m_splitter, 0, 0), second(&m_splitter, 0, 0);
+  first.ModifyStyle(0, WS_CLIPCHILDREN);
+  ColourPage page(&first, RGB(200, 30, 40));
+  SplitNode* root = Node(3, 1, 300);
+  root->firstPane = &first;
+  root->secondPane = &second;
+  m_splitter.AddNode(root, nullptr, true);
+  m_splitter.Relayout();
+  EXPECT_EQ(platform::test::WindowPixel(page.m_hWnd, 10, 10), RGB(200, 30, 40));
+  m_splitter.Relayout();
+  EXPECT_EQ(platform::test::WindowPixel(page.m_hWnd, 10, 10), RGB(200, 30, 40));
+  EXPECT_FALSE(::GetUpdateRect(page.m_hWnd, nullptr, FALSE));
 }
 
 TEST_F(SplitterTest, SizesRoundTripThroughTheProfileOnDestroy) {

@@ -1,12 +1,14 @@
 // The settings inside the real program: the main window of a client logged
 // in to the simulated trading server opens the options dialog from its menu
 // command and for message 1054, forgets it after OK, follows the saved
-// options, and restarts the client after the cache has been cleared.
+// options (a relayout of the panes leaves every panel painted), and restarts
+// the client after the cache has been cleared.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -18,6 +20,15 @@
 #include "client/settings/SettingsInstall.h"
 #include "client/settings/SettingsResource.h"
 #include "client/panels/MainPanelSet.h"
+#include "client/panels/PanelPagesInstall.h"
+#include "client/panels/PanelsResource.h"
+#include "client/panels/QuoteDrivenLists.h"
+#include "client/settings/QuoteDrivenInstall.h"
+#include "client/business/CodeTableMgr.h"
+#include "client/business/PreOrderMgr.h"
+#include "client/business/tests/fill.h"
+#include "client/foundation/MsgNotifyMgr.h"
+#include "client/trade/BroadcastHandler.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/SettingsWindows.h"
@@ -50,7 +61,7 @@ bool Asked(const std::string& text) {
 class InProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(m_server.Start());
+    ASSERT_TRUE(m_server.Start(true));
     m_folder.reset(new shelltest::ClientFolder(m_server.Address()));
     CConfigMgr::Instance().m_Timeout = 5;
     CCommHandler::Instance().SetApi(nullptr);
@@ -157,6 +168,160 @@ TEST_F(InProgram, appearance_CacheClearingFromTheMenuRestartsTheClient) {
   }
   EXPECT_EQ(restarted, "restarted\n");
   EXPECT_EQ(m_server.Requests("8002").size(), 1u);
+}
+
+// The pixels of a window's image on a grid.
+std::vector<COLORREF> GridPixels(HWND window, int stepX = 23, int stepY = 9) {
+  RECT r;
+  ::GetWindowRect(window, &r);
+  std::vector<COLORREF> pixels;
+  for (int y = 1; y < r.bottom - r.top; y += stepY)
+    for (int x = 1; x < r.right - r.left; x += stepX) pixels.push_back(platform::test::WindowPixel(window, x, y));
+  return pixels;
+}
+
+TEST_F(InProgram, options_SavedTradeOptionsRelayOutThePanesAndEveryPanelStaysPainted) {
+  Run([&](CCorvaneDlg& main) {
+    // The panels beside the order panel, which the relayout leaves in place.
+    std::vector<HWND> kept;
+    for (int kind : {0, 7})  // the quotation table and the order flow
+      if (CWnd* page = main.GetPanelWindow(kind)) kept.push_back(page->GetSafeHwnd());
+    ASSERT_EQ(kept.size(), 2u);
+    std::vector<std::vector<COLORREF>> before;
+    for (HWND page : kept) {
+      ASSERT_TRUE(::IsWindowVisible(page));
+      before.push_back(GridPixels(page));
+    }
+    main.SendMessage(WM_COMMAND, kOptionsCommand, 0);
+    auto* options = dynamic_cast<COptionSettingDlg*>(main.FindCmdWnd(kOptionsCommand));
+    ASSERT_NE(options, nullptr);
+    main.SendMessage(1054, 2, 0);
+    platform::test::Click(::GetDlgItem(options->GetCurrentPage()->GetSafeHwnd(), IDC_TRADE_SHOW_DEFER_MODE));
+    platform::test::Click(::GetDlgItem(options->GetSafeHwnd(), IDOK));
+    ASSERT_TRUE(CConfigMgr::Instance().m_ShowDeferMode);
+    for (size_t i = 0; i < kept.size(); ++i) {
+      const std::vector<COLORREF> after = GridPixels(kept[i]);
+      ASSERT_EQ(after.size(), before[i].size());
+      size_t changed = 0;
+      for (size_t k = 0; k < after.size(); ++k) changed += after[k] != before[i][k];
+      EXPECT_EQ(changed, 0u) << "panel " << i << ": " << changed << " of " << after.size() << " points repainted wrong";
+    }
+    // The order panel shows its new row, painted.
+    CWnd* trade = main.GetPanelWindow(1);
+    ASSERT_NE(trade, nullptr);
+    HWND label = ::GetDlgItem(trade->GetSafeHwnd(), IDC_TRADE_TYPE_LABEL);
+    ASSERT_TRUE(::IsWindowVisible(label));
+    const std::vector<COLORREF> text = GridPixels(label, 1, 1);
+    EXPECT_NE(std::count(text.begin(), text.end(), text.front()), std::ptrdiff_t(text.size())) << "its label drawn";
+    main.SendMessage(WM_COMMAND, kExitCommand, 0);
+  });
+}
+
+// The quote-driven market inside the program: the server's quotes and
+// states of an instrument of that market reach its two lists through the
+// main window's feed, and a conditional order on the quoted prices fires on
+// the quote that meets it; the quotes of other instruments do not.
+class QuoteDrivenInProgram : public InProgram {
+ protected:
+  void SetUp() override {
+    InProgram::SetUp();
+    if (HasFatalFailure()) return;
+    tablefill::AddInst("Au(T+D)", 1, 0.01, 0, 0, 1000);
+    tablefill::AddInst("Au100g", 6, 0.01);
+    CConfigMgr::Instance().m_QtLoadAllInst = true;
+    InstallPanelPages();
+    InstallQuoteDrivenLists();
+    ASSERT_TRUE(CMsgNotifyMgr::Instance().AttachWindowThread());
+    CBroadcastHandler::Instance().Regist();
+    std::string error;
+    ASSERT_EQ(CCommHandler::Instance().SubscribeYC(error), 0) << error;
+    ASSERT_TRUE(PumpUntil([&] { return m_server.Cmd("stats").find("baccept=1") != std::string::npos; }));
+  }
+  void TearDown() override {
+    CBroadcastHandler::Instance().Close();
+    CPreOrderMgr::Instance().ClearPreOrders();
+    UninstallQuoteDrivenLists();
+    UninstallPanelPages();
+    CConfigMgr::Instance().m_QtLoadAllInst = false;
+    tablefill::ResetTables();
+    CQuoteCache::Instance().Clear();
+    InProgram::TearDown();
+  }
+  static bool PumpUntil(const std::function<bool()>& condition) {
+    for (int i = 0; i < 500 && !condition(); ++i) platform::test::PumpFor(10);
+    return condition();
+  }
+  bool Push(const std::string& pairs) { return m_server.Cmd("bsend " + pairs).rfind("OK", 0) == 0; }
+};
+
+std::string CellOf(CListControl& list, const char* key) { return list.GetCellTextById(0, key).GetString(); }
+
+TEST_F(QuoteDrivenInProgram, TheServersQuotesAndStatesOfTheMarketFillBothListsAndNoOtherQuoteDoes) {
+  Run([&](CCorvaneDlg& main) {
+    auto* prices = dynamic_cast<CQuoQuotation*>(main.GetPanelWindow(15));
+    auto* deals = dynamic_cast<CQuoDealQuotation*>(main.GetPanelWindow(14));
+    ASSERT_NE(prices, nullptr);
+    ASSERT_NE(deals, nullptr);
+    CMulLanListCtl& priceList = prices->GetList();
+    CMulLanListCtl& dealList = deals->GetList();
+    ASSERT_EQ(priceList.GetItemCount(), 1) << "the one instrument of the market";
+    ASSERT_EQ(CellOf(priceList, "instNo"), "Au100g");
+    EXPECT_EQ(CellOf(priceList, "askPrice"), "0.00");
+
+    // A conditional purchase when the quoted sell price is at most 301.30.
+    PreOrderInfo condition;
+    condition.kind = 6;
+    condition.order.key = InstKey("Au100g");
+    condition.order.tradeType.Set(1, 1);
+    condition.order.amount = 1;
+    condition.trigger.triggerBasis = 24;
+    condition.trigger.comparison = 2;
+    condition.trigger.triggerPrice = 301.30;
+    const int conditionId = CPreOrderMgr::Instance().AddPreOrder(condition);
+    const auto conditionState = [&] {
+      PreOrderInfo now;
+      return CPreOrderMgr::Instance().FindPreOrder(now, conditionId) ? now.state : -1;
+    };
+    ASSERT_EQ(conditionState(), 0);
+
+    // An instrument of another market first: its quote is no quoted price.
+    ASSERT_TRUE(Push("ApiName=onRecvDeferQuotation#instID=Au(T+D)#ask1=280.50#askLot1=9#bid1=280.20#bidLot1=8#"));
+    ASSERT_TRUE(
+        Push("ApiName=onRecvSpotQuotation#instID=Au100g#ask1=301.25#askLot1=7#bid1=301.05#bidLot1=5#"
+             "last=301.15#open=300.80#high=302.00#low=300.50#volume=42#turnOver=1264830#"
+             "quoteDate=20261220#quoteTime=09:30:05#sequenceNo=17#"));
+    ASSERT_TRUE(PumpUntil([&] { return CellOf(dealList, "lastPrice") == "301.15"; }))
+        << CellOf(dealList, "lastPrice") << m_server.Log();
+    EXPECT_EQ(CellOf(priceList, "askPrice"), "301.25");
+    EXPECT_EQ(CellOf(priceList, "askLot"), "7.00");
+    EXPECT_EQ(CellOf(priceList, "bidPrice"), "301.05");
+    EXPECT_EQ(CellOf(priceList, "bidLot"), "5.00");
+    EXPECT_EQ(CellOf(priceList, "quoteTime"), "09:30:05");
+    EXPECT_EQ(CellOf(priceList, "seqNo2"), "17");
+    EXPECT_EQ(CellOf(dealList, "highPrice"), "302.00");
+    EXPECT_EQ(CellOf(dealList, "lowPrice"), "300.50");
+    EXPECT_EQ(CellOf(dealList, "tradeVolume"), "42");
+    EXPECT_EQ(CellOf(dealList, "quoteDate"), "2026-12-20");
+    EXPECT_EQ(CellOf(dealList, "naturalDate"), "2026-12-20");
+    EXPECT_EQ(FindQuotedPrice(InstKey("Au(T+D)")).askPrice, 0) << "no quoted price of the deferred instrument";
+    EXPECT_DOUBLE_EQ(FindQuotedPrice(InstKey("Au100g")).bidPrice, 301.05) << "the board's prices too";
+    EXPECT_NE(conditionState(), 0) << "the condition met by the first quoted price fires on it";
+
+    // A later quote changes only what it carries.
+    ASSERT_TRUE(Push("ApiName=onRecvSpotQuotation#instID=Au100g#bid1=301.10#bidLot1=6#last=301.20#"));
+    ASSERT_TRUE(PumpUntil([&] { return CellOf(dealList, "lastPrice") == "301.20"; }));
+    EXPECT_EQ(CellOf(priceList, "bidPrice"), "301.10");
+    EXPECT_EQ(CellOf(priceList, "askPrice"), "301.25");
+
+    // The instrument's trading state, in both lists.
+    EXPECT_EQ(CellOf(priceList, "instState"), "");
+    ASSERT_TRUE(Push("ApiName=onRecvRtnSpotInstStateUpdate#instID=Au100g#tradeState=5#SequenceNo=1#"));
+    const std::string name = CCodeTableMgr::GetCodeName("b_inst_stat", "5");
+    ASSERT_FALSE(name.empty());
+    EXPECT_TRUE(PumpUntil([&] { return CellOf(priceList, "instState") == name; })) << CellOf(priceList, "instState");
+    EXPECT_TRUE(PumpUntil([&] { return CellOf(dealList, "instState") == name; })) << CellOf(dealList, "instState");
+    main.SendMessage(WM_COMMAND, kExitCommand, 0);
+  });
 }
 
 }  // namespace
