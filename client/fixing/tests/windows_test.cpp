@@ -410,6 +410,12 @@ TEST_F(FixingWindow, GoldQuotesFundsAndDeclarations) {
     EXPECT_EQ(Text(window, IDC_FP_MAX_BUY), "3");
     EXPECT_EQ(Text(window, IDC_FP_MAX_SELL), "2");
     EXPECT_EQ(Text(window, IDC_FP_CURR_AMT), "2.500千克");
+    // A new price gives new largest quantities without a refresh: 10000 at
+    // 6005 a hand bought covers 1.
+    Raise(fpmsg::kQuote, GoldQuote("1", "6000", "9", "10"));
+    EXPECT_EQ(Text(window, IDC_FP_MAX_BUY), "1");
+    Raise(fpmsg::kQuote, GoldQuote("1", "3000", "9", "10"));
+    EXPECT_EQ(Text(window, IDC_FP_MAX_BUY), "3");
 
     // Quantity checks, then a buy of 3 with a largest quantity of 3.
     Quantity(window, true, "0");
@@ -526,8 +532,9 @@ TEST_F(FixingWindow, SilverWindowPhasesNextStartDeclarationsAndContinuation) {
     EXPECT_EQ(Text(window, IDC_FP_BUY_TOTAL), "13");
     EXPECT_EQ(Text(window, IDC_FP_SELL_TOTAL), "6");
 
-    // The silver window sends without a largest quantity.
-    EXPECT_EQ(Text(window, IDC_FP_MAX_BUY), "--");
+    // The silver window sends beyond the largest quantity (0: the quote's
+    // price is known, the fees and funds are not).
+    EXPECT_EQ(Text(window, IDC_FP_MAX_BUY), "0");
     Quantity(window, true, "2");
     Click(window, IDC_FP_ADD_BUY);
     ASSERT_EQ(m_server.Requests("4401").size(), 1u);
@@ -817,6 +824,8 @@ class FixingMarketWindow : public FixingWindow {
                             {"--exchange", "--code", "", "--tick-rate", "20", "--sections", "0000-2400",
                              "--fixing-sessions", std::string("SHAU@") + start + ",SHAG@" + start});
     CBroadcastHandler::Instance().Open();
+    // A tenth of a hand's price held for each declared hand.
+    m_server.Answer("2040", "@code=00000000\n@list alm_b_fare_list\nSHAU|x|411|x|1|t|0.1\n@end\n");
   }
   void TearDown() override {
     if (!m_skip) FixingWindow::TearDown();
@@ -873,6 +882,24 @@ TEST_F(FixingMarketWindow, TheWindowsShowTheQuotesAndStatisticsTheServerBroadcas
     EXPECT_EQ(Text(gold, IDC_FP_MR_SELL), "10");
     EXPECT_EQ(Text(gold, IDC_FP_SELL_TOTAL), "10");
     EXPECT_EQ(gold->CurrentPrice(), "280.50");
+    // The round's price and the funds the refresh brings give the largest
+    // quantity: the usable funds over a tenth of a hand's price.
+    Click(gold, IDC_FP_REFRESH);
+    platform::test::Pump();
+    const double usable = CCustPosiCache::Instance().GetFundSummary().values[kFundCanUseBal];
+    EXPECT_EQ(Text(gold, IDC_FP_MAX_BUY), std::to_string(int(usable / 28.05)));
+    // A declaration within it comes back as the customer's order and
+    // raises the market's buying.
+    Quantity(gold, true, "2");
+    Click(gold, IDC_FP_ADD_BUY);
+    EXPECT_TRUE(Asked("增量买入申请成功!")) << m_server.Log();
+    ASSERT_TRUE(link.FeedUntil("onRecvRtnFpDeclStat", "#mr_bid_lot=32#"));
+    const std::vector<FpRow>& goldOrders = gold->GoldOrderList()->Table().Rows();
+    ASSERT_EQ(goldOrders.size(), 1u);
+    EXPECT_EQ(goldOrders[0].at("Amount"), "2");
+    EXPECT_EQ(goldOrders[0].at("GameID"), m_session);
+    EXPECT_EQ(Text(gold, IDC_FP_QT_BID), "32");
+    EXPECT_EQ(Text(gold, IDC_FP_MR_BUY), "32");
 
     // The reference-price window of a client whose sessions are not yet
     // loaded names the session at once, the silver one from the silver
