@@ -679,7 +679,12 @@ void CFPTradeDlg::ShowQuote(const FpFields* given, bool silverRecord) {
   }
   m_quoteGame = game;
   m_quoteRound = r[silverRecord ? fp::kAgQuoteRound : fp::kQuoteRound];
+  const std::string before = m_price;
   m_price = r[silverRecord ? fp::kAgQuotePrice : fp::kQuotePrice];
+  // The largest quantities are the funds over the cost of a hand at this
+  // price: a new price gives new ones (the first quote of a window opened
+  // before the round's price was known gives the first ones).
+  if (m_price != before) ShowFundsAndStorage();
   if (!list) return;
   const FpRoundValues values = list->AddRound(r);
   for (size_t i = 0; i < values.size(); ++i) {

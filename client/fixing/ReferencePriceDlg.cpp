@@ -284,6 +284,13 @@ void CReferencePriceInputDlg::OnInstChanged() {
     CAppContext::Instance().ShowMessage("获取合约状态失败", this);
     return;
   }
+  // A session the naming cache does not know yet is loaded first, so that
+  // the first refresh names it rather than showing its id.
+  if (state) {
+    CFpCacheBase& names =
+        silver ? static_cast<CFpCacheBase&>(GetFpAgSessionMgr()) : static_cast<CFpCacheBase&>(GetFpSessionMgr());
+    if (!names.FindGame(m_inst, (*state)[silver ? fp::kAgStateGame : fp::kStateGame])) names.LoadGames();
+  }
   ShowSessionName(state.get(), silver);
   QuerySettlePrice();
   ShowNextSessionStart();

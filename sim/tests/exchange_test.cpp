@@ -1151,7 +1151,7 @@ TEST(FixingStates, ALinkHearsEachInstrumentsStateByTheSessionsClock) {
   std::string f;
   while (told.size() < std::size(cases) && ReadFrame(fd, 3000, &f)) {
     Pairs p = FramePairs(f);
-    if (p["ApiName"].rfind("onRecvRtnFp", 0) == 0) told[p["prod_code"]] = p;
+    if (p["ApiName"] == "onRecvRtnFpInstState" || p["ApiName"] == "onRecvRtnFpAgInstState") told[p["prod_code"]] = p;
   }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.prod);

@@ -72,6 +72,39 @@ int SecondOfDayNow(std::string* date) {
   return t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec;
 }
 
+std::string Dashed(const std::string& date) {
+  return date.size() < 8 ? date : date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6, 2);
+}
+
+// The key a gold record carries besides its session: the session and round.
+std::string StateKey(const std::string& game, const std::string& round) {
+  return game.empty() ? std::string() : game + "." + round;
+}
+
+// A broadcast of the fixing market: its command, then the pairs in order.
+std::string FixingPush(const char* api, std::initializer_list<std::pair<const char*, std::string>> pairs) {
+  std::string text = std::string("#ApiName=") + api + "#";
+  for (const auto& p : pairs) text += std::string(p.first) + "=" + p.second + "#";
+  return text;
+}
+
+// The last settlement price of an instrument, which is also the reference
+// price of a session no member reported one for.
+double SettlePrice(const std::string& prod) { return IsSilver(prod) ? 5600 : 280.50; }
+
+std::string PriceText(const std::string& prod, double price) {
+  char text[32];
+  std::snprintf(text, sizeof text, IsSilver(prod) ? "%.0f" : "%.2f", price);
+  return text;
+}
+
+// The rest of the market's declarations in a round: market buy and sell
+// from the market declaration on, supplementary buy and sell from the
+// supplementary declaration on. Gold: more bought than sold, which the
+// supplementary sellers close; silver: more sold than bought.
+constexpr std::array<int, 4> kGoldCrowd = {30, 10, 0, 15}, kSilverCrowd = {12, 20, 6, 0};
+constexpr int kMarketPhase = 3, kSupplementPhase = 5;
+
 std::string Hms(int second) {
   char text[16];
   std::snprintf(text, sizeof text, "%02d:%02d:%02d", second / 3600 % 24, second / 60 % 60, second % 60);
@@ -134,45 +167,56 @@ std::string FixingDesk::SessionTable() {
   return table + "@end\n";
 }
 
-std::string FixingDesk::StateAt(const std::string& prod, const std::string& date, int now) {
+FixingDesk::Standing FixingDesk::StandingAt(const std::string& prod, int now) {
   const bool silver = IsSilver(prod);
-  // The latest session of the instrument that has started.
-  Session latest;
-  const Session* current = nullptr;
+  Standing at;
+  at.state = silver ? kSilverIdle : kGoldIdle;
   {
     std::lock_guard<std::mutex> g(mu_);
     for (const Session& s : sessions_)
-      if (s.prod == prod && s.start <= now && (!current || s.start > latest.start)) latest = s, current = &latest;
-  }
-  std::string state = silver ? kSilverIdle : kGoldIdle, phase, game, round, start;
-  int seconds = 0;
-  if (current) {
-    game = current->gameId;
-    round = "1";
-    state = silver ? kSilverFixed : kGoldFixed;
-    int from = current->start;
-    for (const Phase& p : kPhases) {
-      const int length = silver ? p.silverSeconds : p.goldSeconds;
-      if (now < from + length) {
-        state = silver ? p.silver : p.gold;
-        phase = silver ? p.silverPhase : "";
-        seconds = length;
-        break;
+      if (s.prod == prod && s.start <= now && (!at.started || s.start > at.session.start)) {
+        at.session = s;
+        at.started = true;
       }
-      from += length;
+  }
+  if (!at.started) return at;
+  at.state = silver ? kSilverFixed : kGoldFixed;
+  at.phase = kFixedPhase;
+  int from = at.session.start;
+  for (int i = 0; i < kFixedPhase; ++i) {
+    const Phase& p = kPhases[i];
+    const int length = silver ? p.silverSeconds : p.goldSeconds;
+    if (now < from + length) {
+      at.state = silver ? p.silver : p.gold;
+      at.roundPhase = silver ? p.silverPhase : "";
+      at.phase = i;
+      at.length = length;
+      break;
     }
+    from += length;
+  }
+  at.from = from;
+  return at;
+}
+
+std::string FixingDesk::StateAt(const std::string& prod, const std::string& date, int now) {
+  const bool silver = IsSilver(prod);
+  const Standing at = StandingAt(prod, now);
+  std::string game, round, start;
+  if (at.started) {
+    game = at.session.gameId;
+    round = "1";
     // A timed state starts where its phase began; the fixed one where the
     // last phase ended.
-    const std::string d = silver ? date : date.substr(0, 4) + "-" + date.substr(4, 2) + "-" + date.substr(6, 2);
-    start = d + " " + Hms(from);
+    start = (silver ? date : Dashed(date)) + " " + Hms(at.from);
   }
   const std::string stamp =
-      "#exch_date=" + date + "#start_time=" + start + "#continue_time=" + std::to_string(seconds) + "#";
+      "#exch_date=" + date + "#start_time=" + start + "#continue_time=" + std::to_string(at.length) + "#";
   if (silver)
     return "#ApiName=onRecvRtnFpAgInstState#prod_code=" + prod + "#game_id=" + game + "#round_id=" + round +
-           "#inst_stat=" + state + "#round_phase=" + phase + stamp;
-  return "#ApiName=onRecvRtnFpInstState#prod_code=" + prod + "#state_key=" + game + "." + round +
-         "#inst_stat=" + state + "#game_id=" + game + "#round_id=" + round + stamp;
+           "#inst_stat=" + at.state + "#round_phase=" + at.roundPhase + stamp;
+  return "#ApiName=onRecvRtnFpInstState#prod_code=" + prod + "#state_key=" + StateKey(game, round) +
+         "#inst_stat=" + at.state + "#game_id=" + game + "#round_id=" + round + stamp;
 }
 
 std::vector<std::string> FixingDesk::States(bool changedOnly) {
@@ -205,7 +249,8 @@ bool FixingDesk::ActsForCustomer(const std::string& code) {
   return code == "4401" || code == "4402" || code == "4405" || code == "F406";
 }
 
-bool FixingDesk::Handle(const std::string& code, const std::map<std::string, std::string>& req, std::string* answer) {
+bool FixingDesk::Handle(const std::string& code, const std::string& user, const std::map<std::string, std::string>& req,
+                        std::string* answer, std::vector<Push>* pushes) {
   if (code == "4000") {
     const bool silverForm = FixingField(req, "oper_flag") == "2";
     *answer = std::string("@code=") + kFixingOk + "\nrsp_msg=成功\noper_flag=" + FixingField(req, "oper_flag") +
@@ -223,8 +268,7 @@ bool FixingDesk::Handle(const std::string& code, const std::map<std::string, std
       return true;
     }
     *answer = std::string("@code=") + kFixingOk +
-              "\nrsp_msg=查询成功\nlast_settle_price=" + (prod == "SHAG" ? "5600" : "280.50") +
-              "\nis_refPrice_flag=1\n";
+              "\nrsp_msg=查询成功\nlast_settle_price=" + PriceText(prod, SettlePrice(prod)) + "\nis_refPrice_flag=1\n";
     return true;
   }
   if (code == "4301") {
@@ -232,7 +276,7 @@ bool FixingDesk::Handle(const std::string& code, const std::map<std::string, std
     return true;
   }
   if (code == "4401" || code == "4402" || code == "4405") {
-    *answer = Declaration(code, req);
+    *answer = Declaration(code, user, req, pushes);
     return true;
   }
   if (code == "F406") {
@@ -276,7 +320,9 @@ std::string FixingDesk::ReferencePrices(const std::map<std::string, std::string>
   return text + "@end\n";
 }
 
-std::string FixingDesk::Declaration(const std::string& code, const std::map<std::string, std::string>& req) {
+std::string FixingDesk::Declaration(const std::string& code, const std::string& user,
+                                    const std::map<std::string, std::string>& req, std::vector<Push>* pushes) {
+  if (market_) return MarketDeclaration(code, user, req, pushes);
   std::lock_guard<std::mutex> g(mu_);
   if (FixingField(req, "prod_code").empty()) return FixingRefusal("99999903", "合约代码不能为空");
   if (code == "4405") {
@@ -308,6 +354,260 @@ std::string FixingDesk::Continuation(const std::map<std::string, std::string>& r
          "\nacct_no=" + FixingField(req, "acct_no") + "\ncust_id=" + FixingField(req, "acct_no") +
          "\nmember_id=" + FixingField(req, "member_id") + "\nprod_code=" + FixingField(req, "prod_code") +
          "\ngame_id=" + FixingField(req, "game_id") + "\n";
+}
+
+// ---- the fixing market ----
+
+FixingDesk::Lots FixingDesk::Totals(const Session& s, int phase) {
+  Lots lots = IsSilver(s.prod) ? kSilverCrowd : kGoldCrowd;
+  if (phase < kSupplementPhase) lots[2] = lots[3] = 0;
+  if (phase < kMarketPhase) lots = {0, 0, 0, 0};
+  for (const Decl& d : decls_) {
+    if (d.prod != s.prod || d.game != s.gameId || !d.cancelType.empty()) continue;
+    const int side = (d.phase == "2" ? 2 : 0) + (d.bs == "s" ? 1 : 0);
+    lots[size_t(side)] += d.type == "2" ? -d.amount : d.amount;
+  }
+  return lots;
+}
+
+std::string FixingDesk::Price(const Session& s) {
+  double sum = 0;
+  int n = 0;
+  for (const auto& row : refPrices_)
+    if (row.at("prod_code") == s.prod && row.at("game_id") == s.gameId)
+      sum += std::atof(row.at("report_price").c_str()), ++n;
+  return PriceText(s.prod, n ? sum / n : SettlePrice(s.prod));
+}
+
+std::string FixingDesk::QuotePairs(const Session& s, const std::string& date, int phase) {
+  const Lots l = Totals(s, phase);
+  const std::string price = Price(s), time = FixingNow("%H%M%S", false);
+  if (IsSilver(s.prod))
+    return FixingPush("onRecvRtnFpAgQuote", {{"prod_code", s.prod},
+                                             {"game_id", s.gameId},
+                                             {"round_id", "1"},
+                                             {"price", price},
+                                             {"exch_date", date},
+                                             {"adjust", "0"},
+                                             {"quote_time", time},
+                                             {"MrDiffAmount", std::to_string(l[0] - l[1])},
+                                             {"FrAmount", std::to_string(l[2] + l[3])},
+                                             {"mr_bid_lot", std::to_string(l[0])},
+                                             {"mr_ask_lot", std::to_string(l[1])},
+                                             {"fr_bid_lot", std::to_string(l[2])},
+                                             {"fr_ask_lot", std::to_string(l[3])}});
+  return FixingPush("onRecvRtnFpQuote", {{"prod_code", s.prod},
+                                         {"exch_date", date},
+                                         {"state_key", StateKey(s.gameId, "1")},
+                                         {"game_id", s.gameId},
+                                         {"round_id", "1"},
+                                         {"price", price},
+                                         {"adjust", "0"},
+                                         {"bid_lot", std::to_string(l[0])},
+                                         {"ask_lot", std::to_string(l[1])},
+                                         {"fr_bid_lot", std::to_string(l[2])},
+                                         {"fr_ask_lot", std::to_string(l[3])},
+                                         {"quote_time", time},
+                                         {"MrDiffAmount", std::to_string(l[0] - l[1])},
+                                         {"FrAmount", std::to_string(l[2] + l[3])}});
+}
+
+std::string FixingDesk::StatPairs(const Session& s, const std::string& date, int phase) {
+  const Lots l = Totals(s, phase);
+  // One round a session: no previous round's quantities.
+  return FixingPush("onRecvRtnFpDeclStat", {{"state_key", StateKey(s.gameId, "1")},
+                                            {"exch_date", date},
+                                            {"round_id", "1"},
+                                            {"prod_code", s.prod},
+                                            {"game_id", s.gameId},
+                                            {"price", Price(s)},
+                                            {"mr_bid_lot", std::to_string(l[0])},
+                                            {"mr_ask_lot", std::to_string(l[1])},
+                                            {"fr_bid_lot", std::to_string(l[2])},
+                                            {"fr_ask_lot", std::to_string(l[3])},
+                                            {"last_mr_bid_lot", ""},
+                                            {"last_mr_ask_lot", ""},
+                                            {"last_fr_bid_lot", ""},
+                                            {"last_fr_ask_lot", ""}});
+}
+
+std::vector<std::string> FixingDesk::PhaseNews(const std::string& prod, const std::string& date, const Standing& at) {
+  std::vector<std::string> news;
+  if (!at.started) return news;
+  const Session& s = at.session;
+  const bool silver = IsSilver(prod);
+  std::lock_guard<std::mutex> g(mu_);
+  if (!silver && at.phase == 0)
+    news.push_back(FixingPush("onRecvRtnFpOpen", {{"prod_code", prod}, {"game_id", s.gameId}, {"exch_date", date}}));
+  // The reference price is known once its input has ended.
+  if (at.phase >= 2)
+    news.push_back(
+        FixingPush(silver ? "onRecvRtnFpAgRefPrice" : "onRecvRtnFpRefPrice",
+                   {{"prod_code", prod}, {"game_id", s.gameId}, {"exch_date", date}, {"ref_price", Price(s)}}));
+  if (at.phase < kMarketPhase) return news;
+  news.push_back(QuotePairs(s, date, at.phase));
+  if (silver) return news;
+  news.push_back(StatPairs(s, date, at.phase));
+  // The round's price is the fixing price once the session is fixed.
+  const std::string price = Price(s);
+  news.push_back(FixingPush("onRecvRtnFpFixingPrice", {{"prod_code", prod},
+                                                       {"exch_date", date},
+                                                       {"state_key", StateKey(s.gameId, "1")},
+                                                       {"game_id", s.gameId},
+                                                       {"base_price", price},
+                                                       {"round_id", "1"},
+                                                       {"is_fixed", at.phase == kFixedPhase ? "1" : "0"},
+                                                       {"init_price", price}}));
+  return news;
+}
+
+void FixingDesk::Step(std::vector<Push>* pushes) {
+  std::vector<std::string> prods;
+  {
+    std::lock_guard<std::mutex> g(mu_);
+    for (const Session& s : sessions_)
+      if (std::find(prods.begin(), prods.end(), s.prod) == prods.end()) prods.push_back(s.prod);
+  }
+  std::string date;
+  const int now = SecondOfDayNow(&date);
+  std::vector<std::string> out;
+  for (const std::string& prod : prods) {
+    const std::string state = StateAt(prod, date, now);
+    {
+      std::lock_guard<std::mutex> g(mu_);
+      if (told_[prod] == state) continue;
+      told_[prod] = state;
+    }
+    out.push_back(state);
+    if (market_)
+      for (std::string& news : PhaseNews(prod, date, StandingAt(prod, now))) out.push_back(std::move(news));
+  }
+  if (out.empty()) return;
+  if (market_)
+    pushes->push_back({"", FixingPush("onRecvRtnFpServerTime",
+                                      {{"exch_date", date}, {"server_time", FixingNow("%Y%m%d %H:%M:%S", true)}})});
+  for (std::string& pairs : out) pushes->push_back({"", std::move(pairs)});
+}
+
+std::string FixingDesk::DeclPairs(const Decl& d) {
+  if (IsSilver(d.prod))
+    return FixingPush("onRecvRtnFpAgOrder", {{"order_no", d.orderNo},
+                                             {"local_order_no", d.localNo},
+                                             {"entry_type", d.type},
+                                             {"cancel_type", d.cancelType},
+                                             {"entr_phase", d.phase},
+                                             {"member_id", ""},
+                                             {"acct_no", d.acct},
+                                             {"prod_code", d.prod},
+                                             {"game_id", d.game},
+                                             {"round_id", d.round},
+                                             {"bs", d.bs},
+                                             {"price", d.price},
+                                             {"amount", std::to_string(d.amount)},
+                                             {"apply_date", d.date},
+                                             {"apply_time", d.time},
+                                             {"cash_frozen", PriceText(d.prod, d.amount * std::atof(d.price.c_str()))},
+                                             {"trader_id", d.acct}});
+  return FixingPush("onRecvRtnFpOrder", {{"order_no", d.orderNo},
+                                         {"local_order_no", d.localNo},
+                                         {"acct_no", d.acct},
+                                         {"member_id", ""},
+                                         {"prod_code", d.prod},
+                                         {"game_id", d.game},
+                                         {"round_id", d.round},
+                                         {"bs", d.bs},
+                                         {"order_type", d.type},
+                                         {"amount", std::to_string(d.amount)},
+                                         {"price", d.price},
+                                         {"order_stat", d.cancelType.empty() ? "1" : "3"},
+                                         {"apply_date", d.date},
+                                         {"apply_time", d.time},
+                                         {"entr_phase", d.phase}});
+}
+
+std::string FixingDesk::MarketDeclaration(const std::string& code, const std::string& user,
+                                          const std::map<std::string, std::string>& req, std::vector<Push>* pushes) {
+  const std::string prod = FixingField(req, "prod_code"), bs = FixingField(req, "bs");
+  if (prod.empty()) return FixingRefusal("99999903", "合约代码不能为空");
+  if (code == "4405" ? bs != "b" && bs != "s" : bs != (code == "4401" ? "b" : "s"))
+    return FixingRefusal("99999904", "买卖方向有误");
+  const int amount = std::atoi(FixingField(req, "entr_amount").c_str());
+  const std::string type = FixingField(req, "order_type");
+  if (code != "4405" && amount <= 0) return FixingRefusal("99999905", "申报数量必须大于0");
+  if (code != "4405" && type != "1" && type != "2") return FixingRefusal("99999906", "申报类型有误");
+  std::string date;
+  const int now = SecondOfDayNow(&date);
+  const Standing at = StandingAt(prod, now);
+  // Declarations are taken in the market and the supplementary declaration
+  // of the running round only.
+  if (at.phase != kMarketPhase && at.phase != kSupplementPhase)
+    return FixingRefusal("99999908", "合约" + prod + "当前状态不允许申报");
+  const Session& s = at.session;
+  const std::string game = FixingField(req, "game_id");
+  if (code != "4405" && !game.empty() && game != s.gameId)
+    return FixingRefusal("99999909", "申报场次" + game + "不是当前场次");
+  const std::string phase = at.phase == kMarketPhase ? "1" : "2";
+  const std::string acct = FixingField(req, "acct_no").empty() ? user : FixingField(req, "acct_no");
+  std::vector<std::string> own;  // the customer's broadcasts
+  std::string text;
+  std::lock_guard<std::mutex> g(mu_);
+  auto declared = [&](const std::string& side) {
+    int n = 0;
+    for (const Decl& d : decls_)
+      if (d.acct == acct && d.prod == prod && d.game == s.gameId && d.phase == phase && d.bs == side &&
+          d.cancelType.empty())
+        n += d.type == "2" ? -d.amount : d.amount;
+    return n;
+  };
+  if (code == "4405") {
+    // Every declaration of the side in this phase is withdrawn.
+    for (Decl& d : decls_)
+      if (d.acct == acct && d.prod == prod && d.game == s.gameId && d.phase == phase && d.bs == bs &&
+          d.cancelType.empty()) {
+        d.cancelType = "3";
+        if (IsSilver(prod)) own.push_back(DeclPairs(d));
+      }
+    if (!IsSilver(prod))
+      own.push_back(FixingPush("onRecvRtnFpOrderRemovedBySide",
+                               {{"game_id", s.gameId}, {"round_id", "1"}, {"prod_code", prod}, {"bs", bs}}));
+    if (declared("b") == 0 && declared("s") == 0)
+      own.push_back(FixingPush(IsSilver(prod) ? "onRecvRtnFpAgOrderRemovedByPhase" : "onRecvRtnFpOrderRemovedByPhase",
+                               {{"acct_no", acct},
+                                {"exch_date", date},
+                                {"prod_code", prod},
+                                {"entr_phase", phase},
+                                {"game_id", s.gameId},
+                                {"round_id", "1"}}));
+    text = std::string("@code=") + kFixingOk + "\nrsp_msg=全撤成功\n";
+  } else {
+    if (type == "2" && amount > declared(bs)) return FixingRefusal("99999910", "减量超过已申报数量");
+    Decl d;
+    const std::string no = std::to_string(++seq_);
+    d.orderNo = "FX" + no;
+    d.localNo = "FL" + no;
+    d.acct = acct;
+    d.prod = prod;
+    d.game = s.gameId;
+    d.round = "1";
+    d.bs = bs;
+    d.type = type;
+    d.phase = phase;
+    d.date = date;
+    d.time = FixingNow("%H%M%S", false);
+    d.amount = amount;
+    decls_.push_back(d);
+    decls_.back().price = Price(s);
+    own.push_back(DeclPairs(decls_.back()));
+    text = std::string("@code=") + kFixingOk +
+           "\nrsp_msg=申报成功\noper_flag=1\nclient_serial_no=" + FixingField(req, "client_serial_no") +
+           "\nlocal_order_no=" + d.localNo + "\norder_no=" + d.orderNo + "\n";
+  }
+  if (pushes) {
+    for (std::string& pairs : own) pushes->push_back({user, std::move(pairs)});
+    pushes->push_back({"", QuotePairs(s, date, at.phase)});
+    if (!IsSilver(prod)) pushes->push_back({"", StatPairs(s, date, at.phase)});
+  }
+  return text;
 }
 
 }  // namespace tradesrv

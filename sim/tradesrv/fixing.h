@@ -11,12 +11,25 @@
 // next one. The desk tells each instrument's state as the broadcast of the
 // fixing market sends it (`onRecvRtnFpInstState` for gold,
 // `onRecvRtnFpAgInstState` for silver).
+//
+// With the exchange the desk is a fixing market: it keeps the customers'
+// declarations of the running round (refusing them outside a declaration
+// phase), adds them to the quantities of the rest of the market, and
+// broadcasts what the windows show: when a phase begins, the state with the
+// server time, the opening of a gold session, the reference price (the
+// mean of the members' reports, or the last settlement price), the round's
+// quote, the gold declaration statistics and fixing price; after each
+// declaration the customer's own declaration events (to its links only)
+// and the new quote and statistics (to every link).
 #pragma once
 
+#include <array>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "sim/tradesrv/exchange.h"
 
 namespace tradesrv {
 
@@ -35,26 +48,65 @@ class FixingDesk {
   // order continuation.
   static bool ActsForCustomer(const std::string& code);
   // Whether the desk answers this code; when so *answer holds the answer.
-  bool Handle(const std::string& code, const std::map<std::string, std::string>& req, std::string* answer);
+  // `user` is the session's customer; *pushes receives the broadcasts the
+  // request causes (the fixing market's only).
+  bool Handle(const std::string& code, const std::string& user, const std::map<std::string, std::string>& req,
+              std::string* answer, std::vector<Push>* pushes = nullptr);
+  // The fixing market of the exchange (off: the answers alone).
+  void SetMarket(bool on) { market_ = on; }
   // The broadcast pairs of every instrument's state now (`changedOnly`:
   // only those whose state changed since the last such call, which then
   // counts them as told).
   std::vector<std::string> States(bool changedOnly);
   // The state pairs of an instrument at `secondOfDay` of `date` (YYYYMMDD).
   std::string StateAt(const std::string& prod, const std::string& date, int secondOfDay);
+  // One step of the clock: for every instrument whose state changed, the
+  // state and what its phase brings, with the server time first.
+  void Step(std::vector<Push>* pushes);
 
  private:
   struct Session {
     std::string prod, gameId, name;
     int start = 0;  // second of the day
   };
+  // Where an instrument stands at a second of the day: its latest started
+  // session and the phase (-1 before the day's first session, kFixedPhase
+  // once fixed), with the phase's start and length.
+  static constexpr int kFixedPhase = 7;
+  struct Standing {
+    bool started = false;
+    Session session;
+    int phase = -1;
+    int from = 0, length = 0;
+    std::string state, roundPhase;
+  };
+  Standing StandingAt(const std::string& prod, int now);
+  // A customer's declaration.
+  struct Decl {
+    std::string orderNo, localNo, acct, prod, game, round, bs, type, phase, cancelType, date, time, price;
+    int amount = 0;
+  };
+  // The quantities of a session's round: market buy, market sell,
+  // supplementary buy, supplementary sell.
+  using Lots = std::array<int, 4>;
+  Lots Totals(const Session& s, int phase);
+  std::string Price(const Session& s);
+  std::vector<std::string> PhaseNews(const std::string& prod, const std::string& date, const Standing& at);
+  std::string QuotePairs(const Session& s, const std::string& date, int phase);
+  std::string StatPairs(const Session& s, const std::string& date, int phase);
+  std::string DeclPairs(const Decl& d);
   std::string SessionTable();
   std::string ReferencePrices(const std::map<std::string, std::string>& req);
   std::string Continuation(const std::map<std::string, std::string>& req);
-  std::string Declaration(const std::string& code, const std::map<std::string, std::string>& req);
+  std::string Declaration(const std::string& code, const std::string& user,
+                          const std::map<std::string, std::string>& req, std::vector<Push>* pushes);
+  std::string MarketDeclaration(const std::string& code, const std::string& user,
+                                const std::map<std::string, std::string>& req, std::vector<Push>* pushes);
 
   std::vector<Session> sessions_;
   std::map<std::string, std::string> told_;  // prod -> the state last told
+  bool market_ = false;
+  std::vector<Decl> decls_;  // the customers' declarations, in their order
 
   std::mutex mu_;
   std::map<std::string, bool> continued_;  // acct|prod|game

@@ -109,6 +109,7 @@ Server::Server(Config cfg) : cfg_(std::move(cfg)), stats_(new Stats) {
   pledges_.reset(new PledgeDesk());
   fixing_.reset(new FixingDesk());
   if (!cfg_.fixingSessions.empty()) fixing_->SetSessions(cfg_.fixingSessions);
+  fixing_->SetMarket(cfg_.exchange);
   takes_.reset(new TakeDesk());
 }
 
@@ -279,7 +280,7 @@ void Server::MarketLoop() {
     due += period;
     std::vector<Push> pushes;
     exchange_->Step(MinuteOfDay(), &pushes);
-    for (const std::string& state : fixing_->States(true)) pushes.push_back({"", state});
+    fixing_->Step(&pushes);
     Deliver(pushes);
   }
 }
@@ -506,7 +507,8 @@ void Server::ServeShort(std::shared_ptr<Conn> c, std::string frame) {
                        &text);
       desk = "pledges";
     } else if (fixingCode) {
-      fixing_->Handle(h.transCode, reqPairs, &text);
+      // The fixing market's broadcasts follow the answer as an order's do.
+      fixing_->Handle(h.transCode, user, reqPairs, &text, &exchangePushes);
       desk = "fixing";
     } else {
       takes_->Handle(h.transCode, user, reqPairs, &text);

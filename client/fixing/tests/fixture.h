@@ -78,8 +78,9 @@ inline InstInfo Inst(const char* id, int varietyType) {
 // Starts the server and logs the client in, with the fixing-price windows
 // installed; the server's parameter, user-information answers as the tests
 // expect them.
-inline void StartClient(shelltest::Server& server, std::unique_ptr<shelltest::ClientFolder>& folder) {
-  ASSERT_TRUE(server.Start());
+inline void StartClient(shelltest::Server& server, std::unique_ptr<shelltest::ClientFolder>& folder,
+                        const std::vector<std::string>& serverOptions = {}) {
+  ASSERT_TRUE(server.Start(false, serverOptions));
   server.Answer("9030", "@code=00000000\n@table htm_para_info\npara_id|para_value\nNormalCustIsFR|1\n@end\n");
   server.Answer("1020",
                 "@code=00000000\noper_flag=1\nrsp_msg=查询成功\nf_curr_bal=12000.00\nf_can_use_bal=10000.00\n"

@@ -36,6 +36,7 @@
 #include "platform/user_test.h"
 
 #include "fixture.h"
+#include "tradeapi/tests/support.h"
 
 using fixingtest::AnswerByKind;
 using fixingtest::g_boxes;
@@ -409,6 +410,12 @@ TEST_F(FixingWindow, GoldQuotesFundsAndDeclarations) {
     EXPECT_EQ(Text(window, IDC_FP_MAX_BUY), "3");
     EXPECT_EQ(Text(window, IDC_FP_MAX_SELL), "2");
     EXPECT_EQ(Text(window, IDC_FP_CURR_AMT), "2.500千克");
+    // A new price gives new largest quantities without a refresh: 10000 at
+    // 6005 a hand bought covers 1.
+    Raise(fpmsg::kQuote, GoldQuote("1", "6000", "9", "10"));
+    EXPECT_EQ(Text(window, IDC_FP_MAX_BUY), "1");
+    Raise(fpmsg::kQuote, GoldQuote("1", "3000", "9", "10"));
+    EXPECT_EQ(Text(window, IDC_FP_MAX_BUY), "3");
 
     // Quantity checks, then a buy of 3 with a largest quantity of 3.
     Quantity(window, true, "0");
@@ -525,8 +532,9 @@ TEST_F(FixingWindow, SilverWindowPhasesNextStartDeclarationsAndContinuation) {
     EXPECT_EQ(Text(window, IDC_FP_BUY_TOTAL), "13");
     EXPECT_EQ(Text(window, IDC_FP_SELL_TOTAL), "6");
 
-    // The silver window sends without a largest quantity.
-    EXPECT_EQ(Text(window, IDC_FP_MAX_BUY), "--");
+    // The silver window sends beyond the largest quantity (0: the quote's
+    // price is known, the fees and funds are not).
+    EXPECT_EQ(Text(window, IDC_FP_MAX_BUY), "0");
     Quantity(window, true, "2");
     Click(window, IDC_FP_ADD_BUY);
     ASSERT_EQ(m_server.Requests("4401").size(), 1u);
@@ -758,6 +766,153 @@ TEST_F(FixingWindow, SilverReferencePriceWindowIsSilentWithoutState) {
     EXPECT_EQ(Text(window, IDC_RP_REMAIN), "--:--:--");
     EXPECT_EQ(window->LastLogLine(), "定价参考价报入: [362][计算倒计时错误]");
     EXPECT_EQ(Text(window, IDC_RP_STATE), "市场申报结束");
+  });
+}
+
+// A broadcast link of the test's own to the server, logged in as demo01,
+// whose fixing-market broadcasts it hands to the client's broadcast handler
+// as the client's link does.
+class MarketLink {
+ public:
+  explicit MarketLink(int port) : m_fd(testsupport::ConnectLoopback(port)) {
+    const std::string login = "#again_flag=0#user_id=demo01#user_key=1#user_type=2#";
+    char length[16];
+    std::snprintf(length, sizeof length, "%08zu", login.size());
+    testsupport::SendAllFd(m_fd, length + login);
+  }
+  ~MarketLink() {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+  // Hands the broadcasts on until one of `api` holding `part` has gone
+  // (false when none comes within `ms`).
+  bool FeedUntil(const std::string& api, const std::string& part = "", int ms = 15000) {
+    for (;;) {
+      const std::string length = testsupport::RecvFd(m_fd, 8, ms);
+      if (length.size() != 8) return false;
+      const std::string body = testsupport::RecvFd(m_fd, size_t(std::atoi(length.c_str())), ms);
+      const std::string name = body.substr(0, body.find('#', 1) + 1);
+      if (name.rfind("#ApiName=onRecvRtnFp", 0) != 0) continue;
+      Broadcast(body);
+      if (name == "#ApiName=" + api + "#" && body.find(part) != std::string::npos) return true;
+    }
+  }
+
+ private:
+  int m_fd;
+};
+
+// The trading and reference-price windows in front of the server's fixing
+// market, a gold and a silver session five seconds into their market
+// declaration: a declaration in the silver window comes back as the
+// customer's order and as the round's quote and statistics with the
+// declared lots added; a cancel-all takes them away again; the gold window
+// shows the gold quote, statistics and fixing price the cancel-all brings;
+// the reference-price window names the session from the first refresh.
+class FixingMarketWindow : public FixingWindow {
+ protected:
+  void SetUp() override {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    const int second = tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec - 395;
+    m_skip = second < 0 || second + 700 > 86400;
+    if (m_skip) return;
+    char start[16];
+    std::snprintf(start, sizeof start, "%02d:%02d:%02d", second / 3600, second / 60 % 60, second % 60);
+    m_session = second < 12 * 3600 ? "上午场" : second < 18 * 3600 ? "下午场" : "夜场";
+    fixingtest::StartClient(m_server, m_folder,
+                            {"--exchange", "--code", "", "--tick-rate", "20", "--sections", "0000-2400",
+                             "--fixing-sessions", std::string("SHAU@") + start + ",SHAG@" + start});
+    CBroadcastHandler::Instance().Open();
+    // A tenth of a hand's price held for each declared hand.
+    m_server.Answer("2040", "@code=00000000\n@list alm_b_fare_list\nSHAU|x|411|x|1|t|0.1\n@end\n");
+  }
+  void TearDown() override {
+    if (!m_skip) FixingWindow::TearDown();
+  }
+  bool m_skip = false;
+  std::string m_session;
+};
+
+TEST_F(FixingMarketWindow, TheWindowsShowTheQuotesAndStatisticsTheServerBroadcasts) {
+  if (m_skip) GTEST_SKIP() << "the session would cross midnight";
+  MarketLink link(m_server.Port());
+  ASSERT_TRUE(link.FeedUntil("onRecvRtnFpAgInstState")) << "the states at login";
+  Run([&](CCorvaneDlg& main) {
+    auto* silver = Open<CFPTradeAGDlg>(main, kFpTradeAgCommand);
+    ASSERT_NE(silver, nullptr);
+    ASSERT_EQ(silver->CurrentInst().instId, "SHAG");
+    EXPECT_TRUE(silver->PanelEnabled(true));
+    Quantity(silver, true, "4");
+    Click(silver, IDC_FP_ADD_BUY);
+    EXPECT_TRUE(Asked("增量买入申请成功!")) << m_server.Log();
+    ASSERT_TRUE(link.FeedUntil("onRecvRtnFpAgQuote", "#mr_bid_lot=16#"));
+    // The rest of the market bought 12 and sold 20; the customer 4 more.
+    EXPECT_EQ(Text(silver, IDC_FP_QT_PRICE), "5600");
+    EXPECT_EQ(Text(silver, IDC_FP_QT_BID), "16");
+    EXPECT_EQ(Text(silver, IDC_FP_QT_ASK), "20");
+    EXPECT_EQ(Text(silver, IDC_FP_MR_BUY), "16");
+    EXPECT_EQ(Text(silver, IDC_FP_MR_SELL), "20");
+    EXPECT_EQ(Text(silver, IDC_FP_BUY_TOTAL), "16");
+    const std::vector<FpRow>& orders = silver->SilverOrderList()->Table().Rows();
+    ASSERT_EQ(orders.size(), 1u);
+    EXPECT_EQ(orders[0].at("quantity"), "4");
+    EXPECT_EQ(orders[0].at("RoundID"), "1");
+
+    Click(silver, IDC_FP_REVOKE_BUY);
+    EXPECT_TRUE(Asked("买入全撤申请成功!"));
+    ASSERT_TRUE(link.FeedUntil("onRecvRtnFpAgOrderRemovedByPhase"));
+    ASSERT_TRUE(link.FeedUntil("onRecvRtnFpAgQuote", "#mr_bid_lot=12#"));
+    EXPECT_EQ(Text(silver, IDC_FP_QT_BID), "12");
+    EXPECT_EQ(silver->LastHighlight(2), 2) << "fell";
+    EXPECT_EQ(Text(silver, IDC_FP_MR_BUY), "12");
+    EXPECT_TRUE(silver->SilverOrderList()->Table().Rows().empty()) << "the phase's declarations are gone";
+
+    auto* gold = Open<CFPTradeDlg>(main, kFpTradeCommand);
+    ASSERT_NE(gold, nullptr);
+    gold->SelectInst(InstKey("SHAU"));
+    EXPECT_EQ(Text(gold, IDC_FP_SESSION), m_session);
+    Click(gold, IDC_FP_REVOKE_SELL);
+    EXPECT_TRUE(Asked("卖出全撤申请成功!"));
+    ASSERT_TRUE(link.FeedUntil("onRecvRtnFpDeclStat"));
+    EXPECT_EQ(Text(gold, IDC_FP_QT_PRICE), "280.50");
+    EXPECT_EQ(Text(gold, IDC_FP_QT_BID), "30");
+    EXPECT_EQ(Text(gold, IDC_FP_QT_ASK), "10");
+    EXPECT_EQ(Text(gold, IDC_FP_MR_BUY), "30");
+    EXPECT_EQ(Text(gold, IDC_FP_MR_SELL), "10");
+    EXPECT_EQ(Text(gold, IDC_FP_SELL_TOTAL), "10");
+    EXPECT_EQ(gold->CurrentPrice(), "280.50");
+    // The round's price and the funds the refresh brings give the largest
+    // quantity: the usable funds over a tenth of a hand's price.
+    Click(gold, IDC_FP_REFRESH);
+    platform::test::Pump();
+    const double usable = CCustPosiCache::Instance().GetFundSummary().values[kFundCanUseBal];
+    EXPECT_EQ(Text(gold, IDC_FP_MAX_BUY), std::to_string(int(usable / 28.05)));
+    // A declaration within it comes back as the customer's order and
+    // raises the market's buying.
+    Quantity(gold, true, "2");
+    Click(gold, IDC_FP_ADD_BUY);
+    EXPECT_TRUE(Asked("增量买入申请成功!")) << m_server.Log();
+    ASSERT_TRUE(link.FeedUntil("onRecvRtnFpDeclStat", "#mr_bid_lot=32#"));
+    const std::vector<FpRow>& goldOrders = gold->GoldOrderList()->Table().Rows();
+    ASSERT_EQ(goldOrders.size(), 1u);
+    EXPECT_EQ(goldOrders[0].at("Amount"), "2");
+    EXPECT_EQ(goldOrders[0].at("GameID"), m_session);
+    EXPECT_EQ(Text(gold, IDC_FP_QT_BID), "32");
+    EXPECT_EQ(Text(gold, IDC_FP_MR_BUY), "32");
+
+    // The reference-price window of a client whose sessions are not yet
+    // loaded names the session at once, the silver one from the silver
+    // sessions.
+    GetFpSessionMgr().ClearAll();
+    GetFpAgSessionMgr().ClearAll();
+    auto* reference = Open<CReferencePriceInputDlg>(main, kReferencePriceCommand);
+    ASSERT_NE(reference, nullptr);
+    ASSERT_EQ(reference->CurrentInst(), "SHAG");
+    EXPECT_EQ(Text(reference, IDC_RP_SESSION), "白银" + m_session);
+    GetFpSessionMgr().ClearAll();
+    reference->SelectInst("SHAU");
+    EXPECT_EQ(Text(reference, IDC_RP_SESSION), m_session);
   });
 }
 

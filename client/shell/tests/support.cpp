@@ -42,7 +42,7 @@ namespace shelltest {
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-bool Server::Start(bool control) {
+bool Server::Start(bool control, const std::vector<std::string>& extra) {
   const std::string bin = ProgramFolder() + "tradesrv";
   const std::string certs = ProgramCertFolder();
   if (access(bin.c_str(), X_OK) != 0 || certs.empty()) return false;
@@ -52,6 +52,7 @@ bool Server::Start(bool control) {
       bin,      "--port",          "0", "--port-file", portFile, "--cert-dir", certs, "--log", m_dir.File("srv.log"),
       "--data", m_dir.File("data")};
   if (control) args.insert(args.end(), {"--control-port", "0", "--control-port-file", m_dir.File("ctl")});
+  args.insert(args.end(), extra.begin(), extra.end());
   if (!m_child.Start(args, m_dir.File("out.log"))) return false;
   for (int i = 0; i < 750; ++i) {
     const std::string text = ReadFile(portFile);

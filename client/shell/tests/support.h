@@ -21,8 +21,9 @@ namespace shelltest {
 // log.
 class Server {
  public:
-  // `control`: also opens the control port (broadcasts on demand, Cmd).
-  bool Start(bool control = false);
+  // `control`: also opens the control port (broadcasts on demand, Cmd);
+  // `extra`: further options of the server (the exchange's, for one).
+  bool Start(bool control = false, const std::vector<std::string>& extra = {});
   int Port() const { return m_port; }
   // One control command and its one-line answer.
   std::string Cmd(const std::string& line) const;

@@ -1,0 +1,229 @@
+// The fixing market of tradesrv's exchange: what a phase brings to every
+// broadcast link (the server time, the reference price from the members'
+// reports, the round's quote, the gold statistics and fixing price), and
+// the customers' declarations: taken only in a declaration phase of the
+// running session, told to the customer's own links, and added to the
+// quote every link hears.
+#include <unistd.h>
+
+#include <chrono>
+#include <ctime>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sim/tests/test_support.h"
+
+using namespace simtest;
+
+namespace {
+
+using Pairs = std::map<std::string, std::string>;
+
+int SecondOfDay() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+}
+
+std::string Hms(int s) {
+  char t[16];
+  std::snprintf(t, sizeof t, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+  return t;
+}
+
+class FixingMarket : public ::testing::Test {
+ protected:
+  // Gold SHAU and silver SHAG reach their market declaration `lead` seconds
+  // from now; T1 opens a session now.
+  bool StartMarket(int lead) {
+    const int second = SecondOfDay();
+    if (second < 400 || second + 400 > 86400) return false;
+    const std::string start = Hms(second - 390 + lead);
+    return srv_.Start({"--log", dir_ / "req.log", "--exchange", "--tick-rate", "20", "--sections", "0000-2400",
+                       "--fixing-sessions", "SHAU@" + start + ",SHAG@" + start + ",T1@" + Hms(second)});
+  }
+  void TearDown() override {
+    for (int fd : links_) ::close(fd);
+  }
+  Reply Ask(const std::string& code, const std::string& user, const Pairs& pairs) {
+    Reply r;
+    const int fd = Dial(srv_.port());
+    std::string frame;
+    EXPECT_TRUE(SendAll(fd, TradeRequest(code, std::to_string(++seq_), user, pairs)) && ReadFrame(fd, 5000, &frame));
+    ::close(fd);
+    EXPECT_TRUE(ParseReply(frame, &r)) << frame;
+    return r;
+  }
+  int Link(const std::string& user) {
+    const int fd = Dial(srv_.port());
+    EXPECT_TRUE(SendAll(fd, PairFrame("#again_flag=0#user_id=" + user + "#user_key=1#user_type=2#")));
+    links_.push_back(fd);
+    return fd;
+  }
+  // The link's broadcasts until one of `api` that `want` accepts (within
+  // `ms`); the fixing market's are kept in *seen.
+  Pairs Await(int fd, const std::string& api, std::function<bool(Pairs&)> want = {}, int ms = 15000,
+              std::vector<Pairs>* seen = nullptr) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::string f;
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !ReadFrame(fd, static_cast<int>(left.count()), &f)) return {};
+      Pairs p = FramePairs(f);
+      if (seen && p["ApiName"].rfind("onRecvRtnFp", 0) == 0) seen->push_back(p);
+      if (p["ApiName"] == api && (!want || want(p))) return p;
+    }
+  }
+  Pairs Declaration(const std::string& prod, const std::string& bs, int amount, const std::string& type) {
+    return {{"oper_flag", "1"},   {"acct_no", "demo01"},
+            {"prod_code", prod},  {"market_id", "05"},
+            {"bs", bs},           {"entr_amount", std::to_string(amount)},
+            {"order_type", type}, {"client_serial_no", "demo01" + std::to_string(++seq_)}};
+  }
+
+  TempDir dir_;
+  Server srv_;
+  std::vector<int> links_;
+  int seq_ = 0;
+};
+
+// When the market declaration begins every link hears the server time, the
+// state, the reference price (the mean of the members' reports), the quote
+// with the rest of the market's quantities and, for gold, the statistics
+// and the price the session is fixing at.
+TEST_F(FixingMarket, TheMarketDeclarationBringsTheReferencePriceQuoteAndStatistics) {
+  if (!StartMarket(8)) GTEST_SKIP() << "the sessions would cross midnight";
+  for (const char* price : {"600.00", "603.00"})
+    ASSERT_EQ(
+        Ask("4301", "demo01", {{"oper_flag", "2"}, {"prod_code", "SHAU"}, {"game_id", "G01"}, {"report_price", price}})
+            .code,
+        "00000000");
+  const int fd = Link("demo02");
+  std::vector<Pairs> seen;
+  Pairs state = Await(
+      fd, "onRecvRtnFpInstState", [](Pairs& p) { return p["prod_code"] == "SHAU" && p["inst_stat"] == "6"; }, 20000,
+      &seen);
+  ASSERT_EQ(state["inst_stat"], "6");
+  Pairs quote = Await(fd, "onRecvRtnFpQuote", {}, 5000, &seen);
+  Pairs stat = Await(fd, "onRecvRtnFpDeclStat", {}, 5000, &seen);
+  Pairs fixing = Await(fd, "onRecvRtnFpFixingPrice", {}, 5000, &seen);
+  EXPECT_EQ(quote["state_key"], "G01.1");
+  EXPECT_EQ(quote["game_id"], "G01");
+  EXPECT_EQ(quote["price"], "601.50");
+  EXPECT_EQ(quote["bid_lot"], "30");
+  EXPECT_EQ(quote["ask_lot"], "10");
+  EXPECT_EQ(quote["MrDiffAmount"], "20");
+  EXPECT_EQ(quote["FrAmount"], "0") << "no supplementary declaration yet";
+  EXPECT_EQ(stat["prod_code"], "SHAU");
+  EXPECT_EQ(stat["state_key"], "G01.1");
+  EXPECT_EQ(stat["mr_bid_lot"], "30");
+  EXPECT_EQ(stat["mr_ask_lot"], "10");
+  EXPECT_EQ(fixing["base_price"], "601.50");
+  EXPECT_EQ(fixing["is_fixed"], "0");
+  Pairs ref, time, silverQuote;
+  for (Pairs& p : seen) {
+    if (p["ApiName"] == "onRecvRtnFpRefPrice" && p["prod_code"] == "SHAU") ref = p;
+    if (p["ApiName"] == "onRecvRtnFpServerTime") time = p;
+    if (p["ApiName"] == "onRecvRtnFpAgQuote") silverQuote = p;
+  }
+  EXPECT_EQ(ref["ref_price"], "601.50");
+  EXPECT_EQ(time["server_time"].size(), 21u) << time["server_time"];
+  if (silverQuote.empty()) silverQuote = Await(fd, "onRecvRtnFpAgQuote", {}, 5000);
+  // No member reported for silver: the last settlement price.
+  EXPECT_EQ(silverQuote["price"], "5600");
+  EXPECT_EQ(silverQuote["mr_bid_lot"], "12");
+  EXPECT_EQ(silverQuote["mr_ask_lot"], "20");
+}
+
+// A declaration in the market declaration is told to its customer's links
+// and raises the quote every link hears; a cut of more than was declared,
+// a declaration of another session and one outside a declaration phase
+// are refused and change nothing; the cancel-all takes the side's
+// declarations back.
+TEST_F(FixingMarket, DeclarationsAreToldToTheirCustomerAndMoveTheQuote) {
+  if (!StartMarket(-5)) GTEST_SKIP() << "the sessions would cross midnight";
+  const int mine = Link("demo01"), other = Link("demo02");
+  for (int fd : {mine, other}) ASSERT_EQ(Await(fd, "RspLogin")["RspCode"], "0000");
+
+  const struct {
+    Pairs pairs;
+    const char* code;
+  } refused[] = {
+      {Declaration("SHAU", "s", 3, "2"), "99999910"},  // nothing to cut
+      {Declaration("T1", "b", 1, "1"), "99999908"},    // T1 is opening
+      {[&] {
+         Pairs p = Declaration("SHAU", "b", 1, "1");
+         p["game_id"] = "G02";
+         return p;
+       }(),
+       "99999909"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.pairs.at("prod_code") + " " + c.code);
+    Reply r = Ask(c.pairs.at("bs") == "b" ? "4401" : "4402", "demo01", c.pairs);
+    EXPECT_EQ(r.code, c.code) << r.pairs["rsp_msg"];
+    EXPECT_EQ(r.pairs.count("order_no"), 0u);
+  }
+
+  Reply r = Ask("4401", "demo01", Declaration("SHAU", "b", 5, "1"));
+  ASSERT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
+  Pairs order = Await(mine, "onRecvRtnFpOrder");
+  EXPECT_EQ(order["order_no"], r.pairs["order_no"]);
+  EXPECT_EQ(order["local_order_no"], r.pairs["local_order_no"]);
+  EXPECT_EQ(order["game_id"], "G01");
+  EXPECT_EQ(order["round_id"], "1");
+  EXPECT_EQ(order["amount"], "5");
+  EXPECT_EQ(order["price"], "280.50");
+  EXPECT_EQ(order["entr_phase"], "1");
+  for (int fd : {mine, other}) {
+    Pairs quote = Await(
+        fd, "onRecvRtnFpQuote", [](Pairs& p) { return p["bid_lot"] == "35"; }, 5000);
+    EXPECT_EQ(quote["MrDiffAmount"], "25");
+  }
+  EXPECT_EQ(Await(mine, "onRecvRtnFpDeclStat")["mr_bid_lot"], "35");
+  // A cut within what was declared.
+  ASSERT_EQ(Ask("4401", "demo01", Declaration("SHAU", "b", 2, "2")).code, "00000000");
+  EXPECT_EQ(Await(
+                other, "onRecvRtnFpQuote", [](Pairs& p) { return p["bid_lot"] == "33"; }, 5000)["ask_lot"],
+            "10");
+
+  // Silver: the order and, after the cancel-all, the same order withdrawn
+  // and the phase's rows taken away.
+  r = Ask("4402", "demo01", Declaration("SHAG", "s", 4, "1"));
+  ASSERT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
+  EXPECT_EQ(Await(mine, "onRecvRtnFpAgOrder")["amount"], "4");
+  EXPECT_EQ(Await(
+                other, "onRecvRtnFpAgQuote", [](Pairs& p) { return p["mr_ask_lot"] == "24"; }, 5000)["mr_bid_lot"],
+            "12");
+  ASSERT_EQ(Ask("4405", "demo01", {{"oper_flag", "1"}, {"acct_no", "demo01"}, {"prod_code", "SHAG"}, {"bs", "s"}}).code,
+            "00000000");
+  Pairs withdrawn = Await(mine, "onRecvRtnFpAgOrder");
+  EXPECT_EQ(withdrawn["order_no"], r.pairs["order_no"]);
+  EXPECT_EQ(withdrawn["cancel_type"], "3");
+  EXPECT_EQ(Await(mine, "onRecvRtnFpAgOrderRemovedByPhase")["entr_phase"], "1");
+  EXPECT_EQ(Await(
+                other, "onRecvRtnFpAgQuote", [](Pairs& p) { return p["mr_ask_lot"] == "20"; }, 5000)["price"],
+            "5600");
+
+  // Gold: the buy side's declarations go, the sell side has none.
+  ASSERT_EQ(Ask("4405", "demo01", {{"oper_flag", "1"}, {"acct_no", "demo01"}, {"prod_code", "SHAU"}, {"bs", "b"}}).code,
+            "00000000");
+  EXPECT_EQ(Await(mine, "onRecvRtnFpOrderRemovedBySide")["bs"], "b");
+  EXPECT_EQ(Await(mine, "onRecvRtnFpOrderRemovedByPhase")["prod_code"], "SHAU");
+  EXPECT_EQ(Await(
+                other, "onRecvRtnFpQuote", [](Pairs& p) { return p["bid_lot"] == "30"; }, 5000)["bid_lot"],
+            "30");
+
+  // demo02's link heard none of demo01's declarations.
+  const std::string log = ReadFile(dir_ / "req.log");
+  for (const char* api : {"onRecvRtnFpOrder#", "onRecvRtnFpAgOrder#", "RemovedBy"})
+    EXPECT_EQ(Grep(log, api).find("user=*"), std::string::npos) << Grep(log, api);
+  EXPECT_EQ(CountLines(log, "BPUSH user=demo01 body=#ApiName=onRecvRtnFpOrder#"), 2);
+}
+
+}  // namespace
