@@ -418,6 +418,13 @@ LRESULT CBriskBuyDlg::OnPriceEdited(WPARAM how, LPARAM edit) {
 LRESULT CBriskBuyDlg::OnQuote(WPARAM wParam, LPARAM) {
   const auto* quote = reinterpret_cast<const QuoteRecord*>(wParam);
   if (!quote || quote->key != m_currentInst || m_currentInst.instId.empty() || !m_follow) return 1;
+  // A key typed into the price whose notification is still queued behind
+  // this quote ends the following now: the quote must not overwrite, nor be
+  // merged into, what the user is typing.
+  if (m_price.GetEdit().GetModify() && m_followButton.IsWindowEnabled()) {
+    ToggleFollow();
+    return 1;
+  }
   UpdateBidAsk();
   UpdateLimits();
   const std::string command = m_orderCommand.GetCurData();

@@ -259,6 +259,32 @@ TEST_F(BriskBuyTest, ThePriceFollowsTheMarketUntilOneIsTyped) {
   EXPECT_EQ(EditText(IDC_BRISK_PRICE), "100.00");
 }
 
+// A quote that comes while the user types into the following price, before
+// the keystroke's notification, neither replaces nor mixes into the typed
+// text: it ends the following, as the notification would.
+TEST_F(BriskBuyTest, AQuoteBeforeTheTypedKeysNotificationLeavesTheTypedPrice) {
+  Open();
+  ASSERT_TRUE(panel.IsFollowingMarket());
+  HWND edit = ::GetWindow(Item(IDC_BRISK_PRICE), GW_CHILD);
+  ::SendMessage(edit, EM_SETSEL, 0, -1);
+  for (const char c : std::string("101.2")) ::SendMessage(edit, WM_CHAR, WPARAM(c), 0);  // notifications queued
+  QuoteRecord quote;
+  quote.key = InstKey("Au(T+D)");
+  quote.SetField(QuoteRecord::kLast, 100.3);
+  quote.SetField(QuoteRecord::kBid1, 100.2);
+  quote.SetField(QuoteRecord::kAsk1, 100.4);
+  quote.SetField(QuoteRecord::kLowLimit, 90);
+  quote.SetField(QuoteRecord::kHighLimit, 110);
+  CQuoteCache::Instance().UpdateQuote(quote);
+  CMsgNotifyMgr::Instance().Notify(kGroupQuotes, kMsgQuoteUpdated, WPARAM(&quote), 0);
+  EXPECT_EQ(EditText(IDC_BRISK_PRICE), "101.2");
+  EXPECT_FALSE(panel.IsFollowingMarket());
+  platform::test::Pump();  // the queued notifications change nothing more
+  EXPECT_EQ(EditText(IDC_BRISK_PRICE), "101.2");
+  EXPECT_FALSE(panel.IsFollowingMarket());
+  EXPECT_EQ(Text(Item(IDC_BRISK_ASK)), "101.2");
+}
+
 TEST_F(BriskBuyTest, AnotherPanelsInstrumentOfTheDeferredMarketIsFollowed) {
   Open();
   OrderParam chosen;
