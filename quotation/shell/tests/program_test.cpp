@@ -4239,12 +4239,11 @@ TEST_F(ProgramTest, TheUsersGoldMarketTabsShowInTheListWindowAndAClickedTabLists
   const size_t at = out.find(listed);
   ASSERT_NE(std::string::npos, at) << out;
   EXPECT_GT(atoi(out.c_str() + at + listed.size()), 0) << out.substr(at, 80);
-  // the tab's rows were asked for again, and the server's prices fill them
+  // the tab's rows were asked for, and the server's prices fill them (the
+  // first tab's request, when it still waits for its turn at the click, is
+  // replaced by the clicked tab's)
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
-  size_t requests = 0;
-  for (size_t from = log.find("REQ 0x0201"); from != std::string::npos; from = log.find("REQ 0x0201", from + 1))
-    ++requests;
-  EXPECT_GE(requests, 2u) << log;
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0201")) << log;
   const std::string changed = "Quotation: the market quote table changed by ";
   const size_t shown = out.find(changed, at);
   ASSERT_NE(std::string::npos, shown) << out;
