@@ -11,7 +11,7 @@ namespace {
 // (u32, 0xFFFFFFFF open), four zero bytes, flags, three zero bytes, the
 // entry count (u32) at 42 and the 8-byte entries from 46.
 constexpr size_t OperationAt = 20, PeriodAt = 22, StartAt = 26, EndAt = 30, CountAt = 42, EntriesAt = 46;
-constexpr uint16_t ListMarkets = 128, NewFile = 1, Finished = 4096;
+constexpr uint16_t ListMarkets = 128, NewFile = 1, MergedFile = 8, Finished = 4096;
 constexpr uint32_t Open = 0xFFFFFFFFu;
 constexpr size_t BarSize = 40, MarketEntrySize = 66, MarketTextSize = 64;
 // An answer never lists more entries than a packet of the client's limit holds.
@@ -24,9 +24,13 @@ Bytes HeadOf(const Bytes& request) {
 }
 
 // One instrument's data: the head with its code at 8 and the period at 18,
-// sub-code 1 (a new file), the byte length at 22 and the records from 26.
+// the sub-code at 20, the byte length at 22 and the records from 26: the
+// bars of the period dated inside the range, today's minutes up to the
+// `minutes` traded (-1: the whole day). The whole history makes a new file
+// (1); a range is merged into the file the client holds (8), whose bars
+// outside it stay.
 Bytes InstrumentAnswer(const Bytes& request, const Instrument& in, uint32_t period, uint32_t start, uint32_t end,
-                       int today) {
+                       int today, int minutes) {
   Bytes out = HeadOf(request);
   memset(out.data() + 8, 0, 8);
   PutU16(out, 8, in.codeType);
@@ -34,10 +38,10 @@ Bytes InstrumentAnswer(const Bytes& request, const Instrument& in, uint32_t peri
   PutU16(out, 16, 0);
   PutU16(out, 18, static_cast<uint16_t>(period));
   std::vector<Bar> bars;
-  for (const Bar& bar : BarsOf(in, period, today))
+  for (const Bar& bar : BarsOf(in, period, today, minutes))
     if ((start == Open || bar.date >= start) && (end == Open || bar.date <= end)) bars.push_back(bar);
   out.resize(26 + BarSize * bars.size(), 0);
-  PutU16(out, 20, NewFile);
+  PutU16(out, 20, start == Open && end == Open ? NewFile : MergedFile);
   PutI32(out, 22, static_cast<int32_t>(BarSize * bars.size()));
   for (size_t i = 0; i < bars.size(); ++i) {
     const size_t at = 26 + BarSize * i;
@@ -61,7 +65,7 @@ const char* MarketText(uint16_t bourse) {
 
 }  // namespace
 
-std::vector<Bytes> DownloadAnswers(const Bytes& request, const MarketData& market, int today) {
+std::vector<Bytes> DownloadAnswers(const Bytes& request, const MarketData& market, int today, int minutes) {
   std::vector<Bytes> answers;
   if (request.size() < EntriesAt) return answers;
   const uint16_t operation = U16(request.data() + OperationAt);
@@ -98,9 +102,9 @@ std::vector<Bytes> DownloadAnswers(const Bytes& request, const MarketData& marke
     if (std::all_of(code, code + 6, [](char c) { return c == 0; })) {
       for (const Instrument& in : market.Instruments())
         if ((in.codeType & 0xFF00) == (type & 0xFF00))
-          answers.push_back(InstrumentAnswer(request, in, period, start, end, today));
+          answers.push_back(InstrumentAnswer(request, in, period, start, end, today, minutes));
     } else if (const Instrument* in = market.Find(code)) {
-      answers.push_back(InstrumentAnswer(request, *in, period, start, end, today));
+      answers.push_back(InstrumentAnswer(request, *in, period, start, end, today, minutes));
     }
   }
   Bytes done = HeadOf(request);

@@ -13,7 +13,8 @@ namespace quotesrv {
 constexpr uint16_t TypeDownload = 0x0403;
 
 // The answers to one download request, in the order they are sent; none
-// for a request too short to read.
-std::vector<Bytes> DownloadAnswers(const Bytes& request, const MarketData& market, int today);
+// for a request too short to read. Today's minute bars cover the first
+// `minutes` minutes traded (-1: the whole day).
+std::vector<Bytes> DownloadAnswers(const Bytes& request, const MarketData& market, int today, int minutes = -1);
 
 }  // namespace quotesrv

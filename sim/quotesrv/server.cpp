@@ -88,13 +88,15 @@ Bytes FinanceAnswer(const Bytes& request, const Instrument& in, int today) {
 // high, low, close, amount, volume and value.
 // K-line records: the payload holds multiplier (i16), stored count (i16),
 // start (i32: records the client holds), count (u16), base type (u16:
-// 0 or 16 days, 192 one-minute, 48 five-minute records) and the code, 24
-// bytes in all; a shorter payload holds the code and the count at 8 (days). The answer carries
+// 0 or 16 days, 192 one-minute, 48 five-minute, 224 seconds records) and
+// the code, 24 bytes in all; a shorter payload holds the code and the count
+// at 8 (days). The answer carries
 // the `count` records before the newest `start` ones, oldest first; with
-// none left for a start above 0 it is 0x0206, no older records. Minute
-// records cover the first `trendPoints` minutes of today (-1: the whole day)
-// as the trend answers do, so the pushes go on after the newest one.
-Bytes HistoryAnswer(const Bytes& request, const Instrument& in, int today, int trendPoints) {
+// none left for a start above 0 it is 0x0206, no older records. Minute and
+// seconds records cover the first `minutes` minutes of today (-1: the whole
+// day), where the session's trend and quote answers stand, so the pushes go
+// on after the newest one.
+Bytes HistoryAnswer(const Bytes& request, const Instrument& in, int today, int minutes) {
   constexpr size_t RecordSize = 32, KLineParametersSize = 24;
   const size_t payload = HeadLength;
   // the shorter request carries the code and the day count alone
@@ -103,8 +105,9 @@ Bytes HistoryAnswer(const Bytes& request, const Instrument& in, int today, int t
   const int wanted = request.size() >= payload + 10 ? U16(request.data() + payload + 8) : 0;
   const uint16_t baseType = parameters ? U16(request.data() + payload + 10) : 0;
   std::vector<std::array<int32_t, 8>> records;
-  // the minute bars end where the trend answers do: the pushes go on from there
-  for (const Bar& b : BarsOf(in, baseType == 192 || baseType == 48 ? baseType : 16, today, trendPoints))
+  // the minute bars end where the quote answers stand: the pushes go on from there
+  const bool timed = baseType == 192 || baseType == 48 || baseType == 224;
+  for (const Bar& b : BarsOf(in, timed ? baseType : 16, today, minutes))
     records.push_back(
         {static_cast<int32_t>(b.date), b.open, b.high, b.low, b.close, b.amount, static_cast<int32_t>(b.volume), 0});
   const int total = static_cast<int>(records.size());
@@ -797,7 +800,8 @@ void Server::Answer(Connection* c, const Bytes& p, std::vector<Bytes>& answers, 
   Log(std::string("REQ ") + name + " " + std::to_string(p.size()));
   if (IsPush(type)) return Subscribe(c, p, answers);
   if (type == TypeDownload) {
-    for (Bytes& part : DownloadAnswers(p, m_market, m_config.today)) answers.push_back(std::move(part));
+    const int minutes = c->minutesPushed >= 0 ? c->minutesPushed : m_config.trendPoints;
+    for (Bytes& part : DownloadAnswers(p, m_market, m_config.today, minutes)) answers.push_back(std::move(part));
     return;
   }
   Bytes answer = AnswerRequest(p, c->minutesPushed >= 0 ? c->minutesPushed : m_config.trendPoints);
@@ -1185,7 +1189,7 @@ Bytes Server::AnswerRequest(const Bytes& request, int quoteMinutes) {
     case 0x0400:
     case 0x0402:
       if (!in) break;
-      return HistoryAnswer(request, *in, m_config.today, m_config.trendPoints);
+      return HistoryAnswer(request, *in, m_config.today, quoteMinutes);
     case 0x0201:
       return RealTimeAnswer(request, m_market, quoteMinutes);
     case 0x0602:  // the order-book snapshots of a share or Hong Kong stock served on request; else an echo
