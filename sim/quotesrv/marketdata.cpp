@@ -221,6 +221,24 @@ std::vector<Bar> BarsOf(const Instrument& in, uint32_t period, int today, int mi
   return bars;
 }
 
+bool TodayBarOf(const Instrument& in, int today, int minutes, Bar& bar) {
+  const size_t traded = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
+  if (traded == 0) return false;
+  bar = {static_cast<uint32_t>(today), in.trend[0].price, in.trend[0].price, in.trend[0].price, 0, 0, 0};
+  int64_t priced = 0, dealt = 0;
+  for (size_t i = 0; i < traded; ++i) {
+    const TrendPoint& t = in.trend[i];
+    bar.high = std::max(bar.high, t.price);
+    bar.low = std::min(bar.low, t.price);
+    bar.close = t.price;
+    dealt += t.volume;
+    priced += int64_t(t.price) * t.volume;
+  }
+  bar.volume = static_cast<uint32_t>(std::min<int64_t>(dealt, UINT32_MAX));
+  bar.amount = BarAmount(in, priced, dealt);
+  return true;
+}
+
 int32_t FiveDayVolume(const Instrument& in) {
   const size_t count = std::min<size_t>(5, in.days.size());
   if (!count) return 0;

@@ -101,6 +101,12 @@ struct Bar {
 // session before midnight on the evening before today.
 std::vector<Bar> BarsOf(const Instrument& in, uint32_t period, int today, int minutes = -1);
 
+// Today's day bar of the first `minutes` points of its trend (-1: the whole
+// day): dated today, open, high, low and close of those minutes, their
+// volume and the amount of their deals (as a minute bar's); false without
+// a minute.
+bool TodayBarOf(const Instrument& in, int today, int minutes, Bar& bar);
+
 // The average day volume of an instrument's last five days (fewer when its
 // history is shorter; 0 without one), the base of its volume ratio.
 int32_t FiveDayVolume(const Instrument& in);

@@ -94,9 +94,11 @@ Bytes FinanceAnswer(const Bytes& request, const Instrument& in, int today) {
 // the `count` records before the newest `start` ones, oldest first; with
 // none left for a start above 0 it is 0x0206, no older records. Minute and
 // seconds records cover the first `minutes` minutes of today (-1: the whole
-// day), where the session's trend and quote answers stand, so the pushes go
-// on after the newest one.
-Bytes HistoryAnswer(const Bytes& request, const Instrument& in, int today, int minutes) {
+// day), where the session's quote answers stand, so the pushes go on after
+// the newest one. After the session's pushes (`today`'s minutes traded
+// live) the days end with today's day so far, its totals those of the
+// minutes pushed, as the real-time record's.
+Bytes HistoryAnswer(const Bytes& request, const Instrument& in, int today, int minutes, bool withToday) {
   constexpr size_t RecordSize = 32, KLineParametersSize = 24;
   const size_t payload = HeadLength;
   // the shorter request carries the code and the day count alone
@@ -107,7 +109,10 @@ Bytes HistoryAnswer(const Bytes& request, const Instrument& in, int today, int m
   std::vector<std::array<int32_t, 8>> records;
   // the minute bars end where the quote answers stand: the pushes go on from there
   const bool timed = baseType == 192 || baseType == 48 || baseType == 224;
-  for (const Bar& b : BarsOf(in, timed ? baseType : 16, today, minutes))
+  std::vector<Bar> bars = BarsOf(in, timed ? baseType : 16, today, minutes);
+  Bar day;
+  if (!timed && withToday && TodayBarOf(in, today, minutes, day)) bars.push_back(day);
+  for (const Bar& b : bars)
     records.push_back(
         {static_cast<int32_t>(b.date), b.open, b.high, b.low, b.close, b.amount, static_cast<int32_t>(b.volume), 0});
   const int total = static_cast<int>(records.size());
@@ -804,7 +809,8 @@ void Server::Answer(Connection* c, const Bytes& p, std::vector<Bytes>& answers, 
     for (Bytes& part : DownloadAnswers(p, m_market, m_config.today, minutes)) answers.push_back(std::move(part));
     return;
   }
-  Bytes answer = AnswerRequest(p, c->minutesPushed >= 0 ? c->minutesPushed : m_config.trendPoints);
+  const bool pushed = c->minutesPushed >= 0;
+  Bytes answer = AnswerRequest(p, pushed ? c->minutesPushed : m_config.trendPoints, pushed);
   if (!answer.empty()) answers.push_back(answer);
 }
 
@@ -1178,7 +1184,7 @@ static Bytes OrderBookAnswer(const Bytes& request, const Instrument& in, int min
   return out;
 }
 
-Bytes Server::AnswerRequest(const Bytes& request, int quoteMinutes) {
+Bytes Server::AnswerRequest(const Bytes& request, int quoteMinutes, bool pushed) {
   uint16_t type = U16(request.data());
   const Instrument* in = m_market.Find(reinterpret_cast<const char*>(request.data() + 10));
   if (in && IsTrendAnswerType(type)) return TrendAnswer(request, *in, m_config.trendPoints, m_config.today);
@@ -1189,7 +1195,7 @@ Bytes Server::AnswerRequest(const Bytes& request, int quoteMinutes) {
     case 0x0400:
     case 0x0402:
       if (!in) break;
-      return HistoryAnswer(request, *in, m_config.today, quoteMinutes);
+      return HistoryAnswer(request, *in, m_config.today, quoteMinutes, pushed);
     case 0x0201:
       return RealTimeAnswer(request, m_market, quoteMinutes);
     case 0x0602:  // the order-book snapshots of a share or Hong Kong stock served on request; else an echo

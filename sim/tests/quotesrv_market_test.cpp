@@ -1465,7 +1465,8 @@ std::string DownloadRequest(uint32_t period, uint32_t start, uint32_t end, uint1
 // A session's K-line answers stand where its pushes left off, as its quote
 // answers do: the one-minute, five-minute and seconds records up to the last
 // minute pushed (before the pushes up to the trend's points), the bar of
-// that minute dated by its end; its download serves the same minutes, not
+// that minute dated by its end, and the days end with today's so far; its
+// download serves the same minutes, not
 // the minutes still to come, and merges a range into the file held where
 // the whole history makes a new one.
 TEST_F(QuoteServerMarket, AfterThePushesTheBarsAndTheDownloadStandAtTheLastMinutePushed) {
@@ -1504,6 +1505,27 @@ TEST_F(QuoteServerMarket, AfterThePushesTheBarsAndTheDownloadStandAtTheLastMinut
       int64_t served = 0;
       for (int i = c.baseType == 224 ? 0 : 1; i < minutes; ++i) served += trend[size_t(i)].volume;
       EXPECT_EQ(served, volume) << "every minute's deals, once";
+    }
+    // the days: the history, and after the pushes today's so far, its
+    // totals those of the minutes pushed
+    const std::vector<Record> days = RecordsOf(Ask(0x0400, 0x6101, "AU9999"));
+    ASSERT_EQ(after ? 121u : 120u, days.size());
+    EXPECT_EQ(19u, days[119].date % 100) << "Friday before the server's today";
+    if (after) {
+      const Record& today = days.back();
+      EXPECT_EQ(20260622u, today.date);
+      int64_t volume = 0, priced = 0;
+      int high = trend[0].price, low = trend[0].price;
+      for (int i = 0; i < minutes; ++i) {
+        volume += trend[size_t(i)].volume, priced += int64_t(trend[size_t(i)].price) * trend[size_t(i)].volume;
+        high = std::max(high, trend[size_t(i)].price), low = std::min(low, trend[size_t(i)].price);
+      }
+      EXPECT_EQ(trend[0].price, today.open);
+      EXPECT_EQ(high, today.high);
+      EXPECT_EQ(low, today.low);
+      EXPECT_EQ(trend[size_t(minutes - 1)].price, today.close);
+      EXPECT_EQ(volume, today.volume);
+      EXPECT_EQ(priced * 100 / 100000, today.amount) << "thousands of yuan, 100 g a lot";
     }
     const std::string whole = ask(DownloadRequest(192, 0xFFFFFFFF, 0xFFFFFFFF, 0x6101, "AU9999"));
     ASSERT_GE(whole.size(), 26u);

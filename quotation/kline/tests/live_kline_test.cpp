@@ -410,10 +410,10 @@ TEST_F(LiveKLinePushes, PushedMinutesFollowTheServersNewestMinuteBar) {
 }
 
 // A pane opened after the session's pushes: the server's bars go on to the
-// last minute pushed, over midnight, as the trend and the quotes do. Its
-// one-minute bars hold each pushed minute (the evening's re-dated to the day
-// before); a multi-period of one second holds the day's deals to the second,
-// dated by the calendar day they fall on.
+// last minute pushed, over midnight, as its quotes do. Its one-minute bars
+// hold each pushed minute (the evening's re-dated to the day before); a
+// multi-period of one second holds the day's deals to the second, dated by
+// the calendar day they fall on; the days end with today's so far.
 TEST_F(LiveKLinePushes, APaneOpenedAfterThePushesHoldsThePushedMinutes) {
   ASSERT_NO_FATAL_FAILURE(SetUpNight());
   g_pushes = 0;
@@ -470,6 +470,18 @@ TEST_F(LiveKLinePushes, APaneOpenedAfterThePushesHoldsThePushedMinutes) {
     }
     EXPECT_EQ(received.size(), p->Working().size());
   }
+  // the days end with today's so far: the day's totals as the last push's
+  CCutTechAnalysis* p = MakePane();
+  p->RequestData();
+  const size_t asked = p->Road().Params().count;
+  ASSERT_GT(asked, 0u);
+  const std::vector<KLineBar>& days = p->Road().Items()[0].received;
+  ASSERT_TRUE(livequote::Pump([&] { return days.size() >= asked; }, 20)) << live.ServerLog();
+  const KLineBar& today = days.back();
+  EXPECT_EQ(static_cast<uint32_t>(Today), today.date);
+  EXPECT_EQ(prices[0], today.open);
+  EXPECT_EQ(prices[Pushed - 1], today.close);
+  EXPECT_EQ(DayVolume(), today.volume);
 }
 
 // A multi-period of three minutes over the server's one-minute records: its
