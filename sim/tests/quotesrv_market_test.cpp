@@ -1447,14 +1447,15 @@ std::vector<Record> RecordsOf(const std::string& a) {
 }
 
 // A download request of one instrument's bars of a period in a range.
-std::string DownloadRequest(uint32_t period, uint32_t start, uint32_t end, uint16_t codeType, const std::string& code) {
+std::string DownloadRequest(uint32_t period, uint32_t start, uint32_t end, uint16_t codeType, const std::string& code,
+                            char flags = 3) {
   std::string r(62 + 8, '\0');
   auto put32 = [&r](size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) r[at + i] = char(v >> (8 * i) & 0xFF);
   };
   r[0] = 0x03, r[1] = 0x04, r[16] = (34 + 8) / 8 + 1, r[20] = 1;
   put32(22, period), put32(26, start), put32(30, end);
-  r[38] = 3, r[42] = 1;
+  r[38] = flags, r[42] = 1;
   r[46] = char(codeType & 0xFF), r[47] = char(codeType >> 8);
   memcpy(&r[48], code.data(), code.size());
   return r;
@@ -1466,7 +1467,8 @@ std::string DownloadRequest(uint32_t period, uint32_t start, uint32_t end, uint1
 // answers do: the one-minute, five-minute and seconds records up to the last
 // minute pushed (before the pushes up to the trend's points), the bar of
 // that minute dated by its end, and the days end with today's so far; its
-// download serves the same minutes, not
+// download serves the same minutes and days (today's unless the request
+// leaves it out, none of a period the store keeps no files of), not
 // the minutes still to come, and merges a range into the file held where
 // the whole history makes a new one.
 TEST_F(QuoteServerMarket, AfterThePushesTheBarsAndTheDownloadStandAtTheLastMinutePushed) {
@@ -1508,25 +1510,49 @@ TEST_F(QuoteServerMarket, AfterThePushesTheBarsAndTheDownloadStandAtTheLastMinut
     }
     // the days: the history, and after the pushes today's so far, its
     // totals those of the minutes pushed
+    int64_t volume = 0, priced = 0;
+    int high = trend[0].price, low = trend[0].price;
+    for (int i = 0; i < minutes; ++i) {
+      volume += trend[size_t(i)].volume, priced += int64_t(trend[size_t(i)].price) * trend[size_t(i)].volume;
+      high = std::max(high, trend[size_t(i)].price), low = std::min(low, trend[size_t(i)].price);
+    }
+    auto isToday = [&](uint32_t date, int open, int high_, int low_, int close, int amount, int64_t volume_) {
+      EXPECT_EQ(20260622u, date);
+      EXPECT_EQ(trend[0].price, open);
+      EXPECT_EQ(high, high_);
+      EXPECT_EQ(low, low_);
+      EXPECT_EQ(trend[size_t(minutes - 1)].price, close);
+      EXPECT_EQ(volume, volume_);
+      EXPECT_EQ(priced * 100 / 100000, amount) << "thousands of yuan, 100 g a lot";
+    };
     const std::vector<Record> days = RecordsOf(Ask(0x0400, 0x6101, "AU9999"));
     ASSERT_EQ(after ? 121u : 120u, days.size());
     EXPECT_EQ(19u, days[119].date % 100) << "Friday before the server's today";
     if (after) {
-      const Record& today = days.back();
-      EXPECT_EQ(20260622u, today.date);
-      int64_t volume = 0, priced = 0;
-      int high = trend[0].price, low = trend[0].price;
-      for (int i = 0; i < minutes; ++i) {
-        volume += trend[size_t(i)].volume, priced += int64_t(trend[size_t(i)].price) * trend[size_t(i)].volume;
-        high = std::max(high, trend[size_t(i)].price), low = std::min(low, trend[size_t(i)].price);
-      }
-      EXPECT_EQ(trend[0].price, today.open);
-      EXPECT_EQ(high, today.high);
-      EXPECT_EQ(low, today.low);
-      EXPECT_EQ(trend[size_t(minutes - 1)].price, today.close);
-      EXPECT_EQ(volume, today.volume);
-      EXPECT_EQ(priced * 100 / 100000, today.amount) << "thousands of yuan, 100 g a lot";
+      const Record& d = days.back();
+      isToday(d.date, d.open, d.high, d.low, d.close, d.amount, d.volume);
     }
+    // the day lines downloaded: today's so far unless the flags leave it out
+    for (const char flags : {3, 2}) {
+      SCOPED_TRACE(int(flags));
+      const std::string lines = ask(DownloadRequest(16, 0xFFFFFFFF, 0xFFFFFFFF, 0x6101, "AU9999", flags));
+      ASSERT_GE(lines.size(), 26u);
+      const int count = I32(lines, 22) / 40;
+      ASSERT_EQ(flags & 1 ? 120 : 121, count);
+      ASSERT_EQ(26u + 40 * size_t(count), lines.size());
+      if (!(flags & 1)) {
+        const size_t at = 26 + 40 * 120;
+        isToday(uint32_t(I32(lines, at)), I32(lines, at + 4), I32(lines, at + 8), I32(lines, at + 12),
+                I32(lines, at + 16), I32(lines, at + 20), I32(lines, at + 24));
+      }
+      std::string end;
+      ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &end));
+      EXPECT_EQ(4096, U16(end, 20));
+    }
+    // a period the store keeps no files of: the end alone
+    const std::string seconds = ask(DownloadRequest(224, 0xFFFFFFFF, 0xFFFFFFFF, 0x6101, "AU9999"));
+    ASSERT_GE(seconds.size(), 22u);
+    EXPECT_EQ(4096, U16(seconds, 20));
     const std::string whole = ask(DownloadRequest(192, 0xFFFFFFFF, 0xFFFFFFFF, 0x6101, "AU9999"));
     ASSERT_GE(whole.size(), 26u);
     EXPECT_EQ(1, U16(whole, 20)) << "the whole history: a new file";
