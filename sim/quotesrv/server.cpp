@@ -1312,6 +1312,9 @@ void Server::Subscribe(Connection* c, const Bytes& request, std::vector<Bytes>& 
   }
   const bool trendPush = U16(request.data()) == 0x0A06;
   const int firstMinute = std::max(m_config.trendPoints, 0);
+  // the real-time pushes of a later subscription go on from the minute after
+  // the session's last one pushed, as a live server's never go back
+  const int firstQuote = std::max(firstMinute, c->minutesPushed);
   for (int n = 0; n < m_config.pushes; ++n) {
     if (trendPush) {
       Bytes push = TrendPush(request, chosen, firstMinute + n);
@@ -1328,8 +1331,8 @@ void Server::Subscribe(Connection* c, const Bytes& request, std::vector<Bytes>& 
       continue;
     }
     if (U16(request.data()) == 0x0A01) {
-      Bytes push = RealTimePush(request, chosen, m_config.trendPoints < 0 ? -1 : firstMinute + n);
-      if (m_config.trendPoints >= 0) c->minutesPushed = firstMinute + n + 1;
+      Bytes push = RealTimePush(request, chosen, m_config.trendPoints < 0 ? -1 : firstQuote + n);
+      if (m_config.trendPoints >= 0) c->minutesPushed = firstQuote + n + 1;
       if (c->tunnel) {
         answers.push_back(push);
         continue;

@@ -1470,7 +1470,8 @@ std::string DownloadRequest(uint32_t period, uint32_t start, uint32_t end, uint1
 // download serves the same minutes and days (today's unless the request
 // leaves it out, none of a period the store keeps no files of), not
 // the minutes still to come, and merges a range into the file held where
-// the whole history makes a new one.
+// the whole history makes a new one. A later subscription's pushes go on
+// after the last minute pushed.
 TEST_F(QuoteServerMarket, AfterThePushesTheBarsAndTheDownloadStandAtTheLastMinutePushed) {
   using namespace quotesrv_bars_after_pushes;
   constexpr int points = 30, pushes = 6;
@@ -1585,6 +1586,16 @@ TEST_F(QuoteServerMarket, AfterThePushesTheBarsAndTheDownloadStandAtTheLastMinut
     SCOPED_TRACE("after the pushes");
     check(points + pushes, true);
   }
+  // a later subscription's pushes go on from there, never back
+  ASSERT_TRUE(SendAll(fd_, Frame(quotesrv_code_request::CodeRequest(0x0A01, {{0x6101, "AU9999"}}))));
+  for (int n = 0; n < pushes; ++n) {
+    ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &push)) << n;
+    EXPECT_EQ(points + pushes + n, U16(push, 20 + 8)) << n;
+    EXPECT_EQ(trend[size_t(points + pushes + n)].price, I32(push, 20 + 32 + 12)) << n;
+  }
+  const std::vector<Record> minutes = RecordsOf(ask(MinuteBars(192, 0x6101, "AU9999")));
+  ASSERT_EQ(size_t(points + 2 * pushes - 1), minutes.size());
+  EXPECT_EQ(trend[size_t(points + 2 * pushes - 1)].price, minutes.back().close);
 }
 
 // The seconds records are the day's deals, one a trend point at the whole
