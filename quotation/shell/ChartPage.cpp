@@ -709,9 +709,14 @@ void CChartPage::TraceDrawn() {
   if (kline && m_klinePeriod && !m_klinePeriodTraced && kline->PeriodKind() == m_klinePeriod && fromServer(*kline)) {
     m_klinePeriodTraced = true;
     const CString figures = DrawnLines(*kline);
-    printf("Quotation: K-line chart of %s drawn in period %d, %d bars from %u to %u, lines of%s\n", ChartInstrument,
-           m_klinePeriod, static_cast<int>(kline->Working().size()), kline->Working().front().date,
-           kline->Working().back().date, figures.GetString());
+    // the newest of the server's bars, before any a push began
+    uint32_t served = 0;
+    for (const KLineBar& bar : kline->Road().Items()[0].received)
+      if (!(bar.flags & BarFromPush)) served = bar.date;
+    printf(
+        "Quotation: K-line chart of %s drawn in period %d, %d bars from %u to %u, lines of%s; the server's newest %u\n",
+        ChartInstrument, m_klinePeriod, static_cast<int>(kline->Working().size()), kline->Working().front().date,
+        kline->Working().back().date, figures.GetString(), served);
   }
   fflush(stdout);
 }

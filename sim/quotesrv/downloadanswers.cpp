@@ -10,8 +10,10 @@ namespace {
 // Body of the request from 20: operation (u16), period (u32), start and end
 // (u32, 0xFFFFFFFF open), four zero bytes, flags, three zero bytes, the
 // entry count (u32) at 42 and the 8-byte entries from 46.
-constexpr size_t OperationAt = 20, PeriodAt = 22, StartAt = 26, EndAt = 30, CountAt = 42, EntriesAt = 46;
-constexpr uint16_t ListMarkets = 128, NewFile = 1, Finished = 4096;
+constexpr size_t OperationAt = 20, PeriodAt = 22, StartAt = 26, EndAt = 30, FlagsAt = 38, CountAt = 42, EntriesAt = 46;
+// Flag bit 0: today's data is not added (the day lines end with the day before).
+constexpr uint8_t WithoutToday = 1;
+constexpr uint16_t ListMarkets = 128, NewFile = 1, MergedFile = 8, Finished = 4096;
 constexpr uint32_t Open = 0xFFFFFFFFu;
 constexpr size_t BarSize = 40, MarketEntrySize = 66, MarketTextSize = 64;
 // An answer never lists more entries than a packet of the client's limit holds.
@@ -24,20 +26,26 @@ Bytes HeadOf(const Bytes& request) {
 }
 
 // One instrument's data: the head with its code at 8 and the period at 18,
-// sub-code 1 (a new file), the byte length at 22 and the records from 26.
+// the sub-code at 20, the byte length at 22 and the records from 26: the
+// bars of the period dated inside the range, today's minutes up to the
+// `minutes` traded (-1: the whole day), the day lines with today's so far
+// when `withToday`. The whole history makes a new file (1); a range is
+// merged into the file the client holds (8), whose bars outside it stay.
 Bytes InstrumentAnswer(const Bytes& request, const Instrument& in, uint32_t period, uint32_t start, uint32_t end,
-                       int today) {
+                       int today, int minutes, bool withToday) {
   Bytes out = HeadOf(request);
   memset(out.data() + 8, 0, 8);
   PutU16(out, 8, in.codeType);
   memcpy(out.data() + 10, in.code.data(), std::min<size_t>(6, in.code.size()));
   PutU16(out, 16, 0);
   PutU16(out, 18, static_cast<uint16_t>(period));
-  std::vector<Bar> bars;
-  for (const Bar& bar : BarsOf(in, period, today))
+  std::vector<Bar> all = BarsOf(in, period, today, minutes), bars;
+  Bar day;
+  if (period == 16 && withToday && TodayBarOf(in, today, minutes, day)) all.push_back(day);
+  for (const Bar& bar : all)
     if ((start == Open || bar.date >= start) && (end == Open || bar.date <= end)) bars.push_back(bar);
   out.resize(26 + BarSize * bars.size(), 0);
-  PutU16(out, 20, NewFile);
+  PutU16(out, 20, start == Open && end == Open ? NewFile : MergedFile);
   PutI32(out, 22, static_cast<int32_t>(BarSize * bars.size()));
   for (size_t i = 0; i < bars.size(); ++i) {
     const size_t at = 26 + BarSize * i;
@@ -61,7 +69,7 @@ const char* MarketText(uint16_t bourse) {
 
 }  // namespace
 
-std::vector<Bytes> DownloadAnswers(const Bytes& request, const MarketData& market, int today) {
+std::vector<Bytes> DownloadAnswers(const Bytes& request, const MarketData& market, int today, int minutes) {
   std::vector<Bytes> answers;
   if (request.size() < EntriesAt) return answers;
   const uint16_t operation = U16(request.data() + OperationAt);
@@ -89,8 +97,12 @@ std::vector<Bytes> DownloadAnswers(const Bytes& request, const MarketData& marke
   const uint32_t period = static_cast<uint32_t>(I32(request.data() + PeriodAt));
   const uint32_t start = static_cast<uint32_t>(I32(request.data() + StartAt));
   const uint32_t end = static_cast<uint32_t>(I32(request.data() + EndAt));
+  const bool withToday = !(request[FlagsAt] & WithoutToday);
+  // only the periods the store keeps files of (day, five-minute and
+  // one-minute lines): another gets the end of the download alone
+  const bool stored = period == 16 || period == 48 || period == 192;
   const uint32_t count = std::min(static_cast<uint32_t>(I32(request.data() + CountAt)), MaximumEntries);
-  for (uint32_t n = 0; n < count && EntriesAt + 8 * (n + 1) <= request.size(); ++n) {
+  for (uint32_t n = 0; stored && n < count && EntriesAt + 8 * (n + 1) <= request.size(); ++n) {
     const uint8_t* entry = request.data() + EntriesAt + 8 * n;
     const uint16_t type = U16(entry);
     char code[6];
@@ -98,9 +110,9 @@ std::vector<Bytes> DownloadAnswers(const Bytes& request, const MarketData& marke
     if (std::all_of(code, code + 6, [](char c) { return c == 0; })) {
       for (const Instrument& in : market.Instruments())
         if ((in.codeType & 0xFF00) == (type & 0xFF00))
-          answers.push_back(InstrumentAnswer(request, in, period, start, end, today));
+          answers.push_back(InstrumentAnswer(request, in, period, start, end, today, minutes, withToday));
     } else if (const Instrument* in = market.Find(code)) {
-      answers.push_back(InstrumentAnswer(request, *in, period, start, end, today));
+      answers.push_back(InstrumentAnswer(request, *in, period, start, end, today, minutes, withToday));
     }
   }
   Bytes done = HeadOf(request);

@@ -18,6 +18,9 @@ namespace {
 // whole day: the first ones of every walk, kept as they were; the gold
 // contracts' later points follow from a walk of their own.
 constexpr int FirstTrendPoints = 241;
+// The minute of the day a night session opens at (20:00): its minutes
+// before midnight fall on the evening before the trading day.
+constexpr int NightFrom = 20 * 60;
 constexpr int HistoryDays = 120;
 constexpr uint32_t Seed = 20101215;
 
@@ -140,8 +143,43 @@ static uint32_t PackedMinute(int today, int minuteOfDay) {
   return year * 100000000u + monthDay * 10000u + static_cast<uint32_t>(minuteOfDay / 60 * 100 + minuteOfDay % 60);
 }
 
+// The calendar day before a date YYYYMMDD.
+static int CalendarDayBefore(int date) {
+  std::tm t;
+  const time_t noon = NoonOf(date, t) - 24 * 60 * 60;
+  gmtime_r(&noon, &t);
+  return DateOf(t);
+}
+
+// A record of each deal of today's first `traded` points: one a point, at
+// the whole minute it stands at (the opening one at the open), dated
+// MMDDhhmmss by the calendar day it falls on (a night session's evening the
+// day before).
+static std::vector<Bar> SecondsOf(const Instrument& in, int today, size_t traded) {
+  std::vector<Bar> bars;
+  const TradingDay& day = TradingDayOf(in.codeType);
+  const bool night = !day.sections.empty() && day.sections.front().first >= NightFrom;
+  const int evening = CalendarDayBefore(today);
+  int64_t dealt = 0;
+  for (size_t i = 0; i < traded; ++i) {
+    const TrendPoint& t = in.trend[i];
+    const int clock = day.MinuteOfPoint(static_cast<int>(i));
+    const int date = night && clock >= NightFrom ? evening : today;
+    const uint32_t stamp = static_cast<uint32_t>(date % 10000) * 1000000u + static_cast<uint32_t>(clock / 60) * 10000u +
+                           static_cast<uint32_t>(clock % 60) * 100u;
+    dealt += t.volume;
+    bars.push_back({stamp, t.price, t.price, t.price, t.price, BarAmount(in, int64_t(t.price) * t.volume, dealt),
+                    static_cast<uint32_t>(t.volume)});
+  }
+  return bars;
+}
+
 std::vector<Bar> BarsOf(const Instrument& in, uint32_t period, int today, int minutes) {
   std::vector<Bar> bars;
+  if (period == 224) {
+    const size_t traded = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
+    return SecondsOf(in, today, traded);
+  }
   if (period == 16) {
     // a day's deals at the mean of its open, high, low and close, as the
     // day history answer has them
@@ -181,6 +219,24 @@ std::vector<Bar> BarsOf(const Instrument& in, uint32_t period, int today, int mi
     bars.push_back(bar);
   }
   return bars;
+}
+
+bool TodayBarOf(const Instrument& in, int today, int minutes, Bar& bar) {
+  const size_t traded = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
+  if (traded == 0) return false;
+  bar = {static_cast<uint32_t>(today), in.trend[0].price, in.trend[0].price, in.trend[0].price, 0, 0, 0};
+  int64_t priced = 0, dealt = 0;
+  for (size_t i = 0; i < traded; ++i) {
+    const TrendPoint& t = in.trend[i];
+    bar.high = std::max(bar.high, t.price);
+    bar.low = std::min(bar.low, t.price);
+    bar.close = t.price;
+    dealt += t.volume;
+    priced += int64_t(t.price) * t.volume;
+  }
+  bar.volume = static_cast<uint32_t>(std::min<int64_t>(dealt, UINT32_MAX));
+  bar.amount = BarAmount(in, priced, dealt);
+  return true;
 }
 
 int32_t FiveDayVolume(const Instrument& in) {

@@ -92,10 +92,21 @@ struct Bar {
   uint32_t volume;
 };
 // The instrument's bars of a period code (16 days, 48 five minutes, 192 one
-// minute), oldest first; none for another period. The minute bars cover the
-// first `minutes` points of today's trend (-1: the whole day), the bar of
-// the last one dated by the end it will have.
+// minute, 224 seconds), oldest first; none for another period. The minute
+// bars cover the first `minutes` points of today's trend (-1: the whole
+// day), the bar of the last one dated by the end it will have. The seconds
+// records are today's deals of the same minutes, one a trend point at the
+// whole minute it stands at (the opening one at the open), each its price
+// four times, its volume and amount, dated MMDDhhmmss by the calendar day
+// it falls on: the minutes of a night session before midnight on the
+// evening before today.
 std::vector<Bar> BarsOf(const Instrument& in, uint32_t period, int today, int minutes = -1);
+
+// Today's day bar of the first `minutes` points of its trend (-1: the whole
+// day): dated today, open, high, low and close of those minutes, their
+// volume and the amount of their deals (as a minute bar's); false without
+// a minute.
+bool TodayBarOf(const Instrument& in, int today, int minutes, Bar& bar);
 
 // The average day volume of an instrument's last five days (fewer when its
 // history is shorter; 0 without one), the base of its volume ratio.

@@ -88,13 +88,17 @@ Bytes FinanceAnswer(const Bytes& request, const Instrument& in, int today) {
 // high, low, close, amount, volume and value.
 // K-line records: the payload holds multiplier (i16), stored count (i16),
 // start (i32: records the client holds), count (u16), base type (u16:
-// 0 or 16 days, 192 one-minute, 48 five-minute records) and the code, 24
-// bytes in all; a shorter payload holds the code and the count at 8 (days). The answer carries
+// 0 or 16 days, 192 one-minute, 48 five-minute, 224 seconds records) and
+// the code, 24 bytes in all; a shorter payload holds the code and the count
+// at 8 (days). The answer carries
 // the `count` records before the newest `start` ones, oldest first; with
-// none left for a start above 0 it is 0x0206, no older records. Minute
-// records cover the first `trendPoints` minutes of today (-1: the whole day)
-// as the trend answers do, so the pushes go on after the newest one.
-Bytes HistoryAnswer(const Bytes& request, const Instrument& in, int today, int trendPoints) {
+// none left for a start above 0 it is 0x0206, no older records. Minute and
+// seconds records cover the first `minutes` minutes of today (-1: the whole
+// day), where the session's quote answers stand, so the pushes go on after
+// the newest one. After the session's pushes (`today`'s minutes traded
+// live) the days end with today's day so far, its totals those of the
+// minutes pushed, as the real-time record's.
+Bytes HistoryAnswer(const Bytes& request, const Instrument& in, int today, int minutes, bool withToday) {
   constexpr size_t RecordSize = 32, KLineParametersSize = 24;
   const size_t payload = HeadLength;
   // the shorter request carries the code and the day count alone
@@ -103,8 +107,12 @@ Bytes HistoryAnswer(const Bytes& request, const Instrument& in, int today, int t
   const int wanted = request.size() >= payload + 10 ? U16(request.data() + payload + 8) : 0;
   const uint16_t baseType = parameters ? U16(request.data() + payload + 10) : 0;
   std::vector<std::array<int32_t, 8>> records;
-  // the minute bars end where the trend answers do: the pushes go on from there
-  for (const Bar& b : BarsOf(in, baseType == 192 || baseType == 48 ? baseType : 16, today, trendPoints))
+  // the minute bars end where the quote answers stand: the pushes go on from there
+  const bool timed = baseType == 192 || baseType == 48 || baseType == 224;
+  std::vector<Bar> bars = BarsOf(in, timed ? baseType : 16, today, minutes);
+  Bar day;
+  if (!timed && withToday && TodayBarOf(in, today, minutes, day)) bars.push_back(day);
+  for (const Bar& b : bars)
     records.push_back(
         {static_cast<int32_t>(b.date), b.open, b.high, b.low, b.close, b.amount, static_cast<int32_t>(b.volume), 0});
   const int total = static_cast<int>(records.size());
@@ -797,10 +805,12 @@ void Server::Answer(Connection* c, const Bytes& p, std::vector<Bytes>& answers, 
   Log(std::string("REQ ") + name + " " + std::to_string(p.size()));
   if (IsPush(type)) return Subscribe(c, p, answers);
   if (type == TypeDownload) {
-    for (Bytes& part : DownloadAnswers(p, m_market, m_config.today)) answers.push_back(std::move(part));
+    const int minutes = c->minutesPushed >= 0 ? c->minutesPushed : m_config.trendPoints;
+    for (Bytes& part : DownloadAnswers(p, m_market, m_config.today, minutes)) answers.push_back(std::move(part));
     return;
   }
-  Bytes answer = AnswerRequest(p, c->minutesPushed >= 0 ? c->minutesPushed : m_config.trendPoints);
+  const bool pushed = c->minutesPushed >= 0;
+  Bytes answer = AnswerRequest(p, pushed ? c->minutesPushed : m_config.trendPoints, pushed);
   if (!answer.empty()) answers.push_back(answer);
 }
 
@@ -1174,7 +1184,7 @@ static Bytes OrderBookAnswer(const Bytes& request, const Instrument& in, int min
   return out;
 }
 
-Bytes Server::AnswerRequest(const Bytes& request, int quoteMinutes) {
+Bytes Server::AnswerRequest(const Bytes& request, int quoteMinutes, bool pushed) {
   uint16_t type = U16(request.data());
   const Instrument* in = m_market.Find(reinterpret_cast<const char*>(request.data() + 10));
   if (in && IsTrendAnswerType(type)) return TrendAnswer(request, *in, m_config.trendPoints, m_config.today);
@@ -1185,7 +1195,7 @@ Bytes Server::AnswerRequest(const Bytes& request, int quoteMinutes) {
     case 0x0400:
     case 0x0402:
       if (!in) break;
-      return HistoryAnswer(request, *in, m_config.today, m_config.trendPoints);
+      return HistoryAnswer(request, *in, m_config.today, quoteMinutes, pushed);
     case 0x0201:
       return RealTimeAnswer(request, m_market, quoteMinutes);
     case 0x0602:  // the order-book snapshots of a share or Hong Kong stock served on request; else an echo
@@ -1302,6 +1312,9 @@ void Server::Subscribe(Connection* c, const Bytes& request, std::vector<Bytes>& 
   }
   const bool trendPush = U16(request.data()) == 0x0A06;
   const int firstMinute = std::max(m_config.trendPoints, 0);
+  // the real-time pushes of a later subscription go on from the minute after
+  // the session's last one pushed, as a live server's never go back
+  const int firstQuote = std::max(firstMinute, c->minutesPushed);
   for (int n = 0; n < m_config.pushes; ++n) {
     if (trendPush) {
       Bytes push = TrendPush(request, chosen, firstMinute + n);
@@ -1318,8 +1331,8 @@ void Server::Subscribe(Connection* c, const Bytes& request, std::vector<Bytes>& 
       continue;
     }
     if (U16(request.data()) == 0x0A01) {
-      Bytes push = RealTimePush(request, chosen, m_config.trendPoints < 0 ? -1 : firstMinute + n);
-      if (m_config.trendPoints >= 0) c->minutesPushed = firstMinute + n + 1;
+      Bytes push = RealTimePush(request, chosen, m_config.trendPoints < 0 ? -1 : firstQuote + n);
+      if (m_config.trendPoints >= 0) c->minutesPushed = firstQuote + n + 1;
       if (c->tunnel) {
         answers.push_back(push);
         continue;

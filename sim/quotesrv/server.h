@@ -73,9 +73,10 @@ class Server {
   // The answers to one payload (already unpacked), in order.
   void Answer(Connection* c, const Bytes& payload, std::vector<Bytes>& answers, int depth);
   void AnswerLogin(Connection* c, const Bytes& payload, bool plain, std::vector<Bytes>& answers);
-  // `quoteMinutes`: the minutes of today the quote answers and the rankings
-  // stand at (-1: the whole day).
-  Bytes AnswerRequest(const Bytes& request, int quoteMinutes);
+  // `quoteMinutes`: the minutes of today the quote answers, the rankings and
+  // the bars stand at (-1: the whole day); `pushed`: the session's pushes
+  // have brought them, so the day bars end with today's so far.
+  Bytes AnswerRequest(const Bytes& request, int quoteMinutes, bool pushed = false);
   void Subscribe(Connection* c, const Bytes& request, std::vector<Bytes>& answers);
   bool ReadMore(Connection* c);
   // Inflates a packed payload in place; false when it does not inflate.

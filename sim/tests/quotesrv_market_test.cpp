@@ -438,7 +438,7 @@ TEST_F(QuoteServerMarket, TheHistoryDownloadListsTheMarketsAndSendsTheAskedInstr
   const uint32_t from = uint32_t(days[2].date), to = uint32_t(days[6].date);
   ASSERT_TRUE(SendAll(fd_, Frame(request(1, 16, from, to, {{type, code}}))) && ReadQuoteFrame(fd_, 5000, &answer));
   ASSERT_GE(answer.size(), 26u);
-  EXPECT_EQ(1, u16(answer, 20));
+  EXPECT_EQ(8, u16(answer, 20)) << "a range is merged into the file held";
   EXPECT_EQ(type, u16(answer, 8));
   EXPECT_EQ(code, answer.substr(10, code.size()));
   EXPECT_EQ(16, u16(answer, 18));
@@ -1408,6 +1408,247 @@ TEST_F(QuoteServerMarket, AfterThePushesTheQuotesAndTheRankingsStandAtTheLastMin
   for (size_t k = 0; k < 8; ++k)
     if (board.substr(24 + 16 * k + 2, 6) == "AU9999") ranked = I32(board, 24 + 16 * k + 8);
   EXPECT_EQ(pushed, ranked) << "the composite ranking";
+}
+
+namespace quotesrv_bars_after_pushes {
+
+using quotesrv_trading_day::MinuteBars;
+using quotesrv_trading_day::U16;
+
+struct Point {
+  int price = 0, volume = 0;
+};
+std::vector<Point> TrendOf(const std::string& file) {
+  std::vector<Point> points;
+  std::istringstream lines(file);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream f(line);
+    Point p;
+    if (!line.empty() && line[0] != '#' && f >> p.price >> p.volume) points.push_back(p);
+  }
+  return points;
+}
+
+// A K-line answer's 32-byte records: date, open, high, low, close, amount,
+// volume, value.
+struct Record {
+  uint32_t date;
+  int32_t open, high, low, close, amount, volume, value;
+};
+std::vector<Record> RecordsOf(const std::string& a) {
+  std::vector<Record> records;
+  if (a.size() < 20) return records;
+  for (size_t i = 0; i < size_t(U16(a, 16)) && 20 + 32 * i + 32 <= a.size(); ++i) {
+    const size_t at = 20 + 32 * i;
+    records.push_back({uint32_t(I32(a, at)), I32(a, at + 4), I32(a, at + 8), I32(a, at + 12), I32(a, at + 16),
+                       I32(a, at + 20), I32(a, at + 24), I32(a, at + 28)});
+  }
+  return records;
+}
+
+// A download request of one instrument's bars of a period in a range.
+std::string DownloadRequest(uint32_t period, uint32_t start, uint32_t end, uint16_t codeType, const std::string& code,
+                            char flags = 3) {
+  std::string r(62 + 8, '\0');
+  auto put32 = [&r](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) r[at + i] = char(v >> (8 * i) & 0xFF);
+  };
+  r[0] = 0x03, r[1] = 0x04, r[16] = (34 + 8) / 8 + 1, r[20] = 1;
+  put32(22, period), put32(26, start), put32(30, end);
+  r[38] = flags, r[42] = 1;
+  r[46] = char(codeType & 0xFF), r[47] = char(codeType >> 8);
+  memcpy(&r[48], code.data(), code.size());
+  return r;
+}
+
+}  // namespace quotesrv_bars_after_pushes
+
+// A session's K-line answers stand where its pushes left off, as its quote
+// answers do: the one-minute, five-minute and seconds records up to the last
+// minute pushed (before the pushes up to the trend's points), the bar of
+// that minute dated by its end, and the days end with today's so far; its
+// download serves the same minutes and days (today's unless the request
+// leaves it out, none of a period the store keeps no files of), not
+// the minutes still to come, and merges a range into the file held where
+// the whole history makes a new one. A later subscription's pushes go on
+// after the last minute pushed.
+TEST_F(QuoteServerMarket, AfterThePushesTheBarsAndTheDownloadStandAtTheLastMinutePushed) {
+  using namespace quotesrv_bars_after_pushes;
+  constexpr int points = 30, pushes = 6;
+  Start(OldLastDayAfter, {"--trend-points", std::to_string(points), "--pushes", std::to_string(pushes)});
+  const std::vector<Point> trend = TrendOf(ReadFile(data_ + "/trend-AU9999.txt"));
+  ASSERT_EQ(241u, trend.size());
+  auto ask = [&](const std::string& request) {
+    std::string answer;
+    EXPECT_TRUE(SendAll(fd_, Frame(request)) && ReadQuoteFrame(fd_, 5000, &answer));
+    return answer;
+  };
+  // the minutes a session has: its bars of each base type, the newest dated
+  // (hhmm or hhmmss) by the clock time its last minute ends or will end
+  struct Case {
+    uint16_t baseType;
+    size_t before, after;
+    uint32_t lastBefore, lastAfter;
+  } cases[] = {
+      {192, points - 1, points + pushes - 1, 959, 1005},
+      {48, 6, 7, 1000, 1005},
+      {224, points, points + pushes, 95900, 100500},
+  };
+  auto check = [&](int minutes, bool after) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.baseType) + (after ? " after the pushes" : " before the pushes"));
+      const std::vector<Record> records = RecordsOf(ask(MinuteBars(c.baseType, 0x6101, "AU9999")));
+      ASSERT_EQ(after ? c.after : c.before, records.size());
+      const uint32_t modulo = c.baseType == 224 ? 1000000 : 10000;
+      EXPECT_EQ(after ? c.lastAfter : c.lastBefore, records.back().date % modulo);
+      EXPECT_EQ(622u, records.back().date / modulo % 10000) << "the server's today";
+      EXPECT_EQ(trend[size_t(minutes - 1)].price, records.back().close) << "the close of the last minute";
+      int64_t volume = 0;
+      for (const Record& r : records) volume += r.volume;
+      int64_t served = 0;
+      for (int i = c.baseType == 224 ? 0 : 1; i < minutes; ++i) served += trend[size_t(i)].volume;
+      EXPECT_EQ(served, volume) << "every minute's deals, once";
+    }
+    // the days: the history, and after the pushes today's so far, its
+    // totals those of the minutes pushed
+    int64_t volume = 0, priced = 0;
+    int high = trend[0].price, low = trend[0].price;
+    for (int i = 0; i < minutes; ++i) {
+      volume += trend[size_t(i)].volume, priced += int64_t(trend[size_t(i)].price) * trend[size_t(i)].volume;
+      high = std::max(high, trend[size_t(i)].price), low = std::min(low, trend[size_t(i)].price);
+    }
+    auto isToday = [&](uint32_t date, int open, int high_, int low_, int close, int amount, int64_t volume_) {
+      EXPECT_EQ(20260622u, date);
+      EXPECT_EQ(trend[0].price, open);
+      EXPECT_EQ(high, high_);
+      EXPECT_EQ(low, low_);
+      EXPECT_EQ(trend[size_t(minutes - 1)].price, close);
+      EXPECT_EQ(volume, volume_);
+      EXPECT_EQ(priced * 100 / 100000, amount) << "thousands of yuan, 100 g a lot";
+    };
+    const std::vector<Record> days = RecordsOf(Ask(0x0400, 0x6101, "AU9999"));
+    ASSERT_EQ(after ? 121u : 120u, days.size());
+    EXPECT_EQ(19u, days[119].date % 100) << "Friday before the server's today";
+    if (after) {
+      const Record& d = days.back();
+      isToday(d.date, d.open, d.high, d.low, d.close, d.amount, d.volume);
+    }
+    // the day lines downloaded: today's so far unless the flags leave it out
+    for (const char flags : {3, 2}) {
+      SCOPED_TRACE(int(flags));
+      const std::string lines = ask(DownloadRequest(16, 0xFFFFFFFF, 0xFFFFFFFF, 0x6101, "AU9999", flags));
+      ASSERT_GE(lines.size(), 26u);
+      const int count = I32(lines, 22) / 40;
+      ASSERT_EQ(flags & 1 ? 120 : 121, count);
+      ASSERT_EQ(26u + 40 * size_t(count), lines.size());
+      if (!(flags & 1)) {
+        const size_t at = 26 + 40 * 120;
+        isToday(uint32_t(I32(lines, at)), I32(lines, at + 4), I32(lines, at + 8), I32(lines, at + 12),
+                I32(lines, at + 16), I32(lines, at + 20), I32(lines, at + 24));
+      }
+      std::string end;
+      ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &end));
+      EXPECT_EQ(4096, U16(end, 20));
+    }
+    // a period the store keeps no files of: the end alone
+    const std::string seconds = ask(DownloadRequest(224, 0xFFFFFFFF, 0xFFFFFFFF, 0x6101, "AU9999"));
+    ASSERT_GE(seconds.size(), 22u);
+    EXPECT_EQ(4096, U16(seconds, 20));
+    const std::string whole = ask(DownloadRequest(192, 0xFFFFFFFF, 0xFFFFFFFF, 0x6101, "AU9999"));
+    ASSERT_GE(whole.size(), 26u);
+    EXPECT_EQ(1, U16(whole, 20)) << "the whole history: a new file";
+    EXPECT_EQ(40 * (minutes - 1), I32(whole, 22));
+    EXPECT_EQ(trend[size_t(minutes - 1)].price, I32(whole, 26 + 40 * size_t(minutes - 2) + 16));
+    std::string end;
+    ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &end));
+    EXPECT_EQ(4096, U16(end, 20));
+    // today 00:00 to 24:00, as the download window asks for one day
+    const std::string range = ask(DownloadRequest(192, 3606220000u, 3606222400u, 0x6101, "AU9999"));
+    ASSERT_GE(range.size(), 26u);
+    EXPECT_EQ(8, U16(range, 20)) << "a range: merged into the file held";
+    EXPECT_EQ(40 * (minutes - 1), I32(range, 22));
+    ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &end));
+    EXPECT_EQ(4096, U16(end, 20));
+    const std::string yesterday = ask(DownloadRequest(192, 3606190000u, 3606192400u, 0x6101, "AU9999"));
+    ASSERT_GE(yesterday.size(), 26u);
+    EXPECT_EQ(0, I32(yesterday, 22)) << "no minutes of a day before";
+    ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &end));
+  };
+  {
+    SCOPED_TRACE("before the pushes");
+    check(points, false);
+  }
+  ASSERT_TRUE(SendAll(fd_, Frame(quotesrv_code_request::CodeRequest(0x0A01, {{0x6101, "AU9999"}}))));
+  std::string push;
+  for (int n = 0; n < pushes; ++n) ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &push)) << n;
+  ASSERT_EQ(points + pushes - 1, U16(push, 20 + 8)) << "the last push's minute";
+  {
+    SCOPED_TRACE("after the pushes");
+    check(points + pushes, true);
+  }
+  // a later subscription's pushes go on from there, never back
+  ASSERT_TRUE(SendAll(fd_, Frame(quotesrv_code_request::CodeRequest(0x0A01, {{0x6101, "AU9999"}}))));
+  for (int n = 0; n < pushes; ++n) {
+    ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &push)) << n;
+    EXPECT_EQ(points + pushes + n, U16(push, 20 + 8)) << n;
+    EXPECT_EQ(trend[size_t(points + pushes + n)].price, I32(push, 20 + 32 + 12)) << n;
+  }
+  const std::vector<Record> minutes = RecordsOf(ask(MinuteBars(192, 0x6101, "AU9999")));
+  ASSERT_EQ(size_t(points + 2 * pushes - 1), minutes.size());
+  EXPECT_EQ(trend[size_t(points + 2 * pushes - 1)].price, minutes.back().close);
+}
+
+// The seconds records are the day's deals, one a trend point at the whole
+// minute it stands at, dated MMDDhhmmss by the calendar day: the gold
+// night's evening on the day before the trading day, from midnight on the
+// day itself. Each carries its price four times, its volume and the amount
+// a bar of it has (the deferred contract its open interest), and pages as
+// the other records do.
+TEST_F(QuoteServerMarket, TheSecondsRecordsAreTheDaysDealsDatedByTheirCalendarDay) {
+  using namespace quotesrv_bars_after_pushes;
+  constexpr int points = 245;
+  Start(OldLastDayAfter, {"--exchange-day", "--trend-points", std::to_string(points)});
+  const struct {
+    const char* code;
+    std::function<int64_t(const Point&, int64_t dealt)> amount;
+  } cases[] = {
+      {"AU9999", [](const Point& p, int64_t) { return int64_t(p.price) * p.volume * 100 / 100000; }},
+      {"AUTD", [](const Point&, int64_t dealt) { return 10000 + dealt; }},
+  };
+  const std::pair<size_t, uint32_t> stamps[] = {
+      {0, 621200000u}, {1, 621200100u}, {239, 621235900u}, {240, 622000000u}, {244, 622000400u}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::vector<Point> trend = TrendOf(ReadFile(data_ + "/trend-" + c.code + ".txt"));
+    ASSERT_EQ(661u, trend.size());
+    std::string answer;
+    ASSERT_TRUE(SendAll(fd_, Frame(MinuteBars(224, 0x6101, c.code))) && ReadQuoteFrame(fd_, 5000, &answer));
+    EXPECT_EQ(0x0402, U16(answer, 0));
+    const std::vector<Record> records = RecordsOf(answer);
+    ASSERT_EQ(size_t(points), records.size());
+    ASSERT_EQ(20u + 32 * points, answer.size());
+    int64_t dealt = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+      const Record& r = records[i];
+      dealt += trend[i].volume;
+      ASSERT_TRUE(r.open == trend[i].price && r.high == r.open && r.low == r.open && r.close == r.open) << i;
+      ASSERT_EQ(trend[i].volume, r.volume) << i;
+      ASSERT_EQ(c.amount(trend[i], dealt), r.amount) << i;
+      ASSERT_EQ(0, r.value) << i;
+    }
+    for (const auto& [at, stamp] : stamps) EXPECT_EQ(stamp, records[at].date) << at;
+  }
+  // ten asked before the newest 240: the five oldest, 20:00 to 20:04
+  std::string request = MinuteBars(224, 0x6101, "AU9999");
+  const int32_t start = 240;
+  memcpy(&request[24], &start, 4);
+  request[28] = 10;
+  std::string answer;
+  ASSERT_TRUE(SendAll(fd_, Frame(request)) && ReadQuoteFrame(fd_, 5000, &answer));
+  const std::vector<Record> page = RecordsOf(answer);
+  ASSERT_EQ(5u, page.size()) << "the five before them";
+  EXPECT_EQ(621200000u, page.front().date);
+  EXPECT_EQ(621200400u, page.back().date);
 }
 
 namespace quotesrv_days_and_finance {

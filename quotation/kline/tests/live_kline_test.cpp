@@ -35,11 +35,14 @@ CQVView* g_view = nullptr;
 int g_pushes = 0;  // the real-time pushes the view's window took
 
 // The view's window hands the answers to the pane as the views do.
+// Its pushes are counted before a pane is made too.
 LRESULT CALLBACK ViewWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == RegisterWindowMessage("QEL Comm Data") && lParam && g_pane) {
+  if (message == RegisterWindowMessage("QEL Comm Data") && lParam) {
     const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
     const void* data = note->status == quotepackets::StatusComplete ? platform::Resolve(note->data) : nullptr;
     if (data && note->done >= 2 && quotepackets::ReadU16(static_cast<const uint8_t*>(data)) == 0x0A01) ++g_pushes;
+  }
+  if (message == RegisterWindowMessage("QEL Comm Data") && lParam && g_pane) {
     g_pane->OnAnswerData(reinterpret_cast<const void*>(lParam), g_view);
     return 1;
   }
@@ -405,6 +408,81 @@ TEST_F(LiveKLinePushes, PushedMinutesFollowTheServersNewestMinuteBar) {
     EXPECT_EQ(volumes[static_cast<size_t>(Traded + n)], bar.volume) << "the minute's own volume";
   }
   EXPECT_EQ(received.size(), p->Working().size());
+}
+
+// A pane opened after the session's pushes: the server's bars go on to the
+// last minute pushed, over midnight, as its quotes do. Its one-minute bars
+// hold each pushed minute (the evening's re-dated to the day before); a
+// multi-period of one second holds the day's deals to the second, dated by
+// the calendar day they fall on; the days end with today's so far.
+TEST_F(LiveKLinePushes, APaneOpenedAfterThePushesHoldsThePushedMinutes) {
+  ASSERT_NO_FATAL_FAILURE(SetUpNight());
+  g_pushes = 0;
+  ASSERT_NO_FATAL_FAILURE(Subscribe());
+  ASSERT_TRUE(livequote::Pump([] { return g_pushes >= Pushes; }, 20)) << live.ServerLog();
+  constexpr size_t Pushed = Traded + Pushes;  // the minutes the session has
+
+  if (!AfxGetApp()) ownApp.reset(new CWinApp);
+  CWinApp* app = AfxGetApp();
+  ASSERT_TRUE(app);
+  std::ofstream(folder.Native("Orionel.ini")).flush();
+  const CString profile = folder.Windows("Orionel.ini");
+  struct ProfileGuard {
+    CWinApp* app;
+    const char* before;
+    ~ProfileGuard() { app->m_pszProfileName = before; }
+  } guard{app, app->m_pszProfileName};
+  app->m_pszProfileName = profile;
+  app->WriteProfileInt("多日线天数", "多周期类型", 2);
+  app->WriteProfileInt("多日线天数", "多秒钟", 1);
+
+  const struct {
+    int kind;
+    uint16_t baseType;
+    size_t records;  // what the server has of the session's minutes
+    // the newest records: the trend's minute and its date
+    std::vector<std::pair<size_t, uint32_t>> newest;
+  } cases[] = {
+      {1,
+       192,
+       Pushed - 1,
+       {{Pushed - 6, PackDate(1, 2026, 12, 21, 23, 59)},
+        {Pushed - 5, PackDate(1, 2026, 12, 22, 0, 0)},
+        {Pushed - 1, PackDate(1, 2026, 12, 22, 0, 4)}}},
+      {9, 224, Pushed, {{Pushed - 6, 1221235900u}, {Pushed - 5, 1222000000u}, {Pushed - 1, 1222000400u}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    CCutTechAnalysis* p = MakePane();
+    p->HandleCommand(VK_F8, c.kind, c.kind);
+    const auto params = p->Road().Params();  // a packed record: its fields are read by value
+    ASSERT_EQ(c.baseType, uint16_t{params.baseType});
+    const size_t asked = std::min<size_t>(params.count, c.records);
+    ASSERT_GT(asked, 10u);
+    const std::vector<KLineBar>& received = p->Road().Items()[0].received;
+    ASSERT_TRUE(livequote::Pump([&] { return received.size() >= asked; }, 20)) << live.ServerLog();
+    ASSERT_EQ(asked, received.size());
+    for (const auto& [minute, date] : c.newest) {
+      const KLineBar& bar = received[asked - (Pushed - minute)];
+      SCOPED_TRACE(minute);
+      EXPECT_EQ(date, bar.date);
+      EXPECT_EQ(prices[minute], bar.close);
+      EXPECT_EQ(volumes[minute], bar.volume) << "the minute's own deals";
+    }
+    EXPECT_EQ(received.size(), p->Working().size());
+  }
+  // the days end with today's so far: the day's totals as the last push's
+  CCutTechAnalysis* p = MakePane();
+  p->RequestData();
+  const size_t asked = p->Road().Params().count;
+  ASSERT_GT(asked, 0u);
+  const std::vector<KLineBar>& days = p->Road().Items()[0].received;
+  ASSERT_TRUE(livequote::Pump([&] { return days.size() >= asked; }, 20)) << live.ServerLog();
+  const KLineBar& today = days.back();
+  EXPECT_EQ(static_cast<uint32_t>(Today), today.date);
+  EXPECT_EQ(prices[0], today.open);
+  EXPECT_EQ(prices[Pushed - 1], today.close);
+  EXPECT_EQ(DayVolume(), today.volume);
 }
 
 // A multi-period of three minutes over the server's one-minute records: its

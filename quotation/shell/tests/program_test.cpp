@@ -1304,6 +1304,33 @@ TEST_F(ProgramPushTest, TheChartPanesFollowTheRealTimePushesOfTheirInstrument) {
   EXPECT_NE(std::string::npos, out.find("Quotation: prices pushed")) << out;
 }
 
+// The K-line pane turned to one-minute bars after the server's pushes went
+// through the rest of the day: the server's bars hold the pushed minutes,
+// its newest the day's close at 15:00 (not the 200th minute its trend
+// stopped at, the pushes making the bars after it).
+TEST_F(ProgramPushTest, AOneMinuteKLineAskedAfterThePushesEndsAtTheLastMinutePushed) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_KLINE_PERIOD=1"});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: K-line chart of AUTD drawn in period 1, ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  int bars = 0;
+  unsigned first = 0, last = 0;
+  ASSERT_EQ(3, sscanf(line.c_str() + head.size(), "%d bars from %u to %u", &bars, &first, &last)) << line;
+  EXPECT_GE(bars, 30) << line;
+  EXPECT_EQ(1500u, last % 10000) << line;
+  const std::string newest = "; the server's newest ";
+  ASSERT_NE(std::string::npos, line.find(newest)) << line;
+  EXPECT_EQ(last, std::stoul(line.substr(line.find(newest) + newest.size()))) << line;
+  // the one-minute bars were asked for after the session's pushes
+  const std::string log = ReadFile(dir_.File("quotesrv.log"));
+  const size_t pushes = log.find("REQ 0x0A01 ");
+  ASSERT_NE(std::string::npos, pushes) << log;
+  EXPECT_LT(pushes, log.rfind("REQ 0x0402 44")) << log;
+}
+
 TEST_F(ProgramTest, AFormulaDroppedOnTheTrendPaneIsCalculatedOverItsMinutes) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_DROP_FORMULA=MACD"});
