@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <chrono>
+#include <set>
 
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/FormulaMaps.h"
@@ -133,10 +134,13 @@ std::vector<KeyboardRow> SearchKeyboardRows(const CString& upperText, const Keyb
   }
   if (mask & 0x30) {
     std::vector<KeyboardRow> later;
+    // a market's whole range and its kinds' ranges hold the same
+    // instruments: each is listed once, where it is met first
+    std::set<const StockUserInfo*> met;
     for (const std::vector<StockUserInfo*>& run : sources.runs)
       for (StockUserInfo* stock : run) {
         if (stopped()) return {};
-        if (!stock) continue;
+        if (!stock || !met.insert(stock).second) continue;
         const int match = MatchStock(stock, upperText);
         if (match == -1) continue;
         KeyboardRow row;
