@@ -204,7 +204,7 @@ void CSysParamSetting::ReloadFromSettings() {
         break;
       case SettingControl::DropDown: {
         // the first item that begins with the text, none when no item does;
-        // an empty text (none was chosen) chooses none either
+        // an empty text (none was chosen) chooses none too
         SendDlgItemMessage(id, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
         if (!item->value.IsEmpty())
           SendDlgItemMessage(id, CB_SELECTSTRING, 0, reinterpret_cast<LPARAM>(static_cast<const char*>(item->value)));
