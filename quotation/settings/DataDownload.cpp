@@ -398,6 +398,11 @@ void RunAddStockDemonstration(CDataDownload* window, const CString& code) {
   window->SendMessage(WM_COMMAND, MAKEWPARAM(AddStockButton, BN_CLICKED), 0);
   const bool opened = PumpAsTheLoopUntil([&] { return !alive() || wizard(); }, 10) && alive();
   HWND tree = ::GetDlgItem(hwnd, TreeId);
+  // the wizard's place: its corner at the bottom right of the window
+  CRect shown, frame;
+  if (opened) ::GetWindowRect(wizard(), &shown);
+  ::GetWindowRect(hwnd, &frame);
+  const bool cornered = opened && shown.right == frame.right && shown.bottom == frame.bottom;
   auto rows = [&] {
     CString shown;
     for (HTREEITEM child = TreeChild(tree, TreeView_GetRoot(tree)); child; child = TreeNext(tree, child)) {
@@ -451,9 +456,9 @@ void RunAddStockDemonstration(CDataDownload* window, const CString& code) {
     PumpAsTheLoopUntil([&] { return !alive() || rows() != before; }, 10);
   }
   if (!alive()) return;
-  printf("Quotation: the download window's %s %s the keyboard wizard; its tree lists %s\n",
+  printf("Quotation: the download window's %s %s the keyboard wizard%s; its tree lists %s\n",
          platform::GbkToUtf8("添加商品").c_str(), opened ? "opened" : "did not open",
-         platform::GbkToUtf8(rows().GetString()).c_str());
+         cornered ? " at its bottom right corner" : "", platform::GbkToUtf8(rows().GetString()).c_str());
   fflush(stdout);
   window->SendMessage(WM_CLOSE);
 }
@@ -549,6 +554,10 @@ void CDataDownload::ConnectSite() {
 
 BOOL CDataDownload::OnInitDialog() {
   CQelBaseDialog::OnInitDialog();
+  // over the middle of the program, not over its menu in the top left
+  // corner (where the keyboard wizard would not find its place either)
+  HWND main = g_mainWindow ? g_mainWindow : (AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr);
+  if (main && ::IsWindowVisible(main)) CenterWindow(CWnd::FromHandle(main));
   for (const DownloadKind& kind : Kinds) {
     const int at = static_cast<int>(SendDlgItemMessage(KindList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kind.text)));
     SendDlgItemMessage(KindList, CB_SETITEMDATA, at, kind.code);

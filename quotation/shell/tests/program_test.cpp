@@ -5518,15 +5518,16 @@ TEST_F(ProgramTest, TheSystemSettingsParameterPagesKeepTheUsersChangesAcrossARes
 }
 
 // "添加商品" of the data download window opens the keyboard wizard with
-// nothing typed; the code typed there and picked with Enter joins the
-// window's tree, ticked for the download.
+// nothing typed, at the window's bottom right corner (the window opens over
+// the middle of the program); the code typed there and picked with Enter
+// joins the window's tree, ticked for the download.
 TEST_F(ProgramTest, TheDataDownloadWindowsAddButtonOpensTheKeyboardWizardWhosePickJoinsItsTree) {
   int status = 0;
   const std::string out =
       Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30036", "QUOTATION_DOWNLOAD_DEMO=2AUTD"});
   EXPECT_EQ(0, status) << out;
   EXPECT_NE(std::string::npos,
-            out.find(platform::GbkToUtf8("Quotation: the download window's 添加商品 opened the keyboard wizard; its "
-                                         "tree lists 黄金-上海现货, AUTD (ticked)\n")))
+            out.find(platform::GbkToUtf8("Quotation: the download window's 添加商品 opened the keyboard wizard at its "
+                                         "bottom right corner; its tree lists 黄金-上海现货, AUTD (ticked)\n")))
       << out;
 }
