@@ -2,7 +2,9 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <chrono>
+#include <set>
 
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/FormulaMaps.h"
@@ -133,10 +135,13 @@ std::vector<KeyboardRow> SearchKeyboardRows(const CString& upperText, const Keyb
   }
   if (mask & 0x30) {
     std::vector<KeyboardRow> later;
+    // a market's whole range and its kinds' ranges hold the same
+    // instruments: each is listed once, where it is met first
+    std::set<const StockUserInfo*> met;
     for (const std::vector<StockUserInfo*>& run : sources.runs)
       for (StockUserInfo* stock : run) {
         if (stopped()) return {};
-        if (!stock) continue;
+        if (!stock || !met.insert(stock).second) continue;
         const int match = MatchStock(stock, upperText);
         if (match == -1) continue;
         KeyboardRow row;
@@ -544,9 +549,13 @@ CSize CKeyboardDataList::GetPreferredSize() {
   CFont* old = m_font.GetSafeHandle() ? dc.SelectObject(&m_font) : nullptr;
   TEXTMETRIC metrics{};
   dc.GetTextMetrics(&metrics);
+  // wide enough for an instrument's row of a six-character code, a name of
+  // four characters and four digits and a six-letter abbreviation, beside
+  // the scroll bar: nineteen average characters cut such a row off
+  const CSize row = dc.GetTextExtent("AU9999 黄金9999 HJ9999");
   if (old) dc.SelectObject(old);
-  const int width =
-      19 * metrics.tmAveCharWidth + 4 * ::GetSystemMetrics(SM_CYEDGE) + ::GetSystemMetrics(SM_CYVSCROLL) + 26;
+  const int edges = 4 * ::GetSystemMetrics(SM_CYEDGE) + ::GetSystemMetrics(SM_CYVSCROLL);
+  const int width = std::max(19 * int(metrics.tmAveCharWidth) + edges + 26, int(row.cx) + edges + 4);
   return CSize(width, 10 * metrics.tmHeight);
 }
 

@@ -365,6 +365,104 @@ void RunDownloadDemonstration(CDataDownload* window) {
   window->SendMessage(WM_CLOSE);
 }
 
+// Runs the thread's messages as its loop does (the application's key
+// handling first) until `done` holds, at most `seconds`.
+bool PumpAsTheLoopUntil(const std::function<bool()>& done, int seconds) {
+  const DWORD end = ::GetTickCount() + static_cast<DWORD>(seconds) * 1000;
+  MSG message;
+  while (!done() && static_cast<int>(end - ::GetTickCount()) > 0) {
+    if (::PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+      CWinThread* thread = AfxGetThread();
+      if (thread && thread->PreTranslateMessage(&message)) continue;
+      ::TranslateMessage(&message);
+      ::DispatchMessage(&message);
+    } else {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+  }
+  return done();
+}
+
+// For the program's demonstration (QUOTATION_DOWNLOAD_DEMO=2<code>): the
+// window just opened waits for its market list, "添加商品" is pressed, the
+// code is typed key by key into the keyboard wizard it opens and picked
+// there with Enter; the window tells the rows of its tree and closes.
+void RunAddStockDemonstration(CDataDownload* window, const CString& code) {
+  HWND hwnd = window->GetSafeHwnd();
+  auto alive = [hwnd] { return ::IsWindow(hwnd) != FALSE; };
+  if (!PumpUntil([&] { return !alive() || window->HasRoot(); }, 20) || !alive()) return;
+  auto wizard = [] {
+    HWND found = ::FindWindow("CWndKeyboard", nullptr);
+    return found && ::IsWindowVisible(found) ? found : nullptr;
+  };
+  window->SendMessage(WM_COMMAND, MAKEWPARAM(AddStockButton, BN_CLICKED), 0);
+  const bool opened = PumpAsTheLoopUntil([&] { return !alive() || wizard(); }, 10) && alive();
+  HWND tree = ::GetDlgItem(hwnd, TreeId);
+  // the wizard's place: its corner at the bottom right of the window
+  CRect shown, frame;
+  if (opened) ::GetWindowRect(wizard(), &shown);
+  ::GetWindowRect(hwnd, &frame);
+  const bool cornered = opened && shown.right == frame.right && shown.bottom == frame.bottom;
+  auto rows = [&] {
+    CString shown;
+    for (HTREEITEM child = TreeChild(tree, TreeView_GetRoot(tree)); child; child = TreeNext(tree, child)) {
+      char text[64] = {};
+      TVITEM item{};
+      item.mask = TVIF_TEXT;
+      item.hItem = child;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      TreeView_GetItem(tree, &item);
+      shown.AppendFormat("%s%s%s", shown.IsEmpty() ? "" : ", ", text, TreeGetCheck(tree, child) ? " (ticked)" : "");
+    }
+    return shown;
+  };
+  const CString before = rows();
+  // the keys go to the wizard once it has the focus, each after the one
+  // before has been taken
+  auto typing = [&] {
+    const HWND focus = ::GetFocus();
+    return wizard() && focus && (focus == wizard() || ::IsChild(wizard(), focus));
+  };
+  auto typed = [&] {
+    HWND edit = typing() ? ::GetFocus() : nullptr;
+    char text[64] = {};
+    if (edit) ::GetWindowText(edit, text, sizeof text);
+    return CString(text);
+  };
+  if (opened && PumpAsTheLoopUntil(typing, 10)) {
+    for (int i = 0; i < code.GetLength(); ++i) {
+      const char c = code[i];
+      keybd_event(static_cast<BYTE>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c), 0, 0, 0);
+      keybd_event(static_cast<BYTE>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c), 0, KEYEVENTF_KEYUP, 0);
+      PumpAsTheLoopUntil([&] { return typed().GetLength() > i; }, 5);
+    }
+    // Enter once the wizard lists the code first
+    PumpAsTheLoopUntil(
+        [&] {
+          HWND list = wizard() ? ::GetDlgItem(wizard(), 101) : nullptr;
+          char text[256] = {};
+          if (!list || ::SendMessage(list, LB_GETCOUNT, 0, 0) <= 0 ||
+              ::SendMessage(list, LB_GETTEXTLEN, 0, 0) >= LRESULT(sizeof text))
+            return false;
+          ::SendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+          CString first(text);
+          first.Trim();
+          return first.SpanExcluding(" ").CompareNoCase(code) == 0;
+        },
+        10);
+    keybd_event(VK_RETURN, 0, 0, 0);
+    keybd_event(VK_RETURN, 0, KEYEVENTF_KEYUP, 0);
+    PumpAsTheLoopUntil([&] { return !alive() || rows() != before; }, 10);
+  }
+  if (!alive()) return;
+  printf("Quotation: the download window's %s %s the keyboard wizard%s; its tree lists %s\n",
+         platform::GbkToUtf8("添加商品").c_str(), opened ? "opened" : "did not open",
+         cornered ? " at its bottom right corner" : "", platform::GbkToUtf8(rows().GetString()).c_str());
+  fflush(stdout);
+  window->SendMessage(WM_CLOSE);
+}
+
 }  // namespace datadownload_local
 
 using namespace datadownload_local;
@@ -456,6 +554,10 @@ void CDataDownload::ConnectSite() {
 
 BOOL CDataDownload::OnInitDialog() {
   CQelBaseDialog::OnInitDialog();
+  // over the middle of the program, not over its menu in the top left
+  // corner (where the keyboard wizard would not find its place either)
+  HWND main = g_mainWindow ? g_mainWindow : (AfxGetMainWnd() ? AfxGetMainWnd()->GetSafeHwnd() : nullptr);
+  if (main && ::IsWindowVisible(main)) CenterWindow(CWnd::FromHandle(main));
   for (const DownloadKind& kind : Kinds) {
     const int at = static_cast<int>(SendDlgItemMessage(KindList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kind.text)));
     SendDlgItemMessage(KindList, CB_SETITEMDATA, at, kind.code);
@@ -855,6 +957,7 @@ void InstallDataDownload() {
       datadownload::OpenDataDownloadWindow();
       const char* demo = getenv("QUOTATION_DOWNLOAD_DEMO");
       if (demo && *demo == '1' && CDataDownload::Last()) RunDownloadDemonstration(CDataDownload::Last());
+      if (demo && *demo == '2' && CDataDownload::Last()) RunAddStockDemonstration(CDataDownload::Last(), demo + 1);
       return;
     }
     if (before) before(name, parent, argument);

@@ -1,7 +1,14 @@
 #include "quotation/settings/SystemSettings.h"
 
 #include <commctrl.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <string>
+
+#include "platform/winstr.h"
 
 #include "formulary/engine/Expression.h"
 #include "quotation/chart/ChartItems.h"
@@ -13,6 +20,7 @@
 #include "quotation/shell/BlockImport.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/StyleTemplates.h"
 
 using namespace syssettings;
 
@@ -29,11 +37,16 @@ constexpr NumericEdit NumericEdits[] = {{26175, 1, "10"}, {26176, 100, "800"}, {
 constexpr int MultiMinuteEdit = 26172, MultiDayEdit = 26170, ServerTestEdit = 26178;
 
 // Writes a setting line into the current colour scheme (the section the
-// profile's "system" value "ColorTempl.cfg" names); 0 without one.
+// profile's "system" value "ColorTempl.cfg" names); 0 without one. Without
+// one the profile keeps the line, which the next start applies: the user's
+// change is not lost for want of a scheme.
 int WriteTemplateSetting(const CString& key, const CString& value) {
   CWinApp* app = AfxGetApp();
   const CString scheme = app ? app->GetProfileString("system", "ColorTempl.cfg", "") : CString();
-  if (scheme.IsEmpty()) return 0;
+  if (scheme.IsEmpty()) {
+    qshell::KeepSettingLine(key, value);
+    return 0;
+  }
   const CString file = GetSystemPath(FolderKind::Setting) + "ColorTempl.cfg";
   return ::WritePrivateProfileString(scheme, key, value, file) ? 1 : 0;
 }
@@ -106,6 +119,55 @@ BOOL CSysParamSetting::OnInitDialog() {
   for (int id : {26188, 26189, 26190}) FillList(this, id, TableLineChoices);
   FillList(this, 26194, WindowStyleChoices);
   SendMessage(WM_COMMAND, ReloadCommand);
+  if (getenv("QUOTATION_TRACE")) {
+    // the program's tests read what the user sees: each control's value
+    CString shown;
+    std::vector<QelSettingProperty*> items = PageSettings();
+    std::sort(items.begin(), items.end(),
+              [](const QelSettingProperty* a, const QelSettingProperty* b) { return a->number < b->number; });
+    for (const QelSettingProperty* item : items) {
+      CString value;
+      const int id = static_cast<int>(item->number);
+      if (GetSettingControl(item->number) == SettingControl::CheckBox)
+        value.Format("%i", IsDlgButtonChecked(id) == BST_CHECKED ? 1 : 0);
+      else if (GetSettingControl(item->number) == SettingControl::HotKey)
+        value.Format("%d",
+                     static_cast<int>(StoredHotKey(static_cast<WORD>(SendDlgItemMessage(id, HKM_GETHOTKEY, 0, 0)))));
+      else GetDlgItemText(id, value);
+      shown.AppendFormat(" %d=%s", id, static_cast<const char*>(value));
+    }
+    printf("Quotation: the parameter page %u shows%s\n", m_template, platform::GbkToUtf8(shown.GetString()).c_str());
+    fflush(stdout);
+  }
+  if (const char* edits = getenv("QUOTATION_PARAMETER_EDIT")) {
+    // QUOTATION_PARAMETER_EDIT=<id>=<text>,...: the user types each text
+    // into the control of that id that this page has (a list takes the item
+    // that begins with it, a box 1 or 0), then turns to the advanced page,
+    // and from there presses the sheet's OK
+    for (const char* p = edits; *p;) {
+      const char* end = strchr(p, ',');
+      const std::string edit(p, end ? static_cast<size_t>(end - p) : strlen(p));
+      p = end ? end + 1 : p + strlen(p);
+      const size_t equals = edit.find('=');
+      if (equals == std::string::npos) continue;
+      const int id = atoi(edit.c_str());
+      const CString text = platform::Utf8ToGbk(edit.substr(equals + 1)).c_str();
+      if (!GetDlgItem(id)) continue;
+      switch (GetSettingControl(static_cast<uint32_t>(id))) {
+        case SettingControl::DropDown:
+          SendDlgItemMessage(id, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text.GetString()));
+          break;
+        case SettingControl::CheckBox:
+          CheckDlgButton(id, atoi(text) ? BST_CHECKED : BST_UNCHECKED);
+          break;
+        default:
+          SetDlgItemText(id, text);
+      }
+    }
+    CWnd* sheet = GetParent();
+    if (sheet && m_template == BasicPage) sheet->PostMessage(PSM_SETCURSEL, 3, 0);
+    else if (sheet) sheet->PostMessage(PSM_PRESSBUTTON, PSBTN_OK, 0);
+  }
   return TRUE;
 }
 
@@ -141,9 +203,11 @@ void CSysParamSetting::ReloadFromSettings() {
         SetDlgItemText(id, item->value);
         break;
       case SettingControl::DropDown: {
-        // the first item that begins with the text, none when no item does
+        // the first item that begins with the text, none when no item does;
+        // an empty text (none was chosen) chooses none too
         SendDlgItemMessage(id, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
-        SendDlgItemMessage(id, CB_SELECTSTRING, 0, reinterpret_cast<LPARAM>(static_cast<const char*>(item->value)));
+        if (!item->value.IsEmpty())
+          SendDlgItemMessage(id, CB_SELECTSTRING, 0, reinterpret_cast<LPARAM>(static_cast<const char*>(item->value)));
         break;
       }
       case SettingControl::CheckBox:
@@ -243,7 +307,8 @@ INT_PTR RunSystemSettings(CWnd* parent, int startPage) {
   sheet.AddSettingPage(new CSysParamSetting(AdvancedPage, parent), AdvancedPage);
   sheet.AddSettingPage(new CCommonTechSetDlg(parent), CommonIndicatorPage);
   sheet.AddSettingPage(new CTechUnionDlg(nullptr), CombinationPage);
-  sheet.SetStartPage(startPage);
+  // the demonstration's edits begin on the basic parameter page
+  sheet.SetStartPage(getenv("QUOTATION_PARAMETER_EDIT") ? static_cast<int>(BasicPage) : startPage);
   return sheet.DoModal();
 }
 

@@ -61,7 +61,7 @@ class CSystemSetProSheet : public CQVPropertySheetBase {
 
 class CSysParamSetting : public CQVPropertyPageBase {
  public:
-  CSysParamSetting(UINT templateId, CWnd* owner) : CQVPropertyPageBase(templateId, owner) {}
+  CSysParamSetting(UINT templateId, CWnd* owner) : CQVPropertyPageBase(templateId, owner), m_template(templateId) {}
   BOOL OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
@@ -75,6 +75,7 @@ class CSysParamSetting : public CQVPropertyPageBase {
  private:
   // The settings a control of this page edits, last entry first.
   std::vector<QelSettingProperty*> PageSettings();
+  UINT m_template;
 };
 
 // An indicator's row text on the pages: "NAME-description", or the name.

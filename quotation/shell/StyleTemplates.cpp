@@ -14,6 +14,7 @@ namespace qshell {
 
 const char* const ColourTemplateFile = "ColorTempl.cfg";
 const char* const FontTemplateFile = "FontTempl.cfg";
+const char* const KeptSettingsSection = "参数设置";
 
 namespace {
 
@@ -121,6 +122,26 @@ int ApplyStyleTemplates(const char* colour, const char* font, int flags) {
   if (flags & ColourTemplates)
     changed += ApplyScheme(ColourTemplates, colour && *colour ? CString(colour) : current[0]);
   if (flags & FontTemplates) changed += ApplyScheme(FontTemplates, font && *font ? CString(font) : current[1]);
+  return changed;
+}
+
+int KeepSettingLine(const char* key, const char* line) {
+  CWinApp* app = AfxGetApp();
+  return app && key && *key && line && app->WriteProfileString(KeptSettingsSection, key, line) ? 1 : 0;
+}
+
+int ApplyKeptSettings() {
+  CWinApp* app = AfxGetApp();
+  if (!app || !app->m_pszProfileName) return 0;
+  CStringArray keys;
+  if (!::ReadIniKeys(KeptSettingsSection, keys, app->m_pszProfileName)) return 0;
+  CPublicData& data = *GetPublicData();
+  int changed = 0;
+  for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
+    const CString value = app->GetProfileString(KeptSettingsSection, keys[i], "");
+    // only setting lines: the profile keeps no colours
+    if (Number(Fields(value, 1)[0]) == SettingLine && ApplyColourLine(data, value)) ++changed;
+  }
   return changed;
 }
 

@@ -31,4 +31,14 @@ int ApplyShortcutTemplate(const char* name);
 // The scheme names of a kind (1 colours, 2 fonts) into `names`; their number.
 int GetTemplateNames(CStringArray& names, int kind);
 
+// The text settings the user changed while no colour scheme was current
+// have no scheme to go into: the application profile keeps their lines
+// (section KeptSettingsSection, the scheme's key and line), and the start
+// applies them before the schemes, so that a current scheme's own lines
+// still win. KeepSettingLine writes one (1 when written); ApplyKeptSettings
+// applies them all (the number of items changed).
+extern const char* const KeptSettingsSection;  // "参数设置"
+int KeepSettingLine(const char* key, const char* line);
+int ApplyKeptSettings();
+
 }  // namespace qshell

@@ -666,8 +666,10 @@ BOOL CQVControlApp::InitInstance() {
   qshell::LoadResourceLibrary(GetProgramPath());
   CPublicData* data = GetPublicData();
   data->InitProperties();
-  // The page style's colour, font and shortcut-key schemes.
+  // The page style's colour, font and shortcut-key schemes, over the
+  // settings the profile keeps for want of a scheme.
   data->LoadCurrentPageStyle();
+  qshell::ApplyKeptSettings();
   m_nSchemeItems = qshell::ApplyStyleTemplates("", "", qshell::ColourTemplates | qshell::FontTemplates);
   m_bShortcutKeys = qshell::ApplyShortcutTemplate("") != 0;
   qshell::ApplyExRights(static_cast<int>(GetProfileInt("system", "除权设置", 0)), data->chartFlags);

@@ -55,7 +55,9 @@ int OpenKeyboardWizardOnKey(CWnd* window, const MSG* msg) {
   const bool alt = held(VK_MENU), shift = held(VK_SHIFT), ctrl = held(VK_CONTROL);
   char key = 0;
   if (msg->message == WM_CHAR) {
-    if (!alt && !shift && !ctrl && msg->wParam < 128) key = static_cast<char>(msg->wParam);
+    if (alt || shift || ctrl || msg->wParam >= 128) return 0;
+    if (msg->wParam == 0) return qshell::OpenKeyboardWizardAt(window->GetSafeHwnd(), 0) ? 1 : 0;
+    key = static_cast<char>(msg->wParam);
   } else {
     key = qshell::WizardKeyForMessage(msg->message, static_cast<UINT>(msg->wParam), alt, shift, ctrl);
   }

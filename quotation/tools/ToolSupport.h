@@ -37,7 +37,9 @@ CodeInfo RecordCode(const CompileDragData& record);
 // without a frame, else 1.
 int SendDragToFrame(int action, CompileDragData& record);
 // The keyboard wizard for a key-down or character message of a plain
-// letter or digit, opened at `window`; nonzero when it took the key.
+// letter or digit, opened at `window`; nonzero when it took the key. A
+// character message of character 0 (the "添加商品" buttons pass one) opens
+// it with nothing typed yet.
 int OpenKeyboardWizardOnKey(CWnd* window, const MSG* msg);
 // The listed instruments of a kind (a 16-bit code type), in list order.
 std::vector<StockUserInfo*> KindStocks(short type);

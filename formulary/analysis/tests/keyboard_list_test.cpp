@@ -223,3 +223,31 @@ TEST(KeyboardCommands, APeriodCommandIsAPrefixLetterAndADigit) {
 }
 
 }  // namespace
+
+// The program hands a market's whole range and then each kind's range of
+// it: an instrument in two ranges is one row, where it is met first.
+TEST_F(KeyboardList, AnInstrumentInTwoRangesIsListedOnce) {
+  AddInstruments({{0x6101, "AU9999", "黄金9999", "HJ9999"},
+                  {0x6101, "AUTD", "黄金延期", "HJYQ"},
+                  {0x6102, "AGTD", "白银延期", "BYYQ"}});
+  CKeyboardDataList& list = MakeList();
+  QVStockPosition whole, kind;
+  whole.first = 0;
+  whole.count = 3;
+  whole.table = &table_;
+  kind.first = 0;
+  kind.count = 2;
+  kind.table = &table_;
+  std::vector<QVStockPosition*> ranges{&kind, &whole};
+  KeyboardListRecord record{};
+  record.ranges = platform::IdOf(&ranges);
+  ExpressRequest request;
+  request.Init(0x500);
+  request.m_pSecond = &record;
+  list.UpdateData(0x500, request);
+  platform::ReleaseId(&ranges);
+  EXPECT_EQ((std::vector<CString>{"AU9999 黄金9999 HJ9999", "  AUTD 黄金延期 HJYQ"}), Search(list, "AU"));
+  // hits inside a code, listed after the others, once too
+  list.SetSearchText("");
+  EXPECT_EQ((std::vector<CString>{"  AUTD 黄金延期 HJYQ", "  AGTD 白银延期 BYYQ"}), Search(list, "TD"));
+}

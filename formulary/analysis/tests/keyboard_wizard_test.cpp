@@ -347,4 +347,23 @@ TEST_F(KeyboardWizardRequests, TheLibrarysWizardOpensAtThePageWithTheTypedKeyAnd
   platform::ReleaseId(page_.m_hWnd);
 }
 
+// The rows of gold contracts show whole beside the list's scroll bar.
+TEST_F(KeyboardWizard, AnInstrumentsRowShowsWholeInTheList) {
+  AddInstruments(kGold);
+  CWndKeyboard& wizard = Make();
+  Open("AU");
+  CKeyboardDataList& list = wizard.DataList();
+  ASSERT_EQ(2, list.GetCount());
+  CRect client;
+  list.GetClientRect(&client);
+  CClientDC dc(&list);
+  CFont* old = dc.SelectObject(list.GetFont());
+  for (int i = 0; i < list.GetCount(); ++i) {
+    CString text;
+    list.GetText(i, text);
+    EXPECT_LE(1 + dc.GetTextExtent(text).cx, client.Width()) << text.GetString();
+  }
+  dc.SelectObject(old);
+}
+
 }  // namespace

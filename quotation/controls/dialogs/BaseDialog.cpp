@@ -70,6 +70,7 @@ INT_PTR CQelBaseDialog::DoModal() {
   m_stateFlags |= QelContinueModal;
   try {
     if (CreateIndirect(tmpl, CWnd::FromHandle(parent)) && (m_stateFlags & QelContinueModal)) {
+      CentreUnplaced(parent);
       DWORD flags = QelLoopShowOnIdle;
       if (GetStyle() & DS_NOIDLEMSG) flags |= QelLoopNoIdleMsg;
       RunModalLoop(flags);
@@ -87,6 +88,24 @@ INT_PTR CQelBaseDialog::DoModal() {
   m_stateFlags &= ~(QelModalLoop | QelContinueModal);
   if (m_hWnd) DestroyWindow();
   return m_nModalResult;
+}
+
+void CQelBaseDialog::CentreUnplaced(HWND owner) {
+  // A modal dialog whose template gives no place (0, 0) and that its
+  // initialisation left there opens centred on its owner, as a dialog of
+  // the system's modal loop does, not over the owner's top left corner.
+  if (!m_hWnd || (GetStyle() & WS_CHILD)) return;
+  HWND root = owner ? ::GetAncestor(owner, GA_ROOT) : nullptr;
+  POINT origin{0, 0};
+  if (root) ::ClientToScreen(root, &origin);
+  CRect place;
+  GetWindowRect(&place);
+  if (place.left != origin.x || place.top != origin.y) return;
+  CenterWindow(root && ::IsWindowVisible(root) ? CWnd::FromHandle(root) : nullptr);
+  GetWindowRect(&place);
+  if (place.left < 0 || place.top < 0)
+    SetWindowPos(nullptr, place.left < 0 ? 0 : place.left, place.top < 0 ? 0 : place.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 int CQelBaseDialog::RunModalLoop(DWORD flags) {

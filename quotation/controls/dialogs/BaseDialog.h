@@ -52,6 +52,9 @@ class CQelBaseDialog : public CDialog {
 
   int RunModalLoop(DWORD flags);
   void EndModalLoop(int result);
+  // Centres the dialog on `owner` when its template and its initialisation
+  // left it at the owner's top left corner (DoModal, before it shows).
+  void CentreUnplaced(HWND owner);
   // Ends the dialog: the own modal loop when it runs, else as CDialog does.
   void EndDialog(int result);
   // "<module file name>-<help id>".

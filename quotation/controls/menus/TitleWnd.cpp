@@ -108,8 +108,18 @@ void CSysButtonDlg::Paint() {
       ::DrawIconEx(dc.m_hDC, x + 7, 4, icon, 21, 21, 0, nullptr, DI_NORMAL);
     dc.SetTextColor(0x0A64C8);
     dc.SetBkMode(TRANSPARENT);
+    // the title ends before the buttons and before any other window the
+    // program put beside them (the market bar), with "..." when it is
+    // longer than that
     CRect text(iconBox.right + 5, 0, w - SysButtonsWidth, h);
-    dc.DrawText(title, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+    for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+      if (!::IsWindowVisible(child)) continue;
+      CRect place;
+      ::GetWindowRect(child, &place);
+      ScreenToClient(&place);
+      if (place.left > text.left && place.left - 4 < text.right) text.right = place.left - 4;
+    }
+    dc.DrawText(title, &text, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS);
     if (oldFont) ::SelectObject(dc.m_hDC, oldFont);
     paint.BitBlt(0, 0, w, h, &dc, 0, 0, SRCCOPY);
   }

@@ -132,3 +132,42 @@ TEST(BaseDialog, AHelpStripClickPinsTheHelpTextAndNotesAMissingKey) {
   EXPECT_EQ(CQVDataTip::VisibleTip(), nullptr) << "destroying the dialog hides the tip";
 }
 }  // namespace
+
+namespace {
+// A dialog of the own modal loop whose template gives no place opens
+// centred on its owner, not over the owner's top left corner; one its
+// initialisation placed stays there.
+class Placed : public Scripted {
+ public:
+  CPoint moveTo{-1, -1};
+  CRect shown;
+
+ protected:
+  BOOL OnInitDialog() override {
+    const BOOL result = Scripted::OnInitDialog();
+    if (moveTo.x >= 0) SetWindowPos(nullptr, moveTo.x, moveTo.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    return result;
+  }
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_APP) GetWindowRect(&shown);
+    return Scripted::WindowProc(message, wParam, lParam);
+  }
+};
+
+TEST(BaseDialog, AModalDialogWithoutAPlaceOpensCentredOnItsOwner) {
+  CWnd owner;
+  ASSERT_TRUE(
+      owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_POPUP | WS_VISIBLE, 100, 50, 900, 700, nullptr, nullptr));
+  Placed centred;
+  centred.m_pParentWnd = &owner;
+  EXPECT_EQ(IDOK, centred.DoModal());
+  EXPECT_EQ(100 + 450, centred.shown.CenterPoint().x) << "across the owner";
+  EXPECT_NEAR(50 + 350, centred.shown.CenterPoint().y, 1);
+  Placed moved;
+  moved.m_pParentWnd = &owner;
+  moved.moveTo = CPoint(20, 30);
+  EXPECT_EQ(IDOK, moved.DoModal());
+  EXPECT_EQ(CPoint(20, 30), moved.shown.TopLeft());
+  owner.DestroyWindow();
+}
+}  // namespace

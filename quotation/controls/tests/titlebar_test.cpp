@@ -146,3 +146,27 @@ TEST_F(Caption, TheTitleIsPaintedInItsColourBesideTheButtons) {
   EXPECT_EQ(platform::test::WindowPixel(sys.m_hWnd, 3, 3), RGB(0x33, 0x33, 0x33));
 }
 }  // namespace
+
+namespace {
+// A title longer than the room beside a window the program put in the
+// caption (the market bar) stops before that window and shows nowhere
+// right of it.
+TEST_F(Caption, ALongTitleStopsBeforeAWindowBesideTheButtons) {
+  main->SetWindowText("Quotation 行情分析 - [技术分析-走势图与K线图] 技术分析-走势图与K线图");
+  CSysButtonDlg& sys = title.m_sysButtons;
+  sys.SetWindowPos(nullptr, 0, 0, 600, 30, SWP_NOMOVE | SWP_NOZORDER);
+  CStatic bar;
+  ASSERT_TRUE(bar.Create("", WS_CHILD | WS_VISIBLE, CRect(430, 5, 480, 25), &sys));
+  sys.Invalidate();
+  sys.UpdateWindow();
+  Pump();
+  int titledBefore = 0, titledAfter = 0;
+  for (int y = 2; y < 28; y++) {
+    for (int x = 300; x < 426; x++) titledBefore += platform::test::WindowPixel(sys.m_hWnd, x, y) == 0x0A64C8;
+    for (int x = 480; x < 600 - 74; x++) titledAfter += platform::test::WindowPixel(sys.m_hWnd, x, y) == 0x0A64C8;
+  }
+  EXPECT_GT(titledBefore, 0) << "the title runs up to the window";
+  EXPECT_EQ(0, titledAfter) << "nothing of it right of the window";
+  bar.DestroyWindow();
+}
+}  // namespace

@@ -176,3 +176,28 @@ TEST_F(CommonIndicators, CancelKeepsTheListAndAnEmptyChoiceClearsIt) {
   EXPECT_TRUE(CommonList().empty());
   for (int i = 0; i < 4; ++i) EXPECT_FALSE(Marked(i)) << i;
 }
+
+// Each row shows whole in its list: an indicator with a seven-character
+// description, in the left list with its "*", fits beside the row's picture
+// and the scroll bar, in the list's font.
+TEST_F(CommonIndicators, EveryRowShowsItsTextWholeInItsList) {
+  formulas_[1]->SetDescription("平滑异同平均线");
+  CPublicData::CommonIndicatorCallback(values_[1], 0, 0, '+');
+  std::vector<std::string> cut;
+  EXPECT_EQ(IDCANCEL, Run(
+                          [&](CCommonTechSetDlg& page) {
+                            for (CListBox* list : {&page.AllRows(), &page.ChosenRows()}) {
+                              CRect client;
+                              list->GetClientRect(&client);
+                              CClientDC dc(list);
+                              CFont* old = dc.SelectObject(list->GetFont());
+                              for (const std::string& row : Rows(*list))
+                                if (18 + dc.GetTextExtent(row.c_str()).cx > client.Width())
+                                  cut.push_back(row + " in " + std::to_string(client.Width()));
+                              dc.SelectObject(old);
+                            }
+                            EXPECT_EQ(RowOf(page.AllRows(), "MACD-平滑异同平均线*") >= 0, true);
+                          },
+                          IDCANCEL));
+  EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
+}

@@ -17,6 +17,7 @@
 #include "quotation/foundation/tests/support.h"
 #include "quotation/settings/SystemSettings.h"
 #include "quotation/shell/BlockImport.h"
+#include "quotation/shell/StyleTemplates.h"
 
 namespace {
 
@@ -160,5 +161,47 @@ TEST_F(SystemSettings, TheParameterPagesShowAndStoreTheSettingsOfTheirControls) 
               ::SendMessage(sheet, WM_COMMAND, IDCANCEL, 0);
             }));
   EXPECT_EQ(CString("25"), Setting(26170)->value);
+  qshell::SetSystemSettingsRunner(nullptr);
+}
+
+// Without a current colour scheme the stored settings have no scheme to go
+// into: the profile keeps them, and applying what it keeps (as the start
+// does) brings them back over the built-in values. The window style's
+// empty text, kept so, shows as no choice again, not as the list's second
+// item.
+TEST_F(SystemSettings, WithoutAColourSchemeTheProfileKeepsTheStoredSettingsForTheNextStart) {
+  InstallSystemSettings();
+  EXPECT_EQ(IDOK, Run(BasicPage, [&](HWND sheet) {
+              ::SendMessage(t::FindControl(sheet, 26187), CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                            reinterpret_cast<LPARAM>("3*3"));
+              SetText(sheet, 26175, "12");
+              Show(sheet, 3);
+              ::SendMessage(t::FindControl(sheet, 26217), BM_SETCHECK, BST_UNCHECKED, 0);
+              ::SendMessage(sheet, WM_COMMAND, IDOK, 0);
+            }));
+  EXPECT_EQ(std::string::npos, ReadFileBytes(folder_.Native("Setting/ColorTempl.cfg")).find('['))
+      << "no scheme is written";
+  // the next start: the built-in values, then what the profile kept
+  size_t i = 0;
+  for (QelSettingProperty* item : GetPublicData()->GetSettingList()) item->value = saved_[i++];
+  EXPECT_GE(qshell::ApplyKeptSettings(), 4);
+  const struct {
+    uint32_t number;
+    const char* value;
+  } kept[] = {{26187, "3*3"}, {26175, "12"}, {26217, "0"}, {26194, ""}, {26211, "1"}};
+  for (const auto& k : kept) EXPECT_EQ(CString(k.value), Setting(k.number)->value) << k.number;
+  std::string grid;
+  int windowStyle = 0;
+  bool saveLayout = true;
+  EXPECT_EQ(IDCANCEL, Run(BasicPage, [&](HWND sheet) {
+              grid = t::Text(t::FindControl(sheet, 26187));
+              windowStyle = static_cast<int>(::SendMessage(t::FindControl(sheet, 26194), CB_GETCURSEL, 0, 0));
+              Show(sheet, 3);
+              saveLayout = ::SendMessage(t::FindControl(sheet, 26217), BM_GETCHECK, 0, 0) == BST_CHECKED;
+              ::SendMessage(sheet, WM_COMMAND, IDCANCEL, 0);
+            }));
+  EXPECT_EQ("3*3", grid);
+  EXPECT_EQ(CB_ERR, windowStyle);
+  EXPECT_FALSE(saveLayout);
   qshell::SetSystemSettingsRunner(nullptr);
 }

@@ -5571,3 +5571,51 @@ TEST_F(ProgramTest, TheChartPagesTradeDetailAndPriceTableCommandsShowItsInstrume
         << out.substr(answer, 100);
   }
 }
+
+// The user changes the parameter pages of "系统设置" on a fresh folder (no
+// colour scheme is current) and presses OK: the next start shows the
+// changes on the pages, the numbers out of range put right.
+TEST_F(ProgramTest, TheSystemSettingsParameterPagesKeepTheUsersChangesAcrossARestart) {
+  auto pages = [](const std::string& out) {
+    std::string shown;
+    for (const char* page :
+         {"Quotation: the parameter page 294 shows ", "Quotation: the parameter page 10102 shows "}) {
+      const size_t at = out.rfind(page);
+      if (at == std::string::npos) return std::string();
+      shown += out.substr(at + strlen(page), out.find('\n', at) - at - strlen(page)) + " ";
+    }
+    return shown;
+  };
+  int status = 0;
+  const std::string first =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30011",
+                    "QUOTATION_PARAMETER_EDIT=26187=3*3,26165=0,26175=7,26170=15,26217=0,26178=5"});
+  EXPECT_EQ(0, status) << first;
+  const std::string before = pages(first);
+  ASSERT_NE(std::string::npos, before.find(" 26187=2*2 ")) << first;
+  ASSERT_NE(std::string::npos, before.find(" 26217=1 ")) << first;
+  const std::string next =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30011", "QUOTATION_PARAMETER_EDIT="});
+  EXPECT_EQ(0, status) << next;
+  const std::string after = pages(next.substr(first.size()));
+  for (const char* kept :
+       {"26165=1 ", " 26175=7 ", " 26187=3*3 ", " 26194= ", " 26170=15 ", " 26178=5 ", " 26217=0 ", " 26211=1 "})
+    EXPECT_NE(std::string::npos, (" " + after).find(kept)) << kept << "\n" << after;
+  EXPECT_EQ(15, static_cast<int>(
+                    GetPrivateProfileIntA("多日线天数", "多日线天数", 0, (bin_ + "Setting/Orionel.ini").c_str())));
+}
+
+// "添加商品" of the data download window opens the keyboard wizard with
+// nothing typed, at the window's bottom right corner (the window opens over
+// the middle of the program); the code typed there and picked with Enter
+// joins the window's tree, ticked for the download.
+TEST_F(ProgramTest, TheDataDownloadWindowsAddButtonOpensTheKeyboardWizardWhosePickJoinsItsTree) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30036", "QUOTATION_DOWNLOAD_DEMO=2AUTD"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos,
+            out.find(platform::GbkToUtf8("Quotation: the download window's 添加商品 opened the keyboard wizard at its "
+                                         "bottom right corner; its tree lists 黄金-上海现货, AUTD (ticked)\n")))
+      << out;
+}
