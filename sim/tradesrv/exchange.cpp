@@ -193,6 +193,10 @@ std::vector<CustomerSetting> DemoCustomers() {
 Exchange::Exchange(ExchangeConfig cfg) : cfg_(std::move(cfg)), market_(cfg_.seed) {
   if (!simmarket::ParseSections(cfg_.sections, &sections_))
     simmarket::ParseSections(simmarket::DefaultSections(), &sections_);
+  if (!simmarket::ParseSections(cfg_.deliverySections, &delivery_))
+    simmarket::ParseSections(kDefaultDeliverySections, &delivery_);
+  if (!simmarket::ParseSections(cfg_.middleSections, &middle_))
+    simmarket::ParseSections(kDefaultMiddleSections, &middle_);
   for (const CustomerSetting& s : cfg_.customers) {
     Customer c;
     c.setting = s;
@@ -306,8 +310,9 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   }
   if (code == "2012" && customers_.count(user)) {
     const Customer& c = customers_[user];
-    *answer = AnswerHead(kOk, "查询成功") + "member_no=M001\nmember_id=M001\nacct_no=" + user + "\ncust_id=C" + user +
-              "\ncust_abbr=" + c.setting.name + "\n";
+    // The customer is named by its ten-digit number, as its records are.
+    *answer = AnswerHead(kOk, "查询成功") + "member_no=M001\nmember_id=M001\nacct_no=" + c.setting.account +
+              "\ncust_id=" + c.setting.account + "\ncust_abbr=" + c.setting.name + "\n";
     return true;
   }
   // The risk degree as the broadcast tells it, and the risk notices, of
@@ -388,9 +393,17 @@ std::string Exchange::Place(const std::string& code, const std::string& user,
   if ((o.bs != "b" && o.bs != "s") || o.amount <= 0) return Refusal(kRefused, "委托数量或买卖方向有误");
   if ((spot && inst->marketId != "00") || (!spot && !forward && inst->marketId != "02"))
     return Refusal(kRefused, "合约" + instId + "不能以此交易方式委托");
-  // Outside the trading sections the market takes no orders; delivery and
-  // middle applications are taken at any time.
-  if (!delivery && !simmarket::InSections(sections_, minute))
+  // What the instrument's state takes: orders of the spot and forward
+  // markets in continuous trading; deferred opens and closes then and in
+  // the delivery applications' window; a delivery application in its
+  // window, a middle one in its own.
+  const std::string state = StateOf(*inst, minute);
+  const bool trading = state == simmarket::kStateTrading;
+  if (o.kind == 8 && state != kStateDelivery)
+    return Refusal(kRefused, "合约" + instId + "不在交收申报时段，不能申报");
+  if (o.kind == 9 && state != kStateMiddle)
+    return Refusal(kRefused, "合约" + instId + "不在中立仓申报时段，不能申报");
+  if (!delivery && !trading && !((o.kind == 3 || o.kind == 4) && state == kStateDelivery))
     return Refusal(kRefused, "合约" + instId + "不在交易时段，不能委托");
   if (!delivery) {
     const long ticks = simmarket::Market::Ticks(*inst, o.price);
@@ -530,10 +543,12 @@ std::string Exchange::Cancel(const std::string& user, const std::map<std::string
 
 void Exchange::Step(int minute, std::vector<Push>* pushes) {
   std::lock_guard<std::mutex> g(mu_);
-  const char* state = simmarket::TradingState(sections_, minute);
-  if (state_ != state) {
-    state_ = state;
-    for (const simmarket::Instrument& inst : market_.Instruments()) pushes->push_back({"", StatePush(inst, state)});
+  for (const simmarket::Instrument& inst : market_.Instruments()) {
+    const char* state = StateOf(inst, minute);
+    std::string& told = told_[inst.id];
+    if (told == state) continue;
+    told = state;
+    pushes->push_back({"", StatePush(inst, state)});
   }
   if (!simmarket::InSections(sections_, minute)) return;
   market_.Step();
@@ -550,8 +565,15 @@ void Exchange::Quotes(std::vector<Push>* pushes) {
 
 void Exchange::States(int minute, std::vector<Push>* pushes) {
   std::lock_guard<std::mutex> g(mu_);
-  const char* state = simmarket::TradingState(sections_, minute);
-  for (const simmarket::Instrument& inst : market_.Instruments()) pushes->push_back({"", StatePush(inst, state)});
+  for (const simmarket::Instrument& inst : market_.Instruments())
+    pushes->push_back({"", StatePush(inst, StateOf(inst, minute))});
+}
+
+const char* Exchange::StateOf(const simmarket::Instrument& inst, int minute) const {
+  if (simmarket::InSections(sections_, minute)) return simmarket::kStateTrading;
+  if (inst.marketId == "02" && simmarket::InSections(delivery_, minute)) return kStateDelivery;
+  if (inst.marketId == "02" && simmarket::InSections(middle_, minute)) return kStateMiddle;
+  return simmarket::kStateResting;
 }
 
 void Exchange::Deliveries(std::vector<Push>* pushes) {
@@ -601,6 +623,11 @@ std::string Exchange::RiskPush(const std::string& user, const Customer& c) const
 void Exchange::SetSections(const std::vector<simmarket::Section>& sections) {
   std::lock_guard<std::mutex> g(mu_);
   sections_ = sections;
+}
+
+void Exchange::SetApplicationSections(bool delivery, const std::vector<simmarket::Section>& sections) {
+  std::lock_guard<std::mutex> g(mu_);
+  (delivery ? delivery_ : middle_) = sections;
 }
 
 std::string Exchange::StatePush(const simmarket::Instrument& inst, const char* state) {
@@ -658,7 +685,8 @@ std::string Exchange::CustomerInfo(const std::string& user, const std::map<std::
   const double margin = PositionMargin(c);
   std::ostringstream a;
   a << AnswerHead(kOk, "查询成功");
-  a << "@if req.qry_cust_info=1\nc_acct_no=" << user << "\nc_cust_id=C" << user << "\nc_cust_abbr=" << c.setting.name
+  a << "@if req.qry_cust_info=1\nc_acct_no=" << c.setting.account << "\nc_cust_id=" << c.setting.account
+    << "\nc_cust_abbr=" << c.setting.name
     << "\nc_acct_type=1\nc_acct_stat=1\nc_branch_id=B0001\ncust_bank_name=演示银行\n@endif\n";
   a << "@if req.qry_fund=1\nf_currency_id=CNY\nf_curr_bal=" << Money(c.balance)
     << "\nf_can_use_bal=" << Money(CanUse(c)) << "\nf_can_get_bal=" << Money(CanUse(c))

@@ -506,7 +506,14 @@ void Server::ServeShort(std::shared_ptr<Conn> c, std::string frame) {
                        &text);
       desk = "pledges";
     } else if (fixingCode) {
-      fixing_->Handle(h.transCode, reqPairs, &text);
+      // The desk keeps what a customer asks for (the order continuation)
+      // under the customer number the request names: a request that names
+      // the session's customer by its login id names the same customer.
+      std::map<std::string, std::string> asked = reqPairs;
+      const std::vector<std::string> own = exchange_ ? exchange_->OwnNumbers(user) : std::vector<std::string>();
+      auto acct = asked.find("acct_no");
+      if (acct != asked.end() && own.size() > 1 && acct->second == own[1]) acct->second = own[0];
+      fixing_->Handle(h.transCode, asked, &text);
       desk = "fixing";
     } else {
       takes_->Handle(h.transCode, user, reqPairs, &text);
@@ -830,6 +837,13 @@ std::string Server::Command(const std::string& line) {
     if (w.size() != 2 || !simmarket::ParseSections(w[1], &sections)) return "ERR sections HHMM-HHMM,...";
     exchange_->SetSections(sections);
     return "OK sections " + w[1];
+  }
+  if (cmd == "delivery" || cmd == "middle") {
+    if (!exchange_) return "ERR no exchange";
+    std::vector<simmarket::Section> sections;
+    if (w.size() != 2 || !simmarket::ParseSections(w[1], &sections)) return "ERR " + cmd + " HHMM-HHMM,...";
+    exchange_->SetApplicationSections(cmd == "delivery", sections);
+    return "OK " + cmd + " " + w[1];
   }
   if (cmd == "reply") {
     if (w.size() != 2 || (w[1] != "plain" && w[1] != "gzip" && w[1] != "des" && w[1] != "des3"))
