@@ -338,8 +338,15 @@ TEST_F(ExchangeTest, EachStateTakesItsOwnOrdersAndApplications) {
       const bool spot = c == "4011", application = c >= "4045";
       const std::string before = srv_.Cmd("state demo01");
       Reply r = Ask(code, "demo01",
-                    Order(code, c == "4043" ? "s" : "b", application ? "" : c == "4043" ? "1" : "0",
-                          application ? "0" : spot ? "598.80" : c == "4043" ? "660.00" : "540.00", 1, spot ? "Au99.99" : "Au(T+D)"));
+                    Order(code, c == "4043" ? "s" : "b",
+                          application   ? ""
+                          : c == "4043" ? "1"
+                                        : "0",
+                          application   ? "0"
+                          : spot        ? "598.80"
+                          : c == "4043" ? "660.00"
+                                        : "540.00",
+                          1, spot ? "Au99.99" : "Au(T+D)"));
       if (std::string(st.takes).find(code) != std::string::npos) {
         EXPECT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
         ASSERT_EQ(Ask("4061", "demo01", {{"acct_no", "demo01"}, {"cancel_order_no", r.pairs["order_no"]}}).code,

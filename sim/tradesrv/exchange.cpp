@@ -399,10 +399,8 @@ std::string Exchange::Place(const std::string& code, const std::string& user,
   // window, a middle one in its own.
   const std::string state = StateOf(*inst, minute);
   const bool trading = state == simmarket::kStateTrading;
-  if (o.kind == 8 && state != kStateDelivery)
-    return Refusal(kRefused, "合约" + instId + "不在交收申报时段，不能申报");
-  if (o.kind == 9 && state != kStateMiddle)
-    return Refusal(kRefused, "合约" + instId + "不在中立仓申报时段，不能申报");
+  if (o.kind == 8 && state != kStateDelivery) return Refusal(kRefused, "合约" + instId + "不在交收申报时段，不能申报");
+  if (o.kind == 9 && state != kStateMiddle) return Refusal(kRefused, "合约" + instId + "不在中立仓申报时段，不能申报");
   if (!delivery && !trading && !((o.kind == 3 || o.kind == 4) && state == kStateDelivery))
     return Refusal(kRefused, "合约" + instId + "不在交易时段，不能委托");
   if (!delivery) {

@@ -725,9 +725,9 @@ std::string WalkOutcome(const std::string& out, int step) {
 // of the storage sold spot without a warning, an order beyond the price
 // limits stopped by the client, a close of a position the customer does not
 // hold refused by the exchange with its reason kept among the prompts, two
-// resting orders cancelled at once, a delivery and a neutral application, a
-// pre-order kept and sent by hand, a quick order and a lot of silver; then
-// the storage page.
+// resting orders cancelled at once, a delivery and a neutral application
+// refused while the market trades, a pre-order kept and sent by hand, a
+// quick order and a lot of silver; then the storage page.
 TEST_F(CustomerSession, TheOrderFlowsBeyondTheFirstOrderAgainstTheExchange) {
   ASSERT_TRUE(StartExchange({"--tick-rate", "4"}));
   const char* const walk =
@@ -751,8 +751,8 @@ TEST_F(CustomerSession, TheOrderFlowsBeyondTheFirstOrderAgainstTheExchange) {
       {5, "order ", "status o kind 3 side 1 price 541.00"},
       {6, "order ", "status o kind 3 side 1 price 541.50"},
       {7, "no working order left", ""},
-      {9, "order ", "status o kind 8 side 1"},
-      {10, "order ", "status o kind 9 side 2"},
+      {9, "prompt \"下单失败\": 提示信息：合约Au(T+D)不在交收申报时段，不能申报", ""},
+      {10, "prompt \"下单失败\": 提示信息：合约Au(T+D)不在中立仓申报时段，不能申报", ""},
       {11, "pre-order ", "kind 3 state 0"},
       {12, "order ", "status o kind 3 side 1 price 542.00"},
       {13, "order ", "status c kind 3 side 1"},
@@ -769,15 +769,14 @@ TEST_F(CustomerSession, TheOrderFlowsBeyondTheFirstOrderAgainstTheExchange) {
       << out;
 
   // What the exchange holds: a lot closed and one bought quickly, the
-  // silver lot, a kilogram sold, the two cancelled orders and the three
-  // applications and the pre-order still working; the refused orders got
-  // no number.
+  // silver lot, a kilogram sold, the two cancelled orders and the
+  // pre-order still working; the refused orders got no number.
   const std::string after = shelltest::Control(control, "state demo01");
   EXPECT_EQ(SessionField(after, "posi"), "Ag(T+D):1/0,Au(T+D):2/0") << after;
   EXPECT_EQ(SessionField(after, "stor"), "Au:1000") << after;
-  EXPECT_EQ(SessionField(after, "orders"), "9") << after;
+  EXPECT_EQ(SessionField(after, "orders"), "7") << after;
   EXPECT_EQ(SessionField(after, "cancelled"), "2") << after;
-  EXPECT_EQ(SessionField(after, "working"), "3") << after;
+  EXPECT_EQ(SessionField(after, "working"), "1") << after;
   EXPECT_EQ(SessionField(after, "matches"), "4") << after;
   const std::string log = server.Log();
   EXPECT_EQ(CountOf(log, "code=4047 "), 0) << "the neutral sale is 4048";
@@ -786,21 +785,31 @@ TEST_F(CustomerSession, TheOrderFlowsBeyondTheFirstOrderAgainstTheExchange) {
 }
 
 // Outside the trading sections the exchange refuses an order, and the
-// customer finds its reason among the prompts; a delivery application is
-// still taken.
+// customer finds its reason among the prompts, for a pre-order sent by
+// hand too; in the neutral applications' window a delivery application is
+// refused with its reason and a neutral one taken.
 TEST_F(CustomerSession, AnOrderOfAClosedMarketIsRefusedWithItsReason) {
-  ASSERT_TRUE(StartExchange({"--sections", ClosedSections()}));
+  const std::string closed = ClosedSections();
+  ASSERT_TRUE(StartExchange({"--sections", closed, "--delivery-sections", closed, "--middle-sections", "0000-2400"}));
   const ClientRun run = RunClient(dir, bin, server.Port(),
-                                  "CORVANE_DEMO_ORDERS=Au(T+D),b,open,ask+5,1;defermode;Au(T+D),b,delivery,-,1", 120);
+                                  "CORVANE_DEMO_ORDERS=Au(T+D),b,open,ask+5,1;defermode;Au(T+D),b,delivery,-,1;"
+                                  "Au(T+D),s,neutral,-,1;pre:Au(T+D),b,defer+open,542.00,1;sendpre",
+                                  150);
   const std::string& out = run.out;
   ASSERT_EQ(run.status, 0) << out;
-  EXPECT_EQ(WalkOutcome(out, 1),
-            platform::GbkToUtf8("prompt \"下单失败\": 提示信息：合约Au(T+D)不在交易时段，不能委托  "))
+  const std::string refused = platform::GbkToUtf8("prompt \"下单失败\": 提示信息：合约Au(T+D)不在交易时段，不能委托  ");
+  EXPECT_EQ(WalkOutcome(out, 1), refused) << out;
+  EXPECT_EQ(WalkOutcome(out, 3),
+            platform::GbkToUtf8("prompt \"下单失败\": 提示信息：合约Au(T+D)不在交收申报时段，不能申报  "))
       << out;
-  EXPECT_EQ(WalkOutcome(out, 3).compare(0, 6, "order "), 0) << out;
-  EXPECT_NE(WalkOutcome(out, 3).find("status o kind 8 side 1"), std::string::npos) << out;
+  EXPECT_EQ(WalkOutcome(out, 4).compare(0, 6, "order "), 0) << out;
+  EXPECT_NE(WalkOutcome(out, 4).find("status o kind 9 side 2"), std::string::npos) << out;
+  EXPECT_NE(WalkOutcome(out, 5).find("kind 3 state 0"), std::string::npos) << out;
+  // The pre-order sent by hand is refused as the order was, its reason kept.
+  EXPECT_EQ(WalkOutcome(out, 6), refused) << out;
   const std::string after = shelltest::Control(control, "state demo01");
   EXPECT_EQ(SessionField(after, "orders"), "1") << after;
+  EXPECT_EQ(SessionField(after, "working"), "1") << after;
   EXPECT_EQ(SessionField(after, "posi"), "Au(T+D):2/0") << after;
 }
 
