@@ -24,6 +24,7 @@
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/TipsStore.h"
 #include "client/panels/BriskBuyDlg.h"
+#include "client/panels/ConDlg.h"
 #include "client/panels/MainPanelSet.h"
 #include "client/panels/MultiQtDlg.h"
 #include "client/panels/PreOrderFlowDlg.h"
@@ -513,8 +514,83 @@ double WalkPrice(const std::string& rule, const InstKey& key) {
   return std::atof(rule.c_str());
 }
 
+// The conditional-order window's size, in its template's units.
+constexpr int kConditionWidthUnits = 300, kConditionHeightUnits = 170;
+
+bool IsConditionItem(const std::string& item) {
+  return item.compare(0, 6, "timed:") == 0 || item.compare(0, 5, "stop:") == 0;
+}
+
+// A price of the walk typed as the panels show it, without thousands marks.
+std::string WalkPriceText(const std::string& rule, const InstKey& key) {
+  std::string price = FormatInstPrice(WalkPrice(rule, key), key.instId);
+  price.erase(std::remove(price.begin(), price.end(), ','), price.end());
+  return price;
+}
+
+// An item of the conditional-order window (panel 13), entered on its page
+// as the user does: "timed:INST,SIDE,KIND,PRICE,LOTS,SECONDS" an order of
+// the timed page triggered SECONDS from now (kind open or close);
+// "stop:INST,long|short,PROFIT,LOSS,LOTS" the take-profit and stop-loss
+// page for a held position, each price by the walk's rules or "-" for none.
+bool EnterConditionItem(CCorvaneDlg* main, const std::string& item) {
+  const bool timed = item.compare(0, 6, "timed:") == 0;
+  const std::vector<std::string> f = Split(item.substr(item.find(':') + 1), ',');
+  if (f.size() != (timed ? 6u : 5u)) {
+    std::printf("Corvane: walk: bad item \"%s\"\n", item.c_str());
+    return true;
+  }
+  const InstKey key(f[0]);
+  QuoteRecord quote;
+  quote.key = key;
+  if (!CQuoteCache::Instance().FindQuote(quote) || quote.GetField(QuoteRecord::kAsk1) <= 0) return false;
+  CConDlg& con = main->GetConditionOrders();
+  if (!con.GetSafeHwnd()) return false;
+  ShowPage(main, kConditionPanelKind);
+  // A layout without the window: it is shown over the main window, as a
+  // panel the user takes out.
+  if (!dynamic_cast<CMyTabCtrl*>(con.GetParent()) && !con.IsWindowVisible()) {
+    CRect rc;
+    main->GetClientRect(&rc);
+    CRect size(0, 0, kConditionWidthUnits, kConditionHeightUnits);
+    ::MapDialogRect(con.GetSafeHwnd(), &size);
+    ::SetWindowPos(con.GetSafeHwnd(), HWND_TOP, rc.left + 40, rc.top + 60, size.Width(), size.Height(), SWP_SHOWWINDOW);
+  }
+  CConPageDlg& page = timed ? static_cast<CConPageDlg&>(con.GetTimedPage()) : con.GetStopPage();
+  con.GetTabCtrl().ActivateTab(&page);
+  page.SelectInst(key);
+  HWND wnd = page.GetSafeHwnd();
+  TypeIntoSpin(wnd, IDC_CON_AMOUNT, f[4]);
+  if (timed) {
+    platform::test::Click(platform::test::FindControl(wnd, f[1] == "s" ? kSellButtonId : kBuyButtonId));
+    platform::test::Click(platform::test::FindControl(wnd, f[2] == "close" ? kCloseButtonId : kOpenButtonId));
+    TypeIntoSpin(wnd, IDC_CON_PRICE, WalkPriceText(f[3], key));
+    const std::time_t at = std::time(nullptr) + std::atoi(f[5].c_str());
+    std::tm tm{};
+    localtime_r(&at, &tm);
+    TypeIntoSpin(wnd, IDC_CON_HOUR, std::to_string(tm.tm_hour));
+    TypeIntoSpin(wnd, IDC_CON_MINUTE, std::to_string(tm.tm_min));
+    TypeIntoSpin(wnd, IDC_CON_SECOND, std::to_string(tm.tm_sec));
+    std::printf("Corvane: walk: timed order %s side %s kind %s price %s lots %s at %02d:%02d:%02d\n", f[0].c_str(),
+                f[1].c_str(), f[2].c_str(), WalkPriceText(f[3], key).c_str(), f[4].c_str(), tm.tm_hour, tm.tm_min,
+                tm.tm_sec);
+  } else {
+    platform::test::Click(platform::test::FindControl(wnd, f[1] == "short" ? IDC_CON_SHORT : IDC_CON_LONG));
+    const std::string profit = f[2] == "-" ? "0" : WalkPriceText(f[2], key);
+    const std::string loss = f[3] == "-" ? "0" : WalkPriceText(f[3], key);
+    TypeIntoSpin(wnd, IDC_CON_PROFIT_PRICE, profit);
+    TypeIntoSpin(wnd, IDC_CON_LOSS_PRICE, loss);
+    std::printf("Corvane: walk: stop orders of the %s position of %s, take profit %s, stop loss %s, lots %s\n",
+                f[1].c_str(), f[0].c_str(), profit.c_str(), loss.c_str(), f[4].c_str());
+  }
+  std::fflush(stdout);
+  platform::test::Click(platform::test::FindControl(wnd, IDOK));
+  return true;
+}
+
 // Enters one item of the walk; false when it cannot be entered yet.
 bool EnterWalkItem(CCorvaneDlg* main, const std::string& item) {
+  if (IsConditionItem(item)) return EnterConditionItem(main, item);
   if (item == "defermode") {
     // The trade options' "show the delivery kinds", as their page saves it.
     CConfigMgr::Instance().m_ShowDeferMode = true;
@@ -647,6 +723,21 @@ bool DriveOrders(CCorvaneDlg* main) {
     outcome = "shown";
   } else if (item == "defermode") {
     outcome = "done";
+  } else if (IsConditionItem(item)) {
+    // The pre-orders the page added, once one of them was sent and its
+    // order came (or the walk's patience ran out).
+    const bool ordered = all.size() > d.ordersBefore;
+    if (pres.size() > d.preOrdersBefore && (ordered || d.orderSteps + 1 >= kMaxOrderSteps)) {
+      outcome = "pre-orders";
+      for (size_t i = d.preOrdersBefore; i < pres.size(); ++i)
+        outcome += (i == d.preOrdersBefore ? " " : ", ") + std::to_string(pres[i].id) + " kind " +
+                   std::to_string(pres[i].kind) + " state " + std::to_string(pres[i].state);
+      if (ordered) {
+        const OrderRecord& o = all.back();
+        outcome += "; order " + o.localOrderNo + " status " + o.status + " kind " + std::to_string(o.tradeType.kind) +
+                   " side " + std::to_string(o.tradeType.bs);
+      }
+    }
   } else if (item.compare(0, 4, "pre:") == 0) {
     if (pres.size() > d.preOrdersBefore)
       outcome = "pre-order " + std::to_string(pres.back().id) + " kind " + std::to_string(pres.back().kind) +
@@ -683,7 +774,7 @@ bool DriveOrders(CCorvaneDlg* main) {
   if (outcome.empty()) outcome = "nothing happened";
   std::printf("Corvane: walk %zu: %s\n", d.orderAt + 1, outcome.c_str());
   const std::vector<std::string> fields = Split(item.substr(item.find(':') + 1), ',');
-  if (fields.size() == 5 && item.compare(0, 4, "dbl:") != 0) PrintHoldings(fields[0]);
+  if ((fields.size() == 5 || IsConditionItem(item)) && item.compare(0, 4, "dbl:") != 0) PrintHoldings(fields[0]);
   std::fflush(stdout);
   d.orderSent = false;
   ++d.orderAt;

@@ -1062,6 +1062,57 @@ TEST_F(ExchangeTest, TheCustomerInformationNamesTheCustomerNumberTheDesksKeepIts
   EXPECT_EQ(continuation("demo01", "demo01", "3").pairs["operation_type"], "0") << "switched off by the number";
 }
 
+// The server keeps a customer's conditional orders: one added is listed
+// with what it was given, waiting, under a new serial number; cancelled
+// once, it is listed as cancelled and cannot be cancelled again; another
+// customer neither sees nor cancels it, and a bad order is refused.
+TEST_F(ExchangeTest, TheServerKeepsEachCustomersConditionalOrders) {
+  const Pairs add = {{"oper_flag", "2"},          {"acct_no", "demo01"},      {"exch_type", "4041"},
+                     {"prod_code", "Au(T+D)"},    {"entr_price", "0"},        {"entr_amount", "2"},
+                     {"entr_price_type", "0"},    {"trigger_condition", "1"}, {"trigger_value_type", "2"},
+                     {"trigger_value", "600.00"}, {"delegate_type", "0"}};
+  Reply added = Ask("4074", "demo01", add);
+  ASSERT_EQ(added.code, "00000000") << added.pairs["rsp_msg"];
+  const std::string serial = added.pairs["serial_no"];
+  EXPECT_EQ(serial.rfind("SV", 0), 0u) << serial;
+  const std::string cell = "\xA3\xFC", row = "\xA1\xC4";
+  const auto list = [&](const char* user, const char* state = "") {
+    return Ask("4074", user, {{"oper_flag", "1"}, {"acct_no", user}, {"trigger_status", state}}).pairs["alm_result"];
+  };
+  const auto cells = [&](const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t from = 0, at; (at = text.find(cell, from)) != std::string::npos && text.compare(from, 2, row);
+         from = at + 2)
+      out.push_back(text.substr(from, at - from));
+    return out;
+  };
+  std::vector<std::string> listed = cells(list("demo01"));
+  ASSERT_GE(listed.size(), 30u) << list("demo01");
+  EXPECT_EQ(listed[0], serial);
+  EXPECT_EQ(listed[5], "4041");
+  EXPECT_EQ(listed[6], "Au(T+D)");
+  EXPECT_EQ(listed[8], "2");
+  EXPECT_EQ(listed[10], "1");
+  EXPECT_EQ(listed[11], "2");
+  EXPECT_EQ(listed[12], "600.00");
+  EXPECT_EQ(listed[15], "0") << "waiting";
+  EXPECT_EQ(list("demo02"), "");
+  const Pairs cancel = {{"oper_flag", "4"}, {"serial_no", serial}};
+  EXPECT_EQ(Ask("4074", "demo02", cancel).code, "HJ400101") << "another customer's";
+  EXPECT_EQ(Ask("4074", "demo01", cancel).code, "00000000");
+  EXPECT_EQ(cells(list("demo01"))[15], "2") << "cancelled";
+  EXPECT_EQ(list("demo01", "0"), "") << "none waits";
+  EXPECT_EQ(Ask("4074", "demo01", cancel).code, "HJ400101") << "cancelled already";
+  for (const auto& [key, value] : std::map<std::string, std::string>{
+           {"prod_code", "Nope"}, {"entr_amount", "0"}, {"trigger_value", ""}, {"trigger_condition", "1\nx=1"}}) {
+    Pairs bad = add;
+    bad[key] = value;
+    EXPECT_NE(Ask("4074", "demo01", bad).code, "00000000") << key;
+  }
+  EXPECT_EQ(cells(list("demo01")).size(), listed.size()) << "nothing added";
+  EXPECT_EQ(Ask("4074", "nobody", add).code, "HJ100103");
+}
+
 // Without the exchange the desks still refuse a value with a line break,
 // and a take sheet needs the customer of the session's header.
 TEST(SideDesks, RefuseLineBreaksAndSheetsWithoutACustomerWithoutTheExchange) {

@@ -279,7 +279,7 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   const bool loggedIn = customers_.count(headerUser) != 0;
   // What the exchange answers echoes parts of the request; a value with a
   // line break is refused before anything is done for it.
-  static const char* const kAnswered[] = {"2012", "3064", "3099", "4061", "6002", "6007", "1020"};
+  static const char* const kAnswered[] = {"2012", "3064", "3099", "4061", "6002", "6007", "1020", "4074"};
   const bool answered = order || std::find(std::begin(kAnswered), std::end(kAnswered), code) != std::end(kAnswered) ||
                         (code == "3101" && Get(req, "oper_flag") == "5");
   if (answered && HoldsLineBreak(req)) {
@@ -306,6 +306,10 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   }
   if (code == "4061") {
     *answer = Cancel(user, req, pushes);
+    return true;
+  }
+  if (code == "4074" && loggedIn) {
+    *answer = ConditionOrders(user, req);
     return true;
   }
   if (code == "2012" && customers_.count(user)) {
@@ -675,6 +679,55 @@ std::string Exchange::MatchPush(const Order& o, const Match& m) const {
   return std::string("#ApiName=") + api + "#instID=" + m.instId + "#buyOrSell=" + m.bs + "#offsetFlag=" + m.offset +
          "#price=" + PriceText(inst, m.price) + "#volume=" + std::to_string(m.amount) + "#matchNo=" + m.matchNo +
          "#orderNo=" + m.orderNo + "#localOrderNo=" + m.localNo + "#matchTime=" + m.time + "#";
+}
+
+std::string Exchange::ConditionOrders(const std::string& user, const std::map<std::string, std::string>& req) {
+  // Positions of a row: 15 the trigger state ("0" waiting, "2" cancelled),
+  // 26 the sending state, 27 the message.
+  constexpr std::size_t kRowCells = 30, kTriggerState = 15;
+  const std::string flag = Get(req, "oper_flag");
+  if (flag == "2") {
+    const simmarket::Instrument* inst = market_.FindInstrument(Get(req, "prod_code"));
+    if (!inst) return Refusal(kRefused, "合约代码不存在:" + Get(req, "prod_code"));
+    if (std::atoi(Get(req, "entr_amount").c_str()) <= 0) return Refusal(kRefused, "委托数量有误");
+    if (Get(req, "trigger_condition").empty() || Get(req, "trigger_value").empty())
+      return Refusal(kRefused, "触发条件有误");
+    char serial[32];
+    std::snprintf(serial, sizeof serial, "SV%06zu", conditions_.size() + 1);
+    std::vector<std::string> row(kRowCells);
+    const char* keys[] = {"serial_no",     "exch_date",        "acct_no",           "delegate_type",
+                          "src_match_no",  "exch_type",        "prod_code",         "entr_price",
+                          "entr_amount",   "entr_price_type",  "trigger_condition", "trigger_value_type",
+                          "trigger_value", "base_adjust_step", "entr_adjust_step"};
+    for (std::size_t i = 0; i < std::size(keys); ++i) row[i] = Get(req, keys[i]);
+    row[0] = serial;
+    row[1] = Clock(0, "%Y%m%d");
+    row[2] = user;
+    row[kTriggerState] = "0";
+    row[16] = Clock(0, "%H:%M:%S");
+    row[26] = "0";
+    row[28] = std::to_string(conditions_.size() + 1);
+    conditions_.push_back({user, row});
+    return AnswerHead(kOk, "添加成功", flag) + "serial_no=" + serial + "\n";
+  }
+  if (flag == "4") {
+    for (Condition& c : conditions_) {
+      if (c.row[0] != Get(req, "serial_no") || c.user != user) continue;
+      if (c.row[kTriggerState] != "0") return Refusal(kRefused, "该条件单已触发或已撤销，不能撤销");
+      c.row[kTriggerState] = "2";
+      return AnswerHead(kOk, "撤销成功", flag);
+    }
+    return Refusal(kRefused, "条件单不存在:" + Get(req, "serial_no"));
+  }
+  if (flag != "1") return Refusal(kRefused, "操作标志有误");
+  const std::string state = Get(req, "trigger_status");
+  std::string rows;
+  for (const Condition& c : conditions_) {
+    if (c.user != user || (!state.empty() && c.row[kTriggerState] != state)) continue;
+    for (const std::string& cell : c.row) rows += cell + kSep[1];
+    rows += kSep[0];
+  }
+  return AnswerHead(kOk, "查询成功", flag) + "alm_result=" + rows + "\n";
 }
 
 std::string Exchange::CustomerInfo(const std::string& user, const std::map<std::string, std::string>& req) {

@@ -135,6 +135,9 @@ class Exchange {
   std::string Place(const std::string& code, const std::string& user, const std::map<std::string, std::string>& req,
                     int minute, std::vector<Push>* pushes);
   std::string Cancel(const std::string& user, const std::map<std::string, std::string>& req, std::vector<Push>* pushes);
+  // The customer's conditional orders kept by the server (4074): added,
+  // listed (by trigger state when asked) and cancelled by serial number.
+  std::string ConditionOrders(const std::string& user, const std::map<std::string, std::string>& req);
   std::string CustomerInfo(const std::string& user, const std::map<std::string, std::string>& req);
   // One page of the customer's orders of the day (paged query "AcctEntrFlow"),
   // each row the values of the asked fields in their order.
@@ -178,6 +181,13 @@ class Exchange {
   std::map<std::string, Customer> customers_;
   std::vector<Order> orders_;
   std::vector<Match> matches_;
+  // A server conditional order: its customer and its row as the list
+  // answers it (serial number first, trigger state at 15).
+  struct Condition {
+    std::string user;
+    std::vector<std::string> row;
+  };
+  std::vector<Condition> conditions_;
   long orderSeq_ = 0, matchSeq_ = 0;
 };
 

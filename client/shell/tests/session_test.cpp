@@ -784,6 +784,48 @@ TEST_F(CustomerSession, TheOrderFlowsBeyondTheFirstOrderAgainstTheExchange) {
   EXPECT_EQ(CountOf(log, "REQ iface=2 env=des code=4045 "), 1) << log;
 }
 
+// The conditional orders of their window walked in the real program
+// against the exchange: a sale closing a lot at a clock time a few seconds
+// ahead is sent when the time comes; a take-profit order for the rest of
+// the long position, set where the market already stands, closes it at the
+// next quote; then the gold of the storage is sold from its page.
+TEST_F(CustomerSession, TheConditionalOrdersAndTheStorageSaleAgainstTheExchange) {
+  ASSERT_TRUE(StartExchange({"--tick-rate", "4"}));
+  const ClientRun run =
+      RunClient(dir, bin, server.Port(),
+                "CORVANE_DEMO_ORDERS=timed:Au(T+D),s,close,bid-5,1,3;stop:Au(T+D),long,down+1,-,1;dbl:2,0", 180);
+  const std::string& out = run.out;
+  ASSERT_EQ(run.status, 0) << out;
+  const struct {
+    int step;
+    const char* holds;
+  } steps[] = {
+      // each asked first, then added and sent
+      {1, "box \"预埋单类型："},
+      {1, "then pre-orders "},
+      {1, " kind 5 state 1; order "},
+      {1, " kind 4 side 2"},
+      {2, "box \"【止盈单】合约代码：Au(T+D)"},
+      {2, " kind 2 state 1; order "},
+      {2, "status c kind 4 side 2"},
+      {3, "status c kind 1 side 2"},
+  };
+  for (const auto& st : steps) {
+    const std::string outcome = WalkOutcome(out, st.step);
+    EXPECT_NE(outcome.find(platform::GbkToUtf8(st.holds)), std::string::npos) << st.step << ": " << outcome << "\n"
+                                                                              << out;
+  }
+  EXPECT_EQ(WalkOutcome(out, 2).find("kind 1 state"), std::string::npos) << "no stop loss was set";
+  // The storage page then holds none of the gold: it sold the two lots of
+  // a spot instrument of gold.
+  const std::string after = shelltest::Control(control, "state demo01");
+  EXPECT_EQ(SessionField(after, "stor"), "Au:0") << after;
+  EXPECT_EQ(SessionField(after, "posi"), "") << after;
+  const std::string log = server.Log();
+  EXPECT_EQ(CountOf(log, "REQ iface=2 env=des code=4012 "), 1) << log;
+  EXPECT_NE(SessionField(after, "matches"), "0") << after;
+}
+
 // Outside the trading sections the exchange refuses an order, and the
 // customer finds its reason among the prompts, for a pre-order sent by
 // hand too; in the neutral applications' window a delivery application is
