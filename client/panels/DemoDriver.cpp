@@ -17,6 +17,7 @@
 #include "client/business/PreOrderMgr.h"
 #include "client/business/PriceText.h"
 #include "client/business/QuoteCache.h"
+#include "client/business/StopPLMgr.h"
 #include "client/controls/DragMgr.h"
 #include "client/controls/ListBaseDlg.h"
 #include "client/controls/MyTabCtrl.h"
@@ -598,6 +599,27 @@ bool EnterWalkItem(CCorvaneDlg* main, const std::string& item) {
     std::printf("Corvane: walk: the delivery kinds shown\n");
     return true;
   }
+  if (item.compare(0, 12, "stopsetting:") == 0) {
+    // "stopsetting:INST,LOSS,PROFIT,server|local": the stop settings of an
+    // instrument (ticks from the opening price) as their option page saves
+    // them, kept by the server or locally.
+    const std::vector<std::string> f = Split(item.substr(12), ',');
+    if (f.size() != 4) {
+      std::printf("Corvane: walk: bad item \"%s\"\n", item.c_str());
+      return true;
+    }
+    StopPLInstSetting setting;
+    setting.key = InstKey(f[0]);
+    setting.stopLossTicks = std::atoi(f[1].c_str());
+    setting.stopProfitTicks = std::atoi(f[2].c_str());
+    CStopPLMgr& stops = CStopPLMgr::Instance();
+    stops.SaveStopPLSetting(0, 0, 0, f[3] == "server");
+    stops.WriteInstSetting({{setting.key, setting}});
+    stops.LoadSettings();
+    std::printf("Corvane: walk: stop settings of %s: loss %s profit %s ticks, %s\n", f[0].c_str(), f[1].c_str(),
+                f[2].c_str(), f[3].c_str());
+    return true;
+  }
   if (item == "cancelall") {
     auto* flow = dynamic_cast<CEntryFlowDlg*>(main->GetPanelWindow(kPageEntryFlow));
     if (!flow) return false;
@@ -721,7 +743,7 @@ bool DriveOrders(CCorvaneDlg* main) {
     ReportPageContent(kind, main->GetPanelWindow(kind));
     Shoot(main->GetSafeHwnd(), d.screenshot + ".walk" + std::to_string(d.orderAt + 1) + ".png", "the page");
     outcome = "shown";
-  } else if (item == "defermode") {
+  } else if (item == "defermode" || item.compare(0, 12, "stopsetting:") == 0) {
     outcome = "done";
   } else if (IsConditionItem(item)) {
     // The pre-orders the page added, once one of them was sent and its

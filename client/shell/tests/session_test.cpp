@@ -333,36 +333,45 @@ TEST_F(CustomerSession, ALoginThatAsksNothingOffersNoPasswordChange) {
   EXPECT_TRUE(PairsOf(server.Log(), "code=2022 ", "exch_pwd").empty());
 }
 
-// The server's conditional orders in the real program: their page of the
-// main window's layout, its refresh querying today's orders (4074), the
-// rows listed and the first cancelled by its serial number, after which
-// the list is queried again.
+// The server's conditional orders in the real program against the
+// exchange: with the stop settings on the server, an opening match adds a
+// take-profit and a stop-loss order there (4074), closing the long lot;
+// their page of the main window's layout, its refresh querying today's
+// orders, lists both, and the first is cancelled by its serial number,
+// after which the list is queried again.
 TEST_F(CustomerSession, TheServersConditionalOrdersAreListedAndOneCancelled) {
-  ASSERT_TRUE(StartExchange());
-  ASSERT_TRUE(WriteFile(dir.File("data/4074.txt"),
-                        "@code=00000000\n"
-                        "rsp_msg=处理成功\n"
-                        "@list alm_result\n"
-                        "SV1|a|b|0|M1|4041|Au(T+D)|280.5|2|9|0|2|281|0|0|0|09:30:05.123|x|x|x|x|x|x|x|x|x|1|ok|77|O9\n"
-                        "SV2|a|b|0|M2|4041|Au(T+D)|0|1|2|1|0|279|2|-3|0|09:31:00|x|x|x|x|x|x|x|x|x|1|ok\n"
-                        "@end\n"));
+  ASSERT_TRUE(StartExchange({"--tick-rate", "4"}));
   ASSERT_TRUE(WriteFile(dir.File("data/9030.txt"),
                         "@code=00000000\n@table htm_para_info\npara_id|para_value\nMaxEntrAmount|20\n@end\n"));
-  const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_SERVER_ORDERS=1", 180);
+  const ClientRun run = RunClient(dir, bin, server.Port(),
+                                  std::vector<std::string>{"CORVANE_DEMO_SERVER_ORDERS=1",
+                                                           "CORVANE_DEMO_ORDERS=stopsetting:Au(T+D),5,5,server;"
+                                                           "Au(T+D),b,open,ask+5,1"},
+                                  180);
   const std::string& out = run.out;
   const std::string log = server.Log();
   ASSERT_EQ(run.status, 0) << out;
-  EXPECT_NE(out.find("the server's conditional orders list 2 rows, the first SV1"), std::string::npos) << out;
-  EXPECT_NE(out.find("the server's conditional order cancelled"), std::string::npos) << out;
+  EXPECT_NE(out.find("walk 2: order "), std::string::npos) << out;
   const std::vector<std::string> flags = PairsOf(log, "code=4074 ", "oper_flag");
-  ASSERT_GE(flags.size(), 3u) << log;
-  EXPECT_EQ(flags[0], "1") << "the refresh queries";
+  ASSERT_GE(flags.size(), 5u) << log;
+  EXPECT_EQ(std::vector<std::string>(flags.begin(), flags.begin() + 2), (std::vector<std::string>{"2", "2"})) << log;
+  const std::vector<std::string> kinds = PairsOf(log, "code=4074 ", "exch_type");
+  EXPECT_EQ(std::vector<std::string>(kinds.begin(), kinds.begin() + 2), (std::vector<std::string>{"4043", "4043"}))
+      << "both close the long lot";
+  EXPECT_EQ(flags[2], "1") << "the refresh queries";
   EXPECT_EQ(std::count(flags.begin(), flags.end(), "4"), 1) << log;
   EXPECT_EQ(flags.back(), "1") << "the list is queried again after the cancellation";
-  // The queries name no order; the cancellation names the first row's.
+  for (std::size_t at = log.find("REPLY iface=2 code=4074 "); at != std::string::npos;
+       at = log.find("REPLY iface=2 code=4074 ", at + 1))
+    EXPECT_NE(log.substr(at, log.find('\n', at) - at).find("source=exchange"), std::string::npos);
+  EXPECT_NE(out.find("the server's conditional orders list 2 rows, the first SV000001"), std::string::npos) << out;
+  EXPECT_NE(out.find("the server's conditional order cancelled"), std::string::npos) << out;
+  // The queries and the adds name no order; the cancellation names the
+  // first row's.
   std::vector<std::string> serials = PairsOf(log, "code=4074 ", "serial_no");
   serials.erase(std::remove(serials.begin(), serials.end(), std::string()), serials.end());
-  EXPECT_EQ(serials, std::vector<std::string>{"SV1"}) << log;
+  EXPECT_EQ(serials, std::vector<std::string>{"SV000001"}) << log;
+  EXPECT_EQ(out.find(u8"失败"), std::string::npos) << out;
   // The server's limit, asked when the page was first shown.
   EXPECT_EQ(PairsOf(log, "code=9030 ", "para_id"), std::vector<std::string>{"MaxEntrAmount"}) << log;
   EXPECT_FALSE(ReadFile(dir.File("main.png.serverorders.png")).empty());
