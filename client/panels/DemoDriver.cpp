@@ -128,6 +128,10 @@ struct Press {
   int command, button, row;
 };
 constexpr int kPasswordNew = 1446, kPasswordConfirm = 1451;
+// The detail line editor of the pledge and lending windows: its customer
+// number, warehouse, variety and weight; the weight a line is given.
+constexpr int kDetailAcctNo = 1477, kDetailStor = 1443, kDetailVariety = 1435, kDetailWeight = 1478;
+constexpr char kDemoDetailWeight[] = "1000";
 constexpr char kDemoTakePassword[] = "135790";
 
 struct DemoState {
@@ -176,6 +180,8 @@ struct DemoState {
   bool pressing = false;  // a button inside a service window is pressed
   HWND lastPressed = nullptr;
   HWND modalWindow = nullptr;
+  bool detailOked = false;  // the detail line editor up was given its OK
+  int detailSteps = 0;
   int windowSteps = 0;
   std::string wrongPassword;  // typed first, when set
   std::string newPassword, fundPassword, newFundPassword;
@@ -1132,11 +1138,35 @@ bool HandleCommandModal(HWND modal) {
   if (!d.windowOpened || d.windowAt >= d.windows.size()) return false;
   // What a pressed query shows while it waits for its answer is left alone.
   if (d.queryList) return true;
-  if (d.modalWindow == modal) return true;
+  if (d.modalWindow == modal) {
+    // A detail line its checks kept open is given up.
+    if (d.detailOked && ++d.detailSteps == kMaxWindowSteps) ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+    return true;
+  }
   d.modalWindow = modal;
+  d.detailOked = false;
   ReportWindow(d.windows[d.windowAt], modal);
-  if (d.pressing && platform::test::FindControl(modal, kPasswordNew) &&
-      platform::test::FindControl(modal, kPasswordConfirm)) {
+  HWND acct = platform::test::FindControl(modal, kDetailAcctNo);
+  HWND stor = platform::test::FindControl(modal, kDetailStor);
+  HWND variety = platform::test::FindControl(modal, kDetailVariety);
+  if (d.pressing && acct && stor && variety && platform::test::FindControl(modal, kDetailWeight)) {
+    // A detail line of a pledge or lending: the first warehouse and
+    // variety chosen, the variety's least weight typed, then OK.
+    std::printf("Corvane: detail line of customer number \"%s\"\n", platform::test::Text(acct).c_str());
+    for (HWND box : {stor, variety}) {
+      const LRESULT count = ::SendMessage(box, CB_GETCOUNT, 0, 0);
+      LRESULT chosen = 0;
+      while (chosen < count && ::SendMessage(box, CB_GETLBTEXTLEN, chosen, 0) <= 0) ++chosen;
+      ::SendMessage(box, CB_SETCURSEL, chosen, 0);
+      ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(box), CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+    }
+    TypeInto(modal, kDetailWeight, kDemoDetailWeight);
+    std::fflush(stdout);
+    d.detailOked = true;
+    d.detailSteps = 0;
+    ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+  } else if (d.pressing && platform::test::FindControl(modal, kPasswordNew) &&
+             platform::test::FindControl(modal, kPasswordConfirm)) {
     TypeInto(modal, kPasswordNew, kDemoTakePassword);
     TypeInto(modal, kPasswordConfirm, kDemoTakePassword);
     std::printf("Corvane: typing the new delivery password into \"%s\"\n",

@@ -1034,13 +1034,17 @@ TEST_F(ExchangeTest, TheSideDesksActForTheSessionsOwnCustomerOnly) {
   EXPECT_EQ(sheets.find("TH000002"), std::string::npos) << sheets;
 }
 
-// The customer information names the customer by its ten-digit customer
-// number, the number its pledge registrations carry and a pledge detail
+// The login and the customer information name the customer by its
+// ten-digit customer number, the number its pledge registrations carry and a pledge detail
 // line needs; the order continuation it switches under that number is the
 // one it switches under its login id, and another customer's stays apart.
 TEST_F(ExchangeTest, TheCustomerInformationNamesTheCustomerNumberTheDesksKeepItsRecordsUnder) {
   for (const char* user : {"demo01", "demo02"}) {
     SCOPED_TRACE(user);
+    const std::string password = user[5] == '1' ? "demo1234" : "demo5678";
+    Reply login = Ask("8001", user, {{"user_id", user}, {"user_pwd", Md5(password)}});
+    ASSERT_EQ(login.code, "00000000");
+    EXPECT_EQ(login.pairs["acct_no"], std::string("100000000") + user[5]) << "the login's account";
     Reply info = Ask("2012", user, {{"oper_flag", "7"}, {"acct_no", user}});
     ASSERT_EQ(info.code, "00000000");
     const std::string number = std::string("100000000") + user[5];

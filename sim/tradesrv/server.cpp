@@ -481,6 +481,16 @@ void Server::ServeShort(std::shared_ptr<Conn> c, std::string frame) {
       a.pairs = {{"rsp_msg", "模拟交易所应答有误:" + err}};
     }
     source = "exchange";
+  } else if (exchange_ && h.transCode == "8001") {
+    // An accepted login names the customer's account by its customer
+    // number, as the customer information does.
+    const std::vector<std::string> own = exchange_->OwnNumbers(reqPairs.count("user_id") ? reqPairs["user_id"] : "");
+    if (!own.empty()) {
+      bool named = false;
+      for (auto& kv : a.pairs)
+        if (kv.first == "acct_no") kv.second = own[0], named = true;
+      if (!named) a.pairs.emplace_back("acct_no", own[0]);
+    }
   }
   // The side desks answer their codes where neither an answer file nor
   // the exchange (whose refusals stand) did. They act for the session's

@@ -593,6 +593,24 @@ TEST_F(CustomerSession, ThePledgeWindowsButtonsAreAnswered) {
   KeepPictures("", {"1076.press2", "1078.press1", "1078.press2"});
 }
 
+// A new pledge registration's detail line in the real program: the detail
+// editor names the customer by the ten-digit customer number the
+// exchange's login gives (its customer information gives the same), and
+// takes the line.
+TEST_F(CustomerSession, ANewPledgeRegistrationTakesItsDetailLine) {
+  ASSERT_TRUE(StartExchange());
+  ASSERT_TRUE(ChangeLoginAnswer("acct_type=1", "acct_type=2"));
+  const ClientRun run =
+      RunClient(dir, bin, server.Port(),
+                std::vector<std::string>{"CORVANE_DEMO_WINDOWS=1076", "CORVANE_DEMO_PRESS=1076:1379,1076:1469"}, 120);
+  const std::string& out = run.out;
+  ASSERT_EQ(run.status, 0) << out;
+  EXPECT_NE(out.find("Corvane: detail line of customer number \"1000000001\""), std::string::npos) << out;
+  // The editor's OK took the line: none of its checks refused it.
+  for (const char* refusal : {"请填写正确的客户号", "请选择仓库", "请选择交割品种", "交割品种信息为空", "标准重量"})
+    EXPECT_EQ(out.find(platform::GbkToUtf8(refusal)), std::string::npos) << refusal << "\n" << out;
+}
+
 // The commands of the menus that open no window of their own: the logout
 // and the exit only ask (declined by the driver, so the run goes on), and
 // the help hands its file to the desktop's viewer.
