@@ -429,8 +429,10 @@ bool CPreOrderMgr::SendPreOrderNow(int id, bool direct) {
     if (record->state == kPreOrderSendFailed && m_neverPlaced.erase(id)) record->state = kPreOrderWaiting;
     if (!direct) return QueueSendOrder(id);
   }
-  // The transaction runs without the store's lock.
-  return CWorkThreadHandler::Instance().SendOrder(id, true);
+  // The transaction runs without the store's lock; a refused send still
+  // found its record (the refusal is told by the send).
+  CWorkThreadHandler::Instance().SendOrder(id, true);
+  return true;
 }
 
 bool CPreOrderMgr::OnSendRefused(int id) {

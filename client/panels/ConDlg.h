@@ -102,7 +102,9 @@ class CTimePreDlg : public CConPageDlg {
   void RefreshPrices() override;
 
  private:
-  CBSCtrl m_side;
+  // The scheme-following form, which makes its buy and sell buttons: the
+  // plain selector has none, and no side could be chosen.
+  CMyBSCtrl m_side;
   CMyKPCtrl m_openClose;
   CScrollEditEx m_amount, m_price, m_hour, m_minute, m_second;
 };

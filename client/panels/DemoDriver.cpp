@@ -17,6 +17,7 @@
 #include "client/business/PreOrderMgr.h"
 #include "client/business/PriceText.h"
 #include "client/business/QuoteCache.h"
+#include "client/business/StopPLMgr.h"
 #include "client/controls/DragMgr.h"
 #include "client/controls/ListBaseDlg.h"
 #include "client/controls/MyTabCtrl.h"
@@ -24,6 +25,7 @@
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/TipsStore.h"
 #include "client/panels/BriskBuyDlg.h"
+#include "client/panels/ConDlg.h"
 #include "client/panels/MainPanelSet.h"
 #include "client/panels/MultiQtDlg.h"
 #include "client/panels/PreOrderFlowDlg.h"
@@ -126,6 +128,10 @@ struct Press {
   int command, button, row;
 };
 constexpr int kPasswordNew = 1446, kPasswordConfirm = 1451;
+// The detail line editor of the pledge and lending windows: its customer
+// number, warehouse, variety and weight; the weight a line is given.
+constexpr int kDetailAcctNo = 1477, kDetailStor = 1443, kDetailVariety = 1435, kDetailWeight = 1478;
+constexpr char kDemoDetailWeight[] = "1000";
 constexpr char kDemoTakePassword[] = "135790";
 
 struct DemoState {
@@ -174,6 +180,8 @@ struct DemoState {
   bool pressing = false;  // a button inside a service window is pressed
   HWND lastPressed = nullptr;
   HWND modalWindow = nullptr;
+  bool detailOked = false;  // the detail line editor up was given its OK
+  int detailSteps = 0;
   int windowSteps = 0;
   std::string wrongPassword;  // typed first, when set
   std::string newPassword, fundPassword, newFundPassword;
@@ -513,13 +521,109 @@ double WalkPrice(const std::string& rule, const InstKey& key) {
   return std::atof(rule.c_str());
 }
 
+// The conditional-order window's size, in its template's units.
+constexpr int kConditionWidthUnits = 300, kConditionHeightUnits = 170;
+
+bool IsConditionItem(const std::string& item) {
+  return item.compare(0, 6, "timed:") == 0 || item.compare(0, 5, "stop:") == 0;
+}
+
+// A price of the walk typed as the panels show it, without thousands marks.
+std::string WalkPriceText(const std::string& rule, const InstKey& key) {
+  std::string price = FormatInstPrice(WalkPrice(rule, key), key.instId);
+  price.erase(std::remove(price.begin(), price.end(), ','), price.end());
+  return price;
+}
+
+// An item of the conditional-order window (panel 13), entered on its page
+// as the user does: "timed:INST,SIDE,KIND,PRICE,LOTS,SECONDS" an order of
+// the timed page triggered SECONDS from now (kind open or close);
+// "stop:INST,long|short,PROFIT,LOSS,LOTS" the take-profit and stop-loss
+// page for a held position, each price by the walk's rules or "-" for none.
+bool EnterConditionItem(CCorvaneDlg* main, const std::string& item) {
+  const bool timed = item.compare(0, 6, "timed:") == 0;
+  const std::vector<std::string> f = Split(item.substr(item.find(':') + 1), ',');
+  if (f.size() != (timed ? 6u : 5u)) {
+    std::printf("Corvane: walk: bad item \"%s\"\n", item.c_str());
+    return true;
+  }
+  const InstKey key(f[0]);
+  QuoteRecord quote;
+  quote.key = key;
+  if (!CQuoteCache::Instance().FindQuote(quote) || quote.GetField(QuoteRecord::kAsk1) <= 0) return false;
+  CConDlg& con = main->GetConditionOrders();
+  if (!con.GetSafeHwnd()) return false;
+  ShowPage(main, kConditionPanelKind);
+  // A layout without the window: it is shown over the main window, as a
+  // panel the user takes out.
+  if (!dynamic_cast<CMyTabCtrl*>(con.GetParent()) && !con.IsWindowVisible()) {
+    CRect rc;
+    main->GetClientRect(&rc);
+    CRect size(0, 0, kConditionWidthUnits, kConditionHeightUnits);
+    ::MapDialogRect(con.GetSafeHwnd(), &size);
+    ::SetWindowPos(con.GetSafeHwnd(), HWND_TOP, rc.left + 40, rc.top + 60, size.Width(), size.Height(), SWP_SHOWWINDOW);
+  }
+  CConPageDlg& page = timed ? static_cast<CConPageDlg&>(con.GetTimedPage()) : con.GetStopPage();
+  con.GetTabCtrl().ActivateTab(&page);
+  page.SelectInst(key);
+  HWND wnd = page.GetSafeHwnd();
+  TypeIntoSpin(wnd, IDC_CON_AMOUNT, f[4]);
+  if (timed) {
+    platform::test::Click(platform::test::FindControl(wnd, f[1] == "s" ? kSellButtonId : kBuyButtonId));
+    platform::test::Click(platform::test::FindControl(wnd, f[2] == "close" ? kCloseButtonId : kOpenButtonId));
+    TypeIntoSpin(wnd, IDC_CON_PRICE, WalkPriceText(f[3], key));
+    const std::time_t at = std::time(nullptr) + std::atoi(f[5].c_str());
+    std::tm tm{};
+    localtime_r(&at, &tm);
+    TypeIntoSpin(wnd, IDC_CON_HOUR, std::to_string(tm.tm_hour));
+    TypeIntoSpin(wnd, IDC_CON_MINUTE, std::to_string(tm.tm_min));
+    TypeIntoSpin(wnd, IDC_CON_SECOND, std::to_string(tm.tm_sec));
+    std::printf("Corvane: walk: timed order %s side %s kind %s price %s lots %s at %02d:%02d:%02d\n", f[0].c_str(),
+                f[1].c_str(), f[2].c_str(), WalkPriceText(f[3], key).c_str(), f[4].c_str(), tm.tm_hour, tm.tm_min,
+                tm.tm_sec);
+  } else {
+    platform::test::Click(platform::test::FindControl(wnd, f[1] == "short" ? IDC_CON_SHORT : IDC_CON_LONG));
+    const std::string profit = f[2] == "-" ? "0" : WalkPriceText(f[2], key);
+    const std::string loss = f[3] == "-" ? "0" : WalkPriceText(f[3], key);
+    TypeIntoSpin(wnd, IDC_CON_PROFIT_PRICE, profit);
+    TypeIntoSpin(wnd, IDC_CON_LOSS_PRICE, loss);
+    std::printf("Corvane: walk: stop orders of the %s position of %s, take profit %s, stop loss %s, lots %s\n",
+                f[1].c_str(), f[0].c_str(), profit.c_str(), loss.c_str(), f[4].c_str());
+  }
+  std::fflush(stdout);
+  platform::test::Click(platform::test::FindControl(wnd, IDOK));
+  return true;
+}
+
 // Enters one item of the walk; false when it cannot be entered yet.
 bool EnterWalkItem(CCorvaneDlg* main, const std::string& item) {
+  if (IsConditionItem(item)) return EnterConditionItem(main, item);
   if (item == "defermode") {
     // The trade options' "show the delivery kinds", as their page saves it.
     CConfigMgr::Instance().m_ShowDeferMode = true;
     main->GetTradePanel().SendMessage(kMsgTradeOptionsSaved);
     std::printf("Corvane: walk: the delivery kinds shown\n");
+    return true;
+  }
+  if (item.compare(0, 12, "stopsetting:") == 0) {
+    // "stopsetting:INST,LOSS,PROFIT,server|local": the stop settings of an
+    // instrument (ticks from the opening price) as their option page saves
+    // them, kept by the server or locally.
+    const std::vector<std::string> f = Split(item.substr(12), ',');
+    if (f.size() != 4) {
+      std::printf("Corvane: walk: bad item \"%s\"\n", item.c_str());
+      return true;
+    }
+    StopPLInstSetting setting;
+    setting.key = InstKey(f[0]);
+    setting.stopLossTicks = std::atoi(f[1].c_str());
+    setting.stopProfitTicks = std::atoi(f[2].c_str());
+    CStopPLMgr& stops = CStopPLMgr::Instance();
+    stops.SaveStopPLSetting(0, 0, 0, f[3] == "server");
+    stops.WriteInstSetting({{setting.key, setting}});
+    stops.LoadSettings();
+    std::printf("Corvane: walk: stop settings of %s: loss %s profit %s ticks, %s\n", f[0].c_str(), f[1].c_str(),
+                f[2].c_str(), f[3].c_str());
     return true;
   }
   if (item == "cancelall") {
@@ -645,8 +749,23 @@ bool DriveOrders(CCorvaneDlg* main) {
     ReportPageContent(kind, main->GetPanelWindow(kind));
     Shoot(main->GetSafeHwnd(), d.screenshot + ".walk" + std::to_string(d.orderAt + 1) + ".png", "the page");
     outcome = "shown";
-  } else if (item == "defermode") {
+  } else if (item == "defermode" || item.compare(0, 12, "stopsetting:") == 0) {
     outcome = "done";
+  } else if (IsConditionItem(item)) {
+    // The pre-orders the page added, once one of them was sent and its
+    // order came (or the walk's patience ran out).
+    const bool ordered = all.size() > d.ordersBefore;
+    if (pres.size() > d.preOrdersBefore && (ordered || d.orderSteps + 1 >= kMaxOrderSteps)) {
+      outcome = "pre-orders";
+      for (size_t i = d.preOrdersBefore; i < pres.size(); ++i)
+        outcome += (i == d.preOrdersBefore ? " " : ", ") + std::to_string(pres[i].id) + " kind " +
+                   std::to_string(pres[i].kind) + " state " + std::to_string(pres[i].state);
+      if (ordered) {
+        const OrderRecord& o = all.back();
+        outcome += "; order " + o.localOrderNo + " status " + o.status + " kind " + std::to_string(o.tradeType.kind) +
+                   " side " + std::to_string(o.tradeType.bs);
+      }
+    }
   } else if (item.compare(0, 4, "pre:") == 0) {
     if (pres.size() > d.preOrdersBefore)
       outcome = "pre-order " + std::to_string(pres.back().id) + " kind " + std::to_string(pres.back().kind) +
@@ -683,7 +802,7 @@ bool DriveOrders(CCorvaneDlg* main) {
   if (outcome.empty()) outcome = "nothing happened";
   std::printf("Corvane: walk %zu: %s\n", d.orderAt + 1, outcome.c_str());
   const std::vector<std::string> fields = Split(item.substr(item.find(':') + 1), ',');
-  if (fields.size() == 5 && item.compare(0, 4, "dbl:") != 0) PrintHoldings(fields[0]);
+  if ((fields.size() == 5 || IsConditionItem(item)) && item.compare(0, 4, "dbl:") != 0) PrintHoldings(fields[0]);
   std::fflush(stdout);
   d.orderSent = false;
   ++d.orderAt;
@@ -1019,11 +1138,35 @@ bool HandleCommandModal(HWND modal) {
   if (!d.windowOpened || d.windowAt >= d.windows.size()) return false;
   // What a pressed query shows while it waits for its answer is left alone.
   if (d.queryList) return true;
-  if (d.modalWindow == modal) return true;
+  if (d.modalWindow == modal) {
+    // A detail line its checks kept open is given up.
+    if (d.detailOked && ++d.detailSteps == kMaxWindowSteps) ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+    return true;
+  }
   d.modalWindow = modal;
+  d.detailOked = false;
   ReportWindow(d.windows[d.windowAt], modal);
-  if (d.pressing && platform::test::FindControl(modal, kPasswordNew) &&
-      platform::test::FindControl(modal, kPasswordConfirm)) {
+  HWND acct = platform::test::FindControl(modal, kDetailAcctNo);
+  HWND stor = platform::test::FindControl(modal, kDetailStor);
+  HWND variety = platform::test::FindControl(modal, kDetailVariety);
+  if (d.pressing && acct && stor && variety && platform::test::FindControl(modal, kDetailWeight)) {
+    // A detail line of a pledge or lending: the first warehouse and
+    // variety chosen, the variety's least weight typed, then OK.
+    std::printf("Corvane: detail line of customer number \"%s\"\n", platform::test::Text(acct).c_str());
+    for (HWND box : {stor, variety}) {
+      const LRESULT count = ::SendMessage(box, CB_GETCOUNT, 0, 0);
+      LRESULT chosen = 0;
+      while (chosen < count && ::SendMessage(box, CB_GETLBTEXTLEN, chosen, 0) <= 0) ++chosen;
+      ::SendMessage(box, CB_SETCURSEL, chosen, 0);
+      ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(box), CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+    }
+    TypeInto(modal, kDetailWeight, kDemoDetailWeight);
+    std::fflush(stdout);
+    d.detailOked = true;
+    d.detailSteps = 0;
+    ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+  } else if (d.pressing && platform::test::FindControl(modal, kPasswordNew) &&
+             platform::test::FindControl(modal, kPasswordConfirm)) {
     TypeInto(modal, kPasswordNew, kDemoTakePassword);
     TypeInto(modal, kPasswordConfirm, kDemoTakePassword);
     std::printf("Corvane: typing the new delivery password into \"%s\"\n",

@@ -35,8 +35,16 @@
 // through the pre-order button (kept locally, sent by hand) or after
 // "brisk:" in the quick order panel; "sendpre" double-clicks the newest
 // pre-order, "cancelall" presses the order flow's cancel-all, "defermode"
-// shows the order panel's delivery kinds as the trade options do, and
-// "page:N" reports and pictures page N ("<file>.walkN.png").
+// shows the order panel's delivery kinds as the trade options do,
+// "page:N" reports and pictures page N ("<file>.walkN.png") and "dbl:N,ROW"
+// double-clicks a row of list page N. In the conditional-order window
+// (shown over the main window when the layout lacks it):
+// "timed:INST,SIDE,KIND,PRICE,LOTS,SECONDS" an order of the timed page due
+// SECONDS from now, "stop:INST,long|short,PROFIT,LOSS,LOTS" the take-profit
+// and stop-loss orders of a held position ("-" for a price not set); each
+// reports the pre-orders it added and the order one of them sent.
+// "stopsetting:INST,LOSS,PROFIT,server|local" saves the stop settings of an
+// instrument (ticks from the opening price) as their option page does.
 // Without CORVANE_DEMO_SCREENSHOT the driver does nothing.
 #include <string>
 

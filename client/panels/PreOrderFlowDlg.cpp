@@ -392,7 +392,10 @@ void CPreOrderFlowDlg::SendSelection(int row) {
       return;
   }
   CMyLog::Instance().Log("CPreOrderFlowDlg::SendSelection", __LINE__, 1, 0, "%s", "手动发送预埋单.");
-  if (!CPreOrderMgr::Instance().SendPreOrderNow(order.id))
+  // Sent by hand at once: a refusal is told as the user's options ask,
+  // else kept among the prompts with the server's reason.
+  constexpr bool kByHand = true;
+  if (!CPreOrderMgr::Instance().SendPreOrderNow(order.id, kByHand))
     app.ShowMessage(TipsText("withoutPriceCannotSend", "当前项已不存在, 无法发送报单!"), this);
 }
 

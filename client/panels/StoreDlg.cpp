@@ -4,6 +4,7 @@
 #include "client/business/InstMgr.h"
 #include "client/business/PriceText.h"
 #include "client/business/QuoteCache.h"
+#include "client/business/VarietyTables.h"
 #include "client/controls/Selectors.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
@@ -32,6 +33,31 @@ const std::vector<std::pair<const char*, const char*>> kStoreColumns = {
 };
 
 std::string StorAmount(int value) { return FormatAmount(value, 0); }
+
+constexpr int kSpotMarketKind = 0;
+constexpr int kTableMarket = 1;
+
+// The instrument a sale of the stock under `stored` sells: the key itself
+// when it names an instrument; else, as storage is held under the
+// variety's name, a spot instrument of that variety, the first in the
+// table's order that has a best bid (else the first). The key itself when
+// no spot instrument is of that variety.
+InstKey SaleInstrument(const InstKey& stored) {
+  const CInstMgr& insts = CInstMgr::Instance();
+  if (insts.FindInst(stored)) return stored;
+  std::vector<InstKey> spot;
+  insts.CollectInstIds(spot, kTableMarket, kSpotMarketKind, "");
+  InstKey first = stored;
+  bool found = false;
+  for (const InstKey& key : spot) {
+    const InstInfo* info = insts.FindInst(key);
+    if (!info || info->varietyId.empty() || CVarietyMgr::GetVarietyName(info->varietyId) != stored.instId) continue;
+    double bid = 0;
+    if (CQuoteCache::Instance().GetQuoteValue(bid, kPriceTypeBid, key) && bid > 0) return key;
+    if (!found) first = key, found = true;
+  }
+  return first;
+}
 
 }  // namespace
 
@@ -120,7 +146,7 @@ bool CStoreDlg::MakeSellOrder(int row, OrderParam& order) {
   if (it == storage.end()) return false;
   const int usable = it->second.counts[kStorCanUseAmt];
   order = OrderParam();
-  order.key = it->first;
+  order.key = SaleInstrument(it->first);
   order.tradeType.Set(kSideSell, kKindSpot);
   order.price2 = usable / kGramsPerKg;
   order.amount = CInstMgr::Instance().WeightToLots(usable, order.key);

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "client/foundation/ConfigMgr.h"
+#include "client/foundation/LanguageMgr.h"
 #include "client/trade/TradeHandler.h"
 #include "platform/winuser.h"
 
@@ -21,6 +22,10 @@ constexpr int kStopLossKind = 1;
 constexpr int kTakeProfitKind = 2;
 constexpr int kPreOrderSentValue = 1;
 constexpr int kRefusalTipKind = 11;
+// The order tips among the prompts, kept without popping up.
+constexpr int kKeptOrderTipKind = 1;
+constexpr int kKeptNoPopup = 0;
+constexpr int kKeptWithOutcome = 1;
 const char kRefusedCode[] = "HJ4013";
 const char kSendFailedTitle[] = "预埋单发送失败";
 
@@ -155,6 +160,12 @@ bool CWorkThreadHandler::SendOrder(int id, bool manual) {
   o.preOrderId = std::to_string(id);
   RspPlaceOrder rsp;
   const int outcome = CTradeHandler::Instance().PlaceOrder(rsp, o, mode);
+  // A refusal of a send by hand that the user's options keep from popping
+  // up is still kept among the prompts with its reason, as the order
+  // panels keep theirs.
+  if (manual && outcome != 0 && !CTradeHandler::NeedShowResult(outcome, mode))
+    CTradeHandler::ShowResultTip(outcome, kKeptOrderTipKind, kKeptNoPopup,
+                                 CLanguageMgr::Instance().GetTipsText("trade", "下单"), rsp, kKeptWithOutcome);
   if (outcome != 0 && !manual && rsp.rsp_code == kRefusedCode) {
     Refused(order, "预埋单ID:" + std::to_string(id) + "," + rsp.rsp_msg);
     return false;

@@ -43,6 +43,17 @@ std::string Field(const std::string& state, const std::string& key) {
   return state.substr(from, state.find(' ', from) - from);
 }
 
+// A one-minute section half a day from now: the market is closed.
+std::string ClosedSections() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  const int from = (tm.tm_hour * 60 + tm.tm_min + 720) % 1440, to = (from + 1) % 1440;
+  char closed[16];
+  std::snprintf(closed, sizeof closed, "%02d%02d-%02d%02d", from / 60, from % 60, to / 60, to % 60);
+  return closed;
+}
+
 class ExchangeTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -303,30 +314,57 @@ TEST_F(ExchangeTest, SilverIsReckonedByTheKilogram) {
 }
 
 // Outside the trading sections an order is refused with its reason and
-// holds nothing, while a delivery application is still taken; once the
-// sections open again the same order is placed.
-TEST_F(ExchangeTest, AClosedMarketRefusesOrdersButTakesDeliveryApplications) {
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  const int from = (tm.tm_hour * 60 + tm.tm_min + 720) % 1440, to = (from + 1) % 1440;
-  char closed[16];
-  std::snprintf(closed, sizeof closed, "%02d%02d-%02d%02d", from / 60, from % 60, to / 60, to % 60);
-  ASSERT_EQ(srv_.Cmd(std::string("sections ") + closed), std::string("OK sections ") + closed);
-  const std::string before = srv_.Cmd("state demo01");
-  for (const char* code : {"4041", "4043", "4011"}) {
-    SCOPED_TRACE(code);
-    const bool spot = std::string(code) == "4011";
-    Reply r = Ask(code, "demo01",
-                  Order(code, code[3] == '3' ? "s" : "b", code[3] == '3' ? "1" : "0", spot ? "598.80" : "598.50", 1,
-                        spot ? "Au99.99" : "Au(T+D)"));
-    EXPECT_NE(r.code, "00000000");
-    EXPECT_NE(r.pairs["rsp_msg"].find("不在交易时段"), std::string::npos) << r.pairs["rsp_msg"];
+// holds nothing. The deferred instruments take delivery applications in
+// their window only, where opens and closes are still taken, and middle
+// applications in theirs; once the sections open again the same order is
+// placed.
+TEST_F(ExchangeTest, EachStateTakesItsOwnOrdersAndApplications) {
+  const std::string closed = ClosedSections();
+  ASSERT_EQ(srv_.Cmd("sections " + closed), "OK sections " + closed);
+  const struct {
+    const char* delivery;  // the windows of the applications
+    const char* middle;
+    const char* takes;  // the codes taken of 4041 4043 4011 4045 4047
+  } states[] = {
+      {closed.c_str(), closed.c_str(), ""},
+      {"0000-2400", closed.c_str(), "4041 4043 4045"},
+      {closed.c_str(), "0000-2400", "4047"},
+  };
+  for (const auto& st : states) {
+    ASSERT_EQ(srv_.Cmd(std::string("delivery ") + st.delivery), std::string("OK delivery ") + st.delivery);
+    ASSERT_EQ(srv_.Cmd(std::string("middle ") + st.middle), std::string("OK middle ") + st.middle);
+    for (const char* code : {"4041", "4043", "4011", "4045", "4047"}) {
+      SCOPED_TRACE(std::string(code) + " taking " + st.takes);
+      const std::string c = code;
+      const bool spot = c == "4011", application = c >= "4045";
+      const std::string before = srv_.Cmd("state demo01");
+      Reply r = Ask(code, "demo01",
+                    Order(code, c == "4043" ? "s" : "b",
+                          application   ? ""
+                          : c == "4043" ? "1"
+                                        : "0",
+                          application   ? "0"
+                          : spot        ? "598.80"
+                          : c == "4043" ? "660.00"
+                                        : "540.00",
+                          1, spot ? "Au99.99" : "Au(T+D)"));
+      if (std::string(st.takes).find(code) != std::string::npos) {
+        EXPECT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
+        ASSERT_EQ(Ask("4061", "demo01", {{"acct_no", "demo01"}, {"cancel_order_no", r.pairs["order_no"]}}).code,
+                  "00000000");
+        continue;
+      }
+      EXPECT_EQ(r.code, "HJ400101");
+      const char* reason = c == "4045" ? "不在交收申报时段" : c == "4047" ? "不在中立仓申报时段" : "不在交易时段";
+      EXPECT_NE(r.pairs["rsp_msg"].find(reason), std::string::npos) << r.pairs["rsp_msg"];
+      EXPECT_EQ(r.pairs.count("order_no"), 0u);
+      EXPECT_EQ(srv_.Cmd("state demo01"), before);
+    }
   }
-  EXPECT_EQ(srv_.Cmd("state demo01"), before);
-  EXPECT_EQ(Ask("4045", "demo01", Order("4045", "b", "", "0", 1)).code, "00000000");
   ASSERT_EQ(srv_.Cmd("sections 0000-2400"), "OK sections 0000-2400");
   EXPECT_EQ(Ask("4041", "demo01", Order("4041", "b", "0", "540.00", 1)).code, "00000000");
+  EXPECT_EQ(Ask("4045", "demo01", Order("4045", "b", "", "0", 1)).code, "HJ400101") << "no application while trading";
+  EXPECT_EQ(srv_.Cmd("delivery 25:00").substr(0, 3), "ERR");
 }
 
 TEST_F(ExchangeTest, PartialMatchesCancellationsAndRefusals) {
@@ -470,8 +508,17 @@ TEST_F(ExchangeTest, DeliveryQuotesFollowTheApplications) {
   };
   Pairs now = start["Au(T+D)"];
   std::vector<std::string> placed;
+  // After the day's trading: the delivery applications' window, then the
+  // middle ones'.
+  const std::string closed = ClosedSections();
+  ASSERT_EQ(srv_.Cmd("sections " + closed), "OK sections " + closed);
+  ASSERT_EQ(srv_.Cmd("delivery 0000-2400"), "OK delivery 0000-2400");
   for (const auto& a : applications) {
     SCOPED_TRACE(a.code);
+    if (a.code == std::string("4047")) {
+      ASSERT_EQ(srv_.Cmd("delivery " + closed), "OK delivery " + closed);
+      ASSERT_EQ(srv_.Cmd("middle 0000-2400"), "OK middle 0000-2400");
+    }
     Reply r = Ask(a.code, "demo01", Order(a.code, a.bs, "", "0", a.amount));
     ASSERT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
     placed.push_back(r.pairs["order_no"]);
@@ -492,6 +539,7 @@ TEST_F(ExchangeTest, DeliveryQuotesFollowTheApplications) {
   EXPECT_EQ(lotsOf(got.back(), "midAskLot"), lotsOf(start["Au(T+D)"], "midAskLot"));
   EXPECT_EQ(lotsOf(got.back(), "bidLot"), lotsOf(start["Au(T+D)"], "bidLot") + 3);
   // A new link sees the applications that still work.
+  ASSERT_EQ(srv_.Cmd("sections 0000-2400"), "OK sections 0000-2400");
   std::map<std::string, Pairs> later;
   Link("demo02", nullptr, nullptr, &later);
   EXPECT_EQ(later["Au(T+D)"]["midBidLot"], std::to_string(lotsOf(start["Au(T+D)"], "midBidLot") + 4));
@@ -997,6 +1045,89 @@ TEST_F(ExchangeTest, TheSideDesksActForTheSessionsOwnCustomerOnly) {
   const std::string sheets = listed("5101", "demo01", "htm_take_sheet_detail");
   EXPECT_NE(sheets.find("TH000001"), std::string::npos) << sheets;
   EXPECT_EQ(sheets.find("TH000002"), std::string::npos) << sheets;
+}
+
+// The login and the customer information name the customer by its
+// ten-digit customer number, the number its pledge registrations carry and a pledge detail
+// line needs; the order continuation it switches under that number is the
+// one it switches under its login id, and another customer's stays apart.
+TEST_F(ExchangeTest, TheCustomerInformationNamesTheCustomerNumberTheDesksKeepItsRecordsUnder) {
+  for (const char* user : {"demo01", "demo02"}) {
+    SCOPED_TRACE(user);
+    const std::string password = user[5] == '1' ? "demo1234" : "demo5678";
+    Reply login = Ask("8001", user, {{"user_id", user}, {"user_pwd", Md5(password)}});
+    ASSERT_EQ(login.code, "00000000");
+    EXPECT_EQ(login.pairs["acct_no"], std::string("100000000") + user[5]) << "the login's account";
+    Reply info = Ask("2012", user, {{"oper_flag", "7"}, {"acct_no", user}});
+    ASSERT_EQ(info.code, "00000000");
+    const std::string number = std::string("100000000") + user[5];
+    EXPECT_EQ(info.pairs["acct_no"], number);
+    EXPECT_EQ(info.pairs["cust_id"], number);
+    // and the session names itself by that number again
+    EXPECT_EQ(Ask("2012", user, {{"oper_flag", "7"}, {"acct_no", number}}).pairs["acct_no"], number);
+    EXPECT_EQ(Ask("1020", user, {{"acct_no", number}, {"qry_cust_info", "1"}}).pairs["c_acct_no"], number);
+  }
+  const auto continuation = [&](const char* user, const char* acct, const char* flag) {
+    return Ask("F406", user, {{"oper_flag", flag}, {"acct_no", acct}, {"prod_code", "SHAU"}, {"game_id", "G01"}});
+  };
+  EXPECT_EQ(continuation("demo01", "demo01", "1").pairs["operation_type"], "1");
+  Reply asked = continuation("demo01", "1000000001", "3");
+  EXPECT_EQ(asked.pairs["operation_type"], "1") << "switched on by the login id, asked by the number";
+  EXPECT_EQ(asked.pairs["acct_no"], "1000000001");
+  EXPECT_EQ(continuation("demo02", "1000000002", "3").pairs["operation_type"], "0");
+  EXPECT_EQ(continuation("demo01", "1000000001", "2").pairs["operation_type"], "0");
+  EXPECT_EQ(continuation("demo01", "demo01", "3").pairs["operation_type"], "0") << "switched off by the number";
+}
+
+// The server keeps a customer's conditional orders: one added is listed
+// with what it was given, waiting, under a new serial number; cancelled
+// once, it is listed as cancelled and cannot be cancelled again; another
+// customer neither sees nor cancels it, and a bad order is refused.
+TEST_F(ExchangeTest, TheServerKeepsEachCustomersConditionalOrders) {
+  const Pairs add = {{"oper_flag", "2"},          {"acct_no", "demo01"},      {"exch_type", "4041"},
+                     {"prod_code", "Au(T+D)"},    {"entr_price", "0"},        {"entr_amount", "2"},
+                     {"entr_price_type", "0"},    {"trigger_condition", "1"}, {"trigger_value_type", "2"},
+                     {"trigger_value", "600.00"}, {"delegate_type", "0"}};
+  Reply added = Ask("4074", "demo01", add);
+  ASSERT_EQ(added.code, "00000000") << added.pairs["rsp_msg"];
+  const std::string serial = added.pairs["serial_no"];
+  EXPECT_EQ(serial.rfind("SV", 0), 0u) << serial;
+  const std::string cell = "\xA3\xFC", row = "\xA1\xC4";
+  const auto list = [&](const char* user, const char* state = "") {
+    return Ask("4074", user, {{"oper_flag", "1"}, {"acct_no", user}, {"trigger_status", state}}).pairs["alm_result"];
+  };
+  const auto cells = [&](const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t from = 0, at; (at = text.find(cell, from)) != std::string::npos && text.compare(from, 2, row);
+         from = at + 2)
+      out.push_back(text.substr(from, at - from));
+    return out;
+  };
+  std::vector<std::string> listed = cells(list("demo01"));
+  ASSERT_GE(listed.size(), 30u) << list("demo01");
+  EXPECT_EQ(listed[0], serial);
+  EXPECT_EQ(listed[5], "4041");
+  EXPECT_EQ(listed[6], "Au(T+D)");
+  EXPECT_EQ(listed[8], "2");
+  EXPECT_EQ(listed[10], "1");
+  EXPECT_EQ(listed[11], "2");
+  EXPECT_EQ(listed[12], "600.00");
+  EXPECT_EQ(listed[15], "0") << "waiting";
+  EXPECT_EQ(list("demo02"), "");
+  const Pairs cancel = {{"oper_flag", "4"}, {"serial_no", serial}};
+  EXPECT_EQ(Ask("4074", "demo02", cancel).code, "HJ400101") << "another customer's";
+  EXPECT_EQ(Ask("4074", "demo01", cancel).code, "00000000");
+  EXPECT_EQ(cells(list("demo01"))[15], "2") << "cancelled";
+  EXPECT_EQ(list("demo01", "0"), "") << "none waits";
+  EXPECT_EQ(Ask("4074", "demo01", cancel).code, "HJ400101") << "cancelled already";
+  for (const auto& [key, value] : std::map<std::string, std::string>{
+           {"prod_code", "Nope"}, {"entr_amount", "0"}, {"trigger_value", ""}, {"trigger_condition", "1\nx=1"}}) {
+    Pairs bad = add;
+    bad[key] = value;
+    EXPECT_NE(Ask("4074", "demo01", bad).code, "00000000") << key;
+  }
+  EXPECT_EQ(cells(list("demo01")).size(), listed.size()) << "nothing added";
+  EXPECT_EQ(Ask("4074", "nobody", add).code, "HJ100103");
 }
 
 // Without the exchange the desks still refuse a value with a line break,

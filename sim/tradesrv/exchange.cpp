@@ -205,6 +205,10 @@ std::vector<CustomerSetting> DemoCustomers() {
 Exchange::Exchange(ExchangeConfig cfg) : cfg_(std::move(cfg)), market_(cfg_.seed) {
   if (!simmarket::ParseSections(cfg_.sections, &sections_))
     simmarket::ParseSections(simmarket::DefaultSections(), &sections_);
+  if (!simmarket::ParseSections(cfg_.deliverySections, &delivery_))
+    simmarket::ParseSections(kDefaultDeliverySections, &delivery_);
+  if (!simmarket::ParseSections(cfg_.middleSections, &middle_))
+    simmarket::ParseSections(kDefaultMiddleSections, &middle_);
   for (const CustomerSetting& s : cfg_.customers) {
     Customer c;
     c.setting = s;
@@ -287,7 +291,7 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   const bool loggedIn = customers_.count(headerUser) != 0;
   // What the exchange answers echoes parts of the request; a value with a
   // line break is refused before anything is done for it.
-  static const char* const kAnswered[] = {"2012", "3064", "3099", "4061", "6002", "6007", "1020"};
+  static const char* const kAnswered[] = {"2012", "3064", "3099", "4061", "6002", "6007", "1020", "4074"};
   const bool answered = order || std::find(std::begin(kAnswered), std::end(kAnswered), code) != std::end(kAnswered) ||
                         (code == "3101" && Get(req, "oper_flag") == "5");
   if (answered && HoldsLineBreak(req)) {
@@ -316,10 +320,15 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
     *answer = Cancel(user, req, pushes);
     return true;
   }
+  if (code == "4074" && loggedIn) {
+    *answer = ConditionOrders(user, req);
+    return true;
+  }
   if (code == "2012" && customers_.count(user)) {
     const Customer& c = customers_[user];
-    *answer = AnswerHead(kOk, "查询成功") + "member_no=M001\nmember_id=M001\nacct_no=" + user + "\ncust_id=C" + user +
-              "\ncust_abbr=" + c.setting.name + "\n";
+    // The customer is named by its ten-digit number, as its records are.
+    *answer = AnswerHead(kOk, "查询成功") + "member_no=M001\nmember_id=M001\nacct_no=" + c.setting.account +
+              "\ncust_id=" + c.setting.account + "\ncust_abbr=" + c.setting.name + "\n";
     return true;
   }
   // The risk degree as the broadcast tells it, and the risk notices, of
@@ -400,9 +409,15 @@ std::string Exchange::Place(const std::string& code, const std::string& user,
   if ((o.bs != "b" && o.bs != "s") || o.amount <= 0) return Refusal(kRefused, "委托数量或买卖方向有误");
   if ((spot && inst->marketId != "00") || (!spot && !forward && inst->marketId != "02"))
     return Refusal(kRefused, "合约" + instId + "不能以此交易方式委托");
-  // Outside the trading sections the market takes no orders; delivery and
-  // middle applications are taken at any time.
-  if (!delivery && !simmarket::InSections(sections_, minute))
+  // What the instrument's state takes: orders of the spot and forward
+  // markets in continuous trading; deferred opens and closes then and in
+  // the delivery applications' window; a delivery application in its
+  // window, a middle one in its own.
+  const std::string state = StateOf(*inst, minute);
+  const bool trading = state == simmarket::kStateTrading;
+  if (o.kind == 8 && state != kStateDelivery) return Refusal(kRefused, "合约" + instId + "不在交收申报时段，不能申报");
+  if (o.kind == 9 && state != kStateMiddle) return Refusal(kRefused, "合约" + instId + "不在中立仓申报时段，不能申报");
+  if (!delivery && !trading && !((o.kind == 3 || o.kind == 4) && state == kStateDelivery))
     return Refusal(kRefused, "合约" + instId + "不在交易时段，不能委托");
   if (!delivery) {
     const long ticks = simmarket::Market::Ticks(*inst, o.price);
@@ -542,11 +557,19 @@ std::string Exchange::Cancel(const std::string& user, const std::map<std::string
 
 void Exchange::Step(int minute, std::vector<Push>* pushes) {
   std::lock_guard<std::mutex> g(mu_);
-  const char* state = simmarket::TradingState(sections_, minute);
-  if (state_ != state) {
-    state_ = state;
-    for (const simmarket::Instrument& inst : market_.Instruments()) pushes->push_back({"", StatePush(inst, state)});
-    pushes->push_back({"", QuotedStatePush(state)});
+  for (const simmarket::Instrument& inst : market_.Instruments()) {
+    const char* state = StateOf(inst, minute);
+    std::string& told = told_[inst.id];
+    if (told == state) continue;
+    told = state;
+    pushes->push_back({"", StatePush(inst, state)});
+  }
+  // the quote-driven market follows the trading sections alone
+  const char* trading = simmarket::TradingState(sections_, minute);
+  std::string& quotedState = told_[kQuoted.id];
+  if (quotedState != trading) {
+    quotedState = trading;
+    pushes->push_back({"", QuotedStatePush(trading)});
   }
   if (!simmarket::InSections(sections_, minute)) return;
   market_.Step();
@@ -567,9 +590,16 @@ void Exchange::Quotes(std::vector<Push>* pushes) {
 
 void Exchange::States(int minute, std::vector<Push>* pushes) {
   std::lock_guard<std::mutex> g(mu_);
-  const char* state = simmarket::TradingState(sections_, minute);
-  for (const simmarket::Instrument& inst : market_.Instruments()) pushes->push_back({"", StatePush(inst, state)});
-  pushes->push_back({"", QuotedStatePush(state)});
+  for (const simmarket::Instrument& inst : market_.Instruments())
+    pushes->push_back({"", StatePush(inst, StateOf(inst, minute))});
+  pushes->push_back({"", QuotedStatePush(simmarket::TradingState(sections_, minute))});
+}
+
+const char* Exchange::StateOf(const simmarket::Instrument& inst, int minute) const {
+  if (simmarket::InSections(sections_, minute)) return simmarket::kStateTrading;
+  if (inst.marketId == "02" && simmarket::InSections(delivery_, minute)) return kStateDelivery;
+  if (inst.marketId == "02" && simmarket::InSections(middle_, minute)) return kStateMiddle;
+  return simmarket::kStateResting;
 }
 
 void Exchange::Deliveries(std::vector<Push>* pushes) {
@@ -619,6 +649,11 @@ std::string Exchange::RiskPush(const std::string& user, const Customer& c) const
 void Exchange::SetSections(const std::vector<simmarket::Section>& sections) {
   std::lock_guard<std::mutex> g(mu_);
   sections_ = sections;
+}
+
+void Exchange::SetApplicationSections(bool delivery, const std::vector<simmarket::Section>& sections) {
+  std::lock_guard<std::mutex> g(mu_);
+  (delivery ? delivery_ : middle_) = sections;
 }
 
 std::string Exchange::StatePush(const simmarket::Instrument& inst, const char* state) {
@@ -690,13 +725,63 @@ std::string Exchange::MatchPush(const Order& o, const Match& m) const {
          "#orderNo=" + m.orderNo + "#localOrderNo=" + m.localNo + "#matchTime=" + m.time + "#";
 }
 
+std::string Exchange::ConditionOrders(const std::string& user, const std::map<std::string, std::string>& req) {
+  // Positions of a row: 15 the trigger state ("0" waiting, "2" cancelled),
+  // 26 the sending state, 27 the message.
+  constexpr std::size_t kRowCells = 30, kTriggerState = 15;
+  const std::string flag = Get(req, "oper_flag");
+  if (flag == "2") {
+    const simmarket::Instrument* inst = market_.FindInstrument(Get(req, "prod_code"));
+    if (!inst) return Refusal(kRefused, "合约代码不存在:" + Get(req, "prod_code"));
+    if (std::atoi(Get(req, "entr_amount").c_str()) <= 0) return Refusal(kRefused, "委托数量有误");
+    if (Get(req, "trigger_condition").empty() || Get(req, "trigger_value").empty())
+      return Refusal(kRefused, "触发条件有误");
+    char serial[32];
+    std::snprintf(serial, sizeof serial, "SV%06zu", conditions_.size() + 1);
+    std::vector<std::string> row(kRowCells);
+    const char* keys[] = {"serial_no",     "exch_date",        "acct_no",           "delegate_type",
+                          "src_match_no",  "exch_type",        "prod_code",         "entr_price",
+                          "entr_amount",   "entr_price_type",  "trigger_condition", "trigger_value_type",
+                          "trigger_value", "base_adjust_step", "entr_adjust_step"};
+    for (std::size_t i = 0; i < std::size(keys); ++i) row[i] = Get(req, keys[i]);
+    row[0] = serial;
+    row[1] = Clock(0, "%Y%m%d");
+    row[2] = user;
+    row[kTriggerState] = "0";
+    row[16] = Clock(0, "%H:%M:%S");
+    row[26] = "0";
+    row[28] = std::to_string(conditions_.size() + 1);
+    conditions_.push_back({user, row});
+    return AnswerHead(kOk, "添加成功", flag) + "serial_no=" + serial + "\n";
+  }
+  if (flag == "4") {
+    for (Condition& c : conditions_) {
+      if (c.row[0] != Get(req, "serial_no") || c.user != user) continue;
+      if (c.row[kTriggerState] != "0") return Refusal(kRefused, "该条件单已触发或已撤销，不能撤销");
+      c.row[kTriggerState] = "2";
+      return AnswerHead(kOk, "撤销成功", flag);
+    }
+    return Refusal(kRefused, "条件单不存在:" + Get(req, "serial_no"));
+  }
+  if (flag != "1") return Refusal(kRefused, "操作标志有误");
+  const std::string state = Get(req, "trigger_status");
+  std::string rows;
+  for (const Condition& c : conditions_) {
+    if (c.user != user || (!state.empty() && c.row[kTriggerState] != state)) continue;
+    for (const std::string& cell : c.row) rows += cell + kSep[1];
+    rows += kSep[0];
+  }
+  return AnswerHead(kOk, "查询成功", flag) + "alm_result=" + rows + "\n";
+}
+
 std::string Exchange::CustomerInfo(const std::string& user, const std::map<std::string, std::string>& req) {
   (void)req;
   Customer& c = customers_[user];
   const double margin = PositionMargin(c);
   std::ostringstream a;
   a << AnswerHead(kOk, "查询成功");
-  a << "@if req.qry_cust_info=1\nc_acct_no=" << user << "\nc_cust_id=C" << user << "\nc_cust_abbr=" << c.setting.name
+  a << "@if req.qry_cust_info=1\nc_acct_no=" << c.setting.account << "\nc_cust_id=" << c.setting.account
+    << "\nc_cust_abbr=" << c.setting.name
     << "\nc_acct_type=1\nc_acct_stat=1\nc_branch_id=B0001\ncust_bank_name=演示银行\n@endif\n";
   a << "@if req.qry_fund=1\nf_currency_id=CNY\nf_curr_bal=" << Money(c.balance)
     << "\nf_can_use_bal=" << Money(CanUse(c)) << "\nf_can_get_bal=" << Money(CanUse(c))

@@ -27,9 +27,20 @@ struct CustomerSetting {
   std::map<std::string, long> storage;  // grams per variety
 };
 
+// The deferred instruments' application windows after the day's trading,
+// and their states.
+constexpr char kDefaultDeliverySections[] = "1530-1540";
+constexpr char kDefaultMiddleSections[] = "1540-1550";
+constexpr char kStateDelivery[] = "7";
+constexpr char kStateMiddle[] = "9";
+
 struct ExchangeConfig {
   std::uint64_t seed = 20260101;
   std::string sections = simmarket::DefaultSections();
+  // When the deferred instruments take delivery applications (state "7")
+  // and middle (neutral) applications (state "9"), outside the sections.
+  std::string deliverySections = kDefaultDeliverySections;
+  std::string middleSections = kDefaultMiddleSections;
   std::string code = "8341";  // what the verification picture shows
   std::vector<CustomerSetting> customers;
 };
@@ -76,6 +87,10 @@ class Exchange {
   // The trading sections from now on; the next step sends the state they
   // give when it differs.
   void SetSections(const std::vector<simmarket::Section>& sections);
+  // The windows of the delivery (false: the middle) applications from now
+  // on; outside the sections the deferred instruments are in state "7"
+  // ("9") inside them.
+  void SetApplicationSections(bool delivery, const std::vector<simmarket::Section>& sections);
   // One line of a customer's state: "user= bal= can_use= froz= fee=
   // posi=ID:L/S,... stor=V:n,... orders= working= matches= logouts=".
   std::string State(const std::string& user);
@@ -120,6 +135,9 @@ class Exchange {
   std::string Place(const std::string& code, const std::string& user, const std::map<std::string, std::string>& req,
                     int minute, std::vector<Push>* pushes);
   std::string Cancel(const std::string& user, const std::map<std::string, std::string>& req, std::vector<Push>* pushes);
+  // The customer's conditional orders kept by the server (4074): added,
+  // listed (by trigger state when asked) and cancelled by serial number.
+  std::string ConditionOrders(const std::string& user, const std::map<std::string, std::string>& req);
   std::string CustomerInfo(const std::string& user, const std::map<std::string, std::string>& req);
   // One page of the customer's orders of the day (paged query "AcctEntrFlow"),
   // each row the values of the asked fields in their order.
@@ -155,13 +173,25 @@ class Exchange {
 
   ExchangeConfig cfg_;
   std::vector<simmarket::Section> sections_;
-  std::string state_;  // the trading state the last step sent ("" before the first)
+  // An instrument's trading state at `minute`: continuous trading inside
+  // a section; outside, a deferred instrument takes the applications of
+  // its windows; resting else.
+  const char* StateOf(const simmarket::Instrument& inst, int minute) const;
+  std::vector<simmarket::Section> delivery_, middle_;
+  std::map<std::string, std::string> told_;  // the trading state the steps last sent, by instrument
   long stateSeq_ = 0;
   simmarket::Market market_;
   std::mutex mu_;
   std::map<std::string, Customer> customers_;
   std::vector<Order> orders_;
   std::vector<Match> matches_;
+  // A server conditional order: its customer and its row as the list
+  // answers it (serial number first, trigger state at 15).
+  struct Condition {
+    std::string user;
+    std::vector<std::string> row;
+  };
+  std::vector<Condition> conditions_;
   long orderSeq_ = 0, matchSeq_ = 0;
 };
 

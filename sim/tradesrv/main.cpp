@@ -24,18 +24,23 @@ void Usage() {
                "                [--blogin accept|refuse|silent|close] [--busers ID,ID]\n"
                "                [--fault \"MODE [ARG] [n=N] [code=C] [iface=I]\"]...\n"
                "                [--exchange] [--seed N] [--tick-rate STEPS] [--sections LIST]\n"
+               "                [--delivery-sections LIST] [--middle-sections LIST]\n"
                "                [--customers ID:PASSWORD,...] [--code DIGITS] [--fixing-sessions LIST]\n"
                "The simulated exchange (--exchange, or any of the market settings):\n"
                "  --seed N          seed of the market's random walk; the same seed gives the same day (20260101)\n"
                "  --tick-rate S     market steps a second, each a quote broadcast per instrument (2)\n"
                "  --sections LIST   trading sections, e.g. %s (the default); outside them prices rest,\n"
-               "                    orders are refused (delivery applications taken), working ones wait and\n"
-               "                    the instruments' state is resting\n"
+               "                    orders are refused, working ones wait and the instruments' state is\n"
+               "                    resting, but for the deferred instruments' application windows:\n"
+               "  --delivery-sections LIST  delivery applications taken, state 7, deferred opens and closes\n"
+               "                    too (%s)\n"
+               "  --middle-sections LIST    middle (neutral) applications taken, state 9 (%s)\n"
                "  --customers LIST  the customers and their passwords (demo01:demo1234,demo02:demo5678);\n"
                "                    demo01 and demo02 keep their funds, positions and storage\n"
                "  --code DIGITS     the code the verification picture shows (8341)\n"
                "  --fixing-sessions LIST  the fixing-price sessions, PROD@HH:MM:SS,... (%s)\n",
-               simmarket::DefaultSections(), tradesrv::kDefaultFixingSessions);
+               simmarket::DefaultSections(), tradesrv::kDefaultDeliverySections, tradesrv::kDefaultMiddleSections,
+               tradesrv::kDefaultFixingSessions);
 }
 
 }  // namespace
@@ -89,6 +94,14 @@ int main(int argc, char** argv) {
         return 2;
       }
       cfg.exchange = true, cfg.exchangeCfg.sections = v;
+    } else if (a == "--delivery-sections" || a == "--middle-sections") {
+      std::vector<simmarket::Section> sections;
+      if (!simmarket::ParseSections(v, &sections)) {
+        std::fprintf(stderr, "tradesrv: %s HHMM-HHMM,... (%s)\n", a.c_str(), v.c_str());
+        return 2;
+      }
+      cfg.exchange = true;
+      (a == "--delivery-sections" ? cfg.exchangeCfg.deliverySections : cfg.exchangeCfg.middleSections) = v;
     } else if (a == "--customers") {
       if (!tradesrv::ParseCustomers(v, &cfg.exchangeCfg.customers)) {
         std::fprintf(stderr, "tradesrv: --customers ID:PASSWORD,...\n");

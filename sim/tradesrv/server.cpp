@@ -482,6 +482,16 @@ void Server::ServeShort(std::shared_ptr<Conn> c, std::string frame) {
       a.pairs = {{"rsp_msg", "模拟交易所应答有误:" + err}};
     }
     source = "exchange";
+  } else if (exchange_ && h.transCode == "8001") {
+    // An accepted login names the customer's account by its customer
+    // number, as the customer information does.
+    const std::vector<std::string> own = exchange_->OwnNumbers(reqPairs.count("user_id") ? reqPairs["user_id"] : "");
+    if (!own.empty()) {
+      bool named = false;
+      for (auto& kv : a.pairs)
+        if (kv.first == "acct_no") kv.second = own[0], named = true;
+      if (!named) a.pairs.emplace_back("acct_no", own[0]);
+    }
   }
   // The side desks answer their codes where neither an answer file nor
   // the exchange (whose refusals stand) did. They act for the session's
@@ -507,8 +517,15 @@ void Server::ServeShort(std::shared_ptr<Conn> c, std::string frame) {
                        &text);
       desk = "pledges";
     } else if (fixingCode) {
+      // The desk keeps what a customer asks for (the order continuation)
+      // under the customer number the request names: a request that names
+      // the session's customer by its login id names the same customer.
       // The fixing market's broadcasts follow the answer as an order's do.
-      fixing_->Handle(h.transCode, user, reqPairs, &text, &exchangePushes);
+      std::map<std::string, std::string> asked = reqPairs;
+      const std::vector<std::string> own = exchange_ ? exchange_->OwnNumbers(user) : std::vector<std::string>();
+      auto acct = asked.find("acct_no");
+      if (acct != asked.end() && own.size() > 1 && acct->second == own[1]) acct->second = own[0];
+      fixing_->Handle(h.transCode, user, asked, &text, &exchangePushes);
       desk = "fixing";
     } else {
       takes_->Handle(h.transCode, user, reqPairs, &text);
@@ -832,6 +849,13 @@ std::string Server::Command(const std::string& line) {
     if (w.size() != 2 || !simmarket::ParseSections(w[1], &sections)) return "ERR sections HHMM-HHMM,...";
     exchange_->SetSections(sections);
     return "OK sections " + w[1];
+  }
+  if (cmd == "delivery" || cmd == "middle") {
+    if (!exchange_) return "ERR no exchange";
+    std::vector<simmarket::Section> sections;
+    if (w.size() != 2 || !simmarket::ParseSections(w[1], &sections)) return "ERR " + cmd + " HHMM-HHMM,...";
+    exchange_->SetApplicationSections(cmd == "delivery", sections);
+    return "OK " + cmd + " " + w[1];
   }
   if (cmd == "reply") {
     if (w.size() != 2 || (w[1] != "plain" && w[1] != "gzip" && w[1] != "des" && w[1] != "des3"))

@@ -329,8 +329,8 @@ TEST_F(PreOrders, QuotedPriceTriggersAndTheConditionNow) {
 }
 
 // The send-now of the pre-order list: an unknown record is refused; a
-// direct send of a record that is not waiting tells the user and sends
-// nothing.
+// direct send of a record that is not waiting finds it, tells the user and
+// sends nothing.
 TEST_F(PreOrders, SendNowByHand) {
   CPreOrderMgr& shared = CPreOrderMgr::Instance();
   shared.ClearPreOrders();
@@ -339,7 +339,8 @@ TEST_F(PreOrders, SendNowByHand) {
   const int id = shared.AddPreOrder(Condition(100, 1));
   ASSERT_TRUE(shared.SendPreOrderNow(id, false));
   EXPECT_EQ(Queued(), std::vector<int>{id});
-  EXPECT_FALSE(shared.SendPreOrderNow(id, true)) << "already sending";
+  EXPECT_TRUE(shared.SendPreOrderNow(id, true)) << "found, though already sending";
+  EXPECT_TRUE(Queued().empty()) << "and not queued again";
   shared.ClearPreOrders();
 }
 

@@ -4,6 +4,7 @@
 // server on loopback (sim/tradesrv).
 #include <gtest/gtest.h>
 
+#include "client/business/VarietyTables.h"
 #include "client/business/tests/fill.h"
 #include "client/business/tests/support.h"
 #include "client/controls/SchemeLink.h"
@@ -452,6 +453,50 @@ TEST_F(StorageTest, ASaleOfTheUsableStockInLotsAndKilograms) {
   ASSERT_EQ(recorder.orders.size(), 1u);
   EXPECT_EQ(recorder.orders[0].order.orderCmd, "0");
   EXPECT_EQ(panelstest::UserOption("CovPosiConfirm"), "0") << "the option the positions panel asks by";
+}
+
+// The customer's stock is held under its variety's name, which is no
+// instrument: the sale sells it as a spot instrument of that variety that
+// the market bids for, never a deferred one or one of another variety.
+TEST_F(StorageTest, StockUnderItsVarietysNameIsSoldAsASpotInstrumentOfTheVariety) {
+  const ArrayListMsg varieties =
+      businesstest::ParseList("Au｜黄金｜金｜1｜1000｜1000｜克｜0｜∧Ag｜白银｜银｜3｜1000｜1000｜克｜0｜∧");
+  CVarietyMgr::GetInstance().Load(&varieties);
+  const struct {
+    const char* id;
+    int marketKind;
+    const char* variety;
+  } insts[] = {{"Ag99.9", 0, "Ag"}, {"Au(T+N)", 1, "Au"}, {"Au99.5", 0, "Au"}, {"Au99.95", 0, "Au"}};
+  for (const auto& i : insts) {
+    InstInfo info;
+    info.key = InstKey(i.id, 1);
+    info.marketKind = i.marketKind;
+    info.tick = 0.01;
+    info.measureUnit = 1000;
+    info.varietyId = i.variety;
+    info.UpdatePriceUnit();
+    CInstMgr::Instance().AddInst(info);
+    SetQuote(i.id, 480, 481);
+  }
+  // Au99.5 has no bid: the next spot gold is sold.
+  SetQuote("Au99.5", 0, 481);
+  StorageEntry gold;
+  gold.counts[kStorCurrAmt] = gold.counts[kStorCanUseAmt] = 2000;
+  tablefill::SetStorage("黄金", gold);
+  panel.SendMessage(kMsgStorageUpdated);
+  const int row = Row("黄金");
+  ASSERT_GE(row, 0);
+  OrderParam order;
+  ASSERT_TRUE(panel.MakeSellOrder(row, order));
+  EXPECT_EQ(order.key.instId, "Au99.95");
+  EXPECT_EQ(order.amount, 2);
+  EXPECT_DOUBLE_EQ(order.price, 480);
+  EXPECT_EQ(order.tradeType.kind, 1);
+  CConfigMgr::Instance().m_CovPosiConfirm = false;
+  OrderRecorder recorder;
+  Click(panel, list(), NM_DBLCLK, row);
+  ASSERT_EQ(recorder.orders.size(), 1u) << MessageBoxStandIn::LastText();
+  EXPECT_EQ(recorder.orders[0].order.key.instId, "Au99.95");
 }
 
 TEST_F(StorageTest, SalesWithoutLotsOrBidAndSwitchedOffClicksSendNothing) {

@@ -194,8 +194,8 @@ TEST_F(PreOrderListTest, SendNowTakesAnOrderTheSettlementFoundNeverPlaced) {
   CConfigMgr::Instance().m_PreOrderConfirm = false;
   MessageBoxStandIn::Reset();
   panel.SendSelection(0);
-  EXPECT_EQ(MessageBoxStandIn::Count(), 0) << MessageBoxStandIn::LastText();
-  EXPECT_EQ(State(unknown), kPreOrderSending) << "taken for sending";
+  EXPECT_NE(MessageBoxStandIn::LastText(), "当前项不处于未发送状态!");
+  EXPECT_EQ(State(unknown), kPreOrderSendFailed) << "sent at once by hand, with no server here to take it";
 }
 
 TEST_F(PreOrderListTest, ATriggerPriceMovesOnlyTheRightWayWithThePairFrozen) {

@@ -333,36 +333,45 @@ TEST_F(CustomerSession, ALoginThatAsksNothingOffersNoPasswordChange) {
   EXPECT_TRUE(PairsOf(server.Log(), "code=2022 ", "exch_pwd").empty());
 }
 
-// The server's conditional orders in the real program: their page of the
-// main window's layout, its refresh querying today's orders (4074), the
-// rows listed and the first cancelled by its serial number, after which
-// the list is queried again.
+// The server's conditional orders in the real program against the
+// exchange: with the stop settings on the server, an opening match adds a
+// take-profit and a stop-loss order there (4074), closing the long lot;
+// their page of the main window's layout, its refresh querying today's
+// orders, lists both, and the first is cancelled by its serial number,
+// after which the list is queried again.
 TEST_F(CustomerSession, TheServersConditionalOrdersAreListedAndOneCancelled) {
-  ASSERT_TRUE(StartExchange());
-  ASSERT_TRUE(WriteFile(dir.File("data/4074.txt"),
-                        "@code=00000000\n"
-                        "rsp_msg=处理成功\n"
-                        "@list alm_result\n"
-                        "SV1|a|b|0|M1|4041|Au(T+D)|280.5|2|9|0|2|281|0|0|0|09:30:05.123|x|x|x|x|x|x|x|x|x|1|ok|77|O9\n"
-                        "SV2|a|b|0|M2|4041|Au(T+D)|0|1|2|1|0|279|2|-3|0|09:31:00|x|x|x|x|x|x|x|x|x|1|ok\n"
-                        "@end\n"));
+  ASSERT_TRUE(StartExchange({"--tick-rate", "4"}));
   ASSERT_TRUE(WriteFile(dir.File("data/9030.txt"),
                         "@code=00000000\n@table htm_para_info\npara_id|para_value\nMaxEntrAmount|20\n@end\n"));
-  const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_SERVER_ORDERS=1", 180);
+  const ClientRun run = RunClient(dir, bin, server.Port(),
+                                  std::vector<std::string>{"CORVANE_DEMO_SERVER_ORDERS=1",
+                                                           "CORVANE_DEMO_ORDERS=stopsetting:Au(T+D),5,5,server;"
+                                                           "Au(T+D),b,open,ask+5,1"},
+                                  180);
   const std::string& out = run.out;
   const std::string log = server.Log();
   ASSERT_EQ(run.status, 0) << out;
-  EXPECT_NE(out.find("the server's conditional orders list 2 rows, the first SV1"), std::string::npos) << out;
-  EXPECT_NE(out.find("the server's conditional order cancelled"), std::string::npos) << out;
+  EXPECT_NE(out.find("walk 2: order "), std::string::npos) << out;
   const std::vector<std::string> flags = PairsOf(log, "code=4074 ", "oper_flag");
-  ASSERT_GE(flags.size(), 3u) << log;
-  EXPECT_EQ(flags[0], "1") << "the refresh queries";
+  ASSERT_GE(flags.size(), 5u) << log;
+  EXPECT_EQ(std::vector<std::string>(flags.begin(), flags.begin() + 2), (std::vector<std::string>{"2", "2"})) << log;
+  const std::vector<std::string> kinds = PairsOf(log, "code=4074 ", "exch_type");
+  EXPECT_EQ(std::vector<std::string>(kinds.begin(), kinds.begin() + 2), (std::vector<std::string>{"4043", "4043"}))
+      << "both close the long lot";
+  EXPECT_EQ(flags[2], "1") << "the refresh queries";
   EXPECT_EQ(std::count(flags.begin(), flags.end(), "4"), 1) << log;
   EXPECT_EQ(flags.back(), "1") << "the list is queried again after the cancellation";
-  // The queries name no order; the cancellation names the first row's.
+  for (std::size_t at = log.find("REPLY iface=2 code=4074 "); at != std::string::npos;
+       at = log.find("REPLY iface=2 code=4074 ", at + 1))
+    EXPECT_NE(log.substr(at, log.find('\n', at) - at).find("source=exchange"), std::string::npos);
+  EXPECT_NE(out.find("the server's conditional orders list 2 rows, the first SV000001"), std::string::npos) << out;
+  EXPECT_NE(out.find("the server's conditional order cancelled"), std::string::npos) << out;
+  // The queries and the adds name no order; the cancellation names the
+  // first row's.
   std::vector<std::string> serials = PairsOf(log, "code=4074 ", "serial_no");
   serials.erase(std::remove(serials.begin(), serials.end(), std::string()), serials.end());
-  EXPECT_EQ(serials, std::vector<std::string>{"SV1"}) << log;
+  EXPECT_EQ(serials, std::vector<std::string>{"SV000001"}) << log;
+  EXPECT_EQ(out.find(u8"失败"), std::string::npos) << out;
   // The server's limit, asked when the page was first shown.
   EXPECT_EQ(PairsOf(log, "code=9030 ", "para_id"), std::vector<std::string>{"MaxEntrAmount"}) << log;
   EXPECT_FALSE(ReadFile(dir.File("main.png.serverorders.png")).empty());
@@ -584,6 +593,24 @@ TEST_F(CustomerSession, ThePledgeWindowsButtonsAreAnswered) {
   KeepPictures("", {"1076.press2", "1078.press1", "1078.press2"});
 }
 
+// A new pledge registration's detail line in the real program: the detail
+// editor names the customer by the ten-digit customer number the
+// exchange's login gives (its customer information gives the same), and
+// takes the line.
+TEST_F(CustomerSession, ANewPledgeRegistrationTakesItsDetailLine) {
+  ASSERT_TRUE(StartExchange());
+  ASSERT_TRUE(ChangeLoginAnswer("acct_type=1", "acct_type=2"));
+  const ClientRun run =
+      RunClient(dir, bin, server.Port(),
+                std::vector<std::string>{"CORVANE_DEMO_WINDOWS=1076", "CORVANE_DEMO_PRESS=1076:1379,1076:1469"}, 120);
+  const std::string& out = run.out;
+  ASSERT_EQ(run.status, 0) << out;
+  EXPECT_NE(out.find("Corvane: detail line of customer number \"1000000001\""), std::string::npos) << out;
+  // The editor's OK took the line: none of its checks refused it.
+  for (const char* refusal : {"请填写正确的客户号", "请选择仓库", "请选择交割品种", "交割品种信息为空", "标准重量"})
+    EXPECT_EQ(out.find(platform::GbkToUtf8(refusal)), std::string::npos) << refusal << "\n" << out;
+}
+
 // The commands of the menus that open no window of their own: the logout
 // and the exit only ask (declined by the driver, so the run goes on), and
 // the help hands its file to the desktop's viewer.
@@ -725,9 +752,9 @@ std::string WalkOutcome(const std::string& out, int step) {
 // of the storage sold spot without a warning, an order beyond the price
 // limits stopped by the client, a close of a position the customer does not
 // hold refused by the exchange with its reason kept among the prompts, two
-// resting orders cancelled at once, a delivery and a neutral application, a
-// pre-order kept and sent by hand, a quick order and a lot of silver; then
-// the storage page.
+// resting orders cancelled at once, a delivery and a neutral application
+// refused while the market trades, a pre-order kept and sent by hand, a
+// quick order and a lot of silver; then the storage page.
 TEST_F(CustomerSession, TheOrderFlowsBeyondTheFirstOrderAgainstTheExchange) {
   ASSERT_TRUE(StartExchange({"--tick-rate", "4"}));
   const char* const walk =
@@ -751,8 +778,8 @@ TEST_F(CustomerSession, TheOrderFlowsBeyondTheFirstOrderAgainstTheExchange) {
       {5, "order ", "status o kind 3 side 1 price 541.00"},
       {6, "order ", "status o kind 3 side 1 price 541.50"},
       {7, "no working order left", ""},
-      {9, "order ", "status o kind 8 side 1"},
-      {10, "order ", "status o kind 9 side 2"},
+      {9, "prompt \"下单失败\": 提示信息：合约Au(T+D)不在交收申报时段，不能申报", ""},
+      {10, "prompt \"下单失败\": 提示信息：合约Au(T+D)不在中立仓申报时段，不能申报", ""},
       {11, "pre-order ", "kind 3 state 0"},
       {12, "order ", "status o kind 3 side 1 price 542.00"},
       {13, "order ", "status c kind 3 side 1"},
@@ -769,15 +796,14 @@ TEST_F(CustomerSession, TheOrderFlowsBeyondTheFirstOrderAgainstTheExchange) {
       << out;
 
   // What the exchange holds: a lot closed and one bought quickly, the
-  // silver lot, a kilogram sold, the two cancelled orders and the three
-  // applications and the pre-order still working; the refused orders got
-  // no number.
+  // silver lot, a kilogram sold, the two cancelled orders and the
+  // pre-order still working; the refused orders got no number.
   const std::string after = shelltest::Control(control, "state demo01");
   EXPECT_EQ(SessionField(after, "posi"), "Ag(T+D):1/0,Au(T+D):2/0") << after;
   EXPECT_EQ(SessionField(after, "stor"), "Au:1000") << after;
-  EXPECT_EQ(SessionField(after, "orders"), "9") << after;
+  EXPECT_EQ(SessionField(after, "orders"), "7") << after;
   EXPECT_EQ(SessionField(after, "cancelled"), "2") << after;
-  EXPECT_EQ(SessionField(after, "working"), "3") << after;
+  EXPECT_EQ(SessionField(after, "working"), "1") << after;
   EXPECT_EQ(SessionField(after, "matches"), "4") << after;
   const std::string log = server.Log();
   EXPECT_EQ(CountOf(log, "code=4047 "), 0) << "the neutral sale is 4048";
@@ -785,22 +811,74 @@ TEST_F(CustomerSession, TheOrderFlowsBeyondTheFirstOrderAgainstTheExchange) {
   EXPECT_EQ(CountOf(log, "REQ iface=2 env=des code=4045 "), 1) << log;
 }
 
-// Outside the trading sections the exchange refuses an order, and the
-// customer finds its reason among the prompts; a delivery application is
-// still taken.
-TEST_F(CustomerSession, AnOrderOfAClosedMarketIsRefusedWithItsReason) {
-  ASSERT_TRUE(StartExchange({"--sections", ClosedSections()}));
-  const ClientRun run = RunClient(dir, bin, server.Port(),
-                                  "CORVANE_DEMO_ORDERS=Au(T+D),b,open,ask+5,1;defermode;Au(T+D),b,delivery,-,1", 120);
+// The conditional orders of their window walked in the real program
+// against the exchange: a sale closing a lot at a clock time a few seconds
+// ahead is sent when the time comes; a take-profit order for the rest of
+// the long position, set where the market already stands, closes it at the
+// next quote; then the gold of the storage is sold from its page.
+TEST_F(CustomerSession, TheConditionalOrdersAndTheStorageSaleAgainstTheExchange) {
+  ASSERT_TRUE(StartExchange({"--tick-rate", "4"}));
+  const ClientRun run =
+      RunClient(dir, bin, server.Port(),
+                "CORVANE_DEMO_ORDERS=timed:Au(T+D),s,close,bid-5,1,3;stop:Au(T+D),long,down+1,-,1;dbl:2,0", 180);
   const std::string& out = run.out;
   ASSERT_EQ(run.status, 0) << out;
-  EXPECT_EQ(WalkOutcome(out, 1),
-            platform::GbkToUtf8("prompt \"下单失败\": 提示信息：合约Au(T+D)不在交易时段，不能委托  "))
+  const struct {
+    int step;
+    const char* holds;
+  } steps[] = {
+      // each asked first, then added and sent
+      {1, "box \"预埋单类型："},
+      {1, "then pre-orders "},
+      {1, " kind 5 state 1; order "},
+      {1, " kind 4 side 2"},
+      {2, "box \"【止盈单】合约代码：Au(T+D)"},
+      {2, " kind 2 state 1; order "},
+      {2, "status c kind 4 side 2"},
+      {3, "status c kind 1 side 2"},
+  };
+  for (const auto& st : steps) {
+    const std::string outcome = WalkOutcome(out, st.step);
+    EXPECT_NE(outcome.find(platform::GbkToUtf8(st.holds)), std::string::npos) << st.step << ": " << outcome << "\n"
+                                                                              << out;
+  }
+  EXPECT_EQ(WalkOutcome(out, 2).find("kind 1 state"), std::string::npos) << "no stop loss was set";
+  // The storage page then holds none of the gold: it sold the two lots of
+  // a spot instrument of gold.
+  const std::string after = shelltest::Control(control, "state demo01");
+  EXPECT_EQ(SessionField(after, "stor"), "Au:0") << after;
+  EXPECT_EQ(SessionField(after, "posi"), "") << after;
+  const std::string log = server.Log();
+  EXPECT_EQ(CountOf(log, "REQ iface=2 env=des code=4012 "), 1) << log;
+  EXPECT_NE(SessionField(after, "matches"), "0") << after;
+}
+
+// Outside the trading sections the exchange refuses an order, and the
+// customer finds its reason among the prompts, for a pre-order sent by
+// hand too; in the neutral applications' window a delivery application is
+// refused with its reason and a neutral one taken.
+TEST_F(CustomerSession, AnOrderOfAClosedMarketIsRefusedWithItsReason) {
+  const std::string closed = ClosedSections();
+  ASSERT_TRUE(StartExchange({"--sections", closed, "--delivery-sections", closed, "--middle-sections", "0000-2400"}));
+  const ClientRun run = RunClient(dir, bin, server.Port(),
+                                  "CORVANE_DEMO_ORDERS=Au(T+D),b,open,ask+5,1;defermode;Au(T+D),b,delivery,-,1;"
+                                  "Au(T+D),s,neutral,-,1;pre:Au(T+D),b,defer+open,542.00,1;sendpre",
+                                  150);
+  const std::string& out = run.out;
+  ASSERT_EQ(run.status, 0) << out;
+  const std::string refused = platform::GbkToUtf8("prompt \"下单失败\": 提示信息：合约Au(T+D)不在交易时段，不能委托  ");
+  EXPECT_EQ(WalkOutcome(out, 1), refused) << out;
+  EXPECT_EQ(WalkOutcome(out, 3),
+            platform::GbkToUtf8("prompt \"下单失败\": 提示信息：合约Au(T+D)不在交收申报时段，不能申报  "))
       << out;
-  EXPECT_EQ(WalkOutcome(out, 3).compare(0, 6, "order "), 0) << out;
-  EXPECT_NE(WalkOutcome(out, 3).find("status o kind 8 side 1"), std::string::npos) << out;
+  EXPECT_EQ(WalkOutcome(out, 4).compare(0, 6, "order "), 0) << out;
+  EXPECT_NE(WalkOutcome(out, 4).find("status o kind 9 side 2"), std::string::npos) << out;
+  EXPECT_NE(WalkOutcome(out, 5).find("kind 3 state 0"), std::string::npos) << out;
+  // The pre-order sent by hand is refused as the order was, its reason kept.
+  EXPECT_EQ(WalkOutcome(out, 6), refused) << out;
   const std::string after = shelltest::Control(control, "state demo01");
   EXPECT_EQ(SessionField(after, "orders"), "1") << after;
+  EXPECT_EQ(SessionField(after, "working"), "1") << after;
   EXPECT_EQ(SessionField(after, "posi"), "Au(T+D):2/0") << after;
 }
 

@@ -126,6 +126,27 @@ TEST_F(WorkerTest, RefusedFailsAndRevokedIsLeft) {
   }
 }
 
+// A send by hand that the server refuses fails, and its reason reaches the
+// prompts once: popped up when the options show failures, else kept
+// unread without a pop-up.
+TEST_F(WorkerTest, ARefusedSendByHandKeepsTheServersReason) {
+  api.code = "HJ2001";
+  api.body = "#rsp_msg=合约不在交易时段#";
+  int id = 20;
+  for (int shown : {1, 0}) {
+    SCOPED_TRACE(shown);
+    CConfigMgr::Instance().m_TipsAndFeedBackOrderFail = shown;
+    CPreOrderMgr::Instance().RestorePreOrder(PreOrder(++id));
+    const int tips = CTipsStore::Instance().GetCount();
+    EXPECT_FALSE(worker.SendOrder(id, true));
+    EXPECT_EQ(StateOf(id), 2);
+    EXPECT_EQ(CTipsStore::Instance().GetCount(), tips + 1);
+    EXPECT_EQ(LastTip().title, "下单失败");
+    EXPECT_NE(LastTip().body.find("合约不在交易时段"), std::string::npos) << LastTip().body;
+    EXPECT_EQ(LastTip().popup, shown);
+  }
+}
+
 // An automatic send refused with HJ4013 waits again, tells the user once and
 // is not queued again until the back-off has passed.
 TEST_F(WorkerTest, HJ4013BacksOffAndTellsOnce) {
