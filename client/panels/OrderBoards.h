@@ -83,10 +83,10 @@ struct QuotedStateRecord {
   std::string state;
 };
 
-// The client has no producer of the quote-driven market's records (no
-// broadcast of the trading server carries them): this one files the prices
-// in the quote cache (as its quoted prices, types 24 and 25) and sends them
-// to group 6; deals go to group 19, instrument states to group 29.
+// The publishers of the quote-driven market's records (the receiver of the
+// main window's feed, QuoteDrivenInstall.h, calls them): the prices are filed
+// in the quote cache (as its quoted prices, types 24 and 25) and sent to
+// group 6; deals go to group 19, instrument states to group 29.
 void PublishQuotedPrice(const QuotePriceRecord& record);
 void PublishQuotedDeal(const QuotedDealRecord& record);
 void PublishQuotedState(const QuotedStateRecord& record);

@@ -1,9 +1,7 @@
 // The program's start of the settings: installs their windows in the main
-// window while the program's objects are constructed, before anything runs,
-// and the receiver of the quote-driven market's feed.
-#include "client/settings/QuoteDrivenInstall.h"
+// window while the program's objects are constructed, before anything runs.
 #include "client/settings/SettingsInstall.h"
 
 namespace {
-const bool g_settingsInstalled = (InstallClientSettings(), InstallQuoteDrivenLists(), true);
+const bool g_settingsInstalled = (InstallClientSettings(), true);
 }  // namespace

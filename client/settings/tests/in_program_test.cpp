@@ -23,7 +23,7 @@
 #include "client/panels/PanelPagesInstall.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/QuoteDrivenLists.h"
-#include "client/settings/QuoteDrivenInstall.h"
+#include "client/panels/QuoteDrivenInstall.h"
 #include "client/business/CodeTableMgr.h"
 #include "client/business/PreOrderMgr.h"
 #include "client/business/tests/fill.h"

@@ -1,4 +1,4 @@
-#include "client/settings/QuoteDrivenInstall.h"
+#include "client/panels/QuoteDrivenInstall.h"
 
 #include <cstdio>
 

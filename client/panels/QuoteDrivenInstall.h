@@ -4,8 +4,7 @@
 // that market becomes its quoted prices (group 6, 3168) and its deals
 // (group 19, 3169), each state its instrument state (group 29, 3171); the
 // conditional orders on the quoted prices are tested on each new one. The
-// top of the stack is where the shell's feed and the panels' records are
-// both in reach; the program's startup object installs it.
+// panels' startup object installs it.
 #include "client/business/QuoteCache.h"
 #include "client/panels/OrderBoards.h"
 
