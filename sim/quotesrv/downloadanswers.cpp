@@ -111,7 +111,7 @@ std::vector<Bytes> DownloadAnswers(const Bytes& request, const MarketData& marke
       for (const Instrument& in : market.Instruments())
         if ((in.codeType & 0xFF00) == (type & 0xFF00))
           answers.push_back(InstrumentAnswer(request, in, period, start, end, today, minutes, withToday));
-    } else if (const Instrument* in = market.Find(code)) {
+    } else if (const Instrument* in = market.Find(type, code)) {
       answers.push_back(InstrumentAnswer(request, *in, period, start, end, today, minutes, withToday));
     }
   }

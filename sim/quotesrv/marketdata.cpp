@@ -576,4 +576,11 @@ const Instrument* MarketData::Find(const char code[6]) const {
   return nullptr;
 }
 
+const Instrument* MarketData::Find(uint16_t codeType, const char code[6]) const {
+  const std::string text = CodeText(code);
+  for (auto& in : m_instruments)
+    if (in.codeType == codeType && in.code == text) return &in;
+  return nullptr;
+}
+
 }  // namespace quotesrv

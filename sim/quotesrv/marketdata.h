@@ -141,6 +141,9 @@ class MarketData {
   void AddHongKong();
   // The instrument of a code (six characters, trailing zeros ignored), or null.
   const Instrument* Find(const char code[6]) const;
+  // The instrument of a code in the market of a code type, or null: two
+  // markets may list the same code.
+  const Instrument* Find(uint16_t codeType, const char code[6]) const;
 
  private:
   void Generate();

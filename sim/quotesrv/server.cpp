@@ -1187,7 +1187,9 @@ static Bytes OrderBookAnswer(const Bytes& request, const Instrument& in, int min
 Bytes Server::AnswerRequest(const Bytes& request, int quoteMinutes, bool pushed) {
   uint16_t type = U16(request.data());
   const Instrument* in = m_market.Find(reinterpret_cast<const char*>(request.data() + 10));
-  if (in && IsTrendAnswerType(type)) return TrendAnswer(request, *in, m_config.trendPoints, m_config.today);
+  // today's minutes stand where the quote answers do: after the session's
+  // pushes up to the last minute pushed
+  if (in && IsTrendAnswerType(type)) return TrendAnswer(request, *in, quoteMinutes, m_config.today);
   Bytes payload;
   switch (type) {
     case 0x0101:  // the initial data: every market with its kinds and contracts
@@ -1200,7 +1202,7 @@ Bytes Server::AnswerRequest(const Bytes& request, int quoteMinutes, bool pushed)
       return RealTimeAnswer(request, m_market, quoteMinutes);
     case 0x0602:  // the order-book snapshots of a share or Hong Kong stock served on request; else an echo
       if (!in || !IsRequestedMarket(*in)) break;
-      return BookSnapshotAnswer(request, *in, m_config.trendPoints, m_config.today);
+      return BookSnapshotAnswer(request, *in, quoteMinutes, m_config.today);
     case 0x0202:  // the report of the stock market served on request; else an echo
       if (!m_config.stocks) break;
       return ReportAnswer(request, m_market, quoteMinutes);
@@ -1213,16 +1215,16 @@ Bytes Server::AnswerRequest(const Bytes& request, int quoteMinutes, bool pushed)
       return PriceLimitAnswer(request, *in);
     case 0x0606:
       if (!in) break;
-      return StatisticsAnswer(request, *in, m_config.trendPoints);
+      return StatisticsAnswer(request, *in, quoteMinutes);
     case 0x060A:
       if (!in) break;
       return ContractStatisticsAnswer(request, *in);
     case 0x0608:
       if (!in) break;
-      return OrderBookAnswer(request, *in, m_config.trendPoints, m_config.today);
+      return OrderBookAnswer(request, *in, quoteMinutes, m_config.today);
     case 0x0901:
       if (!in) break;
-      return BigOrderAnswer(request, *in, m_config.trendPoints);
+      return BigOrderAnswer(request, *in, quoteMinutes);
     case 2050:
       if (!in) break;
       return FinanceAnswer(request, *in, m_config.today);
@@ -1311,13 +1313,15 @@ void Server::Subscribe(Connection* c, const Bytes& request, std::vector<Bytes>& 
     answers.clear();
   }
   const bool trendPush = U16(request.data()) == 0x0A06;
-  const int firstMinute = std::max(m_config.trendPoints, 0);
-  // the real-time pushes of a later subscription go on from the minute after
-  // the session's last one pushed, as a live server's never go back
-  const int firstQuote = std::max(firstMinute, c->minutesPushed);
+  const bool cut = m_config.trendPoints >= 0;
+  // the real-time and trend pushes of a later subscription go on from the
+  // minute after the session's last one pushed (by either), as a live
+  // server's never go back
+  const int firstQuote = std::max(std::max(m_config.trendPoints, 0), c->minutesPushed);
   for (int n = 0; n < m_config.pushes; ++n) {
     if (trendPush) {
-      Bytes push = TrendPush(request, chosen, firstMinute + n);
+      Bytes push = TrendPush(request, chosen, firstQuote + n);
+      if (cut) c->minutesPushed = firstQuote + n + 1;
       if (c->tunnel) {
         answers.push_back(push);
         continue;
@@ -1331,8 +1335,8 @@ void Server::Subscribe(Connection* c, const Bytes& request, std::vector<Bytes>& 
       continue;
     }
     if (U16(request.data()) == 0x0A01) {
-      Bytes push = RealTimePush(request, chosen, m_config.trendPoints < 0 ? -1 : firstQuote + n);
-      if (m_config.trendPoints >= 0) c->minutesPushed = firstQuote + n + 1;
+      Bytes push = RealTimePush(request, chosen, cut ? firstQuote + n : -1);
+      if (cut) c->minutesPushed = firstQuote + n + 1;
       if (c->tunnel) {
         answers.push_back(push);
         continue;

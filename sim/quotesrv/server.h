@@ -62,8 +62,9 @@ class Server {
     bool loggedIn = false;  // only a login is answered until a login is accepted
     bool stalled = false;   // the stall of --stall-after has happened
     bool tunnel = false;    // answers go out as HTTP answers, one per packet
-    // The minutes of today the real-time pushes of this session have brought
-    // (-1: none yet): its later quote answers stand where the pushes left off.
+    // The minutes of today the real-time and trend pushes of this session
+    // have brought (-1: none yet): its later answers of today stand where the
+    // pushes left off, and its later pushes go on from there.
     int minutesPushed = -1;
     std::atomic<bool> done{false};
   };

@@ -468,6 +468,42 @@ TEST_F(QuoteServerMarket, TheHistoryDownloadListsTheMarketsAndSendsTheAskedInstr
   EXPECT_EQ(4096, u16(answer, 20));
 }
 
+// Two markets of an edited folder list the same code: a download's entry
+// brings the instrument of its own market, and one of a market that does
+// not list the code brings nothing but the end.
+TEST_F(QuoteServerMarket, TheHistoryDownloadTakesAnEntrysInstrumentOfItsOwnMarket) {
+  ::mkdir(data_.c_str(), 0700);
+  WriteFile(data_ + "/instruments.txt", "24833 X1 gold 1000\n4353 X1 share 1000\n");
+  WriteFile(data_ + "/trend-X1.txt", "1001 5\n1002 6\n");
+  WriteFile(data_ + "/day-X1.txt", "20260618 990 1010 980 1000 50\n20260619 1000 1020 990 1000 60\n");
+  Start();
+  auto request = [](uint16_t codeType) {
+    std::string r(62 + 8, '\0');
+    r[0] = 0x03, r[1] = 0x04, r[16] = (34 + 8) / 8 + 1, r[20] = 1, r[22] = 16;
+    for (size_t at : {26, 30}) r[at] = r[at + 1] = r[at + 2] = r[at + 3] = char(0xFF);
+    r[38] = 3, r[42] = 1;
+    r[46] = char(codeType & 0xFF), r[47] = char(codeType >> 8), r[48] = 'X', r[49] = '1';
+    return r;
+  };
+  auto u16 = [](const std::string& b, size_t at) { return int(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); };
+  for (const uint16_t codeType : {0x1101, 0x6101, 0x1201}) {
+    SCOPED_TRACE(codeType);
+    std::string answer;
+    ASSERT_TRUE(SendAll(fd_, Frame(request(codeType))) && ReadQuoteFrame(fd_, 5000, &answer));
+    ASSERT_GE(answer.size(), 26u);
+    if (codeType == 0x1201) {
+      EXPECT_EQ(4096, u16(answer, 20)) << "no instrument of that market";
+      continue;
+    }
+    EXPECT_EQ(1, u16(answer, 20));
+    EXPECT_EQ(codeType, u16(answer, 8)) << "the instrument of the entry's market";
+    EXPECT_EQ("X1", answer.substr(10, 2));
+    EXPECT_EQ(2 * 40, I32(answer, 22));
+    ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &answer));
+    EXPECT_EQ(4096, u16(answer, 20));
+  }
+}
+
 }  // namespace
 
 namespace quotesrv_code_request {
@@ -647,21 +683,24 @@ TEST_F(QuoteServerMarket, TheGoldContractsAreTheSpotBoursesKindWithStockAndFutur
     EXPECT_EQ(1, I32(push, 20 + 32 + 164 + 32 + 104));
   }
 
-  // so do the trend pushes: the day's volume up to their minute
+  // so do the trend pushes, after the minutes pushed: the day's volume up
+  // to their minute
   ASSERT_TRUE(SendAll(fd_, Frame(CodeRequest(0x0A06, {{0x6101, "AUTD"}}))));
   for (int n = 0; n < 2; ++n) {
     std::string push;
     ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &push));
     ASSERT_EQ(20u + 36, push.size());
-    EXPECT_EQ(10 + n, U16(push, 20 + 12));
-    EXPECT_EQ(FirstMinutes(ReadFile(data_ + "/trend-AUTD.txt"), 11 + n).volume, I32(push, 20 + 20)) << n;
+    EXPECT_EQ(12 + n, U16(push, 20 + 12));
+    EXPECT_EQ(FirstMinutes(ReadFile(data_ + "/trend-AUTD.txt"), 13 + n).volume, I32(push, 20 + 20)) << n;
   }
 
-  // the trend carries the day's volume so far, as a stock's does
+  // the trend, up to the last minute pushed, carries the day's volume so
+  // far, as a stock's does
+  const Served pushed = FirstMinutes(ReadFile(data_ + "/trend-AUTD.txt"), 14);
   const std::string trend = Ask(0x0301, 0x6101, "AUTD");
-  ASSERT_EQ(208u + 10 * 8, trend.size());
-  EXPECT_EQ(autd.volume, I32(trend, 44 + 16));
-  EXPECT_EQ(autd.volume, I32(trend, 208 + 9 * 8 + 4));
+  ASSERT_EQ(208u + 14 * 8, trend.size());
+  EXPECT_EQ(pushed.volume, I32(trend, 44 + 16));
+  EXPECT_EQ(pushed.volume, I32(trend, 208 + 13 * 8 + 4));
   EXPECT_EQ(FirstMinutes(ReadFile(data_ + "/trend-AUTD.txt"), 1).volume, I32(trend, 208 + 4));
 
   // the bourse's sorted page holds all eight
@@ -1027,13 +1066,15 @@ TEST_F(QuoteServerMarket, TheSummarySplitsTheVolumeIntoOuterAndInnerBySideInAnsw
     ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &push));
     expectSides(push, 31 + n, "push " + std::to_string(n));
   }
-  // so do the trend's and the ticks' summaries, before their quotes
-  const Sides autd = SidesOfFile(ReadFile(data_ + "/trend-AUTD.txt"), previous.at("AUTD"), 30);
+  // so do the trend's and the ticks' summaries, before their quotes, up to
+  // the last minute pushed
+  const Sides autd = SidesOfFile(ReadFile(data_ + "/trend-AUTD.txt"), previous.at("AUTD"), 33);
   const std::string trend = Ask(0x0301, 0x6101, "AUTD"), ticks = Ask(0x0305, 0x6101, "AUTD");
   ASSERT_GE(trend.size(), 208u);
   ASSERT_GE(ticks.size(), 208u);
   EXPECT_EQ(autd.outer, I32(trend, 20 + 8));
   EXPECT_EQ(autd.inner, I32(trend, 20 + 12));
+  EXPECT_EQ(I32(trend, 44 + 16), I32(trend, 20 + 8) + I32(trend, 20 + 12)) << "the two make the trend's volume";
   EXPECT_EQ(autd.outer, I32(ticks, 16 + 8));
   EXPECT_EQ(autd.inner, I32(ticks, 16 + 12));
 }
@@ -1596,6 +1637,77 @@ TEST_F(QuoteServerMarket, AfterThePushesTheBarsAndTheDownloadStandAtTheLastMinut
   const std::vector<Record> minutes = RecordsOf(ask(MinuteBars(192, 0x6101, "AU9999")));
   ASSERT_EQ(size_t(points + 2 * pushes - 1), minutes.size());
   EXPECT_EQ(trend[size_t(points + 2 * pushes - 1)].price, minutes.back().close);
+}
+
+// A session's answers of today's minutes stand where its pushes left off,
+// as its quote answers do: the trend, the day's trend, the ticks, the
+// statistics, the order books and the big orders carry the minutes up to
+// the last one pushed, by real-time or trend pushes alike, and every
+// subscription, of either kind, goes on from the minute after it.
+TEST_F(QuoteServerMarket, AfterThePushesTheTrendAnswersStandAtTheLastMinutePushed) {
+  using namespace quotesrv_bars_after_pushes;
+  using quotesrv_code_request::CodeRequest;
+  constexpr int points = 30, pushes = 6;
+  Start(OldLastDayAfter, {"--trend-points", std::to_string(points), "--pushes", std::to_string(pushes)});
+  const std::vector<Point> trend = TrendOf(ReadFile(data_ + "/trend-AU9999.txt"));
+  ASSERT_EQ(241u, trend.size());
+  // per answer type: the minutes it carries and the price of its newest one
+  // (-1 where it carries no price)
+  const struct {
+    uint16_t type;
+    std::function<int(const std::string&)> count, last;
+  } answers[] = {
+      {0x0301, [](const std::string& a) { return U16(a, 16); },
+       [](const std::string& a) { return I32(a, 208 + 8 * (U16(a, 16) - 1)); }},
+      {0x0302, [](const std::string& a) { return U16(a, 16); }, [](const std::string& a) { return I32(a, 44 + 12); }},
+      {0x0303, [](const std::string& a) { return U16(a, 16); }, nullptr},
+      {0x060B, [](const std::string& a) { return U16(a, 16); }, nullptr},
+      {0x0304, [](const std::string& a) { return U16(a, 188); },
+       [](const std::string& a) { return I32(a, 192 + 20 * (U16(a, 188) - 1)); }},
+      {0x0305, [](const std::string& a) { return I32(a, 204); },
+       [](const std::string& a) { return I32(a, 208 + 24 * (I32(a, 204) - 1) + 4); }},
+      {0x0601, [](const std::string& a) { return I32(a, 16); },
+       [](const std::string& a) { return I32(a, 20 + 24 * (I32(a, 16) - 1) + 4); }},
+      {0x0606, [](const std::string& a) { return I32(a, 16) + 1; }, [](const std::string& a) { return I32(a, 28); }},
+      {0x0608, [](const std::string& a) { return I32(a, 24); },
+       [](const std::string& a) { return I32(a, 28 + 58 * (I32(a, 24) - 1) + 6); }},
+      {0x0901, [](const std::string& a) { return int(a.size() - 148) / 24; },
+       [](const std::string& a) { return I32(a, a.size() - 24 + 12); }},
+  };
+  auto check = [&](int minutes) {
+    SCOPED_TRACE(std::to_string(minutes) + " minutes");
+    for (const auto& t : answers) {
+      SCOPED_TRACE(t.type);
+      const std::string a = Ask(t.type, 0x6101, "AU9999");
+      ASSERT_GE(a.size(), 20u);
+      ASSERT_EQ(minutes, t.count(a));
+      if (t.last) {
+        EXPECT_EQ(trend[size_t(minutes - 1)].price, t.last(a));
+      }
+    }
+    const std::string holding = Ask(0x060B, 0x6101, "AU9999");
+    int64_t volume = 0;
+    for (int i = 0; i < minutes; ++i) volume += trend[size_t(i)].volume;
+    EXPECT_EQ(volume, I32(holding, 20 + 4 * (minutes - 1))) << "the day's volume so far";
+    EXPECT_EQ(volume, I32(Ask(0x0301, 0x6101, "AU9999"), 44 + 16)) << "the trend's quote";
+  };
+  check(points);
+  // real-time pushes, then trend pushes, then real-time pushes again: each
+  // goes on after the minute the one before ended with
+  int next = points;
+  for (const uint16_t type : {0x0A01, 0x0A06, 0x0A01}) {
+    SCOPED_TRACE(type);
+    ASSERT_TRUE(SendAll(fd_, Frame(CodeRequest(type, {{0x6101, "AU9999"}}))));
+    for (int n = 0; n < pushes; ++n, ++next) {
+      std::string push;
+      ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &push)) << n;
+      ASSERT_EQ(type, U16(push, 0));
+      ASSERT_EQ(1, I32(push, 16));
+      EXPECT_EQ(next, U16(push, type == 0x0A01 ? 20 + 8 : 20 + 12)) << "the minute";
+      EXPECT_EQ(trend[size_t(next)].price, I32(push, type == 0x0A01 ? 20 + 32 + 12 : 20 + 16)) << n;
+    }
+    check(next);
+  }
 }
 
 // The seconds records are the day's deals, one a trend point at the whole

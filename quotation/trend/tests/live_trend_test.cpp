@@ -26,11 +26,16 @@ namespace {
 
 CCutStockTrend* g_pane = nullptr;
 CQVView* g_view = nullptr;
+int g_realTimePushes = 0;  // the real-time pushes the view has been handed
 
 // The view's window: the answers go to the pane as the frame's dispatch hands them over.
 LRESULT CALLBACK ViewWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == RegisterWindowMessage("QEL Comm Data") && lParam && g_pane) {
-    g_pane->OnAnswerData(reinterpret_cast<const void*>(lParam), g_view);
+  if (message == RegisterWindowMessage("QEL Comm Data") && lParam) {
+    const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
+    const void* answer = platform::Resolve(note->data);
+    if (answer && note->done >= 20 && quotepackets::ReadU16(static_cast<const uint8_t*>(answer)) == 0x0A01)
+      ++g_realTimePushes;
+    if (g_pane) g_pane->OnAnswerData(reinterpret_cast<const void*>(lParam), g_view);
     return 1;
   }
   return DefWindowProc(window, message, wParam, lParam);
@@ -153,19 +158,71 @@ TEST_F(LiveTrendTest, APaneFollowsTheServersTrendAndItsPushes) {
   p->RecalcLayout(RECT{0, 0, 484, 400}, &view, 0);
   p->m_nCount = 0;
   p->RequestData();
+  // the server's answers now hold the minutes pushed
   ASSERT_TRUE(pump(
       [p] {
         const ETFData* iopv = p->m_mapEtfSeries.Find(26);
-        return p->m_nCount == 200 && iopv && !iopv->values.empty() && iopv->values[199] != 0;
+        return p->m_nCount == 241 && iopv && iopv->values.size() >= 241 && iopv->values[240] != 0;
       },
       20))
       << live.ServerLog();
   const std::vector<int32_t>& iopv = p->m_mapEtfSeries.Find(26)->values;
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 241; ++i) {
     ASSERT_EQ(p->m_pPoints[i].lPrice, prices[i]) << "minute " << i;
     ASSERT_EQ(iopv[i], prices[i] + 13) << "minute " << i;
   }
 
+  g_pane = nullptr;
+  pane.reset();
+  DestroyWindow(viewWindow);
+}
+
+// A pane opened after the server's real-time pushes holds the minutes they
+// brought, prices and volumes, and the trend pushes go on from the minute
+// after them, so the pane's minutes stay the server's without a gap.
+TEST_F(LiveTrendTest, APaneOpenedAfterThePushesHoldsThePushedMinutes) {
+  livequote::LiveQuote live;
+  ASSERT_TRUE(live.Start(folder->Native("Communication.ini"),
+                         {"--seed", "20260105", "--trend-points", "200", "--pushes", "20"}))
+      << live.why;
+  commlink::QuoteSession& session = *live.session;
+  StockUserInfo* gold = ServersInstrument(live.data, 0x6101, "AU9999");
+  const std::vector<int> prices = livequote::ServerPrices(live.data, "AU9999");
+  const std::vector<int> volumes = ServerVolumes(live.data, "AU9999");
+  ASSERT_EQ(prices.size(), 241u);
+  ASSERT_EQ(volumes.size(), 241u);
+  HWND viewWindow = livequote::MakeWindow("LiveTrendView", ViewWindow);
+  session.AddCommDataReceiver(viewWindow);
+  SendRequestsTo(session);
+  auto subscribe = [&](uint8_t type) {
+    std::vector<uint8_t> request(28, 0);
+    request[0] = type;
+    request[1] = 0x0A;
+    memcpy(request.data() + 8, &gold->codeInfo, sizeof(CodeInfo));
+    request[16] = 1;
+    memcpy(request.data() + 20, &gold->codeInfo, sizeof(CodeInfo));
+    return session.SendToConnection(request.data(), static_cast<int>(request.size()), 0, 1) > 0;
+  };
+  // minutes 200 to 219 pushed before any pane is open
+  g_realTimePushes = 0;
+  ASSERT_TRUE(subscribe(0x01));
+  ASSERT_TRUE(livequote::Pump([] { return g_realTimePushes >= 20; }, 20)) << live.ServerLog();
+  CCutStockTrend* p = MakePane(gold);
+  g_pane = p;
+  g_view = &view;
+  p->RequestData();
+  ASSERT_TRUE(livequote::Pump([p] { return p->m_nCount >= 220; }, 20)) << live.ServerLog();
+  EXPECT_EQ(p->m_nCount, 220) << "the answer carries the minutes pushed";
+  int32_t last = 0;
+  memcpy(&last, p->m_dayHead + 8 + 12, sizeof last);
+  EXPECT_EQ(last, prices[219]) << "the answer's quote";
+  ASSERT_TRUE(subscribe(0x06));
+  ASSERT_TRUE(livequote::Pump([p] { return p->m_nCount >= 240; }, 20)) << live.ServerLog();
+  EXPECT_EQ(p->m_nCount, 240);
+  for (int i = 0; i < 240; ++i) {
+    ASSERT_EQ(p->m_pPoints[i].lPrice, prices[i]) << "minute " << i;
+    ASSERT_EQ(p->m_pVolume[i], volumes[i]) << "minute " << i;
+  }
   g_pane = nullptr;
   pane.reset();
   DestroyWindow(viewWindow);
