@@ -6,10 +6,11 @@
 // The child frame's quote session hands every received answer to
 // HandleFileAnswer. Names from the server are bare file names kept in fixed
 // folders (a separator or ".." drops the answer); formula files are stored
-// and imported as formula text, plug-ins only stored, never loaded; the
-// communication settings are merged only from a logged-in session and
-// never beyond their server sections. Also the version list of the
-// program's modules ("HqVersion.dat"). Main thread only.
+// as they came and handed to the formula library's import, plug-ins only
+// stored, never loaded; the communication settings are merged only from a
+// logged-in session and never beyond their server sections. Also the
+// version list of the program's modules ("HqVersion.dat"). Main thread
+// only.
 #include <windows.h>
 #include "platform/winuser.h"
 #include <stdint.h>
