@@ -18,6 +18,9 @@ constexpr DWORD kPopupManagerStyle = 0x80CF0000;
 constexpr DWORD kChildManagerStyle = 0x40000000;
 constexpr intptr_t kModeObject = 1;
 constexpr intptr_t kModePopup = 2;
+// The import of a formula file the program received (request 0x910 with a
+// path in its first field and the import options in its first value).
+constexpr WORD kImportReceivedFile = 0x910;
 // The editor's start value of request 0xF00.
 constexpr int kNewFormulaValue = 12;
 
@@ -124,6 +127,13 @@ intptr_t QelOpenExpress(intptr_t arg, intptr_t requestAddress) {
       return reinterpret_cast<intptr_t>(manager->NewFormulaOfKind(KIND_TECHNICAL, kNewFormulaValue));
     default:
       break;
+  }
+  // a formula file the program received: the path and the import options;
+  // the number of formulas that joined
+  if (code == kImportReceivedFile) {
+    const char* path = static_cast<const char*>(request->m_pFirst);
+    if (!path || !*path || request->m_nValues[0] == 0) return 0;
+    return manager->ImportReceivedFile(path, static_cast<WORD>(request->m_nValues[0]));
   }
   if (code == 0x2000) {
     manager->SaveKindTrees();

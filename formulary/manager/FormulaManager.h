@@ -110,6 +110,12 @@ class CDlgFormulaMan : public CQelBaseDialog {
   int ReadFormulaImport(const CString& path, std::vector<ForeignRecord>& records);
   // Imports every formula of a file under the options, without asking.
   int ImportFormulaFile(const CString& path);
+  // A formula file the program received (request 0x910): every formula of
+  // it joins the library under `options`, as ImportFormulaFile merges them,
+  // with no dialog and no box. A file of neither layout whose text compiles
+  // is one technical indicator named after the file. The number of formulas
+  // that joined; -1 when the file cannot be read, 0 when it holds none.
+  int ImportReceivedFile(const CString& path, WORD options);
   // The import dialog on a file: the user ticks what joins the library.
   int RunImportDialog(const CString& path);
   // 引入 and 临时引入: asks for the file and runs the import dialog on it;

@@ -1,6 +1,11 @@
 // The manager's 输出, 引入 and 临时引入: formula files in and out of the
 // library.
 #include <afxdlgs.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "formulary/manager/FormulaBlob.h"
 #include "formulary/manager/FormulaImport.h"
@@ -21,6 +26,45 @@ bool PromptWithFileDialog(CWnd* owner, bool open, CString& path) {
   return true;
 }
 
+// Whether a temporary import may put its formula in place of the library's
+// same-named one: a temporary formula (an earlier import of the kind) gives
+// way, a formula of the user's own never does, as the temporary one is not
+// saved and the user's would be gone after the next start.
+bool GivesWay(const CExpression* same, WORD options) {
+  return !same || !(options & ImportOption::Temporary) || !(options & ImportOption::Overwrite) ||
+         same->IsStyle(STYLE_TEMPORARY);
+}
+
+// Every formula of a recognised file into the library (with `keepOwn`,
+// those that give way only); the number merged.
+int MergeWholeFile(CDlgFormulaMan* manager, const CString& path, int kind, std::vector<ForeignRecord>& records,
+                   WORD options, bool keepOwn) {
+  CFormulaImportSet set;
+  if (kind == IMPORT_FOREIGN) {
+    set.LoadForeign(records, options);
+  } else {
+    // The tree reader takes the file as it is (blob or plain archive).
+    std::string image;
+    if (ReadFileBytes(path, image)) set.LoadArchive(image, options);
+  }
+  CFormulaTickTree& ticks = set.Ticks();
+  ticks.TickAll();
+  for (int node : keepOwn ? ticks.TickedFormulas() : std::vector<int>()) {
+    const CExpression* formula = FormulaOfNode(ticks.tree.Nodes()[static_cast<size_t>(node)]);
+    if (!GivesWay(LibrarySameNamed(Library().formulas, formula), options)) ticks.Toggle(node);
+  }
+  return set.MergeTicked(manager, options);
+}
+
+// The name a formula text file gives its formula: the file's name without
+// its folder and extension.
+CString FormulaNameOfFile(const CString& path) {
+  CString name = path.Mid(std::max(path.ReverseFind('\\'), path.ReverseFind('/')) + 1);
+  const int dot = name.ReverseFind('.');
+  if (dot > 0) name = name.Left(dot);
+  return name;
+}
+
 }  // namespace
 
 int CDlgFormulaMan::ReadFormulaImport(const CString& path, std::vector<ForeignRecord>& records) {
@@ -36,17 +80,49 @@ int CDlgFormulaMan::ImportFormulaFile(const CString& path) {
   std::vector<ForeignRecord> records;
   const int kind = ReadFormulaImport(path, records);
   if (kind != IMPORT_FOREIGN && kind != IMPORT_OWN_ARCHIVE) return kind;
-  CFormulaImportSet set;
-  if (kind == IMPORT_FOREIGN) {
-    set.LoadForeign(records, m_wImportOptions);
-  } else {
-    // The tree reader takes the file as it is (blob or plain archive).
-    std::string image;
-    if (ReadFileBytes(path, image)) set.LoadArchive(image, m_wImportOptions);
-  }
-  set.Ticks().TickAll();
-  set.MergeTicked(this, m_wImportOptions);
+  MergeWholeFile(this, path, kind, records, m_wImportOptions, false);
   return kind;
+}
+
+int CDlgFormulaMan::ImportReceivedFile(const CString& path, WORD options) {
+  NotifyHostFormulaChange(nullptr, 'd');
+  std::string data;
+  if (!ReadImportFile(path, data)) return -1;
+  std::vector<ForeignRecord> records;
+  const int kind = RecogniseImportData(data, &records);
+  int joined = 0;
+  CString names;
+  if (kind == IMPORT_FOREIGN || kind == IMPORT_OWN_ARCHIVE) {
+    joined = MergeWholeFile(this, path, kind, records, options, true);
+  } else {
+    // formula text: one indicator, kept only when it compiles (a damaged or
+    // binary file adds nothing)
+    const CString name = FormulaNameOfFile(path);
+    auto* formula = new CExpression;
+    const bool text = !name.IsEmpty() && data.find('\0') == std::string::npos;
+    bool compiled = text && formula->SetText(data.c_str()) == 0;
+    if (compiled) {
+      formula->SetName(name);
+      formula->m_cKind = KIND_TECHNICAL;
+      compiled = GivesWay(LibrarySameNamed(Library().formulas, formula), options);
+    }
+    if (compiled) {
+      if (options & ImportOption::Temporary) formula->AddStyle(STYLE_TEMPORARY);
+      CExpValue entry(formula);
+      AddFormulaToManager(&entry, "", KIND_TECHNICAL, (options & ImportOption::Overwrite) ? 1 : 0);
+      RefreshTreeViews();
+      RefreshExternalTrees();
+      joined = 1;
+      CValue* found = nullptr;
+      if (LookupExpression(Library().formulas, name, KIND_TECHNICAL, found)) names = ", the library finds " + name;
+    } else {
+      delete formula;
+    }
+  }
+  if (getenv("FORMULARY_TRACE"))
+    printf("Formulary: the received formula file %s gave %d formulas%s\n", FormulaNameOfFile(path).GetString(), joined,
+           names.GetString());
+  return joined;
 }
 
 int CDlgFormulaMan::RunImportDialog(const CString& path) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "formulary/engine/LineRecords.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/StorePaths.h"
 #include "quotation/foundation/config/ModuleVersions.h"
@@ -56,7 +57,13 @@ int SaveBlock(const uint8_t* answer, int length) {
   path.Format("%s%s.BLK", (const char*)GetSystemPath(FolderKind::Block), (const char*)name);
   if (SaveAnswerFile(answer + 52, size, path).IsEmpty()) return 0;
   const Frame& frame = TheFrame();
-  if (frame.window) SendMessage(frame.window, RegisteredMessage(MessageId::CompileDragData), BlockReceivedNotice, 0);
+  if (frame.window) {
+    // the record names the block, as the receiver reads it during the call
+    CompileDragData record;
+    strncpy(record.m_szName, name, sizeof record.m_szName - 1);
+    SendMessage(frame.window, RegisteredMessage(MessageId::CompileDragData), BlockReceivedNotice,
+                reinterpret_cast<LPARAM>(&record));
+  }
   return 1;
 }
 
@@ -158,8 +165,7 @@ int AppendExRights(const uint8_t* answer, int length) {
       memcpy(&received.rights, answer + at + 8, 4);
       memcpy(&received.rightsPrice, answer + at + 12, 4);
       memcpy(&received.dividend, answer + at + 16, 4);
-      const float factor = received.bonus + 1.0f + received.rights;
-      received.ratio = factor == 0 ? 1.0f : factor;
+      received.ratio = ExRightsFactor(received.bonus, received.rights);
       received.offset = received.rights * received.rightsPrice - received.dividend;
       if (events) MergeExRightsEvent(*events, received);
       ++appended;

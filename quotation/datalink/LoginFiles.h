@@ -6,10 +6,11 @@
 // The child frame's quote session hands every received answer to
 // HandleFileAnswer. Names from the server are bare file names kept in fixed
 // folders (a separator or ".." drops the answer); formula files are stored
-// and imported as formula text, plug-ins only stored, never loaded; the
-// communication settings are merged only from a logged-in session and
-// never beyond their server sections. Also the version list of the
-// program's modules ("HqVersion.dat"). Main thread only.
+// as they came and handed to the formula library's import, plug-ins only
+// stored, never loaded; the communication settings are merged only from a
+// logged-in session and never beyond their server sections. Also the
+// version list of the program's modules ("HqVersion.dat"). Main thread
+// only.
 #include <windows.h>
 #include "platform/winuser.h"
 #include <stdint.h>
@@ -31,9 +32,17 @@ constexpr const char* InformationPageName = "leftinfo.htm";
 constexpr int PluginTrailerSize = 285;
 constexpr const char* SiteSection = "站点公共信息";
 
+// The formula library's request that imports a received formula file
+// (`ExpressRequest` code, the path as its first field's text, the import
+// options as its first value): formulas of the file's names replace the
+// library's, and are marked temporary, since the server sends them again.
+constexpr uint16_t FormulaImportRequest = 0x0910;
+constexpr int FormulaImportOptions = 0x8011;
+
 // Where the handler reports: the frame window ("QEL_GET_QELMAIN" with the
-// frame's message id + 110, "Compile Drag Data" 4101 for a received block),
-// the frame's key in answers, and the import of a received formula file.
+// frame's message id + 110, "Compile Drag Data" 4101 with a `CompileDragData`
+// naming a received block), the frame's key in answers, and the import of a
+// received formula file.
 struct Frame {
   HWND window = nullptr;
   int messageId = 0;

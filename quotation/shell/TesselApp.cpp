@@ -22,6 +22,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/datalink/LoginFiles.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/QuoteStore.h"
 #include "quotation/datalink/StoreLink.h"
@@ -922,6 +923,24 @@ BOOL CTesselApp::InitInstance() {
   if (m_trace) printf("Quotation: %d page templates\n", templates);
   Step(StartupStep::ShellCommand);
   m_link.reset(new qshell::CQuoteLink);
+  // The files of the login: a formula file joins the formula library. No
+  // window is told of a received block: the frame's notice of a block shows
+  // it in the block page, which would replace the user's page at every
+  // login; the formula side reads a block's file whenever it uses the block.
+  {
+    loginfiles::Frame files;
+    files.importFormulas = [](const CString& path) {
+      ExpressRequest request;
+      request.Init(loginfiles::FormulaImportRequest);
+      request.m_pFirst = const_cast<char*>(path.GetString());
+      request.m_nValues[0] = loginfiles::FormulaImportOptions;
+      const intptr_t joined = qshell::CallOpenExpress(0, &request);
+      if (getenv("QUOTATION_TRACE"))
+        printf("Quotation: the formula file %s went to the formula library, %d formulas joined\n", path.GetString(),
+               int(joined));
+    };
+    loginfiles::SetFrame(files);
+  }
   // The session follows every notification the main frame relays to the
   // page in front; the pages that show it repaint.
   // QUOTATION_REPORT_RUNS: the screenshot waits for the end of that many
@@ -1641,6 +1660,7 @@ void CTesselApp::Shutdown() {
   WriteProfileInt("system", "除权设置", qshell::ExRightsOfFlags(GetPublicData()->chartFlags));
   CloseStoreSession();
   if (m_link) m_link->Disconnect();
+  loginfiles::SetFrame(loginfiles::Frame());
   // the library goes now, while the layer's module table still stands (the
   // application object itself goes after the statics made later than it)
   m_link.reset();

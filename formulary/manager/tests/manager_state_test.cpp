@@ -278,3 +278,84 @@ TEST_F(ManagerState, ExportedFormulasComeBackByImport) {
 }
 
 }  // namespace
+
+namespace {
+
+// The request with which the program hands the library a formula file it
+// received: the path and the import options (overwrite, temporary).
+intptr_t ImportReceived(const std::string& path) {
+  ExpressRequest request;
+  request.Init(0x910);
+  request.m_pFirst = const_cast<char*>(path.c_str());
+  request.m_nValues[0] = 0x8011;
+  return QelOpenExpress(0, reinterpret_cast<intptr_t>(&request));
+}
+
+}  // namespace
+
+// A formula file the program received joins the library without a dialog:
+// the formula text as an indicator named after the file, a foreign file's
+// formulas as 引入 takes them. Sent again at the next login, each takes the
+// place of its earlier copy; a file that holds no formula adds nothing and
+// shows no box; a formula of the user's own is never replaced by one that
+// would not be saved.
+TEST_F(ManagerState, AReceivedFormulaFileJoinsTheLibraryAndReplacesOnlyItsOwnEarlierCopy) {
+  RecordBoxes();
+  CFormulaKindTree* technical = manager->GetKindPage(KIND_TECHNICAL);
+  const std::string text = folder_ + "/demo.fun";
+  ASSERT_TRUE(WriteFileBytes(CString(text.c_str()), "MA5:MA(CLOSE,5);"));
+  EXPECT_EQ(1, ImportReceived(text));
+  CValue* value = nullptr;
+  ASSERT_TRUE(LookupExpression(Library().formulas, "demo", KIND_TECHNICAL, value));
+  EXPECT_TRUE(AsFormulaValue(value)->GetExpression()->IsStyle(STYLE_TEMPORARY));
+  EXPECT_GE(technical->FindValue(value), 0) << "in the technical tree";
+  ASSERT_TRUE(WriteFileBytes(CString(text.c_str()), "MA10:MA(CLOSE,10);"));
+  EXPECT_EQ(1, ImportReceived(text));
+  ASSERT_TRUE(LookupExpression(Library().formulas, "demo", KIND_TECHNICAL, value));
+  EXPECT_EQ("MA10:MA(CLOSE,10);", std::string(AsFormulaValue(value)->GetExpression()->GetText()));
+  EXPECT_FALSE(LookupExpression(Library().formulas, "demo(1)", KIND_TECHNICAL, value)) << "one copy";
+
+  const std::string foreign = folder_ + "/other.fun";
+  ASSERT_TRUE(WriteFileBytes(CString(foreign.c_str()),
+                             foreignfiles::ForeignFile({foreignfiles::Record(foreignfiles::kIndicator)})));
+  EXPECT_EQ(1, ImportReceived(foreign));
+  EXPECT_EQ(1, ImportReceived(foreign));
+  ASSERT_TRUE(LookupExpression(Library().formulas, "MYMA", KIND_TECHNICAL, value));
+  EXPECT_TRUE(AsFormulaValue(value)->GetExpression()->IsStyle(STYLE_TEMPORARY));
+  EXPECT_FALSE(LookupExpression(Library().formulas, "MYMA(1)", KIND_TECHNICAL, value)) << "one copy";
+
+  const int formulas = static_cast<int>(Library().formulas->GetCount());
+  // neither formula text nor a layout: nothing joins, no box
+  const struct {
+    const char* name;
+    std::string data;
+  } empty[] = {{"torn.fun", "MA5:MA(CLOSE"}, {"bytes.fun", std::string("\x01\x00\x02\x00junk", 8)}, {"none.fun", ""}};
+  for (const auto& file : empty) {
+    SCOPED_TRACE(file.name);
+    const std::string path = folder_ + "/" + file.name;
+    ASSERT_TRUE(WriteFileBytes(CString(path.c_str()), file.data));
+    EXPECT_GE(0, ImportReceived(path));
+  }
+  EXPECT_EQ(-1, ImportReceived(folder_ + "/missing.fun"));
+  EXPECT_EQ(formulas, static_cast<int>(Library().formulas->GetCount()));
+  EXPECT_TRUE(boxes.empty());
+
+  // the user's own MINE and MYMA stay as they are
+  CExpValue* own = AddFormula("MINE", "");
+  const std::string mine = folder_ + "/MINE.fun";
+  ASSERT_TRUE(WriteFileBytes(CString(mine.c_str()), "X:CLOSE;"));
+  EXPECT_EQ(0, ImportReceived(mine));
+  EXPECT_EQ("C;", std::string(own->GetExpression()->m_strText));
+  ASSERT_TRUE(LookupExpression(Library().formulas, "MYMA", KIND_TECHNICAL, value));
+  AsFormulaValue(value)->GetExpression()->RemoveStyle(STYLE_TEMPORARY);
+  AsFormulaValue(value)->GetExpression()->m_strText = "MINE;";
+  EXPECT_EQ(0, ImportReceived(foreign));
+  ASSERT_TRUE(LookupExpression(Library().formulas, "MYMA", KIND_TECHNICAL, value));
+  EXPECT_EQ("MINE;", std::string(AsFormulaValue(value)->GetExpression()->m_strText));
+
+  // the request without its options opens nothing
+  ExpressRequest bare;
+  bare.Init(0x910);
+  bare.m_pFirst = const_cast<char*>(text.c_str());
+  EXPECT_EQ(0, QelOpenExpress(0, reinterpret_cast<intptr_t>(&bare)));
+}

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <set>
 
+#include "formulary/engine/LineRecords.h"
 #include "platform/shell/tests/zip_write.h"
 #include "quotation/datalink/LoginFiles.h"
 #include "quotation/datalink/tests/support.h"
@@ -74,7 +75,30 @@ class LoginFiles : public ::testing::Test {
   TestProgramFolder folder;
 };
 
+// The notices a frame window got: the action and the block its record names.
+std::vector<std::pair<WPARAM, std::string>> g_notices;
+
+LRESULT CALLBACK NoticeTarget(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == RegisterWindowMessage("Compile Drag Data")) {
+    const auto* record = reinterpret_cast<const CompileDragData*>(lParam);
+    g_notices.emplace_back(wParam, record ? std::string(record->m_szName) + "/" + std::to_string(record->m_nType)
+                                          : std::string("no record"));
+    return 0;
+  }
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
 TEST_F(LoginFiles, BlockFilesNeedTheKeyAndABareName) {
+  WNDCLASS type{};
+  type.lpfnWndProc = NoticeTarget;
+  type.lpszClassName = "LoginFilesFrame";
+  RegisterClass(&type);
+  HWND window = CreateWindowEx(0, "LoginFilesFrame", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, window);
+  loginfiles::Frame frame;
+  frame.window = window;
+  loginfiles::SetFrame(frame);
+  g_notices.clear();
   const std::string data(
       "\x78\x03\0\0"
       "\x01\x11"
@@ -90,8 +114,18 @@ TEST_F(LoginFiles, BlockFilesNeedTheKeyAndABareName) {
   Bytes torn = BlockAnswer(27190, "自选", data);
   torn.resize(torn.size() - 1);
   EXPECT_EQ(0, Handle(torn));
+  EXPECT_TRUE(g_notices.empty()) << "nothing written, nothing told";
   EXPECT_EQ(1, Handle(BlockAnswer(27190, "自选", data)));
   EXPECT_EQ(data, File(GetSystemPath(FolderKind::Block) + "自选.BLK"));
+  // the frame is told which block arrived, by a cleared record
+  using Notice = std::pair<WPARAM, std::string>;
+  EXPECT_EQ(std::vector<Notice>{Notice(4101, "自选/-1")}, g_notices);
+  // a name of the whole 32 bytes is named whole
+  const std::string longest(32, 'b');
+  EXPECT_EQ(1, Handle(BlockAnswer(27190, longest, data)));
+  ASSERT_EQ(2u, g_notices.size());
+  EXPECT_EQ(longest + "/-1", g_notices[1].second);
+  DestroyWindow(window);
 }
 
 TEST_F(LoginFiles, FormulaFilesAreImportedAndPluginsStoredSplit) {

@@ -114,8 +114,7 @@ std::unique_ptr<ChuQuanTable> ParseChuQuan(const std::vector<char>& bytes, int& 
       memcpy(&event->rights, record + 8, 4);
       memcpy(&event->rightsPrice, record + 12, 4);
       memcpy(&event->dividend, record + 16, 4);
-      float sum = event->bonus + event->rights;
-      event->ratio = sum == 0 ? 1 : sum + 1;
+      event->ratio = ExRightsFactor(event->bonus, event->rights);
       event->offset = event->rightsPrice * event->rights - event->dividend;
       events->Add(event);
       if ((uint32_t)word > (uint32_t)latestTime) latestTime = word, latestDate = event->date;
@@ -207,6 +206,11 @@ int LoadTable(Table*& current, const char* path, const char* settingName, Parse 
 }
 
 }  // namespace
+
+float ExRightsFactor(float bonus, float rights) {
+  const float factor = bonus + 1.0f + rights;
+  return factor == 0 ? 1.0f : factor;
+}
 
 ChuQuanArray::~ChuQuanArray() {
   for (INT_PTR i = 0; i < GetSize(); ++i) delete Event(i);

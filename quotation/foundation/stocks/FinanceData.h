@@ -41,6 +41,11 @@ struct ChuQuanData {
 };
 
 // The events of one code, owned with their records.
+// The share factor of an event: bonus + 1 + rights, or 1 where that sum is
+// 0 (an event that would divide prices by 0). The loaded file and the
+// events a server sends both take it from here.
+float ExRightsFactor(float bonus, float rights);
+
 class ChuQuanArray : public CPtrArray {
  public:
   ~ChuQuanArray() override;

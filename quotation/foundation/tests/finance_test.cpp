@@ -195,3 +195,37 @@ TEST(Finance, ExRightsAdjustPricesAndMarkRecords) {
   EXPECT_EQ(ApplyExRights(nullptr, 2, &share, 1), -1);
   EXPECT_EQ(ApplyExRights(records, 2, &share, 0), -1);
 }
+
+// The share factor of a loaded event is bonus + 1 + rights, 1 where that
+// sum is 0: an event whose ratios sum to -1 divides no price by 0, after a
+// restart as when it was received.
+TEST(Finance, LoadedEventsTakeTheShareFactorOfTheWholeSum) {
+  TempProgramFolder program;
+  struct Case {
+    float bonus, rights, factor;
+  } cases[] = {{1.0f, 0.0f, 2.0f},  {0.5f, 0.3f, 1.8f},   {0.0f, 0.0f, 1.0f},
+               {0.0f, -1.0f, 1.0f}, {-0.5f, -0.5f, 1.0f}, {-0.25f, 0.0f, 0.75f}};
+  std::string file(12, '\0');
+  std::string head(16, '\0');
+  memcpy(&head[2], "600000", 6);
+  file += head;
+  int day = 1;
+  for (const Case& c : cases) {
+    Put<int32_t>(file, LocalMidnight(2010, 6, day++));
+    Put<float>(file, c.bonus), Put<float>(file, c.rights), Put<float>(file, 4.0f), Put<float>(file, 0.5f);
+  }
+  Put<int32_t>(file, -1);
+  WriteFileBytes(program.Native("Setting/default.PWR"), file);
+  ASSERT_EQ(LoadChuQuanFile(""), 1);
+  CodeInfo share = MakeKey(0x1101, "600000");
+  CPtrArray events;
+  ASSERT_EQ(GetChuQuanData(&share, events), static_cast<int>(std::size(cases)));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const auto* event = static_cast<ChuQuanData*>(events[static_cast<INT_PTR>(i)]);
+    EXPECT_FLOAT_EQ(event->ratio, cases[i].factor);
+    EXPECT_FLOAT_EQ(event->ratio, ExRightsFactor(cases[i].bonus, cases[i].rights));
+    EXPECT_FLOAT_EQ(event->offset, cases[i].rights * 4.0f - 0.5f);
+  }
+  ClearChuQuanTable(true);
+}

@@ -855,8 +855,16 @@ TEST_F(ProgramStocksAndFilesTest, TheStarFieldSpreadsTheSharesAlongTheirFinanceF
 // share with one record, not two.
 TEST_F(ProgramStocksAndFilesTest, TheFilesOfTheLoginAreStoredAndTheExRightsAreThereAfterARestart) {
   int status = 0;
-  std::string out = Run(&status, {"QUOTATION_CHARTS=0"});
+  std::string out = Run(&status, {"QUOTATION_CHARTS=0", "FORMULARY_TRACE=1"});
   ASSERT_EQ(0, status) << out;
+  // the formula text joins the formula library as an indicator of its name
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) == 0) {
+    EXPECT_NE(std::string::npos,
+              out.find("Formulary: the received formula file demo gave 1 formulas, the library finds demo\n"))
+        << out;
+    EXPECT_NE(std::string::npos, out.find("Quotation: the formula file ")) << out;
+    EXPECT_NE(std::string::npos, out.find("demo.fun went to the formula library, 1 formulas joined\n")) << out;
+  }
   const std::string block = ReadFile(bin_ + "Block/" + platform::GbkToUtf8("自选一") + ".BLK");
   ASSERT_EQ(20u, block.size()) << "the block file";
   EXPECT_EQ("600000", block.substr(6, 6));
