@@ -276,7 +276,8 @@ TEST_F(ReportRuns, AReportRunTellsTheFrameItsStepsAndItsEnd) {
   // The three instruments of the block, one selected (AU9999 closes above
   // 100); then the end closes the progress dialog.
   EXPECT_EQ((std::vector<std::vector<int32_t>>{{1, 3, 0}, {1, 3, 1}, {1, 3, 2}}), frame.progress);
-  EXPECT_FALSE(GetCompileDataHost()->FormulaWorkerRunning());
+  // the worker posts its end before its thread is done
+  EXPECT_TRUE(PumpUntil([] { return !GetCompileDataHost()->FormulaWorkerRunning(); }));
   EXPECT_EQ(nullptr, service.ReportProgressView());
 
   // Without a record nothing starts (the channel ends the report itself).
