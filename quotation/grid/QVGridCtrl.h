@@ -537,7 +537,9 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   afx_msg LRESULT OnSettingChangeMessage(WPARAM wParam, LPARAM lParam);
   afx_msg void OnEditorClosed(NMHDR* header, LRESULT* result);
   afx_msg UINT OnGetDlgCode();
-  afx_msg void OnChar(UINT ch, UINT repeat, UINT flags);
+  // A typed character starts the focus cell's editing (OnEditCell); tables
+  // hand it on instead.
+  afx_msg virtual void OnChar(UINT ch, UINT repeat, UINT flags);
   void RepaintCell(int row, int col, int force);
   void PostNcDestroy() override;
   DECLARE_MESSAGE_MAP()

@@ -341,6 +341,8 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc, public StockList
   virtual int ExportToText();
   virtual void GetExportFolder(CString* out);
   void OnStyleSettingChanged(int changed) override;
+  // A character typed on the table goes to the active child frame, which
+  // opens the keyboard wizard with it.
   virtual void ForwardCharToFrame(UINT ch);
   // The menu column of the last right click.
   short m_nMenuColumn = -1;
@@ -354,6 +356,9 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc, public StockList
   afx_msg void OnTimer(UINT_PTR id);
   afx_msg void OnKeyUp(UINT key, UINT repeat, UINT flags);
   afx_msg void OnSysKeyDown(UINT key, UINT repeat, UINT flags);
+  // Typed characters, with Alt too, go to the frame (ForwardCharToFrame).
+  void OnChar(UINT ch, UINT repeat, UINT flags) override;
+  afx_msg void OnSysChar(UINT ch, UINT repeat, UINT flags);
   afx_msg void OnContextMenu(CWnd* window, CPoint screen);
   afx_msg LRESULT OnRefreshMessage(WPARAM wParam, LPARAM lParam);
   afx_msg void OnDestroy();

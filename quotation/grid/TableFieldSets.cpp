@@ -247,3 +247,7 @@ void CQVGridTable::ForwardCharToFrame(UINT ch) {
   if (CWnd* frame = GetTableHost().GetActiveChildFrame())
     frame->SendMessage(WM_CHAR, ch, static_cast<LPARAM>(0xFFFF0000u));
 }
+
+void CQVGridTable::OnChar(UINT ch, UINT, UINT) { ForwardCharToFrame(ch); }
+
+void CQVGridTable::OnSysChar(UINT ch, UINT, UINT) { ForwardCharToFrame(ch); }

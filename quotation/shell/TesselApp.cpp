@@ -1465,13 +1465,18 @@ void CTesselApp::RunPageCommands() {
   // QUOTATION_TOOL_COLUMN: the tool column's buttons clicked
   if (const char* ids = getenv("QUOTATION_TOOL_COLUMN")) qshell::RunToolColumnClicks(m_frame, ids);
   // QUOTATION_WIZARD_TYPE: an instrument code typed on the page, picked in
-  // the keyboard wizard with Enter
+  // the keyboard wizard with Enter; with QUOTATION_WIZARD_ON=table typed on
+  // the page's quote table
   if (const char* code = getenv("QUOTATION_WIZARD_TYPE")) {
     m_wizardTyping = true;
-    qshell::StartWizardTyping(m_frame, code, [this] {
-      m_wizardTyping = false;
-      if (!WaitsForPageAnswer()) ShootWhenRepainted();
-    });
+    const char* on = getenv("QUOTATION_WIZARD_ON");
+    qshell::StartWizardTyping(
+        m_frame, code,
+        [this] {
+          m_wizardTyping = false;
+          if (!WaitsForPageAnswer()) ShootWhenRepainted();
+        },
+        on && strcmp(on, "table") == 0);
   }
   // QUOTATION_KEYS: the menus' keys pressed on the page in front
   if (const char* keys = getenv("QUOTATION_KEYS")) {

@@ -7,6 +7,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/grid/QVGridTable.h"
 #include "quotation/shell/ChartPage.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
@@ -27,6 +28,7 @@ struct Typing {
   CMDIFrameWnd* main = nullptr;
   CString code;
   std::function<void()> done;
+  bool onTable = false;
   int typed = 0;
   int steps = 0;
   bool entered = false;
@@ -71,6 +73,16 @@ CString PageInstrument() {
   return shown ? FixedText(shown->codeInfo.code, sizeof shown->codeInfo.code) : CString();
 }
 
+// The quote table of a page that lists rows; null without one.
+CQVGridTable* ListingTable(CWnd* page) {
+  for (CWnd* child = page ? page->GetWindow(GW_CHILD) : nullptr; child; child = child->GetWindow(GW_HWNDNEXT)) {
+    auto* table = dynamic_cast<CQVGridTable*>(child);
+    if (table && table->IsWindowVisible() && table->GetRowCount() > table->GetFixedRowCount()) return table;
+    if (CQVGridTable* inner = ListingTable(child)) return inner;
+  }
+  return nullptr;
+}
+
 // The display request of the page view in front: "kind/flags/code type".
 CString PageDisplay() {
   CQVView* view = FindFramePageView(GetActiveChildFrame(g_typing.main));
@@ -82,9 +94,9 @@ CString PageDisplay() {
 
 void Finish(const char* how) {
   const CString shown = PageInstrument();
-  printf("Quotation: typed %s on the page, the keyboard wizard %s \"%s\", the page shows %s, display %s\n",
-         g_typing.code.GetString(), how, g_typing.firstRow.GetString(), shown.IsEmpty() ? "nothing" : shown.GetString(),
-         PageDisplay().GetString());
+  printf("Quotation: typed %s on the %s, the keyboard wizard %s \"%s\", the page shows %s, display %s\n",
+         g_typing.code.GetString(), g_typing.onTable ? "page's quote table" : "page", how,
+         g_typing.firstRow.GetString(), shown.IsEmpty() ? "nothing" : shown.GetString(), PageDisplay().GetString());
   fflush(stdout);
   std::function<void()> done = std::move(g_typing.done);
   g_typing = Typing();
@@ -113,6 +125,13 @@ void CALLBACK OnStep(HWND, UINT, UINT_PTR id, DWORD) {
       CMDIChildWnd* frame = GetActiveChildFrame(g_typing.main);
       CWnd* view = FindFramePageView(frame);
       CWnd* focus = view ? view : frame;
+      // the page's quote table takes the focus, as a click on it gives it,
+      // once it lists rows
+      if (g_typing.onTable) {
+        CQVGridTable* table = ListingTable(view);
+        if (!table) return;
+        focus = table;
+      }
       if (focus) focus->SetFocus();
     }
     const char c = g_typing.code[g_typing.typed++];
@@ -130,9 +149,10 @@ void CALLBACK OnStep(HWND, UINT, UINT_PTR id, DWORD) {
 
 }  // namespace
 
-void StartWizardTyping(CMDIFrameWnd* main, const CString& code, std::function<void()> done) {
+void StartWizardTyping(CMDIFrameWnd* main, const CString& code, std::function<void()> done, bool onTable) {
   g_typing = Typing();
   g_typing.main = main;
+  g_typing.onTable = onTable;
   g_typing.code = code;
   g_typing.done = std::move(done);
   ::SetTimer(nullptr, 0, StepMs, &OnStep);

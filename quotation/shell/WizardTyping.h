@@ -14,7 +14,9 @@
 namespace qshell {
 
 // Starts typing `code` on the page in front of `main`; `done` runs once the
-// page was asked, or once the wizard did not answer in time.
-void StartWizardTyping(CMDIFrameWnd* main, const CString& code, std::function<void()> done);
+// page was asked, or once the wizard did not answer in time. With
+// `onTable` the keys are typed on the page's quote table once it lists
+// rows and has the focus, as after a click on it.
+void StartWizardTyping(CMDIFrameWnd* main, const CString& code, std::function<void()> done, bool onTable = false);
 
 }  // namespace qshell

@@ -85,9 +85,8 @@ void CDlgHQAlarmList::AddRow(const HqAlarmData& alarm, bool fresh) {
                                     fresh ? NewRowImage : OldRowImage, 0);
   m_list.SetItemText(row, 1, alarm.NameText());
   m_list.SetItemText(row, 2, alarm.TimeText());
+  m_list.SetItemText(row, 3, AlarmPriceText(alarm.code, alarm.price));
   CString text;
-  text.Format("%.3f", alarm.price);
-  m_list.SetItemText(row, 3, text);
   text.Format("%d", alarm.volume);
   m_list.SetItemText(row, 4, text);
   m_list.SetItemText(row, 5, alarm.reason);
@@ -271,12 +270,18 @@ CDlgHQAlarmParam::CDlgHQAlarmParam(CWnd* parent, HqAlarmStockPriData* alarm)
 
 BOOL CDlgHQAlarmParam::OnInitDialog() {
   CQelBaseDialog::OnInitDialog();
-  CString text;
-  text.Format("%.3f", m_up);
-  SetDlgItemText(UpEdit, text);
-  text.Format("%.3f", m_down);
-  SetDlgItemText(DownEdit, text);
+  // the prices with the instrument's decimals
+  if (m_alarm) {
+    m_shown[0] = AlarmPriceText(m_alarm->code, m_up);
+    m_shown[1] = AlarmPriceText(m_alarm->code, m_down);
+  } else {
+    m_shown[0].Format("%.3f", m_up);
+    m_shown[1].Format("%.3f", m_down);
+  }
+  SetDlgItemText(UpEdit, m_shown[0]);
+  SetDlgItemText(DownEdit, m_shown[1]);
   if (!m_alarm) return 0;
+  CString text;
   StockUserInfo* stock = GetStockByCodeInfo(&m_alarm->code, 0);
   text.Format("%s %s", stock ? stock->GetName().GetString() : "", m_alarm->code.GetCode().GetString());
   SetDlgItemText(StockLabel, text);
@@ -303,7 +308,7 @@ void CDlgHQAlarmParam::OnOK() {
       MessageBox(fields[i].negative, "提示", MB_OK | MB_ICONEXCLAMATION);
       return;
     }
-    values[i] = atof(text);
+    values[i] = text == m_shown[i] ? *fields[i].value : atof(text);
   }
   m_up = values[0];
   m_down = values[1];

@@ -73,4 +73,6 @@ class CDlgHQAlarmParam : public CQelBaseDialog {
  private:
   HqAlarmStockPriData* m_alarm;
   double m_up = 0, m_down = 0;
+  // The texts shown first: a price left as shown keeps its whole value.
+  CString m_shown[2];
 };

@@ -170,11 +170,8 @@ void CHQAlarmSetPageStock::FillList() {
       StockUserInfo* stock = GetStockByCodeInfo(&entry.code, 0);
       const int row = m_list.InsertItem(m_list.GetItemCount(), entry.code.GetCode(), 0);
       m_list.SetItemText(row, 1, stock ? CString(stock->GetName()) : CString("___"));
-      CString text;
-      text.Format("%.3f", entry.upPrice);
-      m_list.SetItemText(row, 2, text);
-      text.Format("%.3f", entry.downPrice);
-      m_list.SetItemText(row, 3, text);
+      m_list.SetItemText(row, 2, AlarmPriceText(entry.code, entry.upPrice));
+      m_list.SetItemText(row, 3, AlarmPriceText(entry.code, entry.downPrice));
     }
   } catch (...) {
     qshell::ShowErrorPrompt("列出预警数据发生异常!");

@@ -46,6 +46,12 @@ using namespace hqalarm;
 
 // ---- the records
 
+CString AlarmPriceText(const CodeInfo& code, double price) {
+  CString text;
+  text.Format("%.*f", GetPriceDecimals(&code), price);
+  return text;
+}
+
 void HqAlarmStockPriData::Init(const CodeInfo& key, double previousClose, double ratio) {
   code = key;
   upPrice = previousClose * (1 + ratio);

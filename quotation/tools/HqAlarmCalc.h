@@ -51,6 +51,10 @@ struct HqAlarmData {
 // Digits, at most one point and a leading "-"; the empty text passes.
 bool IsNumberText(const CString& text);
 
+// A price in currency units as the instrument shows its prices: with its
+// own number of decimals.
+CString AlarmPriceText(const CodeInfo& code, double price);
+
 namespace hqalarm {
 // Bits of the condition mask.
 enum Condition : uint32_t {

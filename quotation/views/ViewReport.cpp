@@ -71,6 +71,7 @@ int CViewReport::ReloadTable(int reload) {
   DisplayRequest request = displayRequest;
   request.kind = viewreport::ReportKind;
   if (reload == 1) {
+    m_opened = false;
     if (IsReportPage()) m_pTableWnd->LoadRequest(request, true);
   } else {
     ShowRequest(&request, true, true, 0, false);
@@ -108,8 +109,23 @@ int CViewReport::ShowRequest(DisplayRequest* request, bool, bool, int, bool) {
   if (!request) return 0;
   displayRequest = *request;
   // the report page hosts its own report tables
+  m_opened = false;
   if (!EmbedTableInHost(this, pagetable::ReportSlot, nullptr) || !m_pTableWnd) return 0;
-  return m_pTableWnd->LoadRequest(displayRequest, false);
+  const int shown = m_pTableWnd->LoadRequest(displayRequest, false);
+  if (const DisplayRequest* table = shown ? m_pTableWnd->GetCurrentRequest() : nullptr) {
+    m_opened = true;
+    m_openedPage = displayRequest;
+    m_openedTable = *table;
+  }
+  return shown;
+}
+
+bool CViewReport::ShowsOpenedRequest() {
+  if (!m_opened) return false;
+  m_opened = false;
+  const DisplayRequest* table = m_pTableWnd->GetCurrentRequest();
+  return table && memcmp(&m_openedPage, &displayRequest, sizeof displayRequest) == 0 &&
+         memcmp(&m_openedTable, table, sizeof *table) == 0;
 }
 
 namespace {
@@ -241,7 +257,18 @@ int CViewReport::OnMarketCommand(UINT id) {
 }
 
 void CViewReport::ApplyRequest() {
-  if (IsReportPage()) m_pTableWnd->LoadRequest(displayRequest, true);
+  if (!IsReportPage()) return;
+  if (!ShowsOpenedRequest()) {
+    m_pTableWnd->LoadRequest(displayRequest, true);
+    return;
+  }
+  // the rows of the table the show step opened
+  if (auto* grid = dynamic_cast<CQVGridTable*>(GetTableGrid())) grid->RequestRealTimeData();
+  for (CWnd* window = GetParent(); window; window = window->GetParent())
+    if (auto* frame = dynamic_cast<CMDIChildWnd*>(window)) {
+      if (CMDIFrameWnd* main = frame->GetMDIFrame()) main->OnUpdateFrameTitle(TRUE);
+      break;
+    }
 }
 
 LRESULT CViewReport::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -70,7 +70,8 @@ class CViewReport : public CViewCutPage {
   // table window.
   // 1 when the command was one of them.
   int OnMarketCommand(UINT command) override;
-  // The page's data: the table asks all its rows again.
+  // The page's data: the table asks all its rows again. A table the show
+  // step has just opened for the page's request is not opened again.
   void ApplyRequest() override;
   // The answers that reach the page go to its table.
 
@@ -86,4 +87,10 @@ class CViewReport : public CViewCutPage {
 
  private:
   bool IsSameMarket(const StockUserInfo* record) const;
+  // Whether the table shows what the last show step opened: the page's
+  // request then, and the table's own request right after.
+  bool ShowsOpenedRequest();
+
+  bool m_opened = false;
+  DisplayRequest m_openedPage, m_openedTable;
 };

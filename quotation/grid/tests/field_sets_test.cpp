@@ -198,15 +198,22 @@ TEST_F(FieldSets, TheTextExportNamesItsFileAfterTheTitleAndTypedCharactersGoToTh
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("Au99.99"), std::string::npos) << text;
 
+  // a character typed on the table, also with Alt, goes to the active
+  // child frame, which opens the keyboard wizard with it
   FrameHost frames;
-  table->ForwardCharToFrame('6');  // no frame: nothing
+  table->SendMessage(WM_CHAR, '6', 1);  // no frame: nothing
   CharFrame frame;
   ASSERT_TRUE(frame.Create(nullptr, "", WS_CHILD, CRect(0, 0, 10, 10), &host, 2));
   frames.frame = &frame;
-  table->ForwardCharToFrame('6');
-  ASSERT_EQ(frame.chars.size(), 1u);
-  EXPECT_EQ(frame.chars[0].first, static_cast<WPARAM>('6'));
-  EXPECT_EQ(static_cast<DWORD>(frame.chars[0].second), 0xFFFF0000u);
+  table->SendMessage(WM_CHAR, '6', 1);
+  table->SendMessage(WM_CHAR, 'a', 1);
+  table->SendMessage(WM_SYSCHAR, 'k', 0x20000001);
+  ASSERT_EQ(frame.chars.size(), 3u);
+  const WPARAM typed[] = {'6', 'a', 'k'};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(frame.chars[i].first, typed[i]) << i;
+    EXPECT_EQ(static_cast<DWORD>(frame.chars[i].second), 0xFFFF0000u) << i;
+  }
 }
 
 }  // namespace

@@ -1655,6 +1655,23 @@ TEST_F(ProgramTest, AnInstrumentCodeTypedOnAPageAndPickedWithEnterInTheKeyboardW
       << drawn;
 }
 
+// The market quote page's table has the focus once it lists the server's
+// rows: the keys typed there open the keyboard wizard with the first key,
+// and Enter on its pick shows that instrument.
+TEST_F(ProgramTest, AnInstrumentCodeTypedOnTheMarketQuoteTableOpensTheKeyboardWizardWhosePickIsShown) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_WIZARD_ON=table", "QUOTATION_WIZARD_TYPE=AU9999"});
+  EXPECT_EQ(0, status) << out;
+  const std::string picked =
+      "Quotation: typed AU9999 on the page's quote table, the keyboard wizard picked with Enter \"AU9999 ";
+  const size_t at = out.find(picked);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  EXPECT_NE(std::string::npos, line.find("\", the page shows AU9999")) << line;
+}
+
 TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[system]\n除权设置=5\n"));
   const uint32_t rgb[4] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};

@@ -308,7 +308,7 @@ TEST_F(AlarmCalc, TheAlarmListRaisesEventsFromTheAnswersItReceives) {
   ASSERT_EQ(1u, list->Alarms().fired.size());
   EXPECT_TRUE(list->IsWindowVisible());
   EXPECT_EQ((std::vector<std::string>{"冲破上破价预警"}), tooltest::Rows(list->List(), 5));
-  EXPECT_EQ((std::vector<std::string>{"11.500"}), tooltest::Rows(list->List(), 3));
+  EXPECT_EQ((std::vector<std::string>{"11.50"}), tooltest::Rows(list->List(), 3)) << "a share price has two decimals";
   platform::ReleaseId(&answer[0]);
   list->OnCompileData(6, 0);
   SetPopUpFlag(0);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/user_test.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/tools/AlarmList.h"
 #include "support.h"
 
@@ -33,6 +34,7 @@ HqAlarmData* Fired(const char* code, int time) {
 TEST(AlarmList, ServicesAndRows) {
   tooltest::ProgramFolder folder;
   tooltest::Market gold{0x8101, {"AU9999"}};
+  GetKindInfo(static_cast<short>(0x8101))->decimals = 2;
   CDlgHQAlarmList* list = CDlgHQAlarmList::Get(true);
   ASSERT_NE(nullptr, list);
   EXPECT_FALSE(list->IsWindowVisible());
@@ -54,7 +56,7 @@ TEST(AlarmList, ServicesAndRows) {
   EXPECT_EQ((std::vector<std::string>{"AU9999", "XX0000"}), Rows(list->List()));
   EXPECT_EQ((std::vector<std::string>{"AU9999名", "___"}), Rows(list->List(), 1));
   EXPECT_EQ((std::vector<std::string>{"09:30", "14:05"}), Rows(list->List(), 2));
-  EXPECT_EQ((std::vector<std::string>{"392.500", "392.500"}), Rows(list->List(), 3));
+  EXPECT_EQ((std::vector<std::string>{"392.50", "392.50"}), Rows(list->List(), 3)) << "the kind's two decimals";
   EXPECT_TRUE(list->GetDlgItem(CDlgHQAlarmList::ClearButton)->IsWindowEnabled());
   list->OnCompileData(6, 0);
   list->DestroyWindow();
@@ -94,19 +96,40 @@ TEST(AlarmParam, ThePriceTexts) {
     told.push_back(text);
     return IDOK;
   });
+  // the prices show the instrument's two decimals; one left as shown keeps
+  // its whole value
+  tooltest::ProgramFolder folder;
+  tooltest::Market gold{0x8101, {"AU9999"}};
+  GetKindInfo(static_cast<short>(0x8101))->decimals = 2;
   HqAlarmStockPriData alarm;
-  alarm.upPrice = 400;
-  CDlgHQAlarmParam dialog(nullptr, &alarm);
-  EXPECT_EQ(IDOK, tooltest::RunModal([&] { return dialog.DoModal(); }, "修改绝对预警条件",
-                                     [&](HWND box) {
-                                       ::SetDlgItemText(box, CDlgHQAlarmParam::UpEdit, "-1");
-                                       ::SendMessage(box, WM_COMMAND, IDOK, 0);
-                                       ::SetDlgItemText(box, CDlgHQAlarmParam::UpEdit, "401.5");
-                                       ::SetDlgItemText(box, CDlgHQAlarmParam::DownEdit, "");
-                                       ::SendMessage(box, WM_COMMAND, IDOK, 0);
-                                     }));
-  EXPECT_EQ((std::vector<std::string>{"上破价不能小于0,请重新输入!"}), told);
-  EXPECT_EQ(401.5, alarm.upPrice);
-  EXPECT_EQ(0.0, alarm.downPrice);
+  alarm.Init(gold.Stock("AU9999")->codeInfo, 598.5, 0.05);
+  const double down = alarm.downPrice;
+  for (const bool cleared : {false, true}) {
+    CDlgHQAlarmParam dialog(nullptr, &alarm);
+    CString shown[2];
+    EXPECT_EQ(IDOK, tooltest::RunModal([&] { return dialog.DoModal(); }, "修改绝对预警条件",
+                                       [&](HWND box) {
+                                         char text[32] = {};
+                                         ::GetDlgItemText(box, CDlgHQAlarmParam::UpEdit, text, sizeof text);
+                                         shown[0] = text;
+                                         ::GetDlgItemText(box, CDlgHQAlarmParam::DownEdit, text, sizeof text);
+                                         shown[1] = text;
+                                         ::SetDlgItemText(box, CDlgHQAlarmParam::UpEdit, "-1");
+                                         ::SendMessage(box, WM_COMMAND, IDOK, 0);
+                                         ::SetDlgItemText(box, CDlgHQAlarmParam::UpEdit, "401.5");
+                                         if (cleared) ::SetDlgItemText(box, CDlgHQAlarmParam::DownEdit, "");
+                                         ::SendMessage(box, WM_COMMAND, IDOK, 0);
+                                       }));
+    if (!cleared) {
+      EXPECT_EQ(CString("628.43"), shown[0]);
+      EXPECT_EQ(CString("568.57"), shown[1]);
+      EXPECT_EQ(down, alarm.downPrice) << "left as shown";
+    } else {
+      EXPECT_EQ(CString("401.50"), shown[0]);
+      EXPECT_EQ(0.0, alarm.downPrice);
+    }
+    EXPECT_EQ(401.5, alarm.upPrice);
+  }
+  EXPECT_EQ((std::vector<std::string>{"上破价不能小于0,请重新输入!", "上破价不能小于0,请重新输入!"}), told);
   platform::test::SetMessageBoxHandler(nullptr);
 }

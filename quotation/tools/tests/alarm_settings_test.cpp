@@ -24,6 +24,8 @@ class AlarmSheet : public ::testing::Test {
       return answer;
     });
     market.Stock("AU9999")->prevClose = 400000;
+    // the instruments' prices have two decimals
+    GetKindInfo(static_cast<short>(0x8101))->decimals = 2;
   }
   void TearDown() override {
     platform::test::SetMessageBoxHandler(nullptr);
@@ -92,7 +94,7 @@ TEST_F(AlarmSheet, ConditionsAreCheckedAndStoredOnOK) {
 TEST_F(AlarmSheet, InstrumentsAreACopyUntilOK) {
   CHqAlarmCalc calc(false);
   HqAlarmStockPriData held;
-  held.Init(market.Stock("AG9999")->codeInfo, 5.0, 0.05);
+  held.Init(market.Stock("AG9999")->codeInfo, 598.5, 0.05);
   calc.prices.push_back(held);
   for (const bool confirm : {false, true}) {
     CHQAlarmSetSheet sheet("预警设置", nullptr, &calc);
@@ -102,12 +104,12 @@ TEST_F(AlarmSheet, InstrumentsAreACopyUntilOK) {
                          CHQAlarmSetPageStock& page = sheet.Instruments();
                          ASSERT_TRUE(::IsWindow(page.GetSafeHwnd()));
                          EXPECT_EQ((std::vector<std::string>{"AG9999"}), tooltest::Rows(page.List()));
-                         EXPECT_EQ((std::vector<std::string>{"5.250"}), tooltest::Rows(page.List(), 2));
+                         EXPECT_EQ((std::vector<std::string>{"628.43"}), tooltest::Rows(page.List(), 2));
                          EXPECT_EQ(1, Drop(page, market.Stock("AU9999")));
                          EXPECT_EQ((std::vector<std::string>{"AG9999", "AU9999"}), tooltest::Rows(page.List()));
                          EXPECT_EQ((std::vector<std::string>{"AG9999名", "AU9999名"}), tooltest::Rows(page.List(), 1));
-                         EXPECT_EQ((std::vector<std::string>{"5.250", "420.000"}), tooltest::Rows(page.List(), 2));
-                         EXPECT_EQ((std::vector<std::string>{"4.750", "380.000"}), tooltest::Rows(page.List(), 3));
+                         EXPECT_EQ((std::vector<std::string>{"628.43", "420.00"}), tooltest::Rows(page.List(), 2));
+                         EXPECT_EQ((std::vector<std::string>{"568.57", "380.00"}), tooltest::Rows(page.List(), 3));
                          told.clear();
                          EXPECT_EQ(1, Drop(page, market.Stock("AU9999")));
                          EXPECT_EQ(std::vector<std::string>{"加入股票AU9999名(AU9999)不成功:已经存在!"}, told);

@@ -35,6 +35,13 @@ class KeyGrid : public CWnd {
   }
 };
 
+// A quote table that counts the asks for its rows' data.
+class AskingTable : public CQVGridTable {
+ public:
+  void RequestRealTimeData() override { ++asked; }
+  int asked = 0;
+};
+
 // A table window that records what its page asks of it.
 class FakeTable : public CWnd, public PageTableWindow {
  public:
@@ -160,26 +167,45 @@ TEST_F(ReportViewTest, TheReportPageMakesItsTableWindowWhichFillsItAndTakesItsAn
   page->OnCommData(0, reinterpret_cast<LPARAM>(&note));
   ASSERT_EQ(1u, table->notes.size());
   EXPECT_EQ(&note, table->notes[0]);
-  // a request shown in the page loads into the same table; its data on request
+  // a request shown in the page opens the same table once; its data step
+  // asks the rows of the table opened
+  auto* grid = new AskingTable;  // deletes itself with its window
+  ASSERT_TRUE(grid->Create(CRect(0, 0, 200, 100), table, 1001));
+  table->gridInstead = grid;
+  table->hasCurrent = true;
   DisplayRequest request;
   request.kind = 130;
   request.flags = 0x8100;
   request.code.type = static_cast<short>(0x8100);
   EXPECT_EQ(1, page->ShowRequestInPage(&request, 0, TRUE));
   EXPECT_EQ(1u, tables.size());
-  ASSERT_EQ(2u, table->loaded.size()) << "shown once in the report page itself, then its data";
+  ASSERT_EQ(1u, table->loaded.size()) << "shown once in the report page itself";
   EXPECT_EQ(130, table->loaded[0].kind);
   EXPECT_FALSE(table->refreshed[0]);
-  EXPECT_TRUE(table->refreshed[1]);
+  EXPECT_EQ(1, grid->asked);
   EXPECT_EQ(130, page->displayRequest.kind);
+  // a table that shows another request by the data step (a tab of its
+  // own chosen) opens the page's request again, with its rows
+  request.code.type = static_cast<short>(0x6100);
+  page->ShowRequest(&request, true, true, 0, false);
+  table->current.kind = 131;
+  page->ApplyRequest();
+  ASSERT_EQ(3u, table->loaded.size());
+  EXPECT_TRUE(table->refreshed[2]);
+  EXPECT_EQ(1, grid->asked);
+  // without a show step first the data step opens the request too
+  page->ApplyRequest();
+  ASSERT_EQ(4u, table->loaded.size());
+  EXPECT_TRUE(table->refreshed[3]);
   // the reload clears the name and asks every row again
   strcpy(page->displayRequest.name, "现货");
   page->displayRequest.kind = 131;
   EXPECT_EQ(0, page->ReloadTable(1));
   EXPECT_EQ(0, page->displayRequest.name[0]);
-  ASSERT_EQ(3u, table->loaded.size());
-  EXPECT_EQ(130, table->loaded[2].kind);
-  EXPECT_TRUE(table->refreshed[2]);
+  ASSERT_EQ(5u, table->loaded.size());
+  EXPECT_EQ(130, table->loaded[4].kind);
+  EXPECT_TRUE(table->refreshed[4]);
+  table->gridInstead = nullptr;
   page->DestroyWindow();
   EXPECT_EQ(1, FakeTable::deleted) << "the page frees its slot's window";
 }
@@ -277,10 +303,14 @@ TEST_F(ReportViewTest, APageThatCannotHostATableShowsItsRequestInTheSystemPage) 
   EXPECT_EQ(1, chart->CreateSecondReportTable(0));
   EXPECT_EQ(2u, tables.size()) << "the second slot is reused whatever its class";
   EXPECT_EQ((std::vector<std::string>{"(plain)", "CTableBaseWndList", "(plain)"}), madeClasses);
-  // a request shown from another page runs twice in the report page
+  // a request shown from another page runs twice in the report page: it
+  // opens there twice, its data step asks the rows the show step opened
+  tables[0]->hasCurrent = true;
   const size_t before = tables[0]->loaded.size();
   EXPECT_EQ(1, chart->ShowRequestInPage(&chart->displayRequest, 0, TRUE));
-  EXPECT_EQ(before + 4, tables[0]->loaded.size());
+  ASSERT_EQ(before + 2, tables[0]->loaded.size());
+  EXPECT_FALSE(tables[0]->refreshed[before]);
+  EXPECT_FALSE(tables[0]->refreshed[before + 1]);
   // with the view style 0x2 the page hosts the table itself
   chart->options |= 0x2;
   opened.clear();
