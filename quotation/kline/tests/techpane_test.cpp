@@ -391,7 +391,7 @@ TEST_F(TechPaneTest, AnswersFillTheFiguresAndTheFormulasCalculate) {
   EXPECT_EQ(0x0402, Get<uint16_t>(request, 0));
   EXPECT_EQ(pane->LastSerial(), request[2]);
   EXPECT_EQ(pane->Road().Key(), Get<uint32_t>(request, 4));
-  EXPECT_GE(Get<uint16_t>(request, 28), 80) << "at least 80 days";
+  EXPECT_EQ(pane->GetMainFigure()->ShownCount(), Get<uint16_t>(request, 28)) << "the days the figure shows";
   EXPECT_EQ(16, Get<uint16_t>(request, 30));
 
   // an answer of an earlier batch or of another road changes nothing
