@@ -234,7 +234,7 @@ void CDrawTechKLine::Recalc() {
   const int width = plot_.right - plot_.left;
   if (mode_ & KLineMode::TimeAxis) {
     if (dataCount_ < 1) {
-      shownCount_ = 0;
+      shownCount_ = zoomShown_ = 0;
       pitch_ = 0;
       return;
     }

@@ -1252,10 +1252,9 @@ void CCutTechAnalysis::PrepareMainData(bool followNewData, bool keepPosition) {
   HandFigures();
   const int last = static_cast<int>(working_.size()) - 1;
   if (followNewData)
-    cursor_ =
-        targetDate_ >= 0 && last >= 0 ? FindNearestDate(working_, static_cast<uint32_t>(targetDate_), period_,
-                                                      road_.MultiPeriod().kind, road_.Now())
-                                    : last;
+    cursor_ = targetDate_ >= 0 && last >= 0 ? FindNearestDate(working_, static_cast<uint32_t>(targetDate_), period_,
+                                                              road_.MultiPeriod().kind, road_.Now())
+                                            : last;
   else cursor_ = atNewest ? last : std::min(cursor_, last);
   if (mainFigure_) {
     const int shown = mainFigure_->ShownCount();

@@ -336,13 +336,13 @@ TEST(KLineFigureZoom, FewerBarsThanAPageFillThePlot) {
     float pitch, body;
     int shown;
   } cases[] = {
-      {7, 40, true, 10, 5, 40},    // 400 / 40; 9 less a quarter is 6, made odd
-      {7, 57, true, 7, 5, 57},     // a page: the level's pitch
-      {7, 300, true, 7, 5, 57},    //
-      {7, 3, true, 80, 59, 5},     // at most the largest pitch
-      {12, 8, true, 50, 35, 8},    // a page of 10 at pitch 40
-      {7, 40, false, 7, 5, 57},    // handed records
-      {0, 40, true, 10, 9, 40},    // fit-all
+      {7, 40, true, 10, 5, 40},  // 400 / 40; 9 less a quarter is 6, made odd
+      {7, 57, true, 7, 5, 57},   // a page: the level's pitch
+      {7, 300, true, 7, 5, 57},  //
+      {7, 3, true, 80, 59, 5},   // at most the largest pitch
+      {12, 8, true, 50, 35, 8},  // a page of 10 at pitch 40
+      {7, 40, false, 7, 5, 57},  // handed records
+      {0, 40, true, 10, 9, 40},  // fit-all
   };
   for (const Case& c : cases) {
     CDrawTechKLine figure(Area, NoMargins, c.level);
