@@ -235,6 +235,20 @@ std::string FormatParams(const void* formula) {
   return text;
 }
 
+int LongestParam(const void* formula, int below) {
+  const auto* expression = static_cast<const CExpression*>(formula);
+  CMapVariabile* params = expression ? expression->GetParamVar() : nullptr;
+  if (!params) return 0;
+  int best = 0;
+  for (int i = 0; i < params->GetOrderCount(); ++i) {
+    CValue* value = params->GetOrderAt(i);
+    if (!value) continue;
+    const double v = value->GetValue(nullptr);
+    if (v < below && v > best) best = static_cast<int>(v);
+  }
+  return best;
+}
+
 bool FormulaHasStyle(const void* formula, uint32_t mask) {
   const auto* expression = static_cast<const CExpression*>(formula);
   return expression && mask && (expression->IsStyle(mask) & mask) == mask;

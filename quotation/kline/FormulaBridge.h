@@ -51,6 +51,9 @@ int SharedSourceBars(std::string* code);
 // The formula's parameter values, each "%.3f" without trailing zeros,
 // joined by ","; empty for none or a formula without parameters.
 std::string FormatParams(const void* formula);
+// The formula's largest parameter value below `below` (whole bars); 0 for
+// none or a formula without parameters.
+int LongestParam(const void* formula, int below);
 // Whether the formula's style has all of `mask` (8: drawn on the price
 // scale); false for none.
 bool FormulaHasStyle(const void* formula, uint32_t mask);

@@ -159,23 +159,35 @@ bool ReadKLineAnswer(const uint8_t* data, size_t length, KLineAnswer& out) {
 }
 
 namespace {
+// The order of a record in a merge: its date, or for the MMDDhhmmss of a
+// multi-period of seconds (`secondsNear` not 0) its time in the year nearest
+// `secondsNear`, so the bars of 31 December come before those of 1 January.
+int64_t MergeKey(uint32_t date, time_t secondsNear) {
+  return secondsNear ? static_cast<int64_t>(SecondsDateTime(date, secondsNear)) : static_cast<int64_t>(date);
+}
+
 // The shared merge: `serverWins` lets a later record of an equal date replace
 // the kept one unless it came from the local store.
-void Merge(std::vector<KLineBar>& received, const std::vector<KLineBar>& answer, bool minute, bool serverWins) {
+void Merge(std::vector<KLineBar>& received, const std::vector<KLineBar>& answer, bool minute, bool serverWins,
+           time_t secondsNear) {
   if (answer.empty()) return;
   std::vector<KLineBar> work = received;
-  const uint32_t firstDate = answer.front().date, lastDate = answer.back().date;
+  const int64_t firstDate = MergeKey(answer.front().date, secondsNear),
+                lastDate = MergeKey(answer.back().date, secondsNear);
   size_t at = 0;
   while (at < work.size()) {
-    if (work[at].date >= firstDate && work[at].date <= lastDate) {
+    const int64_t date = MergeKey(work[at].date, secondsNear);
+    if (date >= firstDate && date <= lastDate) {
       work.erase(work.begin() + at);
       continue;
     }
-    if (work[at].date > lastDate) break;
+    if (date > lastDate) break;
     ++at;
   }
   work.insert(work.begin() + at, answer.begin(), answer.end());
-  std::stable_sort(work.begin(), work.end(), [](const KLineBar& a, const KLineBar& b) { return a.date < b.date; });
+  std::stable_sort(work.begin(), work.end(), [secondsNear](const KLineBar& a, const KLineBar& b) {
+    return MergeKey(a.date, secondsNear) < MergeKey(b.date, secondsNear);
+  });
   std::vector<KLineBar> result;
   result.reserve(work.size());
   for (const KLineBar& bar : work) {
@@ -190,14 +202,14 @@ void Merge(std::vector<KLineBar>& received, const std::vector<KLineBar>& answer,
 }
 }  // namespace
 
-void MergeDayRecords(std::vector<KLineBar>& received, const std::vector<KLineBar>& answer) {
+void MergeDayRecords(std::vector<KLineBar>& received, const std::vector<KLineBar>& answer, time_t secondsNear) {
   if (answer.empty()) return;
   if (received.empty()) {
     for (const KLineBar& bar : answer)
       if (IsValidBar(bar, false)) received.push_back(bar);
     return;
   }
-  Merge(received, answer, false, false);
+  Merge(received, answer, false, false, secondsNear);
 }
 
 void MergeMinuteRecords(std::vector<KLineBar>& received, const std::vector<KLineBar>& answer) {
@@ -206,7 +218,7 @@ void MergeMinuteRecords(std::vector<KLineBar>& received, const std::vector<KLine
     for (const KLineBar& bar : answer)
       if (IsValidBar(bar, true)) received.push_back(bar);
   }
-  Merge(received, answer, true, true);
+  Merge(received, answer, true, true, 0);
 }
 
 void MergeTrendBars(std::vector<KLineBar>& working) {
@@ -396,6 +408,8 @@ time_t DayTime(uint32_t yyyymmdd) {
   return timegm(&t);
 }
 
+}  // namespace
+
 // The time of a seconds date (MMDDhhmmss, which carries no year) in the
 // year that puts it nearest `near`: a bar of 31 December stays before a
 // quote of 1 January.
@@ -421,7 +435,6 @@ time_t SecondsDateTime(uint32_t date, time_t near) {
   }
   return best;
 }
-}  // namespace
 
 int PushedBarPeriod(int periodKind, int multiMode, bool serverBars) {
   if (serverBars) return periodKind;
@@ -559,10 +572,16 @@ void InvertPrices(std::vector<KLineBar>& bars, int priceUnit) {
 }
 
 namespace {
-// A packed date as seconds of a calendar time; false for another kind.
-bool PackedDateTime(int kind, uint32_t date, int64_t& seconds) {
+// A packed date as seconds of a calendar time; false for another kind. Kind 9
+// of minutes (`multiMode` 1) carries the minute form, of seconds (2) the
+// MMDDhhmmss read in the year nearest `secondsNear`.
+bool PackedDateTime(int kind, uint32_t date, int multiMode, time_t secondsNear, int64_t& seconds) {
   struct tm fields {};
-  if (IsMinutePeriod(kind)) {
+  if (kind == 9 && multiMode == 2) {
+    seconds = static_cast<int64_t>(SecondsDateTime(date, secondsNear));
+    return true;
+  }
+  if (IsMinutePeriod(kind) || (kind == 9 && multiMode == 1)) {
     fields.tm_year = static_cast<int>(date / 100000000u) + 1990 - 1900;
     const uint32_t rest = date % 100000000u;
     fields.tm_mon = static_cast<int>(rest / 1000000u) - 1;
@@ -581,20 +600,22 @@ bool PackedDateTime(int kind, uint32_t date, int64_t& seconds) {
 }
 }  // namespace
 
-int64_t PackedDateDistance(int kind, uint32_t a, uint32_t b) {
+int64_t PackedDateDistance(int kind, uint32_t a, uint32_t b, int multiMode, time_t secondsNear) {
   int64_t first = 0, second = 0;
-  if (!PackedDateTime(kind, a, first) || !PackedDateTime(kind, b, second)) return 0;
+  if (!PackedDateTime(kind, a, multiMode, secondsNear, first) ||
+      !PackedDateTime(kind, b, multiMode, secondsNear, second))
+    return 0;
   const int64_t seconds = first > second ? first - second : second - first;
   return seconds * 10000000;
 }
 
-int FindNearestDate(const std::vector<KLineBar>& records, uint32_t date, int kind) {
+int FindNearestDate(const std::vector<KLineBar>& records, uint32_t date, int kind, int multiMode, time_t secondsNear) {
   for (size_t i = 0; i < records.size(); ++i)
     if (records[i].date == date) return static_cast<int>(i);
   int best = 0;
   int64_t nearest = -1;
   for (size_t i = 0; i < records.size(); ++i) {
-    const int64_t distance = PackedDateDistance(kind, records[i].date, date);
+    const int64_t distance = PackedDateDistance(kind, records[i].date, date, multiMode, secondsNear);
     if (nearest < 0 || distance <= nearest) {
       nearest = distance;
       best = static_cast<int>(i);

@@ -95,13 +95,21 @@ bool IsValidBar(const KLineBar& bar, bool minute);
 // minute periods, YYYYMMDD for day periods).
 uint32_t PackDate(int kind, int year, int month, int day, int hour, int minute);
 
+// The time of a seconds date (MMDDhhmmss, which carries no year) in the
+// year that puts it nearest `near`: a bar of 31 December stays before a
+// quote of 1 January.
+time_t SecondsDateTime(uint32_t date, time_t near);
+
 // The distance of two packed dates of a period kind as calendar times
 // (minute form for kinds 1 to 5 and 10, YYYYMMDD for 6 to 9), in units of
-// 100 nanoseconds; 0 for other kinds.
-int64_t PackedDateDistance(int kind, uint32_t a, uint32_t b);
+// 100 nanoseconds; 0 for other kinds. Kind 9 of minutes (`multiMode` 1)
+// carries the minute form; of seconds (2) MMDDhhmmss, whose year is the one
+// nearest `secondsNear`.
+int64_t PackedDateDistance(int kind, uint32_t a, uint32_t b, int multiMode = 0, time_t secondsNear = 0);
 // The index of the first record of that date, else of the nearest one (the
 // later on a tie); 0 without records.
-int FindNearestDate(const std::vector<KLineBar>& records, uint32_t date, int kind);
+int FindNearestDate(const std::vector<KLineBar>& records, uint32_t date, int kind, int multiMode = 0,
+                    time_t secondsNear = 0);
 
 // ---- requests
 // The real-time request: the head and one code (28 bytes, size 1).
@@ -129,8 +137,10 @@ struct KLineAnswer {
 bool ReadKLineAnswer(const uint8_t* data, size_t length, KLineAnswer& out);
 
 // ---- merging
-// Both leave `received` unchanged when the merge gives nothing.
-void MergeDayRecords(std::vector<KLineBar>& received, const std::vector<KLineBar>& answer);
+// Both leave `received` unchanged when the merge gives nothing. The records
+// of a multi-period of seconds (MMDDhhmmss) are ordered by their times in
+// the year nearest `secondsNear` (0: they are not).
+void MergeDayRecords(std::vector<KLineBar>& received, const std::vector<KLineBar>& answer, time_t secondsNear = 0);
 void MergeMinuteRecords(std::vector<KLineBar>& received, const std::vector<KLineBar>& answer);
 // Chart mode 28749: runs of bars moving one way merge into one bar.
 void MergeTrendBars(std::vector<KLineBar>& working);

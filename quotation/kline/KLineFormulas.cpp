@@ -67,6 +67,13 @@ CTechAnalysisFormula::~CTechAnalysisFormula() {
   if (own_) formulabridge::FreeFormula(formula_);
 }
 
+int CTechAnalysisFormula::LookBack(int below) const {
+  // before its first calculation binds it, the formula of the name in the
+  // chart settings' table
+  const void* formula = formula_ ? formula_ : GetPublicData()->GetExpression(name_.c_str(), kind_);
+  return std::max(formulabridge::LongestParam(formula, below), CTechAnalysisObj::LookBack(below));
+}
+
 int CTechAnalysisFormula::SetExpression(const char* name, int kind) {
   if (!name || !*name) return 0;
   if (kind != 1 && kind != 2 && kind != 4 && kind != 8) return 0;

@@ -29,6 +29,9 @@ class CTechAnalysisFormula : public CTechAnalysisObj {
   // no formula of the name compiles; a later call looks for it again.
   bool Bind();
   bool IsBound() const { return formula_ != nullptr; }
+  // The longest of the formula's parameters below `below`, or of the
+  // object's own.
+  int LookBack(int below) const override;
   // Binds the object to the formula of a name and kind (1 technical, 2
   // selection, 4 trading system, 8 coloured bars): 1 when it did, also for
   // a formula not there yet (calculations look for it again). 0 and nothing

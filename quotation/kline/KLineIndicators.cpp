@@ -97,6 +97,13 @@ int CTechAnalysisObj::GetMaxParam() const {
   return best;
 }
 
+int CTechAnalysisObj::LookBack(int below) const {
+  int best = 0;
+  for (int32_t p : params_)
+    if (p < below) best = std::max(best, static_cast<int>(p));
+  return best;
+}
+
 bool CTechAnalysisObj::BeginRange(int first, int end, int reset) {
   if (dataCount_ == 0) {
     max_ = NoMax;

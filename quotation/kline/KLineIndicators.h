@@ -73,6 +73,7 @@ class CTechAnalysisObj : public KLineIndicator {
   // Reference values of the figure's plot (REFLINE lines).
   std::vector<double>& ReferenceValues() { return references_; }
   std::vector<int32_t>& Params() { return params_; }
+  const std::vector<int32_t>& Params() const { return params_; }
   // The line the user selected on the figure (-1: none); it is drawn with
   // small squares along it.
   int selectedLine = -1;
@@ -86,6 +87,7 @@ class CTechAnalysisObj : public KLineIndicator {
   double GetMax() const override { return max_; }
   double GetMin() const override { return min_; }
   int GetMaxParam() const override;
+  int LookBack(int below) const override;
   int DrawnLineCount() const { return drawn_; }
   // Lines in the colours of their order; "VOLUME" as bars in the colour of
   // each bar's direction, "MACD" as bars from zero.

@@ -119,7 +119,7 @@ int KLineRoad::TakeAnswer(const uint8_t* data, size_t length, uint8_t currentSer
   }
   try {
     if (minute) MergeMinuteRecords(items_[item].received, answer.records);
-    else MergeDayRecords(items_[item].received, answer.records);
+    else MergeDayRecords(items_[item].received, answer.records, SecondsDates() ? Now() : 0);
   } catch (const std::bad_alloc&) {
     return -1;  // the item keeps its records
   }

@@ -6,6 +6,8 @@
 // the road, so a late answer never reaches a road that took its place.
 #include <stdint.h>
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "quotation/kline/KLineData.h"
@@ -38,6 +40,12 @@ class KLineRoad {
   int PeriodKind() const { return period_; }
   // Kind 9's kind of base record and count.
   void SetMultiPeriod(const MultiPeriodSetting& multi) { multi_ = multi; }
+  const MultiPeriodSetting& MultiPeriod() const { return multi_; }
+  // The bars of a multi-period of seconds carry MMDDhhmmss, without a year:
+  // it is the year nearest the clock's time (the current time unless set).
+  bool SecondsDates() const { return period_ == 9 && multi_.kind == 2; }
+  void SetClock(std::function<time_t()> clock) { clock_ = std::move(clock); }
+  time_t Now() const { return clock_ ? clock_() : time(nullptr); }
 
   // The main request then one per overlay; `figureBars` is what the K-line
   // figure asks for (its bars, look-back, less what it holds), 0 without one.
@@ -75,5 +83,6 @@ class KLineRoad {
   HistoryState history_;
   PushTotals totals_;
   time_t barStart_ = 0;
+  std::function<time_t()> clock_;
   std::vector<KLineItem> items_;
 };

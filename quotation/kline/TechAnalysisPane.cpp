@@ -35,6 +35,10 @@ constexpr int AxisTickLength = 5;
 constexpr int MaximumStoredRegions = 64;
 constexpr int MaximumStoredFigures = 64;
 constexpr int FirstBars = 80;
+// A figure asking for fewer bars asks for the first request's.
+constexpr int FewestBars = 30;
+// Indicator parameters of this size and more are no look-back.
+constexpr int LongestLookBack = 360;
 constexpr uint8_t FigureObjectType = 2;
 const FigureMargins CreationMargins{70, 0, 1, 0};
 // The chart options of the ex-rights adjustment.
@@ -887,8 +891,14 @@ int CCutTechAnalysis::HandleCommand(UINT code, int low, int high) {
 
 int CCutTechAnalysis::FigureRequestBars() const {
   if (road_.Params().start > 0) return 0;
-  const int wanted = mainFigure_ ? mainFigure_->GetExtraBarsNeeded(0) : FirstBars;
-  return wanted < FirstBars ? FirstBars : wanted;
+  if (!mainFigure_) return FirstBars;
+  // the look-back: the longest parameter of every figure's indicator
+  int lookBack = 0;
+  for (const CDrawTechKLine* figure : figures_)
+    if (const KLineIndicator* indicator = figure ? figure->GetIndicator() : nullptr)
+      lookBack = std::max(lookBack, indicator->LookBack(LongestLookBack));
+  const int wanted = mainFigure_->GetExtraBarsNeeded(lookBack);
+  return wanted < FewestBars ? FirstBars : wanted;
 }
 
 std::vector<std::vector<uint8_t>> CCutTechAnalysis::MakeRequests() {
@@ -1242,8 +1252,9 @@ void CCutTechAnalysis::PrepareMainData(bool followNewData, bool keepPosition) {
   HandFigures();
   const int last = static_cast<int>(working_.size()) - 1;
   if (followNewData)
-    cursor_ =
-        targetDate_ >= 0 && last >= 0 ? FindNearestDate(working_, static_cast<uint32_t>(targetDate_), period_) : last;
+    cursor_ = targetDate_ >= 0 && last >= 0 ? FindNearestDate(working_, static_cast<uint32_t>(targetDate_), period_,
+                                                              road_.MultiPeriod().kind, road_.Now())
+                                            : last;
   else cursor_ = atNewest ? last : std::min(cursor_, last);
   if (mainFigure_) {
     const int shown = mainFigure_->ShownCount();

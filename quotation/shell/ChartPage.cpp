@@ -666,6 +666,18 @@ void CChartPage::TraceDrawn() {
     const CString figures = DrawnLines(*kline);
     printf("Quotation: K-line chart of %s drawn, %d bars, lines of%s\n", ChartInstrument,
            static_cast<int>(kline->Working().size()), figures.GetString());
+    // where the price figure lays its bars: from the first bar's x to the
+    // last one's, in the plot's width
+    if (CDrawTechKLine* price = kline->GetMainFigure()) {
+      const RECT plot = price->PlotRect();
+      const int first = price->FirstShown();
+      const int last = std::min(first + price->ShownCount(), static_cast<int>(kline->Working().size())) - 1;
+      printf(
+          "Quotation: the K-line price figure of %s shows bars %d to %d from x %d to x %d of its plot %ld-%ld, "
+          "%d days asked\n",
+          ChartInstrument, first, last, static_cast<int>(price->XOfBar(first)), static_cast<int>(price->XOfBar(last)),
+          plot.left, plot.right, static_cast<int>(kline->Road().Params().count));
+    }
     DemonstrateKLinePeriod();
     DemonstrateKLineFormula();
     DemonstrateLineStudy();

@@ -19,6 +19,8 @@
 #include "quotation/shell/MenuSweep.h"
 #include "platform/idtable.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/kline/KLineFigure.h"
+#include "quotation/kline/KLineIndicators.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/shell/ChartPage.h"
@@ -775,7 +777,25 @@ void RunFormulaDrop(CMDIFrameWnd* main, const char* what) {
   POINT to{};
   if (view && region < static_cast<int>(regions.size())) {
     const RECT& onto = regions[static_cast<size_t>(region)];
-    to = view->LPtoDPPoint(POINT{(onto.left + onto.right) / 2, (onto.top + onto.bottom) / 2});
+    POINT at{(onto.left + onto.right) / 2, (onto.top + onto.bottom) / 2};
+    if (chosen >= 0) {
+      // the click picks the figure by a line of its: on the first line's
+      // value at the middle bar of the page
+      for (CDrawTechKLine* figure : kline->Figures()) {
+        const RECT plot = figure->PlotRect();
+        CTechAnalysisObj* indicator = kline->IndicatorOf(figure);
+        double hi = 0, lo = 0;
+        if (!figure->IsVisible() || !::PtInRect(&plot, at) || !indicator || indicator->Lines().empty() ||
+            !figure->DrawnRange(hi, lo))
+          continue;
+        const std::vector<int32_t>& values = indicator->Lines().front().values;
+        const int bar = figure->FirstShown() + figure->ShownCount() / 2;
+        if (bar < 0 || bar >= static_cast<int>(values.size())) continue;
+        at = POINT{static_cast<long>(figure->XOfBar(bar)), figure->YOfValue(values[static_cast<size_t>(bar)], hi, lo)};
+        break;
+      }
+    }
+    to = view->LPtoDPPoint(at);
     view->ClientToScreen(&to);
     if (chosen >= 0) {
       // the user picks the figure there first

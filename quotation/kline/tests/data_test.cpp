@@ -668,6 +668,26 @@ TEST(KLineDates, DistancesAndTheNearestRecord) {
       {0, 20260101, 20260201, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(c.expected, PackedDateDistance(c.kind, c.a, c.b)) << c.kind << " " << c.a;
+  // kind 9 of minutes carries the minute form; of seconds MMDDhhmmss, in the
+  // year nearest the clock's time
+  const time_t newYear = At(2027, 1, 1, 0, 0);
+  struct MultiCase {
+    int multiMode;
+    uint32_t a, b;
+    int64_t seconds;
+  } multi[] = {
+      {1, minuteA, minuteB, 30 * 60},
+      {2, 1231235958u, 101000003u, 5},
+      {2, 101000003u, 1231235958u, 5},
+      {2, 1216100000u, 1216100100u, 60},
+  };
+  for (const MultiCase& c : multi)
+    EXPECT_EQ(c.seconds * 10000000LL, PackedDateDistance(9, c.a, c.b, c.multiMode, newYear)) << c.a << " " << c.b;
+  const std::vector<KLineBar> seconds = {Bar(1231235950u, 1), Bar(1231235955u, 2), Bar(101000000u, 3),
+                                         Bar(101000010u, 4)};
+  EXPECT_EQ(2, FindNearestDate(seconds, 1231235959u, 9, 2, newYear)) << "a second before midnight";
+  EXPECT_EQ(1, FindNearestDate(seconds, 1231235956u, 9, 2, newYear));
+  EXPECT_EQ(3, FindNearestDate(seconds, 101000006u, 9, 2, newYear));
 
   const std::vector<KLineBar> days = {Bar(20260105, 1), Bar(20260107, 2), Bar(20260109, 3), Bar(20260115, 4)};
   EXPECT_EQ(1, FindNearestDate(days, 20260107, 6));
@@ -867,4 +887,19 @@ TEST(KLineMerge, DayMergesTakeTheSecondDatesOfAMultiPeriod) {
   ASSERT_EQ(3u, received.size());
   EXPECT_EQ(60, received[1].close) << "the answer's record of a date it covers";
   EXPECT_EQ(1216100006u, received[2].date);
+}
+
+// Over New Year the seconds of 31 December come before those of 1 January:
+// the merge orders them by their times in the year nearest the clock's, and
+// an answer over midnight replaces the records it covers.
+TEST(KLineMerge, SecondsOverNewYearKeepTheirOrder) {
+  const time_t near = At(2027, 1, 1, 0, 1);
+  std::vector<KLineBar> received = {Bar(1231235950u, 50), Bar(1231235955u, 51)};
+  MergeDayRecords(received, {Bar(101000005u, 52), Bar(101000010u, 53)}, near);
+  MergeDayRecords(received, {Bar(1231235955u, 61), Bar(101000005u, 62)}, near);
+  std::vector<uint32_t> dates;
+  std::vector<int> closes;
+  for (const KLineBar& bar : received) dates.push_back(bar.date), closes.push_back(bar.close);
+  EXPECT_EQ((std::vector<uint32_t>{1231235950u, 1231235955u, 101000005u, 101000010u}), dates);
+  EXPECT_EQ((std::vector<int>{50, 61, 62, 53}), closes) << "the answer's records of the seconds it covers";
 }

@@ -91,9 +91,9 @@ class LiveKLine : public ::testing::Test {
     if (viewWindow) DestroyWindow(viewWindow);
   }
   virtual std::vector<std::string> ServerArguments() const { return {"--seed", "20260105"}; }
-  CCutTechAnalysis* MakePane(StockUserInfo* stock = nullptr) {
+  CCutTechAnalysis* MakePane(StockUserInfo* stock = nullptr, long width = 600) {
     pane = std::make_unique<CCutTechAnalysis>(&view, stock ? stock : gold, 3, 6, 0, 0);
-    pane->SetRect(RECT{0, 0, 600, 400}, &view);
+    pane->SetRect(RECT{0, 0, width, 400}, &view);
     g_pane = pane.get();
     g_view = &view;
     return pane.get();
@@ -113,10 +113,10 @@ TEST_F(LiveKLine, APaneShowsTheServersDaysTheirOlderPagesAndMinuteBars) {
   ASSERT_EQ(120u, days.size());
   CCutTechAnalysis* p = MakePane();
 
-  // the first request asks for what the figure shows, at least 80 days: the newest come
+  // the first request asks for what the figure shows: the newest come
   p->RequestData();
   const size_t asked = p->Road().Params().count;
-  ASSERT_GE(asked, 80u);
+  ASSERT_GE(asked, size_t(p->GetMainFigure()->ShownCount()));
   ASSERT_LT(asked, 120u);
   ASSERT_TRUE(livequote::Pump([p, asked] { return p->Working().size() >= asked; }, 20)) << live.ServerLog();
   EXPECT_EQ(asked, p->Working().size());
@@ -505,7 +505,8 @@ TEST_F(LiveKLinePushes, PushedMinutesMakeTheMultiPeriodsBarsAfterTheServersNewes
   app->WriteProfileInt("多日线天数", "多周期类型", 1);
   app->WriteProfileInt("多日线天数", "多分钟", 3);
 
-  CCutTechAnalysis* p = MakePane();
+  // wide enough for a page of the day's three-minute bars
+  CCutTechAnalysis* p = MakePane(nullptr, 700);
   p->HandleCommand(VK_F8, 9, 9);
   ASSERT_EQ(9, p->PeriodKind());
   const auto params = p->Road().Params();  // a packed record: its fields are read by value

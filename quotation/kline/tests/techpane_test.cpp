@@ -375,6 +375,51 @@ TEST_F(TechPaneTest, FigureListsAndTheirPageRecord) {
   EXPECT_EQ((FigureList{{"KLINE", "MA", "净值"}}), pane->Regions());
 }
 
+// The first request asks for the bars the figure's page holds and the
+// longest indicator parameter below 360; a figure asking for fewer than 30
+// asks for 80. Fewer days than the page then widen every figure's bars
+// alike, so they fill the pane.
+TEST_F(TechPaneTest, TheFirstRequestAsksForThePageAndTheLookBackAndFewerDaysFillThePane) {
+  SetIndicatorText("TLOOK", "X:C;");
+  CExpression* stored = EnsureSettingsFormula("TLOOK");
+  ASSERT_NE(nullptr, stored);
+  for (double value : {26.0, 400.0}) {
+    auto* number = new CNumericValue;
+    number->SetValue(value);
+    stored->AddParam(CString("N") + CString(std::to_string(stored->GetParamCount()).c_str()), number);
+  }
+  const struct {
+    long width;
+    bool withParams;
+    int extra;  // over the page; -1: the fewest bars' 80
+  } cases[] = {{600, false, 0}, {600, true, 26}, {230, false, -1}};
+  for (const auto& c : cases) {
+    Make(GoldType, "AU9999");
+    pane->SetRect(RECT{0, 0, c.width, 400}, &view);
+    if (c.withParams) pane->ApplyFigureList(false, FigureList{{"KLINE"}, {"VOL"}, {"TLOOK"}});
+    posted.clear();
+    pane->RequestData();
+    ASSERT_EQ(1u, posted.size());
+    const int page = pane->GetMainFigure()->ShownCount();
+    EXPECT_EQ(c.extra < 0 ? 80 : page + c.extra, Get<uint16_t>(posted[0][0], 28)) << c.width << " " << page;
+  }
+  SetIndicatorText("TLOOK", nullptr);
+
+  Make(GoldType, "AU9999");
+  pane->RequestData();
+  const int page = pane->GetMainFigure()->ShownCount();
+  ASSERT_GT(page, 60);
+  Answer(RisingDays(60));
+  CDrawTechKLine* price = pane->GetMainFigure();
+  EXPECT_EQ(60, price->ShownCount());
+  EXPECT_GT(price->Pitch(), 7);
+  EXPECT_GE(price->XOfBar(59) + price->Pitch(), price->PlotRect().right) << "the newest bar ends the plot";
+  for (const char* name : {"VOL", "MACD"}) {
+    EXPECT_EQ(price->Pitch(), pane->FindFigureByName(name)->Pitch()) << name;
+    EXPECT_EQ(price->XOfBar(59), pane->FindFigureByName(name)->XOfBar(59)) << name;
+  }
+}
+
 TEST_F(TechPaneTest, AnswersFillTheFiguresAndTheFormulasCalculate) {
   Make(GoldType, "AU9999");
   pane->RequestData();
@@ -391,7 +436,7 @@ TEST_F(TechPaneTest, AnswersFillTheFiguresAndTheFormulasCalculate) {
   EXPECT_EQ(0x0402, Get<uint16_t>(request, 0));
   EXPECT_EQ(pane->LastSerial(), request[2]);
   EXPECT_EQ(pane->Road().Key(), Get<uint32_t>(request, 4));
-  EXPECT_GE(Get<uint16_t>(request, 28), 80) << "at least 80 days";
+  EXPECT_EQ(pane->GetMainFigure()->ShownCount(), Get<uint16_t>(request, 28)) << "the days the figure shows";
   EXPECT_EQ(16, Get<uint16_t>(request, 30));
 
   // an answer of an earlier batch or of another road changes nothing
@@ -2268,6 +2313,56 @@ TEST_F(TechPaneTest, TheMultiPeriodFollowsTheProfile) {
     ASSERT_EQ(44u, request.size());
     EXPECT_EQ(c.count, request[20] | request[21] << 8) << "the multiplier, kind " << c.kind;
     EXPECT_EQ(c.baseType, request[30] | request[31] << 8) << c.kind;
+  }
+  pane.reset();
+  app->m_pszProfileName = before;
+}
+
+// A multi-period of seconds over New Year: the answers' bars of 31 December
+// stay before those of 1 January, an answer over midnight replaces the
+// seconds it covers, and the cursor goes to the bar nearest the target date
+// across midnight.
+TEST_F(TechPaneTest, SecondsBarsOverNewYearKeepTheirOrderAndTheNearestBar) {
+  std::unique_ptr<CWinApp> own;
+  if (!AfxGetApp()) own.reset(new CWinApp);
+  CWinApp* app = AfxGetApp();
+  ASSERT_NE(nullptr, app);
+  WriteFileBytes(folder->Native("Orionel.ini"), "");
+  const CString profile = folder->Windows("Orionel.ini");
+  const char* before = app->m_pszProfileName;
+  app->m_pszProfileName = profile;
+  app->WriteProfileInt("多日线天数", "多周期类型", 2);
+  app->WriteProfileInt("多日线天数", "多秒钟", 1);
+  Make(GoldType, "AU9999", 3, 9);
+  struct tm newYear {};
+  newYear.tm_year = 2027 - 1900;
+  newYear.tm_mday = 1;
+  newYear.tm_sec = 30;
+  const time_t now = timegm(&newYear);
+  pane->Road().SetClock([now] { return now; });
+  pane->RequestData();
+  auto bar = [](uint32_t date, int close) {
+    KLineBar b{};
+    b.date = date;
+    b.open = b.high = b.low = b.close = close;
+    return b;
+  };
+  Answer({bar(1231235950u, 5000), bar(1231235955u, 5001)});
+  Answer({bar(101000005u, 5002), bar(101000010u, 5003)});
+  Answer({bar(1231235955u, 5011), bar(101000005u, 5012)});
+  std::vector<uint32_t> dates;
+  std::vector<int> closes;
+  for (const KLineBar& b : pane->Working()) dates.push_back(b.date), closes.push_back(b.close);
+  EXPECT_EQ((std::vector<uint32_t>{1231235950u, 1231235955u, 101000005u, 101000010u}), dates);
+  EXPECT_EQ((std::vector<int>{5000, 5011, 5012, 5003}), closes);
+  const struct {
+    uint32_t target;
+    int cursor;
+  } targets[] = {{1231235958u, 1}, {101000002u, 2}, {101000009u, 3}};
+  for (const auto& t : targets) {
+    pane->SetTargetDate(static_cast<int32_t>(t.target));
+    Answer({bar(101000010u, 5003)});
+    EXPECT_EQ(t.cursor, pane->GetCursorIndex()) << t.target;
   }
   pane.reset();
   app->m_pszProfileName = before;

@@ -5644,3 +5644,41 @@ TEST_F(ProgramTest, TheDataDownloadWindowsAddButtonOpensTheKeyboardWizardWhosePi
                                          "bottom right corner; its tree lists 黄金-上海现货, AUTD (ticked)\n")))
       << out;
 }
+
+// On a 1920x1080 screen the chart page's price figure is wider than the
+// server's 120 days at the default bar width: the pane asks for a page of
+// that width, and the days it gets are widened to fill the figure, the
+// newest at its right end.
+class WideScreenTest : public ProgramTest {
+ protected:
+  std::vector<std::string> XServerOptions() const override { return {"-screen", "0", "1920x1080x24"}; }
+};
+
+TEST_F(WideScreenTest, TheServersDaysFillTheWidePriceFigure) {
+  int status = 0;
+  const std::string out = Run(&status);
+  EXPECT_EQ(0, status) << out;
+  const std::string drawn = "Quotation: K-line chart of AUTD drawn, ";
+  const size_t at = out.find(drawn);
+  ASSERT_NE(std::string::npos, at) << out;
+  const int bars = atoi(out.c_str() + at + drawn.size());
+  const std::string head = "Quotation: the K-line price figure of AUTD shows bars ";
+  const size_t shown = out.find(head, at);
+  ASSERT_NE(std::string::npos, shown) << out;
+  const std::string line = out.substr(shown, out.find('\n', shown) - shown);
+  int first = 0, last = 0, x0 = 0, x1 = 0, asked = 0;
+  long left = 0, right = 0;
+  ASSERT_EQ(7, sscanf(line.c_str() + head.size(), "%d to %d from x %d to x %d of its plot %ld-%ld, %d days asked",
+                      &first, &last, &x0, &x1, &left, &right, &asked))
+      << line;
+  ASSERT_GT(right - left, 1500) << "the wide screen's figure: " << line;
+  EXPECT_GE(asked, (right - left - 2) / 7) << "a page at the default bar width: " << line;
+  EXPECT_GE(bars, 120) << line;
+  EXPECT_EQ(0, first) << line;
+  EXPECT_EQ(bars - 1, last) << "every day shows: " << line;
+  const double pitch = static_cast<double>(x1 - x0) / (last - first);
+  EXPECT_GT(pitch, 7) << "wider than the default bars: " << line;
+  EXPECT_LE(x0 - left, pitch) << "from the left end: " << line;
+  EXPECT_GE(x1 + pitch, right) << "the newest at the right end: " << line;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+}
