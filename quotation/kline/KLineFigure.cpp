@@ -114,28 +114,19 @@ void CDrawTechKLine::MeasureMargins(CGraphics* plot) {
 int CDrawTechKLine::MeasureFitAll(int level) {
   if (std::min(std::max(level, 0), ZoomLevels - 1) != 0) return 1;
   if (CGraphics* plot = GetPlot()) MeasureMargins(plot);
-  return dataCount_ >= zoomShown_ ? 1 : 0;
-}
-
-void CDrawTechKLine::Unwiden() {
-  if (!widened_) return;
-  pitch_ = zoomPitch_;
-  body_ = zoomBody_;
-  widened_ = false;
+  return dataCount_ >= shownCount_ ? 1 : 0;
 }
 
 int CDrawTechKLine::SetZoomLevel(int level, CQVView* view, const CDrawTechKLine* source, int shown) {
   if (level < 0 && !source) return 0;
-  Unwiden();
   if (mode_ == KLineMode::TimeAxis) {
     pitch_ = body_ = 0;
     trendZoom_ = level;
     shownCount_ = shown;
-    zoomShown_ = shown;
     fitAll_ = false;
   } else if (source) {
-    pitch_ = source->widened_ ? source->zoomPitch_ : source->pitch_;
-    body_ = source->widened_ ? source->zoomBody_ : source->body_;
+    pitch_ = source->pitch_;
+    body_ = source->body_;
     fitAll_ = source->fitAll_;
   } else {
     level = std::min(std::max(level, 0), ZoomLevels - 1);
@@ -148,7 +139,7 @@ int CDrawTechKLine::SetZoomLevel(int level, CQVView* view, const CDrawTechKLine*
   }
   Recalc();
   if (view) view->RedrawObject(this);
-  return zoomShown_ - dataCount_ + (indicator_ ? indicator_->GetMaxParam() : 0);
+  return shownCount_ - dataCount_ + (indicator_ ? indicator_->GetMaxParam() : 0);
 }
 
 void CDrawTechKLine::LayoutPositions(bool fromRight) {
@@ -234,11 +225,11 @@ void CDrawTechKLine::Recalc() {
   const int width = plot_.right - plot_.left;
   if (mode_ & KLineMode::TimeAxis) {
     if (dataCount_ < 1) {
-      shownCount_ = zoomShown_ = 0;
+      shownCount_ = 0;
       pitch_ = 0;
       return;
     }
-    shownCount_ = zoomShown_ = dataCount_;
+    shownCount_ = dataCount_;
     pitch_ = static_cast<float>(width - 2) / (dataCount_ > 1 ? dataCount_ - 1 : 1);
     positions_.assign(shownCount_ + 1, SlotPosition{0, 0});
     for (int i = 0; i < shownCount_; ++i)
@@ -248,27 +239,11 @@ void CDrawTechKLine::Recalc() {
     cursor_ = 0;
     return;
   }
-  Unwiden();
   if (fitAll_ && hasItem_) {
     pitch_ = dataCount_ > 0 ? static_cast<float>(width - 2) / dataCount_ : 2;
     body_ = pitch_ - 1;
   }
   shownCount_ = pitch_ > 0 ? static_cast<int>((width - 2) / pitch_) : 0;
-  zoomShown_ = shownCount_;
-  // all the bars there are fit in part of the plot: they are widened to fill
-  // it, as a zoom to their count would
-  if (!fitAll_ && hasItem_ && !replayOn_ && !magnified_ && dataCount_ > 0 && dataCount_ < shownCount_) {
-    const float fit = std::min(static_cast<float>(width - 2) / dataCount_, TableMax());
-    if (fit > pitch_) {
-      zoomPitch_ = pitch_;
-      zoomBody_ = body_;
-      widened_ = true;
-      pitch_ = fit;
-      body_ = fit - 1;
-      if (body_ > 3) body_ = truncf(body_ - body_ * 0.25f);
-      shownCount_ = fit < TableMax() ? dataCount_ : static_cast<int>((width - 2) / pitch_);
-    }
-  }
   if (shownCount_ < 1) {
     shownCount_ = std::max(shownCount_, 0);
     return;
@@ -394,15 +369,13 @@ int CDrawTechKLine::ZoomCommand(const ZoomInAndOutData* record) {
   float pitch = record->kind == 1 ? (width - 2) / record->a : record->kind == 3 ? pitch_ + record->a / n : record->a;
   if (pitch <= 0) return 0;
   if (record->kind >= 3 && (pitch > TableMax() || pitch == pitch_)) return 0;
-  // the zoom's pitch replaces a widening
-  widened_ = false;
   pitch_ = pitch;
   fitAll_ = false;
   body_ = pitch - 1;
   if (body_ > 3) body_ = truncf(body_ - body_ * 0.25f);
-  shownCount_ = zoomShown_ = static_cast<int>((width - 2) / pitch_);
+  shownCount_ = static_cast<int>((width - 2) / pitch_);
   if (shownCount_ < 1) {
-    shownCount_ = zoomShown_ = 0;
+    shownCount_ = 0;
     positions_.clear();
     return 1;
   }
@@ -579,7 +552,7 @@ void CDrawTechKLine::StartReplay() {
   replayEnd_ = std::min(dataCount_, firstShown_ + shownCount_);
   replayStep_ = 0;
   firstShown_ = 0;
-  replayPitch_ = widened_ ? zoomPitch_ : pitch_;
+  replayPitch_ = pitch_;
   trendZoom_ = 6;
   SetZoomLevel(6);
   firstShown_ = 0;
@@ -855,8 +828,8 @@ int CDrawTechKLine::DrawTitle(CDC* dc, const std::vector<TitleItem>& items) {
 void CDrawTechKLine::DrawMagnified(CDC* dc, int bar, const RECT& rect) {
   if (!dc || mode_ != KLineMode::KLine || !bars_ || bar < 0 || bar >= dataCount_) return;
   const RECT savedRect = rect_;
-  const float savedPitch = pitch_, savedBody = body_, savedZoomPitch = zoomPitch_, savedZoomBody = zoomBody_;
-  const bool savedFit = fitAll_, savedWidened = widened_;
+  const float savedPitch = pitch_, savedBody = body_;
+  const bool savedFit = fitAll_;
   const int savedFirst = firstShown_, savedCursor = cursor_;
   magnified_ = true;
   CQVMinuteFigure::SetRect(rect, nullptr);
@@ -876,9 +849,6 @@ void CDrawTechKLine::DrawMagnified(CDC* dc, int bar, const RECT& rect) {
   CQVMinuteFigure::SetRect(savedRect, nullptr);
   pitch_ = savedPitch;
   body_ = savedBody;
-  zoomPitch_ = savedZoomPitch;
-  zoomBody_ = savedZoomBody;
-  widened_ = savedWidened;
   fitAll_ = savedFit;
   cursor_ = savedCursor;
   Recalc();

@@ -333,10 +333,7 @@ class CDrawTechKLine : public CQVMinuteFigure {
   int FindBarByDate(uint32_t date, int& nearest) const;
   static uint32_t EncodeBarTime(int kind, const BarTime& time);
   static int DecodeBarTime(int kind, uint32_t date, BarTime& time);
-  // The bars to ask for: the page at the zoom's pitch and the look-back,
-  // less the bars held.
-  int GetExtraBarsNeeded(int lookBack) const { return zoomShown_ + lookBack - dataCount_; }
-  bool Widened() const { return widened_; }
+  int GetExtraBarsNeeded(int lookBack) const { return shownCount_ + lookBack - dataCount_; }
 
   // Replay: the figure shows zoom level 6 and the bars up to the position.
   void StartReplay();
@@ -380,9 +377,6 @@ class CDrawTechKLine : public CQVMinuteFigure {
   bool IsFlipped() const { return (mode_ & KLineMode::Flipped) || flipped_; }
   int FirstShown() const { return firstShown_; }
   int ShownCount() const { return shownCount_; }
-  // The bars a page at the zoom's own pitch holds (more than the shown
-  // count while fewer bars are widened).
-  int ZoomShownCount() const { return zoomShown_; }
   int DataCount() const { return dataCount_; }
   float Pitch() const { return pitch_; }
   float BodyWidth() const { return body_; }
@@ -559,13 +553,6 @@ class CDrawTechKLine : public CQVMinuteFigure {
   const CDrawTechKLine* scaleFigure_ = nullptr;
   int firstShown_ = 0, shownCount_ = 0, cursor_ = -1, trendZoom_ = 0;
   float pitch_ = 0, body_ = FitAllMarker;
-  // Fewer bars than the zoom's page holds are widened to fill the plot (at
-  // most to the table's largest pitch); the zoom's own pitch and body width
-  // come back when the bars fill its page again.
-  bool widened_ = false;
-  float zoomPitch_ = 0, zoomBody_ = 0;
-  int zoomShown_ = 0;  // the bars the zoom's own pitch shows
-  void Unwiden();
   RECT plot_{};
   std::vector<SlotPosition> positions_;
   std::vector<int> gridY_;

@@ -324,64 +324,6 @@ class LineIndicator : public KLineIndicator {
 };
 }  // namespace
 
-// Fewer bars than the zoom's page holds are widened to fill the plot (at
-// most to the table's largest pitch), so a short history never leaves the
-// plot's right part empty; a page of bars, handed records and fit-all keep
-// their pitch.
-TEST(KLineFigureZoom, FewerBarsThanAPageFillThePlot) {
-  const std::vector<KLineBar> bars = MakeBars(300);
-  struct Case {
-    int level, bars;
-    bool item;
-    float pitch, body;
-    int shown;
-  } cases[] = {
-      {7, 40, true, 10, 5, 40},  // 400 / 40; 9 less a quarter is 6, made odd
-      {7, 57, true, 7, 5, 57},   // a page: the level's pitch
-      {7, 300, true, 7, 5, 57},  //
-      {7, 3, true, 80, 59, 5},   // at most the largest pitch
-      {12, 8, true, 50, 35, 8},  // a page of 10 at pitch 40
-      {7, 40, false, 7, 5, 57},  // handed records
-      {0, 40, true, 10, 9, 40},  // fit-all
-  };
-  for (const Case& c : cases) {
-    CDrawTechKLine figure(Area, NoMargins, c.level);
-    figure.SetKLineData(bars.data(), c.bars, c.item);
-    EXPECT_FLOAT_EQ(c.pitch, figure.Pitch()) << c.level << " " << c.bars;
-    EXPECT_FLOAT_EQ(c.body, figure.BodyWidth()) << c.level << " " << c.bars;
-    EXPECT_EQ(c.shown, figure.ShownCount()) << c.level << " " << c.bars;
-    EXPECT_EQ(0, figure.FirstShown());
-    const int last = std::min(c.bars, c.shown) - 1;
-    if (c.shown == c.bars) {
-      EXPECT_GE(figure.XOfBar(last) + figure.Pitch(), figure.PlotRect().right) << "the last bar ends the plot";
-      EXPECT_LE(figure.XOfBar(last) + figure.BodyWidth() / 2, figure.PlotRect().right);
-    }
-  }
-
-  // the zoom's pitch comes back when the bars fill its page, and it stays
-  // what the requests and the zoom steps go by
-  CDrawTechKLine figure(Area, NoMargins, 7);
-  figure.SetKLineData(bars.data(), 40);
-  ASSERT_TRUE(figure.Widened());
-  EXPECT_EQ(57, figure.ZoomShownCount());
-  EXPECT_EQ(17, figure.GetExtraBarsNeeded(0)) << "a page at the level's pitch";
-  EXPECT_EQ(0, figure.MeasureFitAll(0)) << "40 bars still do not fill a page";
-  figure.SetRect(RECT{0, 0, 802, 200}, nullptr);
-  EXPECT_FLOAT_EQ(20, figure.Pitch()) << "a wider plot: wider bars";
-  EXPECT_EQ(40, figure.ShownCount());
-  figure.SetRect(Area, nullptr);
-  figure.SetZoomLevel(12);
-  EXPECT_FLOAT_EQ(40, figure.Pitch()) << "a page of 10: the level's own";
-  EXPECT_FLOAT_EQ(29, figure.BodyWidth()) << "the level's body after the level 7 body of 5";
-  EXPECT_FALSE(figure.Widened());
-  figure.SetZoomLevel(7);
-  EXPECT_FLOAT_EQ(10, figure.Pitch());
-  figure.SetKLineData(bars.data(), 300);
-  EXPECT_FALSE(figure.Widened());
-  EXPECT_FLOAT_EQ(7, figure.Pitch());
-  EXPECT_EQ(57, figure.ShownCount());
-}
-
 TEST(KLineFigureZoom, FitAllIsTakenOnlyOverAPageOfBars) {
   const std::vector<KLineBar> bars = MakeBars(300);
   struct Case {
@@ -394,7 +336,7 @@ TEST(KLineFigureZoom, FitAllIsTakenOnlyOverAPageOfBars) {
   for (const Case& c : cases) {
     CDrawTechKLine figure(Area, NoMargins, 7);
     figure.SetKLineData(bars.data(), c.bars);
-    ASSERT_GT(figure.ZoomShownCount(), 10);
+    ASSERT_GT(figure.ShownCount(), 10);
     EXPECT_EQ(figure.MeasureFitAll(c.level), c.taken) << c.bars << " bars, level " << c.level;
   }
 
@@ -537,7 +479,7 @@ TEST(KLineFigureHitTests, TheBarUnderThePointAndTheLineNearIt) {
   CDrawTechKLine figure(Area, NoMargins, 6);            // pitch 6, body 5
   EXPECT_EQ(-1, figure.HitTestBar(100, 100, -1, 10)) << "no bars";
   figure.SetIndicator(new RangeIndicator(bars));
-  figure.SetKLineData(bars.data(), 60, false);  // handed records: at the zoom's pitch
+  figure.SetKLineData(bars.data(), 60);
   ASSERT_GT(figure.ShownCount(), 60);
   double hi = 0, lo = 0;
   ASSERT_TRUE(figure.DrawnRange(hi, lo));

@@ -377,9 +377,8 @@ TEST_F(TechPaneTest, FigureListsAndTheirPageRecord) {
 
 // The first request asks for the bars the figure's page holds and the
 // longest indicator parameter below 360; a figure asking for fewer than 30
-// asks for 80. Fewer days than the page then widen every figure's bars
-// alike, so they fill the pane.
-TEST_F(TechPaneTest, TheFirstRequestAsksForThePageAndTheLookBackAndFewerDaysFillThePane) {
+// asks for 80.
+TEST_F(TechPaneTest, TheFirstRequestAsksForThePageAndTheLookBack) {
   SetIndicatorText("TLOOK", "X:C;");
   CExpression* stored = EnsureSettingsFormula("TLOOK");
   ASSERT_NE(nullptr, stored);
@@ -404,20 +403,6 @@ TEST_F(TechPaneTest, TheFirstRequestAsksForThePageAndTheLookBackAndFewerDaysFill
     EXPECT_EQ(c.extra < 0 ? 80 : page + c.extra, Get<uint16_t>(posted[0][0], 28)) << c.width << " " << page;
   }
   SetIndicatorText("TLOOK", nullptr);
-
-  Make(GoldType, "AU9999");
-  pane->RequestData();
-  const int page = pane->GetMainFigure()->ShownCount();
-  ASSERT_GT(page, 60);
-  Answer(RisingDays(60));
-  CDrawTechKLine* price = pane->GetMainFigure();
-  EXPECT_EQ(60, price->ShownCount());
-  EXPECT_GT(price->Pitch(), 7);
-  EXPECT_GE(price->XOfBar(59) + price->Pitch(), price->PlotRect().right) << "the newest bar ends the plot";
-  for (const char* name : {"VOL", "MACD"}) {
-    EXPECT_EQ(price->Pitch(), pane->FindFigureByName(name)->Pitch()) << name;
-    EXPECT_EQ(price->XOfBar(59), pane->FindFigureByName(name)->XOfBar(59)) << name;
-  }
 }
 
 TEST_F(TechPaneTest, AnswersFillTheFiguresAndTheFormulasCalculate) {
