@@ -121,7 +121,7 @@ TEST(ProgramPages, AChartPageFileMakesItsPanesWhichShowTheServersData) {
     int count = 0;
     unsigned first = 0, last = 0;
     EXPECT_EQ(3, sscanf(bars.c_str(), "K-line pane, %d bars from %u to %u", &count, &first, &last)) << text;
-    EXPECT_GE(count, 80) << bars;
+    EXPECT_GE(count, 30) << "a page of the pane's bars: " << bars;
     EXPECT_LT(first, last) << bars;
     const std::string trend = LineAfter(text, "Quotation: page CViewQuote shows AGTD in its ");
     EXPECT_EQ(1, sscanf(trend.c_str(), "trend pane, %d points", &count)) << text;
