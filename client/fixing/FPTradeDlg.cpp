@@ -511,6 +511,9 @@ void CFPTradeDlg::Reload() {
   EnablePanel(10);
   EnablePanel(20);
   ResetDisplays(0);
+  // The session last applied was another instrument's: the first state of
+  // this one starts its own, and shows its fixing-price labels.
+  m_prevGame.clear();
   if (m_inst.instId.empty()) {
     CAppContext::Instance().ShowMessage("您必须选择一个合约品种才能进行交易!", this);
     m_combo.SetFocus();
@@ -520,14 +523,14 @@ void CFPTradeDlg::Reload() {
   GetFpAgSessionMgr().LoadGames();
   ApplyState(nullptr, IsSilverInst());
   ReloadFixingList();
-  if (!m_silverWindow && !IsSilverInst()) {
+  if (m_silverWindow) {
+    m_priceText.SetText("");
+  } else {
     ShowFixingPrice(nullptr);
     ShowPriceText();
     RefreshGoldStats();
-  } else {
-    if (m_silverWindow) m_priceText.SetText("");
-    BuildSilverStats();
   }
+  if (IsSilverInst()) BuildSilverStats();
   ShowFundsAndStorage();
   ShowNextStart();
   m_silverOrders->SetSessionFilter(GetFpAgSessionMgr().GetCurrentText());
@@ -724,8 +727,10 @@ void CFPTradeDlg::ShowFixingPrice(const FpFields* given) {
     held = GoldFpTables().FindFixingPrice(m_inst.instId);
     given = held.get();
   }
-  if (!given) return;
-  if ((*given)[fp::kFixGame] == m_game && (*given)[fp::kFixKey] == m_stateKey)
+  if (!given || (*given)[fp::kFixGame] != m_game) return;
+  // A silver instrument's states carry no state key: the key kept is that
+  // of the last gold state, which a silver price cannot match.
+  if (IsSilverInst() || (*given)[fp::kFixKey] == m_stateKey)
     SetText(IDC_FP_FIX_VALUE, FormatAmountText((*given)[fp::kFixPrice], 2));
 }
 

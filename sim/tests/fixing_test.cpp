@@ -94,8 +94,8 @@ class FixingMarket : public ::testing::Test {
 
 // When the market declaration begins every link hears the server time, the
 // state, the reference price (the mean of the members' reports), the quote
-// with the rest of the market's quantities and, for gold, the statistics
-// and the price the session is fixing at.
+// with the rest of the market's quantities, for gold the statistics, and
+// the price each session is fixing at.
 TEST_F(FixingMarket, TheMarketDeclarationBringsTheReferencePriceQuoteAndStatistics) {
   if (!StartMarket(8)) GTEST_SKIP() << "the sessions would cross midnight";
   for (const char* price : {"600.00", "603.00"})
@@ -111,7 +111,8 @@ TEST_F(FixingMarket, TheMarketDeclarationBringsTheReferencePriceQuoteAndStatisti
   ASSERT_EQ(state["inst_stat"], "6");
   Pairs quote = Await(fd, "onRecvRtnFpQuote", {}, 5000, &seen);
   Pairs stat = Await(fd, "onRecvRtnFpDeclStat", {}, 5000, &seen);
-  Pairs fixing = Await(fd, "onRecvRtnFpFixingPrice", {}, 5000, &seen);
+  Pairs fixing = Await(
+      fd, "onRecvRtnFpFixingPrice", [](Pairs& p) { return p["prod_code"] == "SHAU"; }, 5000, &seen);
   EXPECT_EQ(quote["state_key"], "G01.1");
   EXPECT_EQ(quote["game_id"], "G01");
   EXPECT_EQ(quote["price"], "601.50");
@@ -125,8 +126,10 @@ TEST_F(FixingMarket, TheMarketDeclarationBringsTheReferencePriceQuoteAndStatisti
   EXPECT_EQ(stat["mr_ask_lot"], "10");
   EXPECT_EQ(fixing["base_price"], "601.50");
   EXPECT_EQ(fixing["is_fixed"], "0");
-  Pairs ref, time, silverQuote;
+  EXPECT_EQ(fixing["state_key"], "G01.1");
+  Pairs ref, time, silverQuote, silverFixing;
   for (Pairs& p : seen) {
+    if (p["ApiName"] == "onRecvRtnFpFixingPrice" && p["prod_code"] == "SHAG") silverFixing = p;
     if (p["ApiName"] == "onRecvRtnFpRefPrice" && p["prod_code"] == "SHAU") ref = p;
     if (p["ApiName"] == "onRecvRtnFpServerTime") time = p;
     if (p["ApiName"] == "onRecvRtnFpAgQuote") silverQuote = p;
@@ -138,6 +141,15 @@ TEST_F(FixingMarket, TheMarketDeclarationBringsTheReferencePriceQuoteAndStatisti
   EXPECT_EQ(silverQuote["price"], "5600");
   EXPECT_EQ(silverQuote["mr_bid_lot"], "12");
   EXPECT_EQ(silverQuote["mr_ask_lot"], "20");
+  // Silver's round price is its fixing price too, without a state key.
+  if (silverFixing.empty())
+    silverFixing = Await(
+        fd, "onRecvRtnFpFixingPrice", [](Pairs& p) { return p["prod_code"] == "SHAG"; }, 5000);
+  EXPECT_EQ(silverFixing["game_id"], "S01");
+  EXPECT_EQ(silverFixing["base_price"], "5600");
+  EXPECT_EQ(silverFixing["is_fixed"], "0");
+  ASSERT_EQ(silverFixing.count("state_key"), 1u);
+  EXPECT_EQ(silverFixing["state_key"], "");
 }
 
 // A declaration in the market declaration is told to its customer's links
@@ -200,6 +212,9 @@ TEST_F(FixingMarket, DeclarationsAreToldToTheirCustomerAndMoveTheQuote) {
   EXPECT_EQ(Await(
                 other, "onRecvRtnFpAgQuote", [](Pairs& p) { return p["mr_ask_lot"] == "24"; }, 5000)["mr_bid_lot"],
             "12");
+  EXPECT_EQ(Await(
+                other, "onRecvRtnFpFixingPrice", [](Pairs& p) { return p["prod_code"] == "SHAG"; }, 5000)["base_price"],
+            "5600");
   ASSERT_EQ(Ask("4405", "demo01", {{"oper_flag", "1"}, {"acct_no", "demo01"}, {"prod_code", "SHAG"}, {"bs", "s"}}).code,
             "00000000");
   Pairs withdrawn = Await(mine, "onRecvRtnFpAgOrder");

@@ -446,19 +446,23 @@ std::vector<std::string> FixingDesk::PhaseNews(const std::string& prod, const st
                    {{"prod_code", prod}, {"game_id", s.gameId}, {"exch_date", date}, {"ref_price", Price(s)}}));
   if (at.phase < kMarketPhase) return news;
   news.push_back(QuotePairs(s, date, at.phase));
-  if (silver) return news;
-  news.push_back(StatPairs(s, date, at.phase));
-  // The round's price is the fixing price once the session is fixed.
-  const std::string price = Price(s);
-  news.push_back(FixingPush("onRecvRtnFpFixingPrice", {{"prod_code", prod},
-                                                       {"exch_date", date},
-                                                       {"state_key", StateKey(s.gameId, "1")},
-                                                       {"game_id", s.gameId},
-                                                       {"base_price", price},
-                                                       {"round_id", "1"},
-                                                       {"is_fixed", at.phase == kFixedPhase ? "1" : "0"},
-                                                       {"init_price", price}}));
+  if (!silver) news.push_back(StatPairs(s, date, at.phase));
+  news.push_back(FixingPricePairs(s, date, at.phase));
   return news;
+}
+
+std::string FixingDesk::FixingPricePairs(const Session& s, const std::string& date, int phase) {
+  // The round's price, which is the fixing price once the session is fixed.
+  // A silver session's states carry no state key, nor does its price.
+  const std::string price = Price(s);
+  return FixingPush("onRecvRtnFpFixingPrice", {{"prod_code", s.prod},
+                                               {"exch_date", date},
+                                               {"state_key", IsSilver(s.prod) ? "" : StateKey(s.gameId, "1")},
+                                               {"game_id", s.gameId},
+                                               {"base_price", price},
+                                               {"round_id", "1"},
+                                               {"is_fixed", phase == kFixedPhase ? "1" : "0"},
+                                               {"init_price", price}});
 }
 
 void FixingDesk::Step(std::vector<Push>* pushes) {
@@ -606,6 +610,7 @@ std::string FixingDesk::MarketDeclaration(const std::string& code, const std::st
     for (std::string& pairs : own) pushes->push_back({user, std::move(pairs)});
     pushes->push_back({"", QuotePairs(s, date, at.phase)});
     if (!IsSilver(prod)) pushes->push_back({"", StatPairs(s, date, at.phase)});
+    pushes->push_back({"", FixingPricePairs(s, date, at.phase)});
   }
   return text;
 }

@@ -18,9 +18,10 @@
 // broadcasts what the windows show: when a phase begins, the state with the
 // server time, the opening of a gold session, the reference price (the
 // mean of the members' reports, or the last settlement price), the round's
-// quote, the gold declaration statistics and fixing price; after each
-// declaration the customer's own declaration events (to its links only)
-// and the new quote and statistics (to every link).
+// quote, the gold declaration statistics and the fixing price of both
+// metals (silver's without a state key); after each declaration the
+// customer's own declaration events (to its links only) and the new quote,
+// statistics and fixing price (to every link).
 #pragma once
 
 #include <array>
@@ -94,6 +95,7 @@ class FixingDesk {
   std::vector<std::string> PhaseNews(const std::string& prod, const std::string& date, const Standing& at);
   std::string QuotePairs(const Session& s, const std::string& date, int phase);
   std::string StatPairs(const Session& s, const std::string& date, int phase);
+  std::string FixingPricePairs(const Session& s, const std::string& date, int phase);
   std::string DeclPairs(const Decl& d);
   std::string SessionTable();
   std::string ReferencePrices(const std::map<std::string, std::string>& req);

@@ -574,12 +574,32 @@ TEST_F(FixingWindow, SilverWindowPhasesNextStartDeclarationsAndContinuation) {
 TEST_F(FixingWindow, GoldWindowSwitchesToSilverPresentation) {
   GoldFpTables().PutState("SHAU", std::make_shared<FpFields>(GoldState("6", "G01", -10, 300)));
   SilverFpTables().PutState("SHAG", std::make_shared<FpFields>(SilverState("5", "1")));
+  // Silver's fixing price of its session, filed before the window opens.
+  auto silverPrice = [](const char* game, const char* price) {
+    return Record({{fp::kFixProd, "SHAG"}, {fp::kFixGame, game}, {fp::kFixPrice, price}});
+  };
+  GoldFpTables().PutFixingPrice("SHAG", std::make_shared<FpFields>(silverPrice("S01", "5600")));
   Run([&](CCorvaneDlg& main) {
     auto* window = Open<CFPTradeDlg>(main, kFpTradeCommand);
     ASSERT_NE(window, nullptr);
+    // From gold, whose state key the window keeps, to silver, whose states
+    // carry none: the labels of the new instrument's session are shown with
+    // its fixing price.
+    window->SelectInst(InstKey("SHAU"));
     window->SelectInst(InstKey("SHAG"));
     EXPECT_EQ(window->CurrentInst().instId, "SHAG");
     EXPECT_TRUE(window->IsSilverInst());
+    EXPECT_TRUE(Visible(window, IDC_FP_FIX_CAPTION));
+    EXPECT_TRUE(Visible(window, IDC_FP_FIX_VALUE));
+    EXPECT_EQ(Text(window, IDC_FP_FIX_CAPTION), "定盘中");
+    EXPECT_EQ(Text(window, IDC_FP_FIX_VALUE), "5,600.00");
+    // A price of another session, or of gold, leaves it.
+    Raise(fpmsg::kFixingPrice, silverPrice("S02", "5700"));
+    Raise(fpmsg::kFixingPrice,
+          Record({{fp::kFixProd, "SHAU"}, {fp::kFixKey, "K1"}, {fp::kFixGame, "G01"}, {fp::kFixPrice, "280"}}));
+    EXPECT_EQ(Text(window, IDC_FP_FIX_VALUE), "5,600.00");
+    Raise(fpmsg::kFixingPrice, silverPrice("S01", "5650"));
+    EXPECT_EQ(Text(window, IDC_FP_FIX_VALUE), "5,650.00");
     EXPECT_TRUE(Visible(window, IDC_FP_CONT_A));
     EXPECT_TRUE(Visible(window, IDC_FP_CONT_B));
     EXPECT_EQ(window->Tabs().GetTabText(0), "白银定价信息");
@@ -588,8 +608,14 @@ TEST_F(FixingWindow, GoldWindowSwitchesToSilverPresentation) {
     // Silver orders of the session reach the silver order list.
     Raise(fpmsg::kAgOrder, Record({{0, "O1"}, {7, "SHAG"}, {8, "S01"}, {9, "1"}, {10, "b"}, {12, "2"}}, 17));
     ASSERT_EQ(window->SilverOrderList()->Table().Rows().size(), 1u);
-    // Back to gold: the boxes hide and the gold tabs return.
+    // Back to gold: the boxes hide and the gold tabs return; the gold
+    // price is matched on its state key again.
     window->SelectInst(InstKey("SHAU"));
+    EXPECT_EQ(Text(window, IDC_FP_FIX_VALUE), "280.00");
+    EXPECT_TRUE(Visible(window, IDC_FP_FIX_VALUE));
+    Raise(fpmsg::kFixingPrice,
+          Record({{fp::kFixProd, "SHAU"}, {fp::kFixKey, "K0"}, {fp::kFixGame, "G01"}, {fp::kFixPrice, "281"}}));
+    EXPECT_EQ(Text(window, IDC_FP_FIX_VALUE), "280.00");
     EXPECT_FALSE(Visible(window, IDC_FP_CONT_A));
     EXPECT_EQ(window->Tabs().GetTabText(0), "定价信息");
     EXPECT_EQ(window->Tabs().GetTabText(1), "申报流水");
@@ -806,7 +832,8 @@ class MarketLink {
 // declaration: a declaration in the silver window comes back as the
 // customer's order and as the round's quote and statistics with the
 // declared lots added; a cancel-all takes them away again; the gold window
-// shows the gold quote, statistics and fixing price the cancel-all brings;
+// shows the gold quote, statistics and fixing price the cancel-all brings
+// (silver's fixing price is not the silver window's);
 // the reference-price window names the session from the first refresh.
 class FixingMarketWindow : public FixingWindow {
  protected:
@@ -847,6 +874,10 @@ TEST_F(FixingMarketWindow, TheWindowsShowTheQuotesAndStatisticsTheServerBroadcas
     Click(silver, IDC_FP_ADD_BUY);
     EXPECT_TRUE(Asked("增量买入申请成功!")) << m_server.Log();
     ASSERT_TRUE(link.FeedUntil("onRecvRtnFpAgQuote", "#mr_bid_lot=16#"));
+    // Silver's fixing price is the gold window's to show.
+    ASSERT_TRUE(link.FeedUntil("onRecvRtnFpFixingPrice", "#prod_code=SHAG#"));
+    ASSERT_NE(GoldFpTables().FindFixingPrice("SHAG"), nullptr);
+    EXPECT_EQ(Text(silver, IDC_FP_FIX_VALUE), "--");
     // The rest of the market bought 12 and sold 20; the customer 4 more.
     EXPECT_EQ(Text(silver, IDC_FP_QT_PRICE), "5600");
     EXPECT_EQ(Text(silver, IDC_FP_QT_BID), "16");
@@ -874,7 +905,9 @@ TEST_F(FixingMarketWindow, TheWindowsShowTheQuotesAndStatisticsTheServerBroadcas
     EXPECT_EQ(Text(gold, IDC_FP_SESSION), m_session);
     Click(gold, IDC_FP_REVOKE_SELL);
     EXPECT_TRUE(Asked("卖出全撤申请成功!"));
-    ASSERT_TRUE(link.FeedUntil("onRecvRtnFpDeclStat"));
+    ASSERT_TRUE(link.FeedUntil("onRecvRtnFpFixingPrice", "#prod_code=SHAU#"));
+    EXPECT_EQ(Text(gold, IDC_FP_FIX_CAPTION), "定盘中");
+    EXPECT_EQ(Text(gold, IDC_FP_FIX_VALUE), "280.50");
     EXPECT_EQ(Text(gold, IDC_FP_QT_PRICE), "280.50");
     EXPECT_EQ(Text(gold, IDC_FP_QT_BID), "30");
     EXPECT_EQ(Text(gold, IDC_FP_QT_ASK), "10");

@@ -149,8 +149,8 @@ TEST(DemonstrationRun, AfterLoginEveryQueryIsAnsweredAndTheOrderPanelHasItsData)
   CInstListMgr::Instance().GetInstList(own, 1, 7);
   std::vector<std::string> ids;
   for (const InstKey& key : own) ids.push_back(key.instId);
-  // The last one is the quote-driven market's.
-  EXPECT_EQ(ids, (std::vector<std::string>{"Au(T+D)", "mAu(T+D)", "Ag(T+D)", "Au99.99", "Au99.95", "Au100g"}));
+  // Au100g is the quote-driven market's, SHAU the fixing-price one.
+  EXPECT_EQ(ids, (std::vector<std::string>{"Au(T+D)", "mAu(T+D)", "Ag(T+D)", "Au99.99", "Au99.95", "Au100g", "SHAU"}));
   // The contract details name each instrument's variety type.
   for (const InstKey& key : own) {
     const InstInfo* info = CInstMgr::Instance().FindInst(key);

@@ -1,8 +1,10 @@
 // The fixing-price trading window in the real client, logged in to tradesrv
-// as an exchange whose fixing market runs a gold session in its market
-// declaration: the client's own broadcast link brings the session's state,
-// and a cancel-all sent from the window brings back the round's quote and
-// declaration statistics, which the window shows.
+// as an exchange whose fixing market runs a gold and a silver session in
+// their market declaration: the window opens on the customer's gold
+// instrument, the client's own broadcast link brings the session's state,
+// and a cancel-all sent from the window brings back the round's quote,
+// declaration statistics and fixing price, which the window shows, for
+// gold and then for silver.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -14,6 +16,7 @@
 
 #include "client/business/FpSessionMgr.h"
 #include "client/business/MenuMgr.h"
+#include "client/controls/ListBaseDlg.h"
 #include "client/fixing/FPTradeDlg.h"
 #include "client/fixing/FixingInstall.h"
 #include "client/fixing/FixingResource.h"
@@ -26,6 +29,7 @@
 #include "client/shell/CorvaneDlg.h"
 #include "client/trade/CommHandler.h"
 #include "client/trade/TradeHandler.h"
+#include "platform/base/tests/suite_paths.h"
 #include "platform/user_test.h"
 #include "support.h"
 
@@ -75,6 +79,10 @@ TEST(FixingMarketInTheClient, TheTradingWindowShowsTheQuoteAndStatisticsTheServe
                                    "--fixing-sessions", "SHAU@" + start + ",SHAG@" + start}));
   for (const std::string& code : shelltest::DemoAnswerCodes()) server.Answer(code, shelltest::DemoAnswer(code));
   shelltest::ClientFolder folder(server.Address());
+  // The demonstration's own instruments, the fixing-price SHAU among them.
+  ASSERT_TRUE(testsupport::WriteFile(
+      folder.File("Setting/SGEOptional.ini"),
+      testsupport::ReadFile(suitepaths::SourceDir() + "/client/shell/demo/Setting/SGEOptional.ini")));
   CConfigMgr::Instance().m_Timeout = 5;
   CCommHandler::Instance().SetApi(nullptr);
   CAppContext::Instance().Reset();
@@ -99,6 +107,10 @@ TEST(FixingMarketInTheClient, TheTradingWindowShowsTheQuoteAndStatisticsTheServe
     return false;
   };
   auto cell = [&](int id) { return window ? platform::test::Text(window->GetDlgItem(id)->m_hWnd) : std::string(); };
+  auto click = [&](int id) {
+    window->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(window->GetDlgItem(id)->m_hWnd));
+  };
   const size_t steps = shelltest::RunMainWindowSteps({
       // The state comes over the client's broadcast link.
       [&](CCorvaneDlg& main) { return waitFor(main, GoldFpTables().FindState("SHAU") != nullptr); },
@@ -107,9 +119,12 @@ TEST(FixingMarketInTheClient, TheTradingWindowShowsTheQuoteAndStatisticsTheServe
         window = dynamic_cast<CFPTradeDlg*>(main.FindCmdWnd(kFpTradeCommand));
         opened = window != nullptr;
         if (!window) return true;
-        window->SelectInst(InstKey("SHAU"));
-        window->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_FP_REVOKE_BUY, BN_CLICKED),
-                            reinterpret_cast<LPARAM>(window->GetDlgItem(IDC_FP_REVOKE_BUY)->m_hWnd));
+        EXPECT_EQ(window->CurrentInst().instId, "SHAU") << "the customer's fixing-price instrument comes first";
+        // The quotation table leaves the fixing-price instrument out.
+        auto* quotes = dynamic_cast<CListBaseDlg*>(main.GetPanelWindow(kPageQuotation));
+        EXPECT_TRUE(quotes != nullptr && quotes->GetList().FindRowByCellText("instID", "Au(T+D)", 0) >= 0 &&
+                    quotes->GetList().FindRowByCellText("instID", "SHAU", 0) < 0);
+        click(IDC_FP_REVOKE_BUY);
         return true;
       },
       // The quote and the statistics the cancel-all brings: the rest of the
@@ -124,15 +139,34 @@ TEST(FixingMarketInTheClient, TheTradingWindowShowsTheQuoteAndStatisticsTheServe
         EXPECT_EQ(cell(IDC_FP_BUY_TOTAL), "30");
         return true;
       },
+      // The round's price under "定盘中", gold's and then silver's: the
+      // window's last gold state key is no silver price's.
+      [&](CCorvaneDlg& main) {
+        if (!waitFor(main, cell(IDC_FP_FIX_VALUE) == "280.50")) return false;
+        EXPECT_EQ(cell(IDC_FP_FIX_CAPTION), "定盘中");
+        window->SelectInst(InstKey("SHAG"));
+        EXPECT_EQ(cell(IDC_FP_FIX_VALUE), "--");
+        click(IDC_FP_REVOKE_SELL);
+        return true;
+      },
+      [&](CCorvaneDlg& main) {
+        if (!waitFor(main, cell(IDC_FP_FIX_VALUE) == "5,600.00")) return false;
+        EXPECT_EQ(cell(IDC_FP_FIX_CAPTION), "定盘中");
+        EXPECT_TRUE(window->GetDlgItem(IDC_FP_FIX_VALUE)->GetStyle() & WS_VISIBLE);
+        EXPECT_EQ(cell(IDC_FP_QT_ASK), "20");
+        return true;
+      },
       [&](CCorvaneDlg& main) {
         window = nullptr;
         main.SendMessage(WM_CLOSE, 0, kEndForced);
         return true;
       },
   });
-  EXPECT_EQ(steps, 4u);
+  EXPECT_EQ(steps, 6u);
   EXPECT_TRUE(opened);
   EXPECT_TRUE(Shown("买入全撤申请成功!")) << server.Log();
+  EXPECT_TRUE(Shown("卖出全撤申请成功!")) << server.Log();
+  EXPECT_EQ(g_messages.size(), 2u) << "no other message";
   CAppContext::Instance().StopThreads();
   SetShellMessageBoxPresenter(nullptr);
 }

@@ -242,8 +242,9 @@ TEST_F(CustomerSession, TheMonthlyStatementOfTheLastExchangeDatesMonthIsShown) {
 // The fixing-price windows in the real program while a gold and a silver
 // session are in their market declaration: the server's state broadcasts
 // reach the reference-price window, which names the state and asks the
-// last settlement price, and the trading window's cancel-all buttons are
-// enabled and send their side's cancellation.
+// last settlement price, and the trading window, open on the customer's
+// gold instrument, has its cancel-all buttons enabled and sends their
+// side's cancellation.
 TEST_F(CustomerSession, TheFixingWindowsFollowTheServersStates) {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -264,6 +265,7 @@ TEST_F(CustomerSession, TheFixingWindowsFollowTheServersStates) {
   for (const char* press : {u8"command 1094 pressing 2325 \"全撤\"\n", u8"command 1094 pressing 2333 \"全撤\"\n"})
     EXPECT_NE(out.find(press), std::string::npos) << press << out;
   EXPECT_EQ(PairsOf(log, "code=4405 ", "bs"), (std::vector<std::string>{"b", "s"})) << log;
+  EXPECT_EQ(PairsOf(log, "code=4405 ", "prod_code"), (std::vector<std::string>{"SHAU", "SHAU"})) << log;
   EXPECT_NE(out.find(u8"买入全撤申请成功!"), std::string::npos) << out;
   EXPECT_NE(out.find(u8"卖出全撤申请成功!"), std::string::npos) << out;
   EXPECT_EQ(out.find(u8"此状态不允许报单"), std::string::npos) << out;
