@@ -219,13 +219,16 @@ std::string FixingDesk::StateAt(const std::string& prod, const std::string& date
          "#inst_stat=" + at.state + "#game_id=" + game + "#round_id=" + round + stamp;
 }
 
-std::vector<std::string> FixingDesk::States(bool changedOnly) {
+std::vector<std::string> FixingDesk::Instruments() {
+  std::lock_guard<std::mutex> g(mu_);
   std::vector<std::string> prods;
-  {
-    std::lock_guard<std::mutex> g(mu_);
-    for (const Session& s : sessions_)
-      if (std::find(prods.begin(), prods.end(), s.prod) == prods.end()) prods.push_back(s.prod);
-  }
+  for (const Session& s : sessions_)
+    if (std::find(prods.begin(), prods.end(), s.prod) == prods.end()) prods.push_back(s.prod);
+  return prods;
+}
+
+std::vector<std::string> FixingDesk::States(bool changedOnly) {
+  const std::vector<std::string> prods = Instruments();
   std::string date;
   const int now = SecondOfDayNow(&date);
   std::vector<std::string> out;
@@ -466,12 +469,7 @@ std::string FixingDesk::FixingPricePairs(const Session& s, const std::string& da
 }
 
 void FixingDesk::Step(std::vector<Push>* pushes) {
-  std::vector<std::string> prods;
-  {
-    std::lock_guard<std::mutex> g(mu_);
-    for (const Session& s : sessions_)
-      if (std::find(prods.begin(), prods.end(), s.prod) == prods.end()) prods.push_back(s.prod);
-  }
+  const std::vector<std::string> prods = Instruments();
   std::string date;
   const int now = SecondOfDayNow(&date);
   std::vector<std::string> out;

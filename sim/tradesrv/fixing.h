@@ -70,6 +70,8 @@ class FixingDesk {
     std::string prod, gameId, name;
     int start = 0;  // second of the day
   };
+  // The instruments of the sessions, each once, in the sessions' order.
+  std::vector<std::string> Instruments();
   // Where an instrument stands at a second of the day: its latest started
   // session and the phase (-1 before the day's first session, kFixedPhase
   // once fixed), with the phase's start and length.
