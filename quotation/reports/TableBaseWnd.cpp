@@ -180,6 +180,11 @@ int CTableBaseWnd::RequestRealTimeData(int, int, const void*) {
   return valid;
 }
 
+void CTableBaseWnd::RefreshRows() {
+  if (!RequestRealTimeData(-1, -1, nullptr)) return;
+  m_pGrid->Invalidate(FALSE);
+}
+
 void CTableBaseWnd::UpdateCaption() {
   // the page frame's caption: its name with the table's title
   for (CWnd* window = GetParent(); window; window = window->GetParent())
@@ -344,13 +349,26 @@ CQVGridTable* CTableBaseWnd::CreateGridTable(const CString& title, const Display
     item->record = record;
   }
   if (grid != m_pGrid) {
+    const bool focused = GridTakesFocus();
     DestroyGrid(m_pGrid);
     m_pGrid = grid;
     m_hScroll.SetNotifyWindow(grid->GetSafeHwnd());
     m_vScroll.SetNotifyWindow(grid->GetSafeHwnd());
     Relayout();
+    if (focused) grid->SetFocus();
   }
   return grid;
+}
+
+bool CTableBaseWnd::GridTakesFocus() {
+  HWND focus = ::GetFocus();
+  if (!focus || !GetSafeHwnd()) return false;
+  if (focus == GetSafeHwnd()) return true;
+  // the market quote page passes its focus on to its table, also when the
+  // table comes after the page took the focus
+  CWnd* parent = GetParent();
+  CRuntimeClass* quotePage = CRuntimeClass::FromName("CViewReport");
+  return parent && focus == parent->GetSafeHwnd() && quotePage && parent->IsKindOf(quotePage);
 }
 
 int CTableBaseWnd::OpenTable(DisplayRequest* record, int mode, int) {

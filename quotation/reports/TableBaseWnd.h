@@ -118,6 +118,9 @@ class CTableBaseWnd : public CWnd, public GridScrollBarHost, public PageTableWin
   virtual int SaveList(const CString& path, int kind, int option);
   // The page's export: SaveList; 1 when the file was written.
   int ExportTable(const CString& file, int kind, CWnd* owner) override;
+  // The page's refresh: the grid asks the data of all its rows again
+  // (RequestRealTimeData) and is redrawn whole; nothing without a grid.
+  void RefreshRows() override;
   virtual int OnGridCommand(UINT id);
   int PassTableCommand(UINT id) override { return OnGridCommand(id); }
   virtual int PreparePrint(CDC* dc, CPrintInfo* info);
@@ -165,11 +168,16 @@ class CTableBaseWnd : public CWnd, public GridScrollBarHost, public PageTableWin
   // The tab item record to use; null for an empty title.
   virtual TabItemData* GetTabItemData(const CString& title, const DisplayRequest& record, int* index);
   // The grid for the record: the existing one for the same kind, else a new
-  // quote table for the kinds 130, 132, 133 and 272; null for other kinds.
+  // quote table for the kinds 130, 132, 133 and 272 (which takes the focus
+  // when GridTakesFocus); null for other kinds.
   virtual CQVGridTable* CreateGridTable(const CString& title, const DisplayRequest& record, TabItemData* item, int id,
                                         const CString& categoryName);
   virtual void OnTableOpened(const DisplayRequest&, int) {}
 
+  // Whether a grid made now takes the focus: the focus is on this window or
+  // on the market quote page the window lies in (that page gives its focus
+  // to its table, also to a table made after it took the focus).
+  bool GridTakesFocus();
   // Whether the page hides both scroll bars.
   virtual bool HidesScrollBars();
   // The grid's title, else the window text, else " ".

@@ -1466,17 +1466,22 @@ void CTesselApp::RunPageCommands() {
   if (const char* ids = getenv("QUOTATION_TOOL_COLUMN")) qshell::RunToolColumnClicks(m_frame, ids);
   // QUOTATION_WIZARD_TYPE: an instrument code typed on the page, picked in
   // the keyboard wizard with Enter; with QUOTATION_WIZARD_ON=table typed on
-  // the page's quote table
+  // the page's quote table, with QUOTATION_WIZARD_ON=focused on whatever
+  // has the focus once the page that took it at the start lists its rows
   if (const char* code = getenv("QUOTATION_WIZARD_TYPE")) {
     m_wizardTyping = true;
     const char* on = getenv("QUOTATION_WIZARD_ON");
+    const qshell::TypingOn where = !on                          ? qshell::TypingOn::Page
+                                   : strcmp(on, "table") == 0   ? qshell::TypingOn::Table
+                                   : strcmp(on, "focused") == 0 ? qshell::TypingOn::FocusedPage
+                                                                : qshell::TypingOn::Page;
     qshell::StartWizardTyping(
         m_frame, code,
         [this] {
           m_wizardTyping = false;
           if (!WaitsForPageAnswer()) ShootWhenRepainted();
         },
-        on && strcmp(on, "table") == 0);
+        where);
   }
   // QUOTATION_KEYS: the menus' keys pressed on the page in front
   if (const char* keys = getenv("QUOTATION_KEYS")) {
@@ -1597,6 +1602,10 @@ void CTesselApp::StartDemonstration() {
   if (!m_connectTried) ConnectAll();
   fflush(stdout);
   if (m_screenshot.empty()) return;
+  // QUOTATION_WIZARD_ON=focused: the page in front takes the focus now,
+  // before the server's answers fill it
+  if (const char* on = getenv("QUOTATION_WIZARD_ON"); on && strcmp(on, "focused") == 0)
+    qshell::FocusPageInFront(m_frame);
   auto changed = [this] {
     if (m_link->GetState() == qshell::CQuoteLink::State::Listed)
       printf("Quotation: %d instruments listed\n", int(m_link->Instruments().size()));

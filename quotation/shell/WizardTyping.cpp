@@ -28,7 +28,7 @@ struct Typing {
   CMDIFrameWnd* main = nullptr;
   CString code;
   std::function<void()> done;
-  bool onTable = false;
+  TypingOn on = TypingOn::Page;
   int typed = 0;
   int steps = 0;
   bool entered = false;
@@ -36,8 +36,13 @@ struct Typing {
   // came; any other choice (a shortcut, an indicator) is taken during Enter
   bool instrument = false;
   CString firstRow;
+  // the window the first key went to
+  CString firstKeyTo;
 };
 Typing g_typing;
+// FocusPageInFront: whether it ran, and whether the page's table listed
+// rows then
+bool g_pageFocused = false, g_focusedBeforeTable = false;
 
 void PressKey(BYTE key) {
   keybd_event(key, 0, 0, 0);
@@ -92,11 +97,35 @@ CString PageDisplay() {
   return text;
 }
 
+const char* TypedOn() {
+  switch (g_typing.on) {
+    case TypingOn::Table:
+      return "page's quote table";
+    case TypingOn::FocusedPage:
+      return !g_pageFocused         ? "page never focused"
+             : g_focusedBeforeTable ? "page focused before its table came"
+                                    : "page focused after its table came";
+    default:
+      return "page";
+  }
+}
+
+// The class of the window that has the focus; "nothing" without one.
+CString FocusClass() {
+  CWnd* focus = CWnd::GetFocus();
+  if (!focus) return "nothing";
+  CRuntimeClass* runtime = focus->GetRuntimeClass();
+  return runtime ? runtime->m_lpszClassName : "a window";
+}
+
 void Finish(const char* how) {
   const CString shown = PageInstrument();
-  printf("Quotation: typed %s on the %s, the keyboard wizard %s \"%s\", the page shows %s, display %s\n",
-         g_typing.code.GetString(), g_typing.onTable ? "page's quote table" : "page", how,
-         g_typing.firstRow.GetString(), shown.IsEmpty() ? "nothing" : shown.GetString(), PageDisplay().GetString());
+  printf(
+      "Quotation: typed %s on the %s, the keyboard wizard %s \"%s\", the page shows %s, display %s, the first key "
+      "went to %s\n",
+      g_typing.code.GetString(), TypedOn(), how, g_typing.firstRow.GetString(),
+      shown.IsEmpty() ? "nothing" : shown.GetString(), PageDisplay().GetString(),
+      g_typing.firstKeyTo.IsEmpty() ? "nothing" : g_typing.firstKeyTo.GetString());
   fflush(stdout);
   std::function<void()> done = std::move(g_typing.done);
   g_typing = Typing();
@@ -125,14 +154,20 @@ void CALLBACK OnStep(HWND, UINT, UINT_PTR id, DWORD) {
       CMDIChildWnd* frame = GetActiveChildFrame(g_typing.main);
       CWnd* view = FindFramePageView(frame);
       CWnd* focus = view ? view : frame;
+      if (g_typing.on == TypingOn::FocusedPage) {
+        // the keys wait for the table's rows and go wherever the focus is
+        if (!ListingTable(view)) return;
+        focus = nullptr;
+      }
       // the page's quote table takes the focus, as a click on it gives it,
       // once it lists rows
-      if (g_typing.onTable) {
+      if (g_typing.on == TypingOn::Table) {
         CQVGridTable* table = ListingTable(view);
         if (!table) return;
         focus = table;
       }
       if (focus) focus->SetFocus();
+      g_typing.firstKeyTo = FocusClass();
     }
     const char c = g_typing.code[g_typing.typed++];
     PressKey(static_cast<BYTE>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
@@ -149,10 +184,19 @@ void CALLBACK OnStep(HWND, UINT, UINT_PTR id, DWORD) {
 
 }  // namespace
 
-void StartWizardTyping(CMDIFrameWnd* main, const CString& code, std::function<void()> done, bool onTable) {
+void FocusPageInFront(CMDIFrameWnd* main) {
+  CMDIChildWnd* frame = GetActiveChildFrame(main);
+  CWnd* view = FindFramePageView(frame);
+  if (!view) return;
+  g_pageFocused = true;
+  g_focusedBeforeTable = !ListingTable(view);
+  view->SetFocus();
+}
+
+void StartWizardTyping(CMDIFrameWnd* main, const CString& code, std::function<void()> done, TypingOn on) {
   g_typing = Typing();
   g_typing.main = main;
-  g_typing.onTable = onTable;
+  g_typing.on = on;
   g_typing.code = code;
   g_typing.done = std::move(done);
   ::SetTimer(nullptr, 0, StepMs, &OnStep);

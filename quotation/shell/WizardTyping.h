@@ -13,10 +13,22 @@
 
 namespace qshell {
 
+// Where the keys are typed: on the page in front (it is given the focus
+// first); on the page's quote table once it lists rows and has the focus,
+// as after a click on it; or on whatever has the focus once the page's
+// quote table lists rows, the page having taken the focus earlier
+// (FocusPageInFront).
+enum class TypingOn { Page, Table, FocusedPage };
+
+// The page view in front of `main` takes the focus, as the page in front of
+// a program just started has it; the typing's trace line tells whether its
+// quote table listed rows then.
+void FocusPageInFront(CMDIFrameWnd* main);
+
 // Starts typing `code` on the page in front of `main`; `done` runs once the
-// page was asked, or once the wizard did not answer in time. With
-// `onTable` the keys are typed on the page's quote table once it lists
-// rows and has the focus, as after a click on it.
-void StartWizardTyping(CMDIFrameWnd* main, const CString& code, std::function<void()> done, bool onTable = false);
+// page was asked, or once the wizard did not answer in time. The trace line
+// names the window the first key went to.
+void StartWizardTyping(CMDIFrameWnd* main, const CString& code, std::function<void()> done,
+                       TypingOn on = TypingOn::Page);
 
 }  // namespace qshell

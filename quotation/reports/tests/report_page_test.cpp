@@ -10,6 +10,7 @@
 #include "platform/idtable.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/grid/QVGridCtrl.h"
+#include "quotation/grid/QuoteRequests.h"
 #include "quotation/reports/ReportFeed.h"
 #include "quotation/reports/TableBaseWnd.h"
 #include "quotation/views/ViewReport.h"
@@ -28,6 +29,27 @@ class Parent : public CWnd {
 };
 
 const char* ClassOf(CWnd* window) { return window ? window->GetRuntimeClass()->m_lpszClassName : "none"; }
+
+// The types of the requests the tables post, in order.
+class PostedRequestTypes : public QuoteRequests {
+ public:
+  PostedRequestTypes() { InstallQuoteRequests(this); }
+  ~PostedRequestTypes() override { InstallQuoteRequests(nullptr); }
+  bool PostRequestPackets(BYTE, const std::vector<RequestPacket>& packets, int) override {
+    for (const RequestPacket& packet : packets)
+      if (packet.size() >= 2) types.push_back(packet[0] | packet[1] << 8);
+    return true;
+  }
+  std::vector<int> types;
+};
+
+DisplayRequest GoldSpot(int32_t kind = 130) {
+  DisplayRequest request;
+  request.kind = kind;
+  request.flags = kind == 130 ? 0x8100 : 0x140;
+  request.code.type = static_cast<short>(0x6100);
+  return request;
+}
 
 class ReportPage : public ::testing::Test {
  protected:
@@ -150,6 +172,81 @@ TEST_F(ReportPage, AClickOnThePromptOfAPageWithoutATableShowsItsQuotes) {
     table->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(250, 150));
     EXPECT_STREQ(c.grid, ClassOf(page->GetTableGrid())) << c.name;
     EXPECT_EQ(c.rows, page->GetTableGrid() ? reportpage::GridRows(page->GetTableGrid()) : 0) << c.name;
+    page->DestroyWindow();
+  }
+}
+
+// The page's data step (the message that asks for it, as the refresh of
+// the page's data does) has the table ask the server for the data of all
+// its rows again; a page without a table asks nothing.
+TEST_F(ReportPage, ThePagesDataStepAsksTheServerForAllTheTablesRowsAgain) {
+  auto* page = new CViewReport;
+  page->SetAutoDelete(true);
+  ASSERT_TRUE(page->CreateView(&parent, CRect(0, 0, 500, 300), 1));
+  PostedRequestTypes requests;
+  page->SendMessage(cutpage::PrepareDataMessage, 0, 0);
+  EXPECT_TRUE(requests.types.empty()) << "no table yet";
+  DisplayRequest request = GoldSpot();
+  ASSERT_EQ(1, page->ShowRequestInPage(&request, 0, TRUE));
+  requests.types.clear();  // the opening's own
+  page->SendMessage(cutpage::PrepareDataMessage, 0, 0);
+  EXPECT_EQ(std::vector<int>{0x0201}, requests.types) << "the real-time request of the rows";
+  EXPECT_TRUE(page->m_bDataPending);
+  page->DestroyWindow();
+}
+
+// A key typed on the market quote page goes to its table: the page gives
+// the table the focus when the table is made after the page took the focus
+// (shown in the page, made by the session's first answer, by a click on
+// the prompt); a table made while the focus is elsewhere leaves it there.
+TEST_F(ReportPage, ATableMadeWhileThePageHasTheFocusTakesIt) {
+  struct Case {
+    const char* name;
+    bool pageFocused;
+    void (*make)(CViewReport* page);
+  };
+  const Case cases[] = {
+      {"a request shown in the page", true,
+       [](CViewReport* page) {
+         DisplayRequest request = GoldSpot();
+         page->ShowRequestInPage(&request, 0, TRUE);
+       }},
+      {"the session's first answer", true,
+       [](CViewReport* page) {
+         std::string answer(20, '\0');
+         quotepackets::CommNotifyData note{};
+         note.kind = quotepackets::NotifyReceive;
+         note.status = quotepackets::StatusComplete;
+         note.session = 7;
+         note.data = platform::IdOf(&answer[0]);
+         note.total = note.done = static_cast<int32_t>(answer.size());
+         page->OnCommData(0, reinterpret_cast<LPARAM>(&note));
+         platform::ReleaseId(&answer[0]);
+       }},
+      {"a click on the prompt", true,
+       [](CViewReport* page) {
+         CWnd* table = page->m_pTableWnd->TableWindow();
+         table->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(250, 150));
+         table->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(250, 150));
+       }},
+      {"the focus elsewhere", false,
+       [](CViewReport* page) {
+         DisplayRequest request = GoldSpot();
+         page->ShowRequestInPage(&request, 0, TRUE);
+       }},
+  };
+  parent.ShowWindow(SW_SHOWNA);
+  for (const Case& c : cases) {
+    auto* page = new CViewReport;
+    page->SetAutoDelete(true);
+    ASSERT_TRUE(page->CreateView(&parent, CRect(0, 0, 500, 300), 1)) << c.name;
+    CWnd* focused = c.pageFocused ? static_cast<CWnd*>(page) : &parent;
+    focused->SetFocus();
+    ASSERT_EQ(focused->GetSafeHwnd(), ::GetFocus()) << c.name;
+    c.make(page);
+    CWnd* grid = page->GetTableGrid();
+    ASSERT_STREQ("CGridTableReport", ClassOf(grid)) << c.name;
+    EXPECT_EQ(c.pageFocused ? grid->GetSafeHwnd() : parent.GetSafeHwnd(), ::GetFocus()) << c.name;
     page->DestroyWindow();
   }
 }

@@ -1672,6 +1672,26 @@ TEST_F(ProgramTest, AnInstrumentCodeTypedOnTheMarketQuoteTableOpensTheKeyboardWi
   EXPECT_NE(std::string::npos, line.find("\", the page shows AU9999")) << line;
 }
 
+// The market quote page in front of a program just started has the focus
+// before its table comes with the server's first answer: the table takes
+// the focus from the page as it comes, so the keys typed then reach the
+// table, which opens the keyboard wizard with the first key.
+TEST_F(ProgramTest, KeysTypedOnTheFocusedMarketQuotePageReachItsTableThatCameLater) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_WIZARD_ON=focused", "QUOTATION_WIZARD_TYPE=AU9999"});
+  EXPECT_EQ(0, status) << out;
+  const std::string picked =
+      "Quotation: typed AU9999 on the page focused before its table came, the keyboard wizard picked with Enter "
+      "\"AU9999 ";
+  const size_t at = out.find(picked);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  EXPECT_NE(std::string::npos, line.find("\", the page shows AU9999")) << line;
+  EXPECT_NE(std::string::npos, line.find(", the first key went to CGridTableReport")) << line;
+}
+
 TEST_F(ProgramTest, StartsShowsTheQuotesOfTheServerAndEndsInOrder) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[system]\n除权设置=5\n"));
   const uint32_t rgb[4] = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
