@@ -29,6 +29,7 @@
 #include "client/panels/MainPanelSet.h"
 #include "client/panels/MultiQtDlg.h"
 #include "client/panels/PreOrderFlowDlg.h"
+#include "client/panels/QuoteDrivenLists.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/ServerPreOrderDlg.h"
 #include "client/shell/CorvaneDlg.h"
@@ -106,6 +107,25 @@ constexpr int kQueryButton = 999;
 // again after the server's answer.
 enum class ServerOrders { kOff, kShow, kAwaitRows, kCancel, kAwaitCancel, kDone };
 constexpr int kMaxServerOrderSteps = 60;
+// The quote-driven market (CORVANE_DEMO_QUOTED=1): its quoted prices'
+// page brought to the front and its instrument's quote awaited, then each
+// order of kQuotedOrders placed by a click on the price it takes (the ask
+// to buy, the bid to sell) and the quantity typed into the quote order
+// window, which is closed once the server has answered; each order's
+// match, or the server's refusal, is awaited and told. The last is bought
+// by a double click on the buy button of the order boards' first board,
+// which the program folder's settings give to the instrument.
+enum class Quoted { kOff, kShow, kOrder, kAwait, kDone };
+constexpr char kQuotedInst[] = "Au100g";
+struct QuotedOrder {
+  bool buy;
+  const char* amount;
+  bool board;
+};
+constexpr QuotedOrder kQuotedOrders[] = {
+    {true, "2", false}, {false, "1", false}, {false, "99999", false}, {true, "1", true}};
+constexpr int kMaxQuotedSteps = 80;
+constexpr int kQuotedRestSteps = 3;
 // The change of both passwords that a login answer asks for
 // (CORVANE_DEMO_NEW_PASSWORD=...): the old login password, the new one
 // twice, the old fund password (CORVANE_DEMO_FUND_PASSWORD), a new one
@@ -149,6 +169,15 @@ struct DemoState {
   HWND statementWnd = nullptr;
   ServerOrders serverOrders = ServerOrders::kOff;
   int serverOrderSteps = 0;
+  Quoted quoted = Quoted::kOff;
+  int quotedSteps = 0;
+  size_t quotedAt = 0;
+  int quotedRest = 0;        // steps left before the next click
+  bool quotedAgain = false;  // the click is to be made again
+  size_t quotedMatches = 0;  // what was there before the order at hand
+  int quotedTips = 0;
+  size_t quotedOrders = 0;
+  HWND quoteOrderWnd = nullptr;  // the quote order window given its quantity and OK
   bool serverCancelled = false;  // the cancellation's success was told
   std::vector<int> windows;      // the commands of the service windows
   std::vector<Press> presses;    // buttons pressed inside the service windows
@@ -960,6 +989,177 @@ bool DriveServerOrders(CCorvaneDlg* main) {
   }
 }
 
+size_t QuotedOrders() {
+  std::vector<OrderRecord> all;
+  COrderHandler::Instance().CollectOrdersByState(all, 0);
+  return std::count_if(all.begin(), all.end(), [](const OrderRecord& o) { return o.key.instId == kQuotedInst; });
+}
+
+// The double click on the first order board's buy button, once the board
+// shows the instrument's quote; false while it does not.
+bool ClickBoard(CCorvaneDlg* main, const char* amount) {
+  ShowPage(main, kPageOrderBoards);
+  CTradeBlockPanelDlg& boards = main->GetOrderBoards();
+  if (!boards.GetSafeHwnd() || boards.GetBoards().empty()) {
+    std::fprintf(stderr, "Corvane: there is no order board\n");
+    std::exit(6);
+  }
+  // Not a tab of the layout: shown over the main window's pages.
+  if (!::IsWindowVisible(boards.GetSafeHwnd()))
+    ::SetWindowPos(boards.GetSafeHwnd(), HWND_TOP, 0, 0, 600, 300, SWP_SHOWWINDOW);
+  CTradeBlockDlg* board = boards.GetBoards()[0].single;
+  if (!::IsWindowVisible(board->GetSafeHwnd()) || board->ShownBuyPrice() <= 0) return false;
+  TypeIntoSpin(board->GetSafeHwnd(), IDC_BLOCK_AMOUNT, amount);
+  const CPoint buy = board->BuyButtonRect().CenterPoint();
+  std::printf("Corvane: double-clicking the board's buy button of %s, %s\n", kQuotedInst,
+              FormatInstPrice(board->ShownBuyPrice(), kQuotedInst).c_str());
+  std::fflush(stdout);
+  platform::test::DoubleClick(board->GetSafeHwnd(), buy.x, buy.y);
+  return true;
+}
+
+size_t QuotedMatches() {
+  std::vector<MatchRecord> matches;
+  COrderHandler::Instance().CopyMatches(matches);
+  return std::count_if(matches.begin(), matches.end(),
+                       [](const MatchRecord& m) { return m.key.instId == kQuotedInst; });
+}
+
+// One step of the quote-driven market's walk: true once it has ended.
+bool DriveQuoted(CCorvaneDlg* main) {
+  DemoState& d = *g_demo;
+  if (d.quoted == Quoted::kOff || d.quoted == Quoted::kDone) return true;
+  if (++d.quotedSteps > kMaxQuotedSteps) {
+    std::fprintf(stderr, "Corvane: the quote-driven order %zu was not answered in time\n", d.quotedAt);
+    std::exit(6);
+  }
+  auto* prices = dynamic_cast<CQuoQuotation*>(main->GetPanelWindow(kPageQuotedPrices));
+  if (!prices) {
+    std::fprintf(stderr, "Corvane: the main window has no page of the quoted prices\n");
+    std::exit(6);
+  }
+  CMulLanListCtl& list = prices->GetList();
+  const int row = list.FindRowByCellText("instNo", kQuotedInst, 0);
+  auto cell = [&](const char* key) { return std::string(list.GetCellTextById(row, key).GetString()); };
+  switch (d.quoted) {
+    case Quoted::kShow:
+      ShowPage(main, kPageQuotedPrices);
+      if (row < 0 || std::atof(cell("askPrice").c_str()) <= 0 || !::IsWindowVisible(prices->GetSafeHwnd()))
+        return false;
+      std::printf("Corvane: the quoted prices of %s: bid %s, ask %s\n", kQuotedInst, cell("bidPrice").c_str(),
+                  cell("askPrice").c_str());
+      std::fflush(stdout);
+      Shoot(main->GetSafeHwnd(), d.screenshot + ".quoted.png", "the quoted prices");
+      d.quoted = Quoted::kOrder;
+      return false;
+    case Quoted::kOrder: {
+      // A click of its own, not the second of a double click.
+      if (d.quotedRest > 0 && --d.quotedRest > 0) return false;
+      const QuotedOrder& order = kQuotedOrders[d.quotedAt];
+      d.quotedMatches = QuotedMatches();
+      d.quotedTips = CTipsStore::Instance().GetCount();
+      d.quotedOrders = QuotedOrders();
+      d.quotedAgain = false;
+      if (order.board) {
+        d.quoted = Quoted::kAwait;
+        if (!ClickBoard(main, order.amount)) d.quoted = Quoted::kOrder;
+        return false;
+      }
+      // Back in front: an answer may have brought another page there.
+      ShowPage(main, kPageQuotedPrices);
+      if (!::IsWindowVisible(list.GetSafeHwnd())) return false;
+      CRect rect, client;
+      list.GetClientRect(&client);
+      if (!list.GetSubItemRect(row, list.FindColumnById(order.buy ? "askPrice" : "bidPrice"), LVIR_BOUNDS, rect) ||
+          !client.PtInRect(rect.CenterPoint())) {
+        std::fprintf(stderr, "Corvane: the quoted price to click is not in sight\n");
+        std::exit(6);
+      }
+      d.quoted = Quoted::kAwait;
+      std::printf("Corvane: clicking the %s of %s at (%ld, %ld), %s\n", order.buy ? "ask" : "bid", kQuotedInst,
+                  long(rect.CenterPoint().x), long(rect.CenterPoint().y),
+                  cell(order.buy ? "askPrice" : "bidPrice").c_str());
+      std::fflush(stdout);
+      // The quote order window runs inside the click (the modal handler
+      // fills it in).
+      platform::test::Click(list.GetSafeHwnd(), rect.CenterPoint().x, rect.CenterPoint().y);
+      return false;
+    }
+    case Quoted::kAwait: {
+      if (d.quoteOrderWnd && ::IsWindow(d.quoteOrderWnd)) return false;
+      if (!d.quoteOrderWnd && d.quotedAgain && QuotedOrders() == d.quotedOrders) {
+        d.quotedAgain = false;
+        d.quotedRest = kQuotedRestSteps;
+        d.quoted = Quoted::kOrder;
+        return false;
+      }
+      const size_t matches = QuotedMatches();
+      std::string refusal;
+      std::list<PromptMsg> tips;
+      for (const PromptMsg& tip : CTipsStore::Instance().GetTips(tips, 0))
+        if (tip.id >= d.quotedTips && tip.title.find("失败") != std::string::npos) {
+          refusal = platform::GbkToUtf8(tip.title + ": " + tip.body);
+          for (char& c : refusal)
+            if (c == '\r' || c == '\n') c = ' ';
+        }
+      if (matches == d.quotedMatches && refusal.empty()) return false;
+      if (matches > d.quotedMatches) {
+        std::vector<MatchRecord> all;
+        COrderHandler::Instance().CopyMatches(all);
+        const MatchRecord* last = nullptr;
+        for (const MatchRecord& m : all)
+          if (m.key.instId == kQuotedInst) last = &m;
+        std::printf("Corvane: quote-driven order %zu matched: %s %d lot at %s\n", d.quotedAt,
+                    last->tradeType.bs == 1 ? "bought" : "sold", last->amount,
+                    FormatInstPrice(last->price, kQuotedInst).c_str());
+      } else {
+        std::printf("Corvane: quote-driven order %zu refused: %s\n", d.quotedAt, refusal.c_str());
+      }
+      std::fflush(stdout);
+      d.quoteOrderWnd = nullptr;
+      d.quotedRest = kQuotedRestSteps;
+      d.quoted = ++d.quotedAt < std::size(kQuotedOrders) ? Quoted::kOrder : Quoted::kDone;
+      return d.quoted == Quoted::kDone;
+    }
+    default:
+      return true;
+  }
+}
+
+// The quote order window of the walk: its caption and price told, the
+// order's quantity typed and OK given; once answered it is closed.
+bool HandleQuoteOrder(HWND modal) {
+  DemoState& d = *g_demo;
+  if (d.quoted != Quoted::kAwait) return false;
+  const std::string caption = platform::GbkToUtf8(platform::test::Text(modal));
+  // The tip of an order's result, popped up: read (the store keeps it).
+  if (caption.rfind("(", 0) == 0 && caption.find(u8")下单") != std::string::npos) {
+    std::printf("Corvane: [%s] read\n", caption.c_str());
+    std::fflush(stdout);
+    // A click it took before the quote order window came is made again.
+    d.quotedAgain = !d.quoteOrderWnd;
+    ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+    return true;
+  }
+  if (platform::test::FindControl(modal, IDC_CONFIRM_BODY)) {
+    ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+    return true;
+  }
+  if (!platform::test::FindControl(modal, IDC_QUO_AMOUNT)) return false;
+  if (d.quoteOrderWnd == modal) {
+    ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+    return true;
+  }
+  d.quoteOrderWnd = modal;
+  const char* amount = kQuotedOrders[d.quotedAt].amount;
+  std::printf("Corvane: [%s] at %s, %s lot\n", platform::GbkToUtf8(platform::test::Text(modal)).c_str(),
+              platform::test::Text(platform::test::FindControl(modal, IDC_QUO_PRICE)).c_str(), amount);
+  std::fflush(stdout);
+  TypeIntoSpin(modal, IDC_QUO_AMOUNT, amount);
+  ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+  return true;
+}
+
 // The commands of a menu and its submenus, in menu order.
 void CollectMenuCommands(HMENU menu, std::vector<int>& commands) {
   const int count = ::GetMenuItemCount(menu);
@@ -1468,7 +1668,7 @@ void DriveMain(CCorvaneDlg* main) {
   // The change of both passwords runs first, as the customer meets it.
   if (d.passwordChange && ::IsWindow(d.passwordChange)) return;
   if (!DriveTrade(main) || !DriveSession(main) || !DriveOrders(main) || !DriveStatement(main) ||
-      !DriveServerOrders(main) || !DriveWindows(main) || !DrivePages(main) || !DriveFollow())
+      !DriveServerOrders(main) || !DriveQuoted(main) || !DriveWindows(main) || !DrivePages(main) || !DriveFollow())
     return;
   d.shot = true;
   // The order flow in front holds the order and its match; the order panel
@@ -1484,8 +1684,9 @@ void CALLBACK OnStep(HWND, UINT, UINT_PTR, DWORD) {
   DemoState& d = *g_demo;
   if (d.busy) return;
   d.busy = true;
-  if (++d.step > kMaxSteps + kMaxStatementSteps + kMaxServerOrderSteps + int(d.windows.size()) * kMaxWindowSteps +
-                     2 * kPageKindCount + d.followSeconds * 1000 / int(kStepMs)) {
+  if (++d.step > kMaxSteps + kMaxStatementSteps + kMaxServerOrderSteps + kMaxQuotedSteps +
+                     int(d.windows.size()) * kMaxWindowSteps + 2 * kPageKindCount +
+                     d.followSeconds * 1000 / int(kStepMs)) {
     std::fprintf(stderr, "Corvane: the demonstration did not reach the main window\n");
     std::exit(3);
   }
@@ -1531,6 +1732,7 @@ CDemoDriver::CDemoDriver() {
     g_demo->statement = Statement::kOpen;
   g_demo->monthly = Env("CORVANE_DEMO_STATEMENT", "0") == "month";
   if (Env("CORVANE_DEMO_SERVER_ORDERS", "0") == "1") g_demo->serverOrders = ServerOrders::kShow;
+  if (Env("CORVANE_DEMO_QUOTED", "0") == "1") g_demo->quoted = Quoted::kShow;
   g_demo->newPassword = Env("CORVANE_DEMO_NEW_PASSWORD", "");
   g_demo->fundPassword = Env("CORVANE_DEMO_FUND_PASSWORD", "fund1357");
   g_demo->newFundPassword = Env("CORVANE_DEMO_NEW_FUND_PASSWORD", "fund9731q");
@@ -1594,7 +1796,7 @@ CDemoDriver::CDemoDriver() {
     CWnd* main = CAppContext::Instance().GetMainWnd();
     if (main && modal == main->GetSafeHwnd()) return;
     if (HandleLoginModal(modal) || HandlePasswordChange(modal) || HandleCommandModal(modal) ||
-        g_demo->trade == Trade::kNone)
+        HandleQuoteOrder(modal) || g_demo->trade == Trade::kNone)
       return;
     HWND price = platform::test::FindControl(modal, IDC_MODIFY_PRICE);
     // The pre-order's setting: kept locally, sent by hand.

@@ -479,6 +479,61 @@ TEST_F(ExchangeTest, QuotesCarryTheBooksDepth) {
 // its login; a delivery or middle application placed or cancelled sends the
 // instrument's lots again to every link, the customer's working applications
 // added to the market's.
+// The quote-driven instrument is bought at the dealer's ask and sold at
+// its bid, whole, as a spot instrument of 100 g a lot; an order that does
+// not reach the quote, or takes another market's order code, is refused
+// with the reason and changes nothing.
+TEST_F(ExchangeTest, TheDealerFillsQuoteDrivenOrdersAtItsQuote) {
+  std::map<std::string, Pairs> quotes;
+  const int mine = Link("demo01", &quotes);
+  Pairs& quoted = quotes["Au100g"];
+  const std::string ask = quoted["ask1"], bid = quoted["bid1"];
+  ASSERT_FALSE(ask.empty());
+  char below[32], above[32];
+  std::snprintf(below, sizeof below, "%.2f", std::atof(ask.c_str()) - 0.01);
+  std::snprintf(above, sizeof above, "%.2f", std::atof(bid.c_str()) + 0.01);
+  const std::string held = srv_.Cmd("state demo01");
+  const struct {
+    const char* code;
+    const char* bs;
+    std::string price;
+    const char* inst;
+    const char* reason;
+  } refused[] = {
+      {"4110", "b", below, "Au100g", "买入价格低于当前报价"}, {"4112", "s", above, "Au100g", "卖出价格高于当前报价"},
+      {"4011", "b", ask, "Au100g", "不能以此交易方式委托"},   {"4110", "b", ask, "Au99.99", "不能以此交易方式委托"},
+      {"4110", "s", ask, "Au100g", "委托数量或买卖方向有误"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(std::string(c.code) + " " + c.bs + " " + c.price + " " + c.inst);
+    Reply no = Ask(c.code, "demo01", Order(c.code, c.bs, "", c.price, 1, c.inst));
+    EXPECT_EQ(no.code, "HJ400101");
+    EXPECT_NE(no.pairs["rsp_msg"].find(c.reason), std::string::npos) << no.pairs["rsp_msg"];
+  }
+  EXPECT_EQ(srv_.Cmd("state demo01"), held);
+  const long grams = std::atol(Field(held, "stor").substr(Field(held, "stor").find("Au:") + 3).c_str());
+
+  // A buy above the ask is filled at the ask; the storage grows by 200 g.
+  char high[32];
+  std::snprintf(high, sizeof high, "%.2f", std::atof(ask.c_str()) + 0.50);
+  ASSERT_EQ(Ask("4110", "demo01", Order("4110", "b", "", high, 2, "Au100g")).code, "00000000");
+  std::vector<Pairs> got = ReadUntil(mine, "onRecvRtnSpotMatch");
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back()["instID"], "Au100g");
+  EXPECT_EQ(got.back()["price"], ask);
+  EXPECT_EQ(got.back()["volume"], "2");
+  std::string state = srv_.Cmd("state demo01");
+  EXPECT_NE(Field(state, "stor").find("Au:" + std::to_string(grams + 200)), std::string::npos) << state;
+  EXPECT_LT(std::atof(Field(state, "bal").c_str()), std::atof(Field(held, "bal").c_str()) - 2 * 100 * 500);
+  // One lot sold back at the bid.
+  ASSERT_EQ(Ask("4112", "demo01", Order("4112", "s", "", bid, 1, "Au100g")).code, "00000000");
+  got = ReadUntil(mine, "onRecvRtnSpotMatch");
+  EXPECT_EQ(got.back()["price"], bid);
+  state = srv_.Cmd("state demo01");
+  EXPECT_NE(Field(state, "stor").find("Au:" + std::to_string(grams + 100)), std::string::npos) << state;
+  EXPECT_EQ(Field(state, "working"), "0");
+}
+
 TEST_F(ExchangeTest, DeliveryQuotesFollowTheApplications) {
   std::map<std::string, Pairs> start;
   const int mine = Link("demo01", nullptr, nullptr, &start);

@@ -131,8 +131,10 @@ struct QuotedInstrument {
   const char* follows;
   double spread;
   int lots;
+  int unit;  // grams a lot stands for
 };
-const QuotedInstrument kQuoted = {"Au100g", "黄金100克", "Au99.99", 0.20, 50};
+const QuotedInstrument kQuoted = {"Au100g", "黄金100克", "Au99.99", 0.20, 50, 100};
+constexpr char kQuotedMarket[] = "60";
 
 std::string DepthPairs(const simmarket::Instrument& inst, const simmarket::Book& b) {
   std::string pairs;
@@ -286,8 +288,8 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
     if (it != customers_.end()) ++it->second.logouts;
     return false;
   }
-  const bool order =
-      code == "4011" || code == "4012" || code == "4021" || code == "4022" || (code >= "4041" && code <= "4048");
+  const bool order = code == "4011" || code == "4012" || code == "4021" || code == "4022" ||
+                     (code >= "4041" && code <= "4048") || code == "4110" || code == "4112";
   const bool loggedIn = customers_.count(headerUser) != 0;
   // What the exchange answers echoes parts of the request; a value with a
   // line break is refused before anything is done for it.
@@ -390,7 +392,7 @@ std::string Exchange::Place(const std::string& code, const std::string& user,
   if (cit == customers_.end()) return Refusal(kRefused, "客户号不存在");
   Customer& c = cit->second;
   const std::string instId = Get(req, "prod_code");
-  const simmarket::Instrument* inst = market_.FindInstrument(instId);
+  const simmarket::Instrument* inst = Inst(instId);
   if (!inst) return Refusal(kRefused, "合约代码不存在:" + instId);
   Order o;
   o.user = user;
@@ -402,12 +404,19 @@ std::string Exchange::Place(const std::string& code, const std::string& user,
   o.marketId = inst->marketId;
   o.price = std::atof(Get(req, "entr_price").c_str());
   o.amount = o.remain = std::atoi(Get(req, "entr_amount").c_str());
-  const bool spot = code == "4011" || code == "4012";
+  // The quote-driven market's orders are bought and sold as spot ones are,
+  // against the dealer's quote.
+  const bool quoted = code == "4110" || code == "4112";
+  const bool spot = code == "4011" || code == "4012" || quoted;
   const bool forward = code == "4021" || code == "4022";
-  const bool delivery = code >= "4045";
+  const bool delivery = !quoted && code >= "4045";
   o.kind = spot ? 1 : forward ? 2 : delivery ? (code >= "4047" ? 9 : 8) : (code <= "4042" ? 3 : 4);
-  if ((o.bs != "b" && o.bs != "s") || o.amount <= 0) return Refusal(kRefused, "委托数量或买卖方向有误");
-  if ((spot && inst->marketId != "00") || (!spot && !forward && inst->marketId != "02"))
+  if (quoted && o.bs.empty()) o.bs = code == "4110" ? "b" : "s";
+  if ((o.bs != "b" && o.bs != "s") || o.amount <= 0 || (quoted && o.bs != (code == "4110" ? "b" : "s")))
+    return Refusal(kRefused, "委托数量或买卖方向有误");
+  const std::string& market = inst->marketId;
+  if (quoted != (market == kQuotedMarket) || (spot && !quoted && market != "00") ||
+      (!spot && !forward && market != "02"))
     return Refusal(kRefused, "合约" + instId + "不能以此交易方式委托");
   // What the instrument's state takes: orders of the spot and forward
   // markets in continuous trading; deferred opens and closes then and in
@@ -424,6 +433,16 @@ std::string Exchange::Place(const std::string& code, const std::string& user,
     if (o.price < inst->lower - 1e-9 || o.price > inst->upper + 1e-9 ||
         std::fabs(ticks * inst->tick - o.price) > inst->tick / 1000)
       return Refusal(kRefused, "委托价格超出涨跌停板或不是最小变动价位的整数倍");
+  }
+  if (quoted) {
+    // The dealer sells at its ask and buys at its bid: an order that does
+    // not reach its quote is not taken.
+    double bid = 0, ask = 0;
+    if (!DealerQuote(&bid, &ask)) return Refusal(kRefused, "合约" + instId + "当前没有报价，不能委托");
+    if (o.bs == "b" && o.price < ask - 1e-9)
+      return Refusal(kRefused, "买入价格低于当前报价" + PriceText(*inst, ask) + "，不能成交");
+    if (o.bs == "s" && o.price > bid + 1e-9)
+      return Refusal(kRefused, "卖出价格高于当前报价" + PriceText(*inst, bid) + "，不能成交");
   }
   const bool buy = o.bs == "b";
   Position& p = c.positions[instId];
@@ -468,13 +487,25 @@ std::string Exchange::Place(const std::string& code, const std::string& user,
 void Exchange::TryMatch(Order& o, std::vector<Push>* pushes) {
   if (o.remain <= 0 || (o.status != "o" && o.status != "p") || o.kind >= 8) return;
   double price = 0;
-  const int lots = market_.Take(o.instId, o.bs == "b", o.price, o.remain, &price);
+  int lots = 0;
+  if (o.marketId == kQuotedMarket) {
+    // The dealer takes the whole order at its own price once the order
+    // reaches it.
+    double bid = 0, ask = 0;
+    const bool buy = o.bs == "b";
+    if (DealerQuote(&bid, &ask) && (buy ? o.price >= ask - 1e-9 : o.price <= bid + 1e-9)) {
+      lots = o.remain;
+      price = buy ? ask : bid;
+    }
+  } else {
+    lots = market_.Take(o.instId, o.bs == "b", o.price, o.remain, &price);
+  }
   if (lots > 0) Fill(o, lots, price, pushes);
 }
 
 void Exchange::Fill(Order& o, int lots, double price, std::vector<Push>* pushes) {
   Customer& c = customers_[o.user];
-  const simmarket::Instrument& inst = *market_.FindInstrument(o.instId);
+  const simmarket::Instrument& inst = *Inst(o.instId);
   const bool buy = o.bs == "b";
   const double fee = FeeOf(inst, price, lots);
   Position& p = c.positions[o.instId];
@@ -539,7 +570,7 @@ std::string Exchange::Cancel(const std::string& user, const std::map<std::string
     if (o.user != user) break;  // another customer's order is not found
     if (o.status != "o" && o.status != "p") return Refusal(kRefused, "该委托已成交或已撤销，不能撤单");
     Customer& c = customers_[o.user];
-    const simmarket::Instrument& inst = *market_.FindInstrument(o.instId);
+    const simmarket::Instrument& inst = *Inst(o.instId);
     if (o.frozenPerLot > 0) c.frozen = std::max(0.0, c.frozen - o.frozenPerLot * o.remain);
     if (o.kind == 4) {
       Position& p = c.positions[o.instId];
@@ -669,14 +700,37 @@ std::string Exchange::QuotedStatePush(const char* state) {
          "#SequenceNo=" + std::to_string(++stateSeq_) + "#";
 }
 
+const simmarket::Instrument* Exchange::Inst(const std::string& id) const {
+  if (id == kQuoted.id) {
+    const simmarket::Instrument* follows = market_.FindInstrument(kQuoted.follows);
+    if (!follows) return nullptr;
+    static simmarket::Instrument quoted;
+    quoted = *follows;
+    quoted.id = kQuoted.id;
+    quoted.name = kQuoted.name;
+    quoted.marketId = kQuotedMarket;
+    quoted.unit = kQuoted.unit;
+    return &quoted;
+  }
+  return market_.FindInstrument(id);
+}
+
+bool Exchange::DealerQuote(double* bid, double* ask) const {
+  simmarket::Book b;
+  if (!market_.FindBook(kQuoted.follows, &b) || b.ask <= 0 || b.bid <= 0) return false;
+  *bid = b.bid - kQuoted.spread;
+  *ask = b.ask + kQuoted.spread;
+  return true;
+}
+
 std::string Exchange::QuotedPush() const {
   simmarket::Book b;
   const simmarket::Instrument* inst = market_.FindInstrument(kQuoted.follows);
-  if (!inst || !market_.FindBook(kQuoted.follows, &b) || b.ask <= 0 || b.bid <= 0) return "";
+  double bid = 0, ask = 0;
+  if (!inst || !market_.FindBook(kQuoted.follows, &b) || !DealerQuote(&bid, &ask)) return "";
   const std::string lots = std::to_string(kQuoted.lots);
   return std::string("#ApiName=onRecvSpotQuotation#instID=") + kQuoted.id + "#name=" + kQuoted.name +
-         "#ask1=" + PriceText(*inst, b.ask + kQuoted.spread) + "#askLot1=" + lots +
-         "#bid1=" + PriceText(*inst, b.bid - kQuoted.spread) + "#bidLot1=" + lots +
+         "#ask1=" + PriceText(*inst, ask) + "#askLot1=" + lots + "#bid1=" + PriceText(*inst, bid) + "#bidLot1=" + lots +
          "#lastClose=" + PriceText(*inst, b.lastClose) + "#open=" + PriceText(*inst, b.open) +
          "#high=" + PriceText(*inst, b.high) + "#low=" + PriceText(*inst, b.low) + "#last=" + PriceText(*inst, b.last) +
          "#highLimit=" + PriceText(*inst, b.upper) + "#lowLimit=" + PriceText(*inst, b.lower) +
@@ -700,7 +754,7 @@ std::string Exchange::OrderPush(const Order& o, const std::string& msg) const {
                     : o.kind == 2 ? "onRecvRtnForwardOrder"
                     : o.kind >= 8 ? (o.kind == 8 ? "onRecvRtnDeferDeliveryAppOrder" : "onRecvRtnMiddleAppOrder")
                                   : "onRecvRtnDeferOrder";
-  const simmarket::Instrument& inst = *market_.FindInstrument(o.instId);
+  const simmarket::Instrument& inst = *Inst(o.instId);
   return std::string("#ApiName=") + api + "#instID=" + o.instId + "#buyOrSell=" + o.bs + "#offSetFlag=" + o.offset +
          "#order_type=" + o.orderType + "#price=" + PriceText(inst, o.price) + "#amount=" + std::to_string(o.amount) +
          "#remainAmount=" + std::to_string(o.remain) + "#orderNo=" + o.orderNo + "#localOrderNo=" + o.localNo +
@@ -719,7 +773,7 @@ std::string Exchange::CancelPush(const Order& o) const {
 
 std::string Exchange::MatchPush(const Order& o, const Match& m) const {
   const char* api = o.kind == 1 ? "onRecvRtnSpotMatch" : o.kind == 2 ? "onRecvRtnForwardMatch" : "onRecvRtnDeferMatch";
-  const simmarket::Instrument& inst = *market_.FindInstrument(o.instId);
+  const simmarket::Instrument& inst = *Inst(o.instId);
   return std::string("#ApiName=") + api + "#instID=" + m.instId + "#buyOrSell=" + m.bs + "#offsetFlag=" + m.offset +
          "#price=" + PriceText(inst, m.price) + "#volume=" + std::to_string(m.amount) + "#matchNo=" + m.matchNo +
          "#orderNo=" + m.orderNo + "#localOrderNo=" + m.localNo + "#matchTime=" + m.time + "#";
@@ -800,7 +854,7 @@ std::string Exchange::CustomerInfo(const std::string& user, const std::map<std::
   for (const auto& kv : c.positions) {
     const Position& p = kv.second;
     if (!p.longAmt && !p.shortAmt) continue;
-    const simmarket::Instrument& inst = *market_.FindInstrument(kv.first);
+    const simmarket::Instrument& inst = *Inst(kv.first);
     a << kv.first << "|" << p.longAmt << "|" << p.shortAmt << "|" << p.longAmt - p.longFroz << "|"
       << p.shortAmt - p.shortFroz << "|" << p.longToday << "|" << p.shortToday << "|" << Money(p.longPrice) << "|"
       << Money(p.shortPrice) << "|" << Money(p.longPrice) << "|" << Money(p.shortPrice) << "|"
@@ -854,7 +908,7 @@ std::string Exchange::DayOrders(const std::string& user, const std::map<std::str
   std::vector<std::map<std::string, std::string>> all;
   for (const Order& o : orders_) {
     if (o.user != user) continue;
-    const simmarket::Instrument& inst = *market_.FindInstrument(o.instId);
+    const simmarket::Instrument& inst = *Inst(o.instId);
     all.push_back({{"prod_code", o.instId},
                    {"bs", o.bs},
                    {"entr_price", PriceText(inst, o.price)},
@@ -879,7 +933,7 @@ std::string Exchange::PositionDetails(const std::string& user, const std::map<st
   std::vector<std::map<std::string, std::string>> all;
   for (const auto& [id, p] : customers_[user].positions) {
     if (!inst.empty() && id != inst) continue;
-    const simmarket::Instrument& info = *market_.FindInstrument(id);
+    const simmarket::Instrument& info = *Inst(id);
     for (const char* ls : {"l", "s"}) {
       if (!side.empty() && side != ls) continue;
       const bool isLong = ls[0] == 'l';
@@ -1019,7 +1073,7 @@ std::string Exchange::DayMatches(const std::string& user, const std::map<std::st
     const Order* order = nullptr;
     for (const Order& o : orders_)
       if (o.orderNo == m.orderNo) order = &o;
-    const simmarket::Instrument& inst = *market_.FindInstrument(m.instId);
+    const simmarket::Instrument& inst = *Inst(m.instId);
     std::string time = m.time;
     time.erase(std::remove(time.begin(), time.end(), ':'), time.end());
     all.push_back({{"match_no", m.matchNo},

@@ -161,6 +161,10 @@ class Exchange {
   // The quote-driven market's instrument: the dealer's quote around the
   // book of the spot instrument it follows; empty without that book.
   std::string QuotedPush() const;
+  // An instrument of the market or the quote-driven one; null for neither.
+  const simmarket::Instrument* Inst(const std::string& id) const;
+  // The dealer's quote of the quote-driven instrument; false without one.
+  bool DealerQuote(double* bid, double* ask) const;
   std::string StatePush(const simmarket::Instrument& inst, const char* state);
   std::string QuotedStatePush(const char* state);
   // The customer's risk degree (four decimals) and its grade.

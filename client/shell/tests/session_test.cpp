@@ -380,6 +380,50 @@ TEST_F(CustomerSession, TheServersConditionalOrdersAreListedAndOneCancelled) {
   KeepPictures("", {"serverorders"});
 }
 
+// The quote-driven market in the real program against the exchange, whose
+// dealer's quote stands still: its quoted prices' page shows the dealer's
+// bid and ask, a click on the ask opens the quote order window buying at
+// that price, which matches; a click on the bid sells at the bid, which
+// matches too; a sale beyond the storage is refused with the server's
+// reason, told to the customer. The order board of the instrument buys a
+// lot at the ask its buy button shows, which matches.
+TEST_F(CustomerSession, OrdersFromTheQuotedPricesAreMatchedAtTheDealersQuoteOrRefusedWithItsReason) {
+  ASSERT_TRUE(StartExchange({"--tick-rate", "0.01"}));
+  ASSERT_TRUE(WriteFile(bin + "Setting/Panel.ini",
+                        "[Trade]\nnum=1\nwidth=250\nheight=176\nlock=0\ninst=Au100g∧\nExchangeID=1∧\ntype=0∧\n"));
+  const std::string before = shelltest::Control(control, "state demo01");
+  const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_QUOTED=1", 180);
+  const std::string& out = run.out;
+  const std::string log = server.Log();
+  ASSERT_EQ(run.status, 0) << out;
+  // The dealer's quote as the page showed it.
+  const std::size_t shown = out.find("the quoted prices of Au100g: bid ");
+  ASSERT_NE(shown, std::string::npos) << out;
+  const std::string bid = out.substr(shown + 33, out.find(',', shown) - shown - 33);
+  const std::size_t askAt = out.find("ask ", shown) + 4;
+  const std::string ask = out.substr(askAt, out.find('\n', askAt) - askAt);
+  ASSERT_LT(std::atof(bid.c_str()), std::atof(ask.c_str())) << out;
+  EXPECT_NE(out.find(u8"[报价买入] at " + ask + ", 2 lot"), std::string::npos) << out;
+  EXPECT_NE(out.find(u8"[报价卖出] at " + bid + ", 1 lot"), std::string::npos) << out;
+  EXPECT_NE(out.find("order 0 matched: bought 2 lot at " + ask), std::string::npos) << out;
+  EXPECT_NE(out.find("order 1 matched: sold 1 lot at " + bid), std::string::npos) << out;
+  EXPECT_NE(out.find(u8"order 2 refused:"), std::string::npos) << out;
+  EXPECT_NE(out.find(u8"可用库存不足"), std::string::npos) << "the server's reason\n" << out;
+  EXPECT_NE(out.find("double-clicking the board's buy button of Au100g, " + ask), std::string::npos) << out;
+  EXPECT_NE(out.find("order 3 matched: bought 1 lot at " + ask), std::string::npos) << out;
+  // The orders went with the quote-driven market's codes at the clicked prices.
+  EXPECT_EQ(PairsOf(log, "code=4110 ", "entr_price"), (std::vector<std::string>{ask + "000000", ask + "000000"}))
+      << log;
+  EXPECT_EQ(PairsOf(log, "code=4112 ", "entr_price"), (std::vector<std::string>{bid + "000000", bid + "000000"}))
+      << log;
+  const std::string after = shelltest::Control(control, "state demo01");
+  EXPECT_EQ(SessionField(after, "matches"), "3") << after;
+  EXPECT_EQ(SessionField(after, "working"), "0") << after;
+  EXPECT_NE(SessionField(after, "stor"), SessionField(before, "stor")) << "two lots of 100 g more";
+  EXPECT_FALSE(ReadFile(dir.File("main.png.quoted.png")).empty());
+  KeepPictures("", {"quoted"});
+}
+
 // Today's queries in the real program after an order has matched: the
 // entry flow and the match flow, each queried from its window as the
 // customer does, list the order and its match in the columns of the
