@@ -356,15 +356,12 @@ int CTradeBlockDlg::TradeKind() {
   }
 }
 
-// The dealer of the quote-driven market buys at its bid and sells at its
-// ask: a sale is made at the quoted bid, a purchase at the quoted ask, as
-// in the auction market.
 double CTradeBlockDlg::ShownSellPrice() const {
-  return m_quoteDriven ? m_quotePrice.bidPrice : m_quote.GetPriceByType(2);
+  return m_quoteDriven ? m_quotePrice.askPrice : m_quote.GetPriceByType(2);
 }
 
 double CTradeBlockDlg::ShownBuyPrice() const {
-  return m_quoteDriven ? m_quotePrice.askPrice : m_quote.GetPriceByType(3);
+  return m_quoteDriven ? m_quotePrice.bidPrice : m_quote.GetPriceByType(3);
 }
 
 OrderParam CTradeBlockDlg::BuildOrder(int side) {
@@ -375,7 +372,7 @@ OrderParam CTradeBlockDlg::BuildOrder(int side) {
   order.amount = BoardIntOf(m_amount);
   if (m_quoteDriven) {
     const QuotePriceRecord prices = FindQuotedPrice(order.key);
-    order.price = side == 2 ? prices.bidPrice : prices.askPrice;
+    order.price = side == 2 ? prices.askPrice : prices.bidPrice;
   } else {
     QuoteRecord quote;
     quote.key = m_inst;
@@ -526,9 +523,9 @@ void CTradeBlockDlg::OnPaint() {
     int state;
     double price, lots;
   } buttons[] = {{m_sellRect, m_sellState, ShownSellPrice(),
-                  driven ? m_quotePrice.bidLot : m_quote.GetField(QuoteRecord::kBid1 + 1)},
+                  driven ? m_quotePrice.askLot : m_quote.GetField(QuoteRecord::kBid1 + 1)},
                  {m_buyRect, m_buyState, ShownBuyPrice(),
-                  driven ? m_quotePrice.askLot : m_quote.GetField(QuoteRecord::kAsk1 + 1)}};
+                  driven ? m_quotePrice.bidLot : m_quote.GetField(QuoteRecord::kAsk1 + 1)}};
   for (const Button& b : buttons) {
     const bool active = m_freshState == 2;
     CBrush brush(SchemeColor(active ? "BlockPriceActive" : "BlockPriceNormal"));

@@ -24,10 +24,12 @@ int Whole(double value) { return int(value + 0.5); }
 QuotePriceRecord QuotedPriceOf(const QuoteRecord& quote) {
   QuotePriceRecord record;
   record.key = quote.key;
-  record.askPrice = quote.GetField(QuoteRecord::kAsk1);
-  record.askLot = quote.GetField(QuoteRecord::kAsk1 + 1);
-  record.bidPrice = quote.GetField(QuoteRecord::kBid1);
-  record.bidLot = quote.GetField(QuoteRecord::kBid1 + 1);
+  // the customer's prices: the dealer's ask is the customer's buy price
+  // ("bidPrice", 买价), its bid the customer's sell price ("askPrice", 卖价)
+  record.bidPrice = quote.GetField(QuoteRecord::kAsk1);
+  record.bidLot = quote.GetField(QuoteRecord::kAsk1 + 1);
+  record.askPrice = quote.GetField(QuoteRecord::kBid1);
+  record.askLot = quote.GetField(QuoteRecord::kBid1 + 1);
   record.quoteDate = Digits(quote.GetField(QuoteRecord::kQuoteDate));
   record.quoteTime = Digits(quote.GetField(QuoteRecord::kQuoteTime), 6);  // hhmmss
   record.naturalDate = record.quoteDate;

@@ -8,9 +8,10 @@
 #include "client/business/QuoteCache.h"
 #include "client/panels/OrderBoards.h"
 
-// The records one quote makes: the best ask and bid of the depth with
-// their lots are the quoted sell and buy prices; the date stands for the
-// natural date too, the feed having none of its own.
+// The records one quote makes: the customer's prices, the dealer's best ask
+// with its lots the buy price ("bidPrice", at which the list, the boards and
+// the quote order window buy) and its best bid the sell price ("askPrice");
+// the date stands for the natural date too, the feed having none of its own.
 QuotePriceRecord QuotedPriceOf(const QuoteRecord& quote);
 QuotedDealRecord QuotedDealOf(const QuoteRecord& quote);
 

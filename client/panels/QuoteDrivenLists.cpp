@@ -270,13 +270,17 @@ LRESULT CQuoQuotation::OnRecord(WPARAM wParam, LPARAM) {
 void CQuoQuotation::ClickCell(int row, int column) {
   if (row < 0 || row >= m_list.GetItemCount() || column < 0) return;
   const std::string instId = m_list.GetCellTextById(row, "instNo").GetString();
-  // The price clicked is the one ordered: the dealer's ask is bought at,
-  // its bid sold at.
   bool buy;
-  if (column == m_list.FindColumnById("askPrice")) buy = true;
-  else if (column == m_list.FindColumnById("bidPrice")) buy = false;
-  else return;
-  const std::string price = m_list.GetCellTextById(row, buy ? "askPrice" : "bidPrice").GetString();
+  std::string price;
+  if (column == m_list.FindColumnById("askPrice")) {
+    buy = true;
+    price = m_list.GetCellTextById(row, "bidPrice").GetString();
+  } else if (column == m_list.FindColumnById("bidPrice")) {
+    buy = false;
+    price = m_list.GetCellTextById(row, "askPrice").GetString();
+  } else {
+    return;
+  }
   (Opener() ? Opener() : OpenQuoteOrder)(instId, price, buy, this);
 }
 

@@ -176,8 +176,8 @@ TEST_F(OrderBoardsTest, AQuoteDrivenBoardShowsThePricesItsOrdersTake) {
     const double sent = board.BuildOrder(side).price;
     EXPECT_DOUBLE_EQ(sent, side == 2 ? board.ShownSellPrice() : board.ShownBuyPrice()) << side;
   }
-  EXPECT_DOUBLE_EQ(board.BuildOrder(2).price, 290.1) << "a sale at the dealer's bid";
-  EXPECT_DOUBLE_EQ(board.BuildOrder(1).price, 290.5) << "a purchase at the dealer's ask";
+  EXPECT_DOUBLE_EQ(board.BuildOrder(2).price, 290.5) << "a sale at the quoted sell price";
+  EXPECT_DOUBLE_EQ(board.BuildOrder(1).price, 290.1) << "a purchase at the quoted buy price";
   // The pre-order button wants a quantity first.
   ::SendMessage(board.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_BLOCK_SWITCH, BN_CLICKED), 0);
   EXPECT_EQ(MessageBoxStandIn::LastText(), "当前没有填充手数！");

@@ -173,9 +173,9 @@ TEST_F(QuoteListsTest, TheStatesAndAClickOnAPrice) {
   prices.ClickCell(5, list.FindColumnById("bidPrice"));
   ASSERT_EQ(g_opened.size(), 2u);
   EXPECT_EQ(g_opened[0].instId, "Au100g");
-  EXPECT_EQ(g_opened[0].price, "301.25") << "the ask is bought at";
+  EXPECT_EQ(g_opened[0].price, "301.05") << "the ask column buys at the bid cell";
   EXPECT_TRUE(g_opened[0].buy);
-  EXPECT_EQ(g_opened[1].price, "301.05") << "the bid is sold at";
+  EXPECT_EQ(g_opened[1].price, "301.25");
   EXPECT_FALSE(g_opened[1].buy);
   // Through the list's click notification on the ask cell.
   NMITEMACTIVATE activate = {};

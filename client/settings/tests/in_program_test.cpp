@@ -292,10 +292,11 @@ TEST_F(QuoteDrivenInProgram, TheServersQuotesAndStatesOfTheMarketFillBothListsAn
              "quoteDate=20261220#quoteTime=09:30:05#sequenceNo=17#"));
     ASSERT_TRUE(PumpUntil([&] { return CellOf(dealList, "lastPrice") == "301.15"; }))
         << CellOf(dealList, "lastPrice") << m_server.Log();
-    EXPECT_EQ(CellOf(priceList, "askPrice"), "301.25");
-    EXPECT_EQ(CellOf(priceList, "askLot"), "7.00");
-    EXPECT_EQ(CellOf(priceList, "bidPrice"), "301.05");
-    EXPECT_EQ(CellOf(priceList, "bidLot"), "5.00");
+    // the customer's prices: the dealer's ask is the buy price, its bid the sell price
+    EXPECT_EQ(CellOf(priceList, "bidPrice"), "301.25");
+    EXPECT_EQ(CellOf(priceList, "bidLot"), "7.00");
+    EXPECT_EQ(CellOf(priceList, "askPrice"), "301.05");
+    EXPECT_EQ(CellOf(priceList, "askLot"), "5.00");
     EXPECT_EQ(CellOf(priceList, "quoteTime"), "09:30:05");
     EXPECT_EQ(CellOf(priceList, "seqNo2"), "17");
     EXPECT_EQ(CellOf(dealList, "highPrice"), "302.00");
@@ -304,14 +305,14 @@ TEST_F(QuoteDrivenInProgram, TheServersQuotesAndStatesOfTheMarketFillBothListsAn
     EXPECT_EQ(CellOf(dealList, "quoteDate"), "2026-12-20");
     EXPECT_EQ(CellOf(dealList, "naturalDate"), "2026-12-20");
     EXPECT_EQ(FindQuotedPrice(InstKey("Au(T+D)")).askPrice, 0) << "no quoted price of the deferred instrument";
-    EXPECT_DOUBLE_EQ(FindQuotedPrice(InstKey("Au100g")).bidPrice, 301.05) << "the board's prices too";
+    EXPECT_DOUBLE_EQ(FindQuotedPrice(InstKey("Au100g")).bidPrice, 301.25) << "the board's prices too";
     EXPECT_NE(conditionState(), 0) << "the condition met by the first quoted price fires on it";
 
     // A later quote changes only what it carries.
     ASSERT_TRUE(Push("ApiName=onRecvSpotQuotation#instID=Au100g#bid1=301.10#bidLot1=6#last=301.20#"));
     ASSERT_TRUE(PumpUntil([&] { return CellOf(dealList, "lastPrice") == "301.20"; }));
-    EXPECT_EQ(CellOf(priceList, "bidPrice"), "301.10");
-    EXPECT_EQ(CellOf(priceList, "askPrice"), "301.25");
+    EXPECT_EQ(CellOf(priceList, "askPrice"), "301.10");
+    EXPECT_EQ(CellOf(priceList, "bidPrice"), "301.25");
 
     // The instrument's trading state, in both lists.
     EXPECT_EQ(CellOf(priceList, "instState"), "");

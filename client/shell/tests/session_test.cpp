@@ -381,12 +381,13 @@ TEST_F(CustomerSession, TheServersConditionalOrdersAreListedAndOneCancelled) {
 }
 
 // The quote-driven market in the real program against the exchange, whose
-// dealer's quote stands still: its quoted prices' page shows the dealer's
-// bid and ask, a click on the ask opens the quote order window buying at
-// that price, which matches; a click on the bid sells at the bid, which
+// dealer's quote stands still: its quoted prices' page shows the customer's
+// buy price (the dealer's ask) and sell price (its bid); a click on the sell
+// price's column opens the quote order window buying at the buy price, which
+// matches; a click on the buy price's column sells at the sell price, which
 // matches too; a sale beyond the storage is refused with the server's
 // reason, told to the customer. The order board of the instrument buys a
-// lot at the ask its buy button shows, which matches.
+// lot at the buy price its buy button shows, which matches.
 TEST_F(CustomerSession, OrdersFromTheQuotedPricesAreMatchedAtTheDealersQuoteOrRefusedWithItsReason) {
   ASSERT_TRUE(StartExchange({"--tick-rate", "0.01"}));
   ASSERT_TRUE(WriteFile(bin + "Setting/Panel.ini",
@@ -402,19 +403,21 @@ TEST_F(CustomerSession, OrdersFromTheQuotedPricesAreMatchedAtTheDealersQuoteOrRe
   const std::string bid = out.substr(shown + 33, out.find(',', shown) - shown - 33);
   const std::size_t askAt = out.find("ask ", shown) + 4;
   const std::string ask = out.substr(askAt, out.find('\n', askAt) - askAt);
-  ASSERT_LT(std::atof(bid.c_str()), std::atof(ask.c_str())) << out;
-  EXPECT_NE(out.find(u8"[报价买入] at " + ask + ", 2 lot"), std::string::npos) << out;
-  EXPECT_NE(out.find(u8"[报价卖出] at " + bid + ", 1 lot"), std::string::npos) << out;
-  EXPECT_NE(out.find("order 0 matched: bought 2 lot at " + ask), std::string::npos) << out;
-  EXPECT_NE(out.find("order 1 matched: sold 1 lot at " + bid), std::string::npos) << out;
+  // The record holds the customer's prices: its buy price ("bidPrice", the
+  // dealer's ask) above its sell price ("askPrice", the dealer's bid).
+  ASSERT_GT(std::atof(bid.c_str()), std::atof(ask.c_str())) << out;
+  EXPECT_NE(out.find(u8"[报价买入] at " + bid + ", 2 lot"), std::string::npos) << out;
+  EXPECT_NE(out.find(u8"[报价卖出] at " + ask + ", 1 lot"), std::string::npos) << out;
+  EXPECT_NE(out.find("order 0 matched: bought 2 lot at " + bid), std::string::npos) << out;
+  EXPECT_NE(out.find("order 1 matched: sold 1 lot at " + ask), std::string::npos) << out;
   EXPECT_NE(out.find(u8"order 2 refused:"), std::string::npos) << out;
   EXPECT_NE(out.find(u8"可用库存不足"), std::string::npos) << "the server's reason\n" << out;
-  EXPECT_NE(out.find("double-clicking the board's buy button of Au100g, " + ask), std::string::npos) << out;
-  EXPECT_NE(out.find("order 3 matched: bought 1 lot at " + ask), std::string::npos) << out;
-  // The orders went with the quote-driven market's codes at the clicked prices.
-  EXPECT_EQ(PairsOf(log, "code=4110 ", "entr_price"), (std::vector<std::string>{ask + "000000", ask + "000000"}))
+  EXPECT_NE(out.find("double-clicking the board's buy button of Au100g, " + bid), std::string::npos) << out;
+  EXPECT_NE(out.find("order 3 matched: bought 1 lot at " + bid), std::string::npos) << out;
+  // The orders went with the quote-driven market's codes at the dealer's prices.
+  EXPECT_EQ(PairsOf(log, "code=4110 ", "entr_price"), (std::vector<std::string>{bid + "000000", bid + "000000"}))
       << log;
-  EXPECT_EQ(PairsOf(log, "code=4112 ", "entr_price"), (std::vector<std::string>{bid + "000000", bid + "000000"}))
+  EXPECT_EQ(PairsOf(log, "code=4112 ", "entr_price"), (std::vector<std::string>{ask + "000000", ask + "000000"}))
       << log;
   const std::string after = shelltest::Control(control, "state demo01");
   EXPECT_EQ(SessionField(after, "matches"), "3") << after;
