@@ -517,6 +517,22 @@ std::vector<std::string> Split(const std::string& text, char by) {
   return parts;
 }
 
+// The fields of a walk item from `from` on; false, with the item named as
+// bad, when it does not have `count` of them.
+bool ItemFields(const std::string& item, size_t from, size_t count, std::vector<std::string>& f) {
+  f = Split(item.substr(from), ',');
+  if (f.size() == count) return true;
+  std::printf("Corvane: walk: bad item \"%s\"\n", item.c_str());
+  return false;
+}
+
+// True once the instrument's quote has an ask: an item on it waits till then.
+bool HasAsk(const InstKey& key) {
+  QuoteRecord quote;
+  quote.key = key;
+  return CQuoteCache::Instance().FindQuote(quote) && quote.GetField(QuoteRecord::kAsk1) > 0;
+}
+
 std::vector<OrderRecord> AllOrders() {
   std::vector<OrderRecord> all;
   COrderHandler::Instance().CollectOrdersByState(all, 0);
@@ -571,15 +587,10 @@ std::string WalkPriceText(const std::string& rule, const InstKey& key) {
 // page for a held position, each price by the walk's rules or "-" for none.
 bool EnterConditionItem(CCorvaneDlg* main, const std::string& item) {
   const bool timed = item.compare(0, 6, "timed:") == 0;
-  const std::vector<std::string> f = Split(item.substr(item.find(':') + 1), ',');
-  if (f.size() != (timed ? 6u : 5u)) {
-    std::printf("Corvane: walk: bad item \"%s\"\n", item.c_str());
-    return true;
-  }
+  std::vector<std::string> f;
+  if (!ItemFields(item, item.find(':') + 1, timed ? 6 : 5, f)) return true;
   const InstKey key(f[0]);
-  QuoteRecord quote;
-  quote.key = key;
-  if (!CQuoteCache::Instance().FindQuote(quote) || quote.GetField(QuoteRecord::kAsk1) <= 0) return false;
+  if (!HasAsk(key)) return false;
   CConDlg& con = main->GetConditionOrders();
   if (!con.GetSafeHwnd()) return false;
   ShowPage(main, kConditionPanelKind);
@@ -638,11 +649,8 @@ bool EnterWalkItem(CCorvaneDlg* main, const std::string& item) {
     // "stopsetting:INST,LOSS,PROFIT,server|local": the stop settings of an
     // instrument (ticks from the opening price) as their option page saves
     // them, kept by the server or locally.
-    const std::vector<std::string> f = Split(item.substr(12), ',');
-    if (f.size() != 4) {
-      std::printf("Corvane: walk: bad item \"%s\"\n", item.c_str());
-      return true;
-    }
+    std::vector<std::string> f;
+    if (!ItemFields(item, 12, 4, f)) return true;
     StopPLInstSetting setting;
     setting.key = InstKey(f[0]);
     setting.stopLossTicks = std::atoi(f[1].c_str());
@@ -699,15 +707,10 @@ bool EnterWalkItem(CCorvaneDlg* main, const std::string& item) {
   }
   const bool pre = item.compare(0, 4, "pre:") == 0;
   const bool brisk = item.compare(0, 6, "brisk:") == 0;
-  const std::vector<std::string> f = Split(item.substr(item.find(':') + 1), ',');
-  if (f.size() != 5) {
-    std::printf("Corvane: walk: bad item \"%s\"\n", item.c_str());
-    return true;
-  }
+  std::vector<std::string> f;
+  if (!ItemFields(item, item.find(':') + 1, 5, f)) return true;
   const InstKey key(f[0]);
-  QuoteRecord quote;
-  quote.key = key;
-  if (!CQuoteCache::Instance().FindQuote(quote) || quote.GetField(QuoteRecord::kAsk1) <= 0) return false;
+  if (!HasAsk(key)) return false;
   CTradeDlg& trade = main->GetTradePanel();
   auto* quick = dynamic_cast<CBriskBuyDlg*>(main->GetPanelWindow(kPageQuickOrder));
   if (brisk && !quick) return false;
