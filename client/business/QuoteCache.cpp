@@ -21,11 +21,7 @@ namespace {
 // The market kind of the instruments that quote broadcasts carry.
 constexpr int kQuoteMarketKind = 1;
 
-constexpr int kQuoteNotifyGroup = 5;
-constexpr UINT kQuoteNotifyMsg = 3032;
 constexpr UINT kDeliveryQuoteNotifyMsg = 3054;
-constexpr int kInstStateNotifyGroup = 28;
-constexpr UINT kInstStateNotifyMsg = 3059;
 
 constexpr double kScale = 1000.0;
 constexpr double kTruncateBias = 1e-7;

@@ -78,6 +78,13 @@ struct ExtQuoteRecord {
   }
 };
 
+// The notices of the cache: a quote merged (group 5, 3032, the record's
+// copy) and an instrument's trading state kept (group 28, 3059).
+constexpr int kQuoteNotifyGroup = 5;
+constexpr unsigned kQuoteNotifyMsg = 3032;
+constexpr int kInstStateNotifyGroup = 28;
+constexpr unsigned kInstStateNotifyMsg = 3059;
+
 class CQuoteCache {
  public:
   static CQuoteCache& Instance();

@@ -5,11 +5,6 @@
 
 namespace {
 
-constexpr int kQuoteGroup = 5;
-constexpr UINT kQuoteMsg = 3032;
-constexpr int kStateGroup = 28;
-constexpr UINT kStateMsg = 3059;
-
 QuoteDrivenReceiver& Receiver() {
   static QuoteDrivenReceiver receiver;
   return receiver;
@@ -40,16 +35,16 @@ bool CQuoteDrivenFeed::FeedState(const InstStateInfo& state) {
 }
 
 BEGIN_MESSAGE_MAP(CQuoteDrivenFeed, CWnd)
-ON_MESSAGE(kQuoteMsg, OnQuote)
-ON_MESSAGE(kStateMsg, OnState)
+ON_MESSAGE(kQuoteNotifyMsg, OnQuote)
+ON_MESSAGE(kInstStateNotifyMsg, OnState)
 ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 bool CQuoteDrivenFeed::Start(CWnd* mainWindow) {
   if (!mainWindow || !mainWindow->GetSafeHwnd() || GetSafeHwnd()) return false;
   if (!CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD, 0, 0, 0, 0, mainWindow->GetSafeHwnd(), nullptr)) return false;
-  CMsgNotifyMgr::Instance().Register(kQuoteGroup, m_hWnd);
-  CMsgNotifyMgr::Instance().Register(kStateGroup, m_hWnd);
+  CMsgNotifyMgr::Instance().Register(kQuoteNotifyGroup, m_hWnd);
+  CMsgNotifyMgr::Instance().Register(kInstStateNotifyGroup, m_hWnd);
   return true;
 }
 
@@ -64,7 +59,7 @@ LRESULT CQuoteDrivenFeed::OnState(WPARAM wParam, LPARAM) {
 }
 
 void CQuoteDrivenFeed::OnDestroy() {
-  CMsgNotifyMgr::Instance().Unregister(kQuoteGroup, m_hWnd);
-  CMsgNotifyMgr::Instance().Unregister(kStateGroup, m_hWnd);
+  CMsgNotifyMgr::Instance().Unregister(kQuoteNotifyGroup, m_hWnd);
+  CMsgNotifyMgr::Instance().Unregister(kInstStateNotifyGroup, m_hWnd);
   CWnd::OnDestroy();
 }
