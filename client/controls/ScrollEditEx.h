@@ -50,6 +50,9 @@ class CScrollEditEx : public CWnd, public CCustomBorder {
   void Attach(HWND hwnd) override;
   BOOL PreTranslateMessage(MSG* msg) override;
   CPriceEdit& GetEdit() { return m_edit; }
+  // True when the user changed the text since the program last set it: a
+  // keystroke whose posted notification may not have arrived yet.
+  bool TypedSinceSet() { return ::IsWindow(m_edit.GetSafeHwnd()) && m_edit.GetModify(); }
   CBaseSpinButtonCtrl& GetSpin() { return m_spin; }
 
   // The price setters.

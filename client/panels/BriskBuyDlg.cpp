@@ -421,7 +421,7 @@ LRESULT CBriskBuyDlg::OnQuote(WPARAM wParam, LPARAM) {
   // A key typed into the price whose notification is still queued behind
   // this quote ends the following now: the quote must not overwrite, nor be
   // merged into, what the user is typing.
-  if (m_price.GetEdit().GetModify() && m_followButton.IsWindowEnabled()) {
+  if (m_price.TypedSinceSet() && m_followButton.IsWindowEnabled()) {
     ToggleFollow();
     return 1;
   }

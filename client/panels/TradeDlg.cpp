@@ -396,8 +396,12 @@ void CTradeDlg::UpdateQuote(const QuoteRecord& quote) {
   m_bidButton.Invalidate();
   if (IsMarketOrderType(m_orderCommand.GetCurData())) FillMarketPrice();
   else if (m_followMarketPrice && ::IsWindow(m_side.GetSafeHwnd()) && !IsDeliveryTradeKind(m_tradeKind) &&
-           PriceEditEnabled())
-    SetPriceText(DefaultPrice(ShownSide()));
+           PriceEditEnabled()) {
+    // a key typed into the price whose notification is still queued behind
+    // this quote ends the following now, so the typed price stands
+    if (m_price.TypedSinceSet()) StopFollowing();
+    else SetPriceText(DefaultPrice(ShownSide()));
+  }
 }
 
 OrderParam CTradeDlg::BuildOrderParam() const {

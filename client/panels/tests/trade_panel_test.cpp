@@ -88,6 +88,27 @@ TEST_F(TradePanelTest, AnInstrumentShowsItsQuoteAndTheDefaultPrice) {
   EXPECT_EQ(Text(Item(IDC_TRADE_POSI)), "0.000 千克");
 }
 
+// A quote that comes while the user types into the followed price, before
+// the keystroke's notification, neither replaces nor mixes into the typed
+// text: it ends the following, as the notification would.
+TEST_F(TradePanelTest, AQuoteBeforeTheTypedKeysNotificationLeavesTheTypedPrice) {
+  panel.LoadInstrument(InstKey("Au(T+D)"));
+  ASSERT_TRUE(panel.IsFollowingMarket());
+  HWND edit = EditOf(IDC_TRADE_PRICE);
+  ::SendMessage(edit, EM_SETSEL, 0, -1);
+  for (const char c : std::string("101.2")) ::SendMessage(edit, WM_CHAR, WPARAM(c), 0);  // notifications queued
+  QuoteRecord quote;
+  quote.key = InstKey("Au(T+D)");
+  quote.SetField(QuoteRecord::kAsk1, 100.4);
+  quote.SetField(QuoteRecord::kBid1, 100.2);
+  CMsgNotifyMgr::Instance().Notify(kGroupQuotes, kMsgQuoteUpdated, WPARAM(&quote), 0);
+  EXPECT_EQ(Text(edit), "101.2");
+  EXPECT_FALSE(panel.IsFollowingMarket());
+  platform::test::Pump();  // the queued notifications change nothing more
+  EXPECT_EQ(Text(edit), "101.2");
+  EXPECT_FALSE(panel.IsFollowingMarket());
+}
+
 TEST_F(TradePanelTest, TheOrderButtonSendsWhatWasTypedAfterTheChecks) {
   OrderRecorder recorder;
   panel.LoadInstrument(InstKey("Au(T+D)"));
