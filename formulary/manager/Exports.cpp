@@ -50,7 +50,7 @@ CDlgFormulaMan* CreateManager(HWND parent) {
 
 // The export holder: destroys a manager left at unload, unless it runs the
 // library's own application; frees the maps the library made, never the
-// host's.
+// host's, and then the library's application object.
 struct CCompExport {
   // The library's state is made first, so that it is still there when this
   // holder goes at unload (statics go in the reverse order of their making).
@@ -61,6 +61,7 @@ struct CCompExport {
       lib.manager->DestroyWindow();
     lib.keyboardWizard.reset();
     if (lib.ownMaps) ReleaseOwnMaps();
+    ReleaseFormularyApp();
   }
 };
 CCompExport g_export;

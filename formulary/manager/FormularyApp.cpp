@@ -2,6 +2,12 @@
 
 #include "formulary/manager/FormularyState.h"
 
+namespace {
+// Made by the first export called; freed when the library is unloaded, after
+// the manager it serves (ReleaseFormularyApp from the export holder).
+CFormularyWinApp* g_formularyApp = nullptr;
+}  // namespace
+
 BOOL CFormularyWinApp::InitInstance() {
   if (m_strProfilePath.IsEmpty()) {
     m_strProfilePath = SettingFolder() + "Formulary.INI";
@@ -11,12 +17,14 @@ BOOL CFormularyWinApp::InitInstance() {
 }
 
 CFormularyWinApp& FormularyApp() {
-  static CFormularyWinApp* app = [] {
-    // Never freed: the host may still reach the library's profile while the
-    // program ends.
-    auto* made = new CFormularyWinApp;
-    made->InitInstance();
-    return made;
-  }();
-  return *app;
+  if (!g_formularyApp) {
+    g_formularyApp = new CFormularyWinApp;
+    g_formularyApp->InitInstance();
+  }
+  return *g_formularyApp;
+}
+
+void ReleaseFormularyApp() {
+  delete g_formularyApp;
+  g_formularyApp = nullptr;
 }

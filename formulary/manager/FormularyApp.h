@@ -20,3 +20,6 @@ class CFormularyWinApp : public CWinApp {
 // The library's application object, initialised on first use (the first
 // export called).
 CFormularyWinApp& FormularyApp();
+// Frees it (the library's unload); a later call of FormularyApp makes a new
+// one.
+void ReleaseFormularyApp();

@@ -29,11 +29,22 @@ HGLOBAL copyGlobal(HGLOBAL h) {
   return c;
 }
 
-// The drop targets of the process by window.
+// The drop targets of the module by window. The map is made at the first
+// registration and freed when the module goes (a shared library holding this
+// code may be unloaded and loaded again); a target that outlives it only
+// forgets its window.
 std::mutex g_targetsMutex;
+std::map<HWND, COleDropTarget*>* g_targets = nullptr;
+struct TargetsHolder {
+  ~TargetsHolder() {
+    std::lock_guard<std::mutex> g(g_targetsMutex);
+    delete g_targets;
+    g_targets = nullptr;
+  }
+} g_targetsHolder;
 std::map<HWND, COleDropTarget*>& targets() {
-  static auto* m = new std::map<HWND, COleDropTarget*>;
-  return *m;
+  if (!g_targets) g_targets = new std::map<HWND, COleDropTarget*>;
+  return *g_targets;
 }
 
 COleDataSource* g_clipboardSource = nullptr;
@@ -482,16 +493,17 @@ BOOL COleDropTarget::Register(CWnd* pWnd) {
 void COleDropTarget::Revoke() {
   if (!m_hWnd) return;
   std::lock_guard<std::mutex> g(g_targetsMutex);
-  auto& t = targets();
-  auto it = t.find(m_hWnd);
-  if (it != t.end() && it->second == this) t.erase(it);
+  if (g_targets) {
+    auto it = g_targets->find(m_hWnd);
+    if (it != g_targets->end() && it->second == this) g_targets->erase(it);
+  }
   m_hWnd = nullptr;
 }
 
 COleDropTarget* PASCAL COleDropTarget::FindTarget(HWND h, HWND* phTarget) {
   std::lock_guard<std::mutex> g(g_targetsMutex);
-  auto& t = targets();
-  for (; h; h = ::GetParent(h)) {
+  for (; h && g_targets; h = ::GetParent(h)) {
+    auto& t = *g_targets;
     auto it = t.find(h);
     if (it != t.end()) {
       if (!::IsWindow(h)) {  // its window went without revoking
