@@ -46,6 +46,24 @@ TEST(FormularyApplication, ItsProfileIsFormularyIniInTheSettingFolderBuiltOnce) 
   RemoveScratchFolder(folder);
 }
 
+// The library's unload frees its application; the next use (a library
+// loaded again) makes a new one over the Setting folder of that time.
+TEST(FormularyApplication, ReleasedItIsMadeAgainOnItsNextUse) {
+  const std::string first = UseScratchSettingFolder("app-first");
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first + "/Formulary.INI", std::string(FormularyApp().m_pszProfileName));
+  ReleaseFormularyApp();
+  const std::string second = UseScratchSettingFolder("app-second");
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(second + "/Formulary.INI", std::string(FormularyApp().m_pszProfileName));
+  EXPECT_EQ(second + "/Formulary.INI", std::string(FormularyApp().ProfilePath())) << "made once again";
+  ReleaseFormularyApp();
+  ReleaseFormularyApp();  // twice is harmless
+  Library() = FormularyLibrary();
+  RemoveScratchFolder(first);
+  RemoveScratchFolder(second);
+}
+
 class LibraryApplication : public OwnLibraryTest {
  protected:
   void SetUp() override { ASSERT_NO_FATAL_FAILURE(OpenOwnLibrary("libapp")); }
