@@ -42,7 +42,18 @@ TEST(FormularyAnalysisTemplates, ShowTheirTextsWhole) {
                         {7122, "7122 参数优选设置"},
                         {7124, "7124 交易优选"},
                     },
-                    {}));
+                    {},
+                    {
+                        // the formats the dialogs give their date pickers
+                        {IDD_ALARM_ANALYSIS, IDC_ANALYSIS_START, "yyyy年MM月dd日 dddd"},
+                        {IDD_ALARM_ANALYSIS, IDC_ANALYSIS_END, "yyyy年MM月dd日 dddd"},
+                        {7007, 1019, "yyyy年MM月dd日 dddd"},
+                        {7007, 1020, "yyyy年MM月dd日 dddd"},
+                        {135, 1019, "yyyy年MM月dd日 dddd"},
+                        {135, 1020, "yyyy年MM月dd日 dddd"},
+                        {7124, 7109, "yyyy年MM月dd日"},
+                        {7124, 7110, "yyyy年MM月dd日"},
+                    }));
 }
 
 }  // namespace

@@ -179,4 +179,30 @@ TEST(DialogFit, TheReportNamesWhatIsCutMissingOrNeedlesslyAllowed) {
   EXPECT_EQ(platform::GbkToUtf8("allowed cut of template 9902, control -1 \"价格：\" matches no cut text"), lines[4]);
 }
 
+// A date picker the program gives a format of its own is measured with that
+// format: a picker roomy for the template's short date cuts the long date
+// with its weekday; a format for a control that is no date picker of the
+// template is a line of the report.
+TEST(DialogFit, DatePickersAreMeasuredWithTheFormatTheProgramSets) {
+  auto t = Dialog();
+  NamedItem(t, 0, 80, 12, 100, DATETIMEPICK_CLASS, "");
+  NamedItem(t, 0, 80, 12, 101, DATETIMEPICK_CLASS, "");
+  t.item(SS_LEFT, 0, 40, 60, 8, 102, StaticAtom, "起始日期");
+  const platform::ResourceEntry table[] = {{5 /* RT_DIALOG */, nullptr, 9911, nullptr, t.b.data(), t.b.size()}};
+  platform::RegisterResources(table, 1, &table);
+  const std::string plain = platform::test::CutTextsReport({{9911, "日期"}});
+  const std::string set = platform::test::CutTextsReport(
+      {{9911, "日期"}}, {},
+      {{9911, 100, "yyyy年MM月dd日 dddd"}, {9911, 102, "yyyy-MM-dd"}, {9912, 101, "yyyy年MM月dd日 dddd"}});
+  platform::UnregisterResources(table);
+  EXPECT_EQ("", plain) << "the template's own format fits";
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = set.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(set.substr(at, end - at));
+  ASSERT_EQ(3u, lines.size()) << set;
+  EXPECT_EQ(0u, lines[0].find(platform::GbkToUtf8("日期: control 100 \"2028年12月28日 星期四\" needs "))) << lines[0];
+  EXPECT_EQ("picker format of template 9911, control 102 matches no date picker", lines[1]);
+  EXPECT_EQ("picker format of template 9912, control 101 matches no date picker", lines[2]);
+}
+
 }  // namespace

@@ -48,6 +48,13 @@ TEST(QuotationToolsTemplates, ShowTheirTextsWhole) {
                         {425, -1, "hidden in the template, never shown by the dialog", "历史换手衰减系数"},
                         {425, -1, "hidden in the template, never shown by the dialog", "90%成本集中度小于"},
                         {425, -1, "hidden in the template, never shown by the dialog", "则线条加粗显示"},
+                    },
+                    {
+                        // the formats the dialogs give their date pickers
+                        {10109, 10268, "yyyy-MM-dd dddd"},
+                        {10093, 10259, "yyyy-MM-dd dddd"},
+                        {398, 1781, "yyyy年MM月dd日"},
+                        {398, 1782, "yyyy年MM月dd日"},
                     }));
 }
 

@@ -4,7 +4,8 @@
 // measures the text of each static, push button, check box, radio button,
 // group box and date picker in the dialog's font against the room its
 // control gives it, as the control draws it (a date picker showing the
-// widest date and time of its format: 2028-12-28 23:58:58). A one-line
+// widest date and time of its format, the template's or the one the program
+// sets: 2028-12-28 23:58:58). A one-line
 // control must show its text on one line; a static that wraps may take as
 // many lines as its height holds.
 #include <commctrl.h>
@@ -189,19 +190,38 @@ struct AllowedCut {
   const char* text = nullptr;
 };
 
+// The format (GBK) the program gives a date picker of a template when the
+// dialog opens, which the check measures in place of the template's own.
+struct PickerFormat {
+  int templateId;
+  int control;
+  const char* format;
+};
+
 // What is wrong with `templates`, a line each: a text its control cuts
 // (unless `allowed` names it), a template that does not open, an allowance
-// that matches no cut text. Empty when every text shows whole.
+// that matches no cut text, a format of `formats` for a control that is no
+// date picker of its template. Empty when every text shows whole.
 inline std::string CutTextsReport(std::initializer_list<DialogTemplate> templates,
-                                  std::initializer_list<AllowedCut> allowed = {}) {
+                                  std::initializer_list<AllowedCut> allowed = {},
+                                  std::initializer_list<PickerFormat> formats = {}) {
   std::string report;
   std::vector<const AllowedCut*> used;
+  std::vector<const PickerFormat*> applied;
   HWND host = ::CreateWindowEx(0, "Static", "", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
   for (const DialogTemplate& checked : templates) {
     HWND dialog = OpenTemplate(MAKEINTRESOURCE(checked.id), host);
     if (!dialog) {
       report += platform::GbkToUtf8(checked.name) + ": does not open\n";
       continue;
+    }
+    for (const PickerFormat& f : formats) {
+      HWND picker = f.templateId == checked.id ? ::GetDlgItem(dialog, f.control) : nullptr;
+      char cls[64] = {};
+      if (picker) ::GetClassName(picker, cls, sizeof cls);
+      if (!picker || strcasecmp(cls, DATETIMEPICK_CLASS) != 0) continue;
+      ::SendMessage(picker, DTM_SETFORMAT, 0, reinterpret_cast<LPARAM>(f.format));
+      applied.push_back(&f);
     }
     for (const CutText& cut : CutTexts(dialog)) {
       const AllowedCut* allowance = nullptr;
@@ -221,6 +241,10 @@ inline std::string CutTextsReport(std::initializer_list<DialogTemplate> template
     if (std::find(used.begin(), used.end(), &a) == used.end())
       report += "allowed cut of template " + std::to_string(a.templateId) + ", control " + std::to_string(a.control) +
                 (a.text ? " \"" + platform::GbkToUtf8(a.text) + "\"" : std::string()) + " matches no cut text\n";
+  for (const PickerFormat& f : formats)
+    if (std::find(applied.begin(), applied.end(), &f) == applied.end())
+      report += "picker format of template " + std::to_string(f.templateId) + ", control " + std::to_string(f.control) +
+                " matches no date picker\n";
   return report;
 }
 
