@@ -7,8 +7,11 @@
 
 #include "platform/idtable.h"
 #include "quotation/datalink/QuotePackets.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/shell/PageViews.h"
+#include "quotation/views/ViewCutPage.h"
 
 IMPLEMENT_DYNCREATE(CTableBaseWndDetail, CTableBaseWnd)
 
@@ -183,6 +186,30 @@ void CTableBaseWndDetail::DemonstrateBookDetail(CQVGridTable* grid) {
   }
 }
 
+// QUOTATION_DETAIL_CHANGE=<code>: once the first table of the detail page
+// shows its rows the page is given that instrument as a refresh (the low
+// word of the flags set), as a page that shows another instrument asks it;
+// the table's data of the new instrument follow in the trace, and the
+// program's screenshot waits for them.
+void CTableBaseWndDetail::DemonstrateInstrumentChange(CQVGridTable* grid) {
+  static int step = 0;
+  const char* code = getenv("QUOTATION_DETAIL_CHANGE");
+  StockUserInfo* shown = grid ? grid->GetCurrentStock() : nullptr;
+  if (!code || !shown || grid->GetRowCount() <= grid->GetFixedRowCount()) return;
+  if (step == 0 && shown->GetCode() != code) {
+    StockUserInfo* next = FindStockAnyMarket(code, 0, FindFlag::Code);
+    CViewCutPage* page = GetHostPage();
+    if (!next || !page) return;
+    step = 1;
+    printf("Quotation: the detail page is given %s with the refresh flag\n", code);
+    fflush(stdout);
+    page->ChangeStock(next, 1, nullptr);
+  } else if (step == 1 && shown->GetCode() == code) {
+    step = 2;
+    qshell::NotifyDetailShown();
+  }
+}
+
 int CTableBaseWndDetail::OnAnswerData(const void* notification) {
   CQVGridTable* grid = GetGridTable();
   // What the grid shows: its rows and, for a paged grid, its pages and the
@@ -204,5 +231,7 @@ int CTableBaseWndDetail::OnAnswerData(const void* notification) {
          bytes ? (bytes[0] | bytes[1] << 8) : 0, grid->GetRowCount() - grid->GetFixedRowCount());
   fflush(stdout);
   DemonstrateBookDetail(grid);
+  // (the book's turn may have replaced the grid)
+  if (grid == GetGridTable()) DemonstrateInstrumentChange(grid);
   return taken;
 }

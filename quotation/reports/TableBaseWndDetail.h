@@ -43,4 +43,5 @@ class CTableBaseWndDetail : public CTableBaseWnd {
 
  private:
   void DemonstrateBookDetail(CQVGridTable* grid);
+  void DemonstrateInstrumentChange(CQVGridTable* grid);
 };

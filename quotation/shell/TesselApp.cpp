@@ -989,7 +989,7 @@ BOOL CTesselApp::InitInstance() {
   if (const char* answers = getenv("QUOTATION_RIGHT_ANSWERS")) m_rightAnswersWaited = atoi(answers);
   // The detail page's demonstration runs on the detail's answers, often
   // before the page commands: the screenshot waits for it from the start.
-  m_detailAwaited = getenv("QUOTATION_DETAIL_BOOK") != nullptr;
+  m_detailAwaited = getenv("QUOTATION_DETAIL_BOOK") || getenv("QUOTATION_DETAIL_CHANGE");
   qshell::SetDetailShownHook([this] {
     if (!m_detailAwaited) return;
     m_detailAwaited = false;

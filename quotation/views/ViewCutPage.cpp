@@ -218,6 +218,19 @@ void CViewCutPage::Redraw(int, int) {
   invalidate(m_pPageBox.get());
 }
 
+void CViewCutPage::Relayout(int a, int b, int c, int d, int e) {
+  CWnd* table = m_pTableWnd ? m_pTableWnd->TableWindow() : nullptr;
+  if (activePane || !table || !::IsWindow(table->GetSafeHwnd())) {
+    CQVBaseView::Relayout(a, b, c, d, e);
+    return;
+  }
+  if (!table->IsWindowEnabled()) table->EnableWindow(TRUE);
+  m_pTableWnd->SetHostPage(this);
+  if (!(table->GetStyle() & WS_VISIBLE)) table->ShowWindow(SW_SHOW);
+  LayoutPanes(CRect());
+  m_pTableWnd->RefreshRows();
+}
+
 void CViewCutPage::ApplyRequest() {
   // The view services make (or take again) the panes of the request's kind
   // for its instrument; a report page and the right-hand view keep what

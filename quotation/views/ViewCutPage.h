@@ -870,6 +870,11 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // units); without one a report page's table window is moved there when
   // its right or bottom edge differs. The tool bar is placed again.
   void LayoutPanes(CRect rect);
+  // The page's re-layout after it was given a request (or a zoom): a page
+  // without an active pane whose table window is a window enables and shows
+  // that window, hands it this page, lays itself out and has the table ask
+  // the data of all its rows again; any other page keeps the view's own.
+  void Relayout(int a, int b, int c, int d, int e) override;
   // The wheel (flags may carry 0xF000 when passed on); 1 when passed on.
   // Over another page, or over a table of the right-hand view, it goes
   // there; the right-hand view passes it to its linked page; trend pages

@@ -73,6 +73,11 @@ void CViewDetail::PlaceTable() {
   if (now != area) table->MoveWindow(&area);
 }
 
+void CViewDetail::Relayout(int a, int b, int c, int d, int e) {
+  CViewCutPage::Relayout(a, b, c, d, e);
+  PlaceTable();
+}
+
 void CViewDetail::SetWizardLookup(std::function<CString()> text, std::function<StockUserInfo*(const CString&)> find) {
   wizardlookup::Set(std::move(text), std::move(find));
 }
@@ -88,7 +93,7 @@ int CViewDetail::ChangeStock(const StockUserInfo* stock, uint32_t flags, const s
   PlaceTable();
   UpdateCaption();
   // a refresh asks all the rows again
-  if (LOWORD(flags) && m_pTableWnd->TableWindow()) m_pTableWnd->TableWindow()->Invalidate(FALSE);
+  if (LOWORD(flags)) m_pTableWnd->RefreshRows();
   return 1;
 }
 

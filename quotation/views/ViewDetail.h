@@ -31,6 +31,9 @@ class CViewDetail : public CViewCutPage {
   void UpdateCaption();
   // The detail window over the drawing area, below the caption.
   void PlaceTable();
+  // The page's re-layout (its table shown and asking all its rows), the
+  // table kept below the caption.
+  void Relayout(int a, int b, int c, int d, int e) override;
 
   // A detail page while its window is a window.
   bool IsReportPage() const override;

@@ -24,6 +24,11 @@ bool CViewReportAnalysis::CreateSideBar() {
   return true;
 }
 
+void CViewReportAnalysis::Relayout(int a, int b, int c, int d, int e) {
+  CViewCutPage::Relayout(a, b, c, d, e);
+  PlaceTable();
+}
+
 void CViewReportAnalysis::PlaceTable() {
   if (!IsReportPage()) return;
   CRect area;

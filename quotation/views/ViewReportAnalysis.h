@@ -62,6 +62,9 @@ class CViewReportAnalysis : public CViewCutPage {
   // The table window over the drawing area, below the caption (a table
   // lays itself over its parent's whole client).
   void PlaceTable();
+  // The page's re-layout (its table shown and asking all its rows), the
+  // table kept below the caption.
+  void Relayout(int a, int b, int c, int d, int e) override;
 
  protected:
   // The table covers the page: the page draws nothing of its own.

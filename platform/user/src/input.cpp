@@ -843,9 +843,13 @@ HICON makeStockIcon(int id, bool cursor) {
         if (in) c = fill;
         bool mark =
             std::abs(cx) <= sz / 16 && ((y >= sz / 4 && y < sz * 5 / 8) || (y >= sz * 11 / 16 && y < sz * 13 / 16));
-        if (id == 32514) {
-          // a question mark of 5 x 8 cells over the middle
-          static const char* const glyph[8] = {".###.", "#...#", "....#", "...#.", "..#..", "..#..", ".....", "..#.."};
+        if (id == 32514 || id == 32516) {
+          // a question mark or a small letter i of 5 x 8 cells over the middle
+          static const char* const question[8] = {".###.", "#...#", "....#", "...#.",
+                                                  "..#..", "..#..", ".....", "..#.."};
+          static const char* const letterI[8] = {"..#..", ".....", ".##..", "..#..",
+                                                 "..#..", "..#..", "..#..", ".###."};
+          const char* const* glyph = id == 32514 ? question : letterI;
           const int cell = std::max(1, sz / 16), gx = x - (sz - 5 * cell) / 2, gy = y - sz / 4;
           mark = gx >= 0 && gx < 5 * cell && gy >= 0 && gy < 8 * cell && glyph[gy / cell][gx / cell] == '#';
         }

@@ -433,32 +433,49 @@ TEST_F(InputTest, XorRubberBandTwiceRestoresThePicture) {
 }
 
 // The stock icons of the message boxes carry their own marks: the
-// question icon a question mark, the information icon an upright bar.
-TEST_F(InputTest, TheQuestionIconShowsAQuestionMark) {
+// question icon a question mark, the information icon a letter i.
+// Whether the pixel in the middle of a cell of the 5 x 8 cells over the
+// icon is the mark's.
+bool StockIconMarkAt(LPCSTR id, int col, int row) {
   const int sz = GetSystemMetrics(SM_CXICON) > 0 ? GetSystemMetrics(SM_CXICON) : 32;
   const int cell = std::max(1, sz / 16);
-  // the pixel in the middle of a cell of the 5 x 8 cells over the icon
-  auto markAt = [&](LPCSTR id, int col, int row) {
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, sz, sz);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    RECT all{0, 0, sz, sz};
-    FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
-    EXPECT_TRUE(DrawIcon(dc, 0, 0, LoadIcon(nullptr, id)));
-    const COLORREF pixel = GetPixel(dc, (sz - 5 * cell) / 2 + col * cell + cell / 2, sz / 4 + row * cell + cell / 2);
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-    return pixel == RGB(255, 255, 255);
-  };
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, sz, sz);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT all{0, 0, sz, sz};
+  FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+  EXPECT_TRUE(DrawIcon(dc, 0, 0, LoadIcon(nullptr, id)));
+  const COLORREF pixel = GetPixel(dc, (sz - 5 * cell) / 2 + col * cell + cell / 2, sz / 4 + row * cell + cell / 2);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return pixel == RGB(255, 255, 255);
+}
+
+TEST_F(InputTest, TheQuestionIconShowsAQuestionMark) {
+  auto markAt = StockIconMarkAt;
   EXPECT_TRUE(markAt(IDI_QUESTION, 4, 1)) << "the hook's right side";
   EXPECT_TRUE(markAt(IDI_QUESTION, 3, 3));
   EXPECT_FALSE(markAt(IDI_QUESTION, 2, 1)) << "no upright bar under the hook";
   EXPECT_TRUE(markAt(IDI_QUESTION, 2, 7)) << "the dot";
   EXPECT_FALSE(markAt(IDI_INFORMATION, 4, 1));
-  EXPECT_TRUE(markAt(IDI_INFORMATION, 2, 1));
+}
+
+// The information icon (MB_ICONINFORMATION) shows an i: its dot on top,
+// apart from the stem under it, where an exclamation mark has its dot at
+// the foot.
+TEST_F(InputTest, TheInformationIconShowsALetterI) {
+  const struct {
+    int col, row;
+    bool mark;
+    const char* what;
+  } cells[] = {{2, 0, true, "the dot on top"},   {2, 1, false, "the gap under the dot"},
+               {2, 4, true, "the stem"},         {2, 6, true, "the stem down to the foot"},
+               {1, 7, true, "the foot's serif"}, {3, 7, true, "the foot's serif"},
+               {4, 1, false, "no hook"}};
+  for (const auto& c : cells) EXPECT_EQ(c.mark, StockIconMarkAt(IDI_INFORMATION, c.col, c.row)) << c.what;
 }
 
 }  // namespace

@@ -271,9 +271,25 @@ TEST_F(TechPaneTest, BarWidthLevelsAndTheSameInstrument) {
   Make(GoldType, "AU9999");
   EXPECT_EQ(7, pane->BarWidthLevel()) << "a new instrument starts at the default level";
   Answer(RisingDays(60));
-  for (int i = 0; i < 20; ++i) pane->HandleCommand(VK_UP, 0, 0);
+  // fewer bars than a page: every step widens (Up) or narrows (Down) the
+  // bars up to the last level and down to level 1; while the page holds
+  // them all they are drawn from the left
+  CDrawTechKLine* price = pane->GetMainFigure();
+  ASSERT_LT(60, price->ShownCount());
+  float pitch = price->Pitch();
+  for (int i = 0; i < 20; ++i) {
+    pane->HandleCommand(VK_UP, 0, 0);
+    if (i < 9) EXPECT_GT(price->Pitch(), pitch) << "Up " << i;
+    pitch = price->Pitch();
+    if (price->ShownCount() >= 60) EXPECT_EQ(0, price->FirstShown()) << i;
+  }
   EXPECT_EQ(16, pane->BarWidthLevel()) << "no level above 16";
-  for (int i = 0; i < 20; ++i) pane->HandleCommand(VK_DOWN, 0, 0);
+  for (int i = 0; i < 20; ++i) {
+    pane->HandleCommand(VK_DOWN, 0, 0);
+    if (i < 15) EXPECT_LT(price->Pitch(), pitch) << "Down " << i;
+    pitch = price->Pitch();
+    if (price->ShownCount() >= 60) EXPECT_EQ(0, price->FirstShown()) << i;
+  }
   EXPECT_EQ(1, pane->BarWidthLevel()) << "60 bars do not fill a page: no fit-all";
   EXPECT_EQ(pane->GetMainFigure()->Pitch(), pane->FindFigureByName("VOL")->Pitch());
   EXPECT_EQ(0, pane->ChangeBarWidth(-1, true)) << "forced, still refused";

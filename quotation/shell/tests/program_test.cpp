@@ -4635,6 +4635,27 @@ TEST_F(ProgramTest, FOneInTheMarketQuoteTableShowsTheTickDetailOfItsInstrument) 
   EXPECT_NE(std::string::npos, log.find("REQ 0x0601 28")) << log;
 }
 
+// The detail page given another instrument with the refresh flag (as a page
+// that shows another instrument asks it) shows that instrument's ticks from
+// the server, named by its caption.
+TEST_F(ProgramTest, TheDetailPageGivenAnotherInstrumentToRefreshShowsItsTicksFromTheServer) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_TABLE_KEY=112",
+                                        "QUOTATION_DETAIL_CHANGE=AG9999"});
+  EXPECT_EQ(0, status) << out;
+  const size_t given = out.find("Quotation: the detail page is given AG9999 with the refresh flag\n");
+  ASSERT_NE(std::string::npos, given) << out;
+  const std::string taken = "Quotation: the detail page's CGridTrendDetail of AG9999 took answer 0x0601, ";
+  const size_t shown = out.find(taken, given);
+  ASSERT_NE(std::string::npos, shown) << out.substr(given);
+  EXPECT_GT(atoi(out.c_str() + shown + taken.size()), 0) << out.substr(shown, 120);
+  const std::string caption = "Quotation: the detail page's caption reads \"";
+  const size_t named = out.find(caption, given);
+  ASSERT_NE(std::string::npos, named) << out.substr(given);
+  EXPECT_NE(std::string::npos, out.substr(named, out.find('\n', named) - named).find("[AG9999]-"))
+      << out.substr(named, 200);
+}
+
 // On the Shanghai A shares the server serves on request, F1 in the market
 // quote table opens the detail page of a share; it turns to the buy and sell
 // detail, which shows the server's order-book snapshots, and its 选择日期

@@ -110,9 +110,10 @@ TEST_F(ReportAnalysisViewTest, TheTableFillsThePageUnderTheCaptionAndTakesItsCom
   EXPECT_EQ(table, page->AnalysisTable());
 
   // the table lies below the caption and reaches the page's bottom, also
-  // after the page's layout and a new size
+  // after the page's layout, a new size and the page's re-layout
   page->LayoutPanes(CRect(0, 0, 0, 0));
   page->MoveWindow(0, 0, 500, 300);
+  page->Relayout(0, 0, 0, 0, -1);
   CRect bar, shown, client;
   caption->GetWindowRect(&bar);
   table->GetWindowRect(&shown);

@@ -79,6 +79,8 @@ class FakeTable : public CWnd, public PageTableWindow {
     notes.push_back(note);
     return 1;
   }
+  void RefreshRows() override { ++refreshes; }
+  int refreshes = 0;
   std::string madeAs;
   KeyGrid grid;
   CViewCutPage* host = nullptr;
@@ -740,6 +742,74 @@ TEST_F(ReportViewTest, TheDetailPageTakesATypedCodeAndTheShortcutsOfItsGrid) {
   typed = "AUTD";
   EXPECT_EQ(1, page->OnForwardedKey(4096, &gold));
   CViewDetail::SetWizardLookup(nullptr, nullptr);
+  page->DestroyWindow();
+}
+
+// The detail page's instrument change told to refresh (the low word of its
+// flags) has the table ask all its rows again, besides loading the
+// instrument; the page's re-layout shows a disabled or hidden table again,
+// hands it the page, lays it over the page and asks all its rows; a page
+// with an active pane keeps the view's own re-layout.
+TEST_F(ReportViewTest, TheDetailPagesRefreshingChangeAndThePagesRelayoutAskAllTheTablesRows) {
+  InstallPageTableMaker([this](const char* className) -> PageTableWindow* {
+    auto* table = new FakeTable(className ? className : "(plain)");
+    tables.push_back(table);
+    return table;
+  });
+  pagetest::PageFrame frame;
+  auto* page = new CViewDetail;
+  page->SetAutoDelete(true);
+  ASSERT_TRUE(page->CreateView(&frame, CRect(0, 0, 400, 300), 1));
+  frame.state.currentPage = page;
+  page->OnInitialUpdate();
+  ASSERT_TRUE(page->Caption() && page->Caption()->IsValid());
+  StockUserInfo gold, silver;
+  SetFixedText(gold.codeInfo.code, sizeof gold.codeInfo.code, "AUTD");
+  SetFixedText(silver.codeInfo.code, sizeof silver.codeInfo.code, "AGTD");
+  DisplayRequest ticks;
+  ticks.kind = 97;
+  ticks.code = gold.codeInfo;
+  ASSERT_EQ(1, page->ShowRequest(&ticks, true, true, 0, false));
+  FakeTable* table = tables.back();
+  const struct {
+    uint32_t flags;
+    int refreshes;
+  } changes[] = {{0, 0}, {1, 1}, {0x10000, 0}, {0x10002, 1}};
+  for (const auto& c : changes) {
+    table->refreshes = 0;
+    const size_t loads = table->loaded.size();
+    EXPECT_EQ(1, page->ChangeStock(c.flags & 1 ? &silver : &gold, c.flags, nullptr)) << c.flags;
+    ASSERT_EQ(loads + 1, table->loaded.size()) << c.flags;
+    EXPECT_TRUE(table->refreshed.back()) << "the instrument's rows are asked as it loads";
+    EXPECT_EQ(c.refreshes, table->refreshes) << "flags 0x" << std::hex << c.flags;
+  }
+
+  table->EnableWindow(FALSE);
+  table->ShowWindow(SW_HIDE);
+  table->MoveWindow(0, 0, 10, 10);
+  table->host = nullptr;
+  table->refreshes = 0;
+  page->Relayout(0, 0, 0, 0, -1);
+  EXPECT_TRUE(table->IsWindowEnabled());
+  EXPECT_TRUE(table->GetStyle() & WS_VISIBLE);
+  EXPECT_EQ(page, table->host);
+  EXPECT_EQ(1, table->refreshes);
+  // over the page below its caption
+  CRect area, client, bar;
+  table->GetWindowRect(&area);
+  page->ScreenToClient(&area);
+  page->GetClientRect(&client);
+  page->Caption()->GetWindowRect(&bar);
+  page->ScreenToClient(&bar);
+  EXPECT_EQ(CRect(0, bar.bottom, client.right, client.bottom), area);
+
+  CQVBase pane;
+  page->activePane = &pane;
+  const int relayouts = page->relayouts;
+  page->Relayout(0, 0, 0, 0, -1);
+  EXPECT_EQ(relayouts + 1, page->relayouts);
+  EXPECT_EQ(1, table->refreshes);
+  page->activePane = nullptr;
   page->DestroyWindow();
 }
 
