@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/grid/TableAnswers.h"
 
 IMPLEMENT_DYNCREATE(CQVGridTable, CQVGridCtrl)
 
@@ -25,11 +26,18 @@ END_MESSAGE_MAP()
 namespace {
 constexpr UINT kTableCursors[] = {28542, 28543, 28545};
 HCURSOR g_tableCursors[3] = {};
+
+// Every table there is, in the order they were made (main thread only).
+std::vector<CQVGridTable*>& LiveTables() {
+  static std::vector<CQVGridTable*> tables;
+  return tables;
+}
 }  // namespace
 
 HCURSOR CQVGridTable::GetTableCursor(int index) { return index >= 0 && index < 3 ? g_tableCursors[index] : nullptr; }
 
 CQVGridTable::CQVGridTable() {
+  LiveTables().push_back(this);
   m_mapColumnIndex.InitHashTable(17);
   if (!g_tableCursors[0])
     for (int i = 0; i < 3; ++i)
@@ -38,11 +46,26 @@ CQVGridTable::CQVGridTable() {
 }
 
 CQVGridTable::~CQVGridTable() {
+  std::vector<CQVGridTable*>& tables = LiveTables();
+  tables.erase(std::remove(tables.begin(), tables.end(), this), tables.end());
   ClearRowStocks();
   DeleteColumns(-1, -1);
   // The grid's header cells point at the items deleted above.
   for (int col = 0; col < m_nColCount; ++col)
     if (CGridCell* cell = GetCell(0, col)) cell->data = 0;
+}
+
+std::vector<CodeInfo> CQVGridTable::CollectShownStocks() {
+  std::vector<CodeInfo> stocks;
+  for (CQVGridTable* table : LiveTables())
+    for (int row = table->m_nFixedRowCount; row < table->m_nRowCount; ++row) {
+      StockUserInfo* stock = table->GetRowStock(row);
+      if (!stock || !stock->codeInfo.type || !stock->codeInfo.code[0]) continue;
+      const CodeInfo& code = stock->codeInfo;
+      if (std::none_of(stocks.begin(), stocks.end(), [&](const CodeInfo& held) { return IsSameCode(held, code); }))
+        stocks.push_back(code);
+    }
+  return stocks;
 }
 
 void CQVGridTable::ApplyPendingRows() {

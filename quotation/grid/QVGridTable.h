@@ -101,6 +101,11 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc, public StockList
  public:
   CQVGridTable();
   ~CQVGridTable() override;
+  // The instruments of the rows of every table there is, each once, the
+  // tables in the order they were made: the session has one subscription
+  // of pushes, so each one carries them all and no table's rows stop
+  // following the pushes when another table subscribes.
+  static std::vector<CodeInfo> CollectShownStocks();
   // The cursors shared by every table, loaded by the first one: 0 a row
   // being dragged, 1 no place to drop it, 2 the hand; null outside 0..2.
   static HCURSOR GetTableCursor(int index);

@@ -400,12 +400,11 @@ void CQVGridTable::OnSortedAnswer(const BYTE* records, size_t length, int count)
   ++m_nSortedPagesShown;
   FitColumnsToWidth();
   Refresh();
-  // The server chose the page's rows: their pushes are subscribed anew by
-  // an empty batch that carries only them.
+  // The server chose the page's rows: the pushes are subscribed anew by an
+  // empty batch that carries them with the rows of every other table, which
+  // the new subscription would otherwise leave without pushes.
   if (IsSortKeyStale()) {
-    std::vector<CodeInfo> shown;
-    for (int at = m_nFixedRowCount; at < m_nRowCount; ++at)
-      if (StockUserInfo* stock = GetRowStock(at)) shown.push_back(stock->codeInfo);
+    const std::vector<CodeInfo> shown = CollectShownStocks();
     if (!shown.empty()) GetQuoteRequests().PostPushStocks(0, shown, kPushRenewalOption);
   }
 }

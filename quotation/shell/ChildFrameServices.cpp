@@ -79,7 +79,7 @@ class ChildFrameServices : public FrameServiceHost {
     } record = {text.GetString(), 18, 0};
     ExpressRequest request;
     request.Init(0x910);
-    request.m_pFirst = &record;
+    request.m_pSecond = &record;  // the request's data: the text and its kind
     CallOpenExpress(0, &request);
   }
   void Reload(int code) override {

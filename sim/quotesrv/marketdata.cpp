@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -417,7 +418,7 @@ void MarketData::AddWalked(const Seedling* seeds, size_t count, uint32_t seed) {
   Generator g{seed};
   for (size_t k = 0; k < count; ++k) {
     const Seedling& s = seeds[k];
-    if (Find(s.code)) continue;  // a folder's instrument of that code keeps its place
+    if (Find(s.codeType, s.code)) continue;  // a folder's instrument of that code keeps its place
     Instrument in;
     in.codeType = s.codeType;
     in.code = s.code;
@@ -494,10 +495,12 @@ bool MarketData::Write(const std::string& folder, std::string& error) const {
   list << "# code type, code, name (GBK), previous close\n";
   for (auto& in : m_instruments) {
     list << in.codeType << ' ' << in.code << ' ' << in.name << ' ' << in.previousClose << '\n';
-    std::ofstream trend(folder + "/trend-" + in.code + ".txt");
+    const std::string files = FilesFolder(folder, in, m_instruments);
+    mkdir(files.c_str(), 0755);
+    std::ofstream trend(files + "trend-" + in.code + ".txt");
     trend << "# price volume, one line per minute\n";
     for (auto& t : in.trend) trend << t.price << ' ' << t.volume << '\n';
-    std::ofstream days(folder + "/day-" + in.code + ".txt");
+    std::ofstream days(files + "day-" + in.code + ".txt");
     days << "# date open high low close volume\n";
     for (auto& d : in.days)
       days << d.date << ' ' << d.open << ' ' << d.high << ' ' << d.low << ' ' << d.close << ' ' << d.volume << '\n';
@@ -527,14 +530,21 @@ bool MarketData::Read(const std::string& folder, std::string& error) {
       return false;
     }
     if (IsOlderGoldType(in.codeType, in.code)) in.codeType = GoldKind;
-    std::ifstream trend(folder + "/trend-" + in.code + ".txt");
+    // a folder written before the markets had folders of their own holds
+    // a second market's files with the first's
+    const std::string files = FilesFolder(folder, in, m_instruments);
+    auto open = [&](const std::string& name) {
+      std::ifstream own(files + name);
+      return own ? std::move(own) : std::ifstream(folder + "/" + name);
+    };
+    std::ifstream trend = open("trend-" + in.code + ".txt");
     while (std::getline(trend, line)) {
       if (line.empty() || line[0] == '#') continue;
       std::istringstream f(line);
       TrendPoint t{};
       if (f >> t.price >> t.volume) in.trend.push_back(t);
     }
-    std::ifstream days(folder + "/day-" + in.code + ".txt");
+    std::ifstream days = open("day-" + in.code + ".txt");
     while (std::getline(days, line)) {
       if (line.empty() || line[0] == '#') continue;
       std::istringstream f(line);
@@ -569,18 +579,37 @@ bool MarketData::Open(const std::string& folder, std::string& error) {
   return Read(folder, error);
 }
 
-const Instrument* MarketData::Find(const char code[6]) const {
-  std::string text = CodeText(code);
-  for (auto& in : m_instruments)
-    if (in.code == text) return &in;
-  return nullptr;
-}
-
 const Instrument* MarketData::Find(uint16_t codeType, const char code[6]) const {
   const std::string text = CodeText(code);
   for (auto& in : m_instruments)
     if (in.codeType == codeType && in.code == text) return &in;
   return nullptr;
+}
+
+const Instrument* MarketData::Lookup(uint16_t codeType, const char code[6]) const {
+  const std::string text = CodeText(code);
+  const Instrument* bourse = nullptr;
+  const Instrument* any = nullptr;
+  for (auto& in : m_instruments) {
+    if (in.code != text) continue;
+    if (in.codeType == codeType) return &in;
+    if (!bourse && (in.codeType & 0xFF00) == (codeType & 0xFF00)) bourse = &in;
+    if (!any) any = &in;
+  }
+  return bourse ? bourse : any;
+}
+
+std::string MarketData::FilesFolder(const std::string& folder, const Instrument& in,
+                                    const std::vector<Instrument>& listed) {
+  for (const Instrument& before : listed) {
+    if (&before == &in) break;
+    if (before.code == in.code && (before.codeType & 0xFF00) != (in.codeType & 0xFF00)) {
+      char market[8];
+      snprintf(market, sizeof market, "%04X", static_cast<unsigned>(in.codeType & 0xFF00));
+      return folder + "/" + market + "/";
+    }
+  }
+  return folder + "/";
 }
 
 }  // namespace quotesrv

@@ -139,11 +139,13 @@ class MarketData {
   // last close and their trend opens next to it.
   void AddStockMarket();
   void AddHongKong();
-  // The instrument of a code (six characters, trailing zeros ignored), or null.
-  const Instrument* Find(const char code[6]) const;
-  // The instrument of a code in the market of a code type, or null: two
-  // markets may list the same code.
+  // The instrument of a code (six characters, trailing zeros ignored) in the
+  // market of a code type, or null: two markets may list the same code.
   const Instrument* Find(uint16_t codeType, const char code[6]) const;
+  // The instrument a request's code entry names: the one of its code type,
+  // else of that type's bourse, else the first of the code (a request may
+  // carry a bourse's type or another kind's); null for an unknown code.
+  const Instrument* Lookup(uint16_t codeType, const char code[6]) const;
 
  private:
   void Generate();
@@ -169,6 +171,15 @@ class MarketData {
   void EndDaysBeforeToday();
   bool Write(const std::string& folder, std::string& error) const;
   bool Read(const std::string& folder, std::string& error);
+  // The folder of an instrument's trend and day files (ending in "/"): the
+  // data folder for the first market listing its code, and for another
+  // market listing the same code that market's own folder in it, named by
+  // its bourse in hexadecimal ("6200/"), so no two share their files (an
+  // older folder without it: the data folder's files serve it too).
+  // `listed` holds the instruments listed before it (and may hold it and
+  // those after it).
+  static std::string FilesFolder(const std::string& folder, const Instrument& in,
+                                 const std::vector<Instrument>& listed);
   std::vector<Instrument> m_instruments;
   uint64_t m_seed = 20260101;
   int m_today = 0;

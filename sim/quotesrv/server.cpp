@@ -283,9 +283,9 @@ Bytes RealTimeAnswer(const Bytes& request, const MarketData& market, int minutes
   memcpy(out.data(), request.data(), std::min<size_t>(HeadLength, request.size()));
   uint16_t count = 0;
   for (size_t at = HeadLength; at + 8 <= request.size(); at += 8) {
-    const Instrument* in = market.Find(reinterpret_cast<const char*>(request.data() + at + 2));
-    if (!in || (!IsOwnMarketClass(*in) && !IsRequestedMarket(*in)) || U16(request.data() + at) != in->codeType)
-      continue;
+    const Instrument* in =
+        market.Find(U16(request.data() + at), reinterpret_cast<const char*>(request.data() + at + 2));
+    if (!in || (!IsOwnMarketClass(*in) && !IsRequestedMarket(*in))) continue;
     Bytes item = RealTimeItem(*in, minutes);
     out.insert(out.end(), item.begin(), item.end());
     ++count;
@@ -429,8 +429,7 @@ Bytes SortedPageAnswer(const Bytes& request, const MarketData& market, int minut
     const size_t listed = U16(request.data() + 32);
     for (size_t k = 0; k < listed && HeadLength + 16 + 8 * k + 8 <= request.size(); ++k) {
       const uint8_t* code = request.data() + HeadLength + 16 + 8 * k;
-      const Instrument* in = market.Find(reinterpret_cast<const char*>(code + 2));
-      if (in && U16(code) == in->codeType) add(in);
+      add(market.Find(U16(code), reinterpret_cast<const char*>(code + 2)));
     }
   } else if (selection != 0x400) {
     for (const Instrument& in : market.Instruments()) {
@@ -1186,7 +1185,7 @@ static Bytes OrderBookAnswer(const Bytes& request, const Instrument& in, int min
 
 Bytes Server::AnswerRequest(const Bytes& request, int quoteMinutes, bool pushed) {
   uint16_t type = U16(request.data());
-  const Instrument* in = m_market.Find(reinterpret_cast<const char*>(request.data() + 10));
+  const Instrument* in = m_market.Lookup(U16(request.data() + 8), reinterpret_cast<const char*>(request.data() + 10));
   // today's minutes stand where the quote answers do: after the session's
   // pushes up to the last minute pushed
   if (in && IsTrendAnswerType(type)) return TrendAnswer(request, *in, quoteMinutes, m_config.today);
@@ -1299,7 +1298,8 @@ void Server::Subscribe(Connection* c, const Bytes& request, std::vector<Bytes>& 
   // the subscribed instruments follow the head as code entries; none means all
   std::vector<const Instrument*> chosen;
   for (size_t at = HeadLength; at + 8 <= request.size(); at += 8)
-    if (const Instrument* in = m_market.Find(reinterpret_cast<const char*>(request.data() + at + 2)))
+    if (const Instrument* in =
+            m_market.Lookup(U16(request.data() + at), reinterpret_cast<const char*>(request.data() + at + 2)))
       chosen.push_back(in);
   if (chosen.empty())
     for (auto& in : m_market.Instruments()) chosen.push_back(&in);

@@ -90,8 +90,8 @@ Bytes ReportAnswer(const Bytes& request, const MarketData& market, int minutes) 
     const size_t listed = U16(request.data() + 30);
     for (size_t k = 0; k < listed && 32 + 8 * k + 8 <= request.size(); ++k) {
       const uint8_t* code = request.data() + 32 + 8 * k;
-      const Instrument* in = market.Find(reinterpret_cast<const char*>(code + 2));
-      if (in && stock(*in) && U16(code) == in->codeType) chosen.push_back(in);
+      const Instrument* in = market.Find(U16(code), reinterpret_cast<const char*>(code + 2));
+      if (in && stock(*in)) chosen.push_back(in);
     }
   } else if (selection != 0x400) {
     for (const Instrument& in : market.Instruments()) {

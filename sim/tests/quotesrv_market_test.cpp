@@ -521,6 +521,45 @@ std::string CodeRequest(uint16_t type, const std::vector<std::pair<uint16_t, std
 }
 }  // namespace quotesrv_code_request
 
+// Two gold bourses of an edited folder list the same code, each with its
+// own files (the second market's in its folder "6200"): the trend, the day
+// history and the real-time answer take the instrument of the request's
+// code type, and each instrument its own market's files.
+TEST_F(QuoteServerMarket, AnswersTakeTheInstrumentOfTheRequestsMarketAndItsOwnFiles) {
+  ::mkdir(data_.c_str(), 0700);
+  ::mkdir((data_ + "/6200").c_str(), 0700);
+  WriteFile(data_ + "/instruments.txt", "24833 X1 spot 1000\n25089 X1 deferred 5000\n");
+  WriteFile(data_ + "/trend-X1.txt", "1001 5\n1002 6\n");
+  WriteFile(data_ + "/day-X1.txt", "20260618 990 1010 980 1000 50\n20260619 1000 1020 990 1000 60\n");
+  WriteFile(data_ + "/6200/trend-X1.txt", "5001 5\n5002 6\n");
+  WriteFile(data_ + "/6200/day-X1.txt", "20260619 4990 5010 4980 5000 70\n");
+  Start();
+  const struct {
+    uint16_t codeType;
+    size_t days;
+    int close;
+  } cases[] = {{0x6101, 2, 1000}, {0x6201, 1, 5000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codeType);
+    const std::vector<Day> days = ServedDays(c.codeType, "X1");
+    ASSERT_EQ(c.days, days.size());
+    EXPECT_EQ(c.close, days.back().close);
+    const std::string trend = Ask(0x0301, c.codeType, "X1");
+    ASSERT_GE(trend.size(), 48u);
+    EXPECT_EQ(c.close, I32(trend, 44)) << "the trend's previous close";
+  }
+  using quotesrv_code_request::CodeRequest;
+  std::string answer;
+  ASSERT_TRUE(SendAll(fd_, Frame(CodeRequest(0x0201, {{0x6201, "X1"}, {0x6101, "X1"}}))) &&
+              ReadQuoteFrame(fd_, 5000, &answer));
+  ASSERT_GE(answer.size(), 20u);
+  auto u16 = [](const std::string& b, size_t at) { return int(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); };
+  ASSERT_EQ(2, u16(answer, 16)) << "an item for each market's instrument";
+  const size_t item = (answer.size() - 20) / 2;
+  EXPECT_EQ(0x6201, u16(answer, 20));
+  EXPECT_EQ(0x6101, u16(answer, 20 + item));
+}
+
 // The foreign-exchange class record, in the real-time answer and in every
 // real-time push alike: open, high, low, last, then the bid one unit below
 // the last and the ask one above, never the day's volume.

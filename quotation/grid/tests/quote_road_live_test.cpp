@@ -28,6 +28,7 @@ namespace {
 commlink::CCommDataManager* g_manager = nullptr;
 commlink::QuoteSession* g_session = nullptr;
 CQVGridTable* g_table = nullptr;
+CQVGridTable* g_otherTable = nullptr;  // a second table of the frame, when there is one
 int g_ready = 0;
 int g_answers = 0;
 int g_pushes = 0;
@@ -58,9 +59,11 @@ LRESULT CALLBACK Frame(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
     } else if (g_table && type == 0x0A01) {
       ++g_pushes;
       g_table->OnCommNotify(4, data, static_cast<size_t>(notify->done));
+      if (g_otherTable) g_otherTable->OnCommNotify(4, data, static_cast<size_t>(notify->done));
     } else if (g_table && (type == 0x0201 || type == 0x0203)) {
       ++g_answers;
       g_table->OnCommNotify(4, data, static_cast<size_t>(notify->done));
+      if (g_otherTable) g_otherTable->OnCommNotify(4, data, static_cast<size_t>(notify->done));
     }
     return 1;
   }
@@ -181,7 +184,7 @@ class QuoteRoadLive : public ::testing::Test {
     ag->prevClose = 5320;
   }
   void TearDown() override {
-    g_table = nullptr;
+    g_table = g_otherTable = nullptr;
     server.Stop();
     manager.Shutdown();
     if (tableFrame) DestroyWindow(tableFrame);
@@ -319,6 +322,41 @@ TEST_F(QuoteRoadLive, TheRowsOfASortedPageAreSubscribedAndTakeTheServersPushes) 
   EXPECT_STREQ("AG9999", table->GetRowStock(2)->GetCode());
   EXPECT_EQ(table->GetItemText(1, table->FindColumnIndex(ColumnId::Name)), CString(au->GetName()));
   table->m_pDropTargetWnd = nullptr;
+}
+
+// Two tables sorted by the server, gold's and then silver's (which the
+// server does not push: it has no minute today). The session has one
+// subscription of pushes, so the one each sorted page renews carries the
+// rows of both tables, and the pushes after silver's page still fill the
+// gold table's row.
+TEST_F(QuoteRoadLive, TwoTablesSortedByTheServerBothKeepTheirRowsInThePushes) {
+  CQVGridTable* gold = MakeTable(true, false, {au});
+  CQVGridTable* silver = MakeTable(true, false, {ag});
+  g_table = gold;
+  g_otherTable = silver;
+  HostWindow goldPage, silverPage;
+  gold->m_pDropTargetWnd = &goldPage;
+  silver->m_pDropTargetWnd = &silverPage;
+  for (CQVGridTable* table : {gold, silver}) {
+    table->SetSettingKind(0x200);  // a block: the server sorts the listed codes
+    table->SetSortColumn(table->FindColumnIndex(ColumnId::Price), FALSE);
+    g_answers = 0;
+    table->RequestRealTimeData();
+    ASSERT_TRUE(Pump([] { return g_answers > 0; }, Deadline())) << Log();
+  }
+  ASSERT_EQ(requests.pushOptions, (std::vector<int>{0x402, 0x402})) << "each sorted page renewed the subscription";
+  // the three pushes of the subscription silver's page renewed (the earlier
+  // ones came before its answer) fill the gold row again
+  gold->SetItemText(1, gold->FindColumnIndex(ColumnId::Price), "");
+  const int before = g_pushes;
+  ASSERT_TRUE(Pump([&] { return g_pushes >= before + 3; }, Deadline())) << Log();
+  ExpectCells(gold, {{1, ColumnId::Price, "-38.9"}});
+  const std::string log = Log();
+  const size_t last = log.rfind("REQ 0x0A01 ");
+  ASSERT_NE(last, std::string::npos) << log;
+  EXPECT_EQ(last, log.rfind("REQ 0x0A01 36")) << "gold and silver: " << log;
+  EXPECT_GT(last, log.rfind("REQ 0x0203")) << log;
+  gold->m_pDropTargetWnd = silver->m_pDropTargetWnd = nullptr;
 }
 
 // A block's later page sorted by the server holds the positions after the

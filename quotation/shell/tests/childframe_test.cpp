@@ -1066,6 +1066,19 @@ TEST_F(ChildFrameTest, TheStartRequestOpensTheFormulaLibraryAndHandsItTheKeyboar
     EXPECT_EQ(o.window->GetSafeHwnd(), platform::ResolveAs<std::remove_pointer_t<HWND>>(position.window)) << o.typed;
     EXPECT_EQ(uint32_t(KeyboardPosition::RIGHT | KeyboardPosition::BOTTOM), position.flags) << o.typed;
   }
+  // A download's text (message code 3) reaches the library as the data of
+  // a 0x910 request: the record {text, 18, 0} in its second field, the
+  // first left empty.
+  auto textRequest = reinterpret_cast<int (*)(char*, bool*)>(GetProcAddress(probe, "ProbeTextRequest"));
+  ASSERT_TRUE(textRequest);
+  auto* child = dynamic_cast<CQVChildFrame*>(page);
+  ASSERT_NE(nullptr, child);
+  child->OnDownloadMessage(3, reinterpret_cast<LPARAM>("AU9999"));
+  char text[64] = {};
+  bool firstEmpty = false;
+  EXPECT_EQ(18, textRequest(text, &firstEmpty));
+  EXPECT_STREQ("AU9999", text);
+  EXPECT_TRUE(firstEmpty);
   ReleaseGlobalObjects();
   EXPECT_EQ(nullptr, GetFormulary());
 }

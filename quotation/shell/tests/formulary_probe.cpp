@@ -25,6 +25,11 @@ char g_title[64] = {};
 int g_wizards = 0;
 char g_typed[8] = {};
 KeyboardPosition g_position;
+// The last text request (0x910): the text and kind of its data record, and
+// whether its first field was empty.
+char g_textRequest[64] = {};
+int32_t g_textKind = -1;
+bool g_textFirstEmpty = false;
 }  // namespace
 
 PROBE_EXPORT intptr_t QelOpenCompile(intptr_t parent, intptr_t show, intptr_t mode) {
@@ -34,6 +39,18 @@ PROBE_EXPORT intptr_t QelOpenCompile(intptr_t parent, intptr_t show, intptr_t mo
 
 PROBE_EXPORT intptr_t QelOpenExpress(intptr_t code, intptr_t address) {
   const auto* request = reinterpret_cast<const qshell::FormulaRequestRecord*>(address);
+  if (code == 0 && request && request->code == 0x910) {
+    struct TextRecord {
+      const char* text;
+      int32_t kind;
+      int32_t value;
+    };
+    const auto* record = static_cast<const TextRecord*>(request->second);
+    strncpy(g_textRequest, record && record->text ? record->text : "", sizeof g_textRequest - 1);
+    g_textKind = record ? record->kind : -1;
+    g_textFirstEmpty = request->first == nullptr;
+    return 1;
+  }
   if (code == 0 && request) {
     g_request[0] = request->code, g_request[1] = request->values[0], g_request[2] = request->values[1];
     strncpy(g_title, request->first ? static_cast<const char*>(request->first) : "", sizeof g_title - 1);
@@ -77,4 +94,11 @@ PROBE_EXPORT int ProbeWizard(char* typed, KeyboardPosition* position) {
   memcpy(typed, g_typed, sizeof g_typed);
   *position = g_position;
   return g_wizards;
+}
+// The last text request: its text, the kind beside it (-1: no data record)
+// and whether its first field was empty.
+PROBE_EXPORT int ProbeTextRequest(char* text, bool* firstEmpty) {
+  memcpy(text, g_textRequest, sizeof g_textRequest);
+  *firstEmpty = g_textFirstEmpty;
+  return g_textKind;
 }

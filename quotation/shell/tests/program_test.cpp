@@ -5724,3 +5724,55 @@ TEST_F(WideScreenTest, TheWidePriceFigureAsksForAPageAndLaysTheDaysAtItsLevelsWi
   EXPECT_LE(x0 - left, pitch) << "from the left end: " << line;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
+
+// The server pushes the minutes from 200 on, ten a subscription, and ranks
+// the Shanghai A shares beside the gold market.
+class ProgramStocksPushTest : public ProgramTest {
+ protected:
+  std::vector<std::string> ServerOptions() const override {
+    return {"--stocks", "--trend-points", "200", "--pushes", "10"};
+  }
+};
+
+// Two tables the server sorts: the gold market's table sorted by 涨幅% and,
+// in a user page opened beside it, the ranking of the Shanghai A shares
+// (27293), sorted by its heading too; then the market quote page is brought
+// back to the front (65280). The session has one subscription of pushes:
+// from the ranking's first sorted page on, every subscription carries the
+// rows of both tables (16), so neither table's rows stop being pushed when
+// the other subscribes; each table takes the pushes while it is in front.
+TEST_F(ProgramStocksPushTest, TwoTablesSortedByTheServerBothKeepTheirRowsInThePushes) {
+  program_test_pages::PageBytes file = program_test_pages::OneViewPage(272, 320, 0x1101, "", "CViewReport");
+  ASSERT_TRUE(program_test_pages::WriteUserPage(bin_, platform::GbkToUtf8("[排名页面]\r\n描述=排名\r\n"),
+                                                platform::GbkToUtf8("排名页面"), file));
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_TABLE_SORT=10057",
+                    "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("排名页面"), "QUOTATION_PAGE_COMMANDS=27293,65280"});
+  EXPECT_EQ(0, status) << out;
+  const std::string subscribed = "Quotation: a sorted page of the market quote table subscribed the pushes of ";
+  // the gold table, sorted, followed the pushes of its rows
+  const size_t goldSorted = out.find(subscribed + "8 rows\n");
+  ASSERT_NE(std::string::npos, goldSorted) << out;
+  const size_t ranked = out.find("Quotation: the market quote table is ranked by 10057 ");
+  ASSERT_NE(std::string::npos, ranked) << out;
+  const std::string pushed = "Quotation: the market quote table changed by 0a01, ";
+  const size_t goldPushed = out.find(pushed, goldSorted);
+  EXPECT_LT(goldPushed, ranked) << out;
+  EXPECT_NE(0u, out.compare(goldPushed + pushed.size(), 3, "600")) << out.substr(goldPushed, 80);
+  // from the ranking on, every subscription holds both tables' rows
+  int renewed = 0;
+  for (size_t at = out.find(subscribed, ranked); at != std::string::npos; at = out.find(subscribed, at + 1), ++renewed)
+    EXPECT_EQ(subscribed + "16 rows", out.substr(at, out.find('\n', at) - at));
+  EXPECT_GE(renewed, 2) << "the ranking's pages: " << out.substr(ranked);
+  // and the ranking follows the pushes of its rows
+  EXPECT_NE(std::string::npos, out.find(pushed + "600", ranked)) << out.substr(ranked);
+  EXPECT_NE(std::string::npos,
+            out.find(platform::GbkToUtf8("after page command 65280 the page in front \"市场报价\""), ranked))
+      << out.substr(ranked);
+  // the server was asked for the pushes of both tables' rows last
+  const std::string log = ReadFile(dir_.File("quotesrv.log"));
+  const size_t last = log.rfind("REQ 0x0A01 ");
+  ASSERT_NE(std::string::npos, last) << log;
+  EXPECT_EQ(last, log.rfind("REQ 0x0A01 " + std::to_string(20 + 16 * 8) + "\n")) << log;
+}
