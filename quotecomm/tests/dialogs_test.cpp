@@ -401,16 +401,16 @@ namespace {
 // Three quote sites: one that answers at once, one whose login answer takes
 // over a second (the whole-second rating then reads it as slower than the
 // fastest; a limit of 20 ticks of at least 10 ms ends its test well before),
-// and a port where nothing listens.
+// and a port that refuses connections (held by the test, so no server of a
+// parallel run can take it and leave the login waiting).
 constexpr int kSlowLoginMs = 1500;
 struct SpeedTest : Dialogs {
   QuoteServer fast, slow;
-  int dead = 0;
+  testsupport::RefusingPort dead;
   void SetUp() override {
     Dialogs::SetUp();
     ASSERT_TRUE(fast.Start());
     ASSERT_TRUE(slow.Start({"--login-delay", std::to_string(kSlowLoginMs)}));
-    dead = testsupport::FreePort();
   }
   std::string Row(CListCtrl& list, int row, int column) { return std::string(list.GetItemText(row, column)); }
 };

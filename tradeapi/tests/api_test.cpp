@@ -372,7 +372,7 @@ TEST_F(Api, FailoverMovesThroughRowsAndBack) {
   Sim a, b;
   ASSERT_TRUE(b.Start());
   TempDir data;
-  int dead = FreePort();
+  RefusingPort dead;
   // Rows: A (live, used for the login), a dead port, B.
   ASSERT_TRUE(a.Start({}, data.Path()));
   WriteFile(data.File("8006.txt"), TableAnswer({a.Port(), dead, b.Port()}, a.Port()));

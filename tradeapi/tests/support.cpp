@@ -37,6 +37,22 @@ int FreePort() {
   return ntohs(sa.sin_port);
 }
 
+RefusingPort::RefusingPort() : m_socket(socket(AF_INET, SOCK_STREAM, 0)) {
+  sockaddr_in sa;
+  memset(&sa, 0, sizeof sa);
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sa.sin_port = 0;
+  socklen_t len = sizeof sa;
+  if (m_socket >= 0 && bind(m_socket, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0 &&
+      getsockname(m_socket, reinterpret_cast<sockaddr*>(&sa), &len) == 0)
+    m_port = ntohs(sa.sin_port);
+}
+
+RefusingPort::~RefusingPort() {
+  if (m_socket >= 0) close(m_socket);
+}
+
 bool WaitForPort(int port, int timeoutMs) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < end) {

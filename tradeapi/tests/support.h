@@ -32,6 +32,22 @@ class TempDir {
 
 // A TCP port on 127.0.0.1 that nothing listens on at the moment of asking.
 int FreePort();
+// A TCP port on 127.0.0.1 that refuses every connection for the object's
+// life: bound but not listening, so no other program (a test server of a
+// parallel run) can take it meanwhile, as it can a port FreePort named.
+class RefusingPort {
+ public:
+  RefusingPort();
+  ~RefusingPort();
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+  int Port() const { return m_port; }
+  operator int() const { return m_port; }
+
+ private:
+  int m_socket = -1;
+  int m_port = 0;
+};
 // Waits until something accepts connections on 127.0.0.1:port.
 bool WaitForPort(int port, int timeoutMs);
 bool WriteFile(const std::string& path, const std::string& text);

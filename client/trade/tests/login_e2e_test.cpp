@@ -352,7 +352,7 @@ TEST_F(LoginRoad, DirectModeSkipsAuthentication) {
 
   // The configured servers are unreachable: the login's message box.
   MessageBoxStandIn::Reset();
-  const int dead = FreePort();
+  const RefusingPort dead;
   r = Road(s, Info("1", DirectServerList(dead)), "u05");
   EXPECT_EQ(r.login, -1);
   EXPECT_EQ(r.loginRsp.rsp_code, "Local001");
