@@ -265,6 +265,30 @@ TEST_F(ExchangeTest, AnOrderAtTheAskMatchesAndMovesFundsAndPosition) {
   EXPECT_NE(info.pairs["htm_td_info"].find("Au(T+D)ˇ1ˇ0ˇ1ˇ0ˇ1ˇ0ˇ"), std::string::npos) << info.pairs["htm_td_info"];
 }
 
+// An order whose answer is lost on the way back (the connection closed
+// after the request was taken) stands at the exchange all the same, and its
+// customer's link hears of it and of its match.
+TEST_F(ExchangeTest, AnOrderWhoseAnswerIsLostIsStillBroadcast) {
+  std::map<std::string, Pairs> quotes;
+  const int mine = Link("demo01", &quotes);
+  const std::string ask = quotes["Au(T+D)"]["ask1"];
+  ASSERT_FALSE(ask.empty());
+  ASSERT_EQ(srv_.Cmd("fault close code=4041 n=1"), "OK fault close");
+  int fd = Dial(srv_.port());
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(SendAll(fd, TradeRequest("4041", std::to_string(++seq_), "demo01", Order("4041", "b", "0", ask, 1))));
+  bool closed = false;
+  EXPECT_EQ(ReadUntilClose(fd, 5000, &closed), "");
+  EXPECT_TRUE(closed);
+  ::close(fd);
+  std::vector<Pairs> got = ReadUntil(mine, "onRecvRtnDeferMatch");
+  ASSERT_GE(got.size(), 2u);
+  EXPECT_EQ(got[0]["ApiName"], "onRecvRtnDeferOrder");
+  EXPECT_EQ(got.back()["ApiName"], "onRecvRtnDeferMatch");
+  EXPECT_EQ(got.back()["localOrderNo"], got[0]["localOrderNo"]);
+  EXPECT_EQ(Field(srv_.Cmd("state demo01"), "matches"), "1");
+}
+
 // Silver is priced by the kilogram while its lots count grams: a lot of
 // Ag(T+D) at the ask holds 10 % of the price of one kilogram and pays 0.04 %
 // of it, its match's turnover is that price, and closing it again settles
