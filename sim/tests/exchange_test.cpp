@@ -163,6 +163,26 @@ TEST_F(ExchangeTest, LoginChecksThePasswordDigestAndTheVerificationCode) {
   EXPECT_EQ(Ask("8001", "demo01", {{"user_id", "demo01"}, {"user_pwd", Md5("demo1234")}}).code, "00000000");
 }
 
+// A login password change needs the old password and the next login takes
+// the new one only; the other customer keeps its own.
+TEST_F(ExchangeTest, TheNextLoginTakesTheChangedLoginPasswordOnly) {
+  auto login = [&](const char* user, const char* password) {
+    return Ask("8001", user, {{"user_id", user}, {"user_pwd", Md5(password)}}).code;
+  };
+  auto change = [&](const char* from, const char* to) {
+    return Ask("2022", "demo01",
+               {{"acct_no", "demo01"}, {"old_exch_pwd", Md5(from)}, {"exch_pwd", Md5(to)}, {"old_fund_pwd", ""}});
+  };
+  Reply refused = change("wrong1", "gold2580x");
+  EXPECT_EQ(refused.code, "HJ100101");
+  EXPECT_FALSE(refused.pairs["rsp_msg"].empty());
+  EXPECT_EQ(login("demo01", "demo1234"), "00000000") << "a refused change changes nothing";
+  EXPECT_EQ(change("demo1234", "gold2580x").code, "00000000");
+  EXPECT_EQ(login("demo01", "demo1234"), "HJ100101");
+  EXPECT_EQ(login("demo01", "gold2580x"), "00000000");
+  EXPECT_EQ(login("demo02", "demo5678"), "00000000");
+}
+
 TEST_F(ExchangeTest, AnOrderAtTheAskMatchesAndMovesFundsAndPosition) {
   std::map<std::string, Pairs> quotes;
   Pairs risk;
