@@ -472,10 +472,34 @@ void CPageQuery::ExportAllPages() {
     int outcome = -1;
     if (!SendPage(rsp, p, "分页查询", outcome)) return;
     if (outcome != 0) continue;
-    for (unsigned i = 0; i < rsp.alm_result.size(); ++i) rows.push_back(FormatRow(rsp.alm_result.GetValue(i)));
+    for (unsigned i = 0; i < rsp.alm_result.size(); ++i) {
+      const std::vector<std::string> cells = FormatRow(rsp.alm_result.GetValue(i));
+      const int number = (rsp.curr_page - 1) * rsp.paginal_num + static_cast<int>(i) + 1;
+      rows.push_back(CellsUnderColumns(cells, number));
+    }
   }
   const int pageSize = GetPageSize();
   WriteExport(rows, (pageSize > 0 ? pageSize : 0) * pages + 1);
+}
+
+std::vector<std::string> CPageQuery::CellsUnderColumns(const std::vector<std::string>& cells, int number) {
+  // The cells come in the order of the view columns; the sheet has the
+  // list's columns, which may hold the row number "num" too: each value
+  // goes under its own heading, as the list shows it.
+  std::vector<std::string> row;
+  const int columns = m_list.GetColumnCount();
+  for (int j = 0; j < columns; ++j) {
+    const std::string key = m_list.GetColumnKey(j).GetString();
+    std::string text;
+    if (key == "num") {
+      text = std::to_string(number);
+    } else {
+      for (size_t i = 0; i < m_viewColumns.size() && i < cells.size(); ++i)
+        if (m_viewColumns[i] == key) text = cells[i];
+    }
+    row.push_back(text);
+  }
+  return row;
 }
 
 void CPageQuery::WriteExport(std::vector<std::vector<std::string>> rows, int textRows) {

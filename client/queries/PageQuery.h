@@ -198,6 +198,9 @@ class CPageQuery : public CPageQueryBase {
   void ExportCurrentList();
   void ExportAllPages();
   void WriteExport(std::vector<std::vector<std::string>> rows, int textRows);
+  // An answer row's cells (in view order) as a row of the list's columns;
+  // `number` is its number across the pages.
+  std::vector<std::string> CellsUnderColumns(const std::vector<std::string>& cells, int number);
 
   std::string m_listName;
   int m_listId = 0;

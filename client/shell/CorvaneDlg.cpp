@@ -41,6 +41,7 @@
 #include "client/shell/ShellResource.h"
 #include "client/shell/ThreadStop.h"
 #include "client/trade/BroadcastRecords.h"
+#include "client/trade/DelayReqHandler.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
@@ -69,7 +70,9 @@ constexpr UINT kMsgForcedLogout = 3071;
 constexpr UINT_PTR kIdleTimer = 1001;
 constexpr UINT kIdleTimerMs = 60000;
 
-constexpr int kNotifyIds[] = {51, 53, 33, 72, 8, 62};
+// The long link's state (group 30) besides the notices of the layout.
+constexpr int kNotifyIds[] = {51, 53, 33, 72, 8, 62, 30};
+constexpr UINT kMsgLinkState = 3067;
 // Position statistics (group 62): a product's first one brings its box.
 constexpr UINT kMsgPositionStatistics = 3157;
 constexpr int kPositionBoxWidth = 157;
@@ -253,6 +256,7 @@ ON_MESSAGE(kMsgForcedLogout, OnForcedLogout)
 ON_MESSAGE(WM_HOTKEY, OnHotKey)
 ON_MESSAGE(kMsgDockWindow, OnDockWindow)
 ON_MESSAGE(kMsgPositionStatistics, OnPositionStatistics)
+ON_MESSAGE(kMsgLinkState, OnLinkState)
 ON_MESSAGE(kCommandDeliveryQtPlace, OnPlaceDeliveryQuotes)
 ON_MESSAGE(kMsgTabPopupShown, OnTabPopupShown)
 ON_MESSAGE(kMsgSettlementReport, OnSettlementReport)
@@ -301,6 +305,7 @@ BOOL CCorvaneDlg::OnInitDialog() {
   m_infoBar.ShowWindow(config.m_ShowFundInfo ? SW_SHOW : SW_HIDE);
 
   for (int id : kNotifyIds) CMsgNotifyMgr::Instance().Register(id, m_hWnd);
+  m_linkUp = CConnectStateMgr::Instance().IsConnected() == 1;
 
   WINDOWPLACEMENT placement{};
   placement.length = sizeof placement;
@@ -1145,6 +1150,20 @@ LRESULT CCorvaneDlg::OnHotKey(WPARAM id, LPARAM keys) {
     return 0;
   }
   ExportListToExcel(ListControlSource(*list), columnFile, "导出数据");
+  return 0;
+}
+
+LRESULT CCorvaneDlg::OnLinkState(WPARAM state, LPARAM) {
+  const bool up = LOWORD(state) == 1;
+  if (up && m_linkLost) {
+    // The broadcasts of what happened while the link was away (matches,
+    // cancellations) never come: the funds and holdings are asked again.
+    m_linkLost = false;
+    CMyLog::Instance().Log("CCorvaneDlg::OnLinkState", __LINE__, 1, 0, "%s", "长连接恢复，重新查询资金和持仓");
+    CDelayReqHandler::Instance().RequestAllQueries();
+  }
+  if (!up && m_linkUp) m_linkLost = true;
+  m_linkUp = up;
   return 0;
 }
 

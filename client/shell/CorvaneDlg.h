@@ -214,6 +214,9 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   // or a window, else 0.
   afx_msg LRESULT OnDockWindow(WPARAM record, LPARAM);
   afx_msg LRESULT OnPositionStatistics(WPARAM record, LPARAM);
+  // The long link's state: its return after a loss asks the customer's
+  // funds and holdings again.
+  afx_msg LRESULT OnLinkState(WPARAM state, LPARAM);
   afx_msg LRESULT OnPlaceDeliveryQuotes(WPARAM hideAfterFloating, LPARAM);
   // 3167: the market program hears that a tab pop-up was hidden (9994,
   // lParam not 0) or shown (9995), with that window's handle.
@@ -277,5 +280,9 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   std::atomic<int> m_idleLeft{0};
   bool m_lockPending = false;
   bool m_hotKeyRegistered = false;
+  // The long link as its last notice told it, and whether it was lost
+  // since it was last usable.
+  bool m_linkUp = false;
+  bool m_linkLost = false;
   bool m_ending = false;
 };

@@ -70,9 +70,10 @@ void CLockScreenDlg::OnOK() {
       return;
     }
     if (length < kMinPasswordLength || length > kMaxPasswordLength) {
-      CAppContext::Instance().ShowMessageBox(language.GetTipsText("PwdIsSixAndTen", "密码长度必须在6-16位之间！"),
-                                             TextOrDefault(language.GetLoginText("LoginFailTitle").GetString(), "提示"),
-                                             this, MB_OK | MB_ICONEXCLAMATION);
+      CAppContext::Instance().ShowMessageBox(
+          language.GetTipsText("PwdIsSixAndTen", "密码长度必须在6-16位之间！"),
+          TextOrDefault(std::string(language.GetLoginText("LoginFailTitle").GetString()), "提示"), this,
+          MB_OK | MB_ICONEXCLAMATION);
       return;
     }
     if (CTradeHandler::VerifyLoginPassword(password) != 0) {

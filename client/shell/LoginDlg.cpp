@@ -135,6 +135,14 @@ std::string CLoginDlg::ItemText(int id) {
   return std::string(text.GetString());
 }
 
+namespace {
+// The caption of the boxes of a failed attempt; a language file without it
+// (the key is missing, its text empty) gives the default, never no caption.
+std::string LoginFailTitle() {
+  return TextOrDefault(std::string(CLanguageMgr::Instance().GetLoginText("LoginFailTitle").GetString()), "登录失败");
+}
+}  // namespace
+
 int CLoginDlg::ShowBox(const std::string& text, const std::string& caption, bool owned, UINT type) {
   return CAppContext::Instance().ShowMessageBox(text, caption, owned ? this : nullptr, type);
 }
@@ -284,8 +292,7 @@ int CLoginDlg::InitTradeApiFromConfig(bool forLogin) {
   settings.is_log = forLogin ? "0" : "";
   RspHeader rsp;
   if (CTradeHandler::Instance().InitTradeApi(rsp, settings) != 0) {
-    ShowBox(rsp.rsp_msg, TextOrDefault(CLanguageMgr::Instance().GetLoginText("LoginFailTitle").GetString(), "登录失败"),
-            true, MB_OK | MB_ICONEXCLAMATION);
+    ShowBox(rsp.rsp_msg, LoginFailTitle(), true, MB_OK | MB_ICONEXCLAMATION);
     return -1;
   }
   return 0;
@@ -326,8 +333,8 @@ bool CLoginDlg::ValidateInput() {
     return false;
   }
   if (passwordLength < kPasswordMinLength || passwordLength > kPasswordMaxLength) {
-    ShowBox(language.GetTipsText("PwdIsSixAndTen", "密码长度必须在6-16位之间！"),
-            language.GetLoginText("LoginFailTitle").GetString(), true, MB_OK | MB_ICONEXCLAMATION);
+    ShowBox(language.GetTipsText("PwdIsSixAndTen", "密码长度必须在6-16位之间！"), LoginFailTitle(), true,
+            MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
   if (ItemText(IDC_LOGIN_CODE).empty()) {
@@ -360,8 +367,7 @@ int CLoginDlg::DoLogin() {
   info.Load(CConfigMgr::Instance().GetConfigIniPath(), kInfoSection);
   const bool authenticate = info.GetString("login_mode") != "1";
   if (InitTradeApiFromConfig(true) != 0) return -1;
-  const std::string failTitle =
-      TextOrDefault(CLanguageMgr::Instance().GetLoginText("LoginFailTitle").GetString(), "登录失败");
+  const std::string failTitle = LoginFailTitle();
   CTradeHandler& trade = CTradeHandler::Instance();
   if (authenticate) {
     ReqAuthenticate req;

@@ -163,6 +163,26 @@ TEST_F(ExchangeTest, LoginChecksThePasswordDigestAndTheVerificationCode) {
   EXPECT_EQ(Ask("8001", "demo01", {{"user_id", "demo01"}, {"user_pwd", Md5("demo1234")}}).code, "00000000");
 }
 
+// A login password change needs the old password and the next login takes
+// the new one only; the other customer keeps its own.
+TEST_F(ExchangeTest, TheNextLoginTakesTheChangedLoginPasswordOnly) {
+  auto login = [&](const char* user, const char* password) {
+    return Ask("8001", user, {{"user_id", user}, {"user_pwd", Md5(password)}}).code;
+  };
+  auto change = [&](const char* from, const char* to) {
+    return Ask("2022", "demo01",
+               {{"acct_no", "demo01"}, {"old_exch_pwd", Md5(from)}, {"exch_pwd", Md5(to)}, {"old_fund_pwd", ""}});
+  };
+  Reply refused = change("wrong1", "gold2580x");
+  EXPECT_EQ(refused.code, "HJ100101");
+  EXPECT_FALSE(refused.pairs["rsp_msg"].empty());
+  EXPECT_EQ(login("demo01", "demo1234"), "00000000") << "a refused change changes nothing";
+  EXPECT_EQ(change("demo1234", "gold2580x").code, "00000000");
+  EXPECT_EQ(login("demo01", "demo1234"), "HJ100101");
+  EXPECT_EQ(login("demo01", "gold2580x"), "00000000");
+  EXPECT_EQ(login("demo02", "demo5678"), "00000000");
+}
+
 TEST_F(ExchangeTest, AnOrderAtTheAskMatchesAndMovesFundsAndPosition) {
   std::map<std::string, Pairs> quotes;
   Pairs risk;
@@ -263,6 +283,30 @@ TEST_F(ExchangeTest, AnOrderAtTheAskMatchesAndMovesFundsAndPosition) {
   EXPECT_EQ(got.back()["volume"], "2");
   info = Ask("1020", "demo01", {{"acct_no", "demo01"}, {"qry_defer", "1"}});
   EXPECT_NE(info.pairs["htm_td_info"].find("Au(T+D)ˇ1ˇ0ˇ1ˇ0ˇ1ˇ0ˇ"), std::string::npos) << info.pairs["htm_td_info"];
+}
+
+// An order whose answer is lost on the way back (the connection closed
+// after the request was taken) stands at the exchange all the same, and its
+// customer's link hears of it and of its match.
+TEST_F(ExchangeTest, AnOrderWhoseAnswerIsLostIsStillBroadcast) {
+  std::map<std::string, Pairs> quotes;
+  const int mine = Link("demo01", &quotes);
+  const std::string ask = quotes["Au(T+D)"]["ask1"];
+  ASSERT_FALSE(ask.empty());
+  ASSERT_EQ(srv_.Cmd("fault close code=4041 n=1"), "OK fault close");
+  int fd = Dial(srv_.port());
+  ASSERT_GE(fd, 0);
+  ASSERT_TRUE(SendAll(fd, TradeRequest("4041", std::to_string(++seq_), "demo01", Order("4041", "b", "0", ask, 1))));
+  bool closed = false;
+  EXPECT_EQ(ReadUntilClose(fd, 5000, &closed), "");
+  EXPECT_TRUE(closed);
+  ::close(fd);
+  std::vector<Pairs> got = ReadUntil(mine, "onRecvRtnDeferMatch");
+  ASSERT_GE(got.size(), 2u);
+  EXPECT_EQ(got[0]["ApiName"], "onRecvRtnDeferOrder");
+  EXPECT_EQ(got.back()["ApiName"], "onRecvRtnDeferMatch");
+  EXPECT_EQ(got.back()["localOrderNo"], got[0]["localOrderNo"]);
+  EXPECT_EQ(Field(srv_.Cmd("state demo01"), "matches"), "1");
 }
 
 // Silver is priced by the kilogram while its lots count grams: a lot of

@@ -214,6 +214,7 @@ Exchange::Exchange(ExchangeConfig cfg) : cfg_(std::move(cfg)), market_(cfg_.seed
   for (const CustomerSetting& s : cfg_.customers) {
     Customer c;
     c.setting = s;
+    c.loginDigest = Md5Hex(s.password);
     c.balance = s.funds;
     c.storage = s.storage;
     for (const auto& kv : s.longs) {
@@ -273,7 +274,7 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   if (code == "8006" || code == "8001") {
     const std::string id = Get(req, "user_id");
     auto it = customers_.find(id);
-    if (it == customers_.end() || Lower(Get(req, "user_pwd")) != Md5Hex(it->second.setting.password)) {
+    if (it == customers_.end() || Lower(Get(req, "user_pwd")) != it->second.loginDigest) {
       *answer = Refusal(kBadLogin, "客户号或密码错误");
       return true;
     }
@@ -320,6 +321,20 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   }
   if (code == "4061") {
     *answer = Cancel(user, req, pushes);
+    return true;
+  }
+  // The login password travels in the exchange-password fields: a change
+  // needs the old one, and the next login takes the new one. The fund
+  // password is not kept here.
+  if (code == "2022" && loggedIn && customers_.count(user)) {
+    Customer& c = customers_[user];
+    const std::string old = Lower(Get(req, "old_exch_pwd")), fresh = Lower(Get(req, "exch_pwd"));
+    if (!old.empty() && old != c.loginDigest) {
+      *answer = Refusal(kBadLogin, "原密码错误");
+      return true;
+    }
+    if (!old.empty() && !fresh.empty()) c.loginDigest = fresh;
+    *answer = AnswerHead(kOk, "修改成功");
     return true;
   }
   if (code == "4074" && loggedIn) {

@@ -108,9 +108,10 @@ class Exchange {
   };
   struct Customer {
     CustomerSetting setting;
-    double balance = 0;  // money
-    double frozen = 0;   // held by working orders (margin or price, and fee)
-    double fees = 0;     // fees paid today
+    std::string loginDigest;  // of the login password, which 2022 changes
+    double balance = 0;       // money
+    double frozen = 0;        // held by working orders (margin or price, and fee)
+    double fees = 0;          // fees paid today
     std::map<std::string, Position> positions;
     std::map<std::string, long> storage, storageFroz;
     int logouts = 0;

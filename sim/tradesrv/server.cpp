@@ -632,6 +632,9 @@ void Server::ServeShort(std::shared_ptr<Conn> c, std::string frame) {
   if (stop_) return;
   if (hasFault && f.mode == "close") {
     ::shutdown(c->fd, SHUT_RDWR);
+    // The exchange has taken the request; only its answer is lost, so the
+    // broadcasts of what it did go out all the same.
+    Deliver(exchangePushes);
     return;
   }
   if (hasFault && f.mode == "short") {

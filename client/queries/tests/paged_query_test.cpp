@@ -227,12 +227,19 @@ TEST_F(PagedQueries, ExportingAllPagesAsksForEveryPageAndKeepsKeyColumnsAsText) 
   ASSERT_TRUE(ReadWorkbookFile(CExcelWriter::LastExportFile(), book, &error)) << error;
   platform::sheet::Worksheet& sheet = *book.SheetAt(1);
   EXPECT_EQ(sheet.Name(), "委托_申报查询") << "a sheet name cannot hold \"/\"";
+  EXPECT_EQ(sheet.Find(1, 1)->text, "序号");
   EXPECT_EQ(sheet.Find(1, 2)->text, "委托号");
-  // Nine answer rows in view order, from row 2.
-  EXPECT_EQ(sheet.Find(10, 1)->text, "000103");
-  EXPECT_EQ(sheet.Find(2, 3)->text, "385.505");
+  // Nine answer rows from row 2, each value under its own heading as the
+  // list shows it, the row number across the pages first.
+  EXPECT_EQ(sheet.Find(2, 1)->text, "1");
+  EXPECT_EQ(sheet.Find(2, 2)->text, "000101");
+  EXPECT_EQ(sheet.Find(2, 3)->text, "Au99.99");
+  EXPECT_EQ(sheet.Find(2, 4)->text, "385.505");
+  EXPECT_EQ(sheet.Find(2, 5)->text, "2024-01-05");
+  EXPECT_EQ(sheet.Find(10, 1)->text, "43");
+  EXPECT_EQ(sheet.Find(10, 2)->text, "000103");
   EXPECT_EQ(sheet.Find(2, 2)->style.numFormat, "@");  // the order number column
-  EXPECT_EQ(sheet.Find(2, 3)->style.numFormat, "");
+  EXPECT_EQ(sheet.Find(2, 4)->style.numFormat, "");
   (void)window;
 }
 

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
@@ -163,6 +165,65 @@ TEST_F(LoginDialog, ARefusedLoginShowsTheServersTextAndRenewsThePicture) {
       << "nothing of a refused login is remembered";
 }
 
+// Every message box the dialog asks for, text and caption.
+std::vector<std::pair<std::string, std::string>> g_boxes;
+int RecordBox(HWND, const char* text, const char* caption, UINT) {
+  g_boxes.emplace_back(text, caption);
+  return IDOK;
+}
+
+// An exchange that refuses the connection, and one that takes it and never
+// answers: the picture and the login fail with the reason told, nothing is
+// remembered, and once the exchange serves again the same window fetches a
+// picture and logs in.
+TEST_F(LoginDialog, AnExchangeThatRefusesOrNeverAnswersIsToldAndTheWindowLogsInOnceItServes) {
+  shelltest::Server exchange;
+  ASSERT_TRUE(exchange.Start(true));
+  exchange.Answer("K010", shelltest::DemoAnswer("K010"));
+  exchange.Answer("8001", shelltest::DemoAnswer("8001"));
+  CConfigMgr::Instance().m_Timeout = 1;
+  const struct {
+    const char* name;
+    const char* away;
+    const char* back;
+    const char* reason;
+  } cases[] = {{"refused", "refuse", "accept", "网络异常"},
+               {"never answered", "fault stall", "fault none", "服务器无响应"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    shelltest::ClientFolder folder(exchange.Address());
+    ASSERT_EQ(exchange.Cmd(c.away).substr(0, 2), "OK");
+    g_boxes.clear();
+    SetShellMessageBoxPresenter(&RecordBox);
+    const size_t loginsBefore = exchange.Requests("8001").size();
+    const int result = Run({[&](CLoginDlg&, HWND m) {
+                              // The first picture's failure is told.
+                              if (g_boxes.empty()) return false;
+                              TypeInto(m, IDC_LOGIN_ACCOUNT, "demo01");
+                              TypeInto(m, IDC_LOGIN_PASSWORD, kPassword);
+                              TypeInto(m, IDC_LOGIN_CODE, "8341");
+                              Click(FindControl(m, IDOK));
+                              return true;
+                            },
+                            [&](CLoginDlg& d, HWND m) {
+                              bool told = false;
+                              for (const auto& box : g_boxes)
+                                told = told || (box.first == c.reason && box.second == "登录失败");
+                              EXPECT_TRUE(told) << "the login's failure with its reason";
+                              EXPECT_EQ(g_boxes.front().first, std::string("获取验证码失败，失败信息：") + c.reason);
+                              EXPECT_TRUE(d.GetSerialNo().empty());
+                              EXPECT_TRUE(IsWindowEnabled(m));
+                              EXPECT_EQ(exchange.Cmd(c.back).substr(0, 2), "OK");
+                              Click(FindControl(m, IDC_LOGIN_REFRESH));
+                              return true;
+                            },
+                            [](CLoginDlg& d, HWND m) { return TypeAndLogin(d, m, "demo01", kPassword, "8341"); }});
+    SetShellMessageBoxPresenter(nullptr);
+    EXPECT_EQ(result, IDOK) << exchange.Log();
+    EXPECT_EQ(exchange.Requests("8001").size(), loginsBefore + 1) << "one login, once the exchange serves";
+  }
+}
+
 TEST_F(LoginDialog, TheInputCheckStopsBadInputBeforeAnythingIsSent) {
   shelltest::ClientFolder folder(m_server.Address());
   struct {
@@ -171,11 +232,12 @@ TEST_F(LoginDialog, TheInputCheckStopsBadInputBeforeAnythingIsSent) {
     const char* password;
     const char* code;
     const char* text;
+    const char* caption;
   } rows[] = {
-      {"no account", "", "demo1234", "8341", "请输入用户名！"},
-      {"no password", "demo01", "", "8341", "请输入密码！"},
-      {"five characters", "demo01", "12345", "8341", "密码长度必须在6-16位之间！"},
-      {"no code", "demo01", "demo1234", "", "请输入验证码"},
+      {"no account", "", "demo1234", "8341", "请输入用户名！", "提示"},
+      {"no password", "demo01", "", "8341", "请输入密码！", "提示"},
+      {"five characters", "demo01", "12345", "8341", "密码长度必须在6-16位之间！", "登录失败"},
+      {"no code", "demo01", "demo1234", "", "请输入验证码", "提示"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -184,6 +246,7 @@ TEST_F(LoginDialog, TheInputCheckStopsBadInputBeforeAnythingIsSent) {
                             [](CLoginDlg&, HWND m) { return Cancel(m); }});
     EXPECT_EQ(result, IDCANCEL);
     EXPECT_EQ(MessageBoxStandIn::LastText(), row.text);
+    EXPECT_EQ(MessageBoxStandIn::LastCaption(), row.caption);
     EXPECT_GE(MessageBoxStandIn::Count(), 1);
   }
   EXPECT_TRUE(m_server.Requests("8006").empty()) << m_server.Log();

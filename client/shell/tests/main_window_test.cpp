@@ -1933,12 +1933,18 @@ TEST_F(IdleLock, IdleMinutesLockKeysAndMovesRestartClicksDoNotAndOnlyTheLoginPas
                 EXPECT_FALSE(main.IsWindowVisible()) << "the client's windows hide behind the lock";
                 EXPECT_FALSE(main.IsWindowEnabled());
                 // Each refusal leaves the lock up.
-                const std::pair<const char*, const char*> refused[] = {
-                    {"", "请输入密码！"}, {"demo1", "密码长度必须在6-16位之间！"}, {"demo12345", "密码错误！"}};
+                const struct {
+                  const char* typed;
+                  const char* text;
+                  const char* caption;
+                } refused[] = {{"", "请输入密码！", "提示"},
+                               {"demo1", "密码长度必须在6-16位之间！", "提示"},
+                               {"demo12345", "密码错误！", "黄金交易系统"}};
                 for (const auto& r : refused) {
-                  SCOPED_TRACE(r.first);
-                  TryUnlock(lock, r.first);
-                  EXPECT_EQ(MessageBoxStandIn::LastText(), r.second);
+                  SCOPED_TRACE(r.typed);
+                  TryUnlock(lock, r.typed);
+                  EXPECT_EQ(MessageBoxStandIn::LastText(), r.text);
+                  EXPECT_EQ(MessageBoxStandIn::LastCaption(), r.caption);
                   EXPECT_TRUE(::IsWindowVisible(lock));
                 }
                 TryUnlock(lock, "demo1234");

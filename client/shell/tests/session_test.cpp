@@ -81,7 +81,13 @@ ClientRun RunClient(const TempDir& dir, const std::string& bin, int port, const 
                                   "CORVANE_DEMO_USER=demo01",
                                   "CORVANE_DEMO_PASSWORD=demo1234",
                                   "CORVANE_DEMO_CODE=8341"};
-  env.insert(env.end(), settings.begin(), settings.end());
+  // A setting of a name given above takes its place.
+  for (const std::string& setting : settings) {
+    const std::string name = setting.substr(0, setting.find('=') + 1);
+    auto same = std::find_if(env.begin(), env.end(), [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+    if (same != env.end()) *same = setting;
+    else env.push_back(setting);
+  }
   if (!client.Start({bin + "Corvane"}, env, dir.File("corvane.out"))) {
     ADD_FAILURE() << "Corvane did not start";
     return run;
@@ -324,6 +330,25 @@ TEST_F(CustomerSession, ALoginAskingForNewPasswordsChangesBothAtOnce) {
   EXPECT_NE(newFund[0], oldFund[0]);
   EXPECT_EQ(log.find("gold2580x"), std::string::npos) << "no password in clear";
   EXPECT_NE(out.find(u8"修改密码成功"), std::string::npos) << out;
+}
+
+// The login password changed in the real program is the exchange's from
+// then on: the next run logs in with the new one.
+TEST_F(CustomerSession, AChangedLoginPasswordIsTheOneTheNextLoginTakes) {
+  ASSERT_TRUE(StartExchange());
+  ASSERT_TRUE(ChangeLoginAnswer("need_change_pwd=0", "need_change_pwd=1"));
+  const ClientRun changed = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_NEW_PASSWORD=gold2580x", 180);
+  ASSERT_EQ(changed.status, 0) << changed.out;
+  EXPECT_NE(changed.out.find(u8"修改密码成功"), std::string::npos) << changed.out;
+  ASSERT_TRUE(ChangeLoginAnswer("need_change_pwd=1", "need_change_pwd=0"));
+  const ClientRun again = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_PASSWORD=gold2580x", 180);
+  ASSERT_EQ(again.status, 0) << again.out;
+  const std::string log = server.Log();
+  const std::vector<std::string> logins = PairsOf(log, "code=8001 ", "user_pwd");
+  ASSERT_EQ(logins.size(), 2u) << log;
+  EXPECT_EQ(PairsOf(log, "code=2022 ", "exch_pwd"), std::vector<std::string>{logins[1]});
+  EXPECT_NE(logins[1], logins[0]);
+  EXPECT_EQ(SessionField(shelltest::Control(control, "state demo01"), "logouts"), "2");
 }
 
 // Without the request the change is not offered.
