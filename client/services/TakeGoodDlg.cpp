@@ -17,6 +17,7 @@
 #include "client/foundation/IniSection.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/messages/MsgFund.h"
+#include "client/queries/QueryWindowBase.h"
 #include "client/queries/ReportPreview.h"
 #include "client/services/MoneyResource.h"
 #include "client/services/ResetTakeGoodPswDlg.h"
@@ -507,9 +508,7 @@ void CTakeGoodDlg::QueryTakeSheets() {
     return static_cast<long long>(timegm(&tm));
   };
   if (!TakeQueryDatesValid(seconds(IDC_TG_START), seconds(IDC_TG_END))) {
-    CLanguageMgr& language = CLanguageMgr::Instance();
-    CAppContext::Instance().ShowMessageBox(language.GetTipsText("TimeError", ""), language.GetTipsText("Tips", ""),
-                                           nullptr, MB_ICONEXCLAMATION);
+    ShowDateOrderMessage();
     return;
   }
   m_list.DeleteAllItems();
