@@ -757,6 +757,123 @@ TEST_F(ExchangeTest, TakeSheetsAreAppliedForPrintedGivenNewPasswordsAndRevoked) 
   EXPECT_EQ(Ask("5101", "demo01", {{"oper_flag", "9"}}).code, "HJ510106");
 }
 
+// The gold ETF desk: the funds, a customer's bindings (each customer
+// starts with the listed fund bound), trades of bound funds only, checked
+// against the fund, and the customer's own flow of them.
+TEST_F(ExchangeTest, EtfFundsAreBoundTradedOnlyWhenBoundAndListedInTheCustomersFlow) {
+  const std::string cell = "\xA1\xA6";
+  Reply r = Ask("4510", "demo01", {{"oper_flag", "1"}});
+  ASSERT_EQ(r.code, "00000000");
+  EXPECT_NE(r.pairs["htm_result"].find("518801" + cell), std::string::npos) << r.pairs["htm_result"];
+  EXPECT_NE(r.pairs["htm_result"].find("518802" + cell), std::string::npos);
+  const auto bound = [&](const std::string& user, const std::string& fund) {
+    const std::string list = Ask("4530", user, {{"oper_flag", "1"}}).pairs["htm_bind_list"];
+    const std::size_t at = list.find(fund + cell);
+    if (at == std::string::npos) return std::string("none");
+    // etf_id, acct_stock_no, deposit_unit, etf_bind_flag
+    std::size_t from = at;
+    for (int i = 0; i < 3; ++i) from = list.find(cell, from) + cell.size();
+    return list.substr(from, 1);
+  };
+  EXPECT_EQ(bound("demo01", "518801"), "1");
+  EXPECT_EQ(bound("demo01", "518802"), "none");
+  EXPECT_EQ(Ask("4530", "demo01", {{"oper_flag", "1"}, {"acct_no", "1000000002"}}).code, "HJ400101")
+      << "demo02's customer number";
+
+  const Pairs purchase = {{"oper_flag", "0"},
+                          {"b_etf_trade_type", "022"},
+                          {"acct_no", "1000000001"},
+                          {"etf_id", "518801"},
+                          {"acct_stock_no", "A000000001"},
+                          {"deposit_unit", "20001"},
+                          {"prod_code1", "Au99.99"},
+                          {"weight1", "1000"},
+                          {"prod_code2", "Au99.95"},
+                          {"weight2", "2000"},
+                          {"total_weight", "3000.00"},
+                          {"total_volume", "300.00"}};
+  const struct {
+    const char* key;
+    const char* value;
+    const char* code;
+  } refusals[] = {{"etf_id", "999999", "HJ455101"},      {"b_etf_trade_type", "020", "HJ455102"},
+                  {"acct_stock_no", "B1", "HJ455103"},   {"total_weight", "2000.00", "HJ455104"},
+                  {"prod_code2", "Ag99.99", "HJ455104"}, {"weight1", "-5", "HJ455104"}};
+  for (const auto& refusal : refusals) {
+    Pairs bad = purchase;
+    bad[refusal.key] = refusal.value;
+    EXPECT_EQ(Ask("4551", "demo01", bad).code, refusal.code) << refusal.key << "=" << refusal.value;
+  }
+  Pairs small = purchase;
+  small["weight2"] = "";
+  small["weight1"] = "500";
+  small["total_weight"] = "500.00";
+  EXPECT_EQ(Ask("4551", "demo01", small).code, "HJ455105") << "below the least weight";
+  r = Ask("4551", "demo01", purchase);
+  ASSERT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
+  const std::string serial = r.pairs["local_serial_no"];
+  EXPECT_FALSE(serial.empty());
+  EXPECT_EQ(Ask("4551", "demo02", purchase).code, "HJ400101");
+
+  // The new fund: subscribed once bound, never redeemed while it is raised.
+  Pairs subscription = purchase;
+  subscription["b_etf_trade_type"] = "020";
+  subscription["etf_id"] = "518802";
+  subscription["weight2"] = "";
+  subscription["prod_code2"] = "";
+  subscription["total_weight"] = "1000.00";
+  EXPECT_EQ(Ask("4551", "demo01", subscription).code, "HJ455103") << "not bound yet";
+  EXPECT_EQ(Ask("4530", "demo01",
+                {{"oper_flag", "2"},
+                 {"etf_id", "518802"},
+                 {"acct_stock_no", "A000000002"},
+                 {"deposit_unit", "20002"},
+                 {"etf_bind_flag", "2"}})
+                .code,
+            "00000000");
+  EXPECT_EQ(bound("demo01", "518802"), "1");
+  EXPECT_EQ(bound("demo02", "518802"), "none") << "demo01's binding";
+  subscription["acct_stock_no"] = "A000000002";
+  EXPECT_EQ(Ask("4551", "demo01", subscription).code, "00000000");
+  const Pairs redemption = {{"oper_flag", "0"},
+                            {"acct_no", "1000000001"},
+                            {"etf_id", "518802"},
+                            {"acct_stock_no", "A000000002"},
+                            {"total_volume", "10"}};
+  EXPECT_EQ(Ask("4552", "demo01", redemption).code, "HJ455102");
+  Pairs listed = redemption;
+  listed["etf_id"] = "518801";
+  listed["acct_stock_no"] = "A000000001";
+  listed["total_volume"] = "0";
+  EXPECT_EQ(Ask("4552", "demo01", listed).code, "HJ455204");
+  listed["total_volume"] = "20";
+  EXPECT_EQ(Ask("4552", "demo01", listed).code, "00000000");
+
+  // The flow by kind and fund: the purchase of 3,000 g as 300 shares, the
+  // redemption of 20 shares as 200 g.
+  const auto flow = [&](const std::string& user, const Pairs& filter) {
+    return Ask("4553", user, filter).pairs["htm_result"];
+  };
+  const std::string all = flow("demo01", {{"acct_no", "1000000001"}});
+  EXPECT_NE(all.find(serial + cell + "022" + cell + "518801"), std::string::npos) << all;
+  EXPECT_NE(all.find("3000" + cell + "300" + cell), std::string::npos) << all;
+  EXPECT_NE(all.find("024" + cell + "518801"), std::string::npos) << all;
+  EXPECT_NE(all.find("200" + cell + "20" + cell), std::string::npos) << all;
+  EXPECT_EQ(flow("demo01", {{"b_etf_trade_type", "024"}}).find("022" + cell), std::string::npos);
+  EXPECT_EQ(flow("demo01", {{"etf_id", "518802"}}).find("518801"), std::string::npos);
+  EXPECT_EQ(flow("demo02", {}).find(serial), std::string::npos);
+
+  // Unbound: no more trades; a second unbind and a wrong account are refused.
+  EXPECT_EQ(Ask("4530", "demo01", {{"oper_flag", "3"}, {"etf_id", "518801"}, {"acct_stock_no", "X"}}).code, "HJ453006");
+  EXPECT_EQ(Ask("4530", "demo01", {{"oper_flag", "3"}, {"etf_id", "518801"}, {"acct_stock_no", "A000000001"}}).code,
+            "00000000");
+  EXPECT_EQ(bound("demo01", "518801"), "0");
+  EXPECT_EQ(Ask("4530", "demo01", {{"oper_flag", "3"}, {"etf_id", "518801"}, {"acct_stock_no", "A000000001"}}).code,
+            "HJ453005");
+  EXPECT_EQ(Ask("4551", "demo01", purchase).code, "HJ455103");
+  EXPECT_EQ(Ask("4530", "", {{"oper_flag", "1"}}).code, "HJ100103");
+}
+
 // A pledge applied at the exchange can be cancelled in part: it is listed
 // with its registration number, a cancellation takes no more than what
 // remains of each line, is listed, modified while entered, and what it
