@@ -143,9 +143,15 @@ constexpr double kRestPrice = 541.00, kModifiedPrice = 542.00;
 // row of the window's list selected first when given; what the press
 // opens (a message, a modal window, a preview that stands in for the main
 // window) is reported and pictured ("<file>.<command>.press<N>.png"). A
-// delivery password asked for is typed twice and confirmed.
+// delivery password asked for is typed twice and confirmed. An item
+// "COMMAND:EDIT=TEXT" types the text into the edit instead, as the user
+// does; "COMMAND:BOX#N" picks entry N of the drop-down box, as the user
+// picks it from the list.
 struct Press {
   int command, button, row;
+  std::string text;
+  bool typed = false;
+  int choice = -1;
 };
 constexpr int kPasswordNew = 1446, kPasswordConfirm = 1451;
 // The detail line editor of the pledge and lending windows: its customer
@@ -1404,6 +1410,27 @@ void PressButtons(CCorvaneDlg* main, int command, HWND hwnd) {
     }
     ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     platform::test::Pump();
+    if (press.typed || press.choice >= 0) {
+      ::SetForegroundWindow(hwnd);
+      if (press.typed) {
+        TypeInto(hwnd, press.button, press.text);
+      } else {
+        ::SendMessage(button, CB_SETCURSEL, press.choice, 0);
+        ::SendMessage(::GetParent(button), WM_COMMAND, MAKEWPARAM(press.button, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(button));
+      }
+      platform::test::Pump();
+      if (!::IsWindow(hwnd)) {
+        std::printf("Corvane: command %d closed after %d\n", command, press.button);
+        continue;
+      }
+      std::printf("Corvane: command %d %s %d now \"%s\"%s\n", command, press.typed ? "typed into" : "picked in",
+                  press.button, platform::GbkToUtf8(platform::test::Text(button)).c_str(),
+                  ::IsWindowEnabled(button) ? "" : ", disabled");
+      std::fflush(stdout);
+      Shoot(hwnd, d.screenshot + "." + std::to_string(command) + ".press" + std::to_string(n) + ".png", "the press");
+      continue;
+    }
     if (press.row >= 0) {
       HWND list = ::FindWindowEx(hwnd, nullptr, WC_LISTVIEW, nullptr);
       const int rows = list ? int(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
@@ -1774,7 +1801,17 @@ CDemoDriver::CDemoDriver() {
     at = end + 1;
     press.button = int(std::strtol(at, &end, 10));
     if (end == at) break;
-    if (*end == '@') {
+    if (*end == '=') {
+      const char* from = end + 1;
+      const char* to = std::strchr(from, ',');
+      if (!to) to = from + std::strlen(from);
+      press.text.assign(from, to);
+      press.typed = true;
+      end = const_cast<char*>(to);
+    } else if (*end == '#') {
+      at = end + 1;
+      press.choice = int(std::strtol(at, &end, 10));
+    } else if (*end == '@') {
       at = end + 1;
       press.row = int(std::strtol(at, &end, 10));
     }
