@@ -163,6 +163,52 @@ TEST_F(ExchangeTest, LoginChecksThePasswordDigestAndTheVerificationCode) {
   EXPECT_EQ(Ask("8001", "demo01", {{"user_id", "demo01"}, {"user_pwd", Md5("demo1234")}}).code, "00000000");
 }
 
+// A password change (2022, digests) checks each old password it names
+// before either changes; the next login takes the new login password, and
+// the old one no more. The fund password starts as fund1357.
+TEST_F(ExchangeTest, APasswordChangeChecksTheOldPasswordsAndTheNextLoginTakesTheNewOne) {
+  const auto change = [&](const std::string& user, const Pairs& digests) {
+    Pairs req = {{"oper_flag", "1"}, {"acct_no", user}};
+    for (const auto& kv : digests) req[kv.first] = kv.second;
+    return Ask("2022", user, req).code;
+  };
+  const struct {
+    Pairs digests;
+    const char* code;
+  } refusals[] = {
+      {{}, "HJ202201"},
+      {{{"old_exch_pwd", Md5("wrong")}, {"exch_pwd", Md5("gold2580")}}, "HJ202201"},
+      {{{"old_exch_pwd", Md5("demo1234")}, {"exch_pwd", "gold2580"}}, "HJ202201"},
+      // a good login change beside a wrong old fund password changes nothing
+      {{{"old_exch_pwd", Md5("demo1234")},
+        {"exch_pwd", Md5("gold2580")},
+        {"old_fund_pwd", Md5("wrong")},
+        {"fund_pwd", Md5("fund9731")}},
+       "HJ202201"},
+  };
+  for (const auto& r : refusals) EXPECT_EQ(change("demo01", r.digests), r.code);
+  EXPECT_EQ(Ask("8001", "demo01", {{"user_id", "demo01"}, {"user_pwd", Md5("demo1234")}}).code, "00000000");
+  EXPECT_EQ(Ask("2022", "", {{"oper_flag", "1"}, {"acct_no", "demo01"}, {"exch_pwd", Md5("x")}}).code, "HJ100103");
+  EXPECT_EQ(change("demo02", {{"old_exch_pwd", Md5("demo1234")}, {"exch_pwd", Md5("x")}}), "HJ202201");
+
+  EXPECT_EQ(change("demo01", {{"old_exch_pwd", Md5("demo1234")},
+                              {"exch_pwd", Md5("gold2580")},
+                              {"old_fund_pwd", Md5("fund1357")},
+                              {"fund_pwd", Md5("fund9731")}}),
+            "00000000");
+  EXPECT_EQ(
+      Ask("8006", "demo01", {{"user_id", "demo01"}, {"user_pwd", Md5("demo1234")}, {"validate_code", "8341"}}).code,
+      "HJ100101");
+  EXPECT_EQ(
+      Ask("8006", "demo01", {{"user_id", "demo01"}, {"user_pwd", Md5("gold2580")}, {"validate_code", "8341"}}).code,
+      "00000000");
+  EXPECT_EQ(Ask("8001", "demo01", {{"user_id", "demo01"}, {"user_pwd", Md5("gold2580")}}).code, "00000000");
+  // The fund password alone, from its new value; demo02 kept its own.
+  EXPECT_EQ(change("demo01", {{"old_fund_pwd", Md5("fund1357")}, {"fund_pwd", Md5("x")}}), "HJ202201");
+  EXPECT_EQ(change("demo01", {{"old_fund_pwd", Md5("fund9731")}, {"fund_pwd", Md5("fund2468")}}), "00000000");
+  EXPECT_EQ(Ask("8001", "demo02", {{"user_id", "demo02"}, {"user_pwd", Md5("demo5678")}}).code, "00000000");
+}
+
 TEST_F(ExchangeTest, AnOrderAtTheAskMatchesAndMovesFundsAndPosition) {
   std::map<std::string, Pairs> quotes;
   Pairs risk;

@@ -32,6 +32,7 @@ constexpr char kBadLogin[] = "HJ100101";
 constexpr char kBadCode[] = "HJ100102";
 constexpr char kRefused[] = "HJ400101";
 constexpr char kNoLogin[] = "HJ100103";
+constexpr char kBadPassword[] = "HJ202201";
 constexpr char kBadText[] = "HJ100104";
 
 std::string Md5Hex(const std::string& text) {
@@ -214,6 +215,8 @@ Exchange::Exchange(ExchangeConfig cfg) : cfg_(std::move(cfg)), market_(cfg_.seed
   for (const CustomerSetting& s : cfg_.customers) {
     Customer c;
     c.setting = s;
+    c.loginDigest = Md5Hex(s.password);
+    c.fundDigest = Md5Hex(kDefaultFundPassword);
     c.balance = s.funds;
     c.storage = s.storage;
     for (const auto& kv : s.longs) {
@@ -265,6 +268,28 @@ double Exchange::PositionMargin(const Customer& c) const {
 
 double Exchange::CanUse(const Customer& c) const { return c.balance - c.frozen - PositionMargin(c); }
 
+namespace {
+bool IsDigest(const std::string& text) {
+  return text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+}  // namespace
+
+std::string Exchange::ChangePasswords(Customer& c, const std::map<std::string, std::string>& req) {
+  // The login password travels in the exchange-password fields, the fund
+  // password in the fund-password fields, each old one beside its new one;
+  // both are checked before either changes.
+  const std::string oldLogin = Lower(Get(req, "old_exch_pwd")), newLogin = Lower(Get(req, "exch_pwd"));
+  const std::string oldFund = Lower(Get(req, "old_fund_pwd")), newFund = Lower(Get(req, "fund_pwd"));
+  const bool login = !oldLogin.empty() || !newLogin.empty(), fund = !oldFund.empty() || !newFund.empty();
+  if (!login && !fund) return Refusal(kBadPassword, "未填写要修改的密码");
+  if (login && oldLogin != c.loginDigest) return Refusal(kBadPassword, "原登录密码错误");
+  if (fund && oldFund != c.fundDigest) return Refusal(kBadPassword, "原资金密码错误");
+  if ((login && !IsDigest(newLogin)) || (fund && !IsDigest(newFund))) return Refusal(kBadPassword, "新密码有误");
+  if (login) c.loginDigest = newLogin;
+  if (fund) c.fundDigest = newFund;
+  return AnswerHead(kOk, "密码修改成功");
+}
+
 bool Exchange::Handle(const std::string& code, const std::string& headerUser,
                       const std::map<std::string, std::string>& req, int minute, std::string* answer,
                       std::vector<Push>* pushes) {
@@ -273,7 +298,7 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   if (code == "8006" || code == "8001") {
     const std::string id = Get(req, "user_id");
     auto it = customers_.find(id);
-    if (it == customers_.end() || Lower(Get(req, "user_pwd")) != Md5Hex(it->second.setting.password)) {
+    if (it == customers_.end() || Lower(Get(req, "user_pwd")) != it->second.loginDigest) {
       *answer = Refusal(kBadLogin, "客户号或密码错误");
       return true;
     }
@@ -293,7 +318,7 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   const bool loggedIn = customers_.count(headerUser) != 0;
   // What the exchange answers echoes parts of the request; a value with a
   // line break is refused before anything is done for it.
-  static const char* const kAnswered[] = {"2012", "3064", "3099", "4061", "6002", "6007", "1020", "4074"};
+  static const char* const kAnswered[] = {"2012", "3064", "3099", "4061", "6002", "6007", "1020", "4074", "2022"};
   const bool answered = order || std::find(std::begin(kAnswered), std::end(kAnswered), code) != std::end(kAnswered) ||
                         (code == "3101" && Get(req, "oper_flag") == "5");
   if (answered && HoldsLineBreak(req)) {
@@ -303,7 +328,7 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   // A session acts for the customer it logged in as only: a request of a
   // session without a login (no or an unknown user in its header) that
   // names a customer, or that orders or cancels, is refused.
-  const bool forCustomer = order || code == "4061" || (answered && customers_.count(user));
+  const bool forCustomer = order || code == "4061" || code == "2022" || (answered && customers_.count(user));
   if (forCustomer && !loggedIn) {
     *answer = Refusal(kNoLogin, "用户未登录，请先登录");
     return true;
@@ -320,6 +345,10 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   }
   if (code == "4061") {
     *answer = Cancel(user, req, pushes);
+    return true;
+  }
+  if (code == "2022") {
+    *answer = ChangePasswords(customers_[user], req);
     return true;
   }
   if (code == "4074" && loggedIn) {

@@ -16,6 +16,9 @@
 
 namespace tradesrv {
 
+// The fund password every customer starts with.
+constexpr char kDefaultFundPassword[] = "fund1357";
+
 struct CustomerSetting {
   std::string id, password, name;
   // The ten-digit customer number the bank keeps the customer's records
@@ -114,6 +117,9 @@ class Exchange {
     std::map<std::string, Position> positions;
     std::map<std::string, long> storage, storageFroz;
     int logouts = 0;
+    // The MD5 digests (hex) of the login and the fund password, which a
+    // password change replaces.
+    std::string loginDigest, fundDigest;
   };
   struct Order {
     std::string user, localNo, orderNo, code, instId, bs, offset, marketId, applyTime, status, orderType;
@@ -135,6 +141,7 @@ class Exchange {
   std::string Place(const std::string& code, const std::string& user, const std::map<std::string, std::string>& req,
                     int minute, std::vector<Push>* pushes);
   std::string Cancel(const std::string& user, const std::map<std::string, std::string>& req, std::vector<Push>* pushes);
+  std::string ChangePasswords(Customer& c, const std::map<std::string, std::string>& req);
   // The customer's conditional orders kept by the server (4074): added,
   // listed (by trigger state when asked) and cancelled by serial number.
   std::string ConditionOrders(const std::string& user, const std::map<std::string, std::string>& req);

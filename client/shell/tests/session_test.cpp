@@ -295,10 +295,10 @@ TEST_F(CustomerSession, TheAccountServiceWindowsOpenFromTheirCommands) {
 
 // A login whose answer asks for new passwords: the main window offers the
 // change of both at once, the customer types the old and new ones, and one
-// 2022 carries the four digests, the old login one being the login's.
+// 2022 carries the four digests, the old login one being the login's,
+// which the exchange checks with the old fund one before it takes both.
 TEST_F(CustomerSession, ALoginAskingForNewPasswordsChangesBothAtOnce) {
   ASSERT_TRUE(StartExchange());
-  ASSERT_TRUE(ServeAnswers({"2022"}));
   ASSERT_TRUE(ChangeLoginAnswer("need_change_pwd=0", "need_change_pwd=1"));
   const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_NEW_PASSWORD=gold2580x", 180);
   const std::string& out = run.out;
