@@ -1255,6 +1255,41 @@ void WalkTopics(int command, HWND hwnd, HWND tree) {
   if (!leaves.empty()) TreeView_SelectItem(tree, leaves.front());
 }
 
+// The tabs of a window's tab control (the customer data's pages), each
+// clicked in turn as the user clicks it: its page's rows reported (the
+// first row's cells), its labels checked and pictured
+// ("<file>.<command>.tab<N>.png").
+void WalkTabs(int command, HWND hwnd) {
+  for (HWND child = ::GetWindow(hwnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    auto* tabs = dynamic_cast<CMyTabCtrl*>(CWnd::FromHandlePermanent(child));
+    if (!tabs) continue;
+    for (int i = 0; i < tabs->GetTabCount(); ++i) {
+      const CPoint at = tabs->GetTabRect(i).CenterPoint();
+      platform::test::Click(tabs->GetSafeHwnd(), at.x, at.y);
+      platform::test::Pump();
+      CWnd* page = tabs->GetSelectedPage();
+      std::printf("Corvane: command %d tab %d \"%s\"%s\n", command, i + 1,
+                  platform::GbkToUtf8(tabs->GetTabText(i).GetString()).c_str(),
+                  page == tabs->PageAt(i) ? "" : ", not selected by its click");
+      if (auto* lists = dynamic_cast<CListBaseDlg*>(page)) {
+        CMulLanListCtl& list = lists->GetList();
+        std::printf("Corvane: command %d tab %d lists %d rows", command, i + 1, list.GetItemCount());
+        if (list.GetItemCount() > 0) {
+          std::string cells;
+          for (int column = 0; column < list.GetColumnCount(); ++column)
+            cells += (column ? "|" : "") + std::string(list.GetColumnKey(column).GetString()) + "=" +
+                     std::string(list.GetItemText(0, column).GetString());
+          std::printf(", the first \"%s\"", platform::GbkToUtf8(cells).c_str());
+        }
+        std::printf("\n");
+      }
+      ReportCutLabels(command, hwnd);
+      Shoot(hwnd, g_demo->screenshot + "." + std::to_string(command) + ".tab" + std::to_string(i + 1) + ".png",
+            "the tab");
+    }
+  }
+}
+
 void ReportWindow(int command, HWND hwnd) {
   RECT rect;
   ::GetWindowRect(hwnd, &rect);
@@ -1265,6 +1300,7 @@ void ReportWindow(int command, HWND hwnd) {
   Shoot(hwnd, g_demo->screenshot + "." + std::to_string(command) + ".png", "the window");
   if (g_demo->walkTopics)
     if (HWND tree = ::FindWindowEx(hwnd, nullptr, WC_TREEVIEW, nullptr)) WalkTopics(command, hwnd, tree);
+  if (g_demo->walkTopics) WalkTabs(command, hwnd);
 }
 
 // The banks' limits window that the card page's picture opens: reported,
@@ -1482,8 +1518,9 @@ void PressButtons(CCorvaneDlg* main, int command, HWND hwnd) {
     if (HWND list = ::FindWindowEx(hwnd, nullptr, WC_LISTVIEW, nullptr))
       std::printf("Corvane: command %d lists %d rows after button %d\n", command,
                   int(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0)), press.button);
-    std::printf("Corvane: command %d button %d now \"%s\"\n", command, press.button,
-                platform::GbkToUtf8(platform::test::Text(button)).c_str());
+    std::printf("Corvane: command %d button %d now \"%s\"%s\n", command, press.button,
+                platform::GbkToUtf8(platform::test::Text(button)).c_str(),
+                ::IsWindowVisible(hwnd) ? "" : ", the window hidden");
     ReportCutLabels(command, hwnd);
     Shoot(hwnd, d.screenshot + "." + std::to_string(command) + ".press" + std::to_string(n) + ".png", "the press");
   }

@@ -285,6 +285,8 @@ TEST_F(ExchangeTest, AnOrderAtTheAskMatchesAndMovesFundsAndPosition) {
   }
   // Of the three long lots, the one bought now is today's.
   EXPECT_NE(info.pairs["htm_td_info"].find("Au(T+D)ˇ3ˇ0ˇ3ˇ0ˇ1ˇ0ˇ"), std::string::npos) << info.pairs["htm_td_info"];
+  // Its last cell the instrument's last settlement price.
+  EXPECT_NE(info.pairs["htm_td_info"].find("ˇ598.50ˇ｜∧"), std::string::npos) << info.pairs["htm_td_info"];
   EXPECT_EQ(info.pairs.count("f_curr_bal"), 1u);
   EXPECT_EQ(info.pairs.count("c_cust_abbr"), 0u) << "groups the request does not ask for stay out";
   EXPECT_NEAR(std::atof(risk["risk_degree1"].c_str()),

@@ -879,7 +879,7 @@ std::string Exchange::CustomerInfo(const std::string& user, const std::map<std::
   a << "@end\n@endif\n";
   a << "@if req.qry_defer=1\n@table htm_td_info\ntd_prod_code|td_long_amt|td_short_amt|td_can_use_long|"
        "td_can_use_short|td_day_open_long|td_day_open_short|td_long_open_avg_price|td_short_open_avg_price|"
-       "td_long_posi_avg_price|td_short_posi_avg_price|td_long_margin|td_short_margin\n";
+       "td_long_posi_avg_price|td_short_posi_avg_price|td_long_margin|td_short_margin|td_last_settle_price\n";
   for (const auto& kv : c.positions) {
     const Position& p = kv.second;
     if (!p.longAmt && !p.shortAmt) continue;
@@ -887,8 +887,8 @@ std::string Exchange::CustomerInfo(const std::string& user, const std::map<std::
     a << kv.first << "|" << p.longAmt << "|" << p.shortAmt << "|" << p.longAmt - p.longFroz << "|"
       << p.shortAmt - p.shortFroz << "|" << p.longToday << "|" << p.shortToday << "|" << Money(p.longPrice) << "|"
       << Money(p.shortPrice) << "|" << Money(p.longPrice) << "|" << Money(p.shortPrice) << "|"
-      << Money(MarginOf(inst, p.longPrice, p.longAmt)) << "|" << Money(MarginOf(inst, p.shortPrice, p.shortAmt))
-      << "\n";
+      << Money(MarginOf(inst, p.longPrice, p.longAmt)) << "|" << Money(MarginOf(inst, p.shortPrice, p.shortAmt)) << "|"
+      << Money(inst.lastClose) << "\n";
   }
   a << "@end\n@endif\n";
   a << "@if req.qry_forward=1\n@table htm_t5_info\nt5_prod_code|t5_long_amt|t5_short_amt|t5_can_use_long|"
