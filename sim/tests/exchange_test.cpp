@@ -209,6 +209,26 @@ TEST_F(ExchangeTest, APasswordChangeChecksTheOldPasswordsAndTheNextLoginTakesThe
   EXPECT_EQ(Ask("8001", "demo02", {{"user_id", "demo02"}, {"user_pwd", Md5("demo5678")}}).code, "00000000");
 }
 
+// The customer's profit and loss, asked with the funds: demo01's two lots
+// of Au(T+D), held at the last settlement price, and one bought at the ask,
+// at the last price, which that match set.
+TEST_F(ExchangeTest, TheFundsQueryAnswersTheProfitAndLossAtTheLastPrice) {
+  std::map<std::string, Pairs> quotes;
+  Link("demo01", &quotes);
+  const double last = std::atof(quotes["Au(T+D)"]["last"].c_str());
+  const std::string ask = quotes["Au(T+D)"]["ask1"];
+  ASSERT_GT(last, 0);
+  ASSERT_GT(std::atof(ask.c_str()), last);
+  ASSERT_EQ(Ask("4041", "demo01", Order("4041", "b", "0", ask, 1)).code, "00000000");
+  Reply info = Ask("1020", "demo01", {{"acct_no", "demo01"}, {"qry_fund", "1"}, {"qry_surplus", "1"}});
+  ASSERT_EQ(info.pairs.count("r_surplus"), 1u);
+  // The match is the last price now: the lot bought gains nothing yet.
+  EXPECT_NEAR(std::atof(info.pairs["r_surplus"].c_str()), (std::atof(ask.c_str()) - 598.50) * 2 * 1000, 0.006);
+  EXPECT_EQ(Ask("1020", "demo01", {{"acct_no", "demo01"}, {"qry_fund", "1"}}).pairs.count("r_surplus"), 0u);
+  EXPECT_EQ(Ask("1020", "demo02", {{"acct_no", "demo02"}, {"qry_surplus", "1"}}).pairs["r_surplus"], "0.00")
+      << "demo02 holds no position";
+}
+
 TEST_F(ExchangeTest, AnOrderAtTheAskMatchesAndMovesFundsAndPosition) {
   std::map<std::string, Pairs> quotes;
   Pairs risk;

@@ -871,6 +871,16 @@ std::string Exchange::CustomerInfo(const std::string& user, const std::map<std::
     << "\nf_exch_froz_bal=" << Money(c.frozen) << "\nf_posi_margin=" << Money(margin)
     << "\nf_exch_fare=" << Money(c.fees) << "\nf_in_bal=0.00\nf_out_bal=0.00\nf_buy_bal=0.00\nf_sell_bal=0.00"
     << "\nr_risk_index=" << Money(c.balance > 0 ? margin * 100 / c.balance : 0) << "\n@endif\n";
+  // The positions' profit and loss at the last prices.
+  double surplus = 0;
+  for (const auto& kv : c.positions) {
+    const simmarket::Instrument* inst = market_.FindInstrument(kv.first);
+    simmarket::Book book;
+    if (!inst || !market_.FindBook(kv.first, &book) || book.last <= 0) continue;
+    surplus += Turnover(*inst, book.last - kv.second.longPrice, kv.second.longAmt) +
+               Turnover(*inst, kv.second.shortPrice - book.last, kv.second.shortAmt);
+  }
+  a << "@if req.qry_surplus=1\nr_surplus=" << Money(surplus) << "\n@endif\n";
   a << "@if req.qry_storage=1\n@table "
        "hlm_stor_info\ns_variety_id|s_curr_amt|s_can_use_amt|s_entr_sell_amt|s_offset_froz\n";
   for (const auto& kv : c.storage)
