@@ -209,6 +209,47 @@ TEST_F(ExchangeTest, APasswordChangeChecksTheOldPasswordsAndTheNextLoginTakesThe
   EXPECT_EQ(Ask("8001", "demo02", {{"user_id", "demo02"}, {"user_pwd", Md5("demo5678")}}).code, "00000000");
 }
 
+// Transfers between the bank and the account (3101): the fund password's
+// digest and the SMS code (the verification picture's, K003 sends it)
+// checked, a withdrawal within the usable funds; the balance moves and
+// the day's flow lists them.
+TEST_F(ExchangeTest, DepositsAndWithdrawalsMoveTheBalanceAndAreListedInTheDaysFlow) {
+  EXPECT_EQ(Ask("K003", "demo01", {{"oper_flag", "2"}, {"acct_no", "1000000001"}}).code, "00000000");
+  const Pairs deposit = {{"oper_flag", "3"},     {"acct_no", "demo01"},         {"access_way", "1"},
+                         {"exch_bal", "1000.5"}, {"fund_pwd", Md5("fund1357")}, {"dy_password", "8341"}};
+  const struct {
+    const char* key;
+    std::string value;
+  } refusals[] = {{"access_way", "3"}, {"exch_bal", "0"},          {"exch_bal", "-5"},
+                  {"exch_bal", "x"},   {"fund_pwd", Md5("wrong")}, {"dy_password", "1111"}};
+  for (const auto& refusal : refusals) {
+    Pairs bad = deposit;
+    bad[refusal.key] = refusal.value;
+    EXPECT_EQ(Ask("3101", "demo01", bad).code, "HJ310101") << refusal.key << "=" << refusal.value;
+  }
+  EXPECT_EQ(Field(srv_.Cmd("state demo01"), "bal"), "500000.00") << "nothing moved";
+  Reply r = Ask("3101", "demo01", deposit);
+  ASSERT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
+  EXPECT_EQ(Field(srv_.Cmd("state demo01"), "bal"), "501000.50");
+  // A withdrawal without an SMS code, beyond the usable funds and within them.
+  Pairs withdrawal = deposit;
+  withdrawal["access_way"] = "2";
+  withdrawal["dy_password"] = "";
+  withdrawal["exch_bal"] = "999999";
+  EXPECT_EQ(Ask("3101", "demo01", withdrawal).code, "HJ310101");
+  withdrawal["exch_bal"] = "200";
+  EXPECT_EQ(Ask("3101", "demo01", withdrawal).code, "00000000");
+  EXPECT_EQ(Ask("1020", "demo01", {{"acct_no", "demo01"}, {"qry_fund", "1"}}).pairs["f_curr_bal"], "500800.50");
+  const std::string cell = "\xA1\xA6";
+  const std::string flow = Ask("3101", "demo01", {{"oper_flag", "5"}, {"acct_no", "demo01"}}).pairs["htm_result"];
+  EXPECT_NE(flow.find(r.pairs["serial_no"] + cell), std::string::npos) << flow;
+  EXPECT_NE(flow.find(cell + "1" + cell + "1000.50" + cell), std::string::npos) << flow;
+  EXPECT_NE(flow.find(cell + "2" + cell + "200.00" + cell), std::string::npos) << flow;
+  EXPECT_EQ(Ask("3101", "demo02", {{"oper_flag", "5"}, {"acct_no", "demo02"}}).pairs["htm_result"].find("1000.50"),
+            std::string::npos);
+  EXPECT_EQ(Ask("3101", "demo02", deposit).code, "HJ400101") << "demo01's account";
+}
+
 // The customer's profit and loss, asked with the funds: demo01's two lots
 // of Au(T+D), held at the last settlement price, and one bought at the ask,
 // at the last price, which that match set.

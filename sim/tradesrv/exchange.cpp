@@ -33,6 +33,7 @@ constexpr char kBadCode[] = "HJ100102";
 constexpr char kRefused[] = "HJ400101";
 constexpr char kNoLogin[] = "HJ100103";
 constexpr char kBadPassword[] = "HJ202201";
+constexpr char kBadTransfer[] = "HJ310101";
 constexpr char kBadText[] = "HJ100104";
 
 std::string Md5Hex(const std::string& text) {
@@ -290,6 +291,45 @@ std::string Exchange::ChangePasswords(Customer& c, const std::map<std::string, s
   return AnswerHead(kOk, "密码修改成功");
 }
 
+std::string Exchange::Transfer(Customer& c, const std::map<std::string, std::string>& req) {
+  const std::string way = Get(req, "access_way");
+  const double amount = std::atof(Get(req, "exch_bal").c_str());
+  if (way != "1" && way != "2") return Refusal(kBadTransfer, "存取方向有误");
+  if (!(amount > 0) || amount > 1e12) return Refusal(kBadTransfer, "转账金额必须大于0");
+  if (Lower(Get(req, "fund_pwd")) != c.fundDigest) return Refusal(kBadTransfer, "资金密码错误");
+  const std::string sms = Get(req, "dy_password");
+  if (!sms.empty() && sms != cfg_.code) return Refusal(kBadTransfer, "手机验证码错误");
+  const double cents = std::round(amount * 100) / 100;
+  if (way == "2" && cents > CanUse(c) + 1e-6) return Refusal(kBadTransfer, "可提资金不足");
+  c.balance += way == "1" ? cents : -cents;
+  char serial[16], bank[16];
+  ++transferSeq_;
+  std::snprintf(serial, sizeof serial, "TF%08ld", transferSeq_);
+  std::snprintf(bank, sizeof bank, "BK%08ld", transferSeq_);
+  c.transfers.push_back({{"serial_no", serial},
+                         {"exch_date", Clock(0, "%Y%m%d")},
+                         {"o_date", Clock(0, "%Y-%m-%d %H:%M:%S") + ".000"},
+                         {"access_way", way},
+                         {"exch_bal", Money(cents)},
+                         {"in_account_flag", "1"},
+                         {"bk_seq_no", bank},
+                         {"o_term_type", "1"}});
+  return AnswerHead(kOk, way == "1" ? "入金成功" : "出金成功", "3") + "serial_no=" + serial + "\n";
+}
+
+std::string Exchange::Transfers(const Customer& c) const {
+  static const char* const kColumns[] = {"serial_no", "exch_date",       "o_date",    "access_way",
+                                         "exch_bal",  "in_account_flag", "bk_seq_no", "o_term_type"};
+  std::string text = AnswerHead(kOk, "查询成功", "5") + "@table htm_result\n";
+  for (std::size_t i = 0; i < std::size(kColumns); ++i) text += std::string(i ? "|" : "") + kColumns[i];
+  text += "\n";
+  for (const auto& row : c.transfers) {
+    for (std::size_t i = 0; i < std::size(kColumns); ++i) text += (i ? "|" : "") + row.at(kColumns[i]);
+    text += "\n";
+  }
+  return text + "@end\n";
+}
+
 bool Exchange::Handle(const std::string& code, const std::string& headerUser,
                       const std::map<std::string, std::string>& req, int minute, std::string* answer,
                       std::vector<Push>* pushes) {
@@ -320,7 +360,8 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   // line break is refused before anything is done for it.
   static const char* const kAnswered[] = {"2012", "3064", "3099", "4061", "6002", "6007", "1020", "4074", "2022"};
   const bool answered = order || std::find(std::begin(kAnswered), std::end(kAnswered), code) != std::end(kAnswered) ||
-                        (code == "3101" && Get(req, "oper_flag") == "5");
+                        (code == "3101" && (Get(req, "oper_flag") == "5" || Get(req, "oper_flag") == "3")) ||
+                        (code == "K003" && loggedIn);
   if (answered && HoldsLineBreak(req)) {
     *answer = Refusal(kBadText, "请求内容含有换行符");
     return true;
@@ -378,9 +419,16 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   // Today's transfers between bank and margin account: the exchange keeps
   // none, so the flow is an empty table.
   if (code == "3101" && Get(req, "oper_flag") == "5" && customers_.count(user)) {
-    *answer = AnswerHead(kOk, "查询成功", "5") +
-              "@table htm_result\nserial_no|exch_date|o_date|access_way|exch_bal|in_account_flag|bk_seq_no|"
-              "o_term_type\n@end\n";
+    *answer = Transfers(customers_[user]);
+    return true;
+  }
+  if (code == "3101" && Get(req, "oper_flag") == "3" && customers_.count(user)) {
+    *answer = Transfer(customers_[user], req);
+    return true;
+  }
+  if (code == "K003" && loggedIn) {
+    // The code a transfer takes is the one the verification picture shows.
+    *answer = AnswerHead(kOk, "验证码已发送", Get(req, "oper_flag"));
     return true;
   }
   if (code == "6007" && customers_.count(headerUser)) {
