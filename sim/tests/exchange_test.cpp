@@ -983,6 +983,86 @@ TEST_F(ExchangeTest, EtfFundsAreBoundTradedOnlyWhenBoundAndListedInTheCustomersF
   EXPECT_EQ(Ask("4530", "", {{"oper_flag", "1"}}).code, "HJ100103");
 }
 
+// A lending applied at the exchange is returned in part: it is listed as
+// returnable with its registration number, a return (checked as it is
+// saved) takes no more than is still to return, is listed, sent and
+// revoked, and what it takes comes back once revoked.
+TEST_F(ExchangeTest, AnAppliedLendingIsReturnedInPart) {
+  const std::string item = "\xA3\xFC", end = "\xA1\xC4";
+  const auto returnable = [&](const char* flag) {
+    return Ask("5107", "demo01", {{"oper_flag", flag}}).pairs["htm_lend_flow_detail"];
+  };
+  EXPECT_EQ(returnable("1").find("LL000002"), std::string::npos) << "not applied yet";
+  ASSERT_EQ(Ask("5037", "demo01", {{"oper_flag", "5"}, {"local_lend_no", "LL000002"}}).code, "00000000");
+  for (const char* flag : {"1", "2"}) {
+    const std::string listed = returnable(flag);
+    EXPECT_NE(listed.find("LL000002"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("JD000002"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("LL000001"), std::string::npos) << "not applied";
+  }
+  EXPECT_EQ(Ask("5107", "demo02", {{"oper_flag", "1"}}).pairs["htm_lend_flow_detail"].find("LL000002"),
+            std::string::npos);
+  // customer, warehouse, variety type, lent, on their way, returned, still to return
+  const auto left = [&]() {
+    const std::string rows = Ask("5109", "demo01", {{"oper_flag", "9"}, {"lend_check_no", "JD000002"}})
+                                 .pairs["alm_lend_flow_detail_can_cancel"];
+    std::vector<std::string> cells;
+    for (std::size_t from = 0, at; (at = rows.find(item, from)) != std::string::npos && cells.size() < 7;
+         from = at + item.size())
+      cells.push_back(rows.substr(from, at - from));
+    return cells;
+  };
+  EXPECT_EQ(left(), (std::vector<std::string>{"1000000001", "S01", "1", "2000", "0", "0", "2000"}));
+  const auto lines = [&](const char* grams, const char* count, const char* total, const char* interest = "12.50") {
+    return Pairs{{"oper_flag", "2"},
+                 {"lend_check_no", "JD000002"},
+                 {"count", count},
+                 {"c_lend_amt", total},
+                 {"interest", interest},
+                 {"alm_lend_flow_detail_cancel",
+                  std::string(item) + "1000000001" + item + "S01" + item + "Au99.99" + item + grams + item + end}};
+  };
+  EXPECT_EQ(Ask("5109", "demo01", lines("2500", "1", "2500")).code, "HJ510906") << "more than is to return";
+  EXPECT_EQ(Ask("5109", "demo01", lines("500", "2", "500")).code, "HJ510904") << "count";
+  EXPECT_EQ(Ask("5109", "demo01", lines("500", "1", "500", "0")).code, "HJ510908") << "no interest";
+  Pairs other = lines("500", "1", "500");
+  other["lend_check_no"] = "JD000001";
+  EXPECT_EQ(Ask("5109", "demo01", other).code, "HJ510901") << "no such applied lending";
+  Reply r = Ask("5109", "demo01", lines("500", "1", "500"));
+  ASSERT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
+  const std::string local = r.pairs["c_local_lend_no"];
+  EXPECT_EQ(local, "LR000001");
+  EXPECT_EQ(left(), (std::vector<std::string>{"1000000001", "S01", "1", "2000", "500", "0", "1500"}));
+  const std::string flows = Ask("5108", "demo01", {{"oper_flag", "1"}}).pairs["htm_lend_flow_detail_cancel"];
+  const std::string cell = "\xA1\xA6";
+  EXPECT_NE(flows.find(local + cell + "HR000001" + cell + "2" + cell), std::string::npos) << flows;
+  EXPECT_EQ(Ask("5108", "demo02", {{"oper_flag", "1"}}).pairs["htm_lend_flow_detail_cancel"].find(local),
+            std::string::npos);
+  EXPECT_NE(Ask("5109", "demo01", {{"oper_flag", "1"}, {"c_local_lend_no", local}})
+                .pairs["htm_lend_flow_detail_cancel"]
+                .find("S01" + cell + "Au99.99" + cell + "500"),
+            std::string::npos);
+
+  // Sent: returned, with its registration number; neither deleted nor sent twice.
+  const auto act = [&](const char* op) {
+    return Ask("5109", "demo01", {{"oper_flag", op}, {"c_local_lend_no", local}});
+  };
+  EXPECT_EQ(act("6").code, "HJ510905") << "not sent yet";
+  EXPECT_EQ(act("5").code, "00000000");
+  EXPECT_EQ(act("5").code, "HJ510905");
+  EXPECT_EQ(act("4").code, "HJ510905");
+  EXPECT_EQ(left(), (std::vector<std::string>{"1000000001", "S01", "1", "2000", "0", "500", "1500"}));
+  EXPECT_NE(Ask("5108", "demo01", {{"oper_flag", "1"}, {"c_lend_stat", "3"}})
+                .pairs["htm_lend_flow_detail_cancel"]
+                .find("HD000001"),
+            std::string::npos);
+  // Revoked: all of it to return again.
+  EXPECT_EQ(act("6").code, "00000000");
+  EXPECT_EQ(left(), (std::vector<std::string>{"1000000001", "S01", "1", "2000", "0", "0", "2000"}));
+  EXPECT_EQ(act("7").code, "HJ510907");
+  EXPECT_EQ(Ask("5109", "demo02", {{"oper_flag", "5"}, {"c_local_lend_no", local}}).code, "HJ510902");
+}
+
 // A pledge applied at the exchange can be cancelled in part: it is listed
 // with its registration number, a cancellation takes no more than what
 // remains of each line, is listed, modified while entered, and what it

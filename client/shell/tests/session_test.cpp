@@ -690,6 +690,28 @@ TEST_F(CustomerSession, TheTransferWindowDepositsWithdrawsAndShowsTheDaysFlow) {
   KeepPictures("", {"1034.press10"});
 }
 
+// The lending return in the real program against the exchange's desk: a
+// lending applied in the lending window is listed as returnable, and the
+// return editor opened for it shows what of it is still to return.
+TEST_F(CustomerSession, AnAppliedLendingIsListedForItsReturn) {
+  ASSERT_TRUE(StartExchange());
+  ASSERT_TRUE(ChangeLoginAnswer("acct_type=1", "acct_type=2"));
+  const ClientRun run =
+      RunClient(dir, bin, server.Port(),
+                std::vector<std::string>{"CORVANE_DEMO_WINDOWS=1077,1079",
+                                         "CORVANE_DEMO_PRESS=1077:999,1077:1467@1,1079:999,1079:1379@0"},
+                180);
+  const std::string& out = run.out;
+  const std::string log = server.Log();
+  ASSERT_EQ(run.status, 0) << out;
+  EXPECT_NE(out.find("command 1079 lists 1 rows after button 999"), std::string::npos) << out;
+  EXPECT_NE(out.find(u8"command 1079 window \"租借还金信息\""), std::string::npos) << out;
+  EXPECT_EQ(PairsOf(log, "code=5109 ", "lend_check_no"), std::vector<std::string>{"JD000002"}) << log;
+  EXPECT_EQ(out.find(u8"失败"), std::string::npos) << out;
+  EXPECT_EQ(out.find(u8"模拟服务器无此交易"), std::string::npos) << out;
+  KeepPictures("", {"1079"});
+}
+
 // A new pledge registration's detail line in the real program: the detail
 // editor names the customer by the ten-digit customer number the
 // exchange's login gives (its customer information gives the same), and
