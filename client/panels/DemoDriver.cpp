@@ -143,9 +143,15 @@ constexpr double kRestPrice = 541.00, kModifiedPrice = 542.00;
 // row of the window's list selected first when given; what the press
 // opens (a message, a modal window, a preview that stands in for the main
 // window) is reported and pictured ("<file>.<command>.press<N>.png"). A
-// delivery password asked for is typed twice and confirmed.
+// delivery password asked for is typed twice and confirmed. An item
+// "COMMAND:EDIT=TEXT" types the text into the edit instead, as the user
+// does; "COMMAND:BOX#N" picks entry N of the drop-down box, as the user
+// picks it from the list.
 struct Press {
   int command, button, row;
+  std::string text;
+  bool typed = false;
+  int choice = -1;
 };
 constexpr int kPasswordNew = 1446, kPasswordConfirm = 1451;
 // The detail line editor of the pledge and lending windows: its customer
@@ -1249,6 +1255,41 @@ void WalkTopics(int command, HWND hwnd, HWND tree) {
   if (!leaves.empty()) TreeView_SelectItem(tree, leaves.front());
 }
 
+// The tabs of a window's tab control (the customer data's pages), each
+// clicked in turn as the user clicks it: its page's rows reported (the
+// first row's cells), its labels checked and pictured
+// ("<file>.<command>.tab<N>.png").
+void WalkTabs(int command, HWND hwnd) {
+  for (HWND child = ::GetWindow(hwnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    auto* tabs = dynamic_cast<CMyTabCtrl*>(CWnd::FromHandlePermanent(child));
+    if (!tabs) continue;
+    for (int i = 0; i < tabs->GetTabCount(); ++i) {
+      const CPoint at = tabs->GetTabRect(i).CenterPoint();
+      platform::test::Click(tabs->GetSafeHwnd(), at.x, at.y);
+      platform::test::Pump();
+      CWnd* page = tabs->GetSelectedPage();
+      std::printf("Corvane: command %d tab %d \"%s\"%s\n", command, i + 1,
+                  platform::GbkToUtf8(tabs->GetTabText(i).GetString()).c_str(),
+                  page == tabs->PageAt(i) ? "" : ", not selected by its click");
+      if (auto* lists = dynamic_cast<CListBaseDlg*>(page)) {
+        CMulLanListCtl& list = lists->GetList();
+        std::printf("Corvane: command %d tab %d lists %d rows", command, i + 1, list.GetItemCount());
+        if (list.GetItemCount() > 0) {
+          std::string cells;
+          for (int column = 0; column < list.GetColumnCount(); ++column)
+            cells += (column ? "|" : "") + std::string(list.GetColumnKey(column).GetString()) + "=" +
+                     std::string(list.GetItemText(0, column).GetString());
+          std::printf(", the first \"%s\"", platform::GbkToUtf8(cells).c_str());
+        }
+        std::printf("\n");
+      }
+      ReportCutLabels(command, hwnd);
+      Shoot(hwnd, g_demo->screenshot + "." + std::to_string(command) + ".tab" + std::to_string(i + 1) + ".png",
+            "the tab");
+    }
+  }
+}
+
 void ReportWindow(int command, HWND hwnd) {
   RECT rect;
   ::GetWindowRect(hwnd, &rect);
@@ -1259,6 +1300,7 @@ void ReportWindow(int command, HWND hwnd) {
   Shoot(hwnd, g_demo->screenshot + "." + std::to_string(command) + ".png", "the window");
   if (g_demo->walkTopics)
     if (HWND tree = ::FindWindowEx(hwnd, nullptr, WC_TREEVIEW, nullptr)) WalkTopics(command, hwnd, tree);
+  if (g_demo->walkTopics) WalkTabs(command, hwnd);
 }
 
 // The banks' limits window that the card page's picture opens: reported,
@@ -1404,6 +1446,27 @@ void PressButtons(CCorvaneDlg* main, int command, HWND hwnd) {
     }
     ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     platform::test::Pump();
+    if (press.typed || press.choice >= 0) {
+      ::SetForegroundWindow(hwnd);
+      if (press.typed) {
+        TypeInto(hwnd, press.button, press.text);
+      } else {
+        ::SendMessage(button, CB_SETCURSEL, press.choice, 0);
+        ::SendMessage(::GetParent(button), WM_COMMAND, MAKEWPARAM(press.button, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(button));
+      }
+      platform::test::Pump();
+      if (!::IsWindow(hwnd)) {
+        std::printf("Corvane: command %d closed after %d\n", command, press.button);
+        continue;
+      }
+      std::printf("Corvane: command %d %s %d now \"%s\"%s\n", command, press.typed ? "typed into" : "picked in",
+                  press.button, platform::GbkToUtf8(platform::test::Text(button)).c_str(),
+                  ::IsWindowEnabled(button) ? "" : ", disabled");
+      std::fflush(stdout);
+      Shoot(hwnd, d.screenshot + "." + std::to_string(command) + ".press" + std::to_string(n) + ".png", "the press");
+      continue;
+    }
     if (press.row >= 0) {
       HWND list = ::FindWindowEx(hwnd, nullptr, WC_LISTVIEW, nullptr);
       const int rows = list ? int(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
@@ -1455,8 +1518,9 @@ void PressButtons(CCorvaneDlg* main, int command, HWND hwnd) {
     if (HWND list = ::FindWindowEx(hwnd, nullptr, WC_LISTVIEW, nullptr))
       std::printf("Corvane: command %d lists %d rows after button %d\n", command,
                   int(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0)), press.button);
-    std::printf("Corvane: command %d button %d now \"%s\"\n", command, press.button,
-                platform::GbkToUtf8(platform::test::Text(button)).c_str());
+    std::printf("Corvane: command %d button %d now \"%s\"%s\n", command, press.button,
+                platform::GbkToUtf8(platform::test::Text(button)).c_str(),
+                ::IsWindowVisible(hwnd) ? "" : ", the window hidden");
     ReportCutLabels(command, hwnd);
     Shoot(hwnd, d.screenshot + "." + std::to_string(command) + ".press" + std::to_string(n) + ".png", "the press");
   }
@@ -1774,7 +1838,17 @@ CDemoDriver::CDemoDriver() {
     at = end + 1;
     press.button = int(std::strtol(at, &end, 10));
     if (end == at) break;
-    if (*end == '@') {
+    if (*end == '=') {
+      const char* from = end + 1;
+      const char* to = std::strchr(from, ',');
+      if (!to) to = from + std::strlen(from);
+      press.text.assign(from, to);
+      press.typed = true;
+      end = const_cast<char*>(to);
+    } else if (*end == '#') {
+      at = end + 1;
+      press.choice = int(std::strtol(at, &end, 10));
+    } else if (*end == '@') {
       at = end + 1;
       press.row = int(std::strtol(at, &end, 10));
     }

@@ -63,7 +63,8 @@ const Column kStorageColumns[] = {
 std::string Formatted(Fmt format, const std::string& value) {
   switch (format) {
     case Fmt::kNumber:
-      return FormatNumberText(value, true, 2, 2);
+      // A price the server leaves out stays empty, not a bare ".00".
+      return value.empty() ? value : FormatNumberText(value, true, 2, 2);
     case Fmt::kAmount:
       return FormatAmountText(value.empty() ? "0" : value, 2);
     case Fmt::kVariety:

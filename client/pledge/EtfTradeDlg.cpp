@@ -145,8 +145,10 @@ void CEtfTradeDlg::ShowRedeemInput() {
   const bool redeem = m_tradeType == kEtfRedemption;
   for (int id : {IDC_ETF_SHARES, IDC_ETF_L_SHARES})
     if (CWnd* control = GetDlgItem(id)) control->ShowWindow(redeem ? SW_SHOW : SW_HIDE);
+  // A weight's unit goes with its edit: beside the shares to redeem it
+  // would read as grams.
   for (int i = 0; i < 5; ++i)
-    for (int id : {IDC_ETF_WEIGHT1 + i, IDC_ETF_CODE1 + i})
+    for (int id : {IDC_ETF_WEIGHT1 + i, IDC_ETF_CODE1 + i, kUnitLabels[i]})
       if (CWnd* control = GetDlgItem(id)) control->ShowWindow(redeem ? SW_HIDE : SW_SHOW);
 }
 

@@ -163,24 +163,111 @@ TEST_F(ExchangeTest, LoginChecksThePasswordDigestAndTheVerificationCode) {
   EXPECT_EQ(Ask("8001", "demo01", {{"user_id", "demo01"}, {"user_pwd", Md5("demo1234")}}).code, "00000000");
 }
 
-// A login password change needs the old password and the next login takes
-// the new one only; the other customer keeps its own.
-TEST_F(ExchangeTest, TheNextLoginTakesTheChangedLoginPasswordOnly) {
-  auto login = [&](const char* user, const char* password) {
-    return Ask("8001", user, {{"user_id", user}, {"user_pwd", Md5(password)}}).code;
+// A password change (2022, digests) checks each old password it names
+// before either changes; the next login takes the new login password, and
+// the old one no more. The fund password starts as fund1357.
+TEST_F(ExchangeTest, APasswordChangeChecksTheOldPasswordsAndTheNextLoginTakesTheNewOne) {
+  const auto change = [&](const std::string& user, const Pairs& digests) {
+    Pairs req = {{"oper_flag", "1"}, {"acct_no", user}};
+    for (const auto& kv : digests) req[kv.first] = kv.second;
+    return Ask("2022", user, req).code;
   };
-  auto change = [&](const char* from, const char* to) {
-    return Ask("2022", "demo01",
-               {{"acct_no", "demo01"}, {"old_exch_pwd", Md5(from)}, {"exch_pwd", Md5(to)}, {"old_fund_pwd", ""}});
+  const struct {
+    Pairs digests;
+    const char* code;
+  } refusals[] = {
+      {{}, "HJ202201"},
+      {{{"old_exch_pwd", Md5("wrong")}, {"exch_pwd", Md5("gold2580")}}, "HJ202201"},
+      {{{"old_exch_pwd", Md5("demo1234")}, {"exch_pwd", "gold2580"}}, "HJ202201"},
+      // a good login change beside a wrong old fund password changes nothing
+      {{{"old_exch_pwd", Md5("demo1234")},
+        {"exch_pwd", Md5("gold2580")},
+        {"old_fund_pwd", Md5("wrong")},
+        {"fund_pwd", Md5("fund9731")}},
+       "HJ202201"},
   };
-  Reply refused = change("wrong1", "gold2580x");
-  EXPECT_EQ(refused.code, "HJ100101");
-  EXPECT_FALSE(refused.pairs["rsp_msg"].empty());
-  EXPECT_EQ(login("demo01", "demo1234"), "00000000") << "a refused change changes nothing";
-  EXPECT_EQ(change("demo1234", "gold2580x").code, "00000000");
-  EXPECT_EQ(login("demo01", "demo1234"), "HJ100101");
-  EXPECT_EQ(login("demo01", "gold2580x"), "00000000");
-  EXPECT_EQ(login("demo02", "demo5678"), "00000000");
+  for (const auto& r : refusals) EXPECT_EQ(change("demo01", r.digests), r.code);
+  EXPECT_EQ(Ask("8001", "demo01", {{"user_id", "demo01"}, {"user_pwd", Md5("demo1234")}}).code, "00000000");
+  EXPECT_EQ(Ask("2022", "", {{"oper_flag", "1"}, {"acct_no", "demo01"}, {"exch_pwd", Md5("x")}}).code, "HJ100103");
+  EXPECT_EQ(change("demo02", {{"old_exch_pwd", Md5("demo1234")}, {"exch_pwd", Md5("x")}}), "HJ202201");
+
+  EXPECT_EQ(change("demo01", {{"old_exch_pwd", Md5("demo1234")},
+                              {"exch_pwd", Md5("gold2580")},
+                              {"old_fund_pwd", Md5("fund1357")},
+                              {"fund_pwd", Md5("fund9731")}}),
+            "00000000");
+  EXPECT_EQ(
+      Ask("8006", "demo01", {{"user_id", "demo01"}, {"user_pwd", Md5("demo1234")}, {"validate_code", "8341"}}).code,
+      "HJ100101");
+  EXPECT_EQ(
+      Ask("8006", "demo01", {{"user_id", "demo01"}, {"user_pwd", Md5("gold2580")}, {"validate_code", "8341"}}).code,
+      "00000000");
+  EXPECT_EQ(Ask("8001", "demo01", {{"user_id", "demo01"}, {"user_pwd", Md5("gold2580")}}).code, "00000000");
+  // The fund password alone, from its new value; demo02 kept its own.
+  EXPECT_EQ(change("demo01", {{"old_fund_pwd", Md5("fund1357")}, {"fund_pwd", Md5("x")}}), "HJ202201");
+  EXPECT_EQ(change("demo01", {{"old_fund_pwd", Md5("fund9731")}, {"fund_pwd", Md5("fund2468")}}), "00000000");
+  EXPECT_EQ(Ask("8001", "demo02", {{"user_id", "demo02"}, {"user_pwd", Md5("demo5678")}}).code, "00000000");
+}
+
+// Transfers between the bank and the account (3101): the fund password's
+// digest and the SMS code (the verification picture's, K003 sends it)
+// checked, a withdrawal within the usable funds; the balance moves and
+// the day's flow lists them.
+TEST_F(ExchangeTest, DepositsAndWithdrawalsMoveTheBalanceAndAreListedInTheDaysFlow) {
+  EXPECT_EQ(Ask("K003", "demo01", {{"oper_flag", "2"}, {"acct_no", "1000000001"}}).code, "00000000");
+  const Pairs deposit = {{"oper_flag", "3"},     {"acct_no", "demo01"},         {"access_way", "1"},
+                         {"exch_bal", "1000.5"}, {"fund_pwd", Md5("fund1357")}, {"dy_password", "8341"}};
+  const struct {
+    const char* key;
+    std::string value;
+  } refusals[] = {{"access_way", "3"}, {"exch_bal", "0"},          {"exch_bal", "-5"},
+                  {"exch_bal", "x"},   {"fund_pwd", Md5("wrong")}, {"dy_password", "1111"}};
+  for (const auto& refusal : refusals) {
+    Pairs bad = deposit;
+    bad[refusal.key] = refusal.value;
+    EXPECT_EQ(Ask("3101", "demo01", bad).code, "HJ310101") << refusal.key << "=" << refusal.value;
+  }
+  EXPECT_EQ(Field(srv_.Cmd("state demo01"), "bal"), "500000.00") << "nothing moved";
+  Reply r = Ask("3101", "demo01", deposit);
+  ASSERT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
+  EXPECT_EQ(Field(srv_.Cmd("state demo01"), "bal"), "501000.50");
+  // A withdrawal without an SMS code, beyond the usable funds and within them.
+  Pairs withdrawal = deposit;
+  withdrawal["access_way"] = "2";
+  withdrawal["dy_password"] = "";
+  withdrawal["exch_bal"] = "999999";
+  EXPECT_EQ(Ask("3101", "demo01", withdrawal).code, "HJ310101");
+  withdrawal["exch_bal"] = "200";
+  EXPECT_EQ(Ask("3101", "demo01", withdrawal).code, "00000000");
+  EXPECT_EQ(Ask("1020", "demo01", {{"acct_no", "demo01"}, {"qry_fund", "1"}}).pairs["f_curr_bal"], "500800.50");
+  const std::string cell = "\xA1\xA6";
+  const std::string flow = Ask("3101", "demo01", {{"oper_flag", "5"}, {"acct_no", "demo01"}}).pairs["htm_result"];
+  EXPECT_NE(flow.find(r.pairs["serial_no"] + cell), std::string::npos) << flow;
+  EXPECT_NE(flow.find(cell + "1" + cell + "1000.50" + cell), std::string::npos) << flow;
+  EXPECT_NE(flow.find(cell + "2" + cell + "200.00" + cell), std::string::npos) << flow;
+  EXPECT_EQ(Ask("3101", "demo02", {{"oper_flag", "5"}, {"acct_no", "demo02"}}).pairs["htm_result"].find("1000.50"),
+            std::string::npos);
+  EXPECT_EQ(Ask("3101", "demo02", deposit).code, "HJ400101") << "demo01's account";
+}
+
+// The customer's profit and loss, asked with the funds: demo01's two lots
+// of Au(T+D), held at the last settlement price, and one bought at the ask,
+// at the last price, which that match set.
+TEST_F(ExchangeTest, TheFundsQueryAnswersTheProfitAndLossAtTheLastPrice) {
+  std::map<std::string, Pairs> quotes;
+  Link("demo01", &quotes);
+  const double last = std::atof(quotes["Au(T+D)"]["last"].c_str());
+  const std::string ask = quotes["Au(T+D)"]["ask1"];
+  ASSERT_GT(last, 0);
+  ASSERT_GT(std::atof(ask.c_str()), last);
+  ASSERT_EQ(Ask("4041", "demo01", Order("4041", "b", "0", ask, 1)).code, "00000000");
+  Reply info = Ask("1020", "demo01", {{"acct_no", "demo01"}, {"qry_fund", "1"}, {"qry_surplus", "1"}});
+  ASSERT_EQ(info.pairs.count("r_surplus"), 1u);
+  // The match is the last price now: the lot bought gains nothing yet.
+  EXPECT_NEAR(std::atof(info.pairs["r_surplus"].c_str()), (std::atof(ask.c_str()) - 598.50) * 2 * 1000, 0.006);
+  EXPECT_EQ(Ask("1020", "demo01", {{"acct_no", "demo01"}, {"qry_fund", "1"}}).pairs.count("r_surplus"), 0u);
+  EXPECT_EQ(Ask("1020", "demo02", {{"acct_no", "demo02"}, {"qry_surplus", "1"}}).pairs["r_surplus"], "0.00")
+      << "demo02 holds no position";
 }
 
 TEST_F(ExchangeTest, AnOrderAtTheAskMatchesAndMovesFundsAndPosition) {
@@ -259,6 +346,8 @@ TEST_F(ExchangeTest, AnOrderAtTheAskMatchesAndMovesFundsAndPosition) {
   }
   // Of the three long lots, the one bought now is today's.
   EXPECT_NE(info.pairs["htm_td_info"].find("Au(T+D)ˇ3ˇ0ˇ3ˇ0ˇ1ˇ0ˇ"), std::string::npos) << info.pairs["htm_td_info"];
+  // Its last cell the instrument's last settlement price.
+  EXPECT_NE(info.pairs["htm_td_info"].find("ˇ598.50ˇ｜∧"), std::string::npos) << info.pairs["htm_td_info"];
   EXPECT_EQ(info.pairs.count("f_curr_bal"), 1u);
   EXPECT_EQ(info.pairs.count("c_cust_abbr"), 0u) << "groups the request does not ask for stay out";
   EXPECT_NEAR(std::atof(risk["risk_degree1"].c_str()),
@@ -799,6 +888,203 @@ TEST_F(ExchangeTest, TakeSheetsAreAppliedForPrintedGivenNewPasswordsAndRevoked) 
   EXPECT_EQ(Ask("G501", "demo01", {{"oper_flag", "1"}, {"sheet_no", sheet}, {"new_take_pwd", "222222"}}).code,
             "HJG50102");
   EXPECT_EQ(Ask("5101", "demo01", {{"oper_flag", "9"}}).code, "HJ510106");
+}
+
+// The gold ETF desk: the funds, a customer's bindings (each customer
+// starts with the listed fund bound), trades of bound funds only, checked
+// against the fund, and the customer's own flow of them.
+TEST_F(ExchangeTest, EtfFundsAreBoundTradedOnlyWhenBoundAndListedInTheCustomersFlow) {
+  const std::string cell = "\xA1\xA6";
+  Reply r = Ask("4510", "demo01", {{"oper_flag", "1"}});
+  ASSERT_EQ(r.code, "00000000");
+  EXPECT_NE(r.pairs["htm_result"].find("518801" + cell), std::string::npos) << r.pairs["htm_result"];
+  EXPECT_NE(r.pairs["htm_result"].find("518802" + cell), std::string::npos);
+  const auto bound = [&](const std::string& user, const std::string& fund) {
+    const std::string list = Ask("4530", user, {{"oper_flag", "1"}}).pairs["htm_bind_list"];
+    const std::size_t at = list.find(fund + cell);
+    if (at == std::string::npos) return std::string("none");
+    // etf_id, acct_stock_no, deposit_unit, etf_bind_flag
+    std::size_t from = at;
+    for (int i = 0; i < 3; ++i) from = list.find(cell, from) + cell.size();
+    return list.substr(from, 1);
+  };
+  EXPECT_EQ(bound("demo01", "518801"), "1");
+  EXPECT_EQ(bound("demo01", "518802"), "none");
+  EXPECT_EQ(Ask("4530", "demo01", {{"oper_flag", "1"}, {"acct_no", "1000000002"}}).code, "HJ400101")
+      << "demo02's customer number";
+
+  const Pairs purchase = {{"oper_flag", "0"},
+                          {"b_etf_trade_type", "022"},
+                          {"acct_no", "1000000001"},
+                          {"etf_id", "518801"},
+                          {"acct_stock_no", "A000000001"},
+                          {"deposit_unit", "20001"},
+                          {"prod_code1", "Au99.99"},
+                          {"weight1", "1000"},
+                          {"prod_code2", "Au99.95"},
+                          {"weight2", "2000"},
+                          {"total_weight", "3000.00"},
+                          {"total_volume", "300.00"}};
+  const struct {
+    const char* key;
+    const char* value;
+    const char* code;
+  } refusals[] = {{"etf_id", "999999", "HJ455101"},      {"b_etf_trade_type", "020", "HJ455102"},
+                  {"acct_stock_no", "B1", "HJ455103"},   {"total_weight", "2000.00", "HJ455104"},
+                  {"prod_code2", "Ag99.99", "HJ455104"}, {"weight1", "-5", "HJ455104"}};
+  for (const auto& refusal : refusals) {
+    Pairs bad = purchase;
+    bad[refusal.key] = refusal.value;
+    EXPECT_EQ(Ask("4551", "demo01", bad).code, refusal.code) << refusal.key << "=" << refusal.value;
+  }
+  Pairs small = purchase;
+  small["weight2"] = "";
+  small["weight1"] = "500";
+  small["total_weight"] = "500.00";
+  EXPECT_EQ(Ask("4551", "demo01", small).code, "HJ455105") << "below the least weight";
+  r = Ask("4551", "demo01", purchase);
+  ASSERT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
+  const std::string serial = r.pairs["local_serial_no"];
+  EXPECT_FALSE(serial.empty());
+  EXPECT_EQ(Ask("4551", "demo02", purchase).code, "HJ400101");
+
+  // The new fund: subscribed once bound, never redeemed while it is raised.
+  Pairs subscription = purchase;
+  subscription["b_etf_trade_type"] = "020";
+  subscription["etf_id"] = "518802";
+  subscription["weight2"] = "";
+  subscription["prod_code2"] = "";
+  subscription["total_weight"] = "1000.00";
+  EXPECT_EQ(Ask("4551", "demo01", subscription).code, "HJ455103") << "not bound yet";
+  EXPECT_EQ(Ask("4530", "demo01",
+                {{"oper_flag", "2"},
+                 {"etf_id", "518802"},
+                 {"acct_stock_no", "A000000002"},
+                 {"deposit_unit", "20002"},
+                 {"etf_bind_flag", "2"}})
+                .code,
+            "00000000");
+  EXPECT_EQ(bound("demo01", "518802"), "1");
+  EXPECT_EQ(bound("demo02", "518802"), "none") << "demo01's binding";
+  subscription["acct_stock_no"] = "A000000002";
+  EXPECT_EQ(Ask("4551", "demo01", subscription).code, "00000000");
+  const Pairs redemption = {{"oper_flag", "0"},
+                            {"acct_no", "1000000001"},
+                            {"etf_id", "518802"},
+                            {"acct_stock_no", "A000000002"},
+                            {"total_volume", "10"}};
+  EXPECT_EQ(Ask("4552", "demo01", redemption).code, "HJ455102");
+  Pairs listed = redemption;
+  listed["etf_id"] = "518801";
+  listed["acct_stock_no"] = "A000000001";
+  listed["total_volume"] = "0";
+  EXPECT_EQ(Ask("4552", "demo01", listed).code, "HJ455204");
+  listed["total_volume"] = "20";
+  EXPECT_EQ(Ask("4552", "demo01", listed).code, "00000000");
+
+  // The flow by kind and fund: the purchase of 3,000 g as 300 shares, the
+  // redemption of 20 shares as 200 g.
+  const auto flow = [&](const std::string& user, const Pairs& filter) {
+    return Ask("4553", user, filter).pairs["htm_result"];
+  };
+  const std::string all = flow("demo01", {{"acct_no", "1000000001"}});
+  EXPECT_NE(all.find(serial + cell + "022" + cell + "518801"), std::string::npos) << all;
+  EXPECT_NE(all.find("3000" + cell + "300" + cell), std::string::npos) << all;
+  EXPECT_NE(all.find("024" + cell + "518801"), std::string::npos) << all;
+  EXPECT_NE(all.find("200" + cell + "20" + cell), std::string::npos) << all;
+  EXPECT_EQ(flow("demo01", {{"b_etf_trade_type", "024"}}).find("022" + cell), std::string::npos);
+  EXPECT_EQ(flow("demo01", {{"etf_id", "518802"}}).find("518801"), std::string::npos);
+  EXPECT_EQ(flow("demo02", {}).find(serial), std::string::npos);
+
+  // Unbound: no more trades; a second unbind and a wrong account are refused.
+  EXPECT_EQ(Ask("4530", "demo01", {{"oper_flag", "3"}, {"etf_id", "518801"}, {"acct_stock_no", "X"}}).code, "HJ453006");
+  EXPECT_EQ(Ask("4530", "demo01", {{"oper_flag", "3"}, {"etf_id", "518801"}, {"acct_stock_no", "A000000001"}}).code,
+            "00000000");
+  EXPECT_EQ(bound("demo01", "518801"), "0");
+  EXPECT_EQ(Ask("4530", "demo01", {{"oper_flag", "3"}, {"etf_id", "518801"}, {"acct_stock_no", "A000000001"}}).code,
+            "HJ453005");
+  EXPECT_EQ(Ask("4551", "demo01", purchase).code, "HJ455103");
+  EXPECT_EQ(Ask("4530", "", {{"oper_flag", "1"}}).code, "HJ100103");
+}
+
+// A lending applied at the exchange is returned in part: it is listed as
+// returnable with its registration number, a return (checked as it is
+// saved) takes no more than is still to return, is listed, sent and
+// revoked, and what it takes comes back once revoked.
+TEST_F(ExchangeTest, AnAppliedLendingIsReturnedInPart) {
+  const std::string item = "\xA3\xFC", end = "\xA1\xC4";
+  const auto returnable = [&](const char* flag) {
+    return Ask("5107", "demo01", {{"oper_flag", flag}}).pairs["htm_lend_flow_detail"];
+  };
+  EXPECT_EQ(returnable("1").find("LL000002"), std::string::npos) << "not applied yet";
+  ASSERT_EQ(Ask("5037", "demo01", {{"oper_flag", "5"}, {"local_lend_no", "LL000002"}}).code, "00000000");
+  for (const char* flag : {"1", "2"}) {
+    const std::string listed = returnable(flag);
+    EXPECT_NE(listed.find("LL000002"), std::string::npos) << listed;
+    EXPECT_NE(listed.find("JD000002"), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("LL000001"), std::string::npos) << "not applied";
+  }
+  EXPECT_EQ(Ask("5107", "demo02", {{"oper_flag", "1"}}).pairs["htm_lend_flow_detail"].find("LL000002"),
+            std::string::npos);
+  // customer, warehouse, variety type, lent, on their way, returned, still to return
+  const auto left = [&]() {
+    const std::string rows = Ask("5109", "demo01", {{"oper_flag", "9"}, {"lend_check_no", "JD000002"}})
+                                 .pairs["alm_lend_flow_detail_can_cancel"];
+    std::vector<std::string> cells;
+    for (std::size_t from = 0, at; (at = rows.find(item, from)) != std::string::npos && cells.size() < 7;
+         from = at + item.size())
+      cells.push_back(rows.substr(from, at - from));
+    return cells;
+  };
+  EXPECT_EQ(left(), (std::vector<std::string>{"1000000001", "S01", "1", "2000", "0", "0", "2000"}));
+  const auto lines = [&](const char* grams, const char* count, const char* total, const char* interest = "12.50") {
+    return Pairs{{"oper_flag", "2"},
+                 {"lend_check_no", "JD000002"},
+                 {"count", count},
+                 {"c_lend_amt", total},
+                 {"interest", interest},
+                 {"alm_lend_flow_detail_cancel",
+                  std::string(item) + "1000000001" + item + "S01" + item + "Au99.99" + item + grams + item + end}};
+  };
+  EXPECT_EQ(Ask("5109", "demo01", lines("2500", "1", "2500")).code, "HJ510906") << "more than is to return";
+  EXPECT_EQ(Ask("5109", "demo01", lines("500", "2", "500")).code, "HJ510904") << "count";
+  EXPECT_EQ(Ask("5109", "demo01", lines("500", "1", "500", "0")).code, "HJ510908") << "no interest";
+  Pairs other = lines("500", "1", "500");
+  other["lend_check_no"] = "JD000001";
+  EXPECT_EQ(Ask("5109", "demo01", other).code, "HJ510901") << "no such applied lending";
+  Reply r = Ask("5109", "demo01", lines("500", "1", "500"));
+  ASSERT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
+  const std::string local = r.pairs["c_local_lend_no"];
+  EXPECT_EQ(local, "LR000001");
+  EXPECT_EQ(left(), (std::vector<std::string>{"1000000001", "S01", "1", "2000", "500", "0", "1500"}));
+  const std::string flows = Ask("5108", "demo01", {{"oper_flag", "1"}}).pairs["htm_lend_flow_detail_cancel"];
+  const std::string cell = "\xA1\xA6";
+  EXPECT_NE(flows.find(local + cell + "HR000001" + cell + "2" + cell), std::string::npos) << flows;
+  EXPECT_EQ(Ask("5108", "demo02", {{"oper_flag", "1"}}).pairs["htm_lend_flow_detail_cancel"].find(local),
+            std::string::npos);
+  EXPECT_NE(Ask("5109", "demo01", {{"oper_flag", "1"}, {"c_local_lend_no", local}})
+                .pairs["htm_lend_flow_detail_cancel"]
+                .find("S01" + cell + "Au99.99" + cell + "500"),
+            std::string::npos);
+
+  // Sent: returned, with its registration number; neither deleted nor sent twice.
+  const auto act = [&](const char* op) {
+    return Ask("5109", "demo01", {{"oper_flag", op}, {"c_local_lend_no", local}});
+  };
+  EXPECT_EQ(act("6").code, "HJ510905") << "not sent yet";
+  EXPECT_EQ(act("5").code, "00000000");
+  EXPECT_EQ(act("5").code, "HJ510905");
+  EXPECT_EQ(act("4").code, "HJ510905");
+  EXPECT_EQ(left(), (std::vector<std::string>{"1000000001", "S01", "1", "2000", "0", "500", "1500"}));
+  EXPECT_NE(Ask("5108", "demo01", {{"oper_flag", "1"}, {"c_lend_stat", "3"}})
+                .pairs["htm_lend_flow_detail_cancel"]
+                .find("HD000001"),
+            std::string::npos);
+  // Revoked: all of it to return again.
+  EXPECT_EQ(act("6").code, "00000000");
+  EXPECT_EQ(left(), (std::vector<std::string>{"1000000001", "S01", "1", "2000", "0", "0", "2000"}));
+  EXPECT_EQ(act("7").code, "HJ510907");
+  EXPECT_EQ(Ask("5109", "demo02", {{"oper_flag", "5"}, {"c_local_lend_no", local}}).code, "HJ510902");
 }
 
 // A pledge applied at the exchange can be cancelled in part: it is listed

@@ -32,6 +32,8 @@ constexpr char kBadLogin[] = "HJ100101";
 constexpr char kBadCode[] = "HJ100102";
 constexpr char kRefused[] = "HJ400101";
 constexpr char kNoLogin[] = "HJ100103";
+constexpr char kBadPassword[] = "HJ202201";
+constexpr char kBadTransfer[] = "HJ310101";
 constexpr char kBadText[] = "HJ100104";
 
 std::string Md5Hex(const std::string& text) {
@@ -215,6 +217,7 @@ Exchange::Exchange(ExchangeConfig cfg) : cfg_(std::move(cfg)), market_(cfg_.seed
     Customer c;
     c.setting = s;
     c.loginDigest = Md5Hex(s.password);
+    c.fundDigest = Md5Hex(kDefaultFundPassword);
     c.balance = s.funds;
     c.storage = s.storage;
     for (const auto& kv : s.longs) {
@@ -266,6 +269,67 @@ double Exchange::PositionMargin(const Customer& c) const {
 
 double Exchange::CanUse(const Customer& c) const { return c.balance - c.frozen - PositionMargin(c); }
 
+namespace {
+bool IsDigest(const std::string& text) {
+  return text.size() == 32 && text.find_first_not_of("0123456789abcdef") == std::string::npos;
+}
+}  // namespace
+
+std::string Exchange::ChangePasswords(Customer& c, const std::map<std::string, std::string>& req) {
+  // The login password travels in the exchange-password fields, the fund
+  // password in the fund-password fields, each old one beside its new one;
+  // both are checked before either changes.
+  const std::string oldLogin = Lower(Get(req, "old_exch_pwd")), newLogin = Lower(Get(req, "exch_pwd"));
+  const std::string oldFund = Lower(Get(req, "old_fund_pwd")), newFund = Lower(Get(req, "fund_pwd"));
+  const bool login = !oldLogin.empty() || !newLogin.empty(), fund = !oldFund.empty() || !newFund.empty();
+  if (!login && !fund) return Refusal(kBadPassword, "未填写要修改的密码");
+  if (login && oldLogin != c.loginDigest) return Refusal(kBadPassword, "原登录密码错误");
+  if (fund && oldFund != c.fundDigest) return Refusal(kBadPassword, "原资金密码错误");
+  if ((login && !IsDigest(newLogin)) || (fund && !IsDigest(newFund))) return Refusal(kBadPassword, "新密码有误");
+  if (login) c.loginDigest = newLogin;
+  if (fund) c.fundDigest = newFund;
+  return AnswerHead(kOk, "密码修改成功");
+}
+
+std::string Exchange::Transfer(Customer& c, const std::map<std::string, std::string>& req) {
+  const std::string way = Get(req, "access_way");
+  const double amount = std::atof(Get(req, "exch_bal").c_str());
+  if (way != "1" && way != "2") return Refusal(kBadTransfer, "存取方向有误");
+  if (!(amount > 0) || amount > 1e12) return Refusal(kBadTransfer, "转账金额必须大于0");
+  if (Lower(Get(req, "fund_pwd")) != c.fundDigest) return Refusal(kBadTransfer, "资金密码错误");
+  const std::string sms = Get(req, "dy_password");
+  if (!sms.empty() && sms != cfg_.code) return Refusal(kBadTransfer, "手机验证码错误");
+  const double cents = std::round(amount * 100) / 100;
+  if (way == "2" && cents > CanUse(c) + 1e-6) return Refusal(kBadTransfer, "可提资金不足");
+  c.balance += way == "1" ? cents : -cents;
+  char serial[16], bank[16];
+  ++transferSeq_;
+  std::snprintf(serial, sizeof serial, "TF%08ld", transferSeq_);
+  std::snprintf(bank, sizeof bank, "BK%08ld", transferSeq_);
+  c.transfers.push_back({{"serial_no", serial},
+                         {"exch_date", Clock(0, "%Y%m%d")},
+                         {"o_date", Clock(0, "%Y-%m-%d %H:%M:%S") + ".000"},
+                         {"access_way", way},
+                         {"exch_bal", Money(cents)},
+                         {"in_account_flag", "1"},
+                         {"bk_seq_no", bank},
+                         {"o_term_type", "1"}});
+  return AnswerHead(kOk, way == "1" ? "入金成功" : "出金成功", "3") + "serial_no=" + serial + "\n";
+}
+
+std::string Exchange::Transfers(const Customer& c) const {
+  static const char* const kColumns[] = {"serial_no", "exch_date",       "o_date",    "access_way",
+                                         "exch_bal",  "in_account_flag", "bk_seq_no", "o_term_type"};
+  std::string text = AnswerHead(kOk, "查询成功", "5") + "@table htm_result\n";
+  for (std::size_t i = 0; i < std::size(kColumns); ++i) text += std::string(i ? "|" : "") + kColumns[i];
+  text += "\n";
+  for (const auto& row : c.transfers) {
+    for (std::size_t i = 0; i < std::size(kColumns); ++i) text += (i ? "|" : "") + row.at(kColumns[i]);
+    text += "\n";
+  }
+  return text + "@end\n";
+}
+
 bool Exchange::Handle(const std::string& code, const std::string& headerUser,
                       const std::map<std::string, std::string>& req, int minute, std::string* answer,
                       std::vector<Push>* pushes) {
@@ -294,9 +358,10 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   const bool loggedIn = customers_.count(headerUser) != 0;
   // What the exchange answers echoes parts of the request; a value with a
   // line break is refused before anything is done for it.
-  static const char* const kAnswered[] = {"2012", "3064", "3099", "4061", "6002", "6007", "1020", "4074"};
+  static const char* const kAnswered[] = {"2012", "3064", "3099", "4061", "6002", "6007", "1020", "4074", "2022"};
   const bool answered = order || std::find(std::begin(kAnswered), std::end(kAnswered), code) != std::end(kAnswered) ||
-                        (code == "3101" && Get(req, "oper_flag") == "5");
+                        (code == "3101" && (Get(req, "oper_flag") == "5" || Get(req, "oper_flag") == "3")) ||
+                        (code == "K003" && loggedIn);
   if (answered && HoldsLineBreak(req)) {
     *answer = Refusal(kBadText, "请求内容含有换行符");
     return true;
@@ -304,7 +369,7 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   // A session acts for the customer it logged in as only: a request of a
   // session without a login (no or an unknown user in its header) that
   // names a customer, or that orders or cancels, is refused.
-  const bool forCustomer = order || code == "4061" || (answered && customers_.count(user));
+  const bool forCustomer = order || code == "4061" || code == "2022" || (answered && customers_.count(user));
   if (forCustomer && !loggedIn) {
     *answer = Refusal(kNoLogin, "用户未登录，请先登录");
     return true;
@@ -323,18 +388,8 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
     *answer = Cancel(user, req, pushes);
     return true;
   }
-  // The login password travels in the exchange-password fields: a change
-  // needs the old one, and the next login takes the new one. The fund
-  // password is not kept here.
-  if (code == "2022" && loggedIn && customers_.count(user)) {
-    Customer& c = customers_[user];
-    const std::string old = Lower(Get(req, "old_exch_pwd")), fresh = Lower(Get(req, "exch_pwd"));
-    if (!old.empty() && old != c.loginDigest) {
-      *answer = Refusal(kBadLogin, "原密码错误");
-      return true;
-    }
-    if (!old.empty() && !fresh.empty()) c.loginDigest = fresh;
-    *answer = AnswerHead(kOk, "修改成功");
+  if (code == "2022") {
+    *answer = ChangePasswords(customers_[user], req);
     return true;
   }
   if (code == "4074" && loggedIn) {
@@ -364,9 +419,16 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   // Today's transfers between bank and margin account: the exchange keeps
   // none, so the flow is an empty table.
   if (code == "3101" && Get(req, "oper_flag") == "5" && customers_.count(user)) {
-    *answer = AnswerHead(kOk, "查询成功", "5") +
-              "@table htm_result\nserial_no|exch_date|o_date|access_way|exch_bal|in_account_flag|bk_seq_no|"
-              "o_term_type\n@end\n";
+    *answer = Transfers(customers_[user]);
+    return true;
+  }
+  if (code == "3101" && Get(req, "oper_flag") == "3" && customers_.count(user)) {
+    *answer = Transfer(customers_[user], req);
+    return true;
+  }
+  if (code == "K003" && loggedIn) {
+    // The code a transfer takes is the one the verification picture shows.
+    *answer = AnswerHead(kOk, "验证码已发送", Get(req, "oper_flag"));
     return true;
   }
   if (code == "6007" && customers_.count(headerUser)) {
@@ -857,6 +919,16 @@ std::string Exchange::CustomerInfo(const std::string& user, const std::map<std::
     << "\nf_exch_froz_bal=" << Money(c.frozen) << "\nf_posi_margin=" << Money(margin)
     << "\nf_exch_fare=" << Money(c.fees) << "\nf_in_bal=0.00\nf_out_bal=0.00\nf_buy_bal=0.00\nf_sell_bal=0.00"
     << "\nr_risk_index=" << Money(c.balance > 0 ? margin * 100 / c.balance : 0) << "\n@endif\n";
+  // The positions' profit and loss at the last prices.
+  double surplus = 0;
+  for (const auto& kv : c.positions) {
+    const simmarket::Instrument* inst = market_.FindInstrument(kv.first);
+    simmarket::Book book;
+    if (!inst || !market_.FindBook(kv.first, &book) || book.last <= 0) continue;
+    surplus += Turnover(*inst, book.last - kv.second.longPrice, kv.second.longAmt) +
+               Turnover(*inst, kv.second.shortPrice - book.last, kv.second.shortAmt);
+  }
+  a << "@if req.qry_surplus=1\nr_surplus=" << Money(surplus) << "\n@endif\n";
   a << "@if req.qry_storage=1\n@table "
        "hlm_stor_info\ns_variety_id|s_curr_amt|s_can_use_amt|s_entr_sell_amt|s_offset_froz\n";
   for (const auto& kv : c.storage)
@@ -865,7 +937,7 @@ std::string Exchange::CustomerInfo(const std::string& user, const std::map<std::
   a << "@end\n@endif\n";
   a << "@if req.qry_defer=1\n@table htm_td_info\ntd_prod_code|td_long_amt|td_short_amt|td_can_use_long|"
        "td_can_use_short|td_day_open_long|td_day_open_short|td_long_open_avg_price|td_short_open_avg_price|"
-       "td_long_posi_avg_price|td_short_posi_avg_price|td_long_margin|td_short_margin\n";
+       "td_long_posi_avg_price|td_short_posi_avg_price|td_long_margin|td_short_margin|td_last_settle_price\n";
   for (const auto& kv : c.positions) {
     const Position& p = kv.second;
     if (!p.longAmt && !p.shortAmt) continue;
@@ -873,8 +945,8 @@ std::string Exchange::CustomerInfo(const std::string& user, const std::map<std::
     a << kv.first << "|" << p.longAmt << "|" << p.shortAmt << "|" << p.longAmt - p.longFroz << "|"
       << p.shortAmt - p.shortFroz << "|" << p.longToday << "|" << p.shortToday << "|" << Money(p.longPrice) << "|"
       << Money(p.shortPrice) << "|" << Money(p.longPrice) << "|" << Money(p.shortPrice) << "|"
-      << Money(MarginOf(inst, p.longPrice, p.longAmt)) << "|" << Money(MarginOf(inst, p.shortPrice, p.shortAmt))
-      << "\n";
+      << Money(MarginOf(inst, p.longPrice, p.longAmt)) << "|" << Money(MarginOf(inst, p.shortPrice, p.shortAmt)) << "|"
+      << Money(inst.lastClose) << "\n";
   }
   a << "@end\n@endif\n";
   a << "@if req.qry_forward=1\n@table htm_t5_info\nt5_prod_code|t5_long_amt|t5_short_amt|t5_can_use_long|"

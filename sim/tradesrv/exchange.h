@@ -16,6 +16,9 @@
 
 namespace tradesrv {
 
+// The fund password every customer starts with.
+constexpr char kDefaultFundPassword[] = "fund1357";
+
 struct CustomerSetting {
   std::string id, password, name;
   // The ten-digit customer number the bank keeps the customer's records
@@ -108,13 +111,18 @@ class Exchange {
   };
   struct Customer {
     CustomerSetting setting;
-    std::string loginDigest;  // of the login password, which 2022 changes
-    double balance = 0;       // money
-    double frozen = 0;        // held by working orders (margin or price, and fee)
-    double fees = 0;          // fees paid today
+    double balance = 0;  // money
+    double frozen = 0;   // held by working orders (margin or price, and fee)
+    double fees = 0;     // fees paid today
     std::map<std::string, Position> positions;
     std::map<std::string, long> storage, storageFroz;
     int logouts = 0;
+    // The MD5 digests (hex) of the login and the fund password, which a
+    // password change replaces.
+    std::string loginDigest, fundDigest;
+    // The day's transfers between the bank and the account, as the
+    // transfer flow lists them.
+    std::vector<std::map<std::string, std::string>> transfers;
   };
   struct Order {
     std::string user, localNo, orderNo, code, instId, bs, offset, marketId, applyTime, status, orderType;
@@ -136,6 +144,10 @@ class Exchange {
   std::string Place(const std::string& code, const std::string& user, const std::map<std::string, std::string>& req,
                     int minute, std::vector<Push>* pushes);
   std::string Cancel(const std::string& user, const std::map<std::string, std::string>& req, std::vector<Push>* pushes);
+  std::string ChangePasswords(Customer& c, const std::map<std::string, std::string>& req);
+  // A deposit or a withdrawal (3101) and the day's transfers.
+  std::string Transfer(Customer& c, const std::map<std::string, std::string>& req);
+  std::string Transfers(const Customer& c) const;
   // The customer's conditional orders kept by the server (4074): added,
   // listed (by trigger state when asked) and cancelled by serial number.
   std::string ConditionOrders(const std::string& user, const std::map<std::string, std::string>& req);
@@ -197,7 +209,7 @@ class Exchange {
     std::vector<std::string> row;
   };
   std::vector<Condition> conditions_;
-  long orderSeq_ = 0, matchSeq_ = 0;
+  long orderSeq_ = 0, matchSeq_ = 0, transferSeq_ = 0;
 };
 
 }  // namespace tradesrv

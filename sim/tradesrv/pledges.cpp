@@ -124,8 +124,9 @@ void PledgeDesk::Seed(Book& b, const std::string& stat, long long weight) {
 }
 
 bool PledgeDesk::Serves(const std::string& code) const {
-  return code == "5104" || code == "5105" || code == "5106" || code == pledges_.kind.flowCode ||
-         code == pledges_.kind.detailCode || code == lends_.kind.flowCode || code == lends_.kind.detailCode;
+  return code == "5104" || code == "5105" || code == "5106" || code == "5107" || code == "5108" || code == "5109" ||
+         code == pledges_.kind.flowCode || code == pledges_.kind.detailCode || code == lends_.kind.flowCode ||
+         code == lends_.kind.detailCode;
 }
 
 bool PledgeDesk::Own(const std::map<std::string, std::string>& fields) const {
@@ -151,6 +152,18 @@ bool PledgeDesk::Handle(const std::string& code, const std::vector<std::string>&
   }
   if (code == "5106") {
     *answer = Cancel(req);
+    return true;
+  }
+  if (code == "5107") {
+    *answer = ReturnableLends(req);
+    return true;
+  }
+  if (code == "5108") {
+    *answer = Returns(req);
+    return true;
+  }
+  if (code == "5109") {
+    *answer = Return(req);
     return true;
   }
   for (Book* b : {&pledges_, &lends_}) {
@@ -271,8 +284,11 @@ std::string PledgeDesk::Change(Book& b, const std::map<std::string, std::string>
   } else if (op == "5") {
     if (stat != "2") return PledgeRefusal("HJ503505", "当前状态不允许申请");
     r->fields[k.statKey] = "3";
-    // The exchange's registration number, by which a cancellation names it.
-    r->fields["impawn_check_no"] = "DJ" + r->fields[k.noKey].substr(k.noPrefix.size());
+    // The exchange's registration number, by which a cancellation or a
+    // return names it.
+    const bool lend = &b == &lends_;
+    r->fields[lend ? "lend_check_no" : "impawn_check_no"] =
+        (lend ? "JD" : "DJ") + r->fields[k.noKey].substr(k.noPrefix.size());
   } else if (op == "6") {
     if (stat != "3") return PledgeRefusal("HJ503505", "当前状态不允许撤销");
     r->fields[k.statKey] = "4";
@@ -451,6 +467,205 @@ std::string PledgeDesk::Cancel(const std::map<std::string, std::string>& req) {
     c->fields["c_impawn_stat"] = "4";
   } else {
     return PledgeRefusal("HJ510607", "操作标志无效:" + op);
+  }
+  return a.str();
+}
+
+namespace {
+// The columns of the applied lendings' list and of the returns' list.
+const char* const kLendColumns[] = {"local_lend_no", "lend_no",      "lend_check_no", "lend_stat",
+                                    "lend_flag",     "out_cust_id",  "out_cust_name", "in_cust_id",
+                                    "in_cust_name",  "op_member_id", "acct_no",       "o_date"};
+const char* const kReturnColumns[] = {"c_local_lend_no", "c_lend_no",  "c_lend_stat",  "c_lend_check_no",
+                                      "lend_check_no",   "lend_flag",  "interest",     "out_cust_id",
+                                      "out_cust_name",   "in_cust_id", "in_cust_name", "op_member_id",
+                                      "acct_no",         "c_lend_amt", "o_date"};
+
+bool WithinDates(const std::map<std::string, std::string>& req, const std::string& day) {
+  const std::string from = PledgeField(req, "start_date"), to = PledgeField(req, "end_date");
+  return (from.empty() || day >= from) && (to.empty() || day <= to);
+}
+}  // namespace
+
+std::string PledgeDesk::ReturnableLends(const std::map<std::string, std::string>& req) {
+  std::ostringstream a;
+  a << "@code=" << kPledgeOk << "\noper_flag=" << PledgeField(req, "oper_flag")
+    << "\nrsp_msg=查询成功\n@table htm_lend_flow_detail\n";
+  for (std::size_t i = 0; i < std::size(kLendColumns); ++i) a << (i ? "|" : "") << kLendColumns[i];
+  a << "\n";
+  for (Registration& r : lends_.entries) {
+    if (r.fields["lend_stat"] != "3" || !Own(r.fields) || !WithinDates(req, r.fields["o_date"])) continue;
+    bool keep = true;
+    for (const char* key : {"lend_no", "local_lend_no", "in_cust_id", "out_cust_id"}) {
+      const std::string want = PledgeField(req, key);
+      if (!want.empty() && r.fields[key] != want) keep = false;
+    }
+    if (!keep) continue;
+    for (std::size_t i = 0; i < std::size(kLendColumns); ++i)
+      a << (i ? "|" : "") << TableCell(r.fields[kLendColumns[i]]);
+    a << "\n";
+  }
+  a << "@end\n";
+  return a.str();
+}
+
+std::string PledgeDesk::Returns(const std::map<std::string, std::string>& req) {
+  std::ostringstream a;
+  a << "@code=" << kPledgeOk << "\noper_flag=1\nrsp_msg=查询成功\n@table htm_lend_flow_detail_cancel\n";
+  for (std::size_t i = 0; i < std::size(kReturnColumns); ++i) a << (i ? "|" : "") << kReturnColumns[i];
+  a << "\n";
+  for (Cancellation& c : returns_) {
+    bool keep = Own(c.fields) && WithinDates(req, c.fields["o_date"]);
+    for (const char* key : {"lend_check_no", "c_local_lend_no", "c_lend_stat", "in_cust_id", "out_cust_id"}) {
+      const std::string want = PledgeField(req, key);
+      if (!want.empty() && c.fields[key] != want) keep = false;
+    }
+    if (!keep) continue;
+    for (std::size_t i = 0; i < std::size(kReturnColumns); ++i)
+      a << (i ? "|" : "") << TableCell(c.fields[kReturnColumns[i]]);
+    a << "\n";
+  }
+  a << "@end\n";
+  return a.str();
+}
+
+std::vector<PledgeDesk::Line> PledgeDesk::LeftToReturn(const Registration& lend, const Cancellation* leaving) const {
+  std::vector<Line> left = lend.lines;
+  const std::string check = lend.fields.at("lend_check_no");
+  for (const Cancellation& c : returns_) {
+    if (&c == leaving || c.fields.at("lend_check_no") != check || c.fields.at("c_lend_stat") == "4") continue;
+    for (const Line& taken : c.lines)
+      for (Line& l : left)
+        if (l.acctNo == taken.acctNo && l.storId == taken.storId && l.varietyId == taken.varietyId)
+          l.weight -= taken.weight;
+  }
+  return left;
+}
+
+std::string PledgeDesk::Return(const std::map<std::string, std::string>& req) {
+  const std::string op = PledgeField(req, "oper_flag");
+  const std::string check = PledgeField(req, "lend_check_no");
+  Registration* lend = nullptr;
+  for (Registration& r : lends_.entries)
+    if (!check.empty() && r.fields["lend_stat"] == "3" && r.fields["lend_check_no"] == check && Own(r.fields))
+      lend = &r;
+  Cancellation* c = nullptr;
+  for (Cancellation& x : returns_)
+    if (!PledgeField(req, "c_local_lend_no").empty() &&
+        x.fields["c_local_lend_no"] == PledgeField(req, "c_local_lend_no") && Own(x.fields))
+      c = &x;
+  std::ostringstream a;
+  a << "@code=" << kPledgeOk << "\noper_flag=" << op << "\nrsp_msg=操作成功\n";
+  if (op == "9") {
+    // What of each line is still to return, by position: customer,
+    // warehouse, variety type, grams lent, held by returns on their way,
+    // returned, still to return, the variety, and the changes and goods
+    // returned, none of which the desk keeps.
+    if (!lend) return PledgeRefusal("HJ510901", "租借登记不存在或未申报");
+    const std::vector<Line> left = LeftToReturn(*lend, nullptr);
+    a << "@list alm_lend_flow_detail_can_cancel\n";
+    for (std::size_t i = 0; i < lend->lines.size(); ++i) {
+      const Line& l = lend->lines[i];
+      long long held = 0, returned = 0;
+      for (const Cancellation& x : returns_) {
+        if (x.fields.at("lend_check_no") != check) continue;
+        const std::string stat = x.fields.at("c_lend_stat");
+        for (const Line& t : x.lines) {
+          if (t.acctNo != l.acctNo || t.storId != l.storId || t.varietyId != l.varietyId) continue;
+          if (stat == "3") returned += t.weight;
+          else if (stat != "4") held += t.weight;
+        }
+      }
+      a << TableCell(l.acctNo) << "|" << TableCell(l.storId) << "|1|" << l.weight << "|" << held << "|" << returned
+        << "|" << left[i].weight << "|" << TableCell(l.varietyId) << "|0|0|0|0|0|0\n";
+    }
+    a << "@end\n";
+    return a.str();
+  }
+  if (op == "1") {
+    if (!c) return PledgeRefusal("HJ510902", "还金申请不存在");
+    a << "@table htm_lend_flow_detail_cancel\nc_local_lend_no|acct_no|stor_id|variety_id|c_lend_amt\n";
+    for (const Line& l : c->lines)
+      a << c->fields["c_local_lend_no"] << "|" << TableCell(l.acctNo) << "|" << TableCell(l.storId) << "|"
+        << TableCell(l.varietyId) << "|" << l.weight << "\n";
+    a << "@end\n";
+    return a.str();
+  }
+  if (op == "2" || op == "3") {
+    if (!lend) return PledgeRefusal("HJ510901", "租借登记不存在或未申报");
+    if (op == "3" && !c) return PledgeRefusal("HJ510902", "还金申请不存在");
+    if (op == "3" && c->fields["c_lend_stat"] != "1" && c->fields["c_lend_stat"] != "2")
+      return PledgeRefusal("HJ510905", "当前状态不允许修改");
+    const std::string interest = PledgeField(req, "interest");
+    if (interest.empty() || std::atof(interest.c_str()) == 0) return PledgeRefusal("HJ510908", "租借利息不能为空或0");
+    // The lines: return number, customer, warehouse, variety, grams; each
+    // within what is still to return.
+    std::vector<Line> lines;
+    long long total = 0;
+    for (const std::string& element : SplitText(PledgeField(req, "alm_lend_flow_detail_cancel"), kElement)) {
+      const std::vector<std::string> cells = SplitText(element, kCell);
+      if (cells.size() < 5) continue;
+      lines.push_back(Line{cells[1], cells[2], cells[3], std::atoll(cells[4].c_str())});
+      total += lines.back().weight;
+    }
+    if (lines.empty()) return PledgeRefusal("HJ510903", "没有明细");
+    if (std::atol(PledgeField(req, "count").c_str()) != static_cast<long>(lines.size()) ||
+        std::atoll(PledgeField(req, "c_lend_amt").c_str()) != total)
+      return PledgeRefusal("HJ510904", "明细笔数或重量合计不符");
+    const std::vector<Line> left = LeftToReturn(*lend, op == "3" ? c : nullptr);
+    for (const Line& l : lines) {
+      long long owed = 0;
+      for (const Line& r : left)
+        if (r.acctNo == l.acctNo && r.storId == l.storId && r.varietyId == l.varietyId) owed += r.weight;
+      if (l.weight <= 0 || l.weight > owed) return PledgeRefusal("HJ510906", "还金重量超过还须还金重量");
+    }
+    if (op == "2") {
+      ++returnSeq_;
+      char local[32], no[32];
+      std::snprintf(local, sizeof local, "LR%06ld", returnSeq_);
+      std::snprintf(no, sizeof no, "HR%06ld", returnSeq_);
+      Cancellation fresh;
+      // The member checks a return as it is saved: it can be sent at once.
+      fresh.fields = {{"c_local_lend_no", local},
+                      {"c_lend_no", no},
+                      {"c_lend_stat", "2"},
+                      {"c_lend_check_no", ""},
+                      {"lend_check_no", check},
+                      {"lend_flag", lend->fields["lend_flag"]},
+                      {"out_cust_id", lend->fields["out_cust_id"]},
+                      {"out_cust_name", lend->fields["out_cust_name"]},
+                      {"in_cust_id", lend->fields["in_cust_id"]},
+                      {"in_cust_name", lend->fields["in_cust_name"]},
+                      {"op_member_id", lend->fields["op_member_id"]},
+                      {"acct_no", lend->fields["acct_no"]},
+                      {"o_date", PledgeToday()}};
+      returns_.push_back(fresh);
+      c = &returns_.back();
+      a << "c_local_lend_no=" << local << "\nc_lend_no=" << no << "\n";
+    }
+    c->lines = lines;
+    c->fields["c_lend_amt"] = std::to_string(total);
+    c->fields["interest"] = interest;
+    return a.str();
+  }
+  if (!c) return PledgeRefusal("HJ510902", "还金申请不存在");
+  const std::string stat = c->fields["c_lend_stat"];
+  if (op == "4") {
+    if (stat != "1" && stat != "2") return PledgeRefusal("HJ510905", "当前状态不允许删除");
+    for (auto it = returns_.begin(); it != returns_.end(); ++it)
+      if (&*it == c) {
+        returns_.erase(it);
+        break;
+      }
+  } else if (op == "5") {
+    if (stat != "2") return PledgeRefusal("HJ510905", "当前状态不允许申请");
+    c->fields["c_lend_stat"] = "3";
+    c->fields["c_lend_check_no"] = "HD" + c->fields["c_lend_no"].substr(2);
+  } else if (op == "6") {
+    if (stat != "3") return PledgeRefusal("HJ510905", "当前状态不允许撤销");
+    c->fields["c_lend_stat"] = "4";
+  } else {
+    return PledgeRefusal("HJ510907", "操作标志无效:" + op);
   }
   return a.str();
 }

@@ -4,7 +4,10 @@
 // Each book starts with two entries (one to modify, one to apply). The
 // applied pledges can be cancelled in part: 5104 lists them, 5105 the
 // cancellations, 5106 keeps these (details, what remains, add, modify,
-// delete, send, withdraw). The desk answers in the answer files' text form.
+// delete, send, withdraw). The applied lendings' gold can be returned in
+// part: 5107 lists them, 5108 the returns, 5109 keeps these (details, what
+// remains, add, modify, delete, send, revoke). The desk answers in the
+// answer files' text form.
 #pragma once
 
 #include <map>
@@ -59,6 +62,13 @@ class PledgeDesk {
   std::string Cancellable(const std::map<std::string, std::string>& req);
   std::string Cancellations(const std::map<std::string, std::string>& req);
   std::string Cancel(const std::map<std::string, std::string>& req);
+  // The returns of lent gold: the applied lendings (5107), the returns
+  // (5108) and what is kept of them (5109).
+  std::string ReturnableLends(const std::map<std::string, std::string>& req);
+  std::string Returns(const std::map<std::string, std::string>& req);
+  std::string Return(const std::map<std::string, std::string>& req);
+  // What of the lending's lines no return (but a revoked one) takes.
+  std::vector<Line> LeftToReturn(const Registration& lend, const Cancellation* leaving) const;
   // What of the registration's lines no cancellation (but a revoked one) takes.
   std::vector<Line> Remaining(const Registration& r, const Cancellation* leaving) const;
   std::string Flows(Book& b, const std::map<std::string, std::string>& req);
@@ -71,6 +81,8 @@ class PledgeDesk {
   Book pledges_, lends_;
   std::vector<Cancellation> cancellations_;
   long cancelSeq_ = 0;
+  std::vector<Cancellation> returns_;
+  long returnSeq_ = 0;
 };
 
 }  // namespace tradesrv

@@ -111,6 +111,7 @@ Server::Server(Config cfg) : cfg_(std::move(cfg)), stats_(new Stats) {
   if (!cfg_.fixingSessions.empty()) fixing_->SetSessions(cfg_.fixingSessions);
   fixing_->SetMarket(cfg_.exchange);
   takes_.reset(new TakeDesk());
+  etfs_.reset(new EtfDesk());
 }
 
 Server::~Server() {
@@ -500,15 +501,18 @@ void Server::ServeShort(std::shared_ptr<Conn> c, std::string frame) {
   // What they answer echoes parts of the request, written as lines: a
   // value with a line break is refused before any desk sees it.
   const bool pledgeCode = pledges_->Serves(h.transCode), fixingCode = FixingDesk::Serves(h.transCode),
-             takeCode = TakeDesk::Serves(h.transCode);
-  if ((pledgeCode || fixingCode || takeCode) && source.find(".txt") == std::string::npos && source != "exchange") {
+             takeCode = TakeDesk::Serves(h.transCode), etfCode = EtfDesk::Serves(h.transCode);
+  if ((pledgeCode || fixingCode || takeCode || etfCode) && source.find(".txt") == std::string::npos &&
+      source != "exchange") {
     const std::string user = Trim(h.userId);
     const bool lineBreak = HoldsLineBreak(reqPairs);
     std::string text, desk;
     if (lineBreak) {
       text = "@code=HJ100104\noper_flag=1\nrsp_msg=请求内容含有换行符\n";
       desk = "desks";
-    } else if (exchange_ && (pledgeCode || takeCode || FixingDesk::ActsForCustomer(h.transCode)) &&
+    } else if (exchange_ &&
+               (pledgeCode || takeCode || (etfCode && h.transCode != "4510") ||
+                FixingDesk::ActsForCustomer(h.transCode)) &&
                !exchange_->Knows(user)) {
       text = "@code=HJ100103\noper_flag=1\nrsp_msg=用户未登录，请先登录\n";
       desk = "desks";
@@ -527,6 +531,10 @@ void Server::ServeShort(std::shared_ptr<Conn> c, std::string frame) {
       if (acct != asked.end() && own.size() > 1 && acct->second == own[1]) acct->second = own[0];
       fixing_->Handle(h.transCode, user, asked, &text, &exchangePushes);
       desk = "fixing";
+    } else if (etfCode) {
+      etfs_->Handle(h.transCode, user, exchange_ ? exchange_->OwnNumbers(user) : std::vector<std::string>(), reqPairs,
+                    &text);
+      desk = "etfs";
     } else {
       takes_->Handle(h.transCode, user, reqPairs, &text);
       desk = "takes";

@@ -17,6 +17,7 @@
 
 #include "sim/tradesrv/exchange.h"
 #include "sim/tradesrv/fixing.h"
+#include "sim/tradesrv/etfs.h"
 #include "sim/tradesrv/takes.h"
 #include "sim/tradesrv/pledges.h"
 
@@ -125,6 +126,7 @@ class Server {
   std::unique_ptr<PledgeDesk> pledges_;
   std::unique_ptr<FixingDesk> fixing_;
   std::unique_ptr<TakeDesk> takes_;
+  std::unique_ptr<EtfDesk> etfs_;
   std::thread marketThread_;
 };
 

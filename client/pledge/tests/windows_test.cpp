@@ -977,6 +977,8 @@ TEST_F(PledgeWindow, cancel_etf_TradeWindowNeedsABindingAndSubmitsTheTotalsOfThe
     Click(window, IDC_ETF_REDEEM);
     EXPECT_TRUE(::IsWindowVisible(window->GetDlgItem(IDC_ETF_SHARES)->m_hWnd));
     EXPECT_FALSE(::IsWindowVisible(window->GetDlgItem(IDC_ETF_WEIGHT1)->m_hWnd));
+    for (int unit : {IDC_ETF_UNIT_LABEL1, IDC_ETF_UNIT_LABEL5})
+      EXPECT_FALSE(::IsWindowVisible(window->GetDlgItem(unit)->m_hWnd)) << "no grams beside the shares";
     EXPECT_FALSE(Enabled(window, IDOK));
     SelectCombo(window, IDC_ETF_FUND, 0);
     window->SetDlgItemText(IDC_ETF_SHARES, "10");
@@ -989,6 +991,10 @@ TEST_F(PledgeWindow, cancel_etf_TradeWindowNeedsABindingAndSubmitsTheTotalsOfThe
     EXPECT_EQ(redeem.substr(redeem.find(" body=") + 6),
               "#acct_no=" + OwnCustomerNumber() + "#acct_stock_no=S123#deposit_unit=U01#etf_id=E001#exch_date=" +
                   CAppContext::Instance().GetExchDate() + "#oper_flag=0#total_volume=10#");
+    // Back to a purchase: the weights with their units.
+    Click(window, IDC_ETF_PURCHASE);
+    EXPECT_TRUE(::IsWindowVisible(window->GetDlgItem(IDC_ETF_WEIGHT1)->m_hWnd));
+    EXPECT_TRUE(::IsWindowVisible(window->GetDlgItem(IDC_ETF_UNIT_LABEL1)->m_hWnd));
   });
   GetEtfVarietyMgr().ClearEtfFunds();
 }

@@ -289,6 +289,8 @@ TEST_F(InfoWindows, TheServerCustomerDataAsksEachPartOnceAndListsItFormatted) {
     EXPECT_EQ(Cell(positions, 0, "long_posi_avg_price"), "285.13");
     EXPECT_EQ(Cell(positions, 0, "short_posi_avg_price"), "1,234.50");
     EXPECT_EQ(Cell(positions, 1, "long_amt"), "5");
+    for (const char* price : {"long_posi_avg_price", "last_settle_price"})
+      EXPECT_EQ(Cell(positions, 1, price), "") << "a price the server leaves out";
     CMulLanListCtl& storage = window->Page(1)->GetList();
     ASSERT_EQ(storage.GetItemCount(), 1);
     EXPECT_EQ(Cell(storage, 0, "prod_code"), "") << "a variety not in the table has no name";

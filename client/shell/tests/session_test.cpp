@@ -301,10 +301,10 @@ TEST_F(CustomerSession, TheAccountServiceWindowsOpenFromTheirCommands) {
 
 // A login whose answer asks for new passwords: the main window offers the
 // change of both at once, the customer types the old and new ones, and one
-// 2022 carries the four digests, the old login one being the login's.
+// 2022 carries the four digests, the old login one being the login's,
+// which the exchange checks with the old fund one before it takes both.
 TEST_F(CustomerSession, ALoginAskingForNewPasswordsChangesBothAtOnce) {
   ASSERT_TRUE(StartExchange());
-  ASSERT_TRUE(ServeAnswers({"2022"}));
   ASSERT_TRUE(ChangeLoginAnswer("need_change_pwd=0", "need_change_pwd=1"));
   const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_NEW_PASSWORD=gold2580x", 180);
   const std::string& out = run.out;
@@ -665,6 +665,76 @@ TEST_F(CustomerSession, ThePledgeWindowsButtonsAreAnswered) {
   EXPECT_EQ(out.find(u8"模拟服务器无此交易"), std::string::npos) << out;
   EXPECT_EQ(out.find(" cut off ("), std::string::npos) << out;
   KeepPictures("", {"1076.press2", "1078.press1", "1078.press2"});
+}
+
+// The ETF windows in the real program against the exchange's ETF desk: the
+// binding window binds the fund in its subscription, the trade window
+// subscribes 2,000 g of it and redeems 20 shares of the listed fund, and
+// its query lists both trades by their kinds.
+TEST_F(CustomerSession, TheEtfWindowsBindSubscribeRedeemAndListTheTrades) {
+  ASSERT_TRUE(StartExchange());
+  const ClientRun run = RunClient(
+      dir, bin, server.Port(),
+      std::vector<std::string>{"CORVANE_DEMO_WINDOWS=1082,1081",
+                               "CORVANE_DEMO_PRESS=1082:2176#2,1082:1292=B000000002,1082:2185=20002,1082:2196,"
+                               "1081:2184#0,1081:2186=2000,1081:1,1081:2166,1081:2184#0,1081:2488=20,1081:1,1081:999"},
+      180);
+  const std::string& out = run.out;
+  const std::string log = server.Log();
+  ASSERT_EQ(run.status, 0) << out;
+  EXPECT_NE(out.find("command 1082 lists 2 rows after button 2196"), std::string::npos) << out;
+  EXPECT_EQ(PairsOf(log, "code=4530 ", "oper_flag"), (std::vector<std::string>{"1", "2", "1", "1", "1"})) << log;
+  EXPECT_EQ(PairsOf(log, "code=4551 ", "b_etf_trade_type"), std::vector<std::string>{"020"}) << log;
+  EXPECT_EQ(PairsOf(log, "code=4551 ", "total_weight"), std::vector<std::string>{"2000.00"}) << log;
+  EXPECT_EQ(PairsOf(log, "code=4552 ", "total_volume"), std::vector<std::string>{"20"}) << log;
+  EXPECT_NE(out.find(u8"已认购, 认购流水号为: EF00000001"), std::string::npos) << out;
+  EXPECT_NE(out.find(u8"已赎回"), std::string::npos) << out;
+  EXPECT_NE(out.find("command 1081 lists 2 rows after button 999"), std::string::npos) << out;
+  EXPECT_EQ(out.find(u8"失败"), std::string::npos) << out;
+  EXPECT_EQ(out.find(u8"模拟服务器无此交易"), std::string::npos) << out;
+  KeepPictures("", {"1082.press4", "1081.press8"});
+}
+
+// The fund transfer window in the real program against the exchange: the
+// SMS code asked, a deposit and a withdrawal with the fund password, each
+// moving the balance the exchange keeps, and today's flow showing both.
+TEST_F(CustomerSession, TheTransferWindowDepositsWithdrawsAndShowsTheDaysFlow) {
+  ASSERT_TRUE(StartExchange());
+  const ClientRun run = RunClient(
+      dir, bin, server.Port(),
+      std::vector<std::string>{"CORVANE_DEMO_WINDOWS=1034",
+                               "CORVANE_DEMO_PRESS=1034:1555=1000,1034:1164,1034:1404=8341,1034:1403=fund1357,"
+                               "1034:1558,1034:1555=300,1034:1404=8341,1034:1403=fund1357,1034:1559,1034:1571"},
+      180);
+  const std::string& out = run.out;
+  ASSERT_EQ(run.status, 0) << out;
+  EXPECT_EQ(SessionField(shelltest::Control(control, "state demo01"), "bal"), "500700.00") << out;
+  EXPECT_NE(out.find("command 1034 lists 2 rows after button 1571"), std::string::npos) << out;
+  EXPECT_EQ(out.find(u8"失败"), std::string::npos) << out;
+  EXPECT_EQ(out.find(u8"模拟服务器无此交易"), std::string::npos) << out;
+  KeepPictures("", {"1034.press10"});
+}
+
+// The lending return in the real program against the exchange's desk: a
+// lending applied in the lending window is listed as returnable, and the
+// return editor opened for it shows what of it is still to return.
+TEST_F(CustomerSession, AnAppliedLendingIsListedForItsReturn) {
+  ASSERT_TRUE(StartExchange());
+  ASSERT_TRUE(ChangeLoginAnswer("acct_type=1", "acct_type=2"));
+  const ClientRun run =
+      RunClient(dir, bin, server.Port(),
+                std::vector<std::string>{"CORVANE_DEMO_WINDOWS=1077,1079",
+                                         "CORVANE_DEMO_PRESS=1077:999,1077:1467@1,1079:999,1079:1379@0"},
+                180);
+  const std::string& out = run.out;
+  const std::string log = server.Log();
+  ASSERT_EQ(run.status, 0) << out;
+  EXPECT_NE(out.find("command 1079 lists 1 rows after button 999"), std::string::npos) << out;
+  EXPECT_NE(out.find(u8"command 1079 window \"租借还金信息\""), std::string::npos) << out;
+  EXPECT_EQ(PairsOf(log, "code=5109 ", "lend_check_no"), std::vector<std::string>{"JD000002"}) << log;
+  EXPECT_EQ(out.find(u8"失败"), std::string::npos) << out;
+  EXPECT_EQ(out.find(u8"模拟服务器无此交易"), std::string::npos) << out;
+  KeepPictures("", {"1079"});
 }
 
 // A new pledge registration's detail line in the real program: the detail
