@@ -22,10 +22,12 @@ std::string Format(const char* format, const std::string& a, const std::string& 
 // Forwards the bytes of a download to the dialog and stops with it.
 class Progress : public DownloadObserver {
  public:
-  Progress(UpdateView& view, const std::atomic<bool>& stop) : m_view(view), m_stop(stop) {}
+  Progress(UpdateView& view, const std::atomic<bool>& stop, DownloadStop& stopper)
+      : m_view(view), m_stop(stop), m_stopper(stopper) {}
   void Started(long long total) override { m_view.FileProgress(0, total); }
   void Received(long long received, long long total) override { m_view.FileProgress(received, total); }
   bool Cancelled() override { return m_stop; }
+  DownloadStop* Stopper() override { return &m_stopper; }
   void Cut(bool closedByServer) override { m_cut = closedByServer ? kCutClosed : kCutReceive; }
   // What the user is told of a body that stopped short; empty otherwise.
   const char* CutText() const {
@@ -36,6 +38,7 @@ class Progress : public DownloadObserver {
   enum { kNotCut, kCutClosed, kCutReceive } m_cut = kNotCut;
   UpdateView& m_view;
   const std::atomic<bool>& m_stop;
+  DownloadStop& m_stopper;
 };
 }  // namespace
 
@@ -119,7 +122,7 @@ bool UpdateJob::DownloadEntry() {
   DownloadCheck check;
   check.size = e.size;
   check.md5 = e.md5;
-  Progress progress(m_view, m_stop);
+  Progress progress(m_view, m_stop, m_downloadStop);
   LONG error = 0;
   bool ok = DownloadToFile(m_currentUrl.c_str(), &error, m_currentTarget.c_str(), g_proxySettings, &check, &progress);
   UpdateLog.Write(LOG_NORMAL, "http请求返回码: %d", ok ? 200 : (int)error);

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <future>
 #include <string>
@@ -266,6 +267,43 @@ TEST_F(Job, ABodyCutShortSaysWhetherTheServerClosedOrReceivingFailed) {
     EXPECT_EQ(1, seen.retries);
     if (!signalled) halfSeen.set_value();
   }
+  ExpectVersion1();
+}
+
+// Stopping the job, as closing the window does, ends a download that waits
+// on a server gone silent at once, not at the receive timeout.
+TEST_F(Job, StoppingEndsADownloadFromASilentServerAtOnce) {
+  testsupport::LoopbackServer peer([&](int fd) {
+    std::string request;
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      std::string byte = testsupport::RecvFd(fd, 1, 10000);
+      if (byte.empty()) return;
+      request += byte;
+    }
+    testsupport::SendAllFd(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(50, 'x'));
+    testsupport::RecvFd(fd, 1, 30000);  // silent until the client goes
+  });
+  ASSERT_TRUE(UseServerSettings("[Update]\r\nVERSION=2\r\nIP=http://127.0.0.1:" + std::to_string(peer.Port()) +
+                                "/up/\r\nAppName=Corvane.exe\r\n"));
+  std::promise<void> halfSeen;
+  bool signalled = false;
+  view.onProgress = [&](long long received, long long) {
+    if (received == 50 && !signalled) {
+      signalled = true;
+      halfSeen.set_value();
+    }
+  };
+  UpdateJob job(TheUpdateSettings(), view);
+  ASSERT_EQ(kPrepareFiles, job.Prepare());
+  std::future<void> run = std::async(std::launch::async, [&] { job.Run(); });
+  ASSERT_EQ(std::future_status::ready, halfSeen.get_future().wait_for(std::chrono::seconds(10)));
+  job.Stop();
+  // Well below the receive timeout of 10 seconds.
+  EXPECT_EQ(std::future_status::ready, run.wait_for(std::chrono::seconds(4)));
+  run.wait();
+  EXPECT_TRUE(view.errors.empty());  // a stop is no failure to tell
+  EXPECT_EQ(0, view.retries);
+  EXPECT_EQ(std::vector<bool>({false}), view.done);
   ExpectVersion1();
 }
 
