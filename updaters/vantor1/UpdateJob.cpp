@@ -77,8 +77,8 @@ PrepareResult UpdateJob::Prepare() {
   if (m_downloads.empty()) {
     UpdateLog.Write(LOG_ABNORMAL, "没有文件可更新!");
     m_view.AppendText("没有文件可更新!");
-    CopyUpdateLists();
-    m_settings.SetResult(kResultUpdated);
+    // The new version is reached only once its lists are in place.
+    m_settings.SetResult(CopyUpdateLists() == 1 ? kResultUpdated : kResultNotUpdated);
     m_view.SetButtonState(kButtonOpenClient);
     return kPrepareNothing;
   }

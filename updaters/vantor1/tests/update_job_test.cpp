@@ -159,6 +159,22 @@ TEST_F(Job, NothingToUpdateAndUnreadableLists) {
     EXPECT_EQ(kResultUpdated, TheUpdateSettings().Result());
     EXPECT_EQ(serverIni, ReadFile(install.File("update.ini")));
   }
+  // Nothing to download, but the new lists cannot take their places: the
+  // version is not reached, and not shown as reached.
+  TheUpdateSettings().Reset();
+  const std::string installed = ReadFile(install.File("update.ini"));
+  ASSERT_TRUE(UseServerSettings(serverIni + "Constraint=0\r\n"));
+  chmod(install.File("update.ini").c_str(), 0444);
+  {
+    RecordingView seen;
+    UpdateJob job(TheUpdateSettings(), seen);
+    EXPECT_EQ(kPrepareNothing, job.Prepare());
+    EXPECT_TRUE(seen.Said("替换升级信息文件失败!"));
+    EXPECT_EQ(kResultNotUpdated, TheUpdateSettings().Result());
+    EXPECT_EQ(installed, ReadFile(install.File("update.ini")));
+    EXPECT_EQ(kButtonOpenClient, seen.states.back());
+  }
+  chmod(install.File("update.ini").c_str(), 0644);
   TheUpdateSettings().Reset();
   WriteFile(install.File("TempUpdate/UpdateFiles.xml"), "<files/>");
   UpdateJob broken(TheUpdateSettings(), view);
