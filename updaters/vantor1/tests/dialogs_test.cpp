@@ -220,6 +220,35 @@ TEST_F(Dialogs, AMandatoryUpdateRefusesEscapeUntilItHasEndedAndRetriesAFailedFil
   ExpectVersion2();
 }
 
+// A server list that cannot be read: the dialog says so, shows no
+// placeholder text, and the client is started without argument after "错误!".
+TEST_F(Dialogs, AnUnreadableListEndsInAnErrorWithoutPlaceholders) {
+  ASSERT_TRUE(UseServerSettings(serverIni + "Constraint=1\r\n"));
+  WriteFile(install.File("TempUpdate/UpdateFiles.xml"), "<catalogs><catalog><item name=\"a\"</catalogs>");
+  ClientNotes notes;
+  std::string count = "?", file = "?", log;
+  RunMain(
+      [&](HWND main) {
+        if (!Shown(main, IDC_OPEN_CLIENT)) return;
+        count = Text(FindControl(main, IDC_COUNT_TEXT));
+        file = Text(FindControl(main, IDC_FILE_TEXT));
+        log = Text(FindControl(main, IDC_LOG_VIEW));
+        PostClick(main, IDC_OPEN_CLIENT);
+      },
+      [](const BoxSeen&) { return IDOK; });
+  EXPECT_EQ("", count);
+  EXPECT_EQ("", file);
+  EXPECT_NE(std::string::npos, log.find("读取失败!")) << log;
+  EXPECT_EQ(kResultNotFinished, TheUpdateSettings().Result());
+  platform::test::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; });
+  StartClientAfterUpdate();
+  platform::test::SetMessageBoxHandler(nullptr);
+  ASSERT_EQ(1u, platform::test::MessageBoxes().size());
+  EXPECT_EQ("错误!", platform::test::MessageBoxes()[0].text);
+  EXPECT_EQ("run", notes.Next());
+  ExpectVersion1();
+}
+
 TEST_F(Dialogs, OtherCommandLinesEndWithoutAWindow) {
   for (const char* line : {"Vantor1.exe 1", "Vantor1.exe", "Vantor1.exe UPDATE x"}) {
     SCOPED_TRACE(line);
