@@ -690,6 +690,7 @@ class FileSink : public platform::HttpsSink {
   }
   bool Head(const platform::HttpsAnswer& answer) override {
     m_answered = true;
+    if (m_observer) m_observer->Answered(answer.status);
     auto field = [&](const char* name) {
       auto it = answer.headers.find(name);
       return it == answer.headers.end() ? std::string() : it->second;
@@ -903,6 +904,7 @@ bool DownloadToFile(const char* url, LONG* error, const char* filePath, const Pr
       break;
     }
     int status = http.StatusCode();
+    if (observer && answered) observer->Answered(status);
     bool resumed = status == 206 && resumeFrom > 0;
     if (status != 200 && !resumed) {
       err = status > 0 ? status : kDownloadBadHeader;

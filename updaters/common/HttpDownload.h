@@ -171,6 +171,8 @@ struct DownloadCheck {
 // Reports the bytes of one download as they arrive.
 struct DownloadObserver {
   virtual ~DownloadObserver() {}
+  // The server's status code, once its answer's header has arrived.
+  virtual void Answered(int status) {}
   virtual void Started(long long total) = 0;
   virtual void Received(long long received, long long total) = 0;
   // Checked after every chunk: true ends the download as failed.

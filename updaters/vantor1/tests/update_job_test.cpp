@@ -116,6 +116,11 @@ TEST_F(Job, AFileThatDiffersFromTheListIsNotInstalled) {
   job.Run();
   EXPECT_EQ(2, view.retries);
   EXPECT_EQ(newClient, ReadFile(install.File("Corvane.exe")));
+  // The log tells the server's answer from the file's fault.
+  const std::string log = ReadFile(install.File("Update.log"));
+  EXPECT_EQ(std::string::npos, log.find("http请求返回码: -4")) << log;
+  EXPECT_NE(std::string::npos, log.find("Corvane.exe 失败[-4]")) << log;
+  EXPECT_NE(std::string::npos, log.find("http请求返回码: 200")) << log;
 }
 
 TEST_F(Job, KeepingTheClientReplacesNothing) {
