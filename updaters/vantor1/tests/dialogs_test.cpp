@@ -132,6 +132,26 @@ TEST_F(Dialogs, UpdateAndConfirmInstallsVersion2AndRestartsTheClient) {
   EXPECT_TRUE(platform::test::MessageBoxes().empty());  // no message after a successful update
 }
 
+// A double click on "更新" starts the update once; the second click does not
+// close the window over the update it started.
+TEST_F(Dialogs, ADoubleClickOnUpdateRunsTheUpdate) {
+  bool clicked = false;
+  RunMain(
+      [&](HWND main) {
+        if (!clicked) {
+          PostClick(main, IDC_INFO_UPDATE);
+          PostClick(main, IDC_INFO_UPDATE);
+          clicked = true;
+          return;
+        }
+        OpenClientAtTheEnd(main);
+      },
+      [](const BoxSeen&) { return IDYES; });
+  EXPECT_TRUE(boxes.empty());  // no client runs to be asked about
+  EXPECT_EQ(kResultUpdated, TheUpdateSettings().Result());
+  ExpectVersion2();
+}
+
 TEST_F(Dialogs, LaterKeepsVersion1AndStartsTheClientWithTheWarning) {
   ClientNotes notes;
   RunMain([](HWND main) { PostClick(main, IDC_INFO_LATER); }, [](const BoxSeen&) { return IDOK; });
