@@ -8,7 +8,8 @@
 // The body is stored as received: a reply must carry "Content-Length";
 // chunked or compressed replies, over-long headers and short bodies fail.
 // A download goes to a ".part" file beside its target, is checked, and only
-// then takes the target's name; a cut download resumes with a byte range.
+// then takes the target's name; a cut download resumes with a byte range,
+// also after attempts that found the server unreachable.
 #include <windows.h>
 #include <winsock2.h>
 
