@@ -403,6 +403,27 @@ CProxy::RETURN_VALUE CProxy::Socks5Connect(SOCKET s, const char* user, const cha
   return kSuccess;
 }
 
+// ---------------------------------------------------------------- stopping
+
+void DownloadStop::Stop() {
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_stopped = true;
+  // Wakes a receive or a connection attempt that waits.
+  if (m_socket != INVALID_SOCKET) shutdown(Fd(m_socket), SHUT_RDWR);
+}
+
+bool DownloadStop::Attach(SOCKET s) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  if (m_stopped) return false;
+  m_socket = s;
+  return true;
+}
+
+void DownloadStop::Detach() {
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_socket = INVALID_SOCKET;
+}
+
 // ---------------------------------------------------------------- the socket
 
 CHttpSocket::CHttpSocket() {
@@ -422,6 +443,11 @@ bool CHttpSocket::OpenSocket() {
   if (m_socket != INVALID_SOCKET) return true;
   m_socket = socket(AF_INET, SOCK_STREAM, 0);
   if (m_socket == INVALID_SOCKET || (int)m_socket < 0) {
+    m_socket = INVALID_SOCKET;
+    return false;
+  }
+  if (m_stop && !m_stop->Attach(m_socket)) {
+    closesocket(m_socket);
     m_socket = INVALID_SOCKET;
     return false;
   }
@@ -576,6 +602,7 @@ int CHttpSocket::ReceiveChunk(char buffer[kChunkSize]) {
 }
 
 bool CHttpSocket::CloseConnection() {
+  if (m_socket != INVALID_SOCKET && m_stop) m_stop->Detach();
   if (m_socket != INVALID_SOCKET) closesocket(m_socket);
   m_socket = INVALID_SOCKET;
   m_connected = FALSE;
@@ -662,6 +689,8 @@ class FileSink : public platform::HttpsSink {
     if (m_file) fclose(m_file);
   }
   bool Head(const platform::HttpsAnswer& answer) override {
+    m_answered = true;
+    if (m_observer) m_observer->Answered(answer.status);
     auto field = [&](const char* name) {
       auto it = answer.headers.find(name);
       return it == answer.headers.end() ? std::string() : it->second;
@@ -727,6 +756,7 @@ class FileSink : public platform::HttpsSink {
   long long Received() const { return m_received; }
   long long Total() const { return m_total; }
   bool Restarted() const { return m_restarted; }
+  bool Answered() const { return m_answered; }
   const std::string& Validator() const { return m_validator; }
 
  private:
@@ -737,6 +767,7 @@ class FileSink : public platform::HttpsSink {
   LONG m_error = 0;
   long long m_received = 0, m_total = -1;
   bool m_restarted = false;
+  bool m_answered = false;
   std::string m_validator;
 };
 
@@ -806,6 +837,8 @@ bool DownloadHttps(const std::string& url, LONG& err, const char* filePath, cons
     MarkProgramFile(filePath);
     ok = true;
   }
+  // Nothing answered: the part is kept for a later attempt.
+  if (!ok && !sink.Answered()) keepPartial = true;
   if (!ok) {
     if (err == 0) err = kDownloadShort;
     if (!keepPartial) remove(partial.c_str());
@@ -839,8 +872,13 @@ bool DownloadToFile(const char* url, LONG* error, const char* filePath, const Pr
   if (resumeFrom < 0) resumeFrom = 0;
 
   CHttpSocket http;
+  http.SetStop(observer ? observer->Stopper() : nullptr);
   bool ok = false;
   bool keepPartial = false;
+  // Until the server answers, a partial file and its validator stay as they
+  // were: a server that cannot be reached now does not cost the part a
+  // later attempt resumes from.
+  bool answered = false;
   FILE* file = nullptr;
   do {
     if (!http.BuildGetRequest(encoded.c_str(), parts.host.c_str(), parts.path.c_str(), (long)resumeFrom,
@@ -857,11 +895,16 @@ bool DownloadToFile(const char* url, LONG* error, const char* filePath, const Pr
       break;
     }
     http.SetReceiveTimeout(receiveTimeoutMs);  // also while the header arrives
-    if (!http.SendRequest()) {
+    bool sent = http.SendRequest();
+    int headerLength = 0;
+    http.ReadResponseHeader(&headerLength);
+    answered = headerLength > 0;
+    if (!sent) {
       err = kDownloadBadHeader;
       break;
     }
     int status = http.StatusCode();
+    if (observer && answered) observer->Answered(status);
     bool resumed = status == 206 && resumeFrom > 0;
     if (status != 200 && !resumed) {
       err = status > 0 ? status : kDownloadBadHeader;
@@ -946,6 +989,7 @@ bool DownloadToFile(const char* url, LONG* error, const char* filePath, const Pr
     ok = true;
   } while (false);
   if (file) fclose(file);
+  if (!ok && !answered) keepPartial = true;
   if (!ok) {
     if (err == 0) err = (LONG)GetLastError();
     if (err == 0) err = kDownloadShort;

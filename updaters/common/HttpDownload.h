@@ -8,10 +8,13 @@
 // The body is stored as received: a reply must carry "Content-Length";
 // chunked or compressed replies, over-long headers and short bodies fail.
 // A download goes to a ".part" file beside its target, is checked, and only
-// then takes the target's name; a cut download resumes with a byte range.
+// then takes the target's name; a cut download resumes with a byte range,
+// also after attempts that found the server unreachable.
 #include <windows.h>
 #include <winsock2.h>
 
+#include <atomic>
+#include <mutex>
 #include <string>
 
 // The proxy of "proxy.ini". The password is kept in the per-user secret
@@ -83,6 +86,25 @@ class CProxy {
   static std::string Socks4Request(DWORD address, int port, const char* userId);
 };
 
+// Ends a download from another thread at once, also one that waits on a
+// silent server or on a connection not yet made: the socket in use is shut
+// down. Once stopped it stays so, and a download given it fails at once.
+class DownloadStop {
+ public:
+  void Stop();
+  bool Stopped() const { return m_stopped; }
+  // The socket a download uses from now on; false when already stopped.
+  bool Attach(SOCKET s);
+  // Called before that socket is closed, so that no other socket that is
+  // given its number is ever shut down.
+  void Detach();
+
+ private:
+  std::mutex m_lock;
+  std::atomic<bool> m_stopped{false};
+  SOCKET m_socket = INVALID_SOCKET;
+};
+
 class CHttpSocket {
  public:
   static constexpr int kHeaderSize = 1024;
@@ -111,6 +133,8 @@ class CHttpSocket {
   int ReceiveChunk(char buffer[kChunkSize]);
   bool CloseConnection();
   bool Connected() const { return m_connected; }
+  // The socket opened from now on is shut down when `stop` is stopped.
+  void SetStop(DownloadStop* stop) { m_stop = stop; }
 
  private:
   char m_requestHeader[kHeaderSize];
@@ -124,6 +148,7 @@ class CHttpSocket {
   LONG m_responseLength = -1;
   bool m_headerComplete = false;
   bool m_winsockStarted = false;
+  DownloadStop* m_stop = nullptr;
   bool Resolve(const char* host);
 };
 
@@ -147,6 +172,8 @@ struct DownloadCheck {
 // Reports the bytes of one download as they arrive.
 struct DownloadObserver {
   virtual ~DownloadObserver() {}
+  // The server's status code, once its answer's header has arrived.
+  virtual void Answered(int status) {}
   virtual void Started(long long total) = 0;
   virtual void Received(long long received, long long total) = 0;
   // Checked after every chunk: true ends the download as failed.
@@ -154,6 +181,8 @@ struct DownloadObserver {
   // The body stopped before its announced length: the server closed the
   // connection (true), or receiving failed or timed out (false).
   virtual void Cut(bool closedByServer) {}
+  // What ends the download at once from another thread, or none.
+  virtual DownloadStop* Stopper() { return nullptr; }
 };
 
 // Downloads the URL into `filePath` (see above). False with *error set:

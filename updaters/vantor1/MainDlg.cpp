@@ -28,7 +28,7 @@ BOOL CUpdateInfoDlg::OnInitDialog() {
 }
 
 void CUpdateInfoDlg::OnUpdate() {
-  if (CWnd* parent = GetParent()) parent->PostMessage(kStartUpdateMessage, 0, 0);
+  if (CWnd* parent = GetParent()) parent->PostMessage(kStartUpdateMessage, kFromUpdateButton, 0);
 }
 
 void CUpdateInfoDlg::OnLater() {
@@ -79,8 +79,8 @@ BOOL CMainDlg::OnInitDialog() {
   return FALSE;  // the focus is set
 }
 
-LRESULT CMainDlg::OnStartUpdate(WPARAM, LPARAM) {
-  if (m_current && m_current == m_update) return OnCloseMain(0, 0);
+LRESULT CMainDlg::OnStartUpdate(WPARAM wParam, LPARAM) {
+  if (m_current && m_current == m_update) return wParam == kFromUpdateButton ? 0 : OnCloseMain(0, 0);
   if (!m_update) {
     m_update = new CUpdateDlg(this);
     m_update->Create(this);

@@ -11,7 +11,10 @@
 #include "UpdateDlg.h"
 
 constexpr UINT kStartUpdateMessage = WM_USER + 1;  // to the main dialog: show the update dialog
-constexpr UINT kCloseMainMessage = WM_USER + 2;    // to the main dialog: end it
+// wParam of kStartUpdateMessage from the information dialog's "更新": a
+// second one (a double click) is dropped once the update dialog shows.
+constexpr WPARAM kFromUpdateButton = 1;
+constexpr UINT kCloseMainMessage = WM_USER + 2;  // to the main dialog: end it
 
 class CUpdateInfoDlg : public CDialog {
  public:

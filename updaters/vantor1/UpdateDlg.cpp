@@ -85,6 +85,10 @@ CUpdateDlg::~CUpdateDlg() {
 BOOL CUpdateDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   m_window = m_hWnd;
+  // The templates' placeholder texts are never shown: when there is nothing
+  // to download, or the lists cannot be read, the two lines stay empty.
+  ::SetDlgItemText(m_hWnd, IDC_COUNT_TEXT, "");
+  ::SetDlgItemText(m_hWnd, IDC_FILE_TEXT, "");
   PrepareResult prepared = m_job.Prepare();
   const char* history = TheUpdateSettings().HistoryText();
   if (history) {

@@ -22,11 +22,16 @@ std::string Format(const char* format, const std::string& a, const std::string& 
 // Forwards the bytes of a download to the dialog and stops with it.
 class Progress : public DownloadObserver {
  public:
-  Progress(UpdateView& view, const std::atomic<bool>& stop) : m_view(view), m_stop(stop) {}
+  Progress(UpdateView& view, const std::atomic<bool>& stop, DownloadStop& stopper)
+      : m_view(view), m_stop(stop), m_stopper(stopper) {}
+  void Answered(int status) override { m_status = status; }
   void Started(long long total) override { m_view.FileProgress(0, total); }
   void Received(long long received, long long total) override { m_view.FileProgress(received, total); }
   bool Cancelled() override { return m_stop; }
+  DownloadStop* Stopper() override { return &m_stopper; }
   void Cut(bool closedByServer) override { m_cut = closedByServer ? kCutClosed : kCutReceive; }
+  // The server's status code; -1 when it did not answer.
+  int Status() const { return m_status; }
   // What the user is told of a body that stopped short; empty otherwise.
   const char* CutText() const {
     return m_cut == kCutClosed ? "服务器已经关闭连接" : m_cut == kCutReceive ? "接收数据超时!" : "";
@@ -34,8 +39,10 @@ class Progress : public DownloadObserver {
 
  private:
   enum { kNotCut, kCutClosed, kCutReceive } m_cut = kNotCut;
+  int m_status = -1;
   UpdateView& m_view;
   const std::atomic<bool>& m_stop;
+  DownloadStop& m_stopper;
 };
 }  // namespace
 
@@ -74,8 +81,8 @@ PrepareResult UpdateJob::Prepare() {
   if (m_downloads.empty()) {
     UpdateLog.Write(LOG_ABNORMAL, "没有文件可更新!");
     m_view.AppendText("没有文件可更新!");
-    CopyUpdateLists();
-    m_settings.SetResult(kResultUpdated);
+    // The new version is reached only once its lists are in place.
+    m_settings.SetResult(CopyUpdateLists() == 1 ? kResultUpdated : kResultNotUpdated);
     m_view.SetButtonState(kButtonOpenClient);
     return kPrepareNothing;
   }
@@ -119,10 +126,15 @@ bool UpdateJob::DownloadEntry() {
   DownloadCheck check;
   check.size = e.size;
   check.md5 = e.md5;
-  Progress progress(m_view, m_stop);
+  Progress progress(m_view, m_stop, m_downloadStop);
   LONG error = 0;
   bool ok = DownloadToFile(m_currentUrl.c_str(), &error, m_currentTarget.c_str(), g_proxySettings, &check, &progress);
-  UpdateLog.Write(LOG_NORMAL, "http请求返回码: %d", ok ? 200 : (int)error);
+  UpdateLog.Write(LOG_NORMAL, "http请求返回码: %d", progress.Status());
+  // Why a file failed, when its status does not say: a cut body, a file
+  // that differs from the list, a file that cannot be written.
+  if (!ok && error != progress.Status())
+    UpdateLog.Write(LOG_FAILED, "下载文件 %s 到 %s 失败[%ld]", m_currentUrl.c_str(), m_currentTarget.c_str(),
+                    (long)error);
   if (!ok && *progress.CutText() && !m_stop) m_view.ShowError(progress.CutText());
   m_view.FileDone(ok);
   if (ok) {

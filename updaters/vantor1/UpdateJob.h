@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "HttpDownload.h"
 #include "UpdateLists.h"
 
 // What the job tells its dialog. Called on the worker thread, except
@@ -44,7 +45,11 @@ class UpdateJob {
   PrepareResult Prepare();
   // The worker's whole run; stores the result in the settings.
   void Run();
-  void Stop() { m_stop = true; }
+  // Also ends a download that waits on a silent server, at once.
+  void Stop() {
+    m_stop = true;
+    m_downloadStop.Stop();
+  }
   bool Stopping() const { return m_stop; }
   const std::vector<const UpdateEntry*>& Files() const { return m_downloads; }
   // Installs the downloaded files and the server's lists: 1, -1, or -2
@@ -71,4 +76,5 @@ class UpdateJob {
   int m_downloadIndex = -1;
   std::string m_currentUrl, m_currentTarget;
   std::atomic<bool> m_stop{false};
+  DownloadStop m_downloadStop;
 };

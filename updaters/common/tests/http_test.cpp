@@ -210,6 +210,22 @@ TEST_F(Download, ACutDownloadResumesWithAByteRange) {
   EXPECT_FALSE(GotExists());  // nothing unchecked takes the target's name
 }
 
+// A server that cannot be reached leaves the part and its version as they
+// were, so that the attempt after it still resumes.
+TEST_F(Download, APartOutlivesAnUnreachableServer) {
+  const std::string part = body.substr(0, 12345), tag = NginxEtag(root.File("up/file.bin"));
+  WriteFile(out.File("got.bin.part"), part);
+  WriteFile(out.File("got.bin.part.tag"), tag);
+  LONG error = 0;
+  EXPECT_FALSE(Fetch("http://127.0.0.1:" + std::to_string(testsupport::FreePort()) + "/up/file.bin", &error));
+  EXPECT_EQ((LONG)WSAECONNREFUSED, error);
+  EXPECT_EQ(part, ReadFile(out.File("got.bin.part")));
+  EXPECT_EQ(tag, ReadFile(out.File("got.bin.part.tag")));
+  ASSERT_TRUE(Fetch(nginx.Url("/up/file.bin"), &error)) << error;
+  EXPECT_EQ(body, Got());
+  EXPECT_NE(std::string::npos, nginx.AccessLogWith("\" 206 ").find("\" 206 "));
+}
+
 // A partial file of another version of the file, or one whose version is
 // not known, is never spliced with the server's file: the download starts
 // over.

@@ -132,6 +132,26 @@ TEST_F(Dialogs, UpdateAndConfirmInstallsVersion2AndRestartsTheClient) {
   EXPECT_TRUE(platform::test::MessageBoxes().empty());  // no message after a successful update
 }
 
+// A double click on "更新" starts the update once; the second click does not
+// close the window over the update it started.
+TEST_F(Dialogs, ADoubleClickOnUpdateRunsTheUpdate) {
+  bool clicked = false;
+  RunMain(
+      [&](HWND main) {
+        if (!clicked) {
+          PostClick(main, IDC_INFO_UPDATE);
+          PostClick(main, IDC_INFO_UPDATE);
+          clicked = true;
+          return;
+        }
+        OpenClientAtTheEnd(main);
+      },
+      [](const BoxSeen&) { return IDYES; });
+  EXPECT_TRUE(boxes.empty());  // no client runs to be asked about
+  EXPECT_EQ(kResultUpdated, TheUpdateSettings().Result());
+  ExpectVersion2();
+}
+
 TEST_F(Dialogs, LaterKeepsVersion1AndStartsTheClientWithTheWarning) {
   ClientNotes notes;
   RunMain([](HWND main) { PostClick(main, IDC_INFO_LATER); }, [](const BoxSeen&) { return IDOK; });
@@ -218,6 +238,35 @@ TEST_F(Dialogs, AMandatoryUpdateRefusesEscapeUntilItHasEndedAndRetriesAFailedFil
   EXPECT_EQ("ended", notes.Next());
   EXPECT_EQ(kResultUpdated, TheUpdateSettings().Result());
   ExpectVersion2();
+}
+
+// A server list that cannot be read: the dialog says so, shows no
+// placeholder text, and the client is started without argument after "错误!".
+TEST_F(Dialogs, AnUnreadableListEndsInAnErrorWithoutPlaceholders) {
+  ASSERT_TRUE(UseServerSettings(serverIni + "Constraint=1\r\n"));
+  WriteFile(install.File("TempUpdate/UpdateFiles.xml"), "<catalogs><catalog><item name=\"a\"</catalogs>");
+  ClientNotes notes;
+  std::string count = "?", file = "?", log;
+  RunMain(
+      [&](HWND main) {
+        if (!Shown(main, IDC_OPEN_CLIENT)) return;
+        count = Text(FindControl(main, IDC_COUNT_TEXT));
+        file = Text(FindControl(main, IDC_FILE_TEXT));
+        log = Text(FindControl(main, IDC_LOG_VIEW));
+        PostClick(main, IDC_OPEN_CLIENT);
+      },
+      [](const BoxSeen&) { return IDOK; });
+  EXPECT_EQ("", count);
+  EXPECT_EQ("", file);
+  EXPECT_NE(std::string::npos, log.find("读取失败!")) << log;
+  EXPECT_EQ(kResultNotFinished, TheUpdateSettings().Result());
+  platform::test::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; });
+  StartClientAfterUpdate();
+  platform::test::SetMessageBoxHandler(nullptr);
+  ASSERT_EQ(1u, platform::test::MessageBoxes().size());
+  EXPECT_EQ("错误!", platform::test::MessageBoxes()[0].text);
+  EXPECT_EQ("run", notes.Next());
+  ExpectVersion1();
 }
 
 TEST_F(Dialogs, OtherCommandLinesEndWithoutAWindow) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <functional>
 #include <future>
 #include <string>
@@ -115,6 +116,11 @@ TEST_F(Job, AFileThatDiffersFromTheListIsNotInstalled) {
   job.Run();
   EXPECT_EQ(2, view.retries);
   EXPECT_EQ(newClient, ReadFile(install.File("Corvane.exe")));
+  // The log tells the server's answer from the file's fault.
+  const std::string log = ReadFile(install.File("Update.log"));
+  EXPECT_EQ(std::string::npos, log.find("http请求返回码: -4")) << log;
+  EXPECT_NE(std::string::npos, log.find("Corvane.exe 失败[-4]")) << log;
+  EXPECT_NE(std::string::npos, log.find("http请求返回码: 200")) << log;
 }
 
 TEST_F(Job, KeepingTheClientReplacesNothing) {
@@ -158,6 +164,22 @@ TEST_F(Job, NothingToUpdateAndUnreadableLists) {
     EXPECT_EQ(kResultUpdated, TheUpdateSettings().Result());
     EXPECT_EQ(serverIni, ReadFile(install.File("update.ini")));
   }
+  // Nothing to download, but the new lists cannot take their places: the
+  // version is not reached, and not shown as reached.
+  TheUpdateSettings().Reset();
+  const std::string installed = ReadFile(install.File("update.ini"));
+  ASSERT_TRUE(UseServerSettings(serverIni + "Constraint=0\r\n"));
+  chmod(install.File("update.ini").c_str(), 0444);
+  {
+    RecordingView seen;
+    UpdateJob job(TheUpdateSettings(), seen);
+    EXPECT_EQ(kPrepareNothing, job.Prepare());
+    EXPECT_TRUE(seen.Said("替换升级信息文件失败!"));
+    EXPECT_EQ(kResultNotUpdated, TheUpdateSettings().Result());
+    EXPECT_EQ(installed, ReadFile(install.File("update.ini")));
+    EXPECT_EQ(kButtonOpenClient, seen.states.back());
+  }
+  chmod(install.File("update.ini").c_str(), 0644);
   TheUpdateSettings().Reset();
   WriteFile(install.File("TempUpdate/UpdateFiles.xml"), "<files/>");
   UpdateJob broken(TheUpdateSettings(), view);
@@ -266,6 +288,43 @@ TEST_F(Job, ABodyCutShortSaysWhetherTheServerClosedOrReceivingFailed) {
     EXPECT_EQ(1, seen.retries);
     if (!signalled) halfSeen.set_value();
   }
+  ExpectVersion1();
+}
+
+// Stopping the job, as closing the window does, ends a download that waits
+// on a server gone silent at once, not at the receive timeout.
+TEST_F(Job, StoppingEndsADownloadFromASilentServerAtOnce) {
+  testsupport::LoopbackServer peer([&](int fd) {
+    std::string request;
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      std::string byte = testsupport::RecvFd(fd, 1, 10000);
+      if (byte.empty()) return;
+      request += byte;
+    }
+    testsupport::SendAllFd(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(50, 'x'));
+    testsupport::RecvFd(fd, 1, 30000);  // silent until the client goes
+  });
+  ASSERT_TRUE(UseServerSettings("[Update]\r\nVERSION=2\r\nIP=http://127.0.0.1:" + std::to_string(peer.Port()) +
+                                "/up/\r\nAppName=Corvane.exe\r\n"));
+  std::promise<void> halfSeen;
+  bool signalled = false;
+  view.onProgress = [&](long long received, long long) {
+    if (received == 50 && !signalled) {
+      signalled = true;
+      halfSeen.set_value();
+    }
+  };
+  UpdateJob job(TheUpdateSettings(), view);
+  ASSERT_EQ(kPrepareFiles, job.Prepare());
+  std::future<void> run = std::async(std::launch::async, [&] { job.Run(); });
+  ASSERT_EQ(std::future_status::ready, halfSeen.get_future().wait_for(std::chrono::seconds(10)));
+  job.Stop();
+  // Well below the receive timeout of 10 seconds.
+  EXPECT_EQ(std::future_status::ready, run.wait_for(std::chrono::seconds(4)));
+  run.wait();
+  EXPECT_TRUE(view.errors.empty());  // a stop is no failure to tell
+  EXPECT_EQ(0, view.retries);
+  EXPECT_EQ(std::vector<bool>({false}), view.done);
   ExpectVersion1();
 }
 
