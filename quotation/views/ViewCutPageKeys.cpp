@@ -10,6 +10,7 @@
 #include "quotation/chart/ChartItems.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/grid/TableHost.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/ViewCutPage.h"
 
@@ -178,6 +179,13 @@ BOOL CViewCutPage::HandleKeyDown(UINT key, UINT repeat, UINT flags) {
       if (target != this && StillThisPage(window)) displayRequest = own;
       return TRUE;
     }
+  }
+  // F1 and F2: what a pane does not take of them shows the trade detail
+  // and the price table of the page's instrument on the detail page
+  if ((key == VK_F1 || key == VK_F2) && !panning && !IsRightHandView() && !IsReportPage()) {
+    if (DispatchKeyToObjects(key, repeat, flags)) return FALSE;
+    GetTableHost().PassPageKey(KeyTargetPage(), key, nullptr);
+    return TRUE;
   }
   if ((key == VK_PRIOR || key == VK_NEXT) && !panning) {
     // a pane that pages to another instrument: the caption (and the page's

@@ -5171,6 +5171,37 @@ TEST_F(ProgramTest, RealKeysOnTheChartPageTurnItsKLineViewStepItsPeriodAndEscape
   EXPECT_GT(atoi(out.c_str() + weekly + week.size()), 0) << out.substr(weekly, 100);
 }
 
+// F1 and F2 pressed on the chart page: the K-line view (in front at the
+// start) and the trend view (clicked first) hand their key to the detail
+// page, which shows the instrument's trade detail or price table with the
+// server's rows.
+TEST_F(ProgramTest, FOneAndFTwoOnTheChartPageShowTheInstrumentsDetailTables) {
+  const struct {
+    std::vector<std::string> env;
+    const char* key;
+    const char* display;
+    const char* table;
+  } cases[] = {{{"QUOTATION_KEYS=F1"}, "F1", "101", "CGridTechDetail"},
+               {{"QUOTATION_KEYS_CLICK=1", "QUOTATION_KEYS=F2"}, "F2", "98", "CGridSpread"}};
+  for (const auto& c : cases) {
+    int status = 0;
+    const std::string out = Run(&status, c.env);
+    EXPECT_EQ(0, status) << out;
+    const std::string told = std::string("Quotation: the key ") + c.key + " gave the main window no command";
+    const size_t at = out.find(told);
+    ASSERT_NE(std::string::npos, at) << c.key << "\n" << out;
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(std::string::npos, line.find(std::string("the page displays ") + c.display + ", in front \"" +
+                                           platform::GbkToUtf8("明细表-黄金延期") + "\""))
+        << line;
+    const std::string taken = std::string("Quotation: the detail page's ") + c.table + " of AUTD took answer ";
+    const size_t answer = out.find(taken);
+    ASSERT_NE(std::string::npos, answer) << c.key << "\n" << out;
+    EXPECT_EQ(std::string::npos, out.substr(answer, out.find('\n', answer) - answer).find(", 0 rows"))
+        << out.substr(answer, 100);
+  }
+}
+
 // The period commands of the menus set their period on the K-line of the
 // page in front: on the chart page its K-line view takes it in place (no
 // page opens); from the market quote table the current row's technical
