@@ -130,6 +130,10 @@ int CViewCutPage::RunKeyTable(UINT key, UINT repeat, UINT flags) {
       return KeyDone;
     case VK_F5:
       return OnKeyToggleChart();
+    case VK_F6:
+      // the user's own block, listed on the page
+      GetTableHost().ShowUserBlock(this);
+      return KeyDone;
     case VK_F7:
       return OnKeyStepPeriod(false, repeat, flags);
     case VK_F8:

@@ -5202,6 +5202,27 @@ TEST_F(ProgramTest, FOneAndFTwoOnTheChartPageShowTheInstrumentsDetailTables) {
   }
 }
 
+// F6 on the chart page lists the user's own block on the market quote page,
+// which comes to the front with the block's rows.
+TEST_F(ProgramTest, FSixOnTheChartPageBringsTheMarketQuotePageListingTheUsersOwnBlock) {
+  mkdir((bin_ + "Block").c_str(), 0755);
+  std::string block("\x78\x03\x00\x00", 4);  // 888
+  block += std::string("\x01\x61", 2) + std::string("AGTD\0\0", 6);
+  block += std::string("\x01\x61", 2) + std::string("AUTD\0\0", 6);
+  ASSERT_TRUE(WriteFile(bin_ + platform::GbkToUtf8("Block/自选板块.blk"), block));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_KEYS=F6"});
+  EXPECT_EQ(0, status) << out;
+  const size_t at = out.find("Quotation: the key F6 gave the main window no command");
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  EXPECT_NE(std::string::npos, line.find("the page displays 130, in front \"" + platform::GbkToUtf8("市场报价") + "\""))
+      << line;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the market quote table took its own real-time answer, first row AGTD"))
+      << out;
+}
+
 // The period commands of the menus set their period on the K-line of the
 // page in front: on the chart page its K-line view takes it in place (no
 // page opens); from the market quote table the current row's technical
