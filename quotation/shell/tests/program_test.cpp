@@ -2737,6 +2737,10 @@ TEST_F(ProgramTest, AChartsDayOpensTheHistoryWindowWithTheServersTrendOfThatDay)
       << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the history window shows 2026/12/16 三 of AUTD: trend pane, "))
       << out;
+  // the window of its own has no page tab among the main window's pages
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: at the end the page tabs show " + platform::GbkToUtf8("市场报价") + ", AUTD+*\n"))
+      << out;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
