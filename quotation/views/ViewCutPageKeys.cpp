@@ -130,6 +130,17 @@ int CViewCutPage::RunKeyTable(UINT key, UINT repeat, UINT flags) {
       return KeyDone;
     case VK_F5:
       return OnKeyToggleChart();
+    case VK_ADD:
+    case VK_SUBTRACT:
+    case VK_OEM_PLUS:
+    case VK_OEM_MINUS: {
+      // '+' and '-' turn the tabs of the frame's right panel, where it shows
+      CPageFrameState* state = GetFrameState();
+      CViewCutPage* right = state ? state->RightPanelPage() : nullptr;
+      if (!right || right == this || !right->IsWindowVisible()) return 0;
+      right->SendMessage(WM_KEYDOWN, key, 0);
+      return KeyDone;
+    }
     case VK_F6:
       // the user's own block, listed on the page
       GetTableHost().ShowUserBlock(this);

@@ -5227,6 +5227,33 @@ TEST_F(ProgramTest, FSixOnTheChartPageBringsTheMarketQuotePageListingTheUsersOwn
       << out;
 }
 
+// '+' and '-' pressed on the chart page turn the right panel's strip to its
+// next and previous tab, round from the last to the first and back; the
+// page keeps showing its K-line.
+TEST_F(ProgramTest, PlusAndMinusOnTheChartPageTurnTheRightPanelsTabs) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_KEYS=ADD,ADD,MINUS"});
+  EXPECT_EQ(0, status) << out;
+  const struct {
+    const char* key;
+    unsigned code;
+    const char* tab;
+  } presses[] = {{"ADD", 107, "值"}, {"ADD", 107, "笔"}, {"MINUS", 189, "值"}};
+  size_t at = 0;
+  for (const auto& p : presses) {
+    const std::string turned =
+        "Quotation: the right view's key " + std::to_string(p.code) + " turned its strip to tab ";
+    const size_t found = out.find(turned, at);
+    ASSERT_NE(std::string::npos, found) << p.key << "\n" << out.substr(at);
+    const std::string line = out.substr(found, out.find('\n', found) - found);
+    EXPECT_NE(std::string::npos, line.find("\"" + platform::GbkToUtf8(p.tab) + "\"")) << line;
+    const std::string told = std::string("Quotation: the key ") + p.key + " gave the main window no command";
+    at = out.find(told, found);
+    ASSERT_NE(std::string::npos, at) << p.key << "\n" << out.substr(found);
+    EXPECT_NE(std::string::npos, out.substr(at, out.find('\n', at) - at).find("the page displays 105 of period 6"));
+  }
+}
+
 // The period commands of the menus set their period on the K-line of the
 // page in front: on the chart page its K-line view takes it in place (no
 // page opens); from the market quote table the current row's technical
