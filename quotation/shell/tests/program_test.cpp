@@ -2450,6 +2450,31 @@ TEST_F(ProgramTest, TheMultiChartCommandsShowAGridOfTheServersInstrumentsAndThei
   EXPECT_NE(std::string::npos, periods.find("Quotation: the multi-chart page (mode 2048) shows 8 cells:")) << periods;
 }
 
+// The real keys on the page of several instruments: F5 turns its cells to
+// the trend, F8 from the trend to the K-line and then to its next period,
+// and Escape brings the next page to the front as on any other page.
+TEST_F(ProgramTest, TheKeysOfTheMultiInstrumentPageTurnItsChartsAndEscapeBringsTheNextPage) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_PAGE_COMMANDS=29867", "QUOTATION_KEYS=F5,F8,F8,Escape"});
+  EXPECT_EQ(0, status) << out;
+  const std::string multi = "in front \"" + platform::GbkToUtf8("多图组合-多品种组合") + "\"";
+  const struct {
+    const char* key;
+    std::string shown;
+  } presses[] = {{"F5", "the page displays 96, " + multi},
+                 {"F8", "the page displays 105 of period 6, " + multi},
+                 {"F8", "the page displays 105 of period 7, " + multi},
+                 {"Escape", "in front \"" + platform::GbkToUtf8("技术分析-")}};
+  size_t at = 0;
+  for (const auto& p : presses) {
+    at = out.find(std::string("Quotation: the key ") + p.key + " gave the main window", at);
+    ASSERT_NE(std::string::npos, at) << p.key << "\n" << out;
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(std::string::npos, line.find(p.shown)) << line;
+    ++at;
+  }
+}
+
 // The user pages the tests keep in the program folder: a page file of one
 // view, version 2 (the view's display request, no stored pane, the unit's
 // style and no strip, no unit id), then what the view stores of its own.
