@@ -4921,6 +4921,17 @@ TEST_F(ProgramTest, TheAnalysisPageOfAReportIsNamedOnItsPageTabAndItsWindowTab) 
       << out;
 }
 
+// The analysis page of the hot blocks, its report not run (its dialog
+// closed), has a page tab of its caption.
+TEST_F(ProgramTest, TheAnalysisPageOfTheHotBlocksIsNamedOnItsPageTab) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=29907"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: at the end the page tabs show " + platform::GbkToUtf8("市场报价") +
+                                        ", AUTD, " + platform::GbkToUtf8("报表分析") + "+*\n"))
+      << out;
+}
+
 // The help menu's tip of the day opens also while a page frame is in front
 // (the page frame's command range takes the command first).
 TEST_F(ProgramTest, TheTipOfTheDayOpensFromTheHelpMenuWithAPageInFront) {
