@@ -466,9 +466,17 @@ void CGraphics::DrawHorzTexts() {
   if (!m_pDC || m_nHorzTicks == 0) return;
   FontScope font(m_pDC, Font(HorzFont));
   int ticks = m_nHorzTicks, sub = m_nHorzSub;
-  int lastRight = INT32_MIN;
   m_nTextHAlign = 1;
   m_nTextVAlign = 0;
+  // the texts as they stand: centred under their ticks, moved inside the
+  // frame where they would stand over its edge (the first and last ones of
+  // a plot without margins); one that would overlap the one before is left
+  // out, except the last, which takes the place of the one before it
+  struct Placed {
+    int left, width;
+    CString text;
+  };
+  std::vector<Placed> placed;
   for (int i = 0; i <= ticks; ++i) {
     if ((i == 0 && (m_dwStyle & 0x800000)) || (i == ticks && (m_dwStyle & 0x1000000))) continue;
     int x = Trunc(static_cast<double>(i) * m_nPlotWidth / ticks + m_nPlotLeft);
@@ -485,17 +493,17 @@ void CGraphics::DrawHorzTexts() {
       if (m_nHorzUnit != 0) value /= m_nHorzUnit;
       text = FormatValue(m_nHorzDecimals, value);
     }
+    if (inner) DrawLine(x, m_nPlotBottom, x, m_nPlotBottom + m_byTickBottom, 0, nullptr);
+    if (text.IsEmpty()) continue;
     int width = m_pDC->GetTextExtent(text).cx;
-    if (text.IsEmpty() || x - width / 2 < lastRight + 1) continue;
-    // a text centred under its tick, moved inside the frame where it would
-    // stand over the frame's edge (the first and last ones of a plot
-    // without margins)
     int left = std::max(x - width / 2, static_cast<int>(m_rcFrame.left));
     left = std::max(std::min(left, static_cast<int>(m_rcFrame.right) - width), static_cast<int>(m_rcFrame.left));
-    if (inner) DrawLine(x, m_nPlotBottom, x, m_nPlotBottom + m_byTickBottom, 0, nullptr);
-    DrawText(left + width / 2, m_nPlotBottom + m_byTickBottom, 0, text, 0);
-    lastRight = x - width / 2 + width;
+    const auto overlaps = [&] { return !placed.empty() && left <= placed.back().left + placed.back().width; };
+    if (overlaps() && i == ticks && placed.size() > 1) placed.pop_back();
+    if (overlaps()) continue;
+    placed.push_back({left, width, text});
   }
+  for (const Placed& one : placed) DrawText(one.left + one.width / 2, m_nPlotBottom + m_byTickBottom, 0, one.text, 0);
 }
 
 int CGraphics::ValueAtY(CString& out, int y) {

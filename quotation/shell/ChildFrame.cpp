@@ -659,7 +659,12 @@ LRESULT CQVChildFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     // the content goes before the windows it made
     if (message == WM_DESTROY) m_pageContent.reset();
   }
-  return CMDIChildWnd::WindowProc(message, wParam, lParam);
+  if (message != WM_SETTEXT) return CMDIChildWnd::WindowProc(message, wParam, lParam);
+  // however the caption is set, the page tab follows it (a page whose tab
+  // was made before it had a caption keeps no provisional text)
+  const LRESULT result = CMDIChildWnd::WindowProc(message, wParam, lParam);
+  NamePageTab(this);
+  return result;
 }
 
 void CQVChildFrame::PostNcDestroy() {

@@ -191,9 +191,10 @@ bool ParseKeyName(const CString& name, std::vector<BYTE>* modifiers, BYTE* key) 
   static const struct {
     const char* name;
     BYTE vk;
-  } named[] = {{"ENTER", VK_RETURN}, {"ESCAPE", VK_ESCAPE}, {"INSERT", VK_INSERT}, {"DELETE", VK_DELETE},
-               {"HOME", VK_HOME},    {"END", VK_END},       {"PAGEUP", VK_PRIOR},  {"PAGEDOWN", VK_NEXT},
-               {"LEFT", VK_LEFT},    {"RIGHT", VK_RIGHT},   {"UP", VK_UP},         {"DOWN", VK_DOWN}};
+  } named[] = {{"ENTER", VK_RETURN}, {"ESCAPE", VK_ESCAPE},     {"INSERT", VK_INSERT}, {"DELETE", VK_DELETE},
+               {"HOME", VK_HOME},    {"END", VK_END},           {"PAGEUP", VK_PRIOR},  {"PAGEDOWN", VK_NEXT},
+               {"LEFT", VK_LEFT},    {"RIGHT", VK_RIGHT},       {"UP", VK_UP},         {"DOWN", VK_DOWN},
+               {"ADD", VK_ADD},      {"SUBTRACT", VK_SUBTRACT}, {"PLUS", VK_OEM_PLUS}, {"MINUS", VK_OEM_MINUS}};
   for (const auto& n : named)
     if (rest == n.name) {
       *key = n.vk;

@@ -19,6 +19,10 @@ bool g_showing = false;
 
 CTabBar* BarOf(CFrameWnd* page) {
   if (!page || !::IsWindow(page->GetSafeHwnd())) return nullptr;
+  // only the main window's pages have tabs there: the page of a window of
+  // its own (the history window's day) has none
+  if (auto* child = dynamic_cast<CMDIChildWnd*>(page))
+    if (child->GetMDIFrame() != AfxGetMainWnd()) return nullptr;
   return MainPageTabBar();
 }
 

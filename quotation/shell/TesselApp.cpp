@@ -205,6 +205,8 @@ void Shoot(bool listed) {
     }
   if (getenv("QUOTATION_TRACE")) TraceStatusClock(app->GetMainFrame());
   if (getenv("QUOTATION_TRACE")) printf("Quotation: the window tabs show %s\n", qshell::DescribeWindowTabs().c_str());
+  if (getenv("QUOTATION_TRACE"))
+    printf("Quotation: at the end the page tabs show %s\n", qshell::DescribePageTabs().c_str());
   if (path && platform::test::SaveWindowPNG(frame, path)) {
     printf("Quotation: screenshot of the main window: %s\n", path);
   } else {

@@ -411,6 +411,16 @@ void CCutStockTrend::ApplyLayoutBits(int choice, CQVView* view) {
     buySell &= ~0xA8080u;
     holding &= ~0xA8080u;
   }
+  // the figures under the prices or over the volumes keep the volume
+  // figure's margins, so that their points stand under the prices' and
+  // their time axis under the price figure's
+  constexpr uint32_t margins = PlotStyle::LeftMargin | PlotStyle::RightMargin;
+  for (CTrendFigureBase* figure :
+       {static_cast<CTrendFigureBase*>(m_pVolumeRatioFigure), static_cast<CTrendFigureBase*>(m_pBuySellFigure),
+        static_cast<CTrendFigureBase*>(m_pHoldingFigure)}) {
+    figure->graphicsFlags = (figure->graphicsFlags & ~margins) | (volume & margins);
+    figure->Recalc();
+  }
 }
 
 void CCutStockTrend::SetTitleMode(int mode) {

@@ -946,6 +946,18 @@ int CViewCutPage::OnPaneNotify(int id, const void* record) {
     case ExRightsNotify:
       OpenAdvancedExRights(0, GetCurrentStock());
       return 1;
+    case ViewCommand::F1:
+    case ViewCommand::F2: {
+      // a pane's F1 or F2: the trade detail or the price table of the
+      // pane's instrument in the display the record names
+      const auto* key = static_cast<const ViewCommandRecord*>(record);
+      if (!key) return 0;
+      DisplayRequest shown = key->request ? *key->request : displayRequest;
+      if (key->stock) shown.code = key->stock->codeInfo;
+      else if (StockUserInfo* stock = GetCurrentStock()) shown.code = stock->codeInfo;
+      GetTableHost().PassPageKey(this, id == ViewCommand::F1 ? VK_F1 : VK_F2, &shown);
+      return 1;
+    }
     case HistoryDayNotify: {
       // the day of the record in the history window
       const auto* day = static_cast<const HistoryRequest*>(record);

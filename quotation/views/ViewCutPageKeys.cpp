@@ -10,6 +10,7 @@
 #include "quotation/chart/ChartItems.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/grid/TableHost.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/ViewCutPage.h"
 
@@ -129,6 +130,21 @@ int CViewCutPage::RunKeyTable(UINT key, UINT repeat, UINT flags) {
       return KeyDone;
     case VK_F5:
       return OnKeyToggleChart();
+    case VK_ADD:
+    case VK_SUBTRACT:
+    case VK_OEM_PLUS:
+    case VK_OEM_MINUS: {
+      // '+' and '-' turn the tabs of the frame's right panel, where it shows
+      CPageFrameState* state = GetFrameState();
+      CViewCutPage* right = state ? state->RightPanelPage() : nullptr;
+      if (!right || right == this || !right->IsWindowVisible()) return 0;
+      right->SendMessage(WM_KEYDOWN, key, 0);
+      return KeyDone;
+    }
+    case VK_F6:
+      // the user's own block, listed on the page
+      GetTableHost().ShowUserBlock(this);
+      return KeyDone;
     case VK_F7:
       return OnKeyStepPeriod(false, repeat, flags);
     case VK_F8:
@@ -178,6 +194,13 @@ BOOL CViewCutPage::HandleKeyDown(UINT key, UINT repeat, UINT flags) {
       if (target != this && StillThisPage(window)) displayRequest = own;
       return TRUE;
     }
+  }
+  // F1 and F2: what a pane does not take of them shows the trade detail
+  // and the price table of the page's instrument on the detail page
+  if ((key == VK_F1 || key == VK_F2) && !panning && !IsRightHandView() && !IsReportPage()) {
+    if (DispatchKeyToObjects(key, repeat, flags)) return FALSE;
+    GetTableHost().PassPageKey(KeyTargetPage(), key, nullptr);
+    return TRUE;
   }
   if ((key == VK_PRIOR || key == VK_NEXT) && !panning) {
     // a pane that pages to another instrument: the caption (and the page's

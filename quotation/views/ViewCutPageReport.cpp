@@ -185,7 +185,8 @@ int CViewCutPage::ShowRequestInPage(const DisplayRequest* request, int pageId, B
     target->Relayout(0, 0, 0, 0, -1);
     if (requestData) target->ApplyRequest();
   }
-  if (auto* frame = detail ? dynamic_cast<CMDIChildWnd*>(FindPageFrameWindow(detail)) : nullptr)
+  // so does another system page that takes it (the market quote page of F6)
+  if (auto* frame = target != this ? dynamic_cast<CMDIChildWnd*>(FindPageFrameWindow(target)) : nullptr)
     if (frame != qshell::GetActiveChildFrame()) frame->ActivateFrame();
   // its caption and tabs name the instrument it shows
   if (detail) detail->UpdateMainTitle();

@@ -550,7 +550,9 @@ int CViewMulti::OnCellKey(UINT key) {
   const int size = static_cast<int>(m_stocks.size());
   switch (key) {
     case VK_ESCAPE:
-      OnKeyFallback(VK_ESCAPE);
+      // the page box closes first; else the next page frame comes to the
+      // front, as Escape brings it on another page
+      if (!OnKeyFallback(VK_ESCAPE)) TurnToNextPageFrame();
       return 1;
     case VK_PRIOR:
     case VK_NEXT: {
@@ -642,7 +644,9 @@ void CViewMulti::SwitchCellCharts(bool toggle) {
   } else if (kline) {
     chart.flags = static_cast<uint32_t>(NextPeriod(period)) + 0x20000;
   } else {
-    return;  // the trend has no period
+    // the trend has no period: its next one is the K-line's
+    chart.kind = KLineKind;
+    chart.flags = static_cast<uint32_t>(period) + 0x20000;
   }
   displayRequest.kind = chart.kind;
   displayRequest.flags = chart.flags;

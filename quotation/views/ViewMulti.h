@@ -86,7 +86,7 @@ class CViewMulti : public CViewCutPage {
   // The page's paging and cell keys: Page Up and Down, Home and End (mode
   // 512), Escape, Enter (the current cell opens in its own page); in mode
   // 512 F5 switches every cell between the intraday trend and the K-line
-  // and F8 steps every K-line cell to the next period; on a page of
+  // and F8 steps every cell to the next period (a trend to the K-line); on a page of
   // trading days or periods F3, F4 and F5 show the page's instrument in
   // the default page and send it the key, and F8 does nothing. 1 when the
   // key was the page's.

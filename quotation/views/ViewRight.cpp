@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/winstr.h"
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/Pane.h"
@@ -347,6 +348,22 @@ int CViewRight::OnForwardedKey(int code, const StockUserInfo* record) {
 }
 
 BOOL CViewRight::HandleKeyDown(UINT key, UINT repeat, UINT flags) {
+  // '+' and '-' (the keypad's or the main keys') turn the strip to the next
+  // and the previous tab, round from the last to the first and back
+  const bool next = key == VK_ADD || key == VK_OEM_PLUS, previous = key == VK_SUBTRACT || key == VK_OEM_MINUS;
+  if ((next || previous) && !m_stripTabs.empty()) {
+    const int count = static_cast<int>(m_stripTabs.size());
+    const auto at = std::find(m_stripTabs.begin(), m_stripTabs.end(), m_currentTab);
+    const int index = at == m_stripTabs.end() ? (next ? -1 : 0) : static_cast<int>(at - m_stripTabs.begin());
+    const int chosen = m_stripTabs[static_cast<size_t>(((index + (next ? 1 : -1)) % count + count) % count)];
+    OnTabChosen(chosen);
+    if (getenv("QUOTATION_TRACE")) {
+      printf("Quotation: the right view's key %u turned its strip to tab %d \"%s\"\n", key, chosen,
+             platform::GbkToUtf8(static_cast<const char*>(TabLabel(chosen))).c_str());
+      fflush(stdout);
+    }
+    return TRUE;
+  }
   if (key != VK_RETURN || repeat != WizardChoice) return CViewCutPage::HandleKeyDown(key, repeat, flags);
   const CString text = TypedText();
   if (text.GetLength() == 1 || text.GetLength() == 2) return CViewCutPage::HandleKeyDown(key, repeat, flags);

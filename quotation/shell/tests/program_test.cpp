@@ -2450,6 +2450,31 @@ TEST_F(ProgramTest, TheMultiChartCommandsShowAGridOfTheServersInstrumentsAndThei
   EXPECT_NE(std::string::npos, periods.find("Quotation: the multi-chart page (mode 2048) shows 8 cells:")) << periods;
 }
 
+// The real keys on the page of several instruments: F5 turns its cells to
+// the trend, F8 from the trend to the K-line and then to its next period,
+// and Escape brings the next page to the front as on any other page.
+TEST_F(ProgramTest, TheKeysOfTheMultiInstrumentPageTurnItsChartsAndEscapeBringsTheNextPage) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_PAGE_COMMANDS=29867", "QUOTATION_KEYS=F5,F8,F8,Escape"});
+  EXPECT_EQ(0, status) << out;
+  const std::string multi = "in front \"" + platform::GbkToUtf8("多图组合-多品种组合") + "\"";
+  const struct {
+    const char* key;
+    std::string shown;
+  } presses[] = {{"F5", "the page displays 96, " + multi},
+                 {"F8", "the page displays 105 of period 6, " + multi},
+                 {"F8", "the page displays 105 of period 7, " + multi},
+                 {"Escape", "in front \"" + platform::GbkToUtf8("技术分析-")}};
+  size_t at = 0;
+  for (const auto& p : presses) {
+    at = out.find(std::string("Quotation: the key ") + p.key + " gave the main window", at);
+    ASSERT_NE(std::string::npos, at) << p.key << "\n" << out;
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(std::string::npos, line.find(p.shown)) << line;
+    ++at;
+  }
+}
+
 // The user pages the tests keep in the program folder: a page file of one
 // view, version 2 (the view's display request, no stored pane, the unit's
 // style and no strip, no unit id), then what the view stores of its own.
@@ -2736,6 +2761,10 @@ TEST_F(ProgramTest, AChartsDayOpensTheHistoryWindowWithTheServersTrendOfThatDay)
             out.find("Quotation: the history window opened on 2026/12/16 三: CViewQuote beside CViewRight "))
       << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the history window shows 2026/12/16 三 of AUTD: trend pane, "))
+      << out;
+  // the window of its own has no page tab among the main window's pages
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: at the end the page tabs show " + platform::GbkToUtf8("市场报价") + ", AUTD+*\n"))
       << out;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
@@ -4913,6 +4942,17 @@ TEST_F(ProgramTest, TheAnalysisPageOfAReportIsNamedOnItsPageTabAndItsWindowTab) 
       << out;
 }
 
+// The analysis page of the hot blocks, its report not run (its dialog
+// closed), has a page tab of its caption.
+TEST_F(ProgramTest, TheAnalysisPageOfTheHotBlocksIsNamedOnItsPageTab) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=29907"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: at the end the page tabs show " + platform::GbkToUtf8("市场报价") +
+                                        ", AUTD, " + platform::GbkToUtf8("报表分析") + "+*\n"))
+      << out;
+}
+
 // The help menu's tip of the day opens also while a page frame is in front
 // (the page frame's command range takes the command first).
 TEST_F(ProgramTest, TheTipOfTheDayOpensFromTheHelpMenuWithAPageInFront) {
@@ -5190,6 +5230,85 @@ TEST_F(ProgramTest, RealKeysOnTheChartPageTurnItsKLineViewStepItsPeriodAndEscape
   const size_t weekly = out.find(week);
   ASSERT_NE(std::string::npos, weekly) << out;
   EXPECT_GT(atoi(out.c_str() + weekly + week.size()), 0) << out.substr(weekly, 100);
+}
+
+// F1 and F2 pressed on the chart page: the K-line view (in front at the
+// start) and the trend view (clicked first) hand their key to the detail
+// page, which shows the instrument's trade detail or price table with the
+// server's rows.
+TEST_F(ProgramTest, FOneAndFTwoOnTheChartPageShowTheInstrumentsDetailTables) {
+  const struct {
+    std::vector<std::string> env;
+    const char* key;
+    const char* display;
+    const char* table;
+  } cases[] = {{{"QUOTATION_KEYS=F1"}, "F1", "101", "CGridTechDetail"},
+               {{"QUOTATION_KEYS_CLICK=1", "QUOTATION_KEYS=F2"}, "F2", "98", "CGridSpread"}};
+  for (const auto& c : cases) {
+    int status = 0;
+    const std::string out = Run(&status, c.env);
+    EXPECT_EQ(0, status) << out;
+    const std::string told = std::string("Quotation: the key ") + c.key + " gave the main window no command";
+    const size_t at = out.find(told);
+    ASSERT_NE(std::string::npos, at) << c.key << "\n" << out;
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(std::string::npos, line.find(std::string("the page displays ") + c.display + ", in front \"" +
+                                           platform::GbkToUtf8("明细表-黄金延期") + "\""))
+        << line;
+    const std::string taken = std::string("Quotation: the detail page's ") + c.table + " of AUTD took answer ";
+    const size_t answer = out.find(taken);
+    ASSERT_NE(std::string::npos, answer) << c.key << "\n" << out;
+    EXPECT_EQ(std::string::npos, out.substr(answer, out.find('\n', answer) - answer).find(", 0 rows"))
+        << out.substr(answer, 100);
+  }
+}
+
+// F6 on the chart page lists the user's own block on the market quote page,
+// which comes to the front with the block's rows.
+TEST_F(ProgramTest, FSixOnTheChartPageBringsTheMarketQuotePageListingTheUsersOwnBlock) {
+  mkdir((bin_ + "Block").c_str(), 0755);
+  std::string block("\x78\x03\x00\x00", 4);  // 888
+  block += std::string("\x01\x61", 2) + std::string("AGTD\0\0", 6);
+  block += std::string("\x01\x61", 2) + std::string("AUTD\0\0", 6);
+  ASSERT_TRUE(WriteFile(bin_ + platform::GbkToUtf8("Block/自选板块.blk"), block));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_KEYS=F6"});
+  EXPECT_EQ(0, status) << out;
+  const size_t at = out.find("Quotation: the key F6 gave the main window no command");
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  EXPECT_NE(std::string::npos, line.find("the page displays 130, in front \"" + platform::GbkToUtf8("市场报价") + "\""))
+      << line;
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the market quote table took its own real-time answer, first row AGTD"))
+      << out;
+}
+
+// '+' and '-' pressed on the chart page turn the right panel's strip to its
+// next and previous tab, round from the last to the first and back; the
+// page keeps showing its K-line.
+TEST_F(ProgramTest, PlusAndMinusOnTheChartPageTurnTheRightPanelsTabs) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_KEYS=ADD,ADD,MINUS"});
+  EXPECT_EQ(0, status) << out;
+  const struct {
+    const char* key;
+    unsigned code;
+    const char* tab;
+  } presses[] = {{"ADD", 107, "值"}, {"ADD", 107, "笔"}, {"MINUS", 189, "值"}};
+  size_t at = 0;
+  for (const auto& p : presses) {
+    const std::string turned =
+        "Quotation: the right view's key " + std::to_string(p.code) + " turned its strip to tab ";
+    const size_t found = out.find(turned, at);
+    ASSERT_NE(std::string::npos, found) << p.key << "\n" << out.substr(at);
+    const std::string line = out.substr(found, out.find('\n', found) - found);
+    EXPECT_NE(std::string::npos, line.find("\"" + platform::GbkToUtf8(p.tab) + "\"")) << line;
+    const std::string told = std::string("Quotation: the key ") + p.key + " gave the main window no command";
+    at = out.find(told, found);
+    ASSERT_NE(std::string::npos, at) << p.key << "\n" << out.substr(found);
+    EXPECT_NE(std::string::npos, out.substr(at, out.find('\n', at) - at).find("the page displays 105 of period 6"));
+  }
 }
 
 // The period commands of the menus set their period on the K-line of the

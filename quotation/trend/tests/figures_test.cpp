@@ -720,10 +720,12 @@ TEST_F(DropTest, SideMultiDayAndTickPanesAndAPaneWithoutMakerTakeNoFormula) {
 TEST_F(FiguresTest, TheLowestFigureWritesTheTimesOfItsDivisionsInABandBelowItsPlot) {
   const uint64_t saved = GetPublicData()->chartFlags;
   GetPublicData()->InitProperties();  // the chart settings' fonts and colours
+  // wide enough for every half hour's time apart from its neighbours
   CCutStockTrend* p = SwingingPane();
-  MemorySurface surface(484, 400, 0);
+  p->SetRect(RECT{0, 0, 600, 400}, &view);
+  MemorySurface surface(600, 400, 0);
   PlatformRecordDC(surface.dc().m_hDC, TRUE);
-  p->Draw(&surface.dc(), RECT{0, 0, 484, 400});
+  p->Draw(&surface.dc(), RECT{0, 0, 600, 400});
   const std::vector<GdiRecord> all = PlatformTakeRecords(surface.dc().m_hDC);
   CTrendFigureBase* volume = p->m_pLowerFigure;
   ASSERT_EQ(volume, p->m_pVolumeFigure);
@@ -910,4 +912,70 @@ TEST_F(FiguresTest, TheFiguresDrawHorizontalGridLinesAtTheValueDivisionsInsideTh
       EXPECT_EQ(frames, 1);
     }
   }
+}
+
+// The figures below the prices share their time axis: whichever lower
+// figure a choice shows, and wherever the settings put the price scale, its
+// points stand under the price figure's, at 484 pixels and in a narrow cell.
+TEST_F(FiguresTest, TheLowerFiguresPlotOverThePriceFiguresWidth) {
+  const uint64_t saved = GetPublicData()->chartFlags;
+  for (const uint64_t flags : {saved & ~uint64_t{0x800}, saved | 0x800})
+    for (const int choice : {'1', '2', '3'})
+      for (const LONG width : {484L, 320L}) {
+        GetPublicData()->chartFlags = flags;
+        CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+        p->SetSubFigure(choice, false);
+        p->SetRect(RECT{0, 0, width, 400}, &view);
+        const RECT price = p->m_pTrendFigure->GetPlotArea();
+        CTrendFigureBase* lower = choice == '1'   ? static_cast<CTrendFigureBase*>(p->m_pBuySellFigure)
+                                  : choice == '2' ? static_cast<CTrendFigureBase*>(p->m_pVolumeRatioFigure)
+                                                  : static_cast<CTrendFigureBase*>(p->m_pHoldingFigure);
+        for (CTrendFigureBase* figure : {static_cast<CTrendFigureBase*>(p->m_pVolumeFigure), lower}) {
+          const RECT plot = figure->GetPlotArea();
+          EXPECT_EQ(plot.left, price.left) << "choice " << char(choice) << " at " << width << ", flags " << flags;
+          EXPECT_EQ(plot.right, price.right) << "choice " << char(choice) << " at " << width << ", flags " << flags;
+        }
+      }
+  GetPublicData()->chartFlags = saved;
+}
+
+// A narrow pane's time axis leaves out the times it has no room for: the
+// texts stand apart, the first and the last time among them, whatever the
+// first and last are moved to stay inside the figure.
+TEST_F(FiguresTest, ANarrowTimeAxisWritesTheTimesThatFitApartWithTheOpenAndTheClose) {
+  const uint64_t saved = GetPublicData()->chartFlags;
+  GetPublicData()->InitProperties();
+  for (const uint64_t flags : {saved & ~uint64_t{0x800}, saved | 0x800})
+    for (const int choice : {'0', '3'})
+      for (const LONG width : {484L, 320L, 260L}) {
+        GetPublicData()->chartFlags = flags;
+        CCutStockTrend* p = SwingingPane();
+        p->SetSubFigure(choice, false);
+        p->SetRect(RECT{0, 0, width, 400}, &view);
+        MemorySurface surface(width, 400, 0);
+        PlatformRecordDC(surface.dc().m_hDC, TRUE);
+        p->Draw(&surface.dc(), RECT{0, 0, width, 400});
+        const std::vector<GdiRecord> all = PlatformTakeRecords(surface.dc().m_hDC);
+        RECT price{};
+        p->m_pTrendFigure->GetObjectRect(price);
+        CFont* font = p->m_pVolumeFigure->GetPlot()->GetPlotFont(4);
+        CFont* previous = font ? surface.dc().SelectObject(font) : nullptr;
+        std::vector<std::string> times;
+        int lastRight = INT32_MIN;
+        const std::string where = std::string("choice ") + char(choice) + " at " + std::to_string(width);
+        for (const GdiRecord& text : PlatformRecordsOf(all, "TextOut")) {
+          if (text.args[1] < price.bottom || text.text.size() != 5 || text.text[2] != ':') continue;
+          const int left = text.args[0], right = left + surface.dc().GetTextExtent(text.text.c_str()).cx;
+          EXPECT_GT(left, lastRight) << where << ": " << text.str() << " over the time before it";
+          EXPECT_GE(left, 0) << where;
+          EXPECT_LE(right, width) << where;
+          lastRight = right;
+          times.push_back(text.text);
+        }
+        if (previous) surface.dc().SelectObject(previous);
+        ASSERT_GE(times.size(), 2u) << where;
+        EXPECT_EQ(times.front(), "09:30") << where;
+        EXPECT_EQ(times.back(), "15:00") << where;
+      }
+  GetPublicData()->chartFlags = saved;
 }

@@ -327,10 +327,11 @@ class KeyedMulti : public CViewMulti {
 };
 
 // The cells' keys: on the instrument grid F5 switches every cell between
-// the trend and the K-line and F8 steps the K-line's period; on the period
-// grid F3 to F5 show the instrument in the default page and send it the
-// key, F8 does nothing; Enter and a double click open the current cell in a
-// page of its own, which is shown its request.
+// the trend and the K-line and F8 steps the K-line's period (from the trend
+// to the K-line); on the period grid F3 to F5 show the instrument in the
+// default page and send it the key, F8 does nothing; Enter and a double
+// click open the current cell in a page of its own, which is shown its
+// request.
 TEST_F(MultiChartTest, TheCellsFunctionKeysAndEnterActOnTheGridOrOpenThePageInFull) {
   pagetest::PageFrame other;
   FullPage full;
@@ -346,11 +347,9 @@ TEST_F(MultiChartTest, TheCellsFunctionKeysAndEnterActOnTheGridOrOpenThePageInFu
     UINT key;
     int32_t kind;
     uint32_t flags;
-  } steps[] = {{VK_F8, cutpage::StockTrendKind, cutpage::TrendFlags},
-               {VK_F5, multichart::KLineKind, 6 + 0x20000},
-               {VK_F8, multichart::KLineKind, 7 + 0x20000},
-               {VK_F8, multichart::KLineKind, 8 + 0x20000},
-               {VK_F5, cutpage::StockTrendKind, cutpage::TrendFlags}};
+  } steps[] = {{VK_F8, multichart::KLineKind, 6 + 0x20000}, {VK_F5, cutpage::StockTrendKind, cutpage::TrendFlags},
+               {VK_F5, multichart::KLineKind, 6 + 0x20000}, {VK_F8, multichart::KLineKind, 7 + 0x20000},
+               {VK_F8, multichart::KLineKind, 8 + 0x20000}, {VK_F5, cutpage::StockTrendKind, cutpage::TrendFlags}};
   for (const auto& step : steps) {
     EXPECT_TRUE(keyed->Cells()[2]->HandleKeyDown(step.key, 1, 0));
     for (CViewCutPage* cell : keyed->Cells()) {
