@@ -114,7 +114,8 @@ constexpr int kMaxServerOrderSteps = 60;
 // window, which is closed once the server has answered; each order's
 // match, or the server's refusal, is awaited and told. The last is bought
 // by a double click on the buy button of the order boards' first board,
-// which the program folder's settings give to the instrument.
+// which the program folder's settings give to the instrument, once the
+// boards' page has come to the front by its shortcut key (F4).
 enum class Quoted { kOff, kShow, kOrder, kAwait, kDone };
 constexpr char kQuotedInst[] = "Au100g";
 struct QuotedOrder {
@@ -178,6 +179,7 @@ struct DemoState {
   int quotedTips = 0;
   size_t quotedOrders = 0;
   HWND quoteOrderWnd = nullptr;  // the quote order window given its quantity and OK
+  int boardKeySteps = 0;         // steps since the boards' shortcut was first pressed
   bool serverCancelled = false;  // the cancellation's success was told
   std::vector<int> windows;      // the commands of the service windows
   std::vector<Press> presses;    // buttons pressed inside the service windows
@@ -998,18 +1000,38 @@ size_t QuotedOrders() {
   return std::count_if(all.begin(), all.end(), [](const OrderRecord& o) { return o.key.instId == kQuotedInst; });
 }
 
-// The double click on the first order board's buy button, once the board
-// shows the instrument's quote; false while it does not.
+// The double click on the first order board's buy button, once the
+// boards' page, brought to the front by its shortcut key as the customer
+// does, shows the instrument's quote; false while it does not.
+constexpr int kMostBoardKeySteps = 20;
 bool ClickBoard(CCorvaneDlg* main, const char* amount) {
-  ShowPage(main, kPageOrderBoards);
+  DemoState& d = *g_demo;
   CTradeBlockPanelDlg& boards = main->GetOrderBoards();
   if (!boards.GetSafeHwnd() || boards.GetBoards().empty()) {
     std::fprintf(stderr, "Corvane: there is no order board\n");
     std::exit(6);
   }
-  // Not a tab of the layout: shown over the main window's pages.
-  if (!::IsWindowVisible(boards.GetSafeHwnd()))
-    ::SetWindowPos(boards.GetSafeHwnd(), HWND_TOP, 0, 0, 600, 300, SWP_SHOWWINDOW);
+  if (!::IsWindowVisible(boards.GetSafeHwnd())) {
+    if (++d.boardKeySteps > kMostBoardKeySteps) {
+      std::fprintf(stderr, "Corvane: the order boards' page does not come to the front by its key\n");
+      std::exit(6);
+    }
+    ::SetForegroundWindow(main->GetSafeHwnd());
+    platform::test::Key(VK_F4);
+    return false;
+  }
+  if (d.boardKeySteps >= 0) {
+    // The panels of the auction market's pages turn to the quote-driven
+    // market's with it.
+    auto* tabs = dynamic_cast<CMyTabCtrl*>(boards.GetParent());
+    CWnd* prices = main->GetPanelWindow(kPageQuotedPrices);
+    std::printf("Corvane: the order boards' page \"%s\" is in front of its tab panel%s, the quoted prices %s\n",
+                platform::GbkToUtf8(PageKindTitle(kPageOrderBoards)).c_str(),
+                tabs && tabs->GetSelectedPage() == &boards ? "" : ", not as its current tab",
+                prices && ::IsWindowVisible(prices->GetSafeHwnd()) ? "in front" : "not in front");
+    std::fflush(stdout);
+    d.boardKeySteps = -1;
+  }
   CTradeBlockDlg* board = boards.GetBoards()[0].single;
   if (!::IsWindowVisible(board->GetSafeHwnd()) || board->ShownBuyPrice() <= 0) return false;
   TypeIntoSpin(board->GetSafeHwnd(), IDC_BLOCK_AMOUNT, amount);

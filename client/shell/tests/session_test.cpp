@@ -386,8 +386,10 @@ TEST_F(CustomerSession, TheServersConditionalOrdersAreListedAndOneCancelled) {
 // price's column opens the quote order window buying at the buy price, which
 // matches; a click on the buy price's column sells at the sell price, which
 // matches too; a sale beyond the storage is refused with the server's
-// reason, told to the customer. The order board of the instrument buys a
-// lot at the buy price its buy button shows, which matches.
+// reason, told to the customer. The order boards' page comes to the front
+// of its tab panel by its shortcut key, the quoted prices following it, and
+// the board of the instrument buys a lot at the buy price its buy button
+// shows, which matches.
 TEST_F(CustomerSession, OrdersFromTheQuotedPricesAreMatchedAtTheDealersQuoteOrRefusedWithItsReason) {
   ASSERT_TRUE(StartExchange({"--tick-rate", "0.01"}));
   ASSERT_TRUE(WriteFile(bin + "Setting/Panel.ini",
@@ -412,6 +414,10 @@ TEST_F(CustomerSession, OrdersFromTheQuotedPricesAreMatchedAtTheDealersQuoteOrRe
   EXPECT_NE(out.find("order 1 matched: sold 1 lot at " + ask), std::string::npos) << out;
   EXPECT_NE(out.find(u8"order 2 refused:"), std::string::npos) << out;
   EXPECT_NE(out.find(u8"可用库存不足"), std::string::npos) << "the server's reason\n" << out;
+  EXPECT_NE(
+      out.find(u8"the order boards' page \"报价下单(F4)\" is in front of its tab panel, the quoted prices in front\n"),
+      std::string::npos)
+      << out;
   EXPECT_NE(out.find("double-clicking the board's buy button of Au100g, " + bid), std::string::npos) << out;
   EXPECT_NE(out.find("order 3 matched: bought 1 lot at " + bid), std::string::npos) << out;
   // The orders went with the quote-driven market's codes at the dealer's prices.
