@@ -29,6 +29,7 @@
 #include "client/panels/MainPanelSet.h"
 #include "client/panels/MultiQtDlg.h"
 #include "client/panels/PreOrderFlowDlg.h"
+#include "client/panels/QuoteDrivenDlgs.h"
 #include "client/panels/QuoteDrivenLists.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/ServerPreOrderDlg.h"
@@ -223,6 +224,7 @@ struct DemoState {
   // hand, whether it was sent, the steps it waited and what the book, the
   // prompts and the message boxes held before it.
   std::vector<std::string> orders;
+  std::string vaneDetails;  // what the wind vane's details window of the walk showed
   size_t orderAt = 0;
   bool orderSent = false;
   int orderSteps = 0, orderStable = 0;
@@ -637,9 +639,62 @@ bool EnterConditionItem(CCorvaneDlg* main, const std::string& item) {
   return true;
 }
 
+// The wind vane of a product among the main window's position-statistics
+// boxes; null before its first broadcast.
+CWindVaneDlg* FindWindVane(CCorvaneDlg* main, const std::string& product) {
+  for (HWND child = ::GetWindow(main->GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (auto* vane = dynamic_cast<CWindVaneDlg*>(CWnd::FromHandlePermanent(child)))
+      if (vane->GetProduct() == product) return vane;
+  return nullptr;
+}
+
+// "vane:PRODUCT": the product's wind vane in the main window's top strip,
+// once its broadcast came: its shares told, and whether every part shows
+// whole inside the box; then its long side's details opened by their
+// button (the modal handler tells and closes them).
+bool EnterVaneItem(CCorvaneDlg* main, const std::string& product) {
+  CWindVaneDlg* vane = FindWindVane(main, product);
+  if (!vane || !::IsWindowVisible(vane->GetSafeHwnd()) || vane->Bar(0).GetPosition() + vane->Bar(2).GetPosition() == 0)
+    return false;
+  CRect box;
+  vane->GetClientRect(&box);
+  bool whole = true;
+  for (int id : {IDC_VANE_PRODUCT, IDC_VANE_LONG_TITLE, IDC_VANE_SHORT_TITLE, IDC_VANE_LOOK_TITLE, IDC_VANE_LONG_BAR,
+                 IDC_VANE_SHORT_BAR, IDC_VANE_LOOK_BAR, IDC_VANE_LONG_DETAILS, IDC_VANE_SHORT_DETAILS}) {
+    CRect part;
+    ::GetWindowRect(::GetDlgItem(vane->GetSafeHwnd(), id), &part);
+    vane->ScreenToClient(&part);
+    CRect inside;
+    if (part.IsRectEmpty() || !inside.IntersectRect(part, box) || inside != part) whole = false;
+  }
+  auto text = [&](int id) { return platform::GbkToUtf8(platform::test::Text(::GetDlgItem(vane->GetSafeHwnd(), id))); };
+  std::printf("Corvane: walk: the wind vane of %s: long %s, short %s, waiting %s, %s\n", product.c_str(),
+              text(IDC_VANE_LONG_TEXT).c_str(), text(IDC_VANE_SHORT_TEXT).c_str(), text(IDC_VANE_LOOK_TEXT).c_str(),
+              whole ? "every part whole in its box" : "parts cut off by its box");
+  std::fflush(stdout);
+  g_demo->vaneDetails.clear();
+  platform::test::Click(::GetDlgItem(vane->GetSafeHwnd(), IDC_VANE_LONG_DETAILS));
+  return true;
+}
+
+// The wind vane's details window: its labels and values told, then closed.
+bool HandleVaneDetails(HWND modal) {
+  if (!platform::test::FindControl(modal, IDC_VANE_DETAIL_VALUE0)) return false;
+  std::string shown =
+      platform::GbkToUtf8(platform::test::Text(platform::test::FindControl(modal, IDC_VANE_DETAIL_PRODUCT)));
+  for (int i = 0; i < 4; ++i)
+    shown += " " +
+             platform::GbkToUtf8(platform::test::Text(platform::test::FindControl(modal, IDC_VANE_DETAIL_LABEL0 + i))) +
+             platform::GbkToUtf8(platform::test::Text(platform::test::FindControl(modal, IDC_VANE_DETAIL_VALUE0 + i)));
+  g_demo->vaneDetails = "[" + platform::GbkToUtf8(platform::test::Text(modal)) + "] " + shown;
+  ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+  return true;
+}
+
 // Enters one item of the walk; false when it cannot be entered yet.
 bool EnterWalkItem(CCorvaneDlg* main, const std::string& item) {
   if (IsConditionItem(item)) return EnterConditionItem(main, item);
+  if (item.compare(0, 5, "vane:") == 0) return EnterVaneItem(main, item.substr(5));
   if (item == "defermode") {
     // The trade options' "show the delivery kinds", as their page saves it.
     CConfigMgr::Instance().m_ShowDeferMode = true;
@@ -785,6 +840,8 @@ bool DriveOrders(CCorvaneDlg* main) {
     outcome = "shown";
   } else if (item == "defermode" || item.compare(0, 12, "stopsetting:") == 0) {
     outcome = "done";
+  } else if (item.compare(0, 5, "vane:") == 0) {
+    outcome = d.vaneDetails;
   } else if (IsConditionItem(item)) {
     // The pre-orders the page added, once one of them was sent and its
     // order came (or the walk's patience ran out).
@@ -1821,7 +1878,7 @@ CDemoDriver::CDemoDriver() {
     CWnd* main = CAppContext::Instance().GetMainWnd();
     if (main && modal == main->GetSafeHwnd()) return;
     if (HandleLoginModal(modal) || HandlePasswordChange(modal) || HandleCommandModal(modal) ||
-        HandleQuoteOrder(modal) || g_demo->trade == Trade::kNone)
+        HandleQuoteOrder(modal) || HandleVaneDetails(modal) || g_demo->trade == Trade::kNone)
       return;
     HWND price = platform::test::FindControl(modal, IDC_MODIFY_PRICE);
     // The pre-order's setting: kept locally, sent by hand.

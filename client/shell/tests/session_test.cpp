@@ -802,6 +802,39 @@ std::string WalkOutcome(const std::string& out, int step) {
   return out.substr(from, out.find('\n', from) - from);
 }
 
+// The quote-driven market's wind vane and conditional orders in the real
+// program against the exchange: the instrument's position statistics show
+// whole in the main window's top strip, the customers holding its gold
+// long, and its details follow the day's purchases from the dealer; the
+// conditional-order window's timed purchase and take-profit sale go with
+// the market's own order codes and match at the dealer's quote.
+TEST_F(CustomerSession, TheQuoteDrivenWindVaneAndConditionalOrdersAgainstTheExchange) {
+  ASSERT_TRUE(StartExchange({"--tick-rate", "0.5"}));
+  const ClientRun run = RunClient(
+      dir, bin, server.Port(),
+      "CORVANE_DEMO_ORDERS=vane:Au100g;timed:Au100g,b,-,ask+20,1,2;stop:Au100g,long,bid-20,-,1;vane:Au100g", 180);
+  const std::string& out = run.out;
+  const std::string log = server.Log();
+  ASSERT_EQ(run.status, 0) << out;
+  // demo01 holds gold, demo02 none.
+  EXPECT_NE(out.find("the wind vane of Au100g: long 50.00%, short 0.00%, waiting 50.00%, every part whole in its box"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(WalkOutcome(out, 1),
+            u8"[详细信息] Au100g 看多：50.00% 开多仓均价：0.00 持多仓均价：0.00 持仓比例：100.00%");
+  EXPECT_NE(WalkOutcome(out, 2).find(u8"报价买入1手"), std::string::npos) << WalkOutcome(out, 2);
+  EXPECT_NE(WalkOutcome(out, 2).find("status c"), std::string::npos) << out;
+  EXPECT_NE(WalkOutcome(out, 3).find(u8"交易方式：报价卖出"), std::string::npos) << WalkOutcome(out, 3);
+  EXPECT_NE(WalkOutcome(out, 3).find("status c"), std::string::npos) << out;
+  EXPECT_EQ(PairsOf(log, "code=4110 ", "prod_code"), std::vector<std::string>{"Au100g"}) << log;
+  EXPECT_EQ(PairsOf(log, "code=4112 ", "prod_code"), std::vector<std::string>{"Au100g"}) << log;
+  // The day's purchase gives the long side its price.
+  const std::string later = WalkOutcome(out, 4);
+  EXPECT_EQ(later.find(u8"开多仓均价：0.00"), std::string::npos) << later;
+  EXPECT_NE(later.find(u8"开多仓均价：5"), std::string::npos) << later;
+  EXPECT_EQ(SessionField(shelltest::Control(control, "state demo01"), "matches"), "2");
+}
+
 // The order flows a customer walks in the real program against the
 // exchange, each entered in its window as the user does: a lot closed, gold
 // of the storage sold spot without a warning, an order beyond the price
