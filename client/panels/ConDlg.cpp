@@ -6,6 +6,7 @@
 #include "client/business/AlmHtmBase.h"
 #include "client/business/CodeTexts.h"
 #include "client/business/CustPosiCache.h"
+#include "client/business/InstMgr.h"
 #include "client/controls/InputLimits.h"
 #include "client/business/OrderFunctions.h"
 #include "client/business/PreOrderMgr.h"
@@ -15,6 +16,7 @@
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/Formatting.h"
 #include "client/foundation/MsgNotifyMgr.h"
+#include "client/panels/OrderChecks.h"
 #include "client/panels/OrderCodes.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/TradeDlg.h"
@@ -47,6 +49,13 @@ void AnnounceInstrument(const InstKey& key) {
   CMsgNotifyMgr::Instance().Notify(kGroupInstrumentChosen, kMsgOrderProposal, reinterpret_cast<WPARAM>(&order), 0);
 }
 
+// The quote-driven market's orders take its own kind, whatever the
+// open/close selector shows: the dealer buys and sells, nothing is opened
+// or closed there.
+bool IsQuoteDrivenInst(const InstKey& key) {
+  return !key.instId.empty() && CInstMgr::Instance().GetInstKind(key) == kQuoteDrivenMarketKind;
+}
+
 void SetupInstCombo(CCmbProcode& combo, CWnd* owner) {
   combo.SetOptions(1, 7, false, CCmbProcode::kSourceListAndTable, owner, nullptr, false, "");
   combo.ReloadItems(false);
@@ -62,7 +71,8 @@ std::vector<PreOrderInfo> BuildStopPair(const StopPairInput& in) {
   std::vector<PreOrderInfo> orders;
   OrderParam base = in.base;
   base.price = 0;
-  base.tradeType.Set(in.positionLong ? kSideSell : kSideBuy, kKindClose);
+  base.tradeType.Set(in.positionLong ? kSideSell : kSideBuy,
+                     IsQuoteDrivenInst(base.key) ? kQuoteDrivenTradeKind : kKindClose);
   const bool sells = base.tradeType.bs == kSideSell;
   auto build = [&](int kind, double price, int basis, double ticks, int longCompare) {
     PreOrderInfo order;
@@ -211,7 +221,8 @@ void CPreBuy::Place() {
     return;
   }
   in.positionLong = IsDlgButtonChecked(IDC_CON_LONG) != 0;
-  in.base.tradeType.Set(in.positionLong ? kSideSell : kSideBuy, kKindClose);
+  const bool quoteDriven = IsQuoteDrivenInst(in.base.key);
+  in.base.tradeType.Set(in.positionLong ? kSideSell : kSideBuy, quoteDriven ? kQuoteDrivenTradeKind : kKindClose);
   in.profitPrice = NumberOf(m_profitPrice);
   in.lossPrice = NumberOf(m_lossPrice);
   const bool profitSet = !IsZeroValue(in.profitPrice);
@@ -232,7 +243,12 @@ void CPreBuy::Place() {
   // The measurement sets the amount and price of what it is given: a copy,
   // so the pair keeps the customer's quantity.
   OrderParam probe = in.base;
-  const int most = CCustPosiCache::Instance().GetMaxOrderAmount(probe);
+  // What a quote-driven position holds is the lots of its storage; it has
+  // no short side.
+  CCustPosiCache& holdings = CCustPosiCache::Instance();
+  const int most = !quoteDriven      ? holdings.GetMaxOrderAmount(probe)
+                   : in.positionLong ? holdings.GetStorCanUseLots(in.base.key)
+                                     : 0;
   if (most >= 0 && most < in.base.amount) {
     app.ShowMessage("下单手数超过最大可用持仓", this);
     m_amount.SetEditFocus();
@@ -288,6 +304,7 @@ BOOL CTimePreDlg::OnInitDialog() {
 void CTimePreDlg::RefreshPrices() {
   const InstKey key = m_inst.GetSelInst();
   SetupPrice(m_price, key.instId);
+  m_openClose.ShowWindow(IsQuoteDrivenInst(key) ? SW_HIDE : SW_SHOW);
   QuoteRecord quote;
   quote.key = key;
   double price = 0;
@@ -300,7 +317,7 @@ void CTimePreDlg::Place() {
   CAppContext& app = CAppContext::Instance();
   const InstKey key = m_inst.GetSelInst();
   const int side = m_side.GetBS();
-  const int kind = m_openClose.GetKP();
+  const int kind = IsQuoteDrivenInst(key) ? kQuoteDrivenTradeKind : m_openClose.GetKP();
   const int amount = ConditionIntOf(m_amount);
   const double price = NumberOf(m_price);
   const int hour = ConditionIntOf(m_hour), minute = ConditionIntOf(m_minute), second = ConditionIntOf(m_second);

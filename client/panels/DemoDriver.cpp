@@ -29,6 +29,7 @@
 #include "client/panels/MainPanelSet.h"
 #include "client/panels/MultiQtDlg.h"
 #include "client/panels/PreOrderFlowDlg.h"
+#include "client/panels/QuoteDrivenDlgs.h"
 #include "client/panels/QuoteDrivenLists.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/ServerPreOrderDlg.h"
@@ -114,7 +115,8 @@ constexpr int kMaxServerOrderSteps = 60;
 // window, which is closed once the server has answered; each order's
 // match, or the server's refusal, is awaited and told. The last is bought
 // by a double click on the buy button of the order boards' first board,
-// which the program folder's settings give to the instrument.
+// which the program folder's settings give to the instrument, once the
+// boards' page has come to the front by its shortcut key (F4).
 enum class Quoted { kOff, kShow, kOrder, kAwait, kDone };
 constexpr char kQuotedInst[] = "Au100g";
 struct QuotedOrder {
@@ -184,6 +186,7 @@ struct DemoState {
   int quotedTips = 0;
   size_t quotedOrders = 0;
   HWND quoteOrderWnd = nullptr;  // the quote order window given its quantity and OK
+  int boardKeySteps = 0;         // steps since the boards' shortcut was first pressed
   bool serverCancelled = false;  // the cancellation's success was told
   std::vector<int> windows;      // the commands of the service windows
   std::vector<Press> presses;    // buttons pressed inside the service windows
@@ -227,6 +230,7 @@ struct DemoState {
   // hand, whether it was sent, the steps it waited and what the book, the
   // prompts and the message boxes held before it.
   std::vector<std::string> orders;
+  std::string vaneDetails;  // what the wind vane's details window of the walk showed
   size_t orderAt = 0;
   bool orderSent = false;
   int orderSteps = 0, orderStable = 0;
@@ -641,9 +645,62 @@ bool EnterConditionItem(CCorvaneDlg* main, const std::string& item) {
   return true;
 }
 
+// The wind vane of a product among the main window's position-statistics
+// boxes; null before its first broadcast.
+CWindVaneDlg* FindWindVane(CCorvaneDlg* main, const std::string& product) {
+  for (HWND child = ::GetWindow(main->GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (auto* vane = dynamic_cast<CWindVaneDlg*>(CWnd::FromHandlePermanent(child)))
+      if (vane->GetProduct() == product) return vane;
+  return nullptr;
+}
+
+// "vane:PRODUCT": the product's wind vane in the main window's top strip,
+// once its broadcast came: its shares told, and whether every part shows
+// whole inside the box; then its long side's details opened by their
+// button (the modal handler tells and closes them).
+bool EnterVaneItem(CCorvaneDlg* main, const std::string& product) {
+  CWindVaneDlg* vane = FindWindVane(main, product);
+  if (!vane || !::IsWindowVisible(vane->GetSafeHwnd()) || vane->Bar(0).GetPosition() + vane->Bar(2).GetPosition() == 0)
+    return false;
+  CRect box;
+  vane->GetClientRect(&box);
+  bool whole = true;
+  for (int id : {IDC_VANE_PRODUCT, IDC_VANE_LONG_TITLE, IDC_VANE_SHORT_TITLE, IDC_VANE_LOOK_TITLE, IDC_VANE_LONG_BAR,
+                 IDC_VANE_SHORT_BAR, IDC_VANE_LOOK_BAR, IDC_VANE_LONG_DETAILS, IDC_VANE_SHORT_DETAILS}) {
+    CRect part;
+    ::GetWindowRect(::GetDlgItem(vane->GetSafeHwnd(), id), &part);
+    vane->ScreenToClient(&part);
+    CRect inside;
+    if (part.IsRectEmpty() || !inside.IntersectRect(part, box) || inside != part) whole = false;
+  }
+  auto text = [&](int id) { return platform::GbkToUtf8(platform::test::Text(::GetDlgItem(vane->GetSafeHwnd(), id))); };
+  std::printf("Corvane: walk: the wind vane of %s: long %s, short %s, waiting %s, %s\n", product.c_str(),
+              text(IDC_VANE_LONG_TEXT).c_str(), text(IDC_VANE_SHORT_TEXT).c_str(), text(IDC_VANE_LOOK_TEXT).c_str(),
+              whole ? "every part whole in its box" : "parts cut off by its box");
+  std::fflush(stdout);
+  g_demo->vaneDetails.clear();
+  platform::test::Click(::GetDlgItem(vane->GetSafeHwnd(), IDC_VANE_LONG_DETAILS));
+  return true;
+}
+
+// The wind vane's details window: its labels and values told, then closed.
+bool HandleVaneDetails(HWND modal) {
+  if (!platform::test::FindControl(modal, IDC_VANE_DETAIL_VALUE0)) return false;
+  std::string shown =
+      platform::GbkToUtf8(platform::test::Text(platform::test::FindControl(modal, IDC_VANE_DETAIL_PRODUCT)));
+  for (int i = 0; i < 4; ++i)
+    shown += " " +
+             platform::GbkToUtf8(platform::test::Text(platform::test::FindControl(modal, IDC_VANE_DETAIL_LABEL0 + i))) +
+             platform::GbkToUtf8(platform::test::Text(platform::test::FindControl(modal, IDC_VANE_DETAIL_VALUE0 + i)));
+  g_demo->vaneDetails = "[" + platform::GbkToUtf8(platform::test::Text(modal)) + "] " + shown;
+  ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+  return true;
+}
+
 // Enters one item of the walk; false when it cannot be entered yet.
 bool EnterWalkItem(CCorvaneDlg* main, const std::string& item) {
   if (IsConditionItem(item)) return EnterConditionItem(main, item);
+  if (item.compare(0, 5, "vane:") == 0) return EnterVaneItem(main, item.substr(5));
   if (item == "defermode") {
     // The trade options' "show the delivery kinds", as their page saves it.
     CConfigMgr::Instance().m_ShowDeferMode = true;
@@ -789,6 +846,8 @@ bool DriveOrders(CCorvaneDlg* main) {
     outcome = "shown";
   } else if (item == "defermode" || item.compare(0, 12, "stopsetting:") == 0) {
     outcome = "done";
+  } else if (item.compare(0, 5, "vane:") == 0) {
+    outcome = d.vaneDetails;
   } else if (IsConditionItem(item)) {
     // The pre-orders the page added, once one of them was sent and its
     // order came (or the walk's patience ran out).
@@ -1004,18 +1063,38 @@ size_t QuotedOrders() {
   return std::count_if(all.begin(), all.end(), [](const OrderRecord& o) { return o.key.instId == kQuotedInst; });
 }
 
-// The double click on the first order board's buy button, once the board
-// shows the instrument's quote; false while it does not.
+// The double click on the first order board's buy button, once the
+// boards' page, brought to the front by its shortcut key as the customer
+// does, shows the instrument's quote; false while it does not.
+constexpr int kMostBoardKeySteps = 20;
 bool ClickBoard(CCorvaneDlg* main, const char* amount) {
-  ShowPage(main, kPageOrderBoards);
+  DemoState& d = *g_demo;
   CTradeBlockPanelDlg& boards = main->GetOrderBoards();
   if (!boards.GetSafeHwnd() || boards.GetBoards().empty()) {
     std::fprintf(stderr, "Corvane: there is no order board\n");
     std::exit(6);
   }
-  // Not a tab of the layout: shown over the main window's pages.
-  if (!::IsWindowVisible(boards.GetSafeHwnd()))
-    ::SetWindowPos(boards.GetSafeHwnd(), HWND_TOP, 0, 0, 600, 300, SWP_SHOWWINDOW);
+  if (!::IsWindowVisible(boards.GetSafeHwnd())) {
+    if (++d.boardKeySteps > kMostBoardKeySteps) {
+      std::fprintf(stderr, "Corvane: the order boards' page does not come to the front by its key\n");
+      std::exit(6);
+    }
+    ::SetForegroundWindow(main->GetSafeHwnd());
+    platform::test::Key(VK_F4);
+    return false;
+  }
+  if (d.boardKeySteps >= 0) {
+    // The panels of the auction market's pages turn to the quote-driven
+    // market's with it.
+    auto* tabs = dynamic_cast<CMyTabCtrl*>(boards.GetParent());
+    CWnd* prices = main->GetPanelWindow(kPageQuotedPrices);
+    std::printf("Corvane: the order boards' page \"%s\" is in front of its tab panel%s, the quoted prices %s\n",
+                platform::GbkToUtf8(PageKindTitle(kPageOrderBoards)).c_str(),
+                tabs && tabs->GetSelectedPage() == &boards ? "" : ", not as its current tab",
+                prices && ::IsWindowVisible(prices->GetSafeHwnd()) ? "in front" : "not in front");
+    std::fflush(stdout);
+    d.boardKeySteps = -1;
+  }
   CTradeBlockDlg* board = boards.GetBoards()[0].single;
   if (!::IsWindowVisible(board->GetSafeHwnd()) || board->ShownBuyPrice() <= 0) return false;
   TypeIntoSpin(board->GetSafeHwnd(), IDC_BLOCK_AMOUNT, amount);
@@ -1873,7 +1952,7 @@ CDemoDriver::CDemoDriver() {
     CWnd* main = CAppContext::Instance().GetMainWnd();
     if (main && modal == main->GetSafeHwnd()) return;
     if (HandleLoginModal(modal) || HandlePasswordChange(modal) || HandleCommandModal(modal) ||
-        HandleQuoteOrder(modal) || g_demo->trade == Trade::kNone)
+        HandleQuoteOrder(modal) || HandleVaneDetails(modal) || g_demo->trade == Trade::kNone)
       return;
     HWND price = platform::test::FindControl(modal, IDC_MODIFY_PRICE);
     // The pre-order's setting: kept locally, sent by hand.

@@ -45,6 +45,9 @@
 // reports the pre-orders it added and the order one of them sent.
 // "stopsetting:INST,LOSS,PROFIT,server|local" saves the stop settings of an
 // instrument (ticks from the opening price) as their option page does.
+// "vane:PRODUCT" reports the product's wind vane in the top strip (its
+// shares, whether every part shows whole in its box) and the details its
+// long side's button opens.
 // Without CORVANE_DEMO_SCREENSHOT the driver does nothing.
 #include <string>
 

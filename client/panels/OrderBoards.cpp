@@ -844,7 +844,10 @@ ON_MESSAGE(kMsgSwitchBoard, OnSwitchBoard)
 END_MESSAGE_MAP()
 
 CTradeBlockPanelDlg::CTradeBlockPanelDlg(CWnd* parent)
-    : CDragBaseDlg(kEmptyChildDialogTemplate, parent, false), m_panel(this) {}
+    : CDragBaseDlg(kEmptyChildDialogTemplate, parent, false), m_panel(this) {
+  // Its tab's title and the shortcut that brings it to the front.
+  SetPageKind(kBoardPanelKind);
+}
 
 BOOL CTradeBlockPanelDlg::OnInitDialog() {
   CDragBaseDlg::OnInitDialog();

@@ -223,7 +223,7 @@ BOOL CQuotePreOrderSettingDlg::OnInitDialog() {
   for (int i = 0; i < m_priceType.GetCount(); ++i)
     if (int(m_priceType.GetItemData(i)) == ExtQuoteRecord::kBidPriceType) m_priceType.SetCurSel(i);
   FillCompareCombo(m_compare);
-  m_order.tradeType.bs = kSideBuy;
+  TakeSide(kSideBuy);
   FillSummary();
   SetupPriceEdit(m_price, m_order.key.instId);
   FillTriggerPrice();
@@ -240,9 +240,19 @@ void CQuotePreOrderSettingDlg::FillTriggerPrice() {
   m_price.SetText(FormatInstPricePlain(price, m_order.key.instId).c_str(), false);
 }
 
+void CQuotePreOrderSettingDlg::TakeSide(int side) {
+  m_order.tradeType.bs = side;
+  ExtQuoteRecord prices;
+  prices.key = m_order.key;
+  if (!CQuoteCache::Instance().FindExtQuote(prices)) return;
+  const double price =
+      prices.GetPriceByType(side == kSideBuy ? ExtQuoteRecord::kBidPriceType : ExtQuoteRecord::kAskPriceType);
+  if (price > 0) m_order.price = price;
+}
+
 void CQuotePreOrderSettingDlg::OnPriceTypeChanged() {
   FillTriggerPrice();
-  m_order.tradeType.bs = m_priceType.GetCurPriceType() == ExtQuoteRecord::kBidPriceType ? kSideBuy : kSideSell;
+  TakeSide(m_priceType.GetCurPriceType() == ExtQuoteRecord::kBidPriceType ? kSideBuy : kSideSell);
   FillSummary();
 }
 

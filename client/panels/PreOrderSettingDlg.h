@@ -62,6 +62,9 @@ class CQuotePreOrderSettingDlg : public CBaseDialog {
  private:
   void FillTriggerPrice();
   void FillSummary();
+  // The order takes the side and that side's quoted price: a purchase at
+  // the buy price, a sale at the sell price (kept without a quoted price).
+  void TakeSide(int side);
 
   OrderParam m_order;
   CCmbQtPriceType m_priceType;

@@ -1,5 +1,7 @@
 #include "client/panels/QuoteDrivenDlgs.h"
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <utility>
 
@@ -102,6 +104,12 @@ void CQuoOrderDlg::OnOK() {
 
 namespace {
 
+// The box's columns, in pixels: the product's, the row titles', and the
+// margin around the parts.
+constexpr int kVaneProductWidth = 52;
+constexpr int kVaneTitleWidth = 28;
+constexpr int kVaneMargin = 2;
+
 // The record of the store, in the broadcast's form.
 void FillDetails(CWnd& dialog, const WindVaneRecord& r, bool longSide) {
   auto money = [](const std::string& text) { return text.empty() ? text : FormatNumberText(text, true, 2, 2); };
@@ -154,6 +162,7 @@ void CDlgWindVaneDetails::PostNcDestroy() {
 BEGIN_MESSAGE_MAP(CWindVaneDlg, CBaseDialog)
 ON_MESSAGE(kPosiStatMsg, OnPosiStat)
 ON_WM_PAINT()
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CWindVaneDlg::CWindVaneDlg(const std::string& prodCode, CWnd* parent)
@@ -188,6 +197,9 @@ BOOL CWindVaneDlg::OnInitDialog() {
   m_registered = m_hWnd;
   CMsgNotifyMgr::Instance().Register(kPosiStatGroup, m_hWnd);
   ApplyColors();
+  CRect client;
+  GetClientRect(&client);
+  Layout(client.Width(), client.Height());
   return TRUE;
 }
 
@@ -209,8 +221,12 @@ LRESULT CWindVaneDlg::OnPosiStat(WPARAM wParam, LPARAM) {
   const std::string* shares[] = {&info->moreStorPer, &info->nullStorPer, &info->lookPer};
   const int texts[] = {IDC_VANE_LONG_TEXT, IDC_VANE_SHORT_TEXT, IDC_VANE_LOOK_TEXT};
   for (int i = 0; i < 3; ++i) {
-    SetDlgItemText(texts[i], (*shares[i] + "%").c_str());
+    const std::string share = *shares[i] + "%";
+    SetDlgItemText(texts[i], share.c_str());
+    // The share shows on its bar, which its hidden text has no room beside.
+    m_bars[i].ShowCaption(TRUE, share.c_str());
     m_bars[i].SetPos(std::atoi(shares[i]->c_str()));
+    m_bars[i].Invalidate();
   }
   return 0;
 }
@@ -221,9 +237,40 @@ BOOL CWindVaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
     CDlgWindVaneDetails details(this);
     details.SetProduct(m_prodCode, id == IDC_VANE_LONG_DETAILS);
     details.DoModal();
+    // The box swallows Enter and Esc: the keys go back to the main window.
+    if (CWnd* parent = GetParent()) parent->SetFocus();
     return TRUE;
   }
   return CBaseDialog::OnCommand(wParam, lParam);
+}
+
+void CWindVaneDlg::OnSize(UINT type, int cx, int cy) {
+  CBaseDialog::OnSize(type, cx, cy);
+  if (cx > 0 && cy > 0) Layout(cx, cy);
+}
+
+void CWindVaneDlg::Layout(int cx, int cy) {
+  // The product and its two detail buttons on the left; the long, short and
+  // waiting rows, each a title and its bar, one under the other on the
+  // right, as many pixels high as the box gives them.
+  const int left = std::min(kVaneProductWidth, cx / 3);
+  const int row = std::max(1, cy / 3);
+  const int half = std::max(1, (left - 2 * kVaneMargin) / 2);
+  auto place = [&](int id, int x, int y, int width, int height) {
+    if (CWnd* control = GetDlgItem(id)) control->MoveWindow(x, y, std::max(0, width), std::max(0, height), FALSE);
+  };
+  place(IDC_VANE_PRODUCT, kVaneMargin, 0, left - kVaneMargin, row);
+  place(IDC_VANE_LONG_DETAILS, kVaneMargin, cy - row, half, row - kVaneMargin);
+  place(IDC_VANE_SHORT_DETAILS, kVaneMargin + half, cy - row, half, row - kVaneMargin);
+  const int titles[] = {IDC_VANE_LONG_TITLE, IDC_VANE_SHORT_TITLE, IDC_VANE_LOOK_TITLE};
+  const int barLeft = left + kVaneTitleWidth;
+  for (int i = 0; i < 3; ++i) {
+    place(titles[i], left, i * row, kVaneTitleWidth, row);
+    if (m_bars[i].GetSafeHwnd())
+      m_bars[i].MoveWindow(barLeft, i * row + kVaneMargin, std::max(0, cx - barLeft - kVaneMargin),
+                           std::max(0, row - 2 * kVaneMargin), FALSE);
+  }
+  Invalidate();
 }
 
 void CWindVaneDlg::OnPaint() {

@@ -82,9 +82,14 @@ class CWindVaneDlg : public CBaseDialog {
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
   afx_msg LRESULT OnPosiStat(WPARAM wParam, LPARAM);
   afx_msg void OnPaint();
+  afx_msg void OnSize(UINT type, int cx, int cy);
   DECLARE_MESSAGE_MAP()
 
  private:
+  // Lays the parts out in the box's size (the main window's top strip gives
+  // it 157 x 43 pixels, less than the template).
+  void Layout(int cx, int cy);
+
   std::string m_prodCode;
   CGradientProgressCtrl m_bars[3];
   CToolTipCtrl m_tip;

@@ -90,13 +90,18 @@ class ExchangeTest : public ::testing::Test {
     const std::size_t n = simmarket::DemoInstruments().size() + 1;
     std::size_t deferred = 0, delivered = 0;
     for (const simmarket::Instrument& inst : simmarket::DemoInstruments()) deferred += inst.marketId == "02";
-    std::size_t trading = 0, fixing = 0;
-    // and the two fixing-price instruments' states.
-    for (std::size_t i = 0; i < 2 * n + deferred + 2 + 1; ++i) {
+    std::size_t trading = 0, fixing = 0, vanes = 0;
+    // and the two fixing-price instruments' states, the position statistics
+    // of the deferred instruments and the quote-driven one.
+    for (std::size_t i = 0; i < 2 * n + deferred + 2 + deferred + 1 + 1; ++i) {
       EXPECT_TRUE(ReadFrame(fd, 3000, &f));
       Pairs q = FramePairs(f);
       if (q["ApiName"].rfind("onRecvRtnFp", 0) == 0) {
         ++fixing;
+        continue;
+      }
+      if (q["ApiName"] == "onWindVane") {
+        ++vanes;
         continue;
       }
       if (q["ApiName"] == "onRecvDeferDeliveryQuotation") {
@@ -113,6 +118,7 @@ class ExchangeTest : public ::testing::Test {
     EXPECT_EQ(trading, n) << "the instruments' states at login";
     EXPECT_EQ(delivered, deferred) << "the delivery quotes at login";
     EXPECT_EQ(fixing, 2u) << "the fixing-price states at login";
+    EXPECT_EQ(vanes, deferred + 1) << "the position statistics at login";
     links_.push_back(fd);
     return fd;
   }
@@ -354,9 +360,21 @@ TEST_F(ExchangeTest, AnOrderAtTheAskMatchesAndMovesFundsAndPosition) {
               std::atof(info.pairs["f_posi_margin"].c_str()) / std::atof(info.pairs["f_curr_bal"].c_str()), 0.00005);
   EXPECT_GT(std::atof(risk["risk_degree1"].c_str()), 0.2394);
 
-  // demo02's link heard the quotes only, none of demo01's orders or matches.
+  // demo02's link heard the quotes and the customers' position statistics
+  // only, none of demo01's orders or matches: after the match the long
+  // side of Au(T+D) holds demo01's three lots, at their average price.
   std::string f;
-  while (ReadFrame(other, 300, &f)) EXPECT_NE(FramePairs(f)["ApiName"].find("Quotation"), std::string::npos) << f;
+  Pairs vane;
+  while (ReadFrame(other, 300, &f)) {
+    const Pairs pairs = FramePairs(f);
+    if (pairs.at("ApiName") == "onWindVane" && pairs.at("prod_code") == "Au(T+D)") vane = pairs;
+    else EXPECT_NE(pairs.at("ApiName").find("Quotation"), std::string::npos) << f;
+  }
+  EXPECT_EQ(vane["moreStorPer"], "50.00");
+  EXPECT_EQ(vane["nullStorPer"], "0.00");
+  EXPECT_EQ(vane["lookPer"], "50.00");
+  EXPECT_EQ(vane["haveMoreStorPer"], "100.00");
+  EXPECT_NEAR(std::atof(vane["openMoreStorAvg"].c_str()), (598.50 * 2 + std::atof(ask.c_str())) / 3, 0.006);
   EXPECT_EQ(Field(srv_.Cmd("state demo02"), "orders"), "0");
   // Nor can demo02's session act or look for demo01's account.
   EXPECT_NE(Ask("1020", "demo02", {{"acct_no", "demo01"}, {"qry_fund", "1"}}).code, "00000000");

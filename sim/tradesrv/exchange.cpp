@@ -637,6 +637,7 @@ void Exchange::Fill(Order& o, int lots, double price, std::vector<Push>* pushes)
   pushes->push_back({o.user, MatchPush(o, m)});
   pushes->push_back({o.user, OrderPush(o, o.status == "c" ? "全部成交" : "部分成交")});
   pushes->push_back({o.user, RiskPush(o.user, c)});
+  if (inst.marketId == "02" || o.instId == kQuoted.id) pushes->push_back({"", PositionStatisticsPush(o.instId)});
 }
 
 std::string Exchange::Cancel(const std::string& user, const std::map<std::string, std::string>& req,
@@ -728,6 +729,61 @@ std::string Exchange::DeliveryPush(const simmarket::Instrument& inst, std::size_
   return "#ApiName=onRecvDeferDeliveryQuotation#instID=" + inst.id + "#bidLot=" + std::to_string(lots[0]) +
          "#askLot=" + std::to_string(lots[1]) + "#midBidLot=" + std::to_string(lots[2]) +
          "#midAskLot=" + std::to_string(lots[3]) + "#";
+}
+
+void Exchange::PositionStatistics(std::vector<Push>* pushes) {
+  std::lock_guard<std::mutex> g(mu_);
+  for (const simmarket::Instrument& inst : market_.Instruments())
+    if (inst.marketId == "02") pushes->push_back({"", PositionStatisticsPush(inst.id)});
+  pushes->push_back({"", PositionStatisticsPush(kQuoted.id)});
+}
+
+std::string Exchange::PositionStatisticsPush(const std::string& instId) const {
+  const simmarket::Instrument& inst = *Inst(instId);
+  const bool quoted = instId == kQuoted.id;
+  int longs = 0, shorts = 0;
+  double longLots = 0, shortLots = 0, longValue = 0, shortValue = 0;
+  for (const auto& kv : customers_) {
+    const Customer& c = kv.second;
+    if (quoted) {
+      auto stored = c.storage.find(inst.variety);
+      const long grams = stored == c.storage.end() ? 0 : stored->second;
+      if (grams >= inst.unit) {
+        ++longs;
+        longLots += grams / inst.unit;
+      }
+      continue;
+    }
+    auto held = c.positions.find(instId);
+    if (held == c.positions.end()) continue;
+    const Position& p = held->second;
+    if (p.longAmt > p.shortAmt) ++longs;
+    else if (p.shortAmt > p.longAmt) ++shorts;
+    longLots += p.longAmt;
+    shortLots += p.shortAmt;
+    longValue += p.longPrice * p.longAmt;
+    shortValue += p.shortPrice * p.shortAmt;
+  }
+  if (quoted) {
+    // The day's purchases from the dealer give the long side's price.
+    double bought = 0;
+    for (const Match& m : matches_)
+      if (m.instId == instId && m.bs == "b") {
+        bought += m.amount;
+        longValue += m.price * m.amount;
+      }
+    longValue = bought > 0 ? longValue / bought * longLots : 0;
+  }
+  const double customers = customers_.empty() ? 1 : double(customers_.size());
+  const double lots = longLots + shortLots;
+  auto percent = [](double part, double whole) { return Money(whole > 0 ? part * 100 / whole : 0); };
+  auto average = [&](double value, double held) { return PriceText(inst, held > 0 ? value / held : 0); };
+  return "#ApiName=onWindVane#prod_code=" + instId + "#memo=本会员客户" + inst.name + "持仓统计" +
+         "#moreStorPer=" + percent(longs, customers) + "#openMoreStorAvg=" + average(longValue, longLots) +
+         "#haveMoreSotrAvg=" + average(longValue, longLots) + "#haveMoreStorPer=" + percent(longLots, lots) +
+         "#nullStorPer=" + percent(shorts, customers) + "#openNullStorAvg=" + average(shortValue, shortLots) +
+         "#haveNullStorAvg=" + average(shortValue, shortLots) + "#haveNullStorPer=" + percent(shortLots, lots) +
+         "#lookPer=" + percent(customers - longs - shorts, customers) + "#";
 }
 
 void Exchange::Risk(const std::string& user, std::vector<Push>* pushes) {

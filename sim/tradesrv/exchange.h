@@ -87,6 +87,11 @@ class Exchange {
   // The customer's risk degree (a notice for its links only), sent after its
   // login and after each of its matches.
   void Risk(const std::string& user, std::vector<Push>* pushes);
+  // The position statistics of the member's customers (the wind vane,
+  // "onWindVane") of every deferred instrument and of the quote-driven one,
+  // to every link: sent after a link's login, and for an instrument again
+  // after each of its matches.
+  void PositionStatistics(std::vector<Push>* pushes);
   // The trading sections from now on; the next step sends the state they
   // give when it differs.
   void SetSections(const std::vector<simmarket::Section>& sections);
@@ -184,6 +189,13 @@ class Exchange {
   void RiskDegree(const Customer& c, std::string* degree, std::string* grade) const;
   std::string RiskPush(const std::string& user, const Customer& c) const;
   std::string DeliveryPush(const simmarket::Instrument& inst, std::size_t index) const;
+  // The customers long, short and watching an instrument, in percent of the
+  // customers, with the long and the short side's average prices and the
+  // sides' shares of the lots held. Deferred: by each customer's net
+  // position. The quote-driven instrument: long the customers holding a lot
+  // or more of its variety in storage, at the average price of the day's
+  // purchases from the dealer; no short side.
+  std::string PositionStatisticsPush(const std::string& instId) const;
   std::string OrderPush(const Order& o, const std::string& msg) const;
   std::string CancelPush(const Order& o) const;
   std::string MatchPush(const Order& o, const Match& m) const;

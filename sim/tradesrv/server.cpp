@@ -708,13 +708,15 @@ bool Server::HandleLongFrame(const std::shared_ptr<Conn>& c, const std::string& 
         SendFrame(c, std::string("#ApiName=RspLogin#RspCode=") + (ok ? "0000" : "0001") + "#RspMsg=" + msg + "#");
     // A new link of the exchange sees the market as it stands: the quotes and
     // the delivery quotes, then the instruments' trading states and the
-    // fixing-price instruments' states, then its customer's risk degree.
+    // fixing-price instruments' states, then the customers' position
+    // statistics and its customer's risk degree.
     if (sent && ok && exchange_) {
       std::vector<Push> market;
       exchange_->Quotes(&market);
       exchange_->Deliveries(&market);
       exchange_->States(MinuteOfDay(), &market);
       for (const std::string& state : fixing_->States(false)) market.push_back({"", state});
+      exchange_->PositionStatistics(&market);
       exchange_->Risk(c->user, &market);
       Deliver(market, c);
     }

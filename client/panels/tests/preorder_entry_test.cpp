@@ -13,6 +13,8 @@
 #include "client/business/tests/support.h"
 #include "client/controls/tests/support.h"
 #include "client/foundation/ConfigMgr.h"
+#include "client/panels/OrderBoards.h"
+#include "client/panels/OrderChecks.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/PreOrderSettingDlg.h"
 #include "client/foundation/MessageBoxSeam.h"
@@ -286,6 +288,55 @@ TEST_F(QuotePreOrderServerTest, UseServerSendsA4074AddAndKeepsNothingLocally) {
                            "#trigger_value=1290.00#", "#trigger_condition=0#", "#prod_code=Au(T+D)#"})
     EXPECT_NE(sent[1].find(pair), std::string::npos) << pair << " in " << sent[1];
   EXPECT_TRUE(EntryStored().empty());
+}
+
+// The quote-driven board's pre-order button: the server's conditional order
+// buys at the quoted buy price or, switched to the latest sell price,
+// sells at the quoted sell price, with the market's order code of that side.
+TEST_F(QuotePreOrderServerTest, TheBoardsConditionalOrderGoesAtThePriceOfItsSide) {
+  tablefill::AddInst("Au100g", kQuoteDrivenMarketKind, 0.01);
+  QuotePriceRecord prices;
+  prices.key = InstKey("Au100g");
+  prices.bidPrice = 599.01;  // the customer buys here
+  prices.askPrice = 598.59;  // and sells here
+  PublishQuotedPrice(prices);
+  server.Answer("4074", "rsp_msg=ok\n");
+  CTradeBlockDlg board(InstKey("Au100g"), &parent, true);
+  ASSERT_TRUE(board.Create(IDD_TRADE_BLOCK, &parent));
+  ::SetWindowText(::GetWindow(FindControl(board.m_hWnd, IDC_BLOCK_AMOUNT), GW_CHILD), "3");
+  const struct {
+    bool sell;
+    const char* code;
+    const char* price;
+  } sides[] = {{false, "4110", "599.01"}, {true, "4112", "598.59"}};
+  for (const auto& side : sides) {
+    SCOPED_TRACE(side.code);
+    bool opened = false;
+    platform::test::SetModalHandler([&](HWND modal) {
+      opened = true;
+      HWND combo = FindControl(modal, IDC_PRE_SET_PRICE_TYPE);
+      const auto typeAt = [&](LRESULT index) { return int(::SendMessage(combo, CB_GETITEMDATA, index, 0)); };
+      EXPECT_EQ(typeAt(::SendMessage(combo, CB_GETCURSEL, 0, 0)), ExtQuoteRecord::kBidPriceType)
+          << "the latest buy price chosen";
+      if (side.sell) {
+        for (LRESULT i = 0; i < ::SendMessage(combo, CB_GETCOUNT, 0, 0); ++i)
+          if (typeAt(i) == ExtQuoteRecord::kAskPriceType) ::SendMessage(combo, CB_SETCURSEL, i, 0);
+        ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDC_PRE_SET_PRICE_TYPE, CBN_SELCHANGE), LPARAM(combo));
+      }
+      ::SendMessage(FindControl(modal, IDC_PRE_SET_USE_SERVER), BM_CLICK, 0, 0);
+      ::SendMessage(modal, WM_COMMAND, IDOK, 0);
+      if (::IsWindow(modal)) ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+    });
+    ::SendMessage(board.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_BLOCK_SWITCH, BN_CLICKED), 0);
+    ASSERT_TRUE(opened);
+    const std::vector<std::string> sent = server.Requests("4074");
+    ASSERT_FALSE(sent.empty()) << MessageBoxStandIn::LastText();
+    for (const std::string& pair : {std::string("#exch_type=") + side.code + "#",
+                                    std::string("#entr_price=") + side.price, std::string("#entr_amount=3#")})
+      EXPECT_NE(sent.back().find(pair), std::string::npos) << pair << " in " << sent.back();
+  }
+  EXPECT_EQ(server.Requests("4074").size(), 2u);
+  board.DestroyWindow();
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // loopback: a double click on a depth board's level makes the order panel
 // send the order at that level's price, and a stop loss placed in the
 // conditional-order window is sent by the worker when a quote crosses it;
-// the depth level under the pointer is framed. The quick order (kind 12)
+// the depth level under the pointer is framed on the boards' tab, which
+// their shortcut's action brings to the front. The quick order (kind 12)
 // and the quote-driven lists (14, 15), installed as the program installs
 // them (panel_pages.cpp), are tabs of the layout: the quick order closes the whole position
 // through the server, the lists follow the quote-driven records.
@@ -19,6 +20,7 @@
 #include "client/business/tests/fill.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
+#include "client/controls/DragBaseDlg.h"
 #include "client/controls/DragMgr.h"
 #include "client/panels/BriskBuyDlg.h"
 #include "client/panels/PanelsResource.h"
@@ -27,6 +29,7 @@
 #include "client/panels/MainPanelSet.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/foundation/MessageBoxSeam.h"
+#include "client/foundation/MsgNotifyMgr.h"
 #include "client/trade/CommHandler.h"
 #include "client/trade/TradeHandler.h"
 #include "client/trade/WorkThreadHandler.h"
@@ -124,10 +127,14 @@ TEST_F(BoardsWindow, ADepthLevelDoubleClickMakesTheOrderPanelSendAtThatLevel) {
 
 TEST_F(BoardsWindow, TheDepthLevelUnderThePointerIsFramedInTheMainWindow) {
   Run([&](CCorvaneDlg& main) {
-    // Shown over the main window's other pages, as a layout tab shows it.
+    // Brought to the front of its tab panel, beside the order entry, by its
+    // shortcut's action.
     CTradeBlockPanelDlg& boards = main.GetOrderBoards();
-    ::SetWindowPos(boards.m_hWnd, HWND_TOP, 0, 0, 600, 300, SWP_SHOWWINDOW);
+    ASSERT_EQ(CDragMgr::Instance().FindHostOfPage(&boards),
+              CDragMgr::Instance().FindHostOfPage(main.GetPanelWindow(kPageTrade)));
+    CMsgNotifyMgr::Instance().Notify(kGroupDraggablePages, kMsgActivatePageKind, kPageOrderBoards, 0);
     platform::test::Pump();
+    ASSERT_TRUE(::IsWindowVisible(boards.m_hWnd));
     CDepthQtBlockDlg* depth = boards.GetBoards()[0].depth;
     ASSERT_TRUE(::IsWindowVisible(depth->m_hWnd));
     auto centre = [&](UINT id) {

@@ -117,10 +117,14 @@ TEST(DemonstrationRun, AfterLoginEveryQueryIsAnsweredAndTheOrderPanelHasItsData)
   shelltest::LogIn(server, &login);
   if (HasFatalFailure()) return;
 
+  // The customer is named by its ten-digit number, as the exchange names it.
+  EXPECT_EQ(login.acct_no, "1000000001");
   CTradeHandler::Instance().InitAfterLogin(login);
   // The delayed query of the customer's funds and positions comes last.
   EXPECT_TRUE(WaitFor([] { return CCustPosiCache::Instance().GetUsableFunds() > 0; }, 15000)) << server.Log();
   CAppContext::Instance().StopThreads();
+  EXPECT_EQ(CAppContext::Instance().GetAcctNo(), "1000000001") << "the customer information's number";
+  EXPECT_EQ(CAppContext::Instance().GetCustId(), "1000000001");
 
   const std::string log = server.Log();
   EXPECT_FALSE(Has(log, "source=unknown")) << "a query without a demonstration answer:\n" << log;

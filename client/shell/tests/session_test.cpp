@@ -411,8 +411,10 @@ TEST_F(CustomerSession, TheServersConditionalOrdersAreListedAndOneCancelled) {
 // price's column opens the quote order window buying at the buy price, which
 // matches; a click on the buy price's column sells at the sell price, which
 // matches too; a sale beyond the storage is refused with the server's
-// reason, told to the customer. The order board of the instrument buys a
-// lot at the buy price its buy button shows, which matches.
+// reason, told to the customer. The order boards' page comes to the front
+// of its tab panel by its shortcut key, the quoted prices following it, and
+// the board of the instrument buys a lot at the buy price its buy button
+// shows, which matches.
 TEST_F(CustomerSession, OrdersFromTheQuotedPricesAreMatchedAtTheDealersQuoteOrRefusedWithItsReason) {
   ASSERT_TRUE(StartExchange({"--tick-rate", "0.01"}));
   ASSERT_TRUE(WriteFile(bin + "Setting/Panel.ini",
@@ -437,6 +439,10 @@ TEST_F(CustomerSession, OrdersFromTheQuotedPricesAreMatchedAtTheDealersQuoteOrRe
   EXPECT_NE(out.find("order 1 matched: sold 1 lot at " + ask), std::string::npos) << out;
   EXPECT_NE(out.find(u8"order 2 refused:"), std::string::npos) << out;
   EXPECT_NE(out.find(u8"可用库存不足"), std::string::npos) << "the server's reason\n" << out;
+  EXPECT_NE(
+      out.find(u8"the order boards' page \"报价下单(F4)\" is in front of its tab panel, the quoted prices in front\n"),
+      std::string::npos)
+      << out;
   EXPECT_NE(out.find("double-clicking the board's buy button of Au100g, " + bid), std::string::npos) << out;
   EXPECT_NE(out.find("order 3 matched: bought 1 lot at " + bid), std::string::npos) << out;
   // The orders went with the quote-driven market's codes at the dealer's prices.
@@ -889,6 +895,39 @@ std::string WalkOutcome(const std::string& out, int step) {
   if (at == std::string::npos) return "";
   const std::size_t from = at + mark.size();
   return out.substr(from, out.find('\n', from) - from);
+}
+
+// The quote-driven market's wind vane and conditional orders in the real
+// program against the exchange: the instrument's position statistics show
+// whole in the main window's top strip, the customers holding its gold
+// long, and its details follow the day's purchases from the dealer; the
+// conditional-order window's timed purchase and take-profit sale go with
+// the market's own order codes and match at the dealer's quote.
+TEST_F(CustomerSession, TheQuoteDrivenWindVaneAndConditionalOrdersAgainstTheExchange) {
+  ASSERT_TRUE(StartExchange({"--tick-rate", "0.5"}));
+  const ClientRun run = RunClient(
+      dir, bin, server.Port(),
+      "CORVANE_DEMO_ORDERS=vane:Au100g;timed:Au100g,b,-,ask+20,1,2;stop:Au100g,long,bid-20,-,1;vane:Au100g", 180);
+  const std::string& out = run.out;
+  const std::string log = server.Log();
+  ASSERT_EQ(run.status, 0) << out;
+  // demo01 holds gold, demo02 none.
+  EXPECT_NE(out.find("the wind vane of Au100g: long 50.00%, short 0.00%, waiting 50.00%, every part whole in its box"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(WalkOutcome(out, 1),
+            u8"[详细信息] Au100g 看多：50.00% 开多仓均价：0.00 持多仓均价：0.00 持仓比例：100.00%");
+  EXPECT_NE(WalkOutcome(out, 2).find(u8"报价买入1手"), std::string::npos) << WalkOutcome(out, 2);
+  EXPECT_NE(WalkOutcome(out, 2).find("status c"), std::string::npos) << out;
+  EXPECT_NE(WalkOutcome(out, 3).find(u8"交易方式：报价卖出"), std::string::npos) << WalkOutcome(out, 3);
+  EXPECT_NE(WalkOutcome(out, 3).find("status c"), std::string::npos) << out;
+  EXPECT_EQ(PairsOf(log, "code=4110 ", "prod_code"), std::vector<std::string>{"Au100g"}) << log;
+  EXPECT_EQ(PairsOf(log, "code=4112 ", "prod_code"), std::vector<std::string>{"Au100g"}) << log;
+  // The day's purchase gives the long side its price.
+  const std::string later = WalkOutcome(out, 4);
+  EXPECT_EQ(later.find(u8"开多仓均价：0.00"), std::string::npos) << later;
+  EXPECT_NE(later.find(u8"开多仓均价：5"), std::string::npos) << later;
+  EXPECT_EQ(SessionField(shelltest::Control(control, "state demo01"), "matches"), "2");
 }
 
 // The order flows a customer walks in the real program against the
