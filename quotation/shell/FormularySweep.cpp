@@ -871,3 +871,154 @@ int RunFormularySweep(CMDIFrameWnd* main, const CString& folder, const CString& 
 }
 
 }  // namespace qshell
+
+namespace qshell {
+namespace {
+
+// A cell of the formula editor's parameter grid (row 0 the first
+// parameter, column 0 its name), read or written as the user types it.
+std::string GridCell(HWND grid, int row, int column) {
+  char text[64] = {};
+  LVITEMA item{};
+  item.iSubItem = column + 1;
+  item.pszText = text;
+  item.cchTextMax = sizeof text;
+  ::SendMessage(grid, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+void SetGridCell(HWND grid, int row, int column, const char* text) {
+  LVITEMA item{};
+  item.iSubItem = column + 1;
+  item.pszText = const_cast<char*>(text);
+  ::SendMessage(grid, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+}
+
+}  // namespace
+
+void RunFormulaKeepWalk(CMDIFrameWnd* main, const char* what) {
+  constexpr int NewButton = 1069, ChangeButton = 1073, ManagerNotesButton = 1077, ManagerParamsButton = 1093;
+  constexpr int NameBox = 1074, ProtectBox = 1087, PasswordBox = 1003, DescriptionBox = 1075, GridId = 1025;
+  constexpr int SourceEditor = 1026, SaveButton = 7056, EditorNotesButton = 1077, NotesText = 1199;
+  constexpr int EntryBox = 1000, EntryPrompt = 1002, ParamPanel = 1001;
+  // NAME,PASSWORD
+  const char* comma = strchr(what, ',');
+  const CString name = comma ? CString(what, static_cast<int>(comma - what)) : CString(what);
+  const CString password = comma ? CString(comma + 1) : CString("pw");
+  const char* const notes = "收盘价的N日平均";
+  // the password prompts get a wrong entry first, then the right one
+  std::vector<CString> entries;
+  platform::test::SetModalHandler([&entries](HWND modal) {
+    if (!modal || !::GetDlgItem(modal, EntryBox) || !::GetDlgItem(modal, EntryPrompt)) return;
+    const CString entry = entries.empty() ? CString() : entries.front();
+    printf("Quotation: the keep walk's [%s] %s asked, answered %s\n", TitleOf(modal).c_str(),
+           TitleOf(::GetDlgItem(modal, EntryPrompt)).c_str(), entries.empty() ? "with Cancel" : entry.GetString());
+    fflush(stdout);
+    if (entries.empty()) {
+      ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    entries.erase(entries.begin());
+    ::SetDlgItemText(modal, EntryBox, entry);
+    ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+  });
+  const size_t boxes = platform::test::MessageBoxes().size();
+  HWND manager = OpenFormulaManager(main), editor = nullptr, tree = nullptr;
+  HTREEITEM item = FindManagerFormula(manager, name, &tree);
+  const bool fresh = manager && !item;
+  auto openEditor = [&](int button) {
+    const std::set<HWND> open = ShownWindows();
+    Press(manager, button);
+    for (HWND window : ShownWindows())
+      if (!open.count(window) && ::GetDlgItem(window, SourceEditor)) editor = window;
+  };
+  if (fresh) {
+    // a new indicator with a parameter, a password, a description and notes
+    openEditor(NewButton);
+    if (editor) {
+      ::SetDlgItemText(editor, NameBox, name);
+      ::SetDlgItemText(editor, DescriptionBox, "N-day average");
+      ::SetDlgItemText(editor, SourceEditor, "X:MA(CLOSE,N);");
+      HWND grid = DescendantWithId(editor, GridId);
+      const char* row[] = {"N", "2", "60", "7", "1"};
+      for (int column = 0; column < 5; ++column) SetGridCell(grid, 0, column, row[column]);
+      ::CheckDlgButton(editor, ProtectBox, BST_CHECKED);
+      Press(editor, ProtectBox);
+      entries = {password};
+      ::SetFocus(::GetDlgItem(editor, PasswordBox));
+      ::SetDlgItemText(editor, PasswordBox, password);
+      ::SetFocus(::GetDlgItem(editor, NameBox));
+      platform::test::Pump();
+      const std::set<HWND> open = ShownWindows();
+      Press(editor, EditorNotesButton);
+      for (HWND window : ShownWindows())
+        if (!open.count(window) && ::GetDlgItem(window, NotesText)) {
+          ::SetDlgItemText(window, NotesText, notes);
+          printf("Quotation: the keep walk's notes window [%s] took the notes\n", TitleOf(window).c_str());
+        }
+      Press(editor, SaveButton);
+      printf("Quotation: the keep walk's %s %s the editor of %s\n", platform::GbkToUtf8("保存").c_str(),
+             ::IsWindowVisible(editor) ? "left open" : "hid", name.GetString());
+    }
+  } else if (item) {
+    // the formula of the run before: opened again with a wrong password,
+    // then with its own
+    ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    entries = {password + "x", password};
+    openEditor(ChangeButton);
+    if (editor) {
+      HWND grid = DescendantWithId(editor, GridId);
+      std::string row;
+      for (int column = 0; column < 5; ++column) row += (column ? " " : "") + GridCell(grid, 0, column);
+      CString source, description;
+      CWnd::FromHandle(::GetDlgItem(editor, SourceEditor))->GetWindowText(source);
+      ::GetDlgItemText(editor, DescriptionBox, description.GetBuffer(256), 256);
+      description.ReleaseBuffer();
+      printf("Quotation: the keep walk's %s opened [%s]: source %s, description %s, parameter %s, %s\n",
+             platform::GbkToUtf8("修改").c_str(), TitleOf(editor).c_str(), source.GetString(), description.GetString(),
+             row.c_str(), ::IsDlgButtonChecked(editor, ProtectBox) == BST_CHECKED ? "protected" : "unprotected");
+      PictureAs(editor, "keep-editor");
+      ::SendMessage(editor, WM_COMMAND, IDCANCEL, 0);
+      platform::test::Pump();
+    } else {
+      printf("Quotation: the keep walk's %s opened no editor\n", platform::GbkToUtf8("修改").c_str());
+    }
+    // the manager's own notes and parameter windows on the formula
+    for (int button : {ManagerNotesButton, ManagerParamsButton}) {
+      ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+      entries = {password};
+      const std::set<HWND> open = ShownWindows();
+      Press(manager, button);
+      for (HWND window : ShownWindows()) {
+        if (open.count(window)) continue;
+        // the notes, or the values the parameter panel offers to change
+        HWND text = ::GetDlgItem(window, NotesText), panel = ::GetDlgItem(window, ParamPanel);
+        std::string shown;
+        if (text && ::IsWindowVisible(text)) shown = ": " + TitleOf(text);
+        for (HWND spin = panel && ::IsWindowVisible(panel) ? ::GetWindow(panel, GW_CHILD) : nullptr; spin;
+             spin = ::GetWindow(spin, GW_HWNDNEXT))
+          if (::IsWindowVisible(spin)) {
+            HWND edit = ::GetWindow(spin, GW_CHILD);
+            shown += (shown.empty() ? ": values " : " ") + TitleOf(edit && TitleOf(spin).empty() ? edit : spin);
+          }
+        printf("Quotation: the keep walk's manager button %d showed [%s]%s\n", button, TitleOf(window).c_str(),
+               shown.c_str());
+        PictureAs(window, "keep-manager-" + std::to_string(button));
+        ::SendMessage(window, WM_COMMAND, IDCANCEL, 0);
+        platform::test::Pump();
+      }
+    }
+  }
+  std::string texts;
+  if (tree) TreeTexts(tree, reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), texts);
+  printf("Quotation: the keep walk's technical tree: %s\n", texts.c_str());
+  for (size_t box = boxes; box < platform::test::MessageBoxes().size(); ++box)
+    printf("Quotation: the keep walk's box %s\n",
+           platform::GbkToUtf8(platform::test::MessageBoxes()[box].text).c_str());
+  platform::test::SetModalHandler({});
+  if (manager && ::IsWindowVisible(manager)) ::SendMessage(manager, WM_COMMAND, IDCANCEL, 0);
+  platform::test::Pump();
+  fflush(stdout);
+}
+
+}  // namespace qshell

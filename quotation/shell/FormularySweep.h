@@ -50,6 +50,15 @@ void RunFormulaChange(CMDIFrameWnd* main, const CString& name);
 // (0 the price region) after a click there; the pane's regions before and
 // after and the lines it draws of NAME are printed.
 void RunFormulaDrop(CMDIFrameWnd* main, const char* what);
+// QUOTATION_FORMULA_KEEP=NAME[,PASSWORD]: a protected indicator kept from
+// one run to the next. When the technical tree lacks NAME: 新建, the name, a
+// description, a source with the parameter N typed into the parameter grid,
+// 密码保护 ticked and the password typed and confirmed, the usage notes
+// typed in the notes window, 保存. When it holds NAME: 修改 asked with a
+// wrong password and then the right one, what the editor shows printed,
+// then the manager's notes and parameter windows on it. The password
+// prompts, the tree and the boxes met are printed.
+void RunFormulaKeepWalk(CMDIFrameWnd* main, const char* what);
 // QUOTATION_TOOL_COLUMN=ID,ID: each button of the main frame's tool column
 // with that command clicked with the mouse, as the user clicks it; the
 // windows each click showed are printed with their titles.

@@ -1448,6 +1448,45 @@ TEST_F(ProgramTest, AnIndicatorChangedInTheManagersEditorIsRedrawnWithItsNewLine
   EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
 }
 
+// A protected indicator with a parameter, a description and usage notes,
+// written in the manager's editor, is there whole at the next start: 修改
+// refuses a wrong password and opens on the right one with its source, its
+// parameter row and the protection; the manager's 注释 shows its notes and
+// 参数修改 offers its one parameter.
+TEST_F(ProgramTest, AProtectedIndicatorWithItsParameterAndNotesIsKeptForTheNextStart) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  int status = 0;
+  const std::string first = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_FORMULA_KEEP=MYKEEP,pw1"});
+  EXPECT_EQ(0, status) << first;
+  size_t at = 0;
+  for (const char* line :
+       {"Quotation: the keep walk's [确认密码] 请将密码重新输入一遍: asked, answered pw1\n",
+        "Quotation: the keep walk's 保存 hid the editor of MYKEEP\n",
+        "Quotation: the keep walk's technical tree: 技术指标, MA  均线, VOL  成交量, MACD  平滑异同平均, "
+        "KDJ  随机指标, OPI  持仓量, MYKEEP  N-day average, 回收站\n"}) {
+    const size_t found = first.find(platform::GbkToUtf8(line), at);
+    ASSERT_NE(std::string::npos, found) << line << "\n" << first;
+    at = found;
+  }
+  unlink(dir_.File("quotation.out").c_str());
+  const std::string again = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_FORMULA_KEEP=MYKEEP,pw1"});
+  EXPECT_EQ(0, status) << again;
+  at = 0;
+  for (const char* line :
+       {"Quotation: the keep walk's [请输入公式密码] MYKEEP asked, answered pw1x\n",
+        "Quotation: the keep walk's [请输入公式密码] MYKEEP asked, answered pw1\n",
+        "Quotation: the keep walk's 修改 opened [技术指标-MYKEEP]: source X:MA(CLOSE,N);, description N-day average, "
+        "parameter N 2 60 7 1, protected\n",
+        "Quotation: the keep walk's manager button 1077 showed [MYKEEP指标用法]: 收盘价的N日平均\n",
+        "Quotation: the keep walk's manager button 1093 showed [MYKEEP参数修改]: values 7\n",
+        "Quotation: the keep walk's box  密码输入不对，请重新输入... \n"}) {
+    const size_t found = again.find(platform::GbkToUtf8(line), at);
+    ASSERT_NE(std::string::npos, found) << line << "\n" << again;
+    at = found;
+  }
+  EXPECT_NE(std::string::npos, again.find("Quotation: closed in order\n")) << again;
+}
+
 // An indicator dragged out of the formula manager's technical tree and let
 // go over the chart page's K-line pane goes through the main frame and the
 // page frame to the pane, which draws it beside the indicator the user
