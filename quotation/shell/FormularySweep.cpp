@@ -1022,3 +1022,62 @@ void RunFormulaKeepWalk(CMDIFrameWnd* main, const char* what) {
 }
 
 }  // namespace qshell
+
+namespace qshell {
+
+void RunIndicatorMenuWalk(CMDIFrameWnd* main, const char* list) {
+  CQVView* view = nullptr;
+  // NAME:ITEM,ITEM names the figure; else the last indicator figure
+  std::string wanted;
+  if (const char* colon = strchr(list, ':')) {
+    wanted.assign(list, static_cast<size_t>(colon - list));
+    list = colon + 1;
+  }
+  for (const char* p = list; p && *p;) {
+    const int item = atoi(p);
+    p = strchr(p, ',');
+    if (p) ++p;
+    CCutTechAnalysis* kline = ChartKLinePane(main, &view);
+    // the figure right-clicked on its title
+    CDrawTechKLine* figure = nullptr;
+    for (CDrawTechKLine* each : kline ? kline->Figures() : std::vector<CDrawTechKLine*>())
+      if (each != kline->GetMainFigure() && kline->IndicatorOf(each) && !kline->IndicatorOf(each)->Lines().empty() &&
+          (wanted.empty() || kline->FigureName(each) == wanted))
+        figure = each;
+    const RECT title = figure ? figure->GetTitleRect() : RECT{};
+    if (!figure || !view || title.right - title.left < 4) {
+      printf("Quotation: the indicator menu walk found no indicator title to click\n");
+      break;
+    }
+    const std::string name = kline->FigureName(figure);
+    const POINT at = view->LPtoDPPoint(POINT{title.left + 3, (title.top + title.bottom) / 2});
+    int menus = 0;
+    AnswerTrackedMenus(&menus, [item](HWND menu) { PostMenuKeys(menu, item + 1, true); });
+    // the user's pointer is on the title
+    POINT screen = at;
+    view->ClientToScreen(&screen);
+    ::SetCursorPos(screen.x, screen.y);
+    const std::set<HWND> before = ShownWindows();
+    view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+    view->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    platform::test::SetModalHandler({});
+    platform::test::Pump();
+    std::string shown;
+    std::vector<HWND> opened;
+    for (HWND window : ShownWindows())
+      if (!before.count(window) && window != main->GetSafeHwnd()) {
+        shown += " [" + TitleOf(window) + "]";
+        opened.push_back(window);
+        PictureAs(window, "indicator-menu-" + std::to_string(item));
+      }
+    kline = ChartKLinePane(main, nullptr);
+    printf("Quotation: the indicator menu of %s (%d menu) took its item %d, showed%s; the pane shows %s\n",
+           name.c_str(), menus, item, shown.empty() ? " nothing" : shown.c_str(), KLineRegionsOf(kline).c_str());
+    fflush(stdout);
+    for (HWND window : opened)
+      if (::IsWindow(window) && ::IsWindowVisible(window)) ::SendMessage(window, WM_COMMAND, IDCANCEL, 0);
+    platform::test::Pump();
+  }
+}
+
+}  // namespace qshell

@@ -59,6 +59,13 @@ void RunFormulaDrop(CMDIFrameWnd* main, const char* what);
 // then the manager's notes and parameter windows on it. The password
 // prompts, the tree and the boxes met are printed.
 void RunFormulaKeepWalk(CMDIFrameWnd* main, const char* what);
+// QUOTATION_INDICATOR_MENU=[NAME:]ITEM,ITEM: the chart page's indicator
+// figure NAME (else its last one) right-clicked on its title, as the user
+// clicks it, and the
+// item ITEM (0 the first) of its menu taken with the keys; what the menu
+// took, the windows it showed and the pane's regions afterwards are
+// printed, and the windows closed again.
+void RunIndicatorMenuWalk(CMDIFrameWnd* main, const char* list);
 // QUOTATION_TOOL_COLUMN=ID,ID: each button of the main frame's tool column
 // with that command clicked with the mouse, as the user clicks it; the
 // windows each click showed are printed with their titles.

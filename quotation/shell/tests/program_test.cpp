@@ -1487,6 +1487,28 @@ TEST_F(ProgramTest, AProtectedIndicatorWithItsParameterAndNotesIsKeptForTheNextS
   EXPECT_NE(std::string::npos, again.find("Quotation: closed in order\n")) << again;
 }
 
+// The indicator menu of the K-line pane's MACD, right-clicked on its title:
+// 指标用法注释, 调整指标参数, 修改指标公式 and 快速新建公式 open the formula
+// library's windows on it, 删除 takes the figure off the pane.
+TEST_F(ProgramTest, TheIndicatorMenuOfAFigureOpensTheLibrarysWindowsOnItsFormulaAndDeletesIt) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_INDICATOR_MENU=MACD:2,3,4,5,1"});
+  EXPECT_EQ(0, status) << out;
+  size_t at = 0;
+  const std::string pane = "; the pane shows KLINE+MA+净值 | VOL | MACD\n";
+  for (const std::string& line :
+       {"took its item 2, showed [MACD指标用法]" + pane, "took its item 3, showed [MACD参数修改]" + pane,
+        "took its item 4, showed [技术指标-MACD]" + pane, "took its item 5, showed [新建]" + pane,
+        std::string("took its item 1, showed nothing; the pane shows KLINE+MA+净值 | VOL\n")}) {
+    const size_t found =
+        out.find(platform::GbkToUtf8(("Quotation: the indicator menu of MACD (1 menu) " + line).c_str()), at);
+    ASSERT_NE(std::string::npos, found) << line << "\n" << out;
+    at = found;
+  }
+  EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
+}
+
 // An indicator dragged out of the formula manager's technical tree and let
 // go over the chart page's K-line pane goes through the main frame and the
 // page frame to the pane, which draws it beside the indicator the user
