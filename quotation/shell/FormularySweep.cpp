@@ -1081,3 +1081,53 @@ void RunIndicatorMenuWalk(CMDIFrameWnd* main, const char* list) {
 }
 
 }  // namespace qshell
+
+namespace qshell {
+
+void RunIntelligentSelectionWalk(CMDIFrameWnd* main) {
+  constexpr UINT IntelligentCommand = 29875;
+  constexpr int Tabs = 1080, List = 7040, Count = 7074, MostIdles = 20000;
+  const std::string title = platform::GbkToUtf8("智能选股");
+  int idles = 0;
+  bool reported = false;
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (!modal || !::IsWindow(modal) || TitleOf(modal) != title) return;
+    const std::string count = TitleOf(::GetDlgItem(modal, Count));
+    if (!reported && ::IsWindowVisible(modal) && (!count.empty() || ++idles > MostIdles)) {
+      reported = true;
+      HWND tabs = ::GetDlgItem(modal, Tabs);
+      std::string names;
+      for (int tab = 0, tabCount = tabs ? TabCtrl_GetItemCount(tabs) : 0; tab < tabCount; ++tab) {
+        char text[64] = {};
+        TCITEMA item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        ::SendMessage(tabs, TCM_GETITEMA, tab, reinterpret_cast<LPARAM>(&item));
+        names += (names.empty() ? "" : ", ") + platform::GbkToUtf8(text);
+      }
+      printf("Quotation: [%s] shows the groups %s, the strategies %s: %s\n", title.c_str(), names.c_str(),
+             ListRows(::GetDlgItem(modal, List)).c_str(), count.empty() ? "no count" : count.c_str());
+      PictureAs(modal, "intelligent-selection");
+      ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+    } else if (!reported) {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+      ::PostMessage(modal, WM_NULL, 0, 0);
+    }
+    fflush(stdout);
+  });
+  main->SendMessage(WM_COMMAND, IntelligentCommand);
+  platform::test::SetModalHandler({});
+  platform::test::Pump();
+  const CString results = GetSystemPath(FolderKind::Setting) + "IntelligentSelect.ini";
+  CFileStatus status;
+  printf("Quotation: the intelligent selection %s, its results %s\n", reported ? "was shown" : "was not shown",
+         CFile::GetStatus(results, status) ? "were written" : "are missing");
+  CMDIChildWnd* front = GetActiveChildFrame(main);
+  CString caption;
+  if (front) front->GetWindowText(caption);
+  printf("Quotation: the page in front is \"%s\"\n", platform::GbkToUtf8(caption.GetString()).c_str());
+  fflush(stdout);
+}
+
+}  // namespace qshell

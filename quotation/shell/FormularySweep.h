@@ -66,6 +66,11 @@ void RunFormulaKeepWalk(CMDIFrameWnd* main, const char* what);
 // took, the windows it showed and the pane's regions afterwards are
 // printed, and the windows closed again.
 void RunIndicatorMenuWalk(CMDIFrameWnd* main, const char* list);
+// QUOTATION_INTELLIGENT_SELECTION: 智能选股 of the menu: the batch of its
+// strategies run over the market; the groups, the strategies and the count
+// of the first strategy the dialog shows once the batch ended are printed,
+// with whether the results were written and the page in front.
+void RunIntelligentSelectionWalk(CMDIFrameWnd* main);
 // QUOTATION_TOOL_COLUMN=ID,ID: each button of the main frame's tool column
 // with that command clicked with the mouse, as the user clicks it; the
 // windows each click showed are printed with their titles.

@@ -1509,6 +1509,33 @@ TEST_F(ProgramTest, TheIndicatorMenuOfAFigureOpensTheLibrarysWindowsOnItsFormula
   EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
 }
 
+// 智能选股 runs its strategies, the condition formulas of its groups, over
+// the stored days of the market, keeps what each selected and shows the
+// count of the first one: the chart page's AUTD for a strategy that holds
+// on every day.
+TEST_F(ProgramTest, TheIntelligentSelectionRunsItsStrategiesOverTheMarketAndShowsWhatTheySelected) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/条件选股.exp").c_str()),
+                        KindTreeImage({{"XGALL", "C>0;"}, {"XGNONE", "C<0;"}}, true, 2, "条件选股")));
+  ASSERT_TRUE(WritePrivateProfileStringA("趋势", " XGALL ", "", (bin_ + "Setting/IntelligentGroup.ini").c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA("趋势", "XGNONE", "", (bin_ + "Setting/IntelligentGroup.ini").c_str()));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_INTELLIGENT_SELECTION=1"});
+  EXPECT_EQ(0, status) << out;
+  const std::string head =
+      platform::GbkToUtf8("Quotation: [智能选股] shows the groups 趋势, the strategies XGALL | XGNONE: 共选中");
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  // the instruments with stored days: the chart page's AUTD
+  EXPECT_EQ(1, atoi(out.c_str() + at + head.size())) << out.substr(at, 200);
+  EXPECT_EQ(std::string::npos, out.find("the intelligent selection was not shown")) << out;
+  const std::string results = ReadFile(bin_ + "Setting/IntelligentSelect.ini");
+  EXPECT_NE(std::string::npos, results.find("[XGALL]")) << results;
+  EXPECT_NE(std::string::npos, results.find("AUTD=")) << results;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the intelligent selection was shown, its results were written\n"))
+      << out;
+}
+
 // An indicator dragged out of the formula manager's technical tree and let
 // go over the chart page's K-line pane goes through the main frame and the
 // page frame to the pane, which draws it beside the indicator the user
