@@ -1131,3 +1131,48 @@ void RunIntelligentSelectionWalk(CMDIFrameWnd* main) {
 }
 
 }  // namespace qshell
+
+namespace qshell {
+
+void RunChartFormulaPick(CMDIFrameWnd* main, const char* what) {
+  // COMMAND:NAME
+  const UINT command = static_cast<UINT>(strtoul(what, nullptr, 10));
+  const char* colon = strchr(what, ':');
+  const std::string name = colon ? colon + 1 : "";
+  // the chart page in front, as the user has it when giving the command
+  for (CWnd* child = CWnd::FromHandle(::GetWindow(main->m_hWndMDIClient, GW_CHILD)); child;
+       child = child->GetNextWindow())
+    if (CChartPage::Of(child)) {
+      main->MDIActivate(child);
+      break;
+    }
+  platform::test::Pump();
+  bool picked = false;
+  std::string dialog;
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (!modal || !::IsWindow(modal) || ClassOf(modal) != DialogClass || !dialog.empty()) return;
+    dialog = TitleOf(modal);
+    HWND tree = nullptr;
+    for (HWND child = ::GetWindow(modal, GW_CHILD); child && !tree; child = ::GetWindow(child, GW_HWNDNEXT))
+      tree = ClassOf(child) == "SysTreeView32" ? child : ChildOfClass(child, "SysTreeView32", true);
+    HTREEITEM item =
+        tree
+            ? FindItemNamed(tree, reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), name)
+            : nullptr;
+    if (item) {
+      ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+      picked = true;
+    }
+    PictureAs(modal, "chart-pick-" + std::to_string(command));
+    ::PostMessage(modal, WM_COMMAND, item ? IDOK : IDCANCEL, 0);
+  });
+  main->SendMessage(WM_COMMAND, command);
+  platform::test::SetModalHandler({});
+  platform::test::Pump();
+  CCutTechAnalysis* kline = ChartKLinePane(main, nullptr);
+  printf("Quotation: the chart command %u opened [%s], %s %s; the K-line pane shows %s\n", command, dialog.c_str(),
+         picked ? "picked" : "did not find", name.c_str(), KLineRegionsOf(kline).c_str());
+  fflush(stdout);
+}
+
+}  // namespace qshell

@@ -71,6 +71,11 @@ void RunIndicatorMenuWalk(CMDIFrameWnd* main, const char* list);
 // of the first strategy the dialog shows once the batch ended are printed,
 // with whether the results were written and the page in front.
 void RunIntelligentSelectionWalk(CMDIFrameWnd* main);
+// QUOTATION_CHART_PICK=COMMAND:NAME: the chart page brought to the front and
+// the command given as the menus give it; the formula picker it opens picks
+// NAME with OK. The picker and the K-line pane's regions afterwards are
+// printed.
+void RunChartFormulaPick(CMDIFrameWnd* main, const char* what);
 // QUOTATION_TOOL_COLUMN=ID,ID: each button of the main frame's tool column
 // with that command clicked with the mouse, as the user clicks it; the
 // windows each click showed are printed with their titles.

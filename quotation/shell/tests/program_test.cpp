@@ -1536,6 +1536,39 @@ TEST_F(ProgramTest, TheIntelligentSelectionRunsItsStrategiesOverTheMarketAndShow
       << out;
 }
 
+// The chart page's formula pickers (技术指标..., 交易系统指示, 五彩K线指示,
+// 系统指示) open on their kinds with their captions, where they took the
+// caption's letters for a text object and brought the program down; the
+// formula picked there is drawn on the K-line pane (an indicator in place
+// of the active region's, an indication over the prices).
+TEST_F(ProgramTest, TheChartPagesFormulaPickersOpenOnTheirKindsAndTheKLinePaneDrawsThePick) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"MYTECH", "X:MA(C,3);"}}, true)));
+  ASSERT_TRUE(WriteFile(
+      platform::NativePath((bin_ + "Setting/交易系统.exp").c_str()),
+      KindTreeImage({{"JYTEST", "ENTERLONG:CROSS(C,MA(C,5));EXITLONG:CROSS(MA(C,5),C);"}}, true, 4, "交易系统")));
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/五彩Ｋ线.exp").c_str()),
+                        KindTreeImage({{"WCTEST", "C>O;"}}, true, 8, "五彩Ｋ线")));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHART_PICK=29873:MYTECH,29911:JYTEST,29912:WCTEST,29885:JYTEST"});
+  EXPECT_EQ(0, status) << out;
+  size_t at = 0;
+  for (const char* line :
+       {"Quotation: the chart command 29873 opened [请选择技术指标], picked MYTECH; the K-line pane shows "
+        "KLINE+MA+净值 | MYTECH | MACD\n",
+        "Quotation: the chart command 29911 opened [交易系统指示], picked JYTEST; the K-line pane shows "
+        "KLINE+MA+净值+JYTEST | MYTECH | MACD\n",
+        "Quotation: the chart command 29912 opened [五彩K线指示], picked WCTEST; the K-line pane shows "
+        "KLINE+MA+净值+JYTEST+WCTEST | MYTECH | MACD\n",
+        "Quotation: the chart command 29885 opened [系统指示], picked JYTEST; the K-line pane shows "}) {
+    const size_t found = out.find(platform::GbkToUtf8(line), at);
+    ASSERT_NE(std::string::npos, found) << line << "\n" << out;
+    at = found;
+  }
+  EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
+}
+
 // An indicator dragged out of the formula manager's technical tree and let
 // go over the chart page's K-line pane goes through the main frame and the
 // page frame to the pane, which draws it beside the indicator the user
