@@ -479,6 +479,31 @@ void RunEvaluationDemonstration(CMDIFrameWnd* main, const CString& formula) {
   fflush(stdout);
 }
 
+namespace {
+std::string ListRows(HWND list);
+
+// The block manager "选入板块" opened for a selection: its first block taken
+// with 确定, from a timer its loop dispatches.
+bool g_blockPicked = false;
+void CALLBACK PickFirstBlock(HWND, UINT, UINT_PTR timer, DWORD) {
+  constexpr int BlockList = 1038;
+  for (HWND window : ShownWindows()) {
+    if (TitleOf(window) != platform::GbkToUtf8("选入板块")) continue;
+    ::KillTimer(nullptr, timer);
+    HWND list = ::GetDlgItem(window, BlockList);
+    LVITEMA state{};
+    state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    if (list) ::SendMessage(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+    if (list) ::SendMessage(list, LVM_SETSELECTIONMARK, 0, 0);
+    printf("Quotation: [%s] offers %s, the first taken\n", TitleOf(window).c_str(), ListRows(list).c_str());
+    fflush(stdout);
+    g_blockPicked = true;
+    ::PostMessage(window, WM_COMMAND, IDOK, 0);
+    return;
+  }
+}
+}  // namespace
+
 void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool byIndicator) {
   constexpr WORD ConditionRequest = 0x900, IndicatorRequest = 0x920;
   constexpr int ValueBox = 1258, StatusLine = 7117;
@@ -493,7 +518,11 @@ void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool 
   void* found = reinterpret_cast<void*>(formulary->FindExpression(reinterpret_cast<intptr_t>(&formula)));
   const std::string title = platform::GbkToUtf8(byIndicator ? "指标选股" : "筛选品种");
   bool executed = false;
-  platform::test::SetModalHandler([&executed, &title, found, byIndicator](HWND modal) {
+  // QUOTATION_SELECTION_BLOCK: the run goes into a block the user picks
+  // with "选入板块" (the first of the block manager's list), not by 执行
+  const bool intoBlock = getenv("QUOTATION_SELECTION_BLOCK") != nullptr;
+  g_blockPicked = false;
+  platform::test::SetModalHandler([&executed, &title, found, byIndicator, intoBlock](HWND modal) {
     if (!modal || !::IsWindow(modal) || ClassOf(modal) != DialogClass) return;
     const std::string shown = TitleOf(modal);
     if (shown != title) {
@@ -507,8 +536,14 @@ void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool 
       ::SetDlgItemText(modal, ValueBox, "0");
       PictureAs(modal, byIndicator ? "selection-indicator" : "selection-condition");
       printf("Quotation: the selection executes\n");
-      ::PostMessage(modal, WM_COMMAND, IDOK, 0);
-    } else if (!byIndicator) {
+      constexpr int ToBlockButton = 1811;
+      if (intoBlock) {
+        // the block manager's loop answers the timer that picks its block
+        ::SetTimer(nullptr, 0, 50, &PickFirstBlock);
+        ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(ToBlockButton, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(::GetDlgItem(modal, ToBlockButton)));
+      } else ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+    } else if (!byIndicator && (!intoBlock || g_blockPicked)) {
       // a run that ended without results leaves the dialog open
       const std::string status = platform::GbkToUtf8(platform::test::Text(::GetDlgItem(modal, StatusLine)));
       if (status.rfind(platform::GbkToUtf8("选股完成!"), 0) == 0 ||

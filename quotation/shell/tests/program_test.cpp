@@ -1626,6 +1626,30 @@ TEST_F(ProgramTest, TheFormulaLibrarysSelectionsRunOverTheMarketAndShowTheirResu
   }
 }
 
+// "选入板块" of the condition selection lets the user pick a block in the
+// program's block manager; the run then goes into that block as well as
+// into the result block.
+TEST_F(ProgramTest, TheConditionSelectionRunsIntoTheBlockPickedInTheBlockManager) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "no formula library";
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"MYSEL", "X:C;"}}, true)));
+  ASSERT_TRUE(WritePrivateProfileStringA("选股-时间-股票范围-选项", "股票范围", "24833,上海黄金;",
+                                         (bin_ + "Setting/Formulary.INI").c_str()));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_SELECTION=MYSEL", "QUOTATION_SELECTION_BLOCK=1"});
+  EXPECT_EQ(0, status) << out;
+  const std::string offered = platform::GbkToUtf8("Quotation: [选入板块] offers 自选板块");
+  ASSERT_NE(std::string::npos, out.find(offered)) << out;
+  const std::string head = platform::GbkToUtf8("Quotation: the selection ran, the block 条件选股 holds ");
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const int held = atoi(out.c_str() + at + head.size());
+  EXPECT_GE(held, 1) << out.substr(at, 120);
+  const std::string result = ReadFile(platform::NativePath((bin_ + "Block/条件选股.blk").c_str()));
+  EXPECT_EQ(result, ReadFile(platform::NativePath((bin_ + "Block/自选板块.blk").c_str())));
+  EXPECT_EQ(size_t(4 + 8 * held), result.size());
+}
+
 // A selection over the range a first run offers (the Shanghai and Shenzhen
 // A shares, which this server does not list) is not started: the dialog
 // says so rather than doing nothing, and no result block is written.
