@@ -1099,9 +1099,22 @@ void RunIndicatorMenuWalk(CMDIFrameWnd* main, const char* list) {
     platform::test::Pump();
     std::string shown;
     std::vector<HWND> opened;
+    // a notes window shows its notes; QUOTATION_INDICATOR_NOTES=TEXT types
+    // new ones and saves them with 保存
+    constexpr int NotesText = 1199;
+    const char* typed = getenv("QUOTATION_INDICATOR_NOTES");
     for (HWND window : ShownWindows())
       if (!before.count(window) && window != main->GetSafeHwnd()) {
         shown += " [" + TitleOf(window) + "]";
+        HWND notes = ::GetDlgItem(window, NotesText);
+        if (notes && ::IsWindowVisible(notes)) {
+          shown += " notes \"" + TitleOf(notes) + "\"";
+          if (typed) {
+            ::SetWindowText(notes, platform::Utf8ToGbk(typed).c_str());
+            ::SendMessage(window, WM_COMMAND, IDOK, 0);
+            shown += std::string(" saved \"") + typed + "\"";
+          }
+        }
         opened.push_back(window);
         PictureAs(window, "indicator-menu-" + std::to_string(item));
       }

@@ -1498,7 +1498,7 @@ TEST_F(ProgramTest, TheIndicatorMenuOfAFigureOpensTheLibrarysWindowsOnItsFormula
   size_t at = 0;
   const std::string pane = "; the pane shows KLINE+MA+净值 | VOL | MACD\n";
   for (const std::string& line :
-       {"took its item 2, showed [MACD指标用法]" + pane, "took its item 3, showed [MACD参数修改]" + pane,
+       {"took its item 2, showed [MACD指标用法] notes \"\"" + pane, "took its item 3, showed [MACD参数修改]" + pane,
         "took its item 4, showed [技术指标-MACD]" + pane, "took its item 5, showed [新建]" + pane,
         std::string("took its item 1, showed nothing; the pane shows KLINE+MA+净值 | VOL\n")}) {
     const size_t found =
@@ -1567,6 +1567,22 @@ TEST_F(ProgramTest, TheChartPagesFormulaPickersOpenOnTheirKindsAndTheKLinePaneDr
     at = found;
   }
   EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
+}
+
+// Usage notes typed into 指标用法注释 of the chart's indicator menu and saved
+// there are the formula's notes at the next start.
+TEST_F(ProgramTest, UsageNotesSavedFromTheIndicatorMenuAreShownAgainAfterARestart) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  int status = 0;
+  const std::string first =
+      Run(&status, {"QUOTATION_INDICATOR_MENU=MACD:2", "QUOTATION_INDICATOR_NOTES=crossings of DIFF and DEA"});
+  EXPECT_EQ(0, status) << first;
+  const std::string shown = platform::GbkToUtf8("took its item 2, showed [MACD指标用法] notes \"");
+  EXPECT_NE(std::string::npos, first.find(shown + "\" saved \"crossings of DIFF and DEA\"")) << first;
+  unlink(dir_.File("quotation.out").c_str());
+  const std::string again = Run(&status, {"QUOTATION_INDICATOR_MENU=MACD:2"});
+  EXPECT_EQ(0, status) << again;
+  EXPECT_NE(std::string::npos, again.find(shown + "crossings of DIFF and DEA\";")) << again;
 }
 
 // An indicator dragged out of the formula manager's technical tree and let
