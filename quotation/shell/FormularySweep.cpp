@@ -1115,6 +1115,29 @@ void RunIndicatorMenuWalk(CMDIFrameWnd* main, const char* list) {
             shown += std::string(" saved \"") + typed + "\"";
           }
         }
+        // QUOTATION_INDICATOR_STEP: the first parameter's spin pressed up
+        constexpr int ParamPanel = 1001, SpinButton = 2;
+        HWND panel = ::GetDlgItem(window, ParamPanel);
+        HWND spin = getenv("QUOTATION_INDICATOR_STEP") && panel ? ::GetWindow(panel, GW_CHILD) : nullptr;
+        if (spin) {
+          auto lastValue = [&] {
+            CCutTechAnalysis* pane = ChartKLinePane(main, nullptr);
+            CTechAnalysisObj* object = pane ? pane->IndicatorOf(pane->FindFigureByName(name.c_str())) : nullptr;
+            return object && !object->Lines().empty() && !object->Lines().front().values.empty()
+                       ? object->Lines().front().values.back()
+                       : -1;
+          };
+          const int32_t before = lastValue();
+          NMUPDOWN up{};
+          up.hdr.hwndFrom = ::GetDlgItem(spin, SpinButton);
+          up.hdr.idFrom = SpinButton;
+          up.hdr.code = UDN_DELTAPOS;
+          up.iDelta = 1;
+          ::SendMessage(spin, WM_NOTIFY, SpinButton, reinterpret_cast<LPARAM>(&up));
+          platform::test::Pump();
+          shown += " stepped " + TitleOf(::GetWindow(spin, GW_CHILD)) + ", last value " + std::to_string(before) +
+                   " to " + std::to_string(lastValue());
+        }
         opened.push_back(window);
         PictureAs(window, "indicator-menu-" + std::to_string(item));
       }

@@ -65,7 +65,9 @@ void RunFormulaKeepWalk(CMDIFrameWnd* main, const char* what);
 // item ITEM (0 the first) of its menu taken with the keys; what the menu
 // took, the windows it showed and the pane's regions afterwards are
 // printed (a notes window with its notes; QUOTATION_INDICATOR_NOTES=TEXT
-// types new ones and saves them), and the windows closed again.
+// types new ones and saves them; with QUOTATION_INDICATOR_STEP a parameter
+// window's first spin is pressed up and the figure's last value before and
+// after printed), and the windows closed again.
 void RunIndicatorMenuWalk(CMDIFrameWnd* main, const char* list);
 // QUOTATION_INTELLIGENT_SELECTION: 智能选股 of the menu: the batch of its
 // strategies run over the market; the groups, the strategies and the count

@@ -1452,7 +1452,7 @@ TEST_F(ProgramTest, AnIndicatorChangedInTheManagersEditorIsRedrawnWithItsNewLine
 // written in the manager's editor, is there whole at the next start: 修改
 // refuses a wrong password and opens on the right one with its source, its
 // parameter row and the protection; the manager's 注释 shows its notes and
-// 参数修改 offers its one parameter.
+// 参数修改 offers its one parameter; on the chart its parameter is adjusted.
 TEST_F(ProgramTest, AProtectedIndicatorWithItsParameterAndNotesIsKeptForTheNextStart) {
   if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
   int status = 0;
@@ -1485,6 +1485,22 @@ TEST_F(ProgramTest, AProtectedIndicatorWithItsParameterAndNotesIsKeptForTheNextS
     at = found;
   }
   EXPECT_NE(std::string::npos, again.find("Quotation: closed in order\n")) << again;
+  // placed on the K-line pane, its menu's 调整指标参数 steps the parameter
+  // up and the pane calculates it again
+  unlink(dir_.File("quotation.out").c_str());
+  const std::string adjusted = Run(
+      &status, {"QUOTATION_KLINE_FORMULA=MYKEEP", "QUOTATION_INDICATOR_MENU=MYKEEP:3", "QUOTATION_INDICATOR_STEP=1"});
+  EXPECT_EQ(0, status) << adjusted;
+  const std::string stepped = platform::GbkToUtf8(
+      "Quotation: the indicator menu of MYKEEP (1 menu) took its item 3, showed [MYKEEP参数修改] stepped 8, last "
+      "value ");
+  const size_t step = adjusted.find(stepped);
+  ASSERT_NE(std::string::npos, step) << adjusted;
+  long before = -1, after = -1;
+  ASSERT_EQ(2, sscanf(adjusted.c_str() + step + stepped.size(), "%ld to %ld", &before, &after)) << adjusted;
+  EXPECT_GT(before, 0);
+  EXPECT_GT(after, 0);
+  EXPECT_NE(before, after) << "the 8-day average of the closes is not the 7-day one";
 }
 
 // The indicator menu of the K-line pane's MACD, right-clicked on its title:
