@@ -560,7 +560,8 @@ BOOL CDlgCondition::OnCommand(WPARAM wParam, LPARAM lParam) {
       if (!Send(SelectionCode::kUpdateDayData, (LPARAM)&m_settings.m_request)) m_progress.ShowWindow(SW_HIDE);
       return TRUE;
     case IDC_TO_BLOCK:
-      Send(SelectionCode::kBlockManager, (LPARAM)this);
+      // the program picks the block for the dialog's window and tells it by code 2
+      Send(SelectionCode::kBlockManager, (LPARAM)GetSafeHwnd());
       return TRUE;
     case IDC_NEW_UNION:
       OnNewUnion();

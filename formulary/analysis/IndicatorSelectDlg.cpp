@@ -419,7 +419,8 @@ BOOL CDlgIndicatorSelStock::OnCommand(WPARAM wParam, LPARAM lParam) {
       return TRUE;
     }
     case IDC_TO_BLOCK:
-      Send(SelectionCode::kBlockManager, (LPARAM)this);
+      // the program picks the block for the dialog's window and tells it by code 2
+      Send(SelectionCode::kBlockManager, (LPARAM)GetSafeHwnd());
       return TRUE;
     case IDC_FIND:
       if (CDlgFormulaMan* manager = Library().manager) manager->OpenFind(0xFFFF, this);

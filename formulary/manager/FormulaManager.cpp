@@ -616,7 +616,7 @@ int CDlgFormulaMan::ShowFormulaParams(CExpression* formula) {
   params->Attach(formula);
   CMapVariabile* variables = formula->GetParamVar() ? formula->GetParamVar() : Library().variables;
   if (!formula->GetEidolon().IsEmpty()) params->SetParamChange(formula->GetName(), formula->GetEidolon(), variables);
-  else params->SetParamTable(formula->GetName(), formula->GetParamCount() > 1 ? formula->GetParamVar() : nullptr);
+  else params->SetParamTable(formula->GetName(), formula->GetParamCount() > 0 ? formula->GetParamVar() : nullptr);
   params->ShowWindow(SW_SHOWNORMAL);
   return 1;
 }

@@ -204,7 +204,9 @@ void CQVChildFrame::ShowDragDataTip(const char* text) {
 void CQVChildFrame::FormulaRequest(int type, const char* title, uint32_t flags) {
   ExpressRequest request;
   request.Init(static_cast<WORD>(type));
-  request.m_pFirst = const_cast<char*>(title);
+  // the library's pickers read their caption as a text object
+  CString caption(title ? title : "");
+  if (title) request.m_pFirst = &caption;
   request.m_nValues[0] = static_cast<int>(flags);
   request.m_nValues[1] = static_cast<int>(platform::IdOf(m_hWnd));
   // the selection dialogs run published in the channel's variable, so that

@@ -10,6 +10,7 @@
 #include "formulary/engine/DrawItem.h"
 #include "formulary/engine/LineRecords.h"
 #include "quotation/shell/CalcWorkers.h"
+#include "quotation/shell/FrameMarketCommands.h"
 #include "quotation/shell/FrameServices.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
@@ -37,6 +38,8 @@ int ReportDisplayKind(uint32_t command) {
 using namespace compiledata;
 
 namespace {
+// The block manager's mode that picks a block for a window.
+constexpr int BlockPickModeOfTheManager = 64;
 
 // Progress dialog modes: the report calculation, the analysis reports and
 // the block statistics.
@@ -168,6 +171,13 @@ LRESULT CCompileDataService::OnCompileData(CWnd* frame, WPARAM wParam, LPARAM lP
         Host().RunRangeDialog(CWnd::FromHandle(reinterpret_cast<HWND>(lParam)), 0, nullptr);
       else if (auto* areas = As<std::vector<std::unique_ptr<StockArea>>>(lParam))
         Host().RunRangeDialog(frame, 0, areas);
+      return 0;
+    case BlockManager:
+      // a selection's "选入板块": the block manager picks a block for the
+      // window that asked, which it is told by its code 2
+      if (lParam && ::IsWindow(reinterpret_cast<HWND>(lParam)))
+        if (const auto& run = qshell::GetMarketPageServices().runToolDialog)
+          run("CDlgBlockManager", CWnd::FromHandle(reinterpret_cast<HWND>(lParam)), BlockPickModeOfTheManager);
       return 0;
     case ConditionSelection:
     case IndicatorSelection:

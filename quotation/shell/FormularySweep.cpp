@@ -479,6 +479,31 @@ void RunEvaluationDemonstration(CMDIFrameWnd* main, const CString& formula) {
   fflush(stdout);
 }
 
+namespace {
+std::string ListRows(HWND list);
+
+// The block manager "选入板块" opened for a selection: its first block taken
+// with 确定, from a timer its loop dispatches.
+bool g_blockPicked = false;
+void CALLBACK PickFirstBlock(HWND, UINT, UINT_PTR timer, DWORD) {
+  constexpr int BlockList = 1038;
+  for (HWND window : ShownWindows()) {
+    if (TitleOf(window) != platform::GbkToUtf8("选入板块")) continue;
+    ::KillTimer(nullptr, timer);
+    HWND list = ::GetDlgItem(window, BlockList);
+    LVITEMA state{};
+    state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    if (list) ::SendMessage(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+    if (list) ::SendMessage(list, LVM_SETSELECTIONMARK, 0, 0);
+    printf("Quotation: [%s] offers %s, the first taken\n", TitleOf(window).c_str(), ListRows(list).c_str());
+    fflush(stdout);
+    g_blockPicked = true;
+    ::PostMessage(window, WM_COMMAND, IDOK, 0);
+    return;
+  }
+}
+}  // namespace
+
 void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool byIndicator) {
   constexpr WORD ConditionRequest = 0x900, IndicatorRequest = 0x920;
   constexpr int ValueBox = 1258, StatusLine = 7117;
@@ -493,7 +518,11 @@ void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool 
   void* found = reinterpret_cast<void*>(formulary->FindExpression(reinterpret_cast<intptr_t>(&formula)));
   const std::string title = platform::GbkToUtf8(byIndicator ? "指标选股" : "筛选品种");
   bool executed = false;
-  platform::test::SetModalHandler([&executed, &title, found, byIndicator](HWND modal) {
+  // QUOTATION_SELECTION_BLOCK: the run goes into a block the user picks
+  // with "选入板块" (the first of the block manager's list), not by 执行
+  const bool intoBlock = getenv("QUOTATION_SELECTION_BLOCK") != nullptr;
+  g_blockPicked = false;
+  platform::test::SetModalHandler([&executed, &title, found, byIndicator, intoBlock](HWND modal) {
     if (!modal || !::IsWindow(modal) || ClassOf(modal) != DialogClass) return;
     const std::string shown = TitleOf(modal);
     if (shown != title) {
@@ -507,8 +536,14 @@ void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool 
       ::SetDlgItemText(modal, ValueBox, "0");
       PictureAs(modal, byIndicator ? "selection-indicator" : "selection-condition");
       printf("Quotation: the selection executes\n");
-      ::PostMessage(modal, WM_COMMAND, IDOK, 0);
-    } else if (!byIndicator) {
+      constexpr int ToBlockButton = 1811;
+      if (intoBlock) {
+        // the block manager's loop answers the timer that picks its block
+        ::SetTimer(nullptr, 0, 50, &PickFirstBlock);
+        ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(ToBlockButton, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(::GetDlgItem(modal, ToBlockButton)));
+      } else ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+    } else if (!byIndicator && (!intoBlock || g_blockPicked)) {
       // a run that ended without results leaves the dialog open
       const std::string status = platform::GbkToUtf8(platform::test::Text(::GetDlgItem(modal, StatusLine)));
       if (status.rfind(platform::GbkToUtf8("选股完成!"), 0) == 0 ||
@@ -868,6 +903,347 @@ void RunToolColumnClicks(CMDIFrameWnd* main, const char* list) {
 int RunFormularySweep(CMDIFrameWnd* main, const CString& folder, const CString& pictures) {
   Sweep sweep(main, folder, pictures);
   return sweep.Run();
+}
+
+}  // namespace qshell
+
+namespace qshell {
+namespace {
+
+// A cell of the formula editor's parameter grid (row 0 the first
+// parameter, column 0 its name), read or written as the user types it.
+std::string GridCell(HWND grid, int row, int column) {
+  char text[64] = {};
+  LVITEMA item{};
+  item.iSubItem = column + 1;
+  item.pszText = text;
+  item.cchTextMax = sizeof text;
+  ::SendMessage(grid, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+  return text;
+}
+
+void SetGridCell(HWND grid, int row, int column, const char* text) {
+  LVITEMA item{};
+  item.iSubItem = column + 1;
+  item.pszText = const_cast<char*>(text);
+  ::SendMessage(grid, LVM_SETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+}
+
+}  // namespace
+
+void RunFormulaKeepWalk(CMDIFrameWnd* main, const char* what) {
+  constexpr int NewButton = 1069, ChangeButton = 1073, ManagerNotesButton = 1077, ManagerParamsButton = 1093;
+  constexpr int NameBox = 1074, ProtectBox = 1087, PasswordBox = 1003, DescriptionBox = 1075, GridId = 1025;
+  constexpr int SourceEditor = 1026, SaveButton = 7056, EditorNotesButton = 1077, NotesText = 1199;
+  constexpr int EntryBox = 1000, EntryPrompt = 1002, ParamPanel = 1001;
+  // NAME,PASSWORD
+  const char* comma = strchr(what, ',');
+  const CString name = comma ? CString(what, static_cast<int>(comma - what)) : CString(what);
+  const CString password = comma ? CString(comma + 1) : CString("pw");
+  const char* const notes = "收盘价的N日平均";
+  // the password prompts get a wrong entry first, then the right one
+  std::vector<CString> entries;
+  platform::test::SetModalHandler([&entries](HWND modal) {
+    if (!modal || !::GetDlgItem(modal, EntryBox) || !::GetDlgItem(modal, EntryPrompt)) return;
+    const CString entry = entries.empty() ? CString() : entries.front();
+    printf("Quotation: the keep walk's [%s] %s asked, answered %s\n", TitleOf(modal).c_str(),
+           TitleOf(::GetDlgItem(modal, EntryPrompt)).c_str(), entries.empty() ? "with Cancel" : entry.GetString());
+    fflush(stdout);
+    if (entries.empty()) {
+      ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+      return;
+    }
+    entries.erase(entries.begin());
+    ::SetDlgItemText(modal, EntryBox, entry);
+    ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+  });
+  const size_t boxes = platform::test::MessageBoxes().size();
+  HWND manager = OpenFormulaManager(main), editor = nullptr, tree = nullptr;
+  HTREEITEM item = FindManagerFormula(manager, name, &tree);
+  const bool fresh = manager && !item;
+  auto openEditor = [&](int button) {
+    const std::set<HWND> open = ShownWindows();
+    Press(manager, button);
+    for (HWND window : ShownWindows())
+      if (!open.count(window) && ::GetDlgItem(window, SourceEditor)) editor = window;
+  };
+  if (fresh) {
+    // a new indicator with a parameter, a password, a description and notes
+    openEditor(NewButton);
+    if (editor) {
+      ::SetDlgItemText(editor, NameBox, name);
+      ::SetDlgItemText(editor, DescriptionBox, "N-day average");
+      ::SetDlgItemText(editor, SourceEditor, "X:MA(CLOSE,N);");
+      HWND grid = DescendantWithId(editor, GridId);
+      const char* row[] = {"N", "2", "60", "7", "1"};
+      for (int column = 0; column < 5; ++column) SetGridCell(grid, 0, column, row[column]);
+      ::CheckDlgButton(editor, ProtectBox, BST_CHECKED);
+      Press(editor, ProtectBox);
+      entries = {password};
+      ::SetFocus(::GetDlgItem(editor, PasswordBox));
+      ::SetDlgItemText(editor, PasswordBox, password);
+      ::SetFocus(::GetDlgItem(editor, NameBox));
+      platform::test::Pump();
+      const std::set<HWND> open = ShownWindows();
+      Press(editor, EditorNotesButton);
+      for (HWND window : ShownWindows())
+        if (!open.count(window) && ::GetDlgItem(window, NotesText)) {
+          ::SetDlgItemText(window, NotesText, notes);
+          printf("Quotation: the keep walk's notes window [%s] took the notes\n", TitleOf(window).c_str());
+        }
+      Press(editor, SaveButton);
+      printf("Quotation: the keep walk's %s %s the editor of %s\n", platform::GbkToUtf8("保存").c_str(),
+             ::IsWindowVisible(editor) ? "left open" : "hid", name.GetString());
+    }
+  } else if (item) {
+    // the formula of the run before: opened again with a wrong password,
+    // then with its own
+    ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+    entries = {password + "x", password};
+    openEditor(ChangeButton);
+    if (editor) {
+      HWND grid = DescendantWithId(editor, GridId);
+      std::string row;
+      for (int column = 0; column < 5; ++column) row += (column ? " " : "") + GridCell(grid, 0, column);
+      CString source, description;
+      CWnd::FromHandle(::GetDlgItem(editor, SourceEditor))->GetWindowText(source);
+      ::GetDlgItemText(editor, DescriptionBox, description.GetBuffer(256), 256);
+      description.ReleaseBuffer();
+      printf("Quotation: the keep walk's %s opened [%s]: source %s, description %s, parameter %s, %s\n",
+             platform::GbkToUtf8("修改").c_str(), TitleOf(editor).c_str(), source.GetString(), description.GetString(),
+             row.c_str(), ::IsDlgButtonChecked(editor, ProtectBox) == BST_CHECKED ? "protected" : "unprotected");
+      PictureAs(editor, "keep-editor");
+      ::SendMessage(editor, WM_COMMAND, IDCANCEL, 0);
+      platform::test::Pump();
+    } else {
+      printf("Quotation: the keep walk's %s opened no editor\n", platform::GbkToUtf8("修改").c_str());
+    }
+    // the manager's own notes and parameter windows on the formula
+    for (int button : {ManagerNotesButton, ManagerParamsButton}) {
+      ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+      entries = {password};
+      const std::set<HWND> open = ShownWindows();
+      Press(manager, button);
+      for (HWND window : ShownWindows()) {
+        if (open.count(window)) continue;
+        // the notes, or the values the parameter panel offers to change
+        HWND text = ::GetDlgItem(window, NotesText), panel = ::GetDlgItem(window, ParamPanel);
+        std::string shown;
+        if (text && ::IsWindowVisible(text)) shown = ": " + TitleOf(text);
+        for (HWND spin = panel && ::IsWindowVisible(panel) ? ::GetWindow(panel, GW_CHILD) : nullptr; spin;
+             spin = ::GetWindow(spin, GW_HWNDNEXT))
+          if (::IsWindowVisible(spin)) {
+            HWND edit = ::GetWindow(spin, GW_CHILD);
+            shown += (shown.empty() ? ": values " : " ") + TitleOf(edit && TitleOf(spin).empty() ? edit : spin);
+          }
+        printf("Quotation: the keep walk's manager button %d showed [%s]%s\n", button, TitleOf(window).c_str(),
+               shown.c_str());
+        PictureAs(window, "keep-manager-" + std::to_string(button));
+        ::SendMessage(window, WM_COMMAND, IDCANCEL, 0);
+        platform::test::Pump();
+      }
+    }
+  }
+  std::string texts;
+  if (tree) TreeTexts(tree, reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), texts);
+  printf("Quotation: the keep walk's technical tree: %s\n", texts.c_str());
+  for (size_t box = boxes; box < platform::test::MessageBoxes().size(); ++box)
+    printf("Quotation: the keep walk's box %s\n",
+           platform::GbkToUtf8(platform::test::MessageBoxes()[box].text).c_str());
+  platform::test::SetModalHandler({});
+  if (manager && ::IsWindowVisible(manager)) ::SendMessage(manager, WM_COMMAND, IDCANCEL, 0);
+  platform::test::Pump();
+  fflush(stdout);
+}
+
+}  // namespace qshell
+
+namespace qshell {
+
+void RunIndicatorMenuWalk(CMDIFrameWnd* main, const char* list) {
+  CQVView* view = nullptr;
+  // NAME:ITEM,ITEM names the figure; else the last indicator figure
+  std::string wanted;
+  if (const char* colon = strchr(list, ':')) {
+    wanted.assign(list, static_cast<size_t>(colon - list));
+    list = colon + 1;
+  }
+  for (const char* p = list; p && *p;) {
+    const int item = atoi(p);
+    p = strchr(p, ',');
+    if (p) ++p;
+    CCutTechAnalysis* kline = ChartKLinePane(main, &view);
+    // the figure right-clicked on its title
+    CDrawTechKLine* figure = nullptr;
+    for (CDrawTechKLine* each : kline ? kline->Figures() : std::vector<CDrawTechKLine*>())
+      if (each != kline->GetMainFigure() && kline->IndicatorOf(each) && !kline->IndicatorOf(each)->Lines().empty() &&
+          (wanted.empty() || kline->FigureName(each) == wanted))
+        figure = each;
+    const RECT title = figure ? figure->GetTitleRect() : RECT{};
+    if (!figure || !view || title.right - title.left < 4) {
+      printf("Quotation: the indicator menu walk found no indicator title to click\n");
+      break;
+    }
+    const std::string name = kline->FigureName(figure);
+    const POINT at = view->LPtoDPPoint(POINT{title.left + 3, (title.top + title.bottom) / 2});
+    int menus = 0;
+    AnswerTrackedMenus(&menus, [item](HWND menu) { PostMenuKeys(menu, item + 1, true); });
+    // the user's pointer is on the title
+    POINT screen = at;
+    view->ClientToScreen(&screen);
+    ::SetCursorPos(screen.x, screen.y);
+    const std::set<HWND> before = ShownWindows();
+    view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
+    view->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+    platform::test::SetModalHandler({});
+    platform::test::Pump();
+    std::string shown;
+    std::vector<HWND> opened;
+    // a notes window shows its notes; QUOTATION_INDICATOR_NOTES=TEXT types
+    // new ones and saves them with 保存
+    constexpr int NotesText = 1199;
+    const char* typed = getenv("QUOTATION_INDICATOR_NOTES");
+    for (HWND window : ShownWindows())
+      if (!before.count(window) && window != main->GetSafeHwnd()) {
+        shown += " [" + TitleOf(window) + "]";
+        HWND notes = ::GetDlgItem(window, NotesText);
+        if (notes && ::IsWindowVisible(notes)) {
+          shown += " notes \"" + TitleOf(notes) + "\"";
+          if (typed) {
+            ::SetWindowText(notes, platform::Utf8ToGbk(typed).c_str());
+            ::SendMessage(window, WM_COMMAND, IDOK, 0);
+            shown += std::string(" saved \"") + typed + "\"";
+          }
+        }
+        // QUOTATION_INDICATOR_STEP: the first parameter's spin pressed up
+        constexpr int ParamPanel = 1001, SpinButton = 2;
+        HWND panel = ::GetDlgItem(window, ParamPanel);
+        HWND spin = getenv("QUOTATION_INDICATOR_STEP") && panel ? ::GetWindow(panel, GW_CHILD) : nullptr;
+        if (spin) {
+          auto lastValue = [&] {
+            CCutTechAnalysis* pane = ChartKLinePane(main, nullptr);
+            CTechAnalysisObj* object = pane ? pane->IndicatorOf(pane->FindFigureByName(name.c_str())) : nullptr;
+            return object && !object->Lines().empty() && !object->Lines().front().values.empty()
+                       ? object->Lines().front().values.back()
+                       : -1;
+          };
+          const int32_t before = lastValue();
+          NMUPDOWN up{};
+          up.hdr.hwndFrom = ::GetDlgItem(spin, SpinButton);
+          up.hdr.idFrom = SpinButton;
+          up.hdr.code = UDN_DELTAPOS;
+          up.iDelta = 1;
+          ::SendMessage(spin, WM_NOTIFY, SpinButton, reinterpret_cast<LPARAM>(&up));
+          platform::test::Pump();
+          shown += " stepped " + TitleOf(::GetWindow(spin, GW_CHILD)) + ", last value " + std::to_string(before) +
+                   " to " + std::to_string(lastValue());
+        }
+        opened.push_back(window);
+        PictureAs(window, "indicator-menu-" + std::to_string(item));
+      }
+    kline = ChartKLinePane(main, nullptr);
+    printf("Quotation: the indicator menu of %s (%d menu) took its item %d, showed%s; the pane shows %s\n",
+           name.c_str(), menus, item, shown.empty() ? " nothing" : shown.c_str(), KLineRegionsOf(kline).c_str());
+    fflush(stdout);
+    for (HWND window : opened)
+      if (::IsWindow(window) && ::IsWindowVisible(window)) ::SendMessage(window, WM_COMMAND, IDCANCEL, 0);
+    platform::test::Pump();
+  }
+}
+
+}  // namespace qshell
+
+namespace qshell {
+
+void RunIntelligentSelectionWalk(CMDIFrameWnd* main) {
+  constexpr UINT IntelligentCommand = 29875;
+  constexpr int Tabs = 1080, List = 7040, Count = 7074, MostIdles = 20000;
+  const std::string title = platform::GbkToUtf8("智能选股");
+  int idles = 0;
+  bool reported = false;
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (!modal || !::IsWindow(modal) || TitleOf(modal) != title) return;
+    const std::string count = TitleOf(::GetDlgItem(modal, Count));
+    if (!reported && ::IsWindowVisible(modal) && (!count.empty() || ++idles > MostIdles)) {
+      reported = true;
+      HWND tabs = ::GetDlgItem(modal, Tabs);
+      std::string names;
+      for (int tab = 0, tabCount = tabs ? TabCtrl_GetItemCount(tabs) : 0; tab < tabCount; ++tab) {
+        char text[64] = {};
+        TCITEMA item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        ::SendMessage(tabs, TCM_GETITEMA, tab, reinterpret_cast<LPARAM>(&item));
+        names += (names.empty() ? "" : ", ") + platform::GbkToUtf8(text);
+      }
+      printf("Quotation: [%s] shows the groups %s, the strategies %s: %s\n", title.c_str(), names.c_str(),
+             ListRows(::GetDlgItem(modal, List)).c_str(), count.empty() ? "no count" : count.c_str());
+      PictureAs(modal, "intelligent-selection");
+      ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+    } else if (!reported) {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+      ::PostMessage(modal, WM_NULL, 0, 0);
+    }
+    fflush(stdout);
+  });
+  main->SendMessage(WM_COMMAND, IntelligentCommand);
+  platform::test::SetModalHandler({});
+  platform::test::Pump();
+  const CString results = GetSystemPath(FolderKind::Setting) + "IntelligentSelect.ini";
+  CFileStatus status;
+  printf("Quotation: the intelligent selection %s, its results %s\n", reported ? "was shown" : "was not shown",
+         CFile::GetStatus(results, status) ? "were written" : "are missing");
+  CMDIChildWnd* front = GetActiveChildFrame(main);
+  CString caption;
+  if (front) front->GetWindowText(caption);
+  printf("Quotation: the page in front is \"%s\"\n", platform::GbkToUtf8(caption.GetString()).c_str());
+  fflush(stdout);
+}
+
+}  // namespace qshell
+
+namespace qshell {
+
+void RunChartFormulaPick(CMDIFrameWnd* main, const char* what) {
+  // COMMAND:NAME
+  const UINT command = static_cast<UINT>(strtoul(what, nullptr, 10));
+  const char* colon = strchr(what, ':');
+  const std::string name = colon ? colon + 1 : "";
+  // the chart page in front, as the user has it when giving the command
+  for (CWnd* child = CWnd::FromHandle(::GetWindow(main->m_hWndMDIClient, GW_CHILD)); child;
+       child = child->GetNextWindow())
+    if (CChartPage::Of(child)) {
+      main->MDIActivate(child);
+      break;
+    }
+  platform::test::Pump();
+  bool picked = false;
+  std::string dialog;
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (!modal || !::IsWindow(modal) || ClassOf(modal) != DialogClass || !dialog.empty()) return;
+    dialog = TitleOf(modal);
+    HWND tree = nullptr;
+    for (HWND child = ::GetWindow(modal, GW_CHILD); child && !tree; child = ::GetWindow(child, GW_HWNDNEXT))
+      tree = ClassOf(child) == "SysTreeView32" ? child : ChildOfClass(child, "SysTreeView32", true);
+    HTREEITEM item =
+        tree
+            ? FindItemNamed(tree, reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), name)
+            : nullptr;
+    if (item) {
+      ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item));
+      picked = true;
+    }
+    PictureAs(modal, "chart-pick-" + std::to_string(command));
+    ::PostMessage(modal, WM_COMMAND, item ? IDOK : IDCANCEL, 0);
+  });
+  main->SendMessage(WM_COMMAND, command);
+  platform::test::SetModalHandler({});
+  platform::test::Pump();
+  CCutTechAnalysis* kline = ChartKLinePane(main, nullptr);
+  printf("Quotation: the chart command %u opened [%s], %s %s; the K-line pane shows %s\n", command, dialog.c_str(),
+         picked ? "picked" : "did not find", name.c_str(), KLineRegionsOf(kline).c_str());
+  fflush(stdout);
 }
 
 }  // namespace qshell

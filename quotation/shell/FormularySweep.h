@@ -50,6 +50,35 @@ void RunFormulaChange(CMDIFrameWnd* main, const CString& name);
 // (0 the price region) after a click there; the pane's regions before and
 // after and the lines it draws of NAME are printed.
 void RunFormulaDrop(CMDIFrameWnd* main, const char* what);
+// QUOTATION_FORMULA_KEEP=NAME[,PASSWORD]: a protected indicator kept from
+// one run to the next. When the technical tree lacks NAME: 新建, the name, a
+// description, a source with the parameter N typed into the parameter grid,
+// 密码保护 ticked and the password typed and confirmed, the usage notes
+// typed in the notes window, 保存. When it holds NAME: 修改 asked with a
+// wrong password and then the right one, what the editor shows printed,
+// then the manager's notes and parameter windows on it. The password
+// prompts, the tree and the boxes met are printed.
+void RunFormulaKeepWalk(CMDIFrameWnd* main, const char* what);
+// QUOTATION_INDICATOR_MENU=[NAME:]ITEM,ITEM: the chart page's indicator
+// figure NAME (else its last one) right-clicked on its title, as the user
+// clicks it, and the
+// item ITEM (0 the first) of its menu taken with the keys; what the menu
+// took, the windows it showed and the pane's regions afterwards are
+// printed (a notes window with its notes; QUOTATION_INDICATOR_NOTES=TEXT
+// types new ones and saves them; with QUOTATION_INDICATOR_STEP a parameter
+// window's first spin is pressed up and the figure's last value before and
+// after printed), and the windows closed again.
+void RunIndicatorMenuWalk(CMDIFrameWnd* main, const char* list);
+// QUOTATION_INTELLIGENT_SELECTION: 智能选股 of the menu: the batch of its
+// strategies run over the market; the groups, the strategies and the count
+// of the first strategy the dialog shows once the batch ended are printed,
+// with whether the results were written and the page in front.
+void RunIntelligentSelectionWalk(CMDIFrameWnd* main);
+// QUOTATION_CHART_PICK=COMMAND:NAME: the chart page brought to the front and
+// the command given as the menus give it; the formula picker it opens picks
+// NAME with OK. The picker and the K-line pane's regions afterwards are
+// printed.
+void RunChartFormulaPick(CMDIFrameWnd* main, const char* what);
 // QUOTATION_TOOL_COLUMN=ID,ID: each button of the main frame's tool column
 // with that command clicked with the mouse, as the user clicks it; the
 // windows each click showed are printed with their titles.

@@ -1464,6 +1464,14 @@ void CTesselApp::RunPageCommands() {
   if (const char* name = getenv("QUOTATION_FORMULA_WALK")) qshell::RunFormulaWalk(m_frame, name);
   if (const char* name = getenv("QUOTATION_FORMULA_CHANGE")) qshell::RunFormulaChange(m_frame, name);
   if (const char* name = getenv("QUOTATION_FORMULA_DROP")) qshell::RunFormulaDrop(m_frame, name);
+  if (const char* what = getenv("QUOTATION_FORMULA_KEEP")) qshell::RunFormulaKeepWalk(m_frame, what);
+  if (const char* items = getenv("QUOTATION_INDICATOR_MENU")) qshell::RunIndicatorMenuWalk(m_frame, items);
+  if (getenv("QUOTATION_INTELLIGENT_SELECTION")) qshell::RunIntelligentSelectionWalk(m_frame);
+  for (const char* p = getenv("QUOTATION_CHART_PICK"); p && *p;) {
+    const char* end = strchr(p, ',');
+    qshell::RunChartFormulaPick(m_frame, std::string(p, end ? size_t(end - p) : strlen(p)).c_str());
+    p = end ? end + 1 : nullptr;
+  }
   // QUOTATION_TOOL_COLUMN: the tool column's buttons clicked
   if (const char* ids = getenv("QUOTATION_TOOL_COLUMN")) qshell::RunToolColumnClicks(m_frame, ids);
   // QUOTATION_WIZARD_TYPE: an instrument code typed on the page, picked in

@@ -320,8 +320,11 @@ void CDlgBlockManager::OnOK() {
     m_chosen = name;
     const LPARAM text = reinterpret_cast<LPARAM>(m_chosen.GetString());
     if (HasBit(m_nMode, BlockPickMode)) {
+      // the selections that ask for a block read a record whose first
+      // member is its name
+      const char* record[] = {m_chosen.GetString()};
       if (m_pNotify && ::IsWindow(m_pNotify->GetSafeHwnd()))
-        m_pNotify->SendMessage(tools::CompileDataMessage(), 2, text);
+        m_pNotify->SendMessage(tools::CompileDataMessage(), 2, reinterpret_cast<LPARAM>(record));
     } else {
       LRESULT answer = 0;
       if (m_pNotify && ::IsWindow(m_pNotify->GetSafeHwnd()))

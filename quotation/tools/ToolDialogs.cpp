@@ -170,6 +170,12 @@ bool RunNamedTool(const char* name, CWnd* parent, int argument) {
   if (tool == "CDlgBlockManager") {
     // 30009 "加入到板块" and 30034 "设置自选" open it by the same name; the
     // command being handled tells them apart
+    // a selection's "选入板块" picks a block for the window that asked
+    if (argument == BlockPickMode) {
+      CDlgBlockManager dialog(BlockPickMode, parent);
+      dialog.DoModal();
+      return true;
+    }
     const MSG* current = CWnd::GetCurrentMessage();
     const bool userBlocks =
         argument == BlockUserMode || (current && current->message == WM_COMMAND && LOWORD(current->wParam) == 30034);

@@ -1369,3 +1369,31 @@ TEST_F(SelectionTest, TheManagersParameterWindowEditsTheParametersInTheWizardEdi
   window->SendMessage(WM_COMMAND, IDCANCEL);
   EXPECT_TRUE(edit->NoParameters()) << "cleared when it hides";
 }
+
+// 参数修改 on a formula without a wizard text shows a line and a spin edit
+// for each of its parameters, also for its only one.
+TEST_F(SelectionTest, TheManagersParameterWindowOffersEveryParameterOfAFormula) {
+  for (int count : {0, 1, 2}) {
+    SCOPED_TRACE(count);
+    CExpression formula;
+    formula.SetName("PM");
+    formula.m_cKind = KIND_TECHNICAL;
+    for (int i = 0; i < count; ++i) {
+      auto* parameter = new CNumericValue;
+      parameter->SetMin(1);
+      parameter->SetMax(100);
+      parameter->SetValue(5 + i);
+      parameter->AddStyle(VALUE_NUMERIC);
+      formula.AddParam(i ? "M" : "N", parameter);
+    }
+    ASSERT_EQ(1, manager->ShowFormulaParams(&formula));
+    CDlgNotesAndEidolon* window = manager->GetParamDialog();
+    ASSERT_NE(nullptr, window);
+    EXPECT_EQ(std::string("PM参数修改"), WindowText(window->GetSafeHwnd()));
+    auto* edit = dynamic_cast<CEditEidolon*>(CWnd::FromHandlePermanent(::GetDlgItem(window->GetSafeHwnd(), 1001)));
+    ASSERT_NE(nullptr, edit);
+    EXPECT_EQ(count == 0, edit->NoParameters());
+    EXPECT_EQ(count, edit->SpinCount());
+    window->SendMessage(WM_COMMAND, IDCANCEL);
+  }
+}

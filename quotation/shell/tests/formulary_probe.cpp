@@ -53,7 +53,9 @@ PROBE_EXPORT intptr_t QelOpenExpress(intptr_t code, intptr_t address) {
   }
   if (code == 0 && request) {
     g_request[0] = request->code, g_request[1] = request->values[0], g_request[2] = request->values[1];
-    strncpy(g_title, request->first ? static_cast<const char*>(request->first) : "", sizeof g_title - 1);
+    // the caption is a text object, as the library's picker reads it
+    const auto* title = static_cast<const CString*>(request->first);
+    strncpy(g_title, title ? title->GetString() : "", sizeof g_title - 1);
     return 1;
   }
   if (code == SW_SHOW && request && request->code == 0x600) {

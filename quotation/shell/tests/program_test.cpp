@@ -1448,6 +1448,159 @@ TEST_F(ProgramTest, AnIndicatorChangedInTheManagersEditorIsRedrawnWithItsNewLine
   EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
 }
 
+// A protected indicator with a parameter, a description and usage notes,
+// written in the manager's editor, is there whole at the next start: 修改
+// refuses a wrong password and opens on the right one with its source, its
+// parameter row and the protection; the manager's 注释 shows its notes and
+// 参数修改 offers its one parameter; on the chart its parameter is adjusted.
+TEST_F(ProgramTest, AProtectedIndicatorWithItsParameterAndNotesIsKeptForTheNextStart) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  int status = 0;
+  const std::string first = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_FORMULA_KEEP=MYKEEP,pw1"});
+  EXPECT_EQ(0, status) << first;
+  size_t at = 0;
+  for (const char* line :
+       {"Quotation: the keep walk's [确认密码] 请将密码重新输入一遍: asked, answered pw1\n",
+        "Quotation: the keep walk's 保存 hid the editor of MYKEEP\n",
+        "Quotation: the keep walk's technical tree: 技术指标, MA  均线, VOL  成交量, MACD  平滑异同平均, "
+        "KDJ  随机指标, OPI  持仓量, MYKEEP  N-day average, 回收站\n"}) {
+    const size_t found = first.find(platform::GbkToUtf8(line), at);
+    ASSERT_NE(std::string::npos, found) << line << "\n" << first;
+    at = found;
+  }
+  unlink(dir_.File("quotation.out").c_str());
+  const std::string again = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_FORMULA_KEEP=MYKEEP,pw1"});
+  EXPECT_EQ(0, status) << again;
+  at = 0;
+  for (const char* line :
+       {"Quotation: the keep walk's [请输入公式密码] MYKEEP asked, answered pw1x\n",
+        "Quotation: the keep walk's [请输入公式密码] MYKEEP asked, answered pw1\n",
+        "Quotation: the keep walk's 修改 opened [技术指标-MYKEEP]: source X:MA(CLOSE,N);, description N-day average, "
+        "parameter N 2 60 7 1, protected\n",
+        "Quotation: the keep walk's manager button 1077 showed [MYKEEP指标用法]: 收盘价的N日平均\n",
+        "Quotation: the keep walk's manager button 1093 showed [MYKEEP参数修改]: values 7\n",
+        "Quotation: the keep walk's box  密码输入不对，请重新输入... \n"}) {
+    const size_t found = again.find(platform::GbkToUtf8(line), at);
+    ASSERT_NE(std::string::npos, found) << line << "\n" << again;
+    at = found;
+  }
+  EXPECT_NE(std::string::npos, again.find("Quotation: closed in order\n")) << again;
+  // placed on the K-line pane, its menu's 调整指标参数 steps the parameter
+  // up and the pane calculates it again
+  unlink(dir_.File("quotation.out").c_str());
+  const std::string adjusted = Run(
+      &status, {"QUOTATION_KLINE_FORMULA=MYKEEP", "QUOTATION_INDICATOR_MENU=MYKEEP:3", "QUOTATION_INDICATOR_STEP=1"});
+  EXPECT_EQ(0, status) << adjusted;
+  const std::string stepped = platform::GbkToUtf8(
+      "Quotation: the indicator menu of MYKEEP (1 menu) took its item 3, showed [MYKEEP参数修改] stepped 8, last "
+      "value ");
+  const size_t step = adjusted.find(stepped);
+  ASSERT_NE(std::string::npos, step) << adjusted;
+  long before = -1, after = -1;
+  ASSERT_EQ(2, sscanf(adjusted.c_str() + step + stepped.size(), "%ld to %ld", &before, &after)) << adjusted;
+  EXPECT_GT(before, 0);
+  EXPECT_GT(after, 0);
+  EXPECT_NE(before, after) << "the 8-day average of the closes is not the 7-day one";
+}
+
+// The indicator menu of the K-line pane's MACD, right-clicked on its title:
+// 指标用法注释, 调整指标参数, 修改指标公式 and 快速新建公式 open the formula
+// library's windows on it, 删除 takes the figure off the pane.
+TEST_F(ProgramTest, TheIndicatorMenuOfAFigureOpensTheLibrarysWindowsOnItsFormulaAndDeletesIt) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_INDICATOR_MENU=MACD:2,3,4,5,1"});
+  EXPECT_EQ(0, status) << out;
+  size_t at = 0;
+  const std::string pane = "; the pane shows KLINE+MA+净值 | VOL | MACD\n";
+  for (const std::string& line :
+       {"took its item 2, showed [MACD指标用法] notes \"\"" + pane, "took its item 3, showed [MACD参数修改]" + pane,
+        "took its item 4, showed [技术指标-MACD]" + pane, "took its item 5, showed [新建]" + pane,
+        std::string("took its item 1, showed nothing; the pane shows KLINE+MA+净值 | VOL\n")}) {
+    const size_t found =
+        out.find(platform::GbkToUtf8(("Quotation: the indicator menu of MACD (1 menu) " + line).c_str()), at);
+    ASSERT_NE(std::string::npos, found) << line << "\n" << out;
+    at = found;
+  }
+  EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
+}
+
+// 智能选股 runs its strategies, the condition formulas of its groups, over
+// the stored days of the market, keeps what each selected and shows the
+// count of the first one: the chart page's AUTD for a strategy that holds
+// on every day.
+TEST_F(ProgramTest, TheIntelligentSelectionRunsItsStrategiesOverTheMarketAndShowsWhatTheySelected) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/条件选股.exp").c_str()),
+                        KindTreeImage({{"XGALL", "C>0;"}, {"XGNONE", "C<0;"}}, true, 2, "条件选股")));
+  ASSERT_TRUE(WritePrivateProfileStringA("趋势", " XGALL ", "", (bin_ + "Setting/IntelligentGroup.ini").c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA("趋势", "XGNONE", "", (bin_ + "Setting/IntelligentGroup.ini").c_str()));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_INTELLIGENT_SELECTION=1"});
+  EXPECT_EQ(0, status) << out;
+  const std::string head =
+      platform::GbkToUtf8("Quotation: [智能选股] shows the groups 趋势, the strategies XGALL | XGNONE: 共选中");
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  // the instruments with stored days: the chart page's AUTD
+  EXPECT_EQ(1, atoi(out.c_str() + at + head.size())) << out.substr(at, 200);
+  EXPECT_EQ(std::string::npos, out.find("the intelligent selection was not shown")) << out;
+  const std::string results = ReadFile(bin_ + "Setting/IntelligentSelect.ini");
+  EXPECT_NE(std::string::npos, results.find("[XGALL]")) << results;
+  EXPECT_NE(std::string::npos, results.find("AUTD=")) << results;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the intelligent selection was shown, its results were written\n"))
+      << out;
+}
+
+// The chart page's formula pickers (技术指标..., 交易系统指示, 五彩K线指示,
+// 系统指示) open on their kinds with their captions, where they took the
+// caption's letters for a text object and brought the program down; the
+// formula picked there is drawn on the K-line pane (an indicator in place
+// of the active region's, an indication over the prices).
+TEST_F(ProgramTest, TheChartPagesFormulaPickersOpenOnTheirKindsAndTheKLinePaneDrawsThePick) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"MYTECH", "X:MA(C,3);"}}, true)));
+  ASSERT_TRUE(WriteFile(
+      platform::NativePath((bin_ + "Setting/交易系统.exp").c_str()),
+      KindTreeImage({{"JYTEST", "ENTERLONG:CROSS(C,MA(C,5));EXITLONG:CROSS(MA(C,5),C);"}}, true, 4, "交易系统")));
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/五彩Ｋ线.exp").c_str()),
+                        KindTreeImage({{"WCTEST", "C>O;"}}, true, 8, "五彩Ｋ线")));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHART_PICK=29873:MYTECH,29911:JYTEST,29912:WCTEST,29885:JYTEST"});
+  EXPECT_EQ(0, status) << out;
+  size_t at = 0;
+  for (const char* line :
+       {"Quotation: the chart command 29873 opened [请选择技术指标], picked MYTECH; the K-line pane shows "
+        "KLINE+MA+净值 | MYTECH | MACD\n",
+        "Quotation: the chart command 29911 opened [交易系统指示], picked JYTEST; the K-line pane shows "
+        "KLINE+MA+净值+JYTEST | MYTECH | MACD\n",
+        "Quotation: the chart command 29912 opened [五彩K线指示], picked WCTEST; the K-line pane shows "
+        "KLINE+MA+净值+JYTEST+WCTEST | MYTECH | MACD\n",
+        "Quotation: the chart command 29885 opened [系统指示], picked JYTEST; the K-line pane shows "}) {
+    const size_t found = out.find(platform::GbkToUtf8(line), at);
+    ASSERT_NE(std::string::npos, found) << line << "\n" << out;
+    at = found;
+  }
+  EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
+}
+
+// Usage notes typed into 指标用法注释 of the chart's indicator menu and saved
+// there are the formula's notes at the next start.
+TEST_F(ProgramTest, UsageNotesSavedFromTheIndicatorMenuAreShownAgainAfterARestart) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  int status = 0;
+  const std::string first =
+      Run(&status, {"QUOTATION_INDICATOR_MENU=MACD:2", "QUOTATION_INDICATOR_NOTES=crossings of DIFF and DEA"});
+  EXPECT_EQ(0, status) << first;
+  const std::string shown = platform::GbkToUtf8("took its item 2, showed [MACD指标用法] notes \"");
+  EXPECT_NE(std::string::npos, first.find(shown + "\" saved \"crossings of DIFF and DEA\"")) << first;
+  unlink(dir_.File("quotation.out").c_str());
+  const std::string again = Run(&status, {"QUOTATION_INDICATOR_MENU=MACD:2"});
+  EXPECT_EQ(0, status) << again;
+  EXPECT_NE(std::string::npos, again.find(shown + "crossings of DIFF and DEA\";")) << again;
+}
+
 // An indicator dragged out of the formula manager's technical tree and let
 // go over the chart page's K-line pane goes through the main frame and the
 // page frame to the pane, which draws it beside the indicator the user
@@ -1503,6 +1656,30 @@ TEST_F(ProgramTest, TheFormulaLibrarysSelectionsRunOverTheMarketAndShowTheirResu
     // the block goes to the market quote page, which comes in front
     EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: the page in front is \"市场报价"))) << out;
   }
+}
+
+// "选入板块" of the condition selection lets the user pick a block in the
+// program's block manager; the run then goes into that block as well as
+// into the result block.
+TEST_F(ProgramTest, TheConditionSelectionRunsIntoTheBlockPickedInTheBlockManager) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "no formula library";
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"MYSEL", "X:C;"}}, true)));
+  ASSERT_TRUE(WritePrivateProfileStringA("选股-时间-股票范围-选项", "股票范围", "24833,上海黄金;",
+                                         (bin_ + "Setting/Formulary.INI").c_str()));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_SELECTION=MYSEL", "QUOTATION_SELECTION_BLOCK=1"});
+  EXPECT_EQ(0, status) << out;
+  const std::string offered = platform::GbkToUtf8("Quotation: [选入板块] offers 自选板块");
+  ASSERT_NE(std::string::npos, out.find(offered)) << out;
+  const std::string head = platform::GbkToUtf8("Quotation: the selection ran, the block 条件选股 holds ");
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const int held = atoi(out.c_str() + at + head.size());
+  EXPECT_GE(held, 1) << out.substr(at, 120);
+  const std::string result = ReadFile(platform::NativePath((bin_ + "Block/条件选股.blk").c_str()));
+  EXPECT_EQ(result, ReadFile(platform::NativePath((bin_ + "Block/自选板块.blk").c_str())));
+  EXPECT_EQ(size_t(4 + 8 * held), result.size());
 }
 
 // A selection over the range a first run offers (the Shanghai and Shenzhen
