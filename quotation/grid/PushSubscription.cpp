@@ -80,6 +80,8 @@ int PushSubscription::Renew(const std::vector<CodeInfo>& fallback) {
 }
 
 PushSubscription& GetPushSubscription() {
-  static PushSubscription subscription;
-  return subscription;
+  // never destroyed: the program's quote link takes its sender back when it
+  // is destroyed itself, among the statics at the program's end
+  static PushSubscription* subscription = new PushSubscription;
+  return *subscription;
 }
