@@ -7,6 +7,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/grid/PushSubscription.h"
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/grid/TableAnswers.h"
 
@@ -401,10 +402,11 @@ void CQVGridTable::OnSortedAnswer(const BYTE* records, size_t length, int count)
   FitColumnsToWidth();
   Refresh();
   // The server chose the page's rows: the pushes are subscribed anew by an
-  // empty batch that carries them with the rows of every other table, which
-  // the new subscription would otherwise leave without pushes.
+  // empty batch that carries them with the instruments of every other view
+  // (the other tables' rows, the chart pages'), which the new subscription
+  // would otherwise leave without pushes.
   if (IsSortKeyStale()) {
-    const std::vector<CodeInfo> shown = CollectShownStocks();
+    const std::vector<CodeInfo> shown = GetPushSubscription().Collect();
     if (!shown.empty()) GetQuoteRequests().PostPushStocks(0, shown, kPushRenewalOption);
   }
 }

@@ -12,6 +12,7 @@
 #include "platform/winstr.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/grid/ColProperty.h"
+#include "quotation/grid/PushSubscription.h"
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/grid/TableHost.h"
 #include "quotation/reports/GridTableReport.h"
@@ -32,6 +33,7 @@ constexpr short kGoldSpot = static_cast<short>(0x6100);
 }  // namespace
 
 ReportQuoteFeed::~ReportQuoteFeed() {
+  GetPushSubscription().DropSender(this);
   if (m_ownsSender && GetProgramQuoteRequests().HasSender()) {
     GetProgramQuoteRequests().SetSender(nullptr);
     GetProgramQuoteRequests().SetPushSubscriber(nullptr);
@@ -41,14 +43,20 @@ ReportQuoteFeed::~ReportQuoteFeed() {
 bool ReportQuoteFeed::Bind(uint32_t session) {
   if (m_session || !session) return m_session != 0;
   m_session = session;
+  // the subscriptions of pushes leave on the session too, unless the
+  // program's quote link sends them already
+  if (!GetPushSubscription().HasSender())
+    GetPushSubscription().SetSender(this, [this](const std::vector<uint8_t>& request) {
+      return m_api.SendData(m_session, request.data(), static_cast<int>(request.size())) > 0;
+    });
   if (!GetProgramQuoteRequests().HasSender()) {
     // the tables' requests leave on the session that answers the program
     GetProgramQuoteRequests().SetSender([this](const RequestPacket& packet) {
       return m_api.SendData(m_session, packet.data(), static_cast<int>(packet.size())) > 0;
     });
-    // the rows a sorted page of the server chose
-    GetProgramQuoteRequests().SetPushSubscriber([this](const std::vector<CodeInfo>& stocks) {
-      const int subscribed = Subscribe(stocks);
+    // the rows a sorted page of the server chose, with every other view's
+    GetProgramQuoteRequests().SetPushSubscriber([](const std::vector<CodeInfo>&) {
+      const int subscribed = GetPushSubscription().Renew();
       if (subscribed > 0 && getenv("QUOTATION_TRACE")) {
         printf("Quotation: a sorted page of the market quote table subscribed the pushes of %d rows\n", subscribed);
         fflush(stdout);
@@ -61,28 +69,10 @@ bool ReportQuoteFeed::Bind(uint32_t session) {
 }
 
 int ReportQuoteFeed::Subscribe(CQVGridTable* grid) {
-  if (!grid) return 0;
-  std::vector<CodeInfo> stocks;
-  for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
-    if (StockUserInfo* stock = grid->GetRowStock(row)) stocks.push_back(stock->codeInfo);
-  return Subscribe(stocks);
-}
-
-int ReportQuoteFeed::Subscribe(const std::vector<CodeInfo>& stocks) {
-  if (!m_session) return 0;
-  std::vector<uint8_t> subscription = qshell::BuildPushRequest();
-  const size_t head = subscription.size();
-  for (const CodeInfo& code : stocks) {
-    const size_t at = subscription.size();
-    subscription.resize(at + sizeof(CodeInfo), 0);
-    memcpy(subscription.data() + at, &code, sizeof(CodeInfo));
-  }
-  if (subscription.size() == head) return 0;  // no rows: none means every instrument
-  std::vector<uint8_t> codes(subscription.begin() + static_cast<std::ptrdiff_t>(head), subscription.end());
-  if (codes == m_subscribed) return 0;
-  if (m_api.SendData(m_session, subscription.data(), static_cast<int>(subscription.size())) <= 0) return 0;
-  m_subscribed = std::move(codes);
-  return static_cast<int>(m_subscribed.size() / sizeof(CodeInfo));
+  if (!grid || !m_session) return 0;
+  const int subscribed = GetPushSubscription().Renew();
+  if (subscribed > 0) m_subscribed = subscribed;
+  return subscribed;
 }
 
 short ChooseReportMarket() {

@@ -2,10 +2,11 @@
 // What the market quote report page needs of the quote session in the
 // running program: the tables' requests leave on the session that answered
 // the program, and once a table showed its first real-time answer the
-// pushes (0x0A01) of its rows are subscribed, so the pushes that follow are
-// newer than that answer; a table that shows other rows (another block or
-// market, or the rows the server's sorted page chose) subscribes those
-// after its answer. Main thread only.
+// pushes (0x0A01) are subscribed, so the pushes that follow are newer than
+// that answer; a table that shows other rows (another block or market, or
+// the rows the server's sorted page chose) subscribes again after its
+// answer. The session has one subscription, so each one names the
+// instruments of every view (PushSubscription). Main thread only.
 #include <stdint.h>
 
 #include <vector>
@@ -29,19 +30,17 @@ class ReportQuoteFeed {
   // (when no other sender is installed). Whether a session is bound.
   bool Bind(uint32_t session);
   uint32_t Session() const { return m_session; }
-  // Subscribes the pushes of the grid's rows unless those rows are the ones
-  // subscribed last; an empty table subscribes nothing (an empty list would
-  // mean every instrument). The number of rows subscribed now.
+  // Subscribes the pushes of every view's instruments, the grid's rows
+  // among them, unless the session sent that subscription last; nothing
+  // while no view shows an instrument (an empty list would mean every
+  // instrument). The number of instruments subscribed now.
   int Subscribe(CQVGridTable* grid);
-  // The same for the instruments (the rows of a sorted page, which the
-  // table posts after the server's page).
-  int Subscribe(const std::vector<CodeInfo>& stocks);
-  bool Subscribed() const { return !m_subscribed.empty(); }
+  bool Subscribed() const { return m_subscribed > 0; }
 
  private:
   uint32_t m_session = 0;
   bool m_ownsSender = false;
-  std::vector<uint8_t> m_subscribed;  // the codes of the last subscription
+  int m_subscribed = 0;  // the instruments this feed's last subscription named
   binders::CApiCommunication m_api;
 };
 

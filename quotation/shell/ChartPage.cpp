@@ -22,6 +22,7 @@
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/grid/PushSubscription.h"
 #include "quotation/kline/KLineFigure.h"
 #include "quotation/kline/KLineFormulas.h"
 #include "quotation/kline/StarField.h"
@@ -168,6 +169,7 @@ std::vector<PendingStep> g_pendingSteps;
 }  // namespace
 
 CChartPage::~CChartPage() {
+  GetPushSubscription().SetViewStocks(this, {});
   for (PendingStep& pending : g_pendingSteps)
     if (pending.page == this) pending.page = nullptr;
   ReleasePanes();
@@ -454,12 +456,11 @@ void CChartPage::MakePanes(uint16_t codeType, const std::string& code, const std
   // the K-line batch first: the trend pane's answers carry the newest serial
   if (m_kline) m_kline->RequestData();
   if (m_trend) m_trend->RequestData();
-  // the real-time pushes of the instrument, after the panes' data
-  std::vector<uint8_t> subscription = BuildPushRequest();
-  subscription.resize(subscription.size() + sizeof(CodeInfo), 0);
-  memcpy(subscription.data() + subscription.size() - sizeof(CodeInfo), &m_stock->codeInfo, sizeof(CodeInfo));
-  if (CQVBaseMainFrame* frame = GetBaseMainFrame(nullptr))
-    frame->SendRequestPacket(subscription.data(), static_cast<int>(subscription.size()), 0, 0);
+  // the real-time pushes of the instrument, after the panes' data: the
+  // session's one subscription names it with every other view's
+  // instruments, so the tables beside the page keep their pushes
+  GetPushSubscription().SetViewStocks(this, {m_stock->codeInfo});
+  GetPushSubscription().Renew();
 }
 
 bool CChartPage::TakeFormulaDrop(void* formula) {

@@ -26,7 +26,9 @@
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/chart/FormulaFiles.h"
 #include "quotation/kline/FormulaBridge.h"
+#include "quotation/grid/PushSubscription.h"
 #include "quotation/grid/QVGridTable.h"
+#include "quotation/grid/TableAnswers.h"
 #include "quotation/grid/TableHost.h"
 #include "quotation/shell/CommandStates.h"
 #include "quotation/shell/FrameMarketCommands.h"
@@ -891,6 +893,18 @@ int CQVChildFrame::MakeViewRequests(StockList* stocks, int serial, RequestList* 
   if (!g_hooks.collectRequests) return CollectPageRequests(stocks, serial, requests, lengths);
   g_hooks.collectRequests(this, stocks, serial, requests, lengths);
   return stocks ? static_cast<int>(stocks->size()) : 0;
+}
+
+int CQVChildFrame::GetPushStocks(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) {
+  const int own = MakeViewRequests(stocks, serial, requests, lengths);
+  if (!stocks) return own;
+  for (const CodeInfo& code : GetPushSubscription().Collect()) {
+    StockUserInfo* stock = GetStockByCodeInfo(&code, 0);
+    const bool held = std::any_of(stocks->begin(), stocks->end(),
+                                  [&](StockUserInfo* listed) { return listed && IsSameCode(listed->codeInfo, code); });
+    if (stock && !held) stocks->push_back(stock);
+  }
+  return static_cast<int>(stocks->size());
 }
 
 int CQVChildFrame::MakeViewRequestsEx(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) {

@@ -416,9 +416,10 @@ class CQVChildFrame : public CMDIChildWnd,
   // (two slots, one behaviour), and every page frame of the MDI client from
   // the first on into the same lists. The count of collected instruments.
   int MakeViewRequests(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) override;
-  int GetPushStocks(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) override {
-    return MakeViewRequests(stocks, serial, requests, lengths);
-  }
+  // The instruments a batch subscribes: this frame's, then those of every
+  // other view of every page frame (the tables' rows, the chart pages'), each
+  // once, as the session has one subscription that each batch replaces.
+  int GetPushStocks(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) override;
   int MakeViewRequestsEx(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) override;
   // What MakeViewRequests asks without FrameHooks::collectRequests: the
   // split page its right-hand view and its pages, any other page its active

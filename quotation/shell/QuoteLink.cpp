@@ -3,11 +3,14 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "platform/idtable.h"
 #include "quotation/datalink/LoginFiles.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/ReceivedFiles.h"
 #include "quotation/datalink/StoreLink.h"
+#include "quotation/grid/PushSubscription.h"
 #include "quotation/shell/InitialData.h"
 
 namespace qshell {
@@ -104,6 +107,11 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
   if (IsLocalAnswer(note)) return false;  // the store's answers are the pages' own
   if (note->kind == LoggedInKind) {
     m_state = State::LoggedIn;
+    // the session's subscriptions of pushes leave here
+    GetPushSubscription().SetSender(this, [this](const std::vector<uint8_t>& request) {
+      return m_session && LoggedIn() &&
+             m_api->SendData(m_session, request.data(), static_cast<int>(request.size())) > 0;
+    });
     const std::vector<uint8_t> request = BuildInstrumentListRequest();
     m_api->SendData(m_session, request.data(), static_cast<int>(request.size()));
     return true;
@@ -129,9 +137,19 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
       ApplyInitData(bytes, note->total, note->done ? note->done : note->total, note->session, &m_initStatus, nullptr);
       m_instruments = std::move(list);
       m_state = State::Listed;
-      // The page's trend and history first, then the prices as pushes.
+      // The page's trend and history first, then the prices as pushes: of
+      // every view's instruments, or, while no view shows one yet, of the
+      // listed ones the status ticker follows (each view subscribes anew
+      // once it shows its instruments).
       RequestPageData();
-      SendPacket(BuildPushRequest());
+      std::vector<CodeInfo> listed;
+      for (const ListedInstrument& instrument : m_instruments) {
+        CodeInfo code{};
+        code.type = static_cast<short>(instrument.codeType);
+        strncpy(code.code, instrument.code.c_str(), sizeof code.code);
+        listed.push_back(code);
+      }
+      GetPushSubscription().Renew(listed);
       return true;
     }
     TrendOfDay trend;
@@ -158,12 +176,33 @@ bool CQuoteLink::LoggedIn() const {
   return m_state == State::LoggedIn || m_state == State::Listed || m_state == State::Priced;
 }
 
+namespace {
+// Whether a request, or a member of a request container, subscribes pushes.
+bool CarriesPushSubscription(const uint8_t* packet, int length) {
+  constexpr uint16_t kContainer = 0x8FFE, kPush = 0x0A01, kDeferredPush = 0x0A0A;
+  if (length < 2) return false;
+  const uint16_t type = static_cast<uint16_t>(packet[0] | packet[1] << 8);
+  if (type == kPush || type == kDeferredPush) return true;
+  if (type != kContainer || length < 18) return false;
+  const int count = packet[16] | packet[17] << 8;
+  int64_t at = 18 + 2 * int64_t(count);
+  for (int i = 0; i < count && at + 2 <= length; ++i) {
+    const int size = packet[18 + 2 * i] | packet[19 + 2 * i] << 8;
+    if (CarriesPushSubscription(packet + at, static_cast<int>(std::min<int64_t>(size, length - at)))) return true;
+    at += size;
+  }
+  return false;
+}
+}  // namespace
+
 int CQuoteLink::SendRequest(const void* packet, int length, int flags, int) {
   if (!packet || length <= 0 || GetCurrentThreadId() != m_thread) return 0;
   int sent = 0;
   if (!(flags & StoreOnlyFlag) && m_session && LoggedIn()) {
     sent = m_api->SendData(m_session, packet, length);
     if (sent < 0) sent = 0;
+    // a batch that reset the session's subscription: the next one goes out
+    if (sent && CarriesPushSubscription(static_cast<const uint8_t*>(packet), length)) GetPushSubscription().Forget();
   }
   if (!sent && m_store && m_storeSession) {
     // the store answers what no server takes, whatever its kind
@@ -209,6 +248,7 @@ bool CQuoteLink::RefreshPage() {
 }
 
 void CQuoteLink::Disconnect() {
+  GetPushSubscription().DropSender(this);
   if (m_session) {
     m_api->SendFile(m_session, 0);  // releases the session
     m_session = 0;

@@ -163,14 +163,6 @@ std::vector<uint8_t> BuildInstrumentListRequest() {
   return request;
 }
 
-std::vector<uint8_t> BuildPushRequest() {
-  std::vector<uint8_t> request(20, 0);
-  request[0] = static_cast<uint8_t>(PushType);
-  request[1] = static_cast<uint8_t>(PushType >> 8);
-  request[9] = 0x81;
-  return request;
-}
-
 bool ApplyPush(const uint8_t* packet, int length, std::vector<ListedInstrument>& list) {
   constexpr int CountAt = 16, EntriesAt = 20, PriceAt = 44, VolumeAt = 48;
   if (!packet || length < EntriesAt || U16(packet) != PushType) return false;

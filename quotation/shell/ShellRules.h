@@ -97,15 +97,14 @@ bool ParseInstrumentList(const uint8_t* packet, int length, std::vector<ListedIn
 // The request of the gold market's instrument list.
 std::vector<uint8_t> BuildInstrumentListRequest();
 
-// The push subscription of every instrument (0x0A01 with no code entries),
-// and its pushes: the entry count (int32) at 16, then per instrument its
+// The pushes of a subscription (0x0A01, PushSubscription in the grid): the
+// entry count (int32) at 16, then per instrument its
 // code, the summary and the quote block, sized by the code type (the
 // real-time record's size); the newest price at 44 and the cumulative volume
 // at 48 of an entry. Pushes update the instruments of the list by code;
 // false when the packet is not a push, or an entry's code is not valid or
 // runs past the end (nothing is changed then).
 constexpr uint16_t PushType = 0x0A01;
-std::vector<uint8_t> BuildPushRequest();
 bool ApplyPush(const uint8_t* packet, int length, std::vector<ListedInstrument>& list);
 
 // Today's trend of one instrument (answer 0x0301): the head's code at 8

@@ -1301,6 +1301,13 @@ void Server::Subscribe(Connection* c, const Bytes& request, std::vector<Bytes>& 
     if (const Instrument* in =
             m_market.Lookup(U16(request.data() + at), reinterpret_cast<const char*>(request.data() + at + 2)))
       chosen.push_back(in);
+  // the codes the subscription names, in its order (a test's way to see
+  // what the client asked for: one naming none takes every instrument)
+  std::string named;
+  for (const Instrument* in : chosen) named += " " + in->code;
+  char type[16];
+  snprintf(type, sizeof type, "0x%04X", U16(request.data()));
+  Log(std::string("SUBSCRIBED ") + type + (chosen.empty() ? " all" : named));
   if (chosen.empty())
     for (auto& in : m_market.Instruments()) chosen.push_back(&in);
   // answers of earlier requests go first, so the order of the requests holds

@@ -19,6 +19,7 @@
 #include "quotation/datalink/SiteConfig.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/grid/CompositeRanking.h"
+#include "quotation/grid/PushSubscription.h"
 #include "quotation/grid/QVGridTable.h"
 #include "support.h"
 #include "tradeapi/tests/support.h"
@@ -357,6 +358,44 @@ TEST_F(QuoteRoadLive, TwoTablesSortedByTheServerBothKeepTheirRowsInThePushes) {
   EXPECT_EQ(last, log.rfind("REQ 0x0A01 36")) << "gold and silver: " << log;
   EXPECT_GT(last, log.rfind("REQ 0x0203")) << log;
   gold->m_pDropTargetWnd = silver->m_pDropTargetWnd = nullptr;
+}
+
+// The session's one subscription names every view's instruments once: the
+// table's gold and the silver another view (a chart page) shows, gold named
+// by both. A request the session sent last is not sent again, a new sender
+// (a new session) sends it anyway, and only the owner of the sender takes
+// it back.
+TEST_F(QuoteRoadLive, TheSubscriptionNamesEveryViewsInstrumentsOnceAndIsNotSentTwice) {
+  MakeTable(false, false, {au});
+  PushSubscription& subscription = GetPushSubscription();
+  const int view = 0, link = 0, other = 0;
+  subscription.SetViewStocks(&view, {ag->codeInfo, au->codeInfo});
+  EXPECT_EQ(0, subscription.Renew()) << "no sender yet";
+  auto sender = [](const std::vector<uint8_t>& request) {
+    return g_session->SendToConnection(request.data(), static_cast<int>(request.size()), 0, 1) > 0;
+  };
+  auto subscribed = [&](const std::string& codes) {
+    int n = 0;
+    const std::string line = "SUBSCRIBED 0x0A01 " + codes + "\n";
+    const std::string log = Log();
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+    return n;
+  };
+  subscription.SetSender(&link, sender);
+  EXPECT_EQ(2, subscription.Renew());
+  ASSERT_TRUE(Pump([&] { return subscribed("AU9999 AG9999") == 1; }, Deadline())) << Log();
+  EXPECT_EQ(0, subscription.Renew()) << "the same request again";
+  subscription.SetViewStocks(&view, {});  // the chart page closed
+  EXPECT_EQ(1, subscription.Renew());
+  ASSERT_TRUE(Pump([&] { return subscribed("AU9999") == 1; }, Deadline())) << Log();
+  EXPECT_EQ(1, subscribed("AU9999 AG9999")) << "the repeated request stayed: " << Log();
+  subscription.SetSender(&link, sender);  // the session anew
+  EXPECT_EQ(1, subscription.Renew());
+  ASSERT_TRUE(Pump([&] { return subscribed("AU9999") == 2; }, Deadline())) << Log();
+  subscription.DropSender(&other);
+  EXPECT_TRUE(subscription.HasSender());
+  subscription.DropSender(&link);
+  EXPECT_FALSE(subscription.HasSender());
 }
 
 // A block's later page sorted by the server holds the positions after the

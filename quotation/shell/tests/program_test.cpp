@@ -6030,6 +6030,39 @@ class ProgramStocksPushTest : public ProgramTest {
   }
 };
 
+// The market quote page and the chart page beside it share the session's
+// one subscription of pushes: each subscription after the first names the
+// table's rows and the chart page's instrument, so both follow the pushes,
+// whichever of them subscribed last.
+TEST_F(ProgramStocksPushTest, TheMarketTableAndAChartPageBesideItBothFollowThePushes) {
+  int status = 0;
+  // the chart page opens in front of the table; the table is brought back
+  const std::string out = Run(&status, {"QUOTATION_PAGE_COMMANDS=65280"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote table changed by 0a01, ")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: real-time push taken: trend of AUTD at ")) << out;
+  // every subscription that names instruments, from the table's first on,
+  // names the table's eight rows (AU9999 among them) and the chart page's AUTD,
+  // each once; one naming none is a batch's reset before its own
+  const std::string log = ReadFile(dir_.File("quotesrv.log"));
+  const std::string head = "SUBSCRIBED 0x0A01 ";
+  int named = 0;
+  bool tableSubscribed = false;
+  for (size_t at = log.find(head); at != std::string::npos; at = log.find(head, at + 1)) {
+    const std::string codes = " " + log.substr(at + head.size(), log.find('\n', at) - at - head.size()) + " ";
+    tableSubscribed = tableSubscribed || codes.find(" AU9999 ") != std::string::npos;
+    if (!tableSubscribed || codes == " all ") continue;
+    ++named;
+    EXPECT_NE(std::string::npos, codes.find(" AU9999 ")) << codes;
+    EXPECT_NE(std::string::npos, codes.find(" AUTD ")) << codes;
+    EXPECT_EQ(9, std::count(codes.begin(), codes.end(), ' ')) << codes;
+  }
+  EXPECT_GE(named, 2) << log;
+  const size_t last = log.rfind(head);
+  ASSERT_NE(std::string::npos, last) << log;
+  EXPECT_NE(0, log.compare(last, head.size() + 3, head + "all")) << "the last one names them: " << log;
+}
+
 // Two tables the server sorts: the gold market's table sorted by 涨幅% and,
 // in a user page opened beside it, the ranking of the Shanghai A shares
 // (27293), sorted by its heading too; then the market quote page is brought
