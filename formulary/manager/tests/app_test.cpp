@@ -49,6 +49,7 @@ TEST(FormularyApplication, ItsProfileIsFormularyIniInTheSettingFolderBuiltOnce) 
 // The library's unload frees its application; the next use (a library
 // loaded again) makes a new one over the Setting folder of that time.
 TEST(FormularyApplication, ReleasedItIsMadeAgainOnItsNextUse) {
+  ReleaseFormularyApp();  // one an earlier test of the program made
   const std::string first = UseScratchSettingFolder("app-first");
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(first + "/Formulary.INI", std::string(FormularyApp().m_pszProfileName));
