@@ -72,7 +72,6 @@ CDrawScrollBar::CDrawScrollBar()
 CDrawScrollBar::~CDrawScrollBar() {
   m_delayTimer.Stop();
   m_repeatTimer.Stop();
-  if (m_drawingDc && m_watched) ::ReleaseDC(m_watched, m_drawingDc);
   if (!m_watched) return;
   CWndProcDataMgr& registry = CWndProcDataMgr::Instance();
   WndProcData record;
@@ -207,13 +206,15 @@ int CDrawScrollBar::HitTest(POINT local) const {
 }
 
 void CDrawScrollBar::Draw(HDC dc, int thumbOffset) {
-  if (!dc) {
-    if (!m_drawingDc && m_watched)
-      m_drawingDc = (m_drawFlags & kDrawWindow) ? ::GetWindowDC(m_watched) : ::GetDC(m_watched);
-    dc = m_drawingDc;
-  }
   const int width = m_barRect.right - m_barRect.left, height = m_barRect.bottom - m_barRect.top;
-  if (!dc || width <= 0 || height <= 0) return;
+  if (width <= 0 || height <= 0) return;
+  // Without a DC of the caller the bar takes one of the watched window for
+  // this drawing only: a DC kept from an earlier drawing would still clip
+  // to the window as it was then, and a bar first drawn while its window
+  // was hidden would never show.
+  HDC own = nullptr;
+  if (!dc && m_watched) dc = own = (m_drawFlags & kDrawWindow) ? ::GetWindowDC(m_watched) : ::GetDC(m_watched);
+  if (!dc) return;
   HDC memory = ::CreateCompatibleDC(dc);
   HBITMAP bitmap = ::CreateCompatibleBitmap(dc, width, height);
   HGDIOBJ old = ::SelectObject(memory, bitmap);
@@ -233,6 +234,7 @@ void CDrawScrollBar::Draw(HDC dc, int thumbOffset) {
   ::SelectObject(memory, old);
   ::DeleteObject(bitmap);
   ::DeleteDC(memory);
+  if (own) ::ReleaseDC(m_watched, own);
 }
 
 LRESULT CALLBACK CDrawScrollBar::SharedWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

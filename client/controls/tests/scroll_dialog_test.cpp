@@ -143,3 +143,50 @@ TEST(TextDialog, ScrollsByLinesAndFollowsTheScheme) {
   EXPECT_EQ(dialog.GetTextColour(), RGB(200, 0, 0));
   dialog.DestroyWindow();
 }
+
+// A hint panel filled while its dialog is not yet shown, as a modal
+// editor fills it while it initialises: once the dialog shows, the long
+// line's horizontal bar is drawn under the text, also after the panel has
+// moved, and scrolls the rest of the line into view.
+TEST(TextDialog, ALongLineFilledBeforeTheWindowShowsGetsAHorizontalBar) {
+  const COLORREF track = RGB(10, 200, 30), thumb = RGB(90, 0, 90), paper = RGB(250, 240, 230);
+  SchemeColors colors({{"ScrollBarBk", track}, {"ScrollBarSpin", thumb}, {"clrbk", paper}});
+  ParentWindow parent;
+  parent.ShowWindow(SW_HIDE);
+  CTextDlg dialog(&parent);
+  ASSERT_TRUE(dialog.CreateChild(&parent));
+  dialog.ModifyStyle(0, WS_BORDER);
+  dialog.MoveWindow(10, 10, 200, 100);
+  dialog.ShowWindow(SW_SHOW);
+  std::string line = "提示：\n";
+  for (int i = 0; i < 12; ++i) line += "已申请退货重量为" + std::to_string(i) + ", ";
+  dialog.SetText(line.c_str());
+  parent.ShowWindow(SW_SHOW);
+  platform::test::Pump();
+
+  CRect client;
+  dialog.GetClientRect(&client);
+  ASSERT_LT(client.Height(), 100 - 2 - 10) << "the bar takes its room under the text";
+  // Whether the row in the middle of the bar is the bar's own colours, and
+  // the client above it the text's paper.
+  auto barShows = [&] {
+    const int y = client.Height() + 8;
+    int own = 0;
+    for (int x = 2; x < client.Width(); ++x) {
+      const COLORREF pixel = ClientPixelAt(dialog.m_hWnd, x, y);
+      own += pixel == track || pixel == thumb;
+    }
+    return own > client.Width() / 2 && ClientPixelAt(dialog.m_hWnd, client.Width() - 2, client.Height() - 2) == paper;
+  };
+  EXPECT_TRUE(barShows());
+  dialog.MoveWindow(40, 60, 200, 100);
+  platform::test::Pump();
+  EXPECT_TRUE(barShows()) << "after the move";
+
+  dialog.SendMessage(WM_HSCROLL, SB_BOTTOM, 0);
+  SIZE content{};
+  dialog.GetContentSize(content);
+  EXPECT_GT(content.cx, client.Width());
+  EXPECT_EQ(dialog.GetOffset().x, -(content.cx - client.Width()));
+  dialog.DestroyWindow();
+}

@@ -796,7 +796,8 @@ TEST_F(CustomerSession, EveryWindowOfTheMenusOpensInTheProgram) {
   EXPECT_EQ(without, kCommandsWithoutWindow) << out;
   for (int command : opened)
     EXPECT_FALSE(ReadFile(dir.File("main.png." + std::to_string(command) + ".png")).empty()) << command;
-  for (int command : {1025, 1053, 1076, 1077, 1078}) EXPECT_EQ(opened.count(command), 1u) << command << "\n" << out;
+  for (int command : {1025, 1053, 1076, 1077, 1078, 1079, 1080})
+    EXPECT_EQ(opened.count(command), 1u) << command << "\n" << out;
   // The fixing-price windows of gold and silver: every request they send (the
   // server clock, the sessions, the last settlement price, the reference
   // prices) is answered by the exchange's fixing desk.

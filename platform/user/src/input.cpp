@@ -820,7 +820,8 @@ struct SysCursor {
 };
 HICON makeStockIcon(int id, bool cursor) {
   // small images of our own: an arrow for cursors; for icons a coloured
-  // disc (or a triangle for warnings) with a light mark in the middle
+  // disc (or a triangle for warnings) with a light mark in the middle, and
+  // for the application a plain window with a blue title bar
   void* bits = nullptr;
   int sz = cursor ? 32 : GetSystemMetrics(SM_CXICON);
   if (sz <= 0) sz = 32;
@@ -830,12 +831,19 @@ HICON makeStockIcon(int id, bool cursor) {
   DWORD fill = 0xFF3060C0;             // information and question: blue
   if (id == 32513) fill = 0xFFD02020;  // error: red
   if (id == 32515) fill = 0xFFE8C000;  // warning: yellow
-  if (id == 32512 || id == 32517) fill = 0xFF808080;
   for (int y = 0; y < sz; ++y)
     for (int x = 0; x < sz; ++x) {
       DWORD c = 0;
       if (cursor) {
         if (x <= y / 2 && y < sz * 2 / 3) c = (x == 0 || x == y / 2 || y == sz * 2 / 3 - 1) ? 0xFF000000 : 0xFFFFFFFF;
+      } else if (id == 32512 || id == 32517) {
+        // the application: a framed window, its title bar on top
+        const int left = sz / 8, right = sz - sz / 8, top = sz / 6, bottom = sz - sz / 6;
+        const int line = std::max(1, sz / 32), title = top + sz / 6;
+        if (x >= left && x < right && y >= top && y < bottom) {
+          const bool frame = x < left + line || x >= right - line || y < top + line || y >= bottom - line;
+          c = frame ? 0xFF404040 : y < title ? 0xFF3060C0 : 0xFFFFFFFF;
+        }
       } else {
         int cx = x - sz / 2, cy = y - sz / 2;
         bool in = id == 32515 ? (y >= 2 && y < sz - 2 && std::abs(cx) * 2 <= (y - 2))
@@ -843,6 +851,12 @@ HICON makeStockIcon(int id, bool cursor) {
         if (in) c = fill;
         bool mark =
             std::abs(cx) <= sz / 16 && ((y >= sz / 4 && y < sz * 5 / 8) || (y >= sz * 11 / 16 && y < sz * 13 / 16));
+        if (id == 32513) {
+          // a cross of two bars along the diagonals
+          const int reach = sz * 7 / 32, half = std::max(1, sz / 16);
+          mark =
+              std::max(std::abs(cx), std::abs(cy)) <= reach && (std::abs(cx - cy) <= half || std::abs(cx + cy) <= half);
+        }
         if (id == 32514 || id == 32516) {
           // a question mark or a small letter i of 5 x 8 cells over the middle
           static const char* const question[8] = {".###.", "#...#", "....#", "...#.",

@@ -478,4 +478,53 @@ TEST_F(InputTest, TheInformationIconShowsALetterI) {
   for (const auto& c : cells) EXPECT_EQ(c.mark, StockIconMarkAt(IDI_INFORMATION, c.col, c.row)) << c.what;
 }
 
+// The pixel at (x, y) of a stock icon drawn on black.
+COLORREF StockIconPixel(LPCSTR id, int x, int y) {
+  const int sz = GetSystemMetrics(SM_CXICON) > 0 ? GetSystemMetrics(SM_CXICON) : 32;
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen, sz, sz);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  RECT all{0, 0, sz, sz};
+  FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+  EXPECT_TRUE(DrawIcon(dc, 0, 0, LoadIcon(nullptr, id)));
+  const COLORREF pixel = GetPixel(dc, x, y);
+  SelectObject(dc, old);
+  DeleteObject(bitmap);
+  DeleteDC(dc);
+  return pixel;
+}
+
+// The error icon (MB_ICONSTOP) is a white cross on red, with neither the
+// stem nor the dot of an exclamation mark; the application icon is a
+// window: a blue title bar over a white client, nothing around it.
+TEST_F(InputTest, TheErrorIconShowsACrossAndTheApplicationIconAWindow) {
+  const int sz = GetSystemMetrics(SM_CXICON) > 0 ? GetSystemMetrics(SM_CXICON) : 32;
+  const COLORREF white = RGB(255, 255, 255), red = RGB(0xD0, 0x20, 0x20), blue = RGB(0x30, 0x60, 0xC0);
+  const int mid = sz / 2, quarter = sz / 4;
+  const struct {
+    LPCSTR icon;
+    int x, y;
+    COLORREF colour;
+    const char* what;
+  } pixels[] = {
+      {IDI_HAND, mid, mid, white, "the crossing"},
+      {IDI_HAND, mid - sz / 6, mid - sz / 6, white, "the upper left arm"},
+      {IDI_HAND, mid + sz / 6, mid - sz / 6, white, "the upper right arm"},
+      {IDI_HAND, mid + sz / 6, mid + sz / 6, white, "the lower right arm"},
+      {IDI_HAND, mid, quarter + 2, red, "no stem above the crossing"},
+      {IDI_HAND, mid, sz * 3 / 4, red, "no dot under it"},
+      {IDI_HAND, mid + sz / 5, mid, red, "no level bar"},
+      {IDI_APPLICATION, mid, sz / 6 + sz / 12, blue, "the title bar"},
+      {IDI_APPLICATION, quarter, mid + 2, white, "the client, left"},
+      {IDI_APPLICATION, sz - quarter, sz * 3 / 4, white, "the client, low right"},
+      {IDI_APPLICATION, 1, 1, RGB(0, 0, 0), "nothing at the corner"},
+      {IDI_APPLICATION, mid, sz - 2, RGB(0, 0, 0), "nothing under the window"},
+  };
+  for (const auto& p : pixels)
+    EXPECT_EQ(StockIconPixel(p.icon, p.x, p.y), p.colour)
+        << (p.icon == IDI_HAND ? "error: " : "application: ") << p.what;
+}
+
 }  // namespace
