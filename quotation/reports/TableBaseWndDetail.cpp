@@ -2,6 +2,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <tuple>
 
@@ -145,6 +146,16 @@ CQVGridTable* CTableBaseWndDetail::CreateGridTable(const CString& title, const D
 int CTableBaseWndDetail::OpenTable(DisplayRequest* record, int mode, int rebuild) {
   if (record) SwitchDetailKind(record, 0);
   return CTableBaseWnd::OpenTable(record, mode, rebuild);
+}
+
+bool CTableBaseWndDetail::ShowsRequest(const DisplayRequest& request) {
+  const DisplayRequest* shown = IsTableValid() ? GetCurStock() : nullptr;
+  if (!shown) return false;
+  DisplayRequest record = request;
+  SwitchDetailKind(&record, 0);
+  return record.kind == shown->kind && record.flags == shown->flags &&
+         memcmp(&record.code, &shown->code, sizeof record.code) == 0 &&
+         memcmp(record.values, shown->values, sizeof record.values) == 0;
 }
 
 int CTableBaseWndDetail::ShowDetail(const DisplayRequest* record, int, int, int, int reopen) {

@@ -36,6 +36,9 @@ class CTableBaseWndDetail : public CTableBaseWnd {
   // rows from is written out (the grid, its instrument, its data rows).
   int OnAnswerData(const void* notification) override;
   bool LoadsKind(int32_t kind) override { return kind >= 97 && kind <= 104; }
+  // The grid's record matches the request with its kind normalised: an
+  // opening of it would only replace the grid by a new one of the same.
+  bool ShowsRequest(const DisplayRequest& request) override;
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT create);

@@ -63,6 +63,10 @@ class PageTableWindow {
   virtual int PassTableCommand(UINT id) { return 0; }
   // The request of the table the window shows now; null without one.
   virtual const DisplayRequest* GetCurrentRequest() { return nullptr; }
+  // Whether the window's grid shows the request already (its kind, flags,
+  // instrument and values as the window opens them), so that a page shown
+  // it again keeps that grid; false here.
+  virtual bool ShowsRequest(const DisplayRequest& request) { return false; }
   // Writes the table to the file the page's export chose (kind 2 a picture
   // of the table, other kinds the text of its rows); 1 when it was written.
   virtual int ExportTable(const CString& file, int kind, CWnd* owner) { return 0; }

@@ -173,7 +173,10 @@ void CPageTableHost::PassPageKey(CWnd* pageView, UINT key, const DisplayRequest*
   if (!request)
     if (StockUserInfo* stock = page->GetCurrentStock()) shown.code = stock->codeInfo;
   if (!DetailOf(shown, key)) return;
-  page->ShowRequestInPage(&shown, pagetable::DetailPage, TRUE);
+  // F1 the trades as any request shown in the detail page, F2 the detail
+  // there once
+  if (key == HelpKey) page->ShowRequestInPage(&shown, pagetable::DetailPage, TRUE);
+  else page->ShowInSystemPage(&shown, 0, TRUE);
 }
 
 void CPageTableHost::ShowUserBlock(CWnd* pageView) {

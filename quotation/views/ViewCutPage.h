@@ -723,9 +723,12 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // report window) shown in this page or in the system page `pageId`; 1
   // when a table window is shown.
   int EmbedTableWnd(int slot, const char* className, int pageId);
-  // Shows a request in the page that serves `pageId` (0: 26201); 1 when
-  // some page showed it.
+  // Shows a request in the page that serves `pageId` (0: 26201), twice
+  // when that is another page; 1 when some page showed it.
   virtual int ShowRequestInPage(const DisplayRequest* request, int pageId, BOOL requestData);
+  // The same for the detail page (0: 26023), shown once; this page only
+  // when it is a part view of the page's kind.
+  virtual int ShowInSystemPage(const DisplayRequest* request, int pageId, BOOL requestData);
   // The page is a CViewReport.
   virtual bool IsReportView() const { return false; }
   // A keyboard-wizard choice handed over by the frame (code 4096, 4097 for
@@ -738,6 +741,9 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   virtual bool TakesForwardedKeys() { return false; }
   // Destroys and frees the slots' windows (the page's destructor).
   void DestroyTableWnds();
+  // The target shows the request `runs` times (each time laid out and,
+  // with `requestData`, its data asked); 0 without a target.
+  int ShowInTarget(CViewCutPage* target, const DisplayRequest* request, BOOL requestData, int runs);
   // The slot's window of `host` shown with this page's request (the part
   // of EmbedTableWnd after the host is chosen).
   int EmbedTableInHost(CViewCutPage* host, int slot, const char* className);

@@ -61,6 +61,11 @@ bool IsAnalysisFilePage(CQVChildFrame* frame) {
   return frame && frame->GetPageRecord().pageId == pagetable::AnalysisFilePage;
 }
 
+// The page is of the detail page's own class.
+bool IsDetailClass(CWnd* page) {
+  return page->GetRuntimeClass() && strcmp(page->GetRuntimeClass()->m_lpszClassName, "CViewDetail") == 0;
+}
+
 void LogCreateFailure(const char* hostTitle) {
   CString text, line;
   text.Format(pagetable::CreateFailed, hostTitle);
@@ -169,17 +174,31 @@ int CViewCutPage::ShowRequestInPage(const DisplayRequest* request, int pageId, B
   // the target: this page for its own kind, else the system page's
   CViewCutPage* target = nullptr;
   if ((pageId == pagetable::MarketQuotePage && IsReportView()) ||
-      (pageId == pagetable::DetailPage && GetRuntimeClass() &&
-       strcmp(GetRuntimeClass()->m_lpszClassName, "CViewDetail") == 0 && IsPartView()))
+      (pageId == pagetable::DetailPage && IsDetailClass(this) && IsPartView()))
     target = this;
   else if (CQVChildFrame* frame = OpenSystemPage(pageId)) target = ActivePageOf(frame);
+  // another page shows it twice
+  return ShowInTarget(target, request, requestData, target == this ? 1 : 2);
+}
+
+int CViewCutPage::ShowInSystemPage(const DisplayRequest* request, int pageId, BOOL requestData) {
+  if (!request) return 0;
+  if (pageId == 0) pageId = pagetable::DetailPage;
+  CViewCutPage* target = nullptr;
+  if (IsPartView() && ((pageId == pagetable::MarketQuotePage && IsReportView()) ||
+                       (pageId == pagetable::DetailPage && IsDetailClass(this))))
+    target = this;
+  else if (CQVChildFrame* frame = OpenSystemPage(pageId)) target = ActivePageOf(frame);
+  return ShowInTarget(target, request, requestData, 1);
+}
+
+int CViewCutPage::ShowInTarget(CViewCutPage* target, const DisplayRequest* request, BOOL requestData, int runs) {
   if (!target) return 0;
   // the detail page of another page goes back to it, and comes to the
   // front (an open detail page takes the request behind the page in front)
   auto* detail = target != this ? dynamic_cast<CViewDetail*>(target) : nullptr;
   if (detail) detail->NoteOpener(FindPageFrameWindow(this));
   DisplayRequest shown = *request;
-  const int runs = target == this ? 1 : 2;
   for (int run = 0; run < runs; ++run) {
     target->ShowRequest(&shown, true, true, 0, false);
     target->Relayout(0, 0, 0, 0, -1);

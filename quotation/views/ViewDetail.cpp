@@ -167,7 +167,13 @@ int CViewDetail::ShowRequest(DisplayRequest* request, bool, bool, int, bool) {
   displayRequest = *request;
   CreateSideBar();
   if (!EmbedTableInHost(this, pagetable::DetailSlot, "CTableBaseWndDetail") || !m_pTableWnd) return 0;
-  const int shown = m_pTableWnd->LoadRequest(displayRequest, true);
+  // A request the table shows already (a page shows its request here twice)
+  // keeps the table's grid, which asks for its rows again: its ask replaces
+  // the one still waiting. A new grid would ask under a key of its own, and
+  // the server would be asked twice.
+  int shown = 1;
+  if (m_pTableWnd->ShowsRequest(displayRequest)) m_pTableWnd->RefreshRows();
+  else shown = m_pTableWnd->LoadRequest(displayRequest, true);
   PlaceTable();
   UpdateCaption();
   return shown;

@@ -40,7 +40,8 @@ class CViewDetail : public CViewCutPage {
   // The detail window's grid; null without one.
   CWnd* GetTableGrid() override;
   // A request shown in the page becomes the page's and opens in its detail
-  // window (made on first use), which asks for its data. 1 when it shows.
+  // window (made on first use), which asks for its data; a request the
+  // window shows already keeps its grid, which asks again. 1 when it shows.
   int ShowRequest(DisplayRequest* request, bool build, bool notifyFrame, int value, bool forceStock) override;
   // The instrument replaces the detail window's: the window's request with
   // that instrument loads (and asks all its rows again when the low word

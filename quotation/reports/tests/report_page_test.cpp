@@ -11,8 +11,11 @@
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/grid/QVGridCtrl.h"
 #include "quotation/grid/QuoteRequests.h"
+#include "quotation/panels/GridTrendDetail.h"
 #include "quotation/reports/ReportFeed.h"
+#include "quotation/reports/ReportServices.h"
 #include "quotation/reports/TableBaseWnd.h"
+#include "quotation/views/ViewDetail.h"
 #include "quotation/views/ViewReport.h"
 
 namespace reportpage {
@@ -192,6 +195,91 @@ TEST_F(ReportPage, ThePagesDataStepAsksTheServerForAllTheTablesRowsAgain) {
   page->SendMessage(cutpage::PrepareDataMessage, 0, 0);
   EXPECT_EQ(std::vector<int>{0x0201}, requests.types) << "the real-time request of the rows";
   EXPECT_TRUE(page->m_bDataPending);
+  page->DestroyWindow();
+}
+
+// A request shown in the detail page from another page is shown there twice
+// (each time shown, laid out and its data asked): the page's table keeps the
+// grid it made for it, whose asks replace each other while they wait, so the
+// server is asked once for the instrument's ticks, under that grid's key.
+// Another instrument gets a grid of its own, asked once too.
+TEST_F(ReportPage, TheDetailPageShownItsRequestTwiceAsksForItsTicksOnceThroughOneGrid) {
+  ASSERT_EQ(RUNTIME_CLASS(CGridTrendDetail), CRuntimeClass::FromName("CGridTrendDetail"));
+  ProgramQuoteRequests requests;
+  std::vector<RequestPacket> sent;
+  requests.SetSender([&](const RequestPacket& packet) {
+    sent.push_back(packet);
+    return true;
+  });
+  struct Installed {
+    explicit Installed(QuoteRequests* requests) { InstallQuoteRequests(requests); }
+    ~Installed() { InstallReportServices(); }  // the program's requests again
+  } installed(&requests);
+  auto* page = new CViewDetail;
+  page->SetAutoDelete(true);
+  ASSERT_TRUE(page->CreateView(&parent, CRect(0, 0, 500, 300), 1));
+  // the asks that left, by their type and key, once nothing waits
+  auto asked = [&] {
+    const DWORD until = ::GetTickCount() + 10000;
+    for (MSG message; requests.PendingBatches() > 0 && static_cast<int>(until - ::GetTickCount()) > 0;)
+      if (::PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&message);
+      else ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    std::vector<std::pair<int, uint32_t>> asks;
+    for (const RequestPacket& packet : sent) {
+      uint32_t key = 0;
+      if (packet.size() >= 8) memcpy(&key, packet.data() + 4, sizeof key);
+      asks.push_back({packet[0] | packet[1] << 8, key});
+    }
+    sent.clear();
+    return asks;
+  };
+  // shown twice, as from another page; the grid of each showing
+  auto show = [&](const char* code) {
+    DisplayRequest ticks;
+    ticks.kind = 97;
+    ticks.code.type = static_cast<short>(0x6100);
+    strncpy(ticks.code.code, code, sizeof ticks.code.code);
+    std::vector<HWND> grids;
+    for (int run = 0; run < 2; ++run) {
+      EXPECT_EQ(1, page->ShowRequest(&ticks, true, true, 0, false)) << code << " " << run;
+      page->Relayout(0, 0, 0, 0, -1);
+      page->ApplyRequest();
+      CWnd* grid = page->GetTableGrid();
+      EXPECT_STREQ("CGridTrendDetail", ClassOf(grid)) << code << " " << run;
+      grids.push_back(grid ? grid->GetSafeHwnd() : nullptr);
+    }
+    EXPECT_EQ(grids[0], grids[1]) << code << ": the grid of the first showing stays";
+    return grids[1];
+  };
+  const HWND gold = show("AU9999");
+  ASSERT_NE(nullptr, gold);
+  const uint32_t goldKey = platform::IdOf(page->GetTableGrid());
+  EXPECT_EQ((std::vector<std::pair<int, uint32_t>>{{0x0601, goldKey}}), asked());
+  // what the table shows is the request of its grid, the kind as it opens it
+  struct Case {
+    const char* name;
+    int32_t kind;
+    const char* code;
+    uint32_t flags;
+    bool shows;
+  };
+  const Case cases[] = {
+      {"the same", 97, "AU9999", 0, true},         {"a kind the window opens as the same", 100, "AU9999", 0, true},
+      {"the price table", 98, "AU9999", 0, false}, {"another instrument", 97, "AU9995", 0, false},
+      {"other flags", 97, "AU9999", 1, false},
+  };
+  for (const Case& c : cases) {
+    DisplayRequest request;
+    request.kind = c.kind;
+    request.flags = c.flags;
+    request.code.type = static_cast<short>(0x6100);
+    strncpy(request.code.code, c.code, sizeof request.code.code);
+    EXPECT_EQ(c.shows, page->m_pTableWnd->ShowsRequest(request)) << c.name;
+  }
+  const HWND silver = show("AG9999");
+  EXPECT_NE(gold, silver) << "a grid of its own";
+  EXPECT_FALSE(::IsWindow(gold));
+  EXPECT_EQ((std::vector<std::pair<int, uint32_t>>{{0x0601, platform::IdOf(page->GetTableGrid())}}), asked());
   page->DestroyWindow();
 }
 

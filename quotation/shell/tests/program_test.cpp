@@ -4837,8 +4837,12 @@ TEST_F(ProgramTest, FOneInTheMarketQuoteTableShowsTheTickDetailOfItsInstrument) 
   ASSERT_NE(std::string::npos, named) << out;
   EXPECT_NE(std::string::npos, out.substr(named, out.find('\n', named) - named).find("[AU9999]-"))
       << out.substr(named, 200);
+  // the detail page, shown the request twice from the market page, asks the
+  // server for the ticks once
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
-  EXPECT_NE(std::string::npos, log.find("REQ 0x0601 28")) << log;
+  int asks = 0;
+  for (size_t at = log.find("REQ 0x0601 28"); at != std::string::npos; at = log.find("REQ 0x0601 28", at + 1)) ++asks;
+  EXPECT_EQ(1, asks) << log;
 }
 
 // The detail page given another instrument with the refresh flag (as a page
@@ -4860,6 +4864,11 @@ TEST_F(ProgramTest, TheDetailPageGivenAnotherInstrumentToRefreshShowsItsTicksFro
   ASSERT_NE(std::string::npos, named) << out.substr(given);
   EXPECT_NE(std::string::npos, out.substr(named, out.find('\n', named) - named).find("[AG9999]-"))
       << out.substr(named, 200);
+  // one ask for the ticks of each instrument
+  const std::string log = ReadFile(dir_.File("quotesrv.log"));
+  int asks = 0;
+  for (size_t at = log.find("REQ 0x0601 28"); at != std::string::npos; at = log.find("REQ 0x0601 28", at + 1)) ++asks;
+  EXPECT_EQ(2, asks) << log;
 }
 
 // On the Shanghai A shares the server serves on request, F1 in the market

@@ -46,6 +46,14 @@ class RecordingPage : public HostCountingPage {
   int ShowRequestInPage(const DisplayRequest* request, int pageId, BOOL requestData) override {
     shown.push_back(*request);
     shownIn.push_back(pageId);
+    shownOnce.push_back(false);
+    return 1;
+  }
+  // the detail page's own (0 names it), shown there once
+  int ShowInSystemPage(const DisplayRequest* request, int pageId, BOOL requestData) override {
+    shown.push_back(*request);
+    shownIn.push_back(pageId ? pageId : 26023);
+    shownOnce.push_back(true);
     return 1;
   }
   void ShowPageMenu(UINT flags, int x, int y) override { menus.push_back({flags, CPoint(x, y)}); }
@@ -57,6 +65,7 @@ class RecordingPage : public HostCountingPage {
   }
   std::vector<DisplayRequest> shown;
   std::vector<int> shownIn;
+  std::vector<bool> shownOnce;
   std::vector<std::pair<UINT, CPoint>> menus;
   const StockUserInfo* changedTo = nullptr;
   uint32_t changeFlags = 99;
@@ -300,6 +309,7 @@ TEST_F(PageTableHostTest, TheFunctionKeysOfATableShowItsInstrumentsDetailsThroug
   for (const Case& c : cases) {
     right->shown.clear();
     right->shownIn.clear();
+    right->shownOnce.clear();
     DisplayRequest request;
     request.kind = c.kind;
     request.code = MakeKey(c.type, "000300");
@@ -311,11 +321,13 @@ TEST_F(PageTableHostTest, TheFunctionKeysOfATableShowItsInstrumentsDetailsThroug
     ASSERT_EQ(1u, right->shown.size()) << c.kind << " " << c.key;
     EXPECT_EQ(c.detail, right->shown[0].kind) << c.kind << " " << c.key;
     EXPECT_EQ(26023, right->shownIn[0]);
+    EXPECT_EQ(c.key == VK_F2, right->shownOnce[0]) << "F2 shows the detail once, F1 as any request";
   }
 
   // F6: the user's own block in the market quote page
   right->shown.clear();
   right->shownIn.clear();
+  right->shownOnce.clear();
   right->displayRequest = DisplayRequest();
   right->displayRequest.kind = 130;
   right->displayRequest.code = MakeKey(0x1100, "");

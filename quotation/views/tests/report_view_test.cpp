@@ -313,6 +313,12 @@ TEST_F(ReportViewTest, APageThatCannotHostATableShowsItsRequestInTheSystemPage) 
   ASSERT_EQ(before + 2, tables[0]->loaded.size());
   EXPECT_FALSE(tables[0]->refreshed[before]);
   EXPECT_FALSE(tables[0]->refreshed[before + 1]);
+  // the detail page's way (F2) shows it in the system page once
+  opened.clear();
+  EXPECT_EQ(1, chart->ShowInSystemPage(&chart->displayRequest, 26201, TRUE));
+  EXPECT_EQ(before + 3, tables[0]->loaded.size());
+  EXPECT_EQ((std::vector<int>{262010}), opened);
+  EXPECT_EQ(0, chart->ShowInSystemPage(&chart->displayRequest, 0, TRUE)) << "no detail page to open";
   // with the view style 0x2 the page hosts the table itself
   chart->options |= 0x2;
   opened.clear();
