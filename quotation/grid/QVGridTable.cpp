@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/idtable.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/grid/TableAnswers.h"
 
@@ -53,6 +54,9 @@ CQVGridTable::~CQVGridTable() {
   // The grid's header cells point at the items deleted above.
   for (int col = 0; col < m_nColCount; ++col)
     if (CGridCell* cell = GetCell(0, col)) cell->data = 0;
+  // A table made later at this address gets an id of its own, so answers to
+  // this one's requests never reach it.
+  platform::ReleaseId(this);
 }
 
 std::vector<CodeInfo> CQVGridTable::CollectShownStocks() {

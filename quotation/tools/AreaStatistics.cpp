@@ -413,7 +413,7 @@ CAreaStatisticsDlg::CAreaStatisticsDlg(const StockUserInfo* stock, CWnd* parent)
     if (!setting->value.IsEmpty()) m_threshold = atoi(setting->value);
 }
 
-CAreaStatisticsDlg::~CAreaStatisticsDlg() = default;
+CAreaStatisticsDlg::~CAreaStatisticsDlg() { platform::ReleaseId(this); }
 
 void CAreaStatisticsDlg::SetRange(int32_t first, int32_t last) {
   if (m_face == KLineTemplate) {

@@ -30,6 +30,8 @@ CDlgBrokerList::CDlgBrokerList(CWnd* parent, CDlgBrokerList** slot) : CQelBaseDi
   Create(TemplateId, parent);
 }
 
+CDlgBrokerList::~CDlgBrokerList() { platform::ReleaseId(this); }
+
 void CDlgBrokerList::DoDataExchange(CDataExchange* dx) {
   CQelBaseDialog::DoDataExchange(dx);
   DDX_Control(dx, BuyList, m_buys);

@@ -27,6 +27,7 @@ class CDlgBrokerList : public CQelBaseDialog {
 
   // Creates the window at once; `slot` is cleared when it is destroyed.
   CDlgBrokerList(CWnd* parent, CDlgBrokerList** slot);
+  ~CDlgBrokerList() override;
 
   // 0 when no broker has the seat (with the message when asked), else 1.
   int ShowSeat(const char* seat, bool message);

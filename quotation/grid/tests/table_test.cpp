@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <vector>
 
+#include "platform/idtable.h"
 #include "quotation/grid/QVGridTable.h"
+#include "quotation/grid/TableAnswers.h"
 #include "quotation/grid/ValueFormat.h"
 #include "support.h"
 
@@ -149,6 +152,24 @@ TEST(TableSetup, LongRowListsArriveInTwoSteps) {
   EXPECT_EQ(0, table->GetPendingRows());
   EXPECT_STREQ("黄金43", table->GetItemText(44, table->GetColumnIndex(10047)));
   EXPECT_EQ(&stocks[43], table->GetRowStock(44));
+}
+
+// The id a table's requests carry goes with the table: a table made later
+// where a destroyed one was (the same address) takes no answer to the
+// destroyed one's requests.
+TEST(TableSetup, ATableMadeWhereADestroyedOneWasTakesNoneOfItsAnswers) {
+  TestLook look;
+  alignas(CQVGridTable) unsigned char place[sizeof(CQVGridTable)];
+  auto* first = new (place) CQVGridTable;
+  const uint32_t id = platform::IdOf(first);
+  std::vector<BYTE> answer(20, 0);
+  std::memcpy(answer.data() + 4, &id, sizeof id);
+  EXPECT_TRUE(IsOwnAnswer(answer.data(), answer.size(), first));
+  first->~CQVGridTable();
+  EXPECT_EQ(nullptr, platform::Resolve(id));
+  auto* second = new (place) CQVGridTable;
+  EXPECT_FALSE(IsOwnAnswer(answer.data(), answer.size(), second));
+  second->~CQVGridTable();
 }
 
 TEST(TableSetup, ShortRowListsArriveAtOnce) {
