@@ -403,27 +403,6 @@ CProxy::RETURN_VALUE CProxy::Socks5Connect(SOCKET s, const char* user, const cha
   return kSuccess;
 }
 
-// ---------------------------------------------------------------- stopping
-
-void DownloadStop::Stop() {
-  std::lock_guard<std::mutex> hold(m_lock);
-  m_stopped = true;
-  // Wakes a receive or a connection attempt that waits.
-  if (m_socket != INVALID_SOCKET) shutdown(Fd(m_socket), SHUT_RDWR);
-}
-
-bool DownloadStop::Attach(SOCKET s) {
-  std::lock_guard<std::mutex> hold(m_lock);
-  if (m_stopped) return false;
-  m_socket = s;
-  return true;
-}
-
-void DownloadStop::Detach() {
-  std::lock_guard<std::mutex> hold(m_lock);
-  m_socket = INVALID_SOCKET;
-}
-
 // ---------------------------------------------------------------- the socket
 
 CHttpSocket::CHttpSocket() {
@@ -446,7 +425,7 @@ bool CHttpSocket::OpenSocket() {
     m_socket = INVALID_SOCKET;
     return false;
   }
-  if (m_stop && !m_stop->Attach(m_socket)) {
+  if (m_stop && !m_stop->Attach(Fd(m_socket))) {
     closesocket(m_socket);
     m_socket = INVALID_SOCKET;
     return false;
@@ -602,7 +581,7 @@ int CHttpSocket::ReceiveChunk(char buffer[kChunkSize]) {
 }
 
 bool CHttpSocket::CloseConnection() {
-  if (m_socket != INVALID_SOCKET && m_stop) m_stop->Detach();
+  if (m_socket != INVALID_SOCKET && m_stop) m_stop->Detach(Fd(m_socket));
   if (m_socket != INVALID_SOCKET) closesocket(m_socket);
   m_socket = INVALID_SOCKET;
   m_connected = FALSE;
@@ -801,6 +780,7 @@ bool DownloadHttps(const std::string& url, LONG& err, const char* filePath, cons
   platform::HttpsRequest request = HttpsRequestFor(url, proxy, receiveTimeoutMs);
   request.rangeStart = resumeFrom;
   request.ifRange = validator;
+  request.stop = observer ? observer->Stopper() : nullptr;
   FileSink sink(partial, resumeFrom, observer);
   std::string detail;
   int result = platform::HttpsGet(request, sink, &detail);

@@ -13,9 +13,9 @@
 #include <windows.h>
 #include <winsock2.h>
 
-#include <atomic>
-#include <mutex>
 #include <string>
+
+#include "platform/https.h"
 
 // The proxy of "proxy.ini". The password is kept in the per-user secret
 // store, never in the settings file.
@@ -87,23 +87,10 @@ class CProxy {
 };
 
 // Ends a download from another thread at once, also one that waits on a
-// silent server or on a connection not yet made: the socket in use is shut
-// down. Once stopped it stays so, and a download given it fails at once.
-class DownloadStop {
- public:
-  void Stop();
-  bool Stopped() const { return m_stopped; }
-  // The socket a download uses from now on; false when already stopped.
-  bool Attach(SOCKET s);
-  // Called before that socket is closed, so that no other socket that is
-  // given its number is ever shut down.
-  void Detach();
-
- private:
-  std::mutex m_lock;
-  std::atomic<bool> m_stopped{false};
-  SOCKET m_socket = INVALID_SOCKET;
-};
+// silent server or on a connection not yet made, over http or https: the
+// socket in use is shut down. Once stopped it stays so, and a download
+// given it fails at once.
+using DownloadStop = platform::TransferStop;
 
 class CHttpSocket {
  public:

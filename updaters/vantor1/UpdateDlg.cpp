@@ -203,6 +203,7 @@ LRESULT CUpdateDlg::OnAppendText(WPARAM wParam, LPARAM) {
 
 LRESULT CUpdateDlg::OnButtonState(WPARAM wParam, LPARAM) {
   HWND retry = ::GetDlgItem(m_hWnd, IDC_RETRY), open = ::GetDlgItem(m_hWnd, IDC_OPEN_CLIENT);
+  m_retryOffered = wParam == kButtonRetry;
   ::ShowWindow(retry, wParam == kButtonRetry ? SW_SHOW : SW_HIDE);
   ::ShowWindow(open, wParam == kButtonOpenClient ? SW_SHOW : SW_HIDE);
   // The button that is shown is the user's next step.
@@ -278,6 +279,7 @@ void CUpdateDlg::OnShowHistory() {
 }
 
 void CUpdateDlg::OnRetry() {
+  if (!m_retryOffered) return;
   OnButtonState(kButtonsNone, 0);
   SetEvent(m_retryEvent);
 }

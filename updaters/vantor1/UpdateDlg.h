@@ -81,6 +81,9 @@ class CUpdateDlg : public CDialog, public UpdateView {
   HANDLE m_worker = nullptr;
   HANDLE m_retryEvent, m_answerEvent, m_stopEvent;
   bool m_answer = false;
+  // The worker waits for "重试": only then does a click let it go on, so
+  // that the second click of a double click is not kept for a later file.
+  bool m_retryOffered = false;
   bool m_mandatoryQuestion = false;
   HWND m_window = nullptr;  // read by the worker
   HCURSOR m_previousCursor = nullptr;

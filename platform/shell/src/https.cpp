@@ -3,6 +3,8 @@
 
 #include <curl/curl.h>
 #include <string.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <mutex>
@@ -19,6 +21,28 @@ struct Transfer {
   bool stopped = false;
   CURL* curl = nullptr;
 };
+
+// The transfer's sockets are attached to its stop while they are open.
+curl_socket_t OnOpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
+  auto* stop = static_cast<TransferStop*>(user);
+  int fd = socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+  if (fd < 0) return CURL_SOCKET_BAD;
+  if (!stop->Attach(fd)) {
+    close(fd);
+    return CURL_SOCKET_BAD;
+  }
+  return fd;
+}
+
+int OnCloseSocket(void* user, curl_socket_t fd) {
+  static_cast<TransferStop*>(user)->Detach(fd);
+  return close(fd);
+}
+
+// Also ends a transfer stopped while it holds no socket (resolving a name).
+int OnTransferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<TransferStop*>(user)->Stopped() ? 1 : 0;
+}
 
 std::string Trim(std::string s) {
   while (!s.empty() && (s.back() == '\r' || s.back() == '\n' || s.back() == ' ' || s.back() == '\t')) s.pop_back();
@@ -68,11 +92,35 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
+void TransferStop::Stop() {
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_stopped = true;
+  // Wakes a receive or a connection attempt that waits.
+  for (int fd : m_sockets) shutdown(fd, SHUT_RDWR);
+}
+
+bool TransferStop::Attach(int socket) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  if (m_stopped) return false;
+  m_sockets.push_back(socket);
+  return true;
+}
+
+void TransferStop::Detach(int socket) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  for (size_t i = 0; i < m_sockets.size(); ++i)
+    if (m_sockets[i] == socket) {
+      m_sockets.erase(m_sockets.begin() + (long)i);
+      return;
+    }
+}
+
 int HttpsGet(const HttpsRequest& request, HttpsSink& sink, std::string* detail) {
   if (detail) detail->clear();
   if (request.url.compare(0, 8, "https://") != 0 || request.url.size() <= 8) return kHttpsBadUrl;
   for (char c : request.url)
     if ((unsigned char)c <= ' ' || c == 0x7f) return kHttpsBadUrl;
+  if (request.stop && request.stop->Stopped()) return kHttpsStopped;
   std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   CURL* curl = curl_easy_init();
   if (!curl) return kHttpsFailed;
@@ -122,12 +170,21 @@ int HttpsGet(const HttpsRequest& request, HttpsSink& sink, std::string* detail) 
   } else {
     curl_easy_setopt(curl, CURLOPT_PROXY, "");  // not the environment's
   }
+  if (request.stop) {
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, OnOpenSocket);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, request.stop);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, OnCloseSocket);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, request.stop);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnTransferInfo);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, request.stop);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+  }
   CURLcode code = curl_easy_perform(curl);
   if (code == CURLE_OK) DeliverHead(t);  // an empty body still has a head
   curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
   if (detail) *detail = error[0] ? error : curl_easy_strerror(code);
-  if (t.stopped) return kHttpsStopped;
+  if (t.stopped || (code != CURLE_OK && request.stop && request.stop->Stopped())) return kHttpsStopped;
   switch (code) {
     case CURLE_OK:
       return kHttpsOk;

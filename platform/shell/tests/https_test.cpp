@@ -1,6 +1,15 @@
-// The HTTPS client's refusals without a server; transfers over TLS are
-// tested with a real server by the updaters' downloads.
+// The HTTPS client's refusals without a server, and its stop against a
+// peer that never answers the TLS handshake; transfers over TLS are tested
+// with a real server by the updaters' downloads.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 #include "platform/https.h"
 
@@ -35,6 +44,69 @@ TEST(Https, ANonexistentCaFileTrustsNobody) {
   int result = platform::HttpsGet(request, sink);
   EXPECT_NE(platform::kHttpsOk, result);
   EXPECT_EQ(0, sink.heads);
+}
+
+// Accepts one connection and reads what comes, answering nothing.
+class SilentPeer {
+ public:
+  SilentPeer() {
+    m_listen = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(m_listen, (sockaddr*)&a, sizeof a);
+    socklen_t n = sizeof a;
+    getsockname(m_listen, (sockaddr*)&a, &n);
+    m_port = ntohs(a.sin_port);
+    listen(m_listen, 4);
+    m_thread = std::thread([this] {
+      int fd = accept(m_listen, nullptr, nullptr);
+      if (fd < 0) return;
+      char c;
+      bool first = true;
+      while (recv(fd, &c, 1, 0) == 1)
+        if (first) {
+          first = false;
+          m_heard.set_value();  // the client's hello has begun
+        }
+      close(fd);
+    });
+  }
+  ~SilentPeer() {
+    shutdown(m_listen, SHUT_RDWR);  // ends a wait for a client that never came
+    m_thread.join();
+    close(m_listen);
+  }
+  std::string Url() const { return "https://127.0.0.1:" + std::to_string(m_port) + "/x"; }
+  std::future<void> Heard() { return m_heard.get_future(); }
+
+ private:
+  int m_listen = -1, m_port = 0;
+  std::promise<void> m_heard;
+  std::thread m_thread;
+};
+
+TEST(Https, AStopEndsATransferAtOnceAndRefusesTheNext) {
+  SilentPeer peer;
+  std::future<void> heard = peer.Heard();
+  platform::TransferStop stop;
+  platform::HttpsRequest request;
+  request.url = peer.Url();
+  request.timeoutMs = 20000;
+  request.stop = &stop;
+  NullSink sink;
+  std::future<int> result = std::async(std::launch::async, [&] { return platform::HttpsGet(request, sink); });
+  ASSERT_EQ(std::future_status::ready, heard.wait_for(std::chrono::seconds(10)));
+  stop.Stop();
+  // Well below the timeout, which the handshake would wait for.
+  ASSERT_EQ(std::future_status::ready, result.wait_for(std::chrono::seconds(5)));
+  EXPECT_EQ(platform::kHttpsStopped, result.get());
+  EXPECT_EQ(0, sink.heads);
+  // Stopped, it stays so: the next transfer ends before it connects.
+  SilentPeer other;
+  request.url = other.Url();
+  EXPECT_EQ(platform::kHttpsStopped, platform::HttpsGet(request, sink));
+  EXPECT_EQ(std::future_status::timeout, other.Heard().wait_for(std::chrono::seconds(0)));
 }
 
 }  // namespace

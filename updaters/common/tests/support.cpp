@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -97,6 +98,67 @@ std::string Nginx::AccessLogWith(const std::string& line, int timeoutMs) const {
     log = AccessLog();
   }
   return log;
+}
+
+bool TlsPeer::Start(const std::string& certificate, const std::string& key) {
+  std::string bin = testsupport::FindProgram("openssl");
+  if (bin.empty() || m_pid > 0) return false;
+  m_port = testsupport::FreePort();
+  // Its input is a socket, so that writing to a server that has gone fails
+  // instead of raising SIGPIPE.
+  int input[2], output[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, input) != 0) return false;
+  if (pipe2(output, O_CLOEXEC) != 0) {
+    close(input[0]);
+    close(input[1]);
+    return false;
+  }
+  std::string accept = "127.0.0.1:" + std::to_string(m_port);
+  std::vector<std::string> argv = {bin,         "s_server", "-accept", accept,     "-cert",
+                                   certificate, "-key",     key,       "-naccept", "1"};
+  std::vector<char*> args;
+  for (std::string& a : argv) args.push_back(&a[0]);
+  args.push_back(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    dup2(input[1], 0);
+    dup2(output[1], 1);
+    dup2(output[1], 2);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  close(input[1]);
+  close(output[1]);
+  m_input = input[0];
+  m_output = output[0];
+  if (pid < 0) return false;
+  m_pid = pid;
+  // It says "ACCEPT" once it listens.
+  std::string said;
+  while (said.find("ACCEPT\n") == std::string::npos) {
+    pollfd p = {m_output, POLLIN, 0};
+    if (poll(&p, 1, 10000) <= 0) return false;
+    char buffer[256];
+    ssize_t n = read(m_output, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    said.append(buffer, (size_t)n);
+  }
+  return true;
+}
+
+bool TlsPeer::Send(const std::string& bytes) {
+  return m_input >= 0 && send(m_input, bytes.data(), bytes.size(), MSG_NOSIGNAL) == (ssize_t)bytes.size();
+}
+
+TlsPeer::~TlsPeer() {
+  if (m_pid > 0) {
+    kill(-m_pid, SIGKILL);
+    int status;
+    waitpid(m_pid, &status, 0);
+  }
+  if (m_input >= 0) close(m_input);
+  if (m_output >= 0) close(m_output);
 }
 
 std::string Win(const std::string& native) {

@@ -31,6 +31,27 @@ class Nginx {
   bool m_tls = false;
 };
 
+// "openssl s_server" on 127.0.0.1 with a certificate and key (PEM files).
+// Once a client has made the TLS handshake, it sends what Send was given
+// and nothing else, whatever the client asks: an answer cut short and then
+// silence. It serves one client.
+class TlsPeer {
+ public:
+  TlsPeer() {}
+  ~TlsPeer();
+  TlsPeer(const TlsPeer&) = delete;
+  TlsPeer& operator=(const TlsPeer&) = delete;
+  // Returns once the server accepts connections; false when it did not start.
+  bool Start(const std::string& certificate, const std::string& key);
+  int Port() const { return m_port; }
+  bool Send(const std::string& bytes);
+
+ private:
+  int m_pid = -1;
+  int m_input = -1, m_output = -1;
+  int m_port = 0;
+};
+
 // A CA and a certificate it signed for 127.0.0.1, made by openssl in
 // `folder`: ca.pem, server.pem, server.key. False when openssl failed.
 bool MakeTlsFiles(const std::string& folder);

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -236,6 +239,72 @@ TEST_F(Dialogs, AMandatoryUpdateRefusesEscapeUntilItHasEndedAndRetriesAFailedFil
   EXPECT_EQ("暂不升级", boxes[1].no);
   EXPECT_FALSE(boxes[1].noEnabled);
   EXPECT_EQ("ended", notes.Next());
+  EXPECT_EQ(kResultUpdated, TheUpdateSettings().Result());
+  ExpectVersion2();
+}
+
+// A double click on "重试" lets the worker go on once. Its second click
+// comes while the failed file is fetched again (the peer posts it when
+// that request arrives); it is not kept for the next file that fails,
+// which waits for the user like the first.
+TEST_F(Dialogs, ADoubleClickOnRetryFetchesAFailedFileOnce) {
+  std::atomic<HWND> dialog{nullptr};
+  std::atomic<int> settingAsked{0}, laterAsked{0};
+  std::atomic<bool> laterBack{false};
+  std::promise<void> laterAskedAgain;
+  testsupport::LoopbackServer peer([&](int fd) {
+    std::string request;
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      std::string byte = testsupport::RecvFd(fd, 1, 10000);
+      if (byte.empty()) return;
+      request += byte;
+    }
+    std::string path = request.substr(4, request.find(' ', 4) - 4), body;
+    bool found = true;
+    if (path == "/up/Corvane.exe") {
+      body = newClient;
+    } else if (path == "/up/Setting/cfg.ini") {
+      found = ++settingAsked > 1;
+      body = "[a]\r\nb=2\r\n";
+      if (found) ::PostMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_RETRY, BN_CLICKED), 0);  // the second click
+    } else {  // the file with the Chinese name
+      if (++laterAsked == 2) laterAskedAgain.set_value();
+      found = laterBack;
+      body = "新";
+    }
+    testsupport::SendAllFd(
+        fd, found ? "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body
+                  : std::string("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n"));
+  });
+  ASSERT_TRUE(UseServerSettings("[Update]\r\nVERSION=2\r\nIP=http://127.0.0.1:" + std::to_string(peer.Port()) +
+                                "/up/\r\nAppName=Corvane.exe\r\n"));
+  std::future<void> askedAgain = laterAskedAgain.get_future();
+  int phase = 0;
+  bool heldWithoutAsking = false;
+  RunMain(
+      [&](HWND main) {
+        if (phase == 0) {
+          PostClick(main, IDC_INFO_UPDATE);
+          phase = 1;
+        } else if (phase == 1 && Shown(main, IDC_RETRY)) {
+          dialog = ::GetParent(FindControl(main, IDC_RETRY));
+          PostClick(main, IDC_RETRY);  // the first click
+          phase = 2;
+        } else if (phase == 2 && laterAsked > 0 && Shown(main, IDC_RETRY)) {
+          // Held after the next failure, the worker asks nothing more of
+          // the server however long the user takes.
+          heldWithoutAsking = askedAgain.wait_for(std::chrono::milliseconds(1500)) == std::future_status::timeout;
+          laterBack = true;
+          PostClick(main, IDC_RETRY);
+          phase = 3;
+        } else if (phase == 3) {
+          OpenClientAtTheEnd(main);
+        }
+      },
+      [](const BoxSeen&) { return IDYES; });
+  EXPECT_TRUE(heldWithoutAsking);
+  EXPECT_EQ(2, settingAsked);
+  EXPECT_EQ(2, laterAsked);
   EXPECT_EQ(kResultUpdated, TheUpdateSettings().Result());
   ExpectVersion2();
 }

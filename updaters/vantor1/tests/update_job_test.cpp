@@ -60,6 +60,11 @@ class RecordingView : public UpdateView {
 
 class Job : public Version2Install {
  protected:
+  // Stopping the job, as closing the window does, ends a download that
+  // waits on a server gone silent after half its answer at once, not at the
+  // receive timeout.
+  void StopAfterTheHalf(const std::string& serverUrl);
+  const std::string half = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(50, 'x');
   RecordingView view;
 };
 
@@ -291,21 +296,8 @@ TEST_F(Job, ABodyCutShortSaysWhetherTheServerClosedOrReceivingFailed) {
   ExpectVersion1();
 }
 
-// Stopping the job, as closing the window does, ends a download that waits
-// on a server gone silent at once, not at the receive timeout.
-TEST_F(Job, StoppingEndsADownloadFromASilentServerAtOnce) {
-  testsupport::LoopbackServer peer([&](int fd) {
-    std::string request;
-    while (request.find("\r\n\r\n") == std::string::npos) {
-      std::string byte = testsupport::RecvFd(fd, 1, 10000);
-      if (byte.empty()) return;
-      request += byte;
-    }
-    testsupport::SendAllFd(fd, "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(50, 'x'));
-    testsupport::RecvFd(fd, 1, 30000);  // silent until the client goes
-  });
-  ASSERT_TRUE(UseServerSettings("[Update]\r\nVERSION=2\r\nIP=http://127.0.0.1:" + std::to_string(peer.Port()) +
-                                "/up/\r\nAppName=Corvane.exe\r\n"));
+void Job::StopAfterTheHalf(const std::string& serverUrl) {
+  ASSERT_TRUE(UseServerSettings("[Update]\r\nVERSION=2\r\nIP=" + serverUrl + "/up/\r\nAppName=Corvane.exe\r\n"));
   std::promise<void> halfSeen;
   bool signalled = false;
   view.onProgress = [&](long long received, long long) {
@@ -326,6 +318,31 @@ TEST_F(Job, StoppingEndsADownloadFromASilentServerAtOnce) {
   EXPECT_EQ(0, view.retries);
   EXPECT_EQ(std::vector<bool>({false}), view.done);
   ExpectVersion1();
+}
+
+TEST_F(Job, StoppingEndsADownloadFromASilentServerAtOnce) {
+  testsupport::LoopbackServer peer([&](int fd) {
+    std::string request;
+    while (request.find("\r\n\r\n") == std::string::npos) {
+      std::string byte = testsupport::RecvFd(fd, 1, 10000);
+      if (byte.empty()) return;
+      request += byte;
+    }
+    testsupport::SendAllFd(fd, half);
+    testsupport::RecvFd(fd, 1, 30000);  // silent until the client goes
+  });
+  StopAfterTheHalf("http://127.0.0.1:" + std::to_string(peer.Port()));
+}
+
+// Over TLS the stop reaches the connection the HTTPS client holds.
+TEST_F(Job, StoppingEndsAnHttpsDownloadFromASilentServerAtOnce) {
+  testsupport::TempDir tls;
+  ASSERT_TRUE(MakeTlsFiles(tls.Path())) << "openssl failed";
+  WriteFile(install.File("security.ini"), "[Update]\r\nCAFile=" + tls.File("ca.pem") + "\r\n");
+  TlsPeer peer;
+  ASSERT_TRUE(peer.Start(tls.File("server.pem"), tls.File("server.key"))) << "openssl s_server did not start";
+  ASSERT_TRUE(peer.Send(half));  // sent once the client has connected
+  StopAfterTheHalf("https://127.0.0.1:" + std::to_string(peer.Port()));
 }
 
 }  // namespace

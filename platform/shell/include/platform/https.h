@@ -2,12 +2,36 @@
 // HTTPS downloads in the manner of the system's internet functions: one GET
 // over TLS, with the server's certificate checked against a CA file or the
 // system's store and its name against the host, optionally through a proxy
-// and from a byte offset. The body is handed to the caller as it arrives.
+// and from a byte offset. The body is handed to the caller as it arrives,
+// and another thread may end the transfer at once.
+#include <atomic>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
+#include <vector>
 
 namespace platform {
+
+// Ends transfers from another thread at once, also one that waits on a
+// silent server or on a connection not yet made: every socket attached to
+// it is shut down. Once stopped it stays so and refuses new sockets, so a
+// transfer given it fails at once.
+class TransferStop {
+ public:
+  void Stop();
+  bool Stopped() const { return m_stopped; }
+  // A socket a transfer uses from now on; false (and not kept) when stopped.
+  bool Attach(int socket);
+  // Called before that socket is closed, so that no other socket that is
+  // given its number is ever shut down.
+  void Detach(int socket);
+
+ private:
+  std::mutex m_lock;
+  std::atomic<bool> m_stopped{false};
+  std::vector<int> m_sockets;
+};
 
 enum HttpsProxyKind { kHttpsNoProxy = 0, kHttpsProxyConnect = 1, kHttpsProxySocks4 = 2, kHttpsProxySocks5 = 3 };
 
@@ -20,7 +44,8 @@ struct HttpsRequest {
   std::string proxyHost;
   int proxyPort = 0;
   std::string proxyUser, proxyPassword;
-  long timeoutMs = 10000;  // connect, and the longest silence while receiving
+  long timeoutMs = 10000;        // connect, and the longest silence while receiving
+  TransferStop* stop = nullptr;  // ends the transfer from another thread
 };
 
 struct HttpsAnswer {
@@ -42,7 +67,7 @@ enum HttpsError {
   kHttpsBadUrl = 1,
   kHttpsConnectFailed = 2,
   kHttpsCertificateRefused = 3,
-  kHttpsStopped = 4,  // the sink said stop
+  kHttpsStopped = 4,  // the sink said stop, or the request's stop was stopped
   kHttpsFailed = 5,   // any other transfer failure
 };
 
