@@ -994,6 +994,28 @@ TEST_F(CustomerSession, TheOrderFlowsBeyondTheFirstOrderAgainstTheExchange) {
   EXPECT_EQ(CountOf(log, "REQ iface=2 env=des code=4045 "), 1) << log;
 }
 
+// A run that cannot do what it was asked gives up in order: a walk's item
+// on an instrument the exchange does not list is reported as given up and
+// the walk goes on with the next; the server's conditional orders, of
+// which the customer has none, never come, and the run ends the program
+// as a forced end does (logged out) with that give-up's status.
+TEST_F(CustomerSession, ARunThatCannotGoOnGivesUpAndEndsTheProgramInOrder) {
+  ASSERT_TRUE(StartExchange({"--tick-rate", "4"}));
+  const ClientRun run =
+      RunClient(dir, bin, server.Port(),
+                std::vector<std::string>{"CORVANE_DEMO_ORDERS=Nosuch,b,open,ask+1,1;Au(T+D),b,open,ask+5,1",
+                                         "CORVANE_DEMO_SERVER_ORDERS=1"},
+                180);
+  const std::string& out = run.out;
+  EXPECT_EQ(run.status, 5) << "the give-up's status, no crash\n" << out;
+  EXPECT_EQ(WalkOutcome(out, 1), "gave up, \"Nosuch,b,open,ask+1,1\" could not be entered") << out;
+  EXPECT_NE(WalkOutcome(out, 2).find("status c kind 3 side 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("Corvane: gave up: the server's conditional orders did not come\n"), std::string::npos) << out;
+  const std::string after = shelltest::Control(control, "state demo01");
+  EXPECT_EQ(SessionField(after, "logouts"), "1") << after;
+  EXPECT_EQ(SessionField(after, "matches"), "1") << after;
+}
+
 // The conditional orders of their window walked in the real program
 // against the exchange: a sale closing a lot at a clock time a few seconds
 // ahead is sent when the time comes; a take-profit order for the rest of
