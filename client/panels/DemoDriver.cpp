@@ -883,7 +883,9 @@ bool DriveOrders(CCorvaneDlg* main) {
   } else if (IsConditionItem(item)) {
     // The pre-orders the page added, once one of them was sent and its
     // order came (or the walk's patience ran out).
-    const bool ordered = all.size() > d.ordersBefore;
+    // The order is told once it is answered, or rests, as a plain one is.
+    const bool ordered =
+        all.size() > d.ordersBefore && (all.back().status != "o" || ++d.orderStable >= kRestingSteps);
     if (pres.size() > d.preOrdersBefore && (ordered || d.orderSteps + 1 >= kMaxOrderSteps)) {
       outcome = "pre-orders";
       for (size_t i = d.preOrdersBefore; i < pres.size(); ++i)

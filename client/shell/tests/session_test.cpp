@@ -907,7 +907,8 @@ TEST_F(CustomerSession, TheQuoteDrivenWindVaneAndConditionalOrdersAgainstTheExch
   ASSERT_TRUE(StartExchange({"--tick-rate", "0.5"}));
   const ClientRun run = RunClient(
       dir, bin, server.Port(),
-      "CORVANE_DEMO_ORDERS=vane:Au100g;timed:Au100g,b,-,ask+20,1,2;stop:Au100g,long,bid-20,-,1;vane:Au100g", 180);
+      "CORVANE_DEMO_ORDERS=vane:Au100g;timed:Au100g,b,-,ask+20,1,2;stop:Au100g,long,bid-20,-,1;vane:Au100g;page:7",
+      180);
   const std::string& out = run.out;
   const std::string log = server.Log();
   ASSERT_EQ(run.status, 0) << out;
@@ -918,9 +919,12 @@ TEST_F(CustomerSession, TheQuoteDrivenWindVaneAndConditionalOrdersAgainstTheExch
   EXPECT_EQ(WalkOutcome(out, 1),
             u8"[详细信息] Au100g 看多：50.00% 开多仓均价：0.00 持多仓均价：0.00 持仓比例：100.00%");
   EXPECT_NE(WalkOutcome(out, 2).find(u8"报价买入1手"), std::string::npos) << WalkOutcome(out, 2);
-  EXPECT_NE(WalkOutcome(out, 2).find("status c"), std::string::npos) << out;
+  // The orders keep the market's own kind though the exchange tells them as
+  // spot ones, and the order flow names them by it.
+  EXPECT_NE(WalkOutcome(out, 2).find("status c kind 10 side 1"), std::string::npos) << out;
   EXPECT_NE(WalkOutcome(out, 3).find(u8"交易方式：报价卖出"), std::string::npos) << WalkOutcome(out, 3);
-  EXPECT_NE(WalkOutcome(out, 3).find("status c"), std::string::npos) << out;
+  EXPECT_NE(WalkOutcome(out, 3).find("status c kind 10 side 2"), std::string::npos) << out;
+  EXPECT_NE(out.find(u8"|报价卖出|"), std::string::npos) << out;
   EXPECT_EQ(PairsOf(log, "code=4110 ", "prod_code"), std::vector<std::string>{"Au100g"}) << log;
   EXPECT_EQ(PairsOf(log, "code=4112 ", "prod_code"), std::vector<std::string>{"Au100g"}) << log;
   // The day's purchase gives the long side its price.
