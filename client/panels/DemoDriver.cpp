@@ -882,10 +882,9 @@ bool DriveOrders(CCorvaneDlg* main) {
     outcome = d.vaneDetails;
   } else if (IsConditionItem(item)) {
     // The pre-orders the page added, once one of them was sent and its
-    // order came (or the walk's patience ran out).
-    // The order is told once it is answered, or rests, as a plain one is.
-    const bool ordered =
-        all.size() > d.ordersBefore && (all.back().status != "o" || ++d.orderStable >= kRestingSteps);
+    // order was answered or rests, as a plain order is told (or the walk's
+    // patience ran out).
+    const bool ordered = all.size() > d.ordersBefore && (all.back().status != "o" || ++d.orderStable >= kRestingSteps);
     if (pres.size() > d.preOrdersBefore && (ordered || d.orderSteps + 1 >= kMaxOrderSteps)) {
       outcome = "pre-orders";
       for (size_t i = d.preOrdersBefore; i < pres.size(); ++i)
