@@ -16,6 +16,7 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/Formatting.h"
+#include "client/foundation/HotKeyMgr.h"
 #include "client/foundation/LanguageMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/foundation/RegisteredMsgs.h"
@@ -130,6 +131,7 @@ ON_MESSAGE(kMsgOpenCloseChosen, OnOpenCloseChosen)
 ON_MESSAGE(kMsgInstrumentKindChanged, OnInstrumentChanged)
 ON_MESSAGE(WM_CUT, OnPriceEdited)
 ON_REGISTERED_MESSAGE(g_groupControl, OnGroupControl)
+ON_MESSAGE(kMsgShortcutsChanged, OnShortcutsChanged)
 END_MESSAGE_MAP()
 
 CBriskBuyDlg::CBriskBuyDlg(CWnd* parent) : CDragBaseDlg(IDD_BRISK_BUY, parent, false) {
@@ -137,6 +139,16 @@ CBriskBuyDlg::CBriskBuyDlg(CWnd* parent) : CDragBaseDlg(IDD_BRISK_BUY, parent, f
   const std::string language = CConfigMgr::Instance().GetLanguageFilePath();
   m_tradeTexts.Load(language, "Trade");
   m_texts.Load(language, "BriskBuy");
+}
+
+// The number its title and key are looked up by names no tab title, so
+// the tab keeps the panel's own name beside the key.
+LRESULT CBriskBuyDlg::OnShortcutsChanged(WPARAM, LPARAM) {
+  CString padded;
+  padded.Format("  %s%s  ", CLanguageMgr::Instance().Custom.TabTitleBriskBuy.c_str(),
+                CHotKeyMgr::Instance().GetKeyLabel(GetPageKind()).GetString());
+  SetOwnTabTitle(padded);
+  return 1;
 }
 
 void CBriskBuyDlg::DoDataExchange(CDataExchange* dx) {

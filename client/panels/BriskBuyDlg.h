@@ -94,6 +94,8 @@ class CBriskBuyDlg : public CDragBaseDlg {
   afx_msg LRESULT OnInstrumentChanged(WPARAM wParam, LPARAM);
   afx_msg LRESULT OnPriceEdited(WPARAM how, LPARAM edit);
   afx_msg LRESULT OnGroupControl(WPARAM, LPARAM notify);
+  // Retitles its tab with its own name when the shortcut keys change.
+  afx_msg LRESULT OnShortcutsChanged(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -1,6 +1,7 @@
 #include "client/panels/DemoDriver.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -250,6 +251,12 @@ struct DemoState {
   UINT_PTR probe = 0;
   int step = 0;
   int mainSeen = 0;
+  // The part of the run under way, told when the run gives up on it; the
+  // exit status of a run given up and the steps it has been ending since.
+  std::string stage;
+  int gaveUp = 0;
+  int endingSteps = 0;
+  int enterSteps = 0;  // steps the walk's item at hand waited to be entered
   bool typed = false;
   bool shot = false;
   bool busy = false;
@@ -260,6 +267,23 @@ DemoState* g_demo = nullptr;
 std::string Env(const char* name, const char* def) {
   const char* value = getenv(name);
   return value && *value ? value : def;
+}
+
+// Gives the run up: the reason told, then the program ended as a forced end
+// of the main window (or the login cancelled) from the next step on, its
+// exit status `code`. The driver never ends the process under its windows.
+void GiveUp(int code, const char* format, ...) {
+  if (g_demo->gaveUp) return;
+  g_demo->gaveUp = code;
+  // The questions of the end are answered as the user ends.
+  g_demo->declining = false;
+  std::fprintf(stderr, "Corvane: gave up: ");
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fprintf(stderr, "\n");
+  std::fflush(stderr);
 }
 
 void TypeInto(HWND dialog, int id, const std::string& text) {
@@ -832,9 +856,17 @@ bool DriveOrders(CCorvaneDlg* main) {
     CPreOrderMgr::Instance().CollectPreOrders(pres, kPreOrderFilterAll);
     d.preOrdersBefore = pres.size();
     d.orderSteps = d.orderStable = 0;
+    d.stage = "the walk of orders, step " + std::to_string(d.orderAt + 1) + " \"" + item + "\"";
     d.orderSent = EnterWalkItem(main, item);
+    if (d.orderSent || ++d.enterSteps < kMaxOrderSteps) return false;
+    // Its instrument, window or row never came: the walk goes on without it.
+    std::printf("Corvane: walk %zu: gave up, \"%s\" could not be entered\n", d.orderAt + 1, item.c_str());
+    std::fflush(stdout);
+    d.enterSteps = 0;
+    ++d.orderAt;
     return false;
   }
+  d.enterSteps = 0;
   const std::vector<OrderRecord> all = AllOrders();
   std::string outcome;
   std::vector<PreOrderInfo> pres;
@@ -850,8 +882,9 @@ bool DriveOrders(CCorvaneDlg* main) {
     outcome = d.vaneDetails;
   } else if (IsConditionItem(item)) {
     // The pre-orders the page added, once one of them was sent and its
-    // order came (or the walk's patience ran out).
-    const bool ordered = all.size() > d.ordersBefore;
+    // order was answered or rests, as a plain order is told (or the walk's
+    // patience ran out).
+    const bool ordered = all.size() > d.ordersBefore && (all.back().status != "o" || ++d.orderStable >= kRestingSteps);
     if (pres.size() > d.preOrdersBefore && (ordered || d.orderSteps + 1 >= kMaxOrderSteps)) {
       outcome = "pre-orders";
       for (size_t i = d.preOrdersBefore; i < pres.size(); ++i)
@@ -920,8 +953,8 @@ bool DriveStatement(CCorvaneDlg* main) {
   DemoState& d = *g_demo;
   if (d.statement == Statement::kOff || d.statement == Statement::kDone) return true;
   if (++d.statementSteps > kMaxStatementSteps) {
-    std::fprintf(stderr, "Corvane: the statement did not come\n");
-    std::exit(4);
+    GiveUp(4, "the statement did not come");
+    return false;
   }
   switch (d.statement) {
     case Statement::kOpen:
@@ -1006,13 +1039,13 @@ bool DriveServerOrders(CCorvaneDlg* main) {
   DemoState& d = *g_demo;
   if (d.serverOrders == ServerOrders::kOff || d.serverOrders == ServerOrders::kDone) return true;
   if (++d.serverOrderSteps > kMaxServerOrderSteps) {
-    std::fprintf(stderr, "Corvane: the server's conditional orders did not come\n");
-    std::exit(5);
+    GiveUp(5, "the server's conditional orders did not come");
+    return false;
   }
   auto* panel = dynamic_cast<CServerPreOrderFlowDlg*>(main->GetPanelWindow(kPageServerPreOrders));
   if (!panel) {
-    std::fprintf(stderr, "Corvane: the main window has no page of the server's conditional orders\n");
-    std::exit(5);
+    GiveUp(5, "the main window has no page of the server's conditional orders");
+    return false;
   }
   CMulLanListCtl& list = panel->GetList();
   switch (d.serverOrders) {
@@ -1071,13 +1104,13 @@ bool ClickBoard(CCorvaneDlg* main, const char* amount) {
   DemoState& d = *g_demo;
   CTradeBlockPanelDlg& boards = main->GetOrderBoards();
   if (!boards.GetSafeHwnd() || boards.GetBoards().empty()) {
-    std::fprintf(stderr, "Corvane: there is no order board\n");
-    std::exit(6);
+    GiveUp(6, "there is no order board");
+    return false;
   }
   if (!::IsWindowVisible(boards.GetSafeHwnd())) {
     if (++d.boardKeySteps > kMostBoardKeySteps) {
-      std::fprintf(stderr, "Corvane: the order boards' page does not come to the front by its key\n");
-      std::exit(6);
+      GiveUp(6, "the order boards' page does not come to the front by its key");
+      return false;
     }
     ::SetForegroundWindow(main->GetSafeHwnd());
     platform::test::Key(VK_F4);
@@ -1118,13 +1151,13 @@ bool DriveQuoted(CCorvaneDlg* main) {
   DemoState& d = *g_demo;
   if (d.quoted == Quoted::kOff || d.quoted == Quoted::kDone) return true;
   if (++d.quotedSteps > kMaxQuotedSteps) {
-    std::fprintf(stderr, "Corvane: the quote-driven order %zu was not answered in time\n", d.quotedAt);
-    std::exit(6);
+    GiveUp(6, "the quote-driven order %zu was not answered in time", d.quotedAt);
+    return false;
   }
   auto* prices = dynamic_cast<CQuoQuotation*>(main->GetPanelWindow(kPageQuotedPrices));
   if (!prices) {
-    std::fprintf(stderr, "Corvane: the main window has no page of the quoted prices\n");
-    std::exit(6);
+    GiveUp(6, "the main window has no page of the quoted prices");
+    return false;
   }
   CMulLanListCtl& list = prices->GetList();
   const int row = list.FindRowByCellText("instNo", kQuotedInst, 0);
@@ -1160,8 +1193,8 @@ bool DriveQuoted(CCorvaneDlg* main) {
       list.GetClientRect(&client);
       if (!list.GetSubItemRect(row, list.FindColumnById(order.buy ? "askPrice" : "bidPrice"), LVIR_BOUNDS, rect) ||
           !client.PtInRect(rect.CenterPoint())) {
-        std::fprintf(stderr, "Corvane: the quoted price to click is not in sight\n");
-        std::exit(6);
+        GiveUp(6, "the quoted price to click is not in sight");
+        return false;
       }
       d.quoted = Quoted::kAwait;
       std::printf("Corvane: clicking the %s of %s at (%ld, %ld), %s\n", order.buy ? "ask" : "bid", kQuotedInst,
@@ -1813,9 +1846,23 @@ void DriveMain(CCorvaneDlg* main) {
   if (d.shot || ++d.mainSeen < kMainWindowSettleSteps) return;
   // The change of both passwords runs first, as the customer meets it.
   if (d.passwordChange && ::IsWindow(d.passwordChange)) return;
-  if (!DriveTrade(main) || !DriveSession(main) || !DriveOrders(main) || !DriveStatement(main) ||
-      !DriveServerOrders(main) || !DriveQuoted(main) || !DriveWindows(main) || !DrivePages(main) || !DriveFollow())
-    return;
+  const struct {
+    const char* name;
+    bool (*drive)(CCorvaneDlg*);
+  } stages[] = {{"the first order", &DriveTrade},
+                {"the session", &DriveSession},
+                {"the walk of orders", &DriveOrders},
+                {"the statement", &DriveStatement},
+                {"the server's conditional orders", &DriveServerOrders},
+                {"the quote-driven market", &DriveQuoted},
+                {"the command windows", &DriveWindows},
+                {"the pages", &DrivePages},
+                {"following the quotes", [](CCorvaneDlg*) { return DriveFollow(); }}};
+  for (const auto& stage : stages)
+    if (!stage.drive(main)) {
+      if (d.stage.rfind(stage.name, 0) != 0) d.stage = stage.name;
+      return;
+    }
   d.shot = true;
   // The order flow in front holds the order and its match; the order panel
   // shows the position.
@@ -1826,19 +1873,44 @@ void DriveMain(CCorvaneDlg* main) {
   platform::test::Key(VK_ESCAPE);
 }
 
+// A run given up ends as the program ends in order: the main window by a
+// forced end (asked again now and then, while a window of its own is
+// still being closed), or the login window cancelled. Should neither end,
+// the process goes with the give-up's status.
+constexpr int kMaxEndingSteps = 120;
+constexpr int kEndAgainSteps = 8;
+void EndGivenUp(CCorvaneDlg* main, CLoginDlg* login) {
+  DemoState& d = *g_demo;
+  if (++d.endingSteps > kMaxEndingSteps) {
+    std::fprintf(stderr, "Corvane: the program did not end after giving up\n");
+    std::fflush(stderr);
+    std::fflush(stdout);
+    std::_Exit(d.gaveUp);
+  }
+  if (main && (d.endingSteps - 1) % kEndAgainSteps == 0) main->PostMessage(WM_CLOSE, 0, kEndForced);
+  else if (login && d.endingSteps == 1) login->EndDialog(IDCANCEL);
+}
+
 void CALLBACK OnStep(HWND, UINT, UINT_PTR, DWORD) {
   DemoState& d = *g_demo;
   if (d.busy) return;
   d.busy = true;
-  if (++d.step > kMaxSteps + kMaxStatementSteps + kMaxServerOrderSteps + kMaxQuotedSteps +
-                     int(d.windows.size()) * kMaxWindowSteps + 2 * kPageKindCount +
-                     d.followSeconds * 1000 / int(kStepMs)) {
-    std::fprintf(stderr, "Corvane: the demonstration did not reach the main window\n");
-    std::exit(3);
-  }
   CWnd* wnd = CAppContext::Instance().GetMainWnd();
-  if (auto* main = dynamic_cast<CCorvaneDlg*>(wnd)) DriveMain(main);
-  else if (auto* login = dynamic_cast<CLoginDlg*>(wnd)) DriveLogin(login);
+  auto* main = dynamic_cast<CCorvaneDlg*>(wnd);
+  auto* login = dynamic_cast<CLoginDlg*>(wnd);
+  if (!d.gaveUp && ++d.step > kMaxSteps + kMaxStatementSteps + kMaxServerOrderSteps + kMaxQuotedSteps +
+                                  int(d.windows.size()) * kMaxWindowSteps + 2 * kPageKindCount +
+                                  d.followSeconds * 1000 / int(kStepMs) + int(d.orders.size()) * kMaxOrderSteps) {
+    if (main) GiveUp(3, "the demonstration did not end in time, at %s", d.stage.c_str());
+    else GiveUp(3, "the demonstration did not reach the main window");
+  }
+  if (d.gaveUp) {
+    EndGivenUp(main, login);
+  } else if (main) {
+    DriveMain(main);
+  } else if (login) {
+    DriveLogin(login);
+  }
   d.busy = false;
 }
 
@@ -1985,6 +2057,9 @@ CDemoDriver::CDemoDriver() {
 CDemoDriver::~CDemoDriver() {
   if (!m_active) return;
   KillTimer(nullptr, g_demo->timer);
+  // The program ends with the status of a run given up.
+  if (g_demo->gaveUp)
+    if (CWinApp* app = AfxGetApp()) app->m_msgCur.wParam = WPARAM(g_demo->gaveUp);
   platform::test::SetMessageBoxHandler({});
   platform::test::SetModalHandler({});
   delete g_demo;

@@ -48,6 +48,12 @@
 // "vane:PRODUCT" reports the product's wind vane in the top strip (its
 // shares, whether every part shows whole in its box) and the details its
 // long side's button opens.
+// An item of the walk it cannot enter in time is told as given up ("walk
+// N: gave up, ...") and the walk goes on. A run that cannot go on tells
+// why ("gave up: ...") and ends the program in order, a forced end of the
+// main window or the login cancelled, with a status of its own (3 the run
+// as a whole, 4 the statement, 5 the server's conditional orders, 6 the
+// quote-driven market); it never ends the process under its windows.
 // Without CORVANE_DEMO_SCREENSHOT the driver does nothing.
 #include <string>
 

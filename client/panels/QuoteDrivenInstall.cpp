@@ -2,8 +2,11 @@
 
 #include <cstdio>
 
+#include "client/business/InstMgr.h"
 #include "client/business/PreOrderMgr.h"
+#include "client/panels/OrderChecks.h"
 #include "client/shell/QuoteDrivenFeed.h"
+#include "client/trade/BroadcastHandler.h"
 
 namespace {
 
@@ -86,6 +89,15 @@ void InstallQuoteDrivenLists() {
     PublishQuotedState(record);
   };
   InstallQuoteDrivenReceiver(receiver);
+  // The exchange tells this market's orders and matches as spot ones: they
+  // keep the market's own kind, by which the flows name them, re-query
+  // after them and modify them.
+  CBroadcastHandler::SetSpotKindOf([](const std::string& instId) {
+    return CInstMgr::Instance().GetInstKind(InstKey(instId)) == kQuoteDrivenMarketKind ? kQuoteDrivenTradeKind : 1;
+  });
 }
 
-void UninstallQuoteDrivenLists() { UninstallQuoteDrivenReceiver(); }
+void UninstallQuoteDrivenLists() {
+  UninstallQuoteDrivenReceiver();
+  CBroadcastHandler::SetSpotKindOf({});
+}

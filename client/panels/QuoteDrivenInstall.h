@@ -3,8 +3,9 @@
 // feed (client/shell/QuoteDrivenFeed.h): each quote of an instrument of
 // that market becomes its quoted prices (group 6, 3168) and its deals
 // (group 19, 3169), each state its instrument state (group 29, 3171); the
-// conditional orders on the quoted prices are tested on each new one. The
-// panels' startup object installs it.
+// conditional orders on the quoted prices are tested on each new one; the
+// orders and matches of its instruments, which the exchange tells as spot
+// ones, take its trade kind (10). The panels' startup object installs it.
 #include "client/business/QuoteCache.h"
 #include "client/panels/OrderBoards.h"
 

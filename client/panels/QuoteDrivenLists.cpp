@@ -10,6 +10,8 @@
 #include "client/controls/SchemeLink.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/Formatting.h"
+#include "client/foundation/HotKeyMgr.h"
+#include "client/foundation/LanguageMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/panels/HoldingParts.h"
 #include "client/panels/QuoteDrivenDlgs.h"
@@ -294,11 +296,22 @@ void CQuoQuotation::OnListClick(NMHDR* header, LRESULT* result) {
 
 BEGIN_MESSAGE_MAP(CQuoDealQuotation, CQuoListBase)
 ON_MESSAGE(kMsgQuotedDeal, OnRecord)
+ON_MESSAGE(kMsgShortcutsChanged, OnShortcutsChanged)
 END_MESSAGE_MAP()
 
 // The deals come on group 19, as the order boards hear them, and on 6.
 CQuoDealQuotation::CQuoDealQuotation(CWnd* parent)
     : CQuoListBase(parent, kDealTimer, "QuDealQtSel", {kGroupQuotedPrices, kGroupQuotedDeals, kGroupQuotedStates}) {}
+
+// Both lists share the quoted prices' page kind and its key; the deals'
+// tab keeps its own name beside that key.
+LRESULT CQuoDealQuotation::OnShortcutsChanged(WPARAM, LPARAM) {
+  CString padded;
+  padded.Format("  %s%s  ", CLanguageMgr::Instance().Custom.TabTitleQuoTrader.c_str(),
+                CHotKeyMgr::Instance().GetKeyLabel(GetPageKind()).GetString());
+  SetOwnTabTitle(padded);
+  return 1;
+}
 
 void CQuoDealQuotation::LoadListColumns() {
   HoldingColumnFile(GetListName().GetString(), {{"pos", "序号"},

@@ -93,6 +93,8 @@ class CQuoDealQuotation : public CQuoListBase {
  protected:
   void WriteZeroRow(int row, const std::string& instId) override;
   afx_msg LRESULT OnRecord(WPARAM wParam, LPARAM);
+  // Retitles its tab with its own name when the shortcut keys change.
+  afx_msg LRESULT OnShortcutsChanged(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -45,7 +45,30 @@ OtherReceiverSlot& OtherSlot() {
   return slot;
 }
 
+struct SpotKindSlot {
+  std::mutex lock;
+  CBroadcastHandler::SpotKindOf kindOf;
+};
+SpotKindSlot& SpotSlot() {
+  static SpotKindSlot slot;
+  return slot;
+}
+
+int SpotKind(const CBroadcastPacket& packet) {
+  CBroadcastHandler::SpotKindOf kindOf;
+  {
+    std::lock_guard<std::mutex> guard(SpotSlot().lock);
+    kindOf = SpotSlot().kindOf;
+  }
+  return kindOf ? kindOf(packet.GetFieldValue("instID")) : 1;
+}
+
 }  // namespace
+
+void CBroadcastHandler::SetSpotKindOf(SpotKindOf kindOf) {
+  std::lock_guard<std::mutex> guard(SpotSlot().lock);
+  SpotSlot().kindOf = std::move(kindOf);
+}
 
 void CBroadcastHandler::SetOtherReceiver(OtherReceiver receiver) {
   std::lock_guard<std::mutex> guard(OtherSlot().lock);
@@ -221,7 +244,7 @@ void CBroadcastHandler::HandleOrder(const CBroadcastPacket& packet, int tradeKin
   if (order.status == kFailedStatus) ShowOrderErrorTip(order);
 }
 
-void CBroadcastHandler::onSpotOrder(const CBroadcastPacket& packet) { HandleOrder(packet, 1); }
+void CBroadcastHandler::onSpotOrder(const CBroadcastPacket& packet) { HandleOrder(packet, SpotKind(packet)); }
 void CBroadcastHandler::onForwardOrder(const CBroadcastPacket& packet) { HandleOrder(packet, 2); }
 void CBroadcastHandler::onDeferOrder(const CBroadcastPacket& packet) {
   HandleOrder(packet, OffsetFlagToKind(packet.GetFieldValue("offSetFlag")));
@@ -258,7 +281,7 @@ void CBroadcastHandler::HandleCancel(const CBroadcastPacket& packet, int tradeKi
   business::CancelOrder(cancel);
 }
 
-void CBroadcastHandler::onSpotOrderCancel(const CBroadcastPacket& packet) { HandleCancel(packet, 1); }
+void CBroadcastHandler::onSpotOrderCancel(const CBroadcastPacket& packet) { HandleCancel(packet, SpotKind(packet)); }
 void CBroadcastHandler::onForwardOrderCancel(const CBroadcastPacket& packet) { HandleCancel(packet, 2); }
 void CBroadcastHandler::onDeferOrderCancel(const CBroadcastPacket& packet) {
   HandleCancel(packet, OffsetFlagToKind(packet.GetFieldValue("offSetFlag")));
@@ -284,7 +307,9 @@ void CBroadcastHandler::HandleMatch(const CBroadcastPacket& packet, int tradeKin
   CAppContext::Instance().PlayFeedbackSound(config.m_TipsAndFeedBackDealSucceedSoundFile);
 }
 
-void CBroadcastHandler::onSpotMatch(const CBroadcastPacket& packet) { HandleMatch(packet, 1, false, false); }
+void CBroadcastHandler::onSpotMatch(const CBroadcastPacket& packet) {
+  HandleMatch(packet, SpotKind(packet), false, false);
+}
 void CBroadcastHandler::onForwardMatch(const CBroadcastPacket& packet) { HandleMatch(packet, 2, true, false); }
 void CBroadcastHandler::onDeferMatch(const CBroadcastPacket& packet) {
   HandleMatch(packet, OffsetFlagToKind(packet.GetFieldValue("offsetFlag")), true, true);

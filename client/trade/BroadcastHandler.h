@@ -102,6 +102,13 @@ class CBroadcastHandler : public CNexloBroadcast {
   // It runs on the broadcast thread with the command name and the packet.
   using OtherReceiver = std::function<void(const std::string& apiName, const CBroadcastPacket& packet)>;
   static void SetOtherReceiver(OtherReceiver receiver);
+  // The trade kind of the orders and matches of an instrument that come as
+  // spot notices: the exchange tells the quote-driven market's orders as
+  // spot ones, and the layer that knows that market's instruments gives
+  // them its kind. Spot (1) for every instrument when none is set; it runs
+  // on the broadcast thread.
+  using SpotKindOf = std::function<int(const std::string& instId)>;
+  static void SetSpotKindOf(SpotKindOf kindOf);
 
  private:
   void HandleOrder(const CBroadcastPacket& packet, int tradeKind);

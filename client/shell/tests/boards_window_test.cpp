@@ -22,6 +22,7 @@
 #include "client/foundation/ConfigMgr.h"
 #include "client/controls/DragBaseDlg.h"
 #include "client/controls/DragMgr.h"
+#include "client/controls/MyTabCtrl.h"
 #include "client/panels/BriskBuyDlg.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/QuoteDrivenLists.h"
@@ -250,6 +251,33 @@ TEST_F(PanelPagesWindow, TheQuickOrderAndTheQuoteDrivenListsAreRealTabsOfTheLayo
     deal.lastPrice = 301.15;
     PublishQuotedDeal(deal);
     EXPECT_EQ(deals->GetList().GetCellTextById(0, "lastPrice"), "301.15");
+  });
+}
+
+// A change of the shortcut keys retitles every tab of the layout; the quick
+// order and the two quote-driven lists, which share no page kind of their
+// own, keep the titles they had.
+TEST_F(PanelPagesWindow, TheQuickOrderAndTheQuoteDrivenListsKeepTheirTitlesWhenTheShortcutsChange) {
+  Run([&](CCorvaneDlg& main) {
+    const struct {
+      int kind;
+      const char* name;
+    } pages[] = {{kPageQuickOrder, "闪电下单"}, {kPageQuoteDeals, "报价成交行情"}, {kPageQuotedPrices, "报价行情"}};
+    auto title = [&](int kind) {
+      CWnd* page = main.GetPanelWindow(kind);
+      auto* tabs = page ? dynamic_cast<CMyTabCtrl*>(page->GetParent()) : nullptr;
+      if (!tabs) return std::string("(no tab)");
+      CString text = tabs->GetTabText(tabs->IndexOfWindow(page));
+      text.Trim();
+      return std::string(text.GetString());
+    };
+    std::vector<std::string> before;
+    for (const auto& p : pages) {
+      before.push_back(title(p.kind));
+      EXPECT_EQ(before.back().rfind(p.name, 0), 0u) << before.back();
+    }
+    CMsgNotifyMgr::Instance().Notify(kGroupDraggablePages, kMsgShortcutsChanged, 0, 0);
+    for (size_t i = 0; i < std::size(pages); ++i) EXPECT_EQ(title(pages[i].kind), before[i]) << pages[i].name;
   });
 }
 

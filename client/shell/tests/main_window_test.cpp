@@ -808,7 +808,9 @@ TEST(MainWindowNotices, UnconfirmedStatementsAndUnreadBulletinsAreShownOnlyWhenT
     InstallAccountServices(installed);
     EXPECT_TRUE(seen);
     EXPECT_EQ(changes, row.changes);
-    if (row.changes) EXPECT_EQ(changeParent, &main);
+    if (row.changes) {
+      EXPECT_EQ(changeParent, &main);
+    }
   }
 }
 

@@ -908,7 +908,8 @@ TEST_F(CustomerSession, TheQuoteDrivenWindVaneAndConditionalOrdersAgainstTheExch
   ASSERT_TRUE(StartExchange({"--tick-rate", "0.5"}));
   const ClientRun run = RunClient(
       dir, bin, server.Port(),
-      "CORVANE_DEMO_ORDERS=vane:Au100g;timed:Au100g,b,-,ask+20,1,2;stop:Au100g,long,bid-20,-,1;vane:Au100g", 180);
+      "CORVANE_DEMO_ORDERS=vane:Au100g;timed:Au100g,b,-,ask+20,1,2;stop:Au100g,long,bid-20,-,1;vane:Au100g;page:7",
+      180);
   const std::string& out = run.out;
   const std::string log = server.Log();
   ASSERT_EQ(run.status, 0) << out;
@@ -919,9 +920,12 @@ TEST_F(CustomerSession, TheQuoteDrivenWindVaneAndConditionalOrdersAgainstTheExch
   EXPECT_EQ(WalkOutcome(out, 1),
             u8"[详细信息] Au100g 看多：50.00% 开多仓均价：0.00 持多仓均价：0.00 持仓比例：100.00%");
   EXPECT_NE(WalkOutcome(out, 2).find(u8"报价买入1手"), std::string::npos) << WalkOutcome(out, 2);
-  EXPECT_NE(WalkOutcome(out, 2).find("status c"), std::string::npos) << out;
+  // The orders keep the market's own kind though the exchange tells them as
+  // spot ones, and the order flow names them by it.
+  EXPECT_NE(WalkOutcome(out, 2).find("status c kind 10 side 1"), std::string::npos) << out;
   EXPECT_NE(WalkOutcome(out, 3).find(u8"交易方式：报价卖出"), std::string::npos) << WalkOutcome(out, 3);
-  EXPECT_NE(WalkOutcome(out, 3).find("status c"), std::string::npos) << out;
+  EXPECT_NE(WalkOutcome(out, 3).find("status c kind 10 side 2"), std::string::npos) << out;
+  EXPECT_NE(out.find(u8"|报价卖出|"), std::string::npos) << out;
   EXPECT_EQ(PairsOf(log, "code=4110 ", "prod_code"), std::vector<std::string>{"Au100g"}) << log;
   EXPECT_EQ(PairsOf(log, "code=4112 ", "prod_code"), std::vector<std::string>{"Au100g"}) << log;
   // The day's purchase gives the long side its price.
@@ -993,6 +997,28 @@ TEST_F(CustomerSession, TheOrderFlowsBeyondTheFirstOrderAgainstTheExchange) {
   EXPECT_EQ(CountOf(log, "code=4047 "), 0) << "the neutral sale is 4048";
   EXPECT_EQ(CountOf(log, "REQ iface=2 env=des code=4048 "), 1) << log;
   EXPECT_EQ(CountOf(log, "REQ iface=2 env=des code=4045 "), 1) << log;
+}
+
+// A run that cannot do what it was asked gives up in order: a walk's item
+// on an instrument the exchange does not list is reported as given up and
+// the walk goes on with the next; the server's conditional orders, of
+// which the customer has none, never come, and the run ends the program
+// as a forced end does (logged out) with that give-up's status.
+TEST_F(CustomerSession, ARunThatCannotGoOnGivesUpAndEndsTheProgramInOrder) {
+  ASSERT_TRUE(StartExchange({"--tick-rate", "4"}));
+  const ClientRun run =
+      RunClient(dir, bin, server.Port(),
+                std::vector<std::string>{"CORVANE_DEMO_ORDERS=Nosuch,b,open,ask+1,1;Au(T+D),b,open,ask+5,1",
+                                         "CORVANE_DEMO_SERVER_ORDERS=1"},
+                180);
+  const std::string& out = run.out;
+  EXPECT_EQ(run.status, 5) << "the give-up's status, no crash\n" << out;
+  EXPECT_EQ(WalkOutcome(out, 1), "gave up, \"Nosuch,b,open,ask+1,1\" could not be entered") << out;
+  EXPECT_NE(WalkOutcome(out, 2).find("status c kind 3 side 1"), std::string::npos) << out;
+  EXPECT_NE(out.find("Corvane: gave up: the server's conditional orders did not come\n"), std::string::npos) << out;
+  const std::string after = shelltest::Control(control, "state demo01");
+  EXPECT_EQ(SessionField(after, "logouts"), "1") << after;
+  EXPECT_EQ(SessionField(after, "matches"), "1") << after;
 }
 
 // The conditional orders of their window walked in the real program
