@@ -96,6 +96,12 @@ int CCutTechAnalysis::IsIndicatorShown(const char* name) const {
 
 // ---- the menu
 
+CDrawTechKLine* CCutTechAnalysis::MenuFigure() const {
+  if (CDrawTechKLine* selected = SelectedFigure())
+    if (selected->IsVisible()) return selected;
+  return GetFigureOrSelected(static_cast<uint32_t>(-1));
+}
+
 int CCutTechAnalysis::GetContextMenuId(UINT, int x, int y) {
   axisPoint_ = POINT{x, y};
   if (mode_ == 1) return KLineMenu::Static;
@@ -175,8 +181,8 @@ int CCutTechAnalysis::OnCommand(UINT command, CQVView* view) {
       return 1;
     case DeleteFigure: {
       // the main frame's indicator service first, then the pane removes the
-      // active figure (never the price figure)
-      CDrawTechKLine* figure = GetFigureOrSelected(static_cast<uint32_t>(-1));
+      // figure of the menu (never the price figure)
+      CDrawTechKLine* figure = MenuFigure();
       if (CTechAnalysisObj* indicator = IndicatorOf(figure ? figure : indicatorFigure_))
         if (int taken = indicator->OnCommand(command, view)) return taken;
       if (!figure) figure = ActiveFigure();
@@ -320,8 +326,8 @@ int CCutTechAnalysis::OnCommand(UINT command, CQVView* view) {
     return 0;
   }
   if (CTechAnalysisObj::IsIndicatorCommand(command)) {
-    // the indicator menu of the active figure, else of the indicator figure
-    CDrawTechKLine* figure = GetFigureOrSelected(static_cast<uint32_t>(-1));
+    // the indicator menu of the figure pressed, else of the indicator figure
+    CDrawTechKLine* figure = MenuFigure();
     CTechAnalysisObj* indicator = IndicatorOf(figure ? figure : indicatorFigure_);
     const int taken = indicator ? indicator->OnCommand(command, view) : 0;
     if (command == QuickFormula && !taken) return layout();

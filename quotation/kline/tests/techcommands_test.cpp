@@ -1109,6 +1109,77 @@ TEST_F(TechCommandsTest, ATitleShowsTheSmartTipOfItsFormulasNotes) {
   DeleteDC(recorder);
 }
 
+// A main frame whose window takes the indicator commands, each noted with
+// the formula it came with; answer 0 leaves 删除 to the pane.
+class IndicatorFrame : public CQVBaseMainFrame {
+ public:
+  CWnd* GetFrameWnd() override { return &window; }
+  int OnTechCommand(int command, const char* name, int) override {
+    calls.push_back(std::to_string(command) + " " + name);
+    return command == KLineCommand::DeleteFigure ? 0 : 1;
+  }
+  CWnd window;
+  std::vector<std::string> calls;
+};
+
+// The indicator menu acts on the figure the right press was on: the one
+// whose title it hit (an indicator overlaid on the prices too), else the
+// one under it, even while another figure's indicator is the active one;
+// 删除 removes that figure and no other.
+TEST_F(TechCommandsTest, TheIndicatorMenuActsOnTheFigureTheRightPressWasOn) {
+  Make();
+  HDC recorder = PlatformCreateRecordingDC(nullptr);
+  CDC dc;
+  dc.Attach(recorder);
+  HBITMAP bitmap = CreateBitmap(600, 400, 1, 32, nullptr);
+  HGDIOBJ former = SelectObject(recorder, bitmap);
+  pane->Draw(&dc, RECT{0, 0, 600, 400});
+  view.answer = 1;
+  IndicatorFrame frame;
+  ASSERT_TRUE(pane->FindFigureByName("MA") && pane->FindFigureByName("VOL") && pane->FindFigureByName("MACD"));
+  // a line of MACD was selected before
+  pane->FindFigureByName("MACD")->SetActive(1);
+  auto press = [&](POINT at) {
+    pane->OnRButtonDown(MK_RBUTTON, at.x, at.y, &view, 0);
+    pane->OnRButtonUp(0, at.x, at.y, &view, 0);
+  };
+  auto title = [&](const char* name) {
+    const RECT rect = pane->FindFigureByName(name)->GetTitleRect();
+    EXPECT_LT(rect.left, rect.right) << name;
+    return POINT{rect.left + 2, (rect.top + rect.bottom) / 2};
+  };
+  auto plot = [&](const char* name) {
+    const RECT rect = pane->FindFigureByName(name)->PlotRect();
+    return POINT{(rect.left + rect.right) / 2, rect.bottom - 2};
+  };
+  struct Case {
+    const char* pressed;
+    POINT at;
+  } cases[] = {{"VOL", title("VOL")}, {"MA", title("MA")}, {"MACD", title("MACD")}, {"VOL", plot("VOL")}};
+  for (const Case& c : cases) {
+    press(c.at);
+    frame.calls.clear();
+    for (UINT command : {28720u, 28721u, 28723u, 28735u}) EXPECT_EQ(1, pane->OnCommand(command, &view)) << command;
+    const std::string name = c.pressed;
+    EXPECT_EQ((std::vector<std::string>{"28720 " + name, "28721 " + name, "28723 " + name, "28735 " + name}),
+              frame.calls)
+        << c.pressed << " at " << c.at.x << "," << c.at.y;
+  }
+  // 删除 of the volume's menu: the volume goes, MACD stays
+  press(title("VOL"));
+  frame.calls.clear();
+  EXPECT_EQ(1, pane->OnCommand(KLineCommand::DeleteFigure, &view));
+  EXPECT_EQ(std::vector<std::string>{"28722 VOL"}, frame.calls);
+  EXPECT_EQ(nullptr, pane->FindFigureByName("VOL"));
+  EXPECT_NE(nullptr, pane->FindFigureByName("MACD"));
+  EXPECT_NE(nullptr, pane->FindFigureByName("MA"));
+  EXPECT_EQ(nullptr, pane->SelectedFigure()) << "a removal forgets the pressed figure";
+  SelectObject(recorder, former);
+  DeleteObject(bitmap);
+  dc.Detach();
+  DeleteDC(recorder);
+}
+
 }  // namespace techcommands_tests
 
 namespace techcommands_tests {
