@@ -462,12 +462,23 @@ CDrawTechKLine* CCutTechAnalysis::FigureOfKind(int kind, const CExpression* form
   return nullptr;
 }
 
+namespace {
+// An indicator object of a figure bound to the formula of a name and kind:
+// made unbound first, since a named object keeps the kind it was made with
+// (the technical one) and a trading system or coloured bars would find no
+// formula of theirs.
+CTechAnalysisFormula* BoundFormulaObject(const CString& name, int kind, CDrawTechKLine* figure) {
+  auto* indicator = new CTechAnalysisFormula("", figure);
+  indicator->SetExpression(name, kind);
+  indicator->SetName(static_cast<const char*>(name));
+  return indicator;
+}
+}  // namespace
+
 CDrawTechKLine* CCutTechAnalysis::ReplaceFormula(CDrawTechKLine* target, const CExpression* formula, int kind) {
   if (!target || !formula || target->TestState(1) == 1) return nullptr;
   const CString name = formula->GetName();
-  auto* indicator = new CTechAnalysisFormula(name, target);
-  indicator->SetExpression(name, kind);
-  indicator->SetName(static_cast<const char*>(name));
+  CTechAnalysisFormula* indicator = BoundFormulaObject(name, kind, target);
   target->SetIndicator(indicator);
   target->SetName(name);
   for (size_t i = 0; i < figures_.size(); ++i)
@@ -492,8 +503,8 @@ CDrawTechKLine* CCutTechAnalysis::AddFormulaTo(CDrawTechKLine* target, const CEx
   }
   indicatorFigure_ = indicator;
   if (!figure) return nullptr;
-  if (auto* bound = dynamic_cast<CTechAnalysisFormula*>(IndicatorOf(figure)))
-    if (formula) bound->SetExpression(name, kind);
+  if (formula && dynamic_cast<CTechAnalysisFormula*>(IndicatorOf(figure)))
+    figure->SetIndicator(BoundFormulaObject(name, kind, figure));
   // the target's scale kind, and the percentage axis of the first region
   if (CGraphics* from = target->GetPlot())
     if (CGraphics* to = figure->GetPlot())

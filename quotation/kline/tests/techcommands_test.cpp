@@ -337,6 +337,80 @@ TEST_F(TechCommandsTest, ADroppedFormulaTakesTheLastRegionAndASecondDropOfAPrice
   SetIndicatorText("DROPPRICE", nullptr);
 }
 
+// A formula of a kind other than the technical one, entered in the
+// settings' table as the formula library enters it (the guard takes it out).
+CExpression* EnterFormula(const char* name, int kind, const char* text) {
+  if (!GetPublicData()->GetFormulaTable()) GetPublicData()->RegisterSharedObjects({});
+  auto* formula = new CExpression;
+  formula->SetName(name);
+  formula->m_cKind = static_cast<char>(kind);
+  if (formula->SetText(text) != 0) {
+    delete formula;
+    return nullptr;
+  }
+  auto* value = new CExpValue(formula);
+  if (!AddExpression(GetPublicData()->GetFormulaTable(), name, value)) {
+    delete value;
+    return nullptr;
+  }
+  return GetPublicData()->GetExpression(name, kind);
+}
+
+// A trading system's indication and the coloured bars are drawn over the
+// prices, bound to their own kind; picking the indication shown a second
+// time takes it away, another trading system takes its place, and 删除指示
+// removes them both.
+TEST_F(TechCommandsTest, AnIndicationPickedAgainIsTakenAwayAndAnotherOfItsKindTakesItsPlace) {
+  Make(60, 3);
+  CExpression* system = EnterFormula("SYSONE", 4, "ENTERLONG:CROSS(C,MA(C,5));EXITLONG:CROSS(MA(C,5),C);");
+  CExpression* other = EnterFormula("SYSTWO", 4, "ENTERLONG:C>O;EXITLONG:C<O;");
+  CExpression* colours = EnterFormula("BARSUP", 8, "C>O;");
+  ASSERT_TRUE(system && other && colours);
+  auto pick = [&](CExpression* formula) {
+    CutDropRecord record;
+    record.kind = DropKind::Formula;
+    record.payload = formula;
+    pane->ApplyDropData(4099, &record);
+  };
+  auto prices = [&] { return pane->Regions().front(); };
+  auto below = [&] {
+    FigureList regions = pane->Regions();
+    regions.erase(regions.begin());
+    return regions;
+  };
+  const std::vector<std::string> before = prices();
+  const FigureList rest = below();
+  auto with = [&](std::vector<std::string> names) {
+    std::vector<std::string> all = before;
+    all.insert(all.end(), names.begin(), names.end());
+    return all;
+  };
+  pick(system);
+  ASSERT_EQ(with({"SYSONE"}), prices());
+  CDrawTechKLine* shown = pane->FindFigureByName("SYSONE");
+  EXPECT_EQ(4, pane->IndicatorOf(shown)->GetKind());
+  EXPECT_EQ(system, pane->IndicatorOf(shown)->GetExpression());
+  // its signals, calculated over the bars
+  const auto& lines = pane->IndicatorOf(shown)->Lines();
+  ASSERT_EQ(2u, lines.size());
+  EXPECT_EQ("ENTERLONG", lines[0].name);
+  EXPECT_EQ("EXITLONG", lines[1].name);
+  EXPECT_EQ(60u, lines[0].values.size());
+  pick(colours);
+  EXPECT_EQ(with({"SYSONE", "BARSUP"}), prices());
+  EXPECT_EQ(8, pane->IndicatorOf(pane->FindFigureByName("BARSUP"))->GetKind());
+  pick(system);
+  EXPECT_EQ(with({"BARSUP"}), prices()) << "the same indication again is taken away";
+  pick(system);
+  pick(other);
+  EXPECT_EQ(with({"BARSUP", "SYSTWO"}), prices()) << "another trading system replaces the one shown";
+  EXPECT_EQ(other, pane->IndicatorOf(pane->FindFigureByName("SYSTWO"))->GetExpression());
+  EXPECT_EQ(rest, below()) << "the regions under the prices keep their figures";
+  EXPECT_EQ(1, pane->RegionHasIndicatorFlag(4 | 8, -100));
+  pane->OnCommand(KLineCommand::DeleteSignals, &view);
+  EXPECT_EQ(before, prices());
+}
+
 // A formula dropped onto the volume figure takes its place there; the date
 // band and the crosshair's reach stay with the last region.
 TEST_F(TechCommandsTest, AFormulaDroppedOnTheVolumeFigureLeavesTheDateBandUnderTheLastRegion) {

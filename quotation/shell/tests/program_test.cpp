@@ -1579,7 +1579,8 @@ TEST_F(ProgramTest, TheIntelligentSelectionRunsItsStrategiesOverTheMarketAndShow
 // 系统指示) open on their kinds with their captions, where they took the
 // caption's letters for a text object and brought the program down; the
 // formula picked there is drawn on the K-line pane (an indicator in place
-// of the active region's, an indication over the prices).
+// of the active region's, an indication over the prices); the indication
+// shown, picked again, is taken away.
 TEST_F(ProgramTest, TheChartPagesFormulaPickersOpenOnTheirKindsAndTheKLinePaneDrawsThePick) {
   if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
   ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
@@ -1600,7 +1601,8 @@ TEST_F(ProgramTest, TheChartPagesFormulaPickersOpenOnTheirKindsAndTheKLinePaneDr
         "KLINE+MA+净值+JYTEST | MYTECH | MACD\n",
         "Quotation: the chart command 29912 opened [五彩K线指示], picked WCTEST; the K-line pane shows "
         "KLINE+MA+净值+JYTEST+WCTEST | MYTECH | MACD\n",
-        "Quotation: the chart command 29885 opened [系统指示], picked JYTEST; the K-line pane shows "}) {
+        "Quotation: the chart command 29885 opened [系统指示], picked JYTEST; the K-line pane shows "
+        "KLINE+MA+净值+WCTEST | MYTECH | MACD\n"}) {
     const size_t found = out.find(platform::GbkToUtf8(line), at);
     ASSERT_NE(std::string::npos, found) << line << "\n" << out;
     at = found;
