@@ -248,7 +248,7 @@ int CCutTechAnalysis::OnRButtonDown(UINT flags, int x, int y, CQVView* view, int
   // is under the press, else the one whose line it selects, else the one
   // under it
   const POINT point{x, y};
-  selectedFigure_ = FigureOfTitleAt(point);
+  selectedFigure_ = nullptr;
   for (CDrawTechKLine* figure : figures_) {
     if (!figure->IsVisible() || figure->GetScaleFigure()) continue;
     const RECT plot = figure->PlotRect();
@@ -263,10 +263,10 @@ int CCutTechAnalysis::OnRButtonDown(UINT flags, int x, int y, CQVView* view, int
       figure->RedrawLineStudy(figure->activeLine, view);
     }
     // else a drawn line under the press is selected
-    if (view && !view->mouseTool && !figure->activeLine && SelectCurveAt(x, y, view) >= 0 && !selectedFigure_)
-      selectedFigure_ = ActiveFigure();
+    if (view && !view->mouseTool && !figure->activeLine) SelectCurveAt(x, y, view);
     break;
   }
+  if (CDrawTechKLine* titled = FigureOfTitleAt(point)) selectedFigure_ = titled;
   for (CDrawTechKLine* figure : figures_) {
     if (selectedFigure_) break;
     RECT rect{};

@@ -696,7 +696,7 @@ int CCutTechAnalysis::SelectCurveAt(int x, int y, CQVView* view) {
   }
   // the indicator menu's commands go to the figure of the selected line
   if (selected) {
-    activeFigure_ = selected;
+    activeFigure_ = selectedFigure_ = selected;
     for (CDrawTechKLine* figure : figures_)
       if (figure->IsActiveShown() != (figure == selected)) figure->SetActive(figure == selected ? 1 : 0);
   }

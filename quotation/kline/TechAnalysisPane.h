@@ -498,9 +498,10 @@ class CCutTechAnalysis : public CCutBase {
   // The active figure, when it is still one of the pane's.
   CDrawTechKLine* ActiveFigure() const;
   // The figure of the last right press: the one whose title was pressed,
-  // else the one whose line the press selected, else the one under it. The
-  // indicator menu's commands act on it. Null after a press on no figure
-  // and after any figure is removed.
+  // else the one whose line the press selected, else the one under it; a
+  // left press that selects a line selects its figure too. The indicator
+  // menu's commands act on it. Null after a right press on no figure and
+  // after any figure is removed.
   CDrawTechKLine* SelectedFigure() const;
   // The figure the indicator menu's commands act on: the selected figure
   // while it is shown, else the one whose indicator is the active one.
