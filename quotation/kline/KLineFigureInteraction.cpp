@@ -244,23 +244,34 @@ int CCutTechAnalysis::OnRButtonDown(UINT flags, int x, int y, CQVView* view, int
   if (!view) view = ownView_;
   rightFigure_ = nullptr;
   rightPress_ = POINT{-1, -1};
+  // the menu of the release acts on the figure pressed: the one whose title
+  // is under the press, else the one whose line it selects, else the one
+  // under it
+  const POINT point{x, y};
+  selectedFigure_ = nullptr;
   for (CDrawTechKLine* figure : figures_) {
     if (!figure->IsVisible() || figure->GetScaleFigure()) continue;
     const RECT plot = figure->PlotRect();
-    if (!::PtInRect(&plot, POINT{x, y})) continue;
+    if (!::PtInRect(&plot, point)) continue;
     rightFigure_ = figure;
-    rightPress_ = POINT{x, y};
+    rightPress_ = point;
     // the line study under the press becomes the selected one (or none),
     // for the line-study menu of the release
     if (view && !view->mouseTool && (figure->activeLine || !figure->lineStudies.empty())) {
       figure->RedrawLineStudy(figure->activeLine, view);
-      figure->activeLine = figure->HitTestLineStudies(POINT{x, y}, view, flags);
+      figure->activeLine = figure->HitTestLineStudies(point, view, flags);
       figure->RedrawLineStudy(figure->activeLine, view);
     }
-    // else a drawn line under the press is selected, and the indicator
-    // commands of the menu that follows go to its figure
+    // else a drawn line under the press is selected
     if (view && !view->mouseTool && !figure->activeLine) SelectCurveAt(x, y, view);
     break;
+  }
+  if (CDrawTechKLine* titled = FigureOfTitleAt(point)) selectedFigure_ = titled;
+  for (CDrawTechKLine* figure : figures_) {
+    if (selectedFigure_) break;
+    RECT rect{};
+    figure->GetObjectRect(rect);
+    if (figure->IsVisible() && !figure->GetScaleFigure() && ::PtInRect(&rect, point)) selectedFigure_ = figure;
   }
   return 0;
 }
@@ -319,8 +330,9 @@ int CCutTechAnalysis::OnRButtonUp(UINT flags, int x, int y, CQVView* view, int) 
     int menu = FigureMenu::Indicator;
     if (ItemOf(titled) > 0) menu = FigureMenu::Overlay;
     else if (titled->GetIndicator() && titled->GetIndicator()->IsKLine()) menu = FigureMenu::BarStyle;
-    // the indicator menu's commands go to the active figure
+    // the indicator menu's commands go to the titled figure
     if (!titled->GetScaleFigure() || menu != FigureMenu::Overlay) activeFigure_ = titled;
+    selectedFigure_ = titled;
     POINT at = client;
     return view->OnObjectCommand(static_cast<UINT>(menu), &at) ? 1 : 0;
   }

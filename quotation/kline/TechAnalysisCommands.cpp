@@ -96,6 +96,12 @@ int CCutTechAnalysis::IsIndicatorShown(const char* name) const {
 
 // ---- the menu
 
+CDrawTechKLine* CCutTechAnalysis::MenuFigure() const {
+  if (CDrawTechKLine* selected = SelectedFigure())
+    if (selected->IsVisible()) return selected;
+  return GetFigureOrSelected(static_cast<uint32_t>(-1));
+}
+
 int CCutTechAnalysis::GetContextMenuId(UINT, int x, int y) {
   axisPoint_ = POINT{x, y};
   if (mode_ == 1) return KLineMenu::Static;
@@ -175,8 +181,8 @@ int CCutTechAnalysis::OnCommand(UINT command, CQVView* view) {
       return 1;
     case DeleteFigure: {
       // the main frame's indicator service first, then the pane removes the
-      // active figure (never the price figure)
-      CDrawTechKLine* figure = GetFigureOrSelected(static_cast<uint32_t>(-1));
+      // figure of the menu (never the price figure)
+      CDrawTechKLine* figure = MenuFigure();
       if (CTechAnalysisObj* indicator = IndicatorOf(figure ? figure : indicatorFigure_))
         if (int taken = indicator->OnCommand(command, view)) return taken;
       if (!figure) figure = ActiveFigure();
@@ -320,8 +326,8 @@ int CCutTechAnalysis::OnCommand(UINT command, CQVView* view) {
     return 0;
   }
   if (CTechAnalysisObj::IsIndicatorCommand(command)) {
-    // the indicator menu of the active figure, else of the indicator figure
-    CDrawTechKLine* figure = GetFigureOrSelected(static_cast<uint32_t>(-1));
+    // the indicator menu of the figure pressed, else of the indicator figure
+    CDrawTechKLine* figure = MenuFigure();
     CTechAnalysisObj* indicator = IndicatorOf(figure ? figure : indicatorFigure_);
     const int taken = indicator ? indicator->OnCommand(command, view) : 0;
     if (command == QuickFormula && !taken) return layout();
@@ -456,12 +462,23 @@ CDrawTechKLine* CCutTechAnalysis::FigureOfKind(int kind, const CExpression* form
   return nullptr;
 }
 
+namespace {
+// An indicator object of a figure bound to the formula of a name and kind:
+// made unbound first, since a named object keeps the kind it was made with
+// (the technical one) and a trading system or coloured bars would find no
+// formula of theirs.
+CTechAnalysisFormula* BoundFormulaObject(const CString& name, int kind, CDrawTechKLine* figure) {
+  auto* indicator = new CTechAnalysisFormula("", figure);
+  indicator->SetExpression(name, kind);
+  indicator->SetName(static_cast<const char*>(name));
+  return indicator;
+}
+}  // namespace
+
 CDrawTechKLine* CCutTechAnalysis::ReplaceFormula(CDrawTechKLine* target, const CExpression* formula, int kind) {
   if (!target || !formula || target->TestState(1) == 1) return nullptr;
   const CString name = formula->GetName();
-  auto* indicator = new CTechAnalysisFormula(name, target);
-  indicator->SetExpression(name, kind);
-  indicator->SetName(static_cast<const char*>(name));
+  CTechAnalysisFormula* indicator = BoundFormulaObject(name, kind, target);
   target->SetIndicator(indicator);
   target->SetName(name);
   for (size_t i = 0; i < figures_.size(); ++i)
@@ -486,8 +503,8 @@ CDrawTechKLine* CCutTechAnalysis::AddFormulaTo(CDrawTechKLine* target, const CEx
   }
   indicatorFigure_ = indicator;
   if (!figure) return nullptr;
-  if (auto* bound = dynamic_cast<CTechAnalysisFormula*>(IndicatorOf(figure)))
-    if (formula) bound->SetExpression(name, kind);
+  if (formula && dynamic_cast<CTechAnalysisFormula*>(IndicatorOf(figure)))
+    figure->SetIndicator(BoundFormulaObject(name, kind, figure));
   // the target's scale kind, and the percentage axis of the first region
   if (CGraphics* from = target->GetPlot())
     if (CGraphics* to = figure->GetPlot())

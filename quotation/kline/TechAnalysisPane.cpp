@@ -266,6 +266,7 @@ void CCutTechAnalysis::RemoveFigure(CDrawTechKLine* figure) {
   if (mainFigure_ == figure) mainFigure_ = nullptr;
   if (indicatorFigure_ == figure) indicatorFigure_ = nullptr;
   if (activeFigure_ == figure) activeFigure_ = nullptr;
+  selectedFigure_ = nullptr;
   core_.ClearFigures();
   for (CDrawTechKLine* other : figures_) core_.AddFigure(other);
   delete figure;
@@ -276,7 +277,7 @@ void CCutTechAnalysis::RemoveAllFigures() {
   core_.ClearZoomStack();
   for (CDrawTechKLine* figure : figures_) delete figure;
   figures_.clear();
-  activeFigure_ = nullptr;
+  activeFigure_ = selectedFigure_ = nullptr;
   names_.clear();
   regions_.clear();
   // the overlays go with their figures
@@ -695,7 +696,7 @@ int CCutTechAnalysis::SelectCurveAt(int x, int y, CQVView* view) {
   }
   // the indicator menu's commands go to the figure of the selected line
   if (selected) {
-    activeFigure_ = selected;
+    activeFigure_ = selectedFigure_ = selected;
     for (CDrawTechKLine* figure : figures_)
       if (figure->IsActiveShown() != (figure == selected)) figure->SetActive(figure == selected ? 1 : 0);
   }
@@ -715,6 +716,10 @@ bool CCutTechAnalysis::HoldsFigure(const void* figure) const {
 CDrawTechKLine* CCutTechAnalysis::ActiveFigure() const {
   if (!activeFigure_) return nullptr;
   return std::find(figures_.begin(), figures_.end(), activeFigure_) != figures_.end() ? activeFigure_ : nullptr;
+}
+
+CDrawTechKLine* CCutTechAnalysis::SelectedFigure() const {
+  return HoldsFigure(selectedFigure_) ? selectedFigure_ : nullptr;
 }
 
 int CCutTechAnalysis::HitTestHandle(int x, int y, CQVView* view, int mode, UINT flags) {

@@ -497,6 +497,15 @@ class CCutTechAnalysis : public CCutBase {
   bool HoldsFigure(const void* figure) const override;
   // The active figure, when it is still one of the pane's.
   CDrawTechKLine* ActiveFigure() const;
+  // The figure of the last right press: the one whose title was pressed,
+  // else the one whose line the press selected, else the one under it; a
+  // left press that selects a line selects its figure too. The indicator
+  // menu's commands act on it. Null after a right press on no figure and
+  // after any figure is removed.
+  CDrawTechKLine* SelectedFigure() const;
+  // The figure the indicator menu's commands act on: the selected figure
+  // while it is shown, else the one whose indicator is the active one.
+  CDrawTechKLine* MenuFigure() const;
   // The main figure's studies of the instrument and period, read again
   // from their file (the figure's own studies replaced).
   void LoadLineStudies();
@@ -704,7 +713,8 @@ class CCutTechAnalysis : public CCutBase {
   int period_ = 6;
   MultiPeriodSetting multi_;  // the profile's multi-period, read at every period change
   CString periodName_ = "日线";
-  CDrawTechKLine* activeFigure_ = nullptr;  // one of figures_, checked at every use
+  CDrawTechKLine* activeFigure_ = nullptr;    // one of figures_, checked at every use
+  CDrawTechKLine* selectedFigure_ = nullptr;  // the same
   int volumeUnit_ = 1;
   int priceUnit_ = 1000;
   int16_t priceDecimals_ = 2;

@@ -511,6 +511,15 @@ TEST_F(FigureInputTest, APressOnADrawnLineSelectsIt) {
   EXPECT_EQ(1, pane->OnCommand(CTechAnalysisObj::AdjustParamsCommand, &view));
   ASSERT_EQ(1u, frame.calls.size());
   EXPECT_EQ("28721 KDJ", frame.calls.front());
+  // after a right press on the volume, a left press on the line takes the
+  // menu's commands back to the line's figure
+  CDrawTechKLine* volume = pane->FindFigureByName("VOL");
+  pane->OnRButtonDown(MK_RBUTTON, volume->PlotRect().left + 5, volume->PlotRect().top + 3, &view, 0);
+  EXPECT_EQ(volume, pane->SelectedFigure());
+  pane->OnLButtonDown(MK_LBUTTON, x, yOf(1), &view);
+  EXPECT_EQ(figure, pane->SelectedFigure());
+  EXPECT_EQ(1, pane->OnCommand(CTechAnalysisObj::AdjustParamsCommand, &view));
+  EXPECT_EQ((std::vector<std::string>{"28721 KDJ", "28721 KDJ"}), frame.calls);
   // a press on the price figure's bars selects no line
   CDrawTechKLine* kline = pane->GetMainFigure();
   const int priceBar = kline->FirstShown() + 3;

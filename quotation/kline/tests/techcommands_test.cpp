@@ -337,6 +337,80 @@ TEST_F(TechCommandsTest, ADroppedFormulaTakesTheLastRegionAndASecondDropOfAPrice
   SetIndicatorText("DROPPRICE", nullptr);
 }
 
+// A formula of a kind other than the technical one, entered in the
+// settings' table as the formula library enters it (the guard takes it out).
+CExpression* EnterFormula(const char* name, int kind, const char* text) {
+  if (!GetPublicData()->GetFormulaTable()) GetPublicData()->RegisterSharedObjects({});
+  auto* formula = new CExpression;
+  formula->SetName(name);
+  formula->m_cKind = static_cast<char>(kind);
+  if (formula->SetText(text) != 0) {
+    delete formula;
+    return nullptr;
+  }
+  auto* value = new CExpValue(formula);
+  if (!AddExpression(GetPublicData()->GetFormulaTable(), name, value)) {
+    delete value;
+    return nullptr;
+  }
+  return GetPublicData()->GetExpression(name, kind);
+}
+
+// A trading system's indication and the coloured bars are drawn over the
+// prices, bound to their own kind; picking the indication shown a second
+// time takes it away, another trading system takes its place, and 删除指示
+// removes them both.
+TEST_F(TechCommandsTest, AnIndicationPickedAgainIsTakenAwayAndAnotherOfItsKindTakesItsPlace) {
+  Make(60, 3);
+  CExpression* system = EnterFormula("SYSONE", 4, "ENTERLONG:CROSS(C,MA(C,5));EXITLONG:CROSS(MA(C,5),C);");
+  CExpression* other = EnterFormula("SYSTWO", 4, "ENTERLONG:C>O;EXITLONG:C<O;");
+  CExpression* colours = EnterFormula("BARSUP", 8, "C>O;");
+  ASSERT_TRUE(system && other && colours);
+  auto pick = [&](CExpression* formula) {
+    CutDropRecord record;
+    record.kind = DropKind::Formula;
+    record.payload = formula;
+    pane->ApplyDropData(4099, &record);
+  };
+  auto prices = [&] { return pane->Regions().front(); };
+  auto below = [&] {
+    FigureList regions = pane->Regions();
+    regions.erase(regions.begin());
+    return regions;
+  };
+  const std::vector<std::string> before = prices();
+  const FigureList rest = below();
+  auto with = [&](std::vector<std::string> names) {
+    std::vector<std::string> all = before;
+    all.insert(all.end(), names.begin(), names.end());
+    return all;
+  };
+  pick(system);
+  ASSERT_EQ(with({"SYSONE"}), prices());
+  CDrawTechKLine* shown = pane->FindFigureByName("SYSONE");
+  EXPECT_EQ(4, pane->IndicatorOf(shown)->GetKind());
+  EXPECT_EQ(system, pane->IndicatorOf(shown)->GetExpression());
+  // its signals, calculated over the bars
+  const auto& lines = pane->IndicatorOf(shown)->Lines();
+  ASSERT_EQ(2u, lines.size());
+  EXPECT_EQ("ENTERLONG", lines[0].name);
+  EXPECT_EQ("EXITLONG", lines[1].name);
+  EXPECT_EQ(60u, lines[0].values.size());
+  pick(colours);
+  EXPECT_EQ(with({"SYSONE", "BARSUP"}), prices());
+  EXPECT_EQ(8, pane->IndicatorOf(pane->FindFigureByName("BARSUP"))->GetKind());
+  pick(system);
+  EXPECT_EQ(with({"BARSUP"}), prices()) << "the same indication again is taken away";
+  pick(system);
+  pick(other);
+  EXPECT_EQ(with({"BARSUP", "SYSTWO"}), prices()) << "another trading system replaces the one shown";
+  EXPECT_EQ(other, pane->IndicatorOf(pane->FindFigureByName("SYSTWO"))->GetExpression());
+  EXPECT_EQ(rest, below()) << "the regions under the prices keep their figures";
+  EXPECT_EQ(1, pane->RegionHasIndicatorFlag(4 | 8, -100));
+  pane->OnCommand(KLineCommand::DeleteSignals, &view);
+  EXPECT_EQ(before, prices());
+}
+
 // A formula dropped onto the volume figure takes its place there; the date
 // band and the crosshair's reach stay with the last region.
 TEST_F(TechCommandsTest, AFormulaDroppedOnTheVolumeFigureLeavesTheDateBandUnderTheLastRegion) {
@@ -1103,6 +1177,77 @@ TEST_F(TechCommandsTest, ATitleShowsTheSmartTipOfItsFormulasNotes) {
   EXPECT_STREQ("VOL 智能提示", view.tips[0].title);
   EXPECT_STREQ("成交量的用法", view.tips[0].text);
   EXPECT_EQ(0, pane->ShowSmartTip(title.left + 2, volume->PlotRect().bottom - 2)) << "the plot";
+  SelectObject(recorder, former);
+  DeleteObject(bitmap);
+  dc.Detach();
+  DeleteDC(recorder);
+}
+
+// A main frame whose window takes the indicator commands, each noted with
+// the formula it came with; answer 0 leaves 删除 to the pane.
+class IndicatorFrame : public CQVBaseMainFrame {
+ public:
+  CWnd* GetFrameWnd() override { return &window; }
+  int OnTechCommand(int command, const char* name, int) override {
+    calls.push_back(std::to_string(command) + " " + name);
+    return command == KLineCommand::DeleteFigure ? 0 : 1;
+  }
+  CWnd window;
+  std::vector<std::string> calls;
+};
+
+// The indicator menu acts on the figure the right press was on: the one
+// whose title it hit (an indicator overlaid on the prices too), else the
+// one under it, even while another figure's indicator is the active one;
+// 删除 removes that figure and no other.
+TEST_F(TechCommandsTest, TheIndicatorMenuActsOnTheFigureTheRightPressWasOn) {
+  Make();
+  HDC recorder = PlatformCreateRecordingDC(nullptr);
+  CDC dc;
+  dc.Attach(recorder);
+  HBITMAP bitmap = CreateBitmap(600, 400, 1, 32, nullptr);
+  HGDIOBJ former = SelectObject(recorder, bitmap);
+  pane->Draw(&dc, RECT{0, 0, 600, 400});
+  view.answer = 1;
+  IndicatorFrame frame;
+  ASSERT_TRUE(pane->FindFigureByName("MA") && pane->FindFigureByName("VOL") && pane->FindFigureByName("MACD"));
+  // a line of MACD was selected before
+  pane->FindFigureByName("MACD")->SetActive(1);
+  auto press = [&](POINT at) {
+    pane->OnRButtonDown(MK_RBUTTON, at.x, at.y, &view, 0);
+    pane->OnRButtonUp(0, at.x, at.y, &view, 0);
+  };
+  auto title = [&](const char* name) {
+    const RECT rect = pane->FindFigureByName(name)->GetTitleRect();
+    EXPECT_LT(rect.left, rect.right) << name;
+    return POINT{rect.left + 2, (rect.top + rect.bottom) / 2};
+  };
+  auto plot = [&](const char* name) {
+    const RECT rect = pane->FindFigureByName(name)->PlotRect();
+    return POINT{(rect.left + rect.right) / 2, rect.bottom - 2};
+  };
+  struct Case {
+    const char* pressed;
+    POINT at;
+  } cases[] = {{"VOL", title("VOL")}, {"MA", title("MA")}, {"MACD", title("MACD")}, {"VOL", plot("VOL")}};
+  for (const Case& c : cases) {
+    press(c.at);
+    frame.calls.clear();
+    for (UINT command : {28720u, 28721u, 28723u, 28735u}) EXPECT_EQ(1, pane->OnCommand(command, &view)) << command;
+    const std::string name = c.pressed;
+    EXPECT_EQ((std::vector<std::string>{"28720 " + name, "28721 " + name, "28723 " + name, "28735 " + name}),
+              frame.calls)
+        << c.pressed << " at " << c.at.x << "," << c.at.y;
+  }
+  // 删除 of the volume's menu: the volume goes, MACD stays
+  press(title("VOL"));
+  frame.calls.clear();
+  EXPECT_EQ(1, pane->OnCommand(KLineCommand::DeleteFigure, &view));
+  EXPECT_EQ(std::vector<std::string>{"28722 VOL"}, frame.calls);
+  EXPECT_EQ(nullptr, pane->FindFigureByName("VOL"));
+  EXPECT_NE(nullptr, pane->FindFigureByName("MACD"));
+  EXPECT_NE(nullptr, pane->FindFigureByName("MA"));
+  EXPECT_EQ(nullptr, pane->SelectedFigure()) << "a removal forgets the pressed figure";
   SelectObject(recorder, former);
   DeleteObject(bitmap);
   dc.Detach();

@@ -1525,6 +1525,29 @@ TEST_F(ProgramTest, TheIndicatorMenuOfAFigureOpensTheLibrarysWindowsOnItsFormula
   EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
 }
 
+// The same menu on the volume figure, which is not the last region's
+// figure: every item acts on VOL, none opens a window on MACD, and 删除
+// leaves MACD where it was.
+TEST_F(ProgramTest, TheIndicatorMenuOfTheVolumeFigureActsOnTheVolumeAndNotOnTheLastRegion) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_INDICATOR_MENU=VOL:2,3,4,1"});
+  EXPECT_EQ(0, status) << out;
+  size_t at = 0;
+  const std::string pane = "; the pane shows KLINE+MA+净值 | VOL | MACD\n";
+  for (const std::string& line :
+       {std::string("took its item 2, showed [VOL指标用法] notes \""),
+        std::string("took its item 3, showed [VOL参数修改]"), "took its item 4, showed [技术指标-VOL]" + pane,
+        std::string("took its item 1, showed nothing; the pane shows KLINE+MA+净值 | MACD\n")}) {
+    const size_t found =
+        out.find(platform::GbkToUtf8(("Quotation: the indicator menu of VOL (1 menu) " + line).c_str()), at);
+    ASSERT_NE(std::string::npos, found) << line << "\n" << out;
+    at = found;
+  }
+  EXPECT_EQ(std::string::npos, out.find("[MACD")) << "nothing opened on MACD\n" << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
+}
+
 // 智能选股 runs its strategies, the condition formulas of its groups, over
 // the stored days of the market, keeps what each selected and shows the
 // count of the first one: the chart page's AUTD for a strategy that holds
@@ -1556,7 +1579,8 @@ TEST_F(ProgramTest, TheIntelligentSelectionRunsItsStrategiesOverTheMarketAndShow
 // 系统指示) open on their kinds with their captions, where they took the
 // caption's letters for a text object and brought the program down; the
 // formula picked there is drawn on the K-line pane (an indicator in place
-// of the active region's, an indication over the prices).
+// of the active region's, an indication over the prices); the indication
+// shown, picked again, is taken away.
 TEST_F(ProgramTest, TheChartPagesFormulaPickersOpenOnTheirKindsAndTheKLinePaneDrawsThePick) {
   if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
   ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
@@ -1577,7 +1601,8 @@ TEST_F(ProgramTest, TheChartPagesFormulaPickersOpenOnTheirKindsAndTheKLinePaneDr
         "KLINE+MA+净值+JYTEST | MYTECH | MACD\n",
         "Quotation: the chart command 29912 opened [五彩K线指示], picked WCTEST; the K-line pane shows "
         "KLINE+MA+净值+JYTEST+WCTEST | MYTECH | MACD\n",
-        "Quotation: the chart command 29885 opened [系统指示], picked JYTEST; the K-line pane shows "}) {
+        "Quotation: the chart command 29885 opened [系统指示], picked JYTEST; the K-line pane shows "
+        "KLINE+MA+净值+WCTEST | MYTECH | MACD\n"}) {
     const size_t found = out.find(platform::GbkToUtf8(line), at);
     ASSERT_NE(std::string::npos, found) << line << "\n" << out;
     at = found;
