@@ -8,7 +8,6 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/DisplayRequest.h"
-#include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/shell/ChartPage.h"
 #include "quotation/shell/LineStudyBar.h"
 #include "quotation/shell/MainFrame.h"
@@ -104,8 +103,6 @@ CWnd* ClickedView() {
   const char* where = getenv("QUOTATION_KEYS_CLICK");
   if (where && strcmp(where, "trend") == 0)
     if (CChartPage* page = CChartPage::Of(frame)) return page->TrendView();
-  if (where && strcmp(where, "right") == 0)
-    if (CDlgToolBarBase* panel = FindDockBar(frame, BarKindRight)) return panel->GetDlgItem(RightViewId);
   return FindFramePageView(frame);
 }
 
