@@ -341,6 +341,9 @@ void CChartPage::FollowPanesInstrument() {
   }
   if (!moved) return;
   m_stock->Copy(moved);
+  // the trend view's display names the new instrument too
+  if (CQVView* view = TrendView(); view && view->GetDisplayRequest())
+    view->GetDisplayRequest()->code = m_stock->codeInfo;
   if (!SameInstrument(follower->GetStock(), m_stock.get())) {
     if (auto* pane = dynamic_cast<CCutStockTrend*>(follower)) pane->ChangeStockTo(m_stock.get());
     else if (auto* pane = dynamic_cast<CCutTechAnalysis*>(follower)) pane->ChangeStockTo(m_stock.get());
@@ -434,6 +437,10 @@ void CChartPage::MakePanes(uint16_t codeType, const std::string& code, const std
     m_klineOwned = m_kline != nullptr;
     if (m_kline) m_klineHost->AddObject(m_kline);
   }
+  // The trend pane: its view's display names the page's instrument, whose
+  // trade detail and price table the view's F1 and F2 show (the view keeps
+  // its display kind: its keys turn no chart of its own)
+  TrendView()->GetDisplayRequest()->code = m_stock->codeInfo;
   request.view = TrendView();
   m_trend = CreatePane(PaneClass::StockTrend, request);
   if (m_trend) m_trendHost->AddObject(m_trend);

@@ -8,6 +8,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/DisplayRequest.h"
+#include "quotation/shell/ChartPage.h"
 #include "quotation/shell/LineStudyBar.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFunctions.h"
@@ -93,11 +94,20 @@ void Finish() {
 }
 
 // QUOTATION_KEYS_CLICK: before the first key the user clicks the middle of
-// the page in front, and the keys go wherever that click left the focus.
+// the page in front (with "trend", of the chart page's trend view), and the
+// keys go wherever that click left the focus.
 bool ClickFirst() { return getenv("QUOTATION_KEYS_CLICK") != nullptr; }
 
+CWnd* ClickedView() {
+  CMDIChildWnd* frame = GetActiveChildFrame(g_presses.main);
+  const char* where = getenv("QUOTATION_KEYS_CLICK");
+  if (where && strcmp(where, "trend") == 0)
+    if (CChartPage* page = CChartPage::Of(frame)) return page->TrendView();
+  return FindFramePageView(frame);
+}
+
 void ClickPageView() {
-  CWnd* view = FindFramePageView(GetActiveChildFrame(g_presses.main));
+  CWnd* view = ClickedView();
   if (!view || !::IsWindow(view->GetSafeHwnd())) return;
   CRect area;
   view->GetClientRect(&area);
@@ -110,7 +120,7 @@ void ClickPageView() {
 
 void TellFocus() {
   CWnd* focus = CWnd::GetFocus();
-  CWnd* view = FindFramePageView(GetActiveChildFrame(g_presses.main));
+  CWnd* view = ClickedView();
   printf("Quotation: the click on the page view %s left the focus in %s%s\n",
          view ? view->GetRuntimeClass()->m_lpszClassName : "none",
          focus ? focus->GetRuntimeClass()->m_lpszClassName : "no window",

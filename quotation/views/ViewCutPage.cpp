@@ -646,12 +646,12 @@ int CViewCutPage::OnMouseActivate(HWND topLevel, UINT hitTest, UINT message) {
   const int result = static_cast<int>(
       CQVBaseView::WindowProc(WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(topLevel), MAKELPARAM(hitTest, message)));
   if (result == MA_NOACTIVATE || result == MA_NOACTIVATEANDEAT) return result;
-  // the view's activation: the page becomes its frame's active view, or,
-  // when it already is, takes the focus back
+  // the view's activation: the page becomes its frame's active view and
+  // takes the focus (the keys the user presses next are the clicked page's)
   if (CPageFrameState* frame = FindPageFrame(this)) {
     HWND focus = ::GetFocus();
     if (frame->activeView != this) frame->ActivateView(this, 0);
-    else if (focus != m_hWnd && !::IsChild(m_hWnd, focus)) SetFocus();
+    if (focus != m_hWnd && !::IsChild(m_hWnd, focus)) SetFocus();
   }
   FocusMainWindow();
   return result;

@@ -5444,9 +5444,10 @@ TEST_F(ProgramTest, RealKeysOnTheChartPageTurnItsKLineViewStepItsPeriodAndEscape
 }
 
 // F1 and F2 pressed on the chart page: the K-line view (in front at the
-// start) and the trend view (clicked first) hand their key to the detail
-// page, which shows the instrument's trade detail or price table with the
-// server's rows.
+// start, or clicked) and the trend view above it (clicked first, which
+// takes the keys) hand their key to the detail page, which shows the
+// instrument's trade detail of the chart (the day's bars of a K-line, the
+// ticks of a trend) or its price table with the server's rows.
 TEST_F(ProgramTest, FOneAndFTwoOnTheChartPageShowTheInstrumentsDetailTables) {
   const struct {
     std::vector<std::string> env;
@@ -5454,11 +5455,22 @@ TEST_F(ProgramTest, FOneAndFTwoOnTheChartPageShowTheInstrumentsDetailTables) {
     const char* display;
     const char* table;
   } cases[] = {{{"QUOTATION_KEYS=F1"}, "F1", "101", "CGridTechDetail"},
-               {{"QUOTATION_KEYS_CLICK=1", "QUOTATION_KEYS=F2"}, "F2", "98", "CGridSpread"}};
+               {{"QUOTATION_KEYS_CLICK=1", "QUOTATION_KEYS=F2"}, "F2", "98", "CGridSpread"},
+               {{"QUOTATION_KEYS_CLICK=trend", "QUOTATION_KEYS=F1"}, "F1", "97", "CGridTrendDetail"},
+               {{"QUOTATION_KEYS_CLICK=trend", "QUOTATION_KEYS=F2"}, "F2", "98", "CGridSpread"}};
+  size_t seen = 0;  // the output file keeps the runs before
   for (const auto& c : cases) {
     int status = 0;
-    const std::string out = Run(&status, c.env);
+    ForgetLastPages();  // each start shows the chart page in front
+    const std::string all = Run(&status, c.env);
+    const std::string out = all.substr(std::min(seen, all.size()));
+    seen = all.size();
     EXPECT_EQ(0, status) << out;
+    if (c.env.size() > 1 && c.env[0] == "QUOTATION_KEYS_CLICK=trend")
+      EXPECT_NE(std::string::npos,
+                out.find("Quotation: the click on the page view CViewCutPage left the focus in CViewCutPage (the "
+                         "page view)"))
+          << out;
     const std::string told = std::string("Quotation: the key ") + c.key + " gave the main window no command";
     const size_t at = out.find(told);
     ASSERT_NE(std::string::npos, at) << c.key << "\n" << out;

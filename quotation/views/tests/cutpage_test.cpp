@@ -448,15 +448,18 @@ class MenuPage : public Page {
 // keeps panning until it is marked for leaving, when the release ends the
 // pan mode; the menu key is a release with no flags.
 // The first-click flag: while it is clear a press only sets it again (and
-// a move sets it); a click activates the page in its frame, except a click
-// that names no top-level window, and a page of sub-kind 2 sets the flag so
-// its activating click reaches the pane.
+// a move sets it); a click activates the page in its frame and gives it the
+// focus (the keys pressed next are the clicked page's, also when another
+// page of the frame had them), except a click that names no top-level
+// window, and a page of sub-kind 2 sets the flag so its activating click
+// reaches the pane.
 TEST(CutPageMouse, TheFirstClickFlagAndTheMouseActivation) {
   Parent parent;
   CPageFrameState state;
   RegisterPageFrame(&parent, &state);
-  HelpPage page;
+  HelpPage page, other;
   ASSERT_TRUE(page.CreateView(&parent, CRect(0, 0, 400, 300), 1));
+  ASSERT_TRUE(other.CreateView(&parent, CRect(0, 300, 400, 600), 2));
   page.OnActivateView(TRUE);
   MousePane pane;
   page.activePane = &pane;
@@ -490,11 +493,13 @@ TEST(CutPageMouse, TheFirstClickFlagAndTheMouseActivation) {
     page.m_bFlag = 0;
     page.pageSubKind = c.subKind;
     state.activeView = nullptr;
+    other.SetFocus();
     const LRESULT result = page.SendMessage(WM_MOUSEACTIVATE, c.topLevel ? WPARAM(parent.GetSafeHwnd()) : 0,
                                             MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
     EXPECT_EQ(c.topLevel ? MA_ACTIVATE : 0, result) << c.name;
     EXPECT_EQ(c.flagAfter, page.m_bFlag) << c.name;
     EXPECT_EQ(c.activated ? &page : nullptr, state.activeView) << c.name;
+    EXPECT_EQ(c.activated ? page.GetSafeHwnd() : other.GetSafeHwnd(), ::GetFocus()) << c.name;
   }
   page.pageSubKind = 0;
   page.activePane = nullptr;
