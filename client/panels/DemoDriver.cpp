@@ -791,9 +791,12 @@ bool DriveOrders(CCorvaneDlg* main) {
     outcome = "done";
   } else if (IsConditionItem(item)) {
     // The pre-orders the page added, once one of them was sent and its
-    // order came (or the walk's patience ran out).
+    // order came (or the walk's patience ran out). The order's notice may
+    // come before its answer ends the sending: the walk waits for that too.
     const bool ordered = all.size() > d.ordersBefore;
-    if (pres.size() > d.preOrdersBefore && (ordered || d.orderSteps + 1 >= kMaxOrderSteps)) {
+    const bool sending = std::any_of(pres.begin() + std::min(d.preOrdersBefore, pres.size()), pres.end(),
+                                     [](const PreOrderInfo& pre) { return pre.state == kPreOrderSending; });
+    if (pres.size() > d.preOrdersBefore && ((ordered && !sending) || d.orderSteps + 1 >= kMaxOrderSteps)) {
       outcome = "pre-orders";
       for (size_t i = d.preOrdersBefore; i < pres.size(); ++i)
         outcome += (i == d.preOrdersBefore ? " " : ", ") + std::to_string(pres[i].id) + " kind " +
