@@ -28,26 +28,49 @@ COrderHandler& COrderHandler::Instance() {
 void COrderHandler::AddOrUpdateOrder(const OrderRecord& order) {
   {
     CVeltraGuard guard(m_orderLock);
-    OrderRecord* stored = nullptr;
-    for (OrderRecord& entry : m_orders)
-      if (entry.localOrderNo == order.localOrderNo) {
-        stored = &entry;
-        break;
-      }
-    if (!stored) {
-      m_orders.push_back(order);
-    } else {
-      stored->status = order.status;
-      if (!order.orderNo.empty()) stored->orderNo = order.orderNo;
-      // A broadcast with a larger remaining amount never raises it again.
-      if (stored->remainAmount >= order.remainAmount) {
-        stored->remainAmount = order.remainAmount;
-        stored->applyTime = order.applyTime;
-      }
-      if (order.rspMsg.size() > kShortMessage) stored->rspMsg = order.rspMsg;
-    }
+    MergeLocked(order);
   }
   CMsgNotifyMgr::Instance().NotifyCopy(kOrderGroup, kOrderChangedMsg, order, 0);
+}
+
+bool COrderHandler::MergeOrderIfApplies(const OrderRecord& order) {
+  {
+    CVeltraGuard guard(m_orderLock);
+    const OrderRecord* stored = FindLocked(order.localOrderNo);
+    if (stored && !UpdateApplies(stored->status, order.status)) return false;
+    MergeLocked(order);
+  }
+  CMsgNotifyMgr::Instance().NotifyCopy(kOrderGroup, kOrderChangedMsg, order, 0);
+  return true;
+}
+
+OrderRecord* COrderHandler::FindLocked(const std::string& localOrderNo) {
+  for (OrderRecord& entry : m_orders)
+    if (entry.localOrderNo == localOrderNo) return &entry;
+  return nullptr;
+}
+
+void COrderHandler::MergeLocked(const OrderRecord& order) {
+  OrderRecord* stored = FindLocked(order.localOrderNo);
+  if (!stored) {
+    m_orders.push_back(order);
+    return;
+  }
+  stored->status = order.status;
+  if (!order.orderNo.empty()) stored->orderNo = order.orderNo;
+  // A broadcast with a larger remaining amount never raises it again.
+  if (stored->remainAmount >= order.remainAmount) {
+    stored->remainAmount = order.remainAmount;
+    stored->applyTime = order.applyTime;
+  }
+  if (order.rspMsg.size() > kShortMessage) stored->rspMsg = order.rspMsg;
+}
+
+bool COrderHandler::UpdateApplies(const std::string& storedStatus, const std::string& newStatus) {
+  if (IsEnded(storedStatus)) return false;
+  if (storedStatus == "p" || storedStatus == "o") return newStatus != "1" && newStatus != "o";
+  if (storedStatus == "1") return newStatus != "1";
+  return true;
 }
 
 void COrderHandler::CancelOrder(const OrderCancelRecord& cancel) {
@@ -65,7 +88,7 @@ void COrderHandler::CancelOrder(const OrderCancelRecord& cancel) {
   if (found) CMsgNotifyMgr::Instance().NotifyCopy(kCancelGroup, kOrderCancelledMsg, cancel, 0);
 }
 
-void COrderHandler::AddMatch(const MatchRecord& match) {
+bool COrderHandler::AddMatch(const MatchRecord& match) {
   const std::string key = CHisMatchNo::MatchKey(match);
   bool added = true;
   {
@@ -81,6 +104,7 @@ void COrderHandler::AddMatch(const MatchRecord& match) {
     }
   }
   if (added) CMsgNotifyMgr::Instance().NotifyCopy(kMatchGroup, kNewMatchMsg, match, 0);
+  return added;
 }
 
 void COrderHandler::Clear() {
@@ -148,11 +172,7 @@ void COrderHandler::CollectOrdersByState(std::vector<OrderRecord>& out, int filt
 bool COrderHandler::ShouldApplyOrderUpdate(const std::string& localOrderNo, const std::string& newStatus) const {
   OrderRecord stored;
   stored.localOrderNo = localOrderNo;
-  if (!FindOrder(stored)) return true;
-  if (IsEnded(stored.status)) return false;
-  if (stored.status == "p" || stored.status == "o") return newStatus != "1" && newStatus != "o";
-  if (stored.status == "1") return newStatus != "1";
-  return true;
+  return !FindOrder(stored) || UpdateApplies(stored.status, newStatus);
 }
 
 bool COrderHandler::HasOpenStopCandidate() const {

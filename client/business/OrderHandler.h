@@ -20,10 +20,16 @@ class COrderHandler {
 
   // Merges the order into the book by its local order number.
   virtual void AddOrUpdateOrder(const OrderRecord& order);
+  // Merges the order as AddOrUpdateOrder does when ShouldApplyOrderUpdate
+  // allows it, deciding and merging under one hold of the lock, so that an
+  // order learnt from a query never undoes a broadcast that came meanwhile;
+  // false (and nothing told) when the book keeps what it holds.
+  bool MergeOrderIfApplies(const OrderRecord& order);
   // Marks the order of the cancel's local order number cancelled ("d").
   virtual void CancelOrder(const OrderCancelRecord& cancel);
-  // Appends the match unless its match key is in the book already.
-  virtual void AddMatch(const MatchRecord& match);
+  // Appends the match unless its match key is in the book already; whether
+  // it was appended.
+  virtual bool AddMatch(const MatchRecord& match);
   // Empties the order book, then the match book.
   virtual void Clear();
   // Number 1 answers the book itself; any other number none.
@@ -47,6 +53,11 @@ class COrderHandler {
   bool HasOpenStopCandidate() const;
 
  private:
+  // Under the order lock.
+  OrderRecord* FindLocked(const std::string& localOrderNo);
+  void MergeLocked(const OrderRecord& order);
+  static bool UpdateApplies(const std::string& storedStatus, const std::string& newStatus);
+
   mutable CVeltraMutex m_orderLock;
   std::vector<OrderRecord> m_orders;
   mutable CVeltraMutex m_matchLock;

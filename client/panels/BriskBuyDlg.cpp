@@ -439,6 +439,10 @@ LRESULT CBriskBuyDlg::OnQuote(WPARAM wParam, LPARAM) {
   }
   UpdateBidAsk();
   UpdateLimits();
+  // Nor while the price has the keyboard: a selection made to type over
+  // would be lost and the keys would land beside the quote's price. The
+  // following goes on once the user leaves it.
+  if (::GetFocus() == m_price.GetEdit().GetSafeHwnd()) return 1;
   const std::string command = m_orderCommand.GetCurData();
   if (IsMarketOrderType(command)) {
     double price = 0;

@@ -883,9 +883,12 @@ bool DriveOrders(CCorvaneDlg* main) {
   } else if (IsConditionItem(item)) {
     // The pre-orders the page added, once one of them was sent and its
     // order was answered or rests, as a plain order is told (or the walk's
-    // patience ran out).
+    // patience ran out). The order's notice may come before its answer ends
+    // the sending: the walk waits for that too.
     const bool ordered = all.size() > d.ordersBefore && (all.back().status != "o" || ++d.orderStable >= kRestingSteps);
-    if (pres.size() > d.preOrdersBefore && (ordered || d.orderSteps + 1 >= kMaxOrderSteps)) {
+    const bool sending = std::any_of(pres.begin() + std::min(d.preOrdersBefore, pres.size()), pres.end(),
+                                     [](const PreOrderInfo& pre) { return pre.state == kPreOrderSending; });
+    if (pres.size() > d.preOrdersBefore && ((ordered && !sending) || d.orderSteps + 1 >= kMaxOrderSteps)) {
       outcome = "pre-orders";
       for (size_t i = d.preOrdersBefore; i < pres.size(); ++i)
         outcome += (i == d.preOrdersBefore ? " " : ", ") + std::to_string(pres[i].id) + " kind " +

@@ -14,6 +14,7 @@
 #include "client/controls/TabPanel.h"
 #include "client/shell/PanelPages.h"
 #include "client/business/CodeTexts.h"
+#include "client/business/DayOrders.h"
 #include "client/controls/SchemeLink.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
@@ -42,6 +43,7 @@
 #include "client/shell/ThreadStop.h"
 #include "client/trade/BroadcastRecords.h"
 #include "client/trade/DelayReqHandler.h"
+#include "client/trade/WorkThreadHandler.h"
 #include "client/trade/TradeHandler.h"
 
 namespace {
@@ -1156,11 +1158,15 @@ LRESULT CCorvaneDlg::OnHotKey(WPARAM id, LPARAM keys) {
 LRESULT CCorvaneDlg::OnLinkState(WPARAM state, LPARAM) {
   const bool up = LOWORD(state) == 1;
   if (up && m_linkLost) {
-    // The broadcasts of what happened while the link was away (matches,
-    // cancellations) never come: the funds and holdings are asked again.
+    // The broadcasts of what happened while the link was away (orders,
+    // matches, cancellations) never come: the funds and holdings are asked
+    // again, and the day's orders and matches, off this thread, bring the
+    // missed ones into the order book and its windows.
     m_linkLost = false;
-    CMyLog::Instance().Log("CCorvaneDlg::OnLinkState", __LINE__, 1, 0, "%s", "长连接恢复，重新查询资金和持仓");
+    CMyLog::Instance().Log("CCorvaneDlg::OnLinkState", __LINE__, 1, 0, "%s",
+                           "长连接恢复，重新查询资金、持仓和当日委托成交");
     CDelayReqHandler::Instance().RequestAllQueries();
+    CWorkThreadHandler::Instance().QueueTask([] { CatchUpOrderBook(); });
   }
   if (!up && m_linkUp) m_linkLost = true;
   m_linkUp = up;

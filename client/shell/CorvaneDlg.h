@@ -215,7 +215,8 @@ class CCorvaneDlg : public CUnCaptionBaseDlg, public CCommandMgr, public CDockPa
   afx_msg LRESULT OnDockWindow(WPARAM record, LPARAM);
   afx_msg LRESULT OnPositionStatistics(WPARAM record, LPARAM);
   // The long link's state: its return after a loss asks the customer's
-  // funds and holdings again.
+  // funds and holdings again and brings the day's orders and matches that
+  // it missed into the order book.
   afx_msg LRESULT OnLinkState(WPARAM state, LPARAM);
   afx_msg LRESULT OnPlaceDeliveryQuotes(WPARAM hideAfterFloating, LPARAM);
   // 3167: the market program hears that a tab pop-up was hidden (9994,

@@ -199,9 +199,16 @@ void CBroadcastHandler::DispatchSimulated(const SimBroadcast& broadcast) {
 }
 
 void CBroadcastHandler::AddLocalOrderNo(const std::string& localOrderNo) {
-  CVeltraGuard guard(m_orderNoLock);
-  if (std::find(m_localOrderNos.begin(), m_localOrderNos.end(), localOrderNo) == m_localOrderNos.end())
+  std::vector<MatchFollowUp> overtaken;
+  {
+    CVeltraGuard guard(m_orderNoLock);
+    if (std::find(m_localOrderNos.begin(), m_localOrderNos.end(), localOrderNo) != m_localOrderNos.end()) return;
     m_localOrderNos.push_back(localOrderNo);
+    const auto waiting = m_waitingMatches.equal_range(localOrderNo);
+    for (auto it = waiting.first; it != waiting.second; ++it) overtaken.push_back(it->second);
+    m_waitingMatches.erase(waiting.first, waiting.second);
+  }
+  for (const MatchFollowUp& followUp : overtaken) FollowUp(followUp);
 }
 
 bool CBroadcastHandler::HasLocalOrderNo(const std::string& localOrderNo, bool erase) {
@@ -298,13 +305,26 @@ void CBroadcastHandler::HandleMatch(const CBroadcastPacket& packet, int tradeKin
   if (business::HasMatch(match.matchNo, match.orderNo)) return;  // a repeated notice: no second re-query, tip or sound
   CDelayReqHandler::Instance().RequestAfterMatch(match.tradeType);
   business::AddMatch(match);
-  if (opensStops && match.tradeType.kind == 3 && HasLocalOrderNo(match.localOrderNo))
-    business::OpenPositionMatch(match);
-  const CConfigMgr& config = CConfigMgr::Instance();
-  if (config.m_TipsAndFeedBackDealSucceed != 0 && HasLocalOrderNo(match.localOrderNo) &&
-      (!useHistory || !CHisMatchNo::Instance().IsHisMatchFlow(match)))
+  const MatchFollowUp followUp{match, useHistory, opensStops};
+  if (ClaimFollowUp(followUp)) FollowUp(followUp);
+  CAppContext::Instance().PlayFeedbackSound(CConfigMgr::Instance().m_TipsAndFeedBackDealSucceedSoundFile);
+}
+
+bool CBroadcastHandler::ClaimFollowUp(const MatchFollowUp& followUp) {
+  const std::string& localOrderNo = followUp.match.localOrderNo;
+  CVeltraGuard guard(m_orderNoLock);
+  if (std::find(m_localOrderNos.begin(), m_localOrderNos.end(), localOrderNo) != m_localOrderNos.end()) return true;
+  // The order's answer may still be on its way to the window that sent it.
+  if (!localOrderNo.empty()) m_waitingMatches.emplace(localOrderNo, followUp);
+  return false;
+}
+
+void CBroadcastHandler::FollowUp(const MatchFollowUp& followUp) {
+  const MatchRecord& match = followUp.match;
+  if (followUp.opensStops && match.tradeType.kind == 3) business::OpenPositionMatch(match);
+  if (CConfigMgr::Instance().m_TipsAndFeedBackDealSucceed != 0 &&
+      (!followUp.useHistory || !CHisMatchNo::Instance().IsHisMatchFlow(match)))
     ShowMatchTip(match);
-  CAppContext::Instance().PlayFeedbackSound(config.m_TipsAndFeedBackDealSucceedSoundFile);
 }
 
 void CBroadcastHandler::onSpotMatch(const CBroadcastPacket& packet) {

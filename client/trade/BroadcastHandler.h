@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <shared_mutex>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,10 @@ class CBroadcastHandler : public CNexloBroadcast {
   // A broadcast the simulated order path built (the simulator's sink).
   void DispatchSimulated(const SimBroadcast& broadcast);
 
-  // The local order numbers of this login's orders.
+  // The local order numbers of this login's orders. A match of a number
+  // that came before the number was added (its broadcast overtook the
+  // order's answer) is followed up, stop orders and tip, when it is added:
+  // each match once, whichever comes first.
   void AddLocalOrderNo(const std::string& localOrderNo);
   bool HasLocalOrderNo(const std::string& localOrderNo, bool erase = false);
 
@@ -115,9 +119,20 @@ class CBroadcastHandler : public CNexloBroadcast {
   void HandleCancel(const CBroadcastPacket& packet, int tradeKind);
   // `useHistory`: whether a match already tipped today is not tipped again.
   void HandleMatch(const CBroadcastPacket& packet, int tradeKind, bool useHistory, bool opensStops);
+  // What a match of this login's own order brings besides the book.
+  struct MatchFollowUp {
+    MatchRecord match;
+    bool useHistory = false;
+    bool opensStops = false;
+  };
+  // True when the match's order is this login's; otherwise the match waits
+  // for its number to be added.
+  bool ClaimFollowUp(const MatchFollowUp& followUp);
+  void FollowUp(const MatchFollowUp& followUp);
 
-  CVeltraMutex m_orderNoLock;
+  CVeltraMutex m_orderNoLock;  // the numbers and the matches waiting for theirs
   std::vector<std::string> m_localOrderNos;
+  std::multimap<std::string, MatchFollowUp> m_waitingMatches;
   std::atomic<int> m_stateEntered{0};
   // Held shared while a broadcast is handled, exclusively by Close.
   std::shared_timed_mutex m_handling;

@@ -22,6 +22,7 @@ std::string CHisMatchNo::MatchKey(const MatchRecord& m) { return m.matchNo + m.o
 
 bool CHisMatchNo::IsHisMatchFlow(const MatchRecord& match) {
   if (!IsOn()) return false;
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
   if (m_keys.insert(MatchKey(match)).second) {
     // Kept across a restart of the client on the same trading day.
     Save();
@@ -34,6 +35,7 @@ bool CHisMatchNo::IsHisMatchFlow(const MatchRecord& match) {
 
 void CHisMatchNo::Reset() {
   if (!IsOn()) return;
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
   m_keys.clear();
   CConfigMgr& cfg = CConfigMgr::Instance();
   cfg.WriteIniString(kSection, kKey, cfg.GetUserIniPath(), "");
@@ -41,6 +43,7 @@ void CHisMatchNo::Reset() {
 
 void CHisMatchNo::LoadHistory() {
   if (!IsOn()) return;
+  std::lock_guard<std::recursive_mutex> guard(m_lock);
   m_keys.clear();
   CIniSection ini;
   ini.Load(CConfigMgr::Instance().GetUserIniPath(), kSection);

@@ -1571,6 +1571,27 @@ TEST(SideDesks, RefuseLineBreaksAndSheetsWithoutACustomerWithoutTheExchange) {
 
 // Every link hears each instrument's trading state at its login, and every
 // link hears it again when the sections open or close the market.
+// With --still the steps go on sending the quotes, but the prices stand:
+// a moving market at twenty steps a second would hardly hold its last price
+// and book for eight quotes in a row.
+TEST(ExchangeStates, AStillMarketQuotesTheSamePricesAtEveryStep) {
+  TempDir dir;
+  Server srv;
+  ASSERT_TRUE(srv.Start({"--log", dir / "req.log", "--still", "--tick-rate", "20", "--sections", "0000-2400"}));
+  const int fd = Dial(srv.port());
+  ASSERT_TRUE(SendAll(fd, PairFrame("#again_flag=0#user_id=demo01#user_key=1#user_type=2#")));
+  std::vector<Pairs> quotes;
+  std::string f;
+  while (quotes.size() < 8 && ReadFrame(fd, 5000, &f)) {
+    Pairs p = FramePairs(f);
+    if (p["ApiName"] == "onRecvDeferQuotation" && p["instID"] == "Au(T+D)") quotes.push_back(p);
+  }
+  ::close(fd);
+  ASSERT_EQ(quotes.size(), 8u) << "the quotes stopped";
+  for (Pairs& q : quotes)
+    for (const char* key : {"last", "bid1", "ask1"}) EXPECT_EQ(q[key], quotes[0][key]) << key;
+}
+
 TEST(ExchangeStates, ALinkHearsTheStatesAtLoginAndWhenTheSectionsChangeThem) {
   TempDir dir;
   Server srv;

@@ -681,7 +681,7 @@ void Exchange::Step(int minute, std::vector<Push>* pushes) {
     pushes->push_back({"", QuotedStatePush(trading)});
   }
   if (!simmarket::InSections(sections_, minute)) return;
-  market_.Step();
+  if (!cfg_.still) market_.Step();
   for (Order& o : orders_) TryMatch(o, pushes);
   std::vector<Push> quotes;
   for (const simmarket::Book& b : market_.Books()) quotes.push_back({"", QuotePush(b)});

@@ -46,6 +46,9 @@ struct ExchangeConfig {
   std::string middleSections = kDefaultMiddleSections;
   std::string code = "8341";  // what the verification picture shows
   std::vector<CustomerSetting> customers;
+  // Prices stand still: every step sends the quotes and works the resting
+  // orders against the book, which only the orders taking from it change.
+  bool still = false;
 };
 
 // "demo01:demo1234,demo02:demo5678" (id:password); false when malformed.

@@ -23,12 +23,14 @@ void Usage() {
                "                [--reply plain|gzip|des|des3] [--idle-timeout SEC]\n"
                "                [--blogin accept|refuse|silent|close] [--busers ID,ID]\n"
                "                [--fault \"MODE [ARG] [n=N] [code=C] [iface=I]\"]...\n"
-               "                [--exchange] [--seed N] [--tick-rate STEPS] [--sections LIST]\n"
+               "                [--exchange] [--seed N] [--tick-rate STEPS] [--still] [--sections LIST]\n"
                "                [--delivery-sections LIST] [--middle-sections LIST]\n"
                "                [--customers ID:PASSWORD,...] [--code DIGITS] [--fixing-sessions LIST]\n"
                "The simulated exchange (--exchange, or any of the market settings):\n"
                "  --seed N          seed of the market's random walk; the same seed gives the same day (20260101)\n"
                "  --tick-rate S     market steps a second, each a quote broadcast per instrument (2)\n"
+               "  --still           prices stand still: the steps send the quotes and work the resting\n"
+               "                    orders, only orders change the book\n"
                "  --sections LIST   trading sections, e.g. %s (the default); outside them prices rest,\n"
                "                    orders are refused, working ones wait and the instruments' state is\n"
                "                    resting, but for the deferred instruments' application windows:\n"
@@ -55,6 +57,11 @@ int main(int argc, char** argv) {
     }
     if (a == "--exchange") {
       cfg.exchange = true;
+      continue;
+    }
+    if (a == "--still") {
+      cfg.exchange = true;
+      cfg.exchangeCfg.still = true;
       continue;
     }
     if (i + 1 >= argc) {

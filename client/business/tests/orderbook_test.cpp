@@ -73,14 +73,22 @@ TEST_F(OrderBook, OrderBroadcastsApplyByTheStoredStatus) {
       {"o", "p", true},     {"1", "1", false}, {"1", "o", true},  {"d", "o", false},
       {"c", "p", false},    {"2", "o", false}, {"s", "o", false}, {"3", "o", true},
   };
+  // The broadcast's road, and the one-lock merge of an order a query
+  // brought, which must decide alike and tell the windows only what it
+  // applied.
   int number = 0;
-  for (const auto& row : cases) {
-    const string localNo = "L" + std::to_string(++number);
-    SCOPED_TRACE(string(row.stored ? row.stored : "none") + " then " + row.incoming);
-    if (row.stored) book.AddOrUpdateOrder(Order(localNo, row.stored, "", 5));
-    EXPECT_EQ(Broadcast(Order(localNo, row.incoming, "", 5)), row.applied);
-    EXPECT_EQ(Stored(localNo).status, row.applied ? row.incoming : row.stored);
-  }
+  for (bool queried : {false, true})
+    for (const auto& row : cases) {
+      const string localNo = "L" + std::to_string(++number);
+      SCOPED_TRACE(string(queried ? "queried: " : "broadcast: ") + (row.stored ? row.stored : "none") + " then " +
+                   row.incoming);
+      if (row.stored) book.AddOrUpdateOrder(Order(localNo, row.stored, "", 5));
+      RecordingWindows::Clear();
+      const OrderRecord incoming = Order(localNo, row.incoming, "", 5);
+      EXPECT_EQ(queried ? book.MergeOrderIfApplies(incoming) : Broadcast(incoming), row.applied);
+      EXPECT_EQ(Stored(localNo).status, row.applied ? row.incoming : row.stored);
+      EXPECT_EQ(RecordingWindows::Log().size(), row.applied ? 1u : 0u);
+    }
 }
 
 // A stored order takes the new status, a non-empty order number, a remaining

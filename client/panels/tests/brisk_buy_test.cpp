@@ -285,6 +285,34 @@ TEST_F(BriskBuyTest, AQuoteBeforeTheTypedKeysNotificationLeavesTheTypedPrice) {
   EXPECT_EQ(Text(Item(IDC_BRISK_ASK)), "101.2");
 }
 
+// A quote that comes between the selection of the price and the first key
+// leaves the selection: the keys replace the price, as the user meant.
+TEST_F(BriskBuyTest, AQuoteAfterThePriceIsSelectedLeavesItForTheKeys) {
+  Open();
+  ASSERT_TRUE(panel.IsFollowingMarket());
+  HWND edit = ::GetWindow(Item(IDC_BRISK_PRICE), GW_CHILD);
+  ::SetFocus(edit);
+  ::SendMessage(edit, EM_SETSEL, 0, -1);
+  QuoteRecord quote;
+  quote.key = InstKey("Au(T+D)");
+  quote.SetField(QuoteRecord::kLast, 100.3);
+  quote.SetField(QuoteRecord::kBid1, 100.2);
+  quote.SetField(QuoteRecord::kAsk1, 100.4);
+  quote.SetField(QuoteRecord::kLowLimit, 90);
+  quote.SetField(QuoteRecord::kHighLimit, 110);
+  CQuoteCache::Instance().UpdateQuote(quote);
+  CMsgNotifyMgr::Instance().Notify(kGroupQuotes, kMsgQuoteUpdated, WPARAM(&quote), 0);
+  for (const char c : std::string("101.2")) ::SendMessage(edit, WM_CHAR, WPARAM(c), 0);
+  platform::test::Pump();
+  EXPECT_EQ(EditText(IDC_BRISK_PRICE), "101.2");
+  EXPECT_FALSE(panel.IsFollowingMarket());
+  // Out of the price, the quotes set it again once following is back on.
+  ::SetFocus(panel.m_hWnd);
+  Command(IDC_BRISK_FOLLOW);
+  CMsgNotifyMgr::Instance().Notify(kGroupQuotes, kMsgQuoteUpdated, WPARAM(&quote), 0);
+  EXPECT_EQ(EditText(IDC_BRISK_PRICE), "100.40") << "the ask an opening buy takes";
+}
+
 TEST_F(BriskBuyTest, AnotherPanelsInstrumentOfTheDeferredMarketIsFollowed) {
   Open();
   OrderParam chosen;

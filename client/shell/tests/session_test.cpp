@@ -942,9 +942,11 @@ TEST_F(CustomerSession, TheQuoteDrivenWindVaneAndConditionalOrdersAgainstTheExch
 // hold refused by the exchange with its reason kept among the prompts, two
 // resting orders cancelled at once, a delivery and a neutral application
 // refused while the market trades, a pre-order kept and sent by hand, a
-// quick order and a lot of silver; then the storage page.
+// quick order and a lot of silver; then the storage page. The prices stand
+// still: an order a few ticks beyond the bid or the ask matches however late
+// it arrives.
 TEST_F(CustomerSession, TheOrderFlowsBeyondTheFirstOrderAgainstTheExchange) {
-  ASSERT_TRUE(StartExchange({"--tick-rate", "4"}));
+  ASSERT_TRUE(StartExchange({"--tick-rate", "4", "--still"}));
   const char* const walk =
       "Au(T+D),s,close,bid-5,1;Au99.99,s,-,bid-5,1;Au(T+D),b,open,up+1,1;mAu(T+D),s,close,bid-3,1;"
       "Au(T+D),b,open,541.00,1;Au(T+D),b,open,541.50,1;cancelall;defermode;Au(T+D),b,delivery,-,1;"
@@ -1025,9 +1027,11 @@ TEST_F(CustomerSession, ARunThatCannotGoOnGivesUpAndEndsTheProgramInOrder) {
 // against the exchange: a sale closing a lot at a clock time a few seconds
 // ahead is sent when the time comes; a take-profit order for the rest of
 // the long position, set where the market already stands, closes it at the
-// next quote; then the gold of the storage is sold from its page.
+// next quote; then the gold of the storage is sold from its page at the
+// bid. The prices stand still, so the bid an order takes is still there
+// when it arrives, however late; the quotes come four times a second.
 TEST_F(CustomerSession, TheConditionalOrdersAndTheStorageSaleAgainstTheExchange) {
-  ASSERT_TRUE(StartExchange({"--tick-rate", "4"}));
+  ASSERT_TRUE(StartExchange({"--tick-rate", "4", "--still"}));
   const ClientRun run =
       RunClient(dir, bin, server.Port(),
                 "CORVANE_DEMO_ORDERS=timed:Au(T+D),s,close,bid-5,1,3;stop:Au(T+D),long,down+1,-,1;dbl:2,0", 180);

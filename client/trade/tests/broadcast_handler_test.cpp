@@ -156,6 +156,17 @@ TEST_F(BroadcastHandlerTest, MatchesAreTakenOnceAndOwnMatchesTipped) {
   handler.OnRevPacket(Text("#ApiName=onRecvRtnSpotMatch#localOrderNo=X1#orderNo=E8#matchNo=M8#instID=Au(T+D)#"));
   EXPECT_EQ(CTipsStore::Instance().GetCount(), tips + 1);
   EXPECT_TRUE(COrderHandler::Instance().HasMatch("M8", "E8"));
+
+  // A match that overtook its order's answer is tipped when the answer
+  // names the order, once; a later match of it at once.
+  handler.OnRevPacket(Text("#ApiName=onRecvRtnSpotMatch#localOrderNo=L9#orderNo=E9#matchNo=M9#instID=Au(T+D)#"));
+  EXPECT_EQ(CTipsStore::Instance().GetCount(), tips + 1);
+  handler.AddLocalOrderNo("L9");
+  EXPECT_EQ(CTipsStore::Instance().GetCount(), tips + 2);
+  handler.AddLocalOrderNo("L9");
+  EXPECT_EQ(CTipsStore::Instance().GetCount(), tips + 2);
+  handler.OnRevPacket(Text("#ApiName=onRecvRtnSpotMatch#localOrderNo=L9#orderNo=E9#matchNo=M10#instID=Au(T+D)#"));
+  EXPECT_EQ(CTipsStore::Instance().GetCount(), tips + 3);
   CConfigMgr::Instance().m_TipsAndFeedBackDealSucceedSoundFile.clear();
 }
 
