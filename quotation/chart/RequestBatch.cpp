@@ -318,6 +318,10 @@ std::vector<uint8_t> MakePushRequest(const StockList& stocks, int serial, int ma
   return BuildPushRequest(PushRequestType, KeysOf(stocks), false, serial, market);
 }
 
+std::vector<uint8_t> MakePushRequestOfCodes(const std::vector<CodeInfo>& codes, int serial, int market) {
+  return BuildPushRequest(PushRequestType, codes, false, serial, market);
+}
+
 std::vector<uint8_t> MakePushRequest2(const StockList& stocks, int serial, int market) {
   return BuildPushRequest(PushRequestType2, KeysOf(stocks), false, serial, market);
 }

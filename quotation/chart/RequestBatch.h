@@ -63,6 +63,8 @@ int GetPendingBatchCount();
 int AdvanceRequestSerial(int step);
 
 std::vector<uint8_t> MakePushRequest(const StockList& stocks, int serial, int market);
+// The same over instrument codes (each once, in their order).
+std::vector<uint8_t> MakePushRequestOfCodes(const std::vector<CodeInfo>& codes, int serial, int market);
 std::vector<uint8_t> MakePushRequest2(const StockList& stocks, int serial, int market);
 std::vector<uint8_t> MakeDeferredPushRequest(const StockList& stocks, int serial, int market);
 int CollectPushStocks(const StockList& stocks, StockList& out);

@@ -4,22 +4,9 @@
 
 #include <algorithm>
 
+#include "quotation/chart/RequestBatch.h"
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/grid/TableAnswers.h"
-
-namespace {
-constexpr uint16_t kPushType = 0x0A01;
-constexpr size_t kHeadLength = 20;
-constexpr size_t kCountAt = 16;
-constexpr size_t kHeadMarketAt = 9;
-constexpr uint8_t kHeadMarket = 0x81;
-
-void AddOnce(std::vector<CodeInfo>& stocks, const CodeInfo& code) {
-  if (!code.type || !code.code[0]) return;
-  if (std::none_of(stocks.begin(), stocks.end(), [&](const CodeInfo& held) { return IsSameCode(held, code); }))
-    stocks.push_back(code);
-}
-}  // namespace
 
 void PushSubscription::SetSender(const void* owner, Sender sender) {
   m_owner = sender ? owner : nullptr;
@@ -47,20 +34,13 @@ void PushSubscription::SetViewStocks(const void* view, const std::vector<CodeInf
 std::vector<CodeInfo> PushSubscription::Collect() const {
   std::vector<CodeInfo> stocks = CQVGridTable::CollectShownStocks();
   for (const auto& view : m_views)
-    for (const CodeInfo& code : view.second) AddOnce(stocks, code);
+    for (const CodeInfo& code : view.second) AddCodeOnce(stocks, code);
   return stocks;
 }
 
 std::vector<uint8_t> PushSubscription::BuildRequest(const std::vector<CodeInfo>& stocks) {
-  std::vector<uint8_t> request(kHeadLength + sizeof(CodeInfo) * stocks.size(), 0);
-  request[0] = static_cast<uint8_t>(kPushType);
-  request[1] = static_cast<uint8_t>(kPushType >> 8);
-  request[kHeadMarketAt] = kHeadMarket;
-  const uint16_t count = static_cast<uint16_t>(stocks.size());
-  memcpy(request.data() + kCountAt, &count, sizeof count);
-  for (size_t i = 0; i < stocks.size(); ++i)
-    memcpy(request.data() + kHeadLength + sizeof(CodeInfo) * i, &stocks[i], sizeof(CodeInfo));
-  return request;
+  // serial 0, market 1, as the batches' own subscriptions
+  return MakePushRequestOfCodes(stocks, 0, 1);
 }
 
 int PushSubscription::Renew(const std::vector<CodeInfo>& fallback) {
@@ -68,7 +48,7 @@ int PushSubscription::Renew(const std::vector<CodeInfo>& fallback) {
   std::vector<CodeInfo> stocks = Collect();
   const bool viewsShow = !stocks.empty();
   if (!viewsShow)
-    for (const CodeInfo& code : fallback) AddOnce(stocks, code);
+    for (const CodeInfo& code : fallback) AddCodeOnce(stocks, code);
   if (stocks.empty()) return 0;
   std::vector<uint8_t> request = BuildRequest(stocks);
   if (request == m_last || !m_sender(request)) return 0;

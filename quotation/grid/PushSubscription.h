@@ -37,8 +37,9 @@ class PushSubscription {
   // The session's subscription was replaced on another road (a chart batch
   // that resets and subscribes): the next request goes out whatever it names.
   void Forget() { m_last.clear(); }
-  // The request naming the instruments: the 20-byte head (type 0x0A01,
-  // their number at offset 16), then their codes.
+  // The request naming the instruments, as the batches' subscriptions: the
+  // 20-byte head (type 0x0A01, serial 0, market 1 at byte 3 as 4, their
+  // number at offset 16), their codes and 8 zero bytes.
   static std::vector<uint8_t> BuildRequest(const std::vector<CodeInfo>& stocks);
 
  private:

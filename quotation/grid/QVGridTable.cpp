@@ -59,16 +59,17 @@ CQVGridTable::~CQVGridTable() {
   platform::ReleaseId(this);
 }
 
+void AddCodeOnce(std::vector<CodeInfo>& codes, const CodeInfo& code) {
+  if (!code.type || !code.code[0]) return;
+  if (std::none_of(codes.begin(), codes.end(), [&](const CodeInfo& held) { return IsSameCode(held, code); }))
+    codes.push_back(code);
+}
+
 std::vector<CodeInfo> CQVGridTable::CollectShownStocks() {
   std::vector<CodeInfo> stocks;
   for (CQVGridTable* table : LiveTables())
-    for (int row = table->m_nFixedRowCount; row < table->m_nRowCount; ++row) {
-      StockUserInfo* stock = table->GetRowStock(row);
-      if (!stock || !stock->codeInfo.type || !stock->codeInfo.code[0]) continue;
-      const CodeInfo& code = stock->codeInfo;
-      if (std::none_of(stocks.begin(), stocks.end(), [&](const CodeInfo& held) { return IsSameCode(held, code); }))
-        stocks.push_back(code);
-    }
+    for (int row = table->m_nFixedRowCount; row < table->m_nRowCount; ++row)
+      if (StockUserInfo* stock = table->GetRowStock(row)) AddCodeOnce(stocks, stock->codeInfo);
   return stocks;
 }
 

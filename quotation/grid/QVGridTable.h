@@ -95,6 +95,9 @@ constexpr int kSettingCodeOffset = 8;
 constexpr int kSettingNameOffset = 16;
 constexpr int kSettingNameSize = 32;
 
+// Appends a code to a list unless it is empty or the list holds it already.
+void AddCodeOnce(std::vector<CodeInfo>& codes, const CodeInfo& code);
+
 class CQVGridTable : public CQVGridCtrl, public CFinancialCalc, public StockListHolder {
   DECLARE_DYNCREATE(CQVGridTable)
 

@@ -398,6 +398,28 @@ TEST_F(QuoteRoadLive, TheSubscriptionNamesEveryViewsInstrumentsOnceAndIsNotSentT
   EXPECT_FALSE(subscription.HasSender());
 }
 
+// The request on the wire: the head of type 0x0A01 with serial 0 and market
+// 1 (byte 3, four times), the count at 16, the codes each once, 8 zero bytes.
+TEST(PushSubscriptionRequest, IsTheBatchesSubscriptionOfTheCodesEachOnce) {
+  CodeInfo gold{}, silver{};
+  gold.type = 0x6100;
+  std::strncpy(gold.code, "AU9999", sizeof gold.code);
+  silver.type = 0x6100;
+  std::strncpy(silver.code, "AG9999", sizeof silver.code);
+  const std::vector<uint8_t> request = PushSubscription::BuildRequest({gold, silver, gold});
+  ASSERT_EQ(28u + 8 * 2, request.size());
+  EXPECT_EQ(0x01, request[0]);
+  EXPECT_EQ(0x0A, request[1]);
+  EXPECT_EQ(0, request[2]);
+  EXPECT_EQ(4, request[3]);
+  for (size_t at = 4; at < 16; ++at) EXPECT_EQ(0, request[at]) << at;
+  EXPECT_EQ(2, request[16] | request[17] << 8);
+  EXPECT_EQ(0, request[18] | request[19] << 8);
+  EXPECT_EQ(0, std::memcmp(request.data() + 20, &gold, sizeof gold));
+  EXPECT_EQ(0, std::memcmp(request.data() + 28, &silver, sizeof silver));
+  for (size_t at = 36; at < request.size(); ++at) EXPECT_EQ(0, request[at]) << at;
+}
+
 // A block's later page sorted by the server holds the positions after the
 // first page's of the whole block's ranking: silver, then gold when rising,
 // one instrument a page.
