@@ -302,7 +302,7 @@ std::string Exchange::Transfer(Customer& c, const std::map<std::string, std::str
   const double cents = std::round(amount * 100) / 100;
   if (way == "2" && cents > CanUse(c) + 1e-6) return Refusal(kBadTransfer, "可提资金不足");
   c.balance += way == "1" ? cents : -cents;
-  char serial[16], bank[16];
+  char serial[32], bank[32];
   ++transferSeq_;
   std::snprintf(serial, sizeof serial, "TF%08ld", transferSeq_);
   std::snprintf(bank, sizeof bank, "BK%08ld", transferSeq_);

@@ -1,5 +1,6 @@
 #include "sim/tradesrv/pledges.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -353,17 +354,48 @@ std::string PledgeDesk::Cancellations(const std::map<std::string, std::string>& 
   return a.str();
 }
 
-std::vector<PledgeDesk::Line> PledgeDesk::Remaining(const Registration& r, const Cancellation* leaving) const {
+std::vector<PledgeDesk::Line> PledgeDesk::Untaken(const Registration& r, const std::vector<Cancellation>& takers,
+                                                  const char* checkKey, const char* statKey,
+                                                  const Cancellation* leaving) {
   std::vector<Line> left = r.lines;
-  const std::string check = r.fields.at("impawn_check_no");
-  for (const Cancellation& c : cancellations_) {
-    if (&c == leaving || c.fields.at("impawn_check_no") != check || c.fields.at("c_impawn_stat") == "4") continue;
+  const std::string check = r.fields.at(checkKey);
+  for (const Cancellation& c : takers) {
+    if (&c == leaving || c.fields.at(checkKey) != check || c.fields.at(statKey) == "4") continue;
     for (const Line& taken : c.lines)
       for (Line& l : left)
         if (l.acctNo == taken.acctNo && l.storId == taken.storId && l.varietyId == taken.varietyId)
           l.weight -= taken.weight;
   }
   return left;
+}
+
+std::vector<PledgeDesk::Line> PledgeDesk::RequestLines(const std::string& list, long long* total) {
+  std::vector<Line> lines;
+  *total = 0;
+  for (const std::string& element : SplitText(list, kElement)) {
+    const std::vector<std::string> cells = SplitText(element, kCell);
+    if (cells.size() < 5) continue;
+    lines.push_back(Line{cells[1], cells[2], cells[3], std::atoll(cells[4].c_str())});
+    *total += lines.back().weight;
+  }
+  return lines;
+}
+
+bool PledgeDesk::Within(const std::vector<Line>& lines, std::vector<Line> left) {
+  for (const Line& l : lines) {
+    if (l.weight <= 0) return false;
+    // what this line takes is not there for a later line of the same
+    // customer, warehouse and variety
+    long long wanted = l.weight;
+    for (Line& r : left) {
+      if (r.acctNo != l.acctNo || r.storId != l.storId || r.varietyId != l.varietyId || r.weight <= 0) continue;
+      const long long taken = std::min(wanted, r.weight);
+      r.weight -= taken;
+      wanted -= taken;
+    }
+    if (wanted > 0) return false;
+  }
+  return true;
 }
 
 std::string PledgeDesk::Cancel(const std::map<std::string, std::string>& req) {
@@ -384,7 +416,7 @@ std::string PledgeDesk::Cancel(const std::map<std::string, std::string>& req) {
     // What the registration still holds for a cancellation.
     if (!pledge) return PledgeRefusal("HJ510601", "质押登记不存在或未申报");
     a << "@list alm_impawn_flow_detail_can_cancel\n";
-    for (const Line& l : Remaining(*pledge, nullptr))
+    for (const Line& l : Untaken(*pledge, cancellations_, "impawn_check_no", "c_impawn_stat", nullptr))
       if (l.weight > 0)
         a << TableCell(l.acctNo) << "|" << TableCell(l.storId) << "|" << TableCell(l.varietyId) << "|" << l.weight
           << "\n";
@@ -406,25 +438,14 @@ std::string PledgeDesk::Cancel(const std::map<std::string, std::string>& req) {
     if (op == "3" && c->fields["c_impawn_stat"] != "1") return PledgeRefusal("HJ510605", "当前状态不允许修改");
     // The lines: application number, customer, warehouse, variety, grams;
     // each within what the registration still holds.
-    std::vector<Line> lines;
     long long total = 0;
-    for (const std::string& element : SplitText(PledgeField(req, "alm_impawn_flow_detail_cancel"), kElement)) {
-      const std::vector<std::string> cells = SplitText(element, kCell);
-      if (cells.size() < 5) continue;
-      lines.push_back(Line{cells[1], cells[2], cells[3], std::atoll(cells[4].c_str())});
-      total += lines.back().weight;
-    }
+    const std::vector<Line> lines = RequestLines(PledgeField(req, "alm_impawn_flow_detail_cancel"), &total);
     if (lines.empty()) return PledgeRefusal("HJ510603", "没有明细");
     if (std::atol(PledgeField(req, "count").c_str()) != static_cast<long>(lines.size()) ||
         std::atoll(PledgeField(req, "c_impawn_amt").c_str()) != total)
       return PledgeRefusal("HJ510604", "明细笔数或重量合计不符");
-    const std::vector<Line> left = Remaining(*pledge, op == "3" ? c : nullptr);
-    for (const Line& l : lines) {
-      long long held = 0;
-      for (const Line& r : left)
-        if (r.acctNo == l.acctNo && r.storId == l.storId && r.varietyId == l.varietyId) held += r.weight;
-      if (l.weight <= 0 || l.weight > held) return PledgeRefusal("HJ510606", "注销重量超过可注销重量");
-    }
+    if (!Within(lines, Untaken(*pledge, cancellations_, "impawn_check_no", "c_impawn_stat", op == "3" ? c : nullptr)))
+      return PledgeRefusal("HJ510606", "注销重量超过可注销重量");
     if (op == "2") {
       ++cancelSeq_;
       char local[32], no[32];
@@ -529,19 +550,6 @@ std::string PledgeDesk::Returns(const std::map<std::string, std::string>& req) {
   return a.str();
 }
 
-std::vector<PledgeDesk::Line> PledgeDesk::LeftToReturn(const Registration& lend, const Cancellation* leaving) const {
-  std::vector<Line> left = lend.lines;
-  const std::string check = lend.fields.at("lend_check_no");
-  for (const Cancellation& c : returns_) {
-    if (&c == leaving || c.fields.at("lend_check_no") != check || c.fields.at("c_lend_stat") == "4") continue;
-    for (const Line& taken : c.lines)
-      for (Line& l : left)
-        if (l.acctNo == taken.acctNo && l.storId == taken.storId && l.varietyId == taken.varietyId)
-          l.weight -= taken.weight;
-  }
-  return left;
-}
-
 std::string PledgeDesk::Return(const std::map<std::string, std::string>& req) {
   const std::string op = PledgeField(req, "oper_flag");
   const std::string check = PledgeField(req, "lend_check_no");
@@ -562,7 +570,7 @@ std::string PledgeDesk::Return(const std::map<std::string, std::string>& req) {
     // returned, still to return, the variety, and the changes and goods
     // returned, none of which the desk keeps.
     if (!lend) return PledgeRefusal("HJ510901", "租借登记不存在或未申报");
-    const std::vector<Line> left = LeftToReturn(*lend, nullptr);
+    const std::vector<Line> left = Untaken(*lend, returns_, "lend_check_no", "c_lend_stat", nullptr);
     a << "@list alm_lend_flow_detail_can_cancel\n";
     for (std::size_t i = 0; i < lend->lines.size(); ++i) {
       const Line& l = lend->lines[i];
@@ -600,25 +608,14 @@ std::string PledgeDesk::Return(const std::map<std::string, std::string>& req) {
     if (interest.empty() || std::atof(interest.c_str()) == 0) return PledgeRefusal("HJ510908", "租借利息不能为空或0");
     // The lines: return number, customer, warehouse, variety, grams; each
     // within what is still to return.
-    std::vector<Line> lines;
     long long total = 0;
-    for (const std::string& element : SplitText(PledgeField(req, "alm_lend_flow_detail_cancel"), kElement)) {
-      const std::vector<std::string> cells = SplitText(element, kCell);
-      if (cells.size() < 5) continue;
-      lines.push_back(Line{cells[1], cells[2], cells[3], std::atoll(cells[4].c_str())});
-      total += lines.back().weight;
-    }
+    const std::vector<Line> lines = RequestLines(PledgeField(req, "alm_lend_flow_detail_cancel"), &total);
     if (lines.empty()) return PledgeRefusal("HJ510903", "没有明细");
     if (std::atol(PledgeField(req, "count").c_str()) != static_cast<long>(lines.size()) ||
         std::atoll(PledgeField(req, "c_lend_amt").c_str()) != total)
       return PledgeRefusal("HJ510904", "明细笔数或重量合计不符");
-    const std::vector<Line> left = LeftToReturn(*lend, op == "3" ? c : nullptr);
-    for (const Line& l : lines) {
-      long long owed = 0;
-      for (const Line& r : left)
-        if (r.acctNo == l.acctNo && r.storId == l.storId && r.varietyId == l.varietyId) owed += r.weight;
-      if (l.weight <= 0 || l.weight > owed) return PledgeRefusal("HJ510906", "还金重量超过还须还金重量");
-    }
+    if (!Within(lines, Untaken(*lend, returns_, "lend_check_no", "c_lend_stat", op == "3" ? c : nullptr)))
+      return PledgeRefusal("HJ510906", "还金重量超过还须还金重量");
     if (op == "2") {
       ++returnSeq_;
       char local[32], no[32];
