@@ -17,11 +17,6 @@ const char* const kPledgeOk = "00000000";
 const std::string kElement = "∧";
 const std::string kCell = "｜";
 
-std::string PledgeField(const std::map<std::string, std::string>& m, const std::string& key) {
-  auto it = m.find(key);
-  return it == m.end() ? std::string() : it->second;
-}
-
 std::string PledgeRefusal(const std::string& code, const std::string& msg) {
   return "@code=" + code + "\nrsp_msg=" + msg + "\n";
 }
@@ -173,7 +168,7 @@ bool PledgeDesk::Handle(const std::string& code, const std::vector<std::string>&
       return true;
     }
     if (code == b->kind.detailCode) {
-      *answer = PledgeField(req, "oper_flag") == "1" ? Details(*b, req) : Change(*b, req);
+      *answer = FieldOf(req, "oper_flag") == "1" ? Details(*b, req) : Change(*b, req);
       return true;
     }
   }
@@ -187,7 +182,7 @@ PledgeDesk::Registration* PledgeDesk::Find(Book& b, const std::string& localNo) 
 }
 
 std::string PledgeDesk::Flows(Book& b, const std::map<std::string, std::string>& req) {
-  const std::string from = PledgeField(req, "start_date"), to = PledgeField(req, "end_date");
+  const std::string from = FieldOf(req, "start_date"), to = FieldOf(req, "end_date");
   std::ostringstream a;
   a << "@code=" << kPledgeOk << "\noper_flag=1\nrsp_msg=查询成功\n@table " << b.kind.table << "\n";
   for (std::size_t i = 0; i < b.kind.columns.size(); ++i) a << (i ? "|" : "") << b.kind.columns[i];
@@ -195,7 +190,7 @@ std::string PledgeDesk::Flows(Book& b, const std::map<std::string, std::string>&
   for (Registration& r : b.entries) {
     bool keep = true;
     for (const std::string& key : b.kind.conditions) {
-      const std::string want = PledgeField(req, key);
+      const std::string want = FieldOf(req, key);
       if (!want.empty() && r.fields[key] != want) keep = false;
     }
     const std::string day = r.fields["o_date"];
@@ -212,7 +207,7 @@ std::string PledgeDesk::Flows(Book& b, const std::map<std::string, std::string>&
 }
 
 std::string PledgeDesk::Details(Book& b, const std::map<std::string, std::string>& req) {
-  Registration* r = Find(b, PledgeField(req, b.kind.localKey));
+  Registration* r = Find(b, FieldOf(req, b.kind.localKey));
   if (!r) return PledgeRefusal("HJ503501", "申报不存在");
   std::ostringstream a;
   a << "@code=" << kPledgeOk << "\noper_flag=1\nrsp_msg=查询成功\n@table " << b.kind.table << "\n"
@@ -225,12 +220,12 @@ std::string PledgeDesk::Details(Book& b, const std::map<std::string, std::string
 
 std::string PledgeDesk::Change(Book& b, const std::map<std::string, std::string>& req) {
   const Kind& k = b.kind;
-  const std::string op = PledgeField(req, "oper_flag");
+  const std::string op = FieldOf(req, "oper_flag");
   // The detail lines: application number, customer number, warehouse,
   // variety, grams; count and total must agree with them.
   std::vector<Line> lines;
   long long total = 0;
-  for (const std::string& element : SplitText(PledgeField(req, k.list), kElement)) {
+  for (const std::string& element : SplitText(FieldOf(req, k.list), kElement)) {
     const std::vector<std::string> cells = SplitText(element, kCell);
     if (cells.size() < 5) continue;
     lines.push_back(Line{cells[1], cells[2], cells[3], std::atoll(cells[4].c_str())});
@@ -238,10 +233,10 @@ std::string PledgeDesk::Change(Book& b, const std::map<std::string, std::string>
   }
   if (op == "2" || op == "3") {
     if (lines.empty()) return PledgeRefusal("HJ503502", "没有明细");
-    if (std::atol(PledgeField(req, "count").c_str()) != static_cast<long>(lines.size()) ||
-        std::atoll(PledgeField(req, k.amtKey).c_str()) != total)
+    if (std::atol(FieldOf(req, "count").c_str()) != static_cast<long>(lines.size()) ||
+        std::atoll(FieldOf(req, k.amtKey).c_str()) != total)
       return PledgeRefusal("HJ503503", "明细笔数或重量合计不符");
-    if (PledgeField(req, k.flagKey) != "1" && PledgeField(req, k.flagKey) != "2")
+    if (FieldOf(req, k.flagKey) != "1" && FieldOf(req, k.flagKey) != "2")
       return PledgeRefusal("HJ503504", "申报方无效");
   }
   Registration fresh;
@@ -258,15 +253,15 @@ std::string PledgeDesk::Change(Book& b, const std::map<std::string, std::string>
     fresh.fields["o_date"] = PledgeToday();
     r = &fresh;
   } else {
-    r = Find(b, PledgeField(req, k.localKey));
+    r = Find(b, FieldOf(req, k.localKey));
     if (!r) return PledgeRefusal("HJ503501", "申报不存在");
   }
   const std::string stat = r->fields[k.statKey];
   auto takeForm = [&](Registration& into) {
-    for (const std::string& key : k.formKeys) into.fields[key] = PledgeField(req, key);
+    for (const std::string& key : k.formKeys) into.fields[key] = FieldOf(req, key);
     if (into.fields["acct_no"].empty() && !own_.empty()) into.fields["acct_no"] = own_.front();
     into.fields[k.seatKey] =
-        PledgeField(req, k.flagKey) == "1" ? PledgeField(req, "in_member_id") : PledgeField(req, "out_member_id");
+        FieldOf(req, k.flagKey) == "1" ? FieldOf(req, "in_member_id") : FieldOf(req, "out_member_id");
     into.lines = lines;
   };
   if (op == "2") {
@@ -310,7 +305,7 @@ std::string PledgeDesk::Cancellable(const std::map<std::string, std::string>& re
   // The pledges applied at the exchange, with their registration number.
   std::vector<std::string> columns = pledges_.kind.columns;
   columns.push_back("impawn_check_no");
-  const std::string from = PledgeField(req, "start_date"), to = PledgeField(req, "end_date");
+  const std::string from = FieldOf(req, "start_date"), to = FieldOf(req, "end_date");
   std::ostringstream a;
   a << "@code=" << kPledgeOk << "\noper_flag=1\nrsp_msg=查询成功\n@table " << pledges_.kind.table << "\n";
   for (std::size_t i = 0; i < columns.size(); ++i) a << (i ? "|" : "") << columns[i];
@@ -319,7 +314,7 @@ std::string PledgeDesk::Cancellable(const std::map<std::string, std::string>& re
     if (r.fields["impawn_stat"] != "3" || !Own(r.fields)) continue;
     bool keep = true;
     for (const char* key : {"impawn_no", "local_impawn_no", "in_cust_id", "out_cust_id"}) {
-      const std::string want = PledgeField(req, key);
+      const std::string want = FieldOf(req, key);
       if (!want.empty() && r.fields[key] != want) keep = false;
     }
     const std::string day = r.fields["o_date"];
@@ -332,7 +327,7 @@ std::string PledgeDesk::Cancellable(const std::map<std::string, std::string>& re
 }
 
 std::string PledgeDesk::Cancellations(const std::map<std::string, std::string>& req) {
-  const std::string from = PledgeField(req, "start_date"), to = PledgeField(req, "end_date");
+  const std::string from = FieldOf(req, "start_date"), to = FieldOf(req, "end_date");
   std::ostringstream a;
   a << "@code=" << kPledgeOk << "\noper_flag=1\nrsp_msg=查询成功\n@table htm_impawn_flow_detail_cancel\n";
   for (std::size_t i = 0; i < std::size(kCancelColumns); ++i) a << (i ? "|" : "") << kCancelColumns[i];
@@ -341,7 +336,7 @@ std::string PledgeDesk::Cancellations(const std::map<std::string, std::string>& 
     bool keep = Own(c.fields);
     for (const char* key :
          {"impawn_check_no", "c_local_impawn_no", "c_impawn_no", "c_impawn_stat", "in_cust_id", "out_cust_id"}) {
-      const std::string want = PledgeField(req, key);
+      const std::string want = FieldOf(req, key);
       if (!want.empty() && c.fields[key] != want) keep = false;
     }
     const std::string day = c.fields["o_date"];
@@ -399,16 +394,16 @@ bool PledgeDesk::Within(const std::vector<Line>& lines, std::vector<Line> left) 
 }
 
 std::string PledgeDesk::Cancel(const std::map<std::string, std::string>& req) {
-  const std::string op = PledgeField(req, "oper_flag");
-  const std::string check = PledgeField(req, "impawn_check_no");
+  const std::string op = FieldOf(req, "oper_flag");
+  const std::string check = FieldOf(req, "impawn_check_no");
   Registration* pledge = nullptr;
   for (Registration& r : pledges_.entries)
     if (!check.empty() && r.fields["impawn_stat"] == "3" && r.fields["impawn_check_no"] == check && Own(r.fields))
       pledge = &r;
   Cancellation* c = nullptr;
   for (Cancellation& x : cancellations_)
-    if (!PledgeField(req, "c_local_impawn_no").empty() &&
-        x.fields["c_local_impawn_no"] == PledgeField(req, "c_local_impawn_no") && Own(x.fields))
+    if (!FieldOf(req, "c_local_impawn_no").empty() &&
+        x.fields["c_local_impawn_no"] == FieldOf(req, "c_local_impawn_no") && Own(x.fields))
       c = &x;
   std::ostringstream a;
   a << "@code=" << kPledgeOk << "\noper_flag=" << op << "\nrsp_msg=操作成功\n";
@@ -439,10 +434,10 @@ std::string PledgeDesk::Cancel(const std::map<std::string, std::string>& req) {
     // The lines: application number, customer, warehouse, variety, grams;
     // each within what the registration still holds.
     long long total = 0;
-    const std::vector<Line> lines = RequestLines(PledgeField(req, "alm_impawn_flow_detail_cancel"), &total);
+    const std::vector<Line> lines = RequestLines(FieldOf(req, "alm_impawn_flow_detail_cancel"), &total);
     if (lines.empty()) return PledgeRefusal("HJ510603", "没有明细");
-    if (std::atol(PledgeField(req, "count").c_str()) != static_cast<long>(lines.size()) ||
-        std::atoll(PledgeField(req, "c_impawn_amt").c_str()) != total)
+    if (std::atol(FieldOf(req, "count").c_str()) != static_cast<long>(lines.size()) ||
+        std::atoll(FieldOf(req, "c_impawn_amt").c_str()) != total)
       return PledgeRefusal("HJ510604", "明细笔数或重量合计不符");
     if (!Within(lines, Untaken(*pledge, cancellations_, "impawn_check_no", "c_impawn_stat", op == "3" ? c : nullptr)))
       return PledgeRefusal("HJ510606", "注销重量超过可注销重量");
@@ -503,14 +498,14 @@ const char* const kReturnColumns[] = {"c_local_lend_no", "c_lend_no",  "c_lend_s
                                       "acct_no",         "c_lend_amt", "o_date"};
 
 bool WithinDates(const std::map<std::string, std::string>& req, const std::string& day) {
-  const std::string from = PledgeField(req, "start_date"), to = PledgeField(req, "end_date");
+  const std::string from = FieldOf(req, "start_date"), to = FieldOf(req, "end_date");
   return (from.empty() || day >= from) && (to.empty() || day <= to);
 }
 }  // namespace
 
 std::string PledgeDesk::ReturnableLends(const std::map<std::string, std::string>& req) {
   std::ostringstream a;
-  a << "@code=" << kPledgeOk << "\noper_flag=" << PledgeField(req, "oper_flag")
+  a << "@code=" << kPledgeOk << "\noper_flag=" << FieldOf(req, "oper_flag")
     << "\nrsp_msg=查询成功\n@table htm_lend_flow_detail\n";
   for (std::size_t i = 0; i < std::size(kLendColumns); ++i) a << (i ? "|" : "") << kLendColumns[i];
   a << "\n";
@@ -518,7 +513,7 @@ std::string PledgeDesk::ReturnableLends(const std::map<std::string, std::string>
     if (r.fields["lend_stat"] != "3" || !Own(r.fields) || !WithinDates(req, r.fields["o_date"])) continue;
     bool keep = true;
     for (const char* key : {"lend_no", "local_lend_no", "in_cust_id", "out_cust_id"}) {
-      const std::string want = PledgeField(req, key);
+      const std::string want = FieldOf(req, key);
       if (!want.empty() && r.fields[key] != want) keep = false;
     }
     if (!keep) continue;
@@ -538,7 +533,7 @@ std::string PledgeDesk::Returns(const std::map<std::string, std::string>& req) {
   for (Cancellation& c : returns_) {
     bool keep = Own(c.fields) && WithinDates(req, c.fields["o_date"]);
     for (const char* key : {"lend_check_no", "c_local_lend_no", "c_lend_stat", "in_cust_id", "out_cust_id"}) {
-      const std::string want = PledgeField(req, key);
+      const std::string want = FieldOf(req, key);
       if (!want.empty() && c.fields[key] != want) keep = false;
     }
     if (!keep) continue;
@@ -551,16 +546,16 @@ std::string PledgeDesk::Returns(const std::map<std::string, std::string>& req) {
 }
 
 std::string PledgeDesk::Return(const std::map<std::string, std::string>& req) {
-  const std::string op = PledgeField(req, "oper_flag");
-  const std::string check = PledgeField(req, "lend_check_no");
+  const std::string op = FieldOf(req, "oper_flag");
+  const std::string check = FieldOf(req, "lend_check_no");
   Registration* lend = nullptr;
   for (Registration& r : lends_.entries)
     if (!check.empty() && r.fields["lend_stat"] == "3" && r.fields["lend_check_no"] == check && Own(r.fields))
       lend = &r;
   Cancellation* c = nullptr;
   for (Cancellation& x : returns_)
-    if (!PledgeField(req, "c_local_lend_no").empty() &&
-        x.fields["c_local_lend_no"] == PledgeField(req, "c_local_lend_no") && Own(x.fields))
+    if (!FieldOf(req, "c_local_lend_no").empty() && x.fields["c_local_lend_no"] == FieldOf(req, "c_local_lend_no") &&
+        Own(x.fields))
       c = &x;
   std::ostringstream a;
   a << "@code=" << kPledgeOk << "\noper_flag=" << op << "\nrsp_msg=操作成功\n";
@@ -604,15 +599,15 @@ std::string PledgeDesk::Return(const std::map<std::string, std::string>& req) {
     if (op == "3" && !c) return PledgeRefusal("HJ510902", "还金申请不存在");
     if (op == "3" && c->fields["c_lend_stat"] != "1" && c->fields["c_lend_stat"] != "2")
       return PledgeRefusal("HJ510905", "当前状态不允许修改");
-    const std::string interest = PledgeField(req, "interest");
+    const std::string interest = FieldOf(req, "interest");
     if (interest.empty() || std::atof(interest.c_str()) == 0) return PledgeRefusal("HJ510908", "租借利息不能为空或0");
     // The lines: return number, customer, warehouse, variety, grams; each
     // within what is still to return.
     long long total = 0;
-    const std::vector<Line> lines = RequestLines(PledgeField(req, "alm_lend_flow_detail_cancel"), &total);
+    const std::vector<Line> lines = RequestLines(FieldOf(req, "alm_lend_flow_detail_cancel"), &total);
     if (lines.empty()) return PledgeRefusal("HJ510903", "没有明细");
-    if (std::atol(PledgeField(req, "count").c_str()) != static_cast<long>(lines.size()) ||
-        std::atoll(PledgeField(req, "c_lend_amt").c_str()) != total)
+    if (std::atol(FieldOf(req, "count").c_str()) != static_cast<long>(lines.size()) ||
+        std::atoll(FieldOf(req, "c_lend_amt").c_str()) != total)
       return PledgeRefusal("HJ510904", "明细笔数或重量合计不符");
     if (!Within(lines, Untaken(*lend, returns_, "lend_check_no", "c_lend_stat", op == "3" ? c : nullptr)))
       return PledgeRefusal("HJ510906", "还金重量超过还须还金重量");
