@@ -1065,6 +1065,10 @@ TEST_F(ExchangeTest, AnAppliedLendingIsReturnedInPart) {
                   std::string(item) + "1000000001" + item + "S01" + item + "Au99.99" + item + grams + item + end}};
   };
   EXPECT_EQ(Ask("5109", "demo01", lines("2500", "1", "2500")).code, "HJ510906") << "more than is to return";
+  // two lines of the one customer, warehouse and variety take their grams together
+  Pairs twice = lines("1500", "2", "3000");
+  twice["alm_lend_flow_detail_cancel"] += twice["alm_lend_flow_detail_cancel"];
+  EXPECT_EQ(Ask("5109", "demo01", twice).code, "HJ510906") << "more than is to return, in two lines";
   EXPECT_EQ(Ask("5109", "demo01", lines("500", "2", "500")).code, "HJ510904") << "count";
   EXPECT_EQ(Ask("5109", "demo01", lines("500", "1", "500", "0")).code, "HJ510908") << "no interest";
   Pairs other = lines("500", "1", "500");
@@ -1133,6 +1137,9 @@ TEST_F(ExchangeTest, AnAppliedPledgeIsCancelledInPart) {
                   std::string(no) + item + "1000000001" + item + "S01" + item + "Au99.99" + item + grams + item + end}};
   };
   EXPECT_EQ(Ask("5106", "demo01", lines("", "2500", "1", "2500")).code, "HJ510606") << "more than remains";
+  Pairs twice = lines("", "1500", "2", "3000");
+  twice["alm_impawn_flow_detail_cancel"] += twice["alm_impawn_flow_detail_cancel"];
+  EXPECT_EQ(Ask("5106", "demo01", twice).code, "HJ510606") << "more than remains, in two lines";
   EXPECT_EQ(Ask("5106", "demo01", lines("", "500", "2", "500")).code, "HJ510604") << "count";
   ASSERT_EQ(Ask("5106", "demo01", lines("", "500", "1", "500")).code, "00000000");
   EXPECT_NE(remaining().find(item + "1500" + item), std::string::npos) << remaining();

@@ -55,11 +55,6 @@ const char* const kFlowColumns[] = {"exch_date",    "local_serial_no", "b_etf_tr
                                     "total_volume", "trade_state"};
 const char kCustName[] = "演示客户";
 
-std::string EtfField(const std::map<std::string, std::string>& m, const std::string& key) {
-  auto it = m.find(key);
-  return it == m.end() ? std::string() : it->second;
-}
-
 std::string EtfHead(const std::string& code, const std::string& msg, const std::string& operFlag) {
   return "@code=" + code + "\noper_flag=" + operFlag + "\nrsp_msg=" + msg + "\n";
 }
@@ -90,7 +85,7 @@ long long WholeNumber(const std::string& text) {
 
 std::string Row(const std::map<std::string, std::string>& fields, const char* const* columns, std::size_t count) {
   std::string row;
-  for (std::size_t i = 0; i < count; ++i) row += (i ? "|" : "") + TableCell(EtfField(fields, columns[i]));
+  for (std::size_t i = 0; i < count; ++i) row += (i ? "|" : "") + TableCell(FieldOf(fields, columns[i]));
   return row + "\n";
 }
 
@@ -148,14 +143,14 @@ bool EtfDesk::Handle(const std::string& code, const std::string& user, const std
   }
   // Every customer starts with the listed fund bound.
   if (!bindings_.count(user)) bindings_[user] = {{"518801", "A000000001", "20001", kBound}};
-  const std::string acctNo = EtfField(req, "acct_no");
+  const std::string acctNo = FieldOf(req, "acct_no");
   if (!acctNo.empty() && !own.empty() && std::find(own.begin(), own.end(), acctNo) == own.end()) {
     *answer = EtfHead("HJ400101", "不能代其他客户办理ETF业务", "1");
     return true;
   }
   const std::string named = acctNo.empty() ? (own.empty() ? user : own[0]) : acctNo;
   if (code == "4530") {
-    const std::string flag = EtfField(req, "oper_flag");
+    const std::string flag = FieldOf(req, "oper_flag");
     if (flag == "1") *answer = Bindings(user, named, kCustName);
     else if (flag == "2") *answer = Bind(user, req);
     else if (flag == "3") *answer = Unbind(user, req);
@@ -170,7 +165,7 @@ bool EtfDesk::Handle(const std::string& code, const std::string& user, const std
 
 const EtfDesk::Fund* EtfDesk::FindFund(const std::string& etfId) const {
   for (const Fund& f : funds_)
-    if (!etfId.empty() && EtfField(f.fields, "etf_id") == etfId) return &f;
+    if (!etfId.empty() && FieldOf(f.fields, "etf_id") == etfId) return &f;
   return nullptr;
 }
 
@@ -212,7 +207,7 @@ std::string EtfDesk::Bindings(const std::string& user, const std::string& acctNo
 }
 
 std::string EtfDesk::Bind(const std::string& user, const Fields& req) {
-  const std::string etfId = EtfField(req, "etf_id"), stockNo = EtfField(req, "acct_stock_no");
+  const std::string etfId = FieldOf(req, "etf_id"), stockNo = FieldOf(req, "acct_stock_no");
   if (!FindFund(etfId)) return EtfHead("HJ453002", "基金不存在", "2");
   if (stockNo.empty()) return EtfHead("HJ453003", "证券账号不能为空", "2");
   Binding* b = FindBinding(user, etfId);
@@ -223,54 +218,54 @@ std::string EtfDesk::Bind(const std::string& user, const Fields& req) {
   }
   // The registrar confirms the binding at once.
   b->stockNo = stockNo;
-  b->unit = EtfField(req, "deposit_unit");
+  b->unit = FieldOf(req, "deposit_unit");
   b->flag = kBound;
   return EtfHead(kEtfOk, "绑定成功", "2") + "etf_id=" + etfId + "\nacct_stock_no=" + stockNo +
          "\netf_bind_flag=" + kBound + "\n";
 }
 
 std::string EtfDesk::Unbind(const std::string& user, const Fields& req) {
-  const std::string etfId = EtfField(req, "etf_id");
+  const std::string etfId = FieldOf(req, "etf_id");
   Binding* b = FindBinding(user, etfId);
   if (!b || b->flag != kBound) return EtfHead("HJ453005", "该基金未绑定", "3");
-  if (b->stockNo != EtfField(req, "acct_stock_no")) return EtfHead("HJ453006", "证券账号与绑定的不符", "3");
+  if (b->stockNo != FieldOf(req, "acct_stock_no")) return EtfHead("HJ453006", "证券账号与绑定的不符", "3");
   b->flag = kUnbound;
   return EtfHead(kEtfOk, "解绑成功", "3") + "etf_id=" + etfId + "\netf_bind_flag=" + kUnbound + "\n";
 }
 
 std::string EtfDesk::Trade(const std::string& user, const std::string& acctNo, const Fields& req, bool redeem) {
-  const std::string etfId = EtfField(req, "etf_id");
+  const std::string etfId = FieldOf(req, "etf_id");
   const Fund* fund = FindFund(etfId);
   if (!fund) return EtfHead("HJ455101", "基金不存在", "0");
-  const std::string type = redeem ? kRedemption : EtfField(req, "b_etf_trade_type");
-  const std::string state = EtfField(fund->fields, "etf_sub_state"), flag = EtfField(fund->fields, "subs_rede_flag");
+  const std::string type = redeem ? kRedemption : FieldOf(req, "b_etf_trade_type");
+  const std::string state = FieldOf(fund->fields, "etf_sub_state"), flag = FieldOf(fund->fields, "subs_rede_flag");
   const bool offered = type == kSubscription ? state == "0" && flag == "1"
                        : type == kPurchase   ? state == "1" && (flag == "1" || flag == "2")
                        : type == kRedemption ? state == "1" && (flag == "1" || flag == "3")
                                              : false;
   if (!offered) return EtfHead("HJ455102", "该基金当前不办理此业务", "0");
   const Binding* b = FindBinding(user, etfId);
-  if (!b || b->flag != kBound || b->stockNo != EtfField(req, "acct_stock_no"))
+  if (!b || b->flag != kBound || b->stockNo != FieldOf(req, "acct_stock_no"))
     return EtfHead("HJ455103", "未绑定ETF不能参加交易", "0");
-  const long long share = WholeNumber(EtfField(fund->fields, "weight_of_share"));
+  const long long share = WholeNumber(FieldOf(fund->fields, "weight_of_share"));
   long long weight = 0, volume = 0;
   if (redeem) {
-    volume = WholeNumber(EtfField(req, "total_volume"));
+    volume = WholeNumber(FieldOf(req, "total_volume"));
     if (volume <= 0) return EtfHead("HJ455204", "赎回份额必须为正整数", "0");
     weight = volume * share;
   } else {
     for (int i = 1; i <= 5; ++i) {
       const std::string n = std::to_string(i);
-      const long long w = WholeNumber(EtfField(req, "weight" + n));
+      const long long w = WholeNumber(FieldOf(req, "weight" + n));
       if (w < 0) return EtfHead("HJ455104", "第" + n + "个合约的重量有误", "0");
-      if (w > 0 && EtfField(req, "prod_code" + n) != EtfField(fund->fields, "prod_code" + n))
+      if (w > 0 && FieldOf(req, "prod_code" + n) != FieldOf(fund->fields, "prod_code" + n))
         return EtfHead("HJ455104", "第" + n + "个合约不是该基金的合约", "0");
       weight += w;
     }
-    if (weight <= 0 || weight != WholeNumber(EtfField(req, "total_weight")))
+    if (weight <= 0 || weight != WholeNumber(FieldOf(req, "total_weight")))
       return EtfHead("HJ455104", "总重量与各合约重量之和不符", "0");
-    if (weight < WholeNumber(EtfField(fund->fields, "min_exch_weight")))
-      return EtfHead("HJ455105", "总重量不足最小交易重量" + EtfField(fund->fields, "min_exch_weight") + "克", "0");
+    if (weight < WholeNumber(FieldOf(fund->fields, "min_exch_weight")))
+      return EtfHead("HJ455105", "总重量不足最小交易重量" + FieldOf(fund->fields, "min_exch_weight") + "克", "0");
     volume = share > 0 ? weight / share : 0;
   }
   char serial[32];
@@ -281,7 +276,7 @@ std::string EtfDesk::Trade(const std::string& user, const std::string& acctNo, c
                           {"etf_id", etfId},
                           {"acct_no", acctNo},
                           {"acct_stock_no", b->stockNo},
-                          {"deposit_unit", EtfField(req, "deposit_unit")},
+                          {"deposit_unit", FieldOf(req, "deposit_unit")},
                           {"total_weight", std::to_string(weight)},
                           {"total_volume", std::to_string(volume)},
                           {"trade_state", kTradeApplied}});
@@ -290,12 +285,12 @@ std::string EtfDesk::Trade(const std::string& user, const std::string& acctNo, c
 }
 
 std::string EtfDesk::Flow(const std::string& user, const Fields& req) {
-  const std::string type = EtfField(req, "b_etf_trade_type"), etfId = EtfField(req, "etf_id");
+  const std::string type = FieldOf(req, "b_etf_trade_type"), etfId = FieldOf(req, "etf_id");
   std::string text =
       EtfHead(kEtfOk, "查询成功", "1") + "@table htm_result\n" + Header(kFlowColumns, std::size(kFlowColumns));
   for (const Fields& row : flows_[user]) {
-    if ((!type.empty() && EtfField(row, "b_etf_trade_type") != type) ||
-        (!etfId.empty() && EtfField(row, "etf_id") != etfId))
+    if ((!type.empty() && FieldOf(row, "b_etf_trade_type") != type) ||
+        (!etfId.empty() && FieldOf(row, "etf_id") != etfId))
       continue;
     text += Row(row, kFlowColumns, std::size(kFlowColumns));
   }

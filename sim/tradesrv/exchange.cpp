@@ -54,11 +54,6 @@ std::string Lower(std::string s) {
   return s;
 }
 
-std::string Get(const std::map<std::string, std::string>& m, const std::string& key) {
-  auto it = m.find(key);
-  return it == m.end() ? std::string() : it->second;
-}
-
 std::string Money(double v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.2f", std::fabs(v) < 0.005 ? 0.0 : v);
@@ -279,8 +274,8 @@ std::string Exchange::ChangePasswords(Customer& c, const std::map<std::string, s
   // The login password travels in the exchange-password fields, the fund
   // password in the fund-password fields, each old one beside its new one;
   // both are checked before either changes.
-  const std::string oldLogin = Lower(Get(req, "old_exch_pwd")), newLogin = Lower(Get(req, "exch_pwd"));
-  const std::string oldFund = Lower(Get(req, "old_fund_pwd")), newFund = Lower(Get(req, "fund_pwd"));
+  const std::string oldLogin = Lower(FieldOf(req, "old_exch_pwd")), newLogin = Lower(FieldOf(req, "exch_pwd"));
+  const std::string oldFund = Lower(FieldOf(req, "old_fund_pwd")), newFund = Lower(FieldOf(req, "fund_pwd"));
   const bool login = !oldLogin.empty() || !newLogin.empty(), fund = !oldFund.empty() || !newFund.empty();
   if (!login && !fund) return Refusal(kBadPassword, "未填写要修改的密码");
   if (login && oldLogin != c.loginDigest) return Refusal(kBadPassword, "原登录密码错误");
@@ -292,17 +287,17 @@ std::string Exchange::ChangePasswords(Customer& c, const std::map<std::string, s
 }
 
 std::string Exchange::Transfer(Customer& c, const std::map<std::string, std::string>& req) {
-  const std::string way = Get(req, "access_way");
-  const double amount = std::atof(Get(req, "exch_bal").c_str());
+  const std::string way = FieldOf(req, "access_way");
+  const double amount = std::atof(FieldOf(req, "exch_bal").c_str());
   if (way != "1" && way != "2") return Refusal(kBadTransfer, "存取方向有误");
   if (!(amount > 0) || amount > 1e12) return Refusal(kBadTransfer, "转账金额必须大于0");
-  if (Lower(Get(req, "fund_pwd")) != c.fundDigest) return Refusal(kBadTransfer, "资金密码错误");
-  const std::string sms = Get(req, "dy_password");
+  if (Lower(FieldOf(req, "fund_pwd")) != c.fundDigest) return Refusal(kBadTransfer, "资金密码错误");
+  const std::string sms = FieldOf(req, "dy_password");
   if (!sms.empty() && sms != cfg_.code) return Refusal(kBadTransfer, "手机验证码错误");
   const double cents = std::round(amount * 100) / 100;
   if (way == "2" && cents > CanUse(c) + 1e-6) return Refusal(kBadTransfer, "可提资金不足");
   c.balance += way == "1" ? cents : -cents;
-  char serial[16], bank[16];
+  char serial[32], bank[32];
   ++transferSeq_;
   std::snprintf(serial, sizeof serial, "TF%08ld", transferSeq_);
   std::snprintf(bank, sizeof bank, "BK%08ld", transferSeq_);
@@ -334,15 +329,15 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
                       const std::map<std::string, std::string>& req, int minute, std::string* answer,
                       std::vector<Push>* pushes) {
   std::lock_guard<std::mutex> g(mu_);
-  const std::string user = !Get(req, "acct_no").empty() ? Resolve(Get(req, "acct_no")) : headerUser;
+  const std::string user = !FieldOf(req, "acct_no").empty() ? Resolve(FieldOf(req, "acct_no")) : headerUser;
   if (code == "8006" || code == "8001") {
-    const std::string id = Get(req, "user_id");
+    const std::string id = FieldOf(req, "user_id");
     auto it = customers_.find(id);
-    if (it == customers_.end() || Lower(Get(req, "user_pwd")) != it->second.loginDigest) {
+    if (it == customers_.end() || Lower(FieldOf(req, "user_pwd")) != it->second.loginDigest) {
       *answer = Refusal(kBadLogin, "客户号或密码错误");
       return true;
     }
-    if (code == "8006" && Get(req, "validate_code") != cfg_.code) {
+    if (code == "8006" && FieldOf(req, "validate_code") != cfg_.code) {
       *answer = Refusal(kBadCode, "验证码错误，请重新输入");
       return true;
     }
@@ -360,7 +355,7 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   // line break is refused before anything is done for it.
   static const char* const kAnswered[] = {"2012", "3064", "3099", "4061", "6002", "6007", "1020", "4074", "2022"};
   const bool answered = order || std::find(std::begin(kAnswered), std::end(kAnswered), code) != std::end(kAnswered) ||
-                        (code == "3101" && (Get(req, "oper_flag") == "5" || Get(req, "oper_flag") == "3")) ||
+                        (code == "3101" && (FieldOf(req, "oper_flag") == "5" || FieldOf(req, "oper_flag") == "3")) ||
                         (code == "K003" && loggedIn);
   if (answered && HoldsLineBreak(req)) {
     *answer = Refusal(kBadText, "请求内容含有换行符");
@@ -408,27 +403,27 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   if (code == "3099" && customers_.count(headerUser)) {
     std::string degree, grade;
     RiskDegree(customers_[headerUser], &degree, &grade);
-    *answer = AnswerHead(kOk, "查询成功", Get(req, "oper_flag")) + "risk_degree1=" + degree +
+    *answer = AnswerHead(kOk, "查询成功", FieldOf(req, "oper_flag")) + "risk_degree1=" + degree +
               "\nrisk_degree2=" + degree + "\nrisk_grade=" + grade + "\n";
     return true;
   }
   if (code == "3064" && customers_.count(headerUser)) {
-    *answer = AnswerHead(kOk, "无风险通知单", Get(req, "oper_flag"));
+    *answer = AnswerHead(kOk, "无风险通知单", FieldOf(req, "oper_flag"));
     return true;
   }
   // Today's transfers between bank and margin account: the exchange keeps
   // none, so the flow is an empty table.
-  if (code == "3101" && Get(req, "oper_flag") == "5" && customers_.count(user)) {
+  if (code == "3101" && FieldOf(req, "oper_flag") == "5" && customers_.count(user)) {
     *answer = Transfers(customers_[user]);
     return true;
   }
-  if (code == "3101" && Get(req, "oper_flag") == "3" && customers_.count(user)) {
+  if (code == "3101" && FieldOf(req, "oper_flag") == "3" && customers_.count(user)) {
     *answer = Transfer(customers_[user], req);
     return true;
   }
   if (code == "K003" && loggedIn) {
     // The code a transfer takes is the one the verification picture shows.
-    *answer = AnswerHead(kOk, "验证码已发送", Get(req, "oper_flag"));
+    *answer = AnswerHead(kOk, "验证码已发送", FieldOf(req, "oper_flag"));
     return true;
   }
   if (code == "6007" && customers_.count(headerUser)) {
@@ -439,16 +434,16 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
     *answer = CustomerInfo(user, req);
     return true;
   }
-  if (code == "6002" && Get(req, "query_id") == "AcctEntrFlow" && customers_.count(user)) {
+  if (code == "6002" && FieldOf(req, "query_id") == "AcctEntrFlow" && customers_.count(user)) {
     *answer = DayOrders(user, req);
     return true;
   }
-  if (code == "6002" && Get(req, "query_id") == "AcctMatchFlow" && customers_.count(user)) {
+  if (code == "6002" && FieldOf(req, "query_id") == "AcctMatchFlow" && customers_.count(user)) {
     *answer = DayMatches(user, req);
     return true;
   }
   if (code == "6002" && customers_.count(user)) {
-    const std::string query = Get(req, "query_id");
+    const std::string query = FieldOf(req, "query_id");
     if (query == "AcctDeferPosiDetail") *answer = PositionDetails(user, req);
     else if (query == "AcctDeferPosiHis" || query == "AcctStorageHis" || query == "AcctFundHis")
       *answer = PastDay(user, query, req);
@@ -468,19 +463,19 @@ std::string Exchange::Place(const std::string& code, const std::string& user,
   auto cit = customers_.find(user);
   if (cit == customers_.end()) return Refusal(kRefused, "客户号不存在");
   Customer& c = cit->second;
-  const std::string instId = Get(req, "prod_code");
+  const std::string instId = FieldOf(req, "prod_code");
   const simmarket::Instrument* inst = Inst(instId);
   if (!inst) return Refusal(kRefused, "合约代码不存在:" + instId);
   Order o;
   o.user = user;
   o.code = code;
   o.instId = instId;
-  o.bs = Get(req, "bs");
-  o.offset = Get(req, "offset_flag");
-  o.orderType = Get(req, "order_type");
+  o.bs = FieldOf(req, "bs");
+  o.offset = FieldOf(req, "offset_flag");
+  o.orderType = FieldOf(req, "order_type");
   o.marketId = inst->marketId;
-  o.price = std::atof(Get(req, "entr_price").c_str());
-  o.amount = o.remain = std::atoi(Get(req, "entr_amount").c_str());
+  o.price = std::atof(FieldOf(req, "entr_price").c_str());
+  o.amount = o.remain = std::atoi(FieldOf(req, "entr_amount").c_str());
   // The quote-driven market's orders are bought and sold as spot ones are,
   // against the dealer's quote.
   const bool quoted = code == "4110" || code == "4112";
@@ -557,7 +552,7 @@ std::string Exchange::Place(const std::string& code, const std::string& user,
   pushes->push_back({user, OrderPush(placed, "委托成功")});
   if (delivery) pushes->push_back({"", DeliveryPush(*inst, InstrumentIndex(market_, instId))});
   if (!delivery) TryMatch(placed, pushes);
-  return AnswerHead(kOk, "委托成功") + "client_serial_no=" + Get(req, "client_serial_no") +
+  return AnswerHead(kOk, "委托成功") + "client_serial_no=" + FieldOf(req, "client_serial_no") +
          "\nlocal_order_no=" + placed.localNo + "\norder_no=" + placed.orderNo + "\n";
 }
 
@@ -642,7 +637,7 @@ void Exchange::Fill(Order& o, int lots, double price, std::vector<Push>* pushes)
 
 std::string Exchange::Cancel(const std::string& user, const std::map<std::string, std::string>& req,
                              std::vector<Push>* pushes) {
-  const std::string no = Get(req, "cancel_order_no");
+  const std::string no = FieldOf(req, "cancel_order_no");
   for (Order& o : orders_) {
     if (o.orderNo != no && o.localNo != no) continue;
     if (o.user != user) break;  // another customer's order is not found
@@ -916,12 +911,12 @@ std::string Exchange::ConditionOrders(const std::string& user, const std::map<st
   // Positions of a row: 15 the trigger state ("0" waiting, "2" cancelled),
   // 26 the sending state, 27 the message.
   constexpr std::size_t kRowCells = 30, kTriggerState = 15;
-  const std::string flag = Get(req, "oper_flag");
+  const std::string flag = FieldOf(req, "oper_flag");
   if (flag == "2") {
-    const simmarket::Instrument* inst = market_.FindInstrument(Get(req, "prod_code"));
-    if (!inst) return Refusal(kRefused, "合约代码不存在:" + Get(req, "prod_code"));
-    if (std::atoi(Get(req, "entr_amount").c_str()) <= 0) return Refusal(kRefused, "委托数量有误");
-    if (Get(req, "trigger_condition").empty() || Get(req, "trigger_value").empty())
+    const simmarket::Instrument* inst = market_.FindInstrument(FieldOf(req, "prod_code"));
+    if (!inst) return Refusal(kRefused, "合约代码不存在:" + FieldOf(req, "prod_code"));
+    if (std::atoi(FieldOf(req, "entr_amount").c_str()) <= 0) return Refusal(kRefused, "委托数量有误");
+    if (FieldOf(req, "trigger_condition").empty() || FieldOf(req, "trigger_value").empty())
       return Refusal(kRefused, "触发条件有误");
     char serial[32];
     std::snprintf(serial, sizeof serial, "SV%06zu", conditions_.size() + 1);
@@ -930,7 +925,7 @@ std::string Exchange::ConditionOrders(const std::string& user, const std::map<st
                           "src_match_no",  "exch_type",        "prod_code",         "entr_price",
                           "entr_amount",   "entr_price_type",  "trigger_condition", "trigger_value_type",
                           "trigger_value", "base_adjust_step", "entr_adjust_step"};
-    for (std::size_t i = 0; i < std::size(keys); ++i) row[i] = Get(req, keys[i]);
+    for (std::size_t i = 0; i < std::size(keys); ++i) row[i] = FieldOf(req, keys[i]);
     row[0] = serial;
     row[1] = Clock(0, "%Y%m%d");
     row[2] = user;
@@ -943,15 +938,15 @@ std::string Exchange::ConditionOrders(const std::string& user, const std::map<st
   }
   if (flag == "4") {
     for (Condition& c : conditions_) {
-      if (c.row[0] != Get(req, "serial_no") || c.user != user) continue;
+      if (c.row[0] != FieldOf(req, "serial_no") || c.user != user) continue;
       if (c.row[kTriggerState] != "0") return Refusal(kRefused, "该条件单已触发或已撤销，不能撤销");
       c.row[kTriggerState] = "2";
       return AnswerHead(kOk, "撤销成功", flag);
     }
-    return Refusal(kRefused, "条件单不存在:" + Get(req, "serial_no"));
+    return Refusal(kRefused, "条件单不存在:" + FieldOf(req, "serial_no"));
   }
   if (flag != "1") return Refusal(kRefused, "操作标志有误");
-  const std::string state = Get(req, "trigger_status");
+  const std::string state = FieldOf(req, "trigger_status");
   std::string rows;
   for (const Condition& c : conditions_) {
     if (c.user != user || (!state.empty() && c.row[kTriggerState] != state)) continue;
@@ -1018,7 +1013,7 @@ static std::string PagedAnswer(const std::vector<std::map<std::string, std::stri
                                const std::map<std::string, std::string>& req) {
   // The asked fields: a list of texts, each element closed by its separator.
   std::vector<std::string> fields;
-  const std::string list = Get(req, "alm_view_field");
+  const std::string list = FieldOf(req, "alm_view_field");
   std::size_t from = 0;
   while (from < list.size()) {
     std::size_t end = list.size(), width = 0;
@@ -1030,15 +1025,15 @@ static std::string PagedAnswer(const std::vector<std::map<std::string, std::stri
     from = end + width;
   }
   // page sizes and numbers as the client sends them, however large
-  const long long size = std::max(1LL, std::strtoll(Get(req, "paginal_num").c_str(), nullptr, 10));
-  const long long page = std::max(1LL, std::strtoll(Get(req, "curr_page").c_str(), nullptr, 10));
+  const long long size = std::max(1LL, std::strtoll(FieldOf(req, "paginal_num").c_str(), nullptr, 10));
+  const long long page = std::max(1LL, std::strtoll(FieldOf(req, "curr_page").c_str(), nullptr, 10));
   const long long count = static_cast<long long>(all.size());
   // (count + size - 1) / size would overflow for a size near the largest.
   const long long pages = count == 0 ? 1 : (count - 1) / size + 1;
   std::string rows;
   const long long first = page - 1 < count / size + 1 ? (page - 1) * size : count;
   for (long long i = first; i < count && i - first < size; ++i) {
-    for (const std::string& f : fields) rows += Get(all[i], f) + kSep[1];
+    for (const std::string& f : fields) rows += FieldOf(all[i], f) + kSep[1];
     rows += kSep[0];
   }
   std::ostringstream a;
@@ -1071,7 +1066,7 @@ std::string Exchange::DayOrders(const std::string& user, const std::map<std::str
 }
 
 std::string Exchange::PositionDetails(const std::string& user, const std::map<std::string, std::string>& req) {
-  const std::string inst = Get(req, "prod_code"), side = Get(req, "long_short");
+  const std::string inst = FieldOf(req, "prod_code"), side = FieldOf(req, "long_short");
   const std::string today = Clock(0, "%Y%m%d"), before = PreviousDay();
   std::vector<std::map<std::string, std::string>> all;
   for (const auto& [id, p] : customers_[user].positions) {
@@ -1117,7 +1112,7 @@ std::string Exchange::Statement(const std::string& user, const std::map<std::str
   // month the client asks first: its statement holds them as well. Any
   // other day's or month's statement holds its title only. A month's
   // sections carry their names with "Month" after them.
-  const std::string day = Get(req, "exch_date");
+  const std::string day = FieldOf(req, "exch_date");
   const bool month = day.size() == 6;
   const std::string settled = PreviousDay();
   const std::string suffix = month ? "Month" : "";
@@ -1161,14 +1156,14 @@ std::string Exchange::PastDay(const std::string& user, const std::string& query,
                               const std::map<std::string, std::string>& req) {
   // The exchange knows one earlier day: the close its customers' opening
   // holdings come from. A range that leaves it out finds nothing.
-  const std::string day = PreviousDay(), from = Get(req, "start_date"), to = Get(req, "end_date");
+  const std::string day = PreviousDay(), from = FieldOf(req, "start_date"), to = FieldOf(req, "end_date");
   std::vector<std::map<std::string, std::string>> all;
   if ((!from.empty() && day < from) || (!to.empty() && day > to)) return PagedAnswer(all, req);
   const CustomerSetting& s = customers_[user].setting;
   if (query == "AcctDeferPosiHis") {
     for (const auto& [id, lots] : s.longs) {
       const simmarket::Instrument* inst = market_.FindInstrument(id);
-      if (!inst || (!Get(req, "prod_code").empty() && Get(req, "prod_code") != id)) continue;
+      if (!inst || (!FieldOf(req, "prod_code").empty() && FieldOf(req, "prod_code") != id)) continue;
       const std::string price = Money(inst->lastClose);
       all.push_back({{"exch_date", day},
                      {"prod_code", id},
@@ -1183,7 +1178,7 @@ std::string Exchange::PastDay(const std::string& user, const std::string& query,
     }
   } else if (query == "AcctStorageHis") {
     for (const auto& [variety, grams] : s.storage) {
-      if (!Get(req, "variety_id").empty() && Get(req, "variety_id") != variety) continue;
+      if (!FieldOf(req, "variety_id").empty() && FieldOf(req, "variety_id") != variety) continue;
       all.push_back({{"exch_date", day},
                      {"variety_id", variety},
                      {"curr_amt", std::to_string(grams)},

@@ -13,11 +13,6 @@ namespace tradesrv {
 namespace {
 const char* const kFixingOk = "00000000";
 
-std::string FixingField(const std::map<std::string, std::string>& m, const std::string& key) {
-  auto it = m.find(key);
-  return it == m.end() ? std::string() : it->second;
-}
-
 std::string FixingRefusal(const std::string& code, const std::string& msg) {
   return "@code=" + code + "\nrsp_msg=" + msg + "\n";
 }
@@ -255,8 +250,8 @@ bool FixingDesk::ActsForCustomer(const std::string& code) {
 bool FixingDesk::Handle(const std::string& code, const std::string& user, const std::map<std::string, std::string>& req,
                         std::string* answer, std::vector<Push>* pushes) {
   if (code == "4000") {
-    const bool silverForm = FixingField(req, "oper_flag") == "2";
-    *answer = std::string("@code=") + kFixingOk + "\nrsp_msg=成功\noper_flag=" + FixingField(req, "oper_flag") +
+    const bool silverForm = FieldOf(req, "oper_flag") == "2";
+    *answer = std::string("@code=") + kFixingOk + "\nrsp_msg=成功\noper_flag=" + FieldOf(req, "oper_flag") +
               "\nserver_time=" + FixingNow(silverForm ? "%Y%m%d %H:%M:%S" : "%Y-%m-%d %H:%M:%S", true) + "\n";
     return true;
   }
@@ -265,7 +260,7 @@ bool FixingDesk::Handle(const std::string& code, const std::string& user, const 
     return true;
   }
   if (code == "4111") {
-    const std::string prod = FixingField(req, "prod_code");
+    const std::string prod = FieldOf(req, "prod_code");
     if (prod.empty()) {
       *answer = FixingRefusal("99999901", "合约代码不能为空");
       return true;
@@ -291,19 +286,19 @@ bool FixingDesk::Handle(const std::string& code, const std::string& user, const 
 
 std::string FixingDesk::ReferencePrices(const std::map<std::string, std::string>& req) {
   std::lock_guard<std::mutex> g(mu_);
-  const std::string flag = FixingField(req, "oper_flag");
+  const std::string flag = FieldOf(req, "oper_flag");
   if (flag == "2") {
-    const double price = std::atof(FixingField(req, "report_price").c_str());
+    const double price = std::atof(FieldOf(req, "report_price").c_str());
     if (price <= 0) return FixingRefusal("99999902", "报入价格必须大于0");
     std::map<std::string, std::string> row = {{"serial_no", std::to_string(++seq_)},
-                                              {"exch_date", FixingField(req, "exch_date")},
-                                              {"member_id", FixingField(req, "member_id")},
-                                              {"acct_no", FixingField(req, "acct_no")},
-                                              {"prod_code", FixingField(req, "prod_code")},
-                                              {"game_id", FixingField(req, "game_id")},
-                                              {"report_price", FixingField(req, "report_price")},
+                                              {"exch_date", FieldOf(req, "exch_date")},
+                                              {"member_id", FieldOf(req, "member_id")},
+                                              {"acct_no", FieldOf(req, "acct_no")},
+                                              {"prod_code", FieldOf(req, "prod_code")},
+                                              {"game_id", FieldOf(req, "game_id")},
+                                              {"report_price", FieldOf(req, "report_price")},
                                               {"report_term_type", "1"},
-                                              {"report_teller_id", FixingField(req, "acct_no")},
+                                              {"report_teller_id", FieldOf(req, "acct_no")},
                                               {"report_time", FixingNow("%H%M%S", false)},
                                               {"stat", "3"}};
     refPrices_.push_back(row);
@@ -316,7 +311,7 @@ std::string FixingDesk::ReferencePrices(const std::map<std::string, std::string>
   for (std::size_t i = 0; i < std::size(keys); ++i) text += std::string(i ? "|" : "") + keys[i];
   text += "\n";
   for (const auto& row : refPrices_) {
-    if (row.at("member_id") != FixingField(req, "member_id")) continue;
+    if (row.at("member_id") != FieldOf(req, "member_id")) continue;
     for (std::size_t i = 0; i < std::size(keys); ++i) text += (i ? "|" : "") + TableCell(row.at(keys[i]));
     text += "\n";
   }
@@ -327,36 +322,35 @@ std::string FixingDesk::Declaration(const std::string& code, const std::string& 
                                     const std::map<std::string, std::string>& req, std::vector<Push>* pushes) {
   if (market_) return MarketDeclaration(code, user, req, pushes);
   std::lock_guard<std::mutex> g(mu_);
-  if (FixingField(req, "prod_code").empty()) return FixingRefusal("99999903", "合约代码不能为空");
+  if (FieldOf(req, "prod_code").empty()) return FixingRefusal("99999903", "合约代码不能为空");
   if (code == "4405") {
-    const std::string bs = FixingField(req, "bs");
+    const std::string bs = FieldOf(req, "bs");
     if (bs != "b" && bs != "s") return FixingRefusal("99999904", "买卖方向有误");
     return std::string("@code=") + kFixingOk + "\nrsp_msg=全撤成功\n";
   }
-  if (FixingField(req, "bs") != (code == "4401" ? "b" : "s")) return FixingRefusal("99999904", "买卖方向有误");
-  if (std::atoi(FixingField(req, "entr_amount").c_str()) <= 0) return FixingRefusal("99999905", "申报数量必须大于0");
-  const std::string type = FixingField(req, "order_type");
+  if (FieldOf(req, "bs") != (code == "4401" ? "b" : "s")) return FixingRefusal("99999904", "买卖方向有误");
+  if (std::atoi(FieldOf(req, "entr_amount").c_str()) <= 0) return FixingRefusal("99999905", "申报数量必须大于0");
+  const std::string type = FieldOf(req, "order_type");
   if (type != "1" && type != "2") return FixingRefusal("99999906", "申报类型有误");
   const std::string no = std::to_string(++seq_);
   return std::string("@code=") + kFixingOk +
-         "\nrsp_msg=申报成功\noper_flag=1\nclient_serial_no=" + FixingField(req, "client_serial_no") +
+         "\nrsp_msg=申报成功\noper_flag=1\nclient_serial_no=" + FieldOf(req, "client_serial_no") +
          "\nlocal_order_no=FL" + no + "\norder_no=FX" + no + "\n";
 }
 
 std::string FixingDesk::Continuation(const std::map<std::string, std::string>& req) {
   std::lock_guard<std::mutex> g(mu_);
-  const std::string key =
-      FixingField(req, "acct_no") + "|" + FixingField(req, "prod_code") + "|" + FixingField(req, "game_id");
-  const std::string flag = FixingField(req, "oper_flag");
+  const std::string key = FieldOf(req, "acct_no") + "|" + FieldOf(req, "prod_code") + "|" + FieldOf(req, "game_id");
+  const std::string flag = FieldOf(req, "oper_flag");
   if (flag == "1" || flag == "2") continued_[key] = flag == "1";
   else if (flag != "3") return FixingRefusal("99999907", "操作标志有误");
   const auto it = continued_.find(key);
   const bool on = it != continued_.end() && it->second;
   return std::string("@code=") + kFixingOk + "\nrsp_msg=成功\noper_flag=" + flag +
-         "\nexch_date=" + FixingField(req, "exch_date") + "\noperation_type=" + (on ? "1" : "0") +
-         "\nacct_no=" + FixingField(req, "acct_no") + "\ncust_id=" + FixingField(req, "acct_no") +
-         "\nmember_id=" + FixingField(req, "member_id") + "\nprod_code=" + FixingField(req, "prod_code") +
-         "\ngame_id=" + FixingField(req, "game_id") + "\n";
+         "\nexch_date=" + FieldOf(req, "exch_date") + "\noperation_type=" + (on ? "1" : "0") +
+         "\nacct_no=" + FieldOf(req, "acct_no") + "\ncust_id=" + FieldOf(req, "acct_no") +
+         "\nmember_id=" + FieldOf(req, "member_id") + "\nprod_code=" + FieldOf(req, "prod_code") +
+         "\ngame_id=" + FieldOf(req, "game_id") + "\n";
 }
 
 // ---- the fixing market ----
@@ -529,12 +523,12 @@ std::string FixingDesk::DeclPairs(const Decl& d) {
 
 std::string FixingDesk::MarketDeclaration(const std::string& code, const std::string& user,
                                           const std::map<std::string, std::string>& req, std::vector<Push>* pushes) {
-  const std::string prod = FixingField(req, "prod_code"), bs = FixingField(req, "bs");
+  const std::string prod = FieldOf(req, "prod_code"), bs = FieldOf(req, "bs");
   if (prod.empty()) return FixingRefusal("99999903", "合约代码不能为空");
   if (code == "4405" ? bs != "b" && bs != "s" : bs != (code == "4401" ? "b" : "s"))
     return FixingRefusal("99999904", "买卖方向有误");
-  const int amount = std::atoi(FixingField(req, "entr_amount").c_str());
-  const std::string type = FixingField(req, "order_type");
+  const int amount = std::atoi(FieldOf(req, "entr_amount").c_str());
+  const std::string type = FieldOf(req, "order_type");
   if (code != "4405" && amount <= 0) return FixingRefusal("99999905", "申报数量必须大于0");
   if (code != "4405" && type != "1" && type != "2") return FixingRefusal("99999906", "申报类型有误");
   std::string date;
@@ -545,11 +539,11 @@ std::string FixingDesk::MarketDeclaration(const std::string& code, const std::st
   if (at.phase != kMarketPhase && at.phase != kSupplementPhase)
     return FixingRefusal("99999908", "合约" + prod + "当前状态不允许申报");
   const Session& s = at.session;
-  const std::string game = FixingField(req, "game_id");
+  const std::string game = FieldOf(req, "game_id");
   if (code != "4405" && !game.empty() && game != s.gameId)
     return FixingRefusal("99999909", "申报场次" + game + "不是当前场次");
   const std::string phase = at.phase == kMarketPhase ? "1" : "2";
-  const std::string acct = FixingField(req, "acct_no").empty() ? user : FixingField(req, "acct_no");
+  const std::string acct = FieldOf(req, "acct_no").empty() ? user : FieldOf(req, "acct_no");
   std::vector<std::string> own;  // the customer's broadcasts
   std::string text;
   std::lock_guard<std::mutex> g(mu_);
@@ -601,7 +595,7 @@ std::string FixingDesk::MarketDeclaration(const std::string& code, const std::st
     decls_.back().price = Price(s);
     own.push_back(DeclPairs(decls_.back()));
     text = std::string("@code=") + kFixingOk +
-           "\nrsp_msg=申报成功\noper_flag=1\nclient_serial_no=" + FixingField(req, "client_serial_no") +
+           "\nrsp_msg=申报成功\noper_flag=1\nclient_serial_no=" + FieldOf(req, "client_serial_no") +
            "\nlocal_order_no=" + d.localNo + "\norder_no=" + d.orderNo + "\n";
   }
   if (pushes) {

@@ -1,5 +1,6 @@
 #include "sim/tradesrv/pledges.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -15,11 +16,6 @@ const char* const kPledgeOk = "00000000";
 // The nested list's separators: elements, then cells.
 const std::string kElement = "∧";
 const std::string kCell = "｜";
-
-std::string PledgeField(const std::map<std::string, std::string>& m, const std::string& key) {
-  auto it = m.find(key);
-  return it == m.end() ? std::string() : it->second;
-}
 
 std::string PledgeRefusal(const std::string& code, const std::string& msg) {
   return "@code=" + code + "\nrsp_msg=" + msg + "\n";
@@ -172,7 +168,7 @@ bool PledgeDesk::Handle(const std::string& code, const std::vector<std::string>&
       return true;
     }
     if (code == b->kind.detailCode) {
-      *answer = PledgeField(req, "oper_flag") == "1" ? Details(*b, req) : Change(*b, req);
+      *answer = FieldOf(req, "oper_flag") == "1" ? Details(*b, req) : Change(*b, req);
       return true;
     }
   }
@@ -186,7 +182,7 @@ PledgeDesk::Registration* PledgeDesk::Find(Book& b, const std::string& localNo) 
 }
 
 std::string PledgeDesk::Flows(Book& b, const std::map<std::string, std::string>& req) {
-  const std::string from = PledgeField(req, "start_date"), to = PledgeField(req, "end_date");
+  const std::string from = FieldOf(req, "start_date"), to = FieldOf(req, "end_date");
   std::ostringstream a;
   a << "@code=" << kPledgeOk << "\noper_flag=1\nrsp_msg=查询成功\n@table " << b.kind.table << "\n";
   for (std::size_t i = 0; i < b.kind.columns.size(); ++i) a << (i ? "|" : "") << b.kind.columns[i];
@@ -194,7 +190,7 @@ std::string PledgeDesk::Flows(Book& b, const std::map<std::string, std::string>&
   for (Registration& r : b.entries) {
     bool keep = true;
     for (const std::string& key : b.kind.conditions) {
-      const std::string want = PledgeField(req, key);
+      const std::string want = FieldOf(req, key);
       if (!want.empty() && r.fields[key] != want) keep = false;
     }
     const std::string day = r.fields["o_date"];
@@ -211,7 +207,7 @@ std::string PledgeDesk::Flows(Book& b, const std::map<std::string, std::string>&
 }
 
 std::string PledgeDesk::Details(Book& b, const std::map<std::string, std::string>& req) {
-  Registration* r = Find(b, PledgeField(req, b.kind.localKey));
+  Registration* r = Find(b, FieldOf(req, b.kind.localKey));
   if (!r) return PledgeRefusal("HJ503501", "申报不存在");
   std::ostringstream a;
   a << "@code=" << kPledgeOk << "\noper_flag=1\nrsp_msg=查询成功\n@table " << b.kind.table << "\n"
@@ -224,12 +220,12 @@ std::string PledgeDesk::Details(Book& b, const std::map<std::string, std::string
 
 std::string PledgeDesk::Change(Book& b, const std::map<std::string, std::string>& req) {
   const Kind& k = b.kind;
-  const std::string op = PledgeField(req, "oper_flag");
+  const std::string op = FieldOf(req, "oper_flag");
   // The detail lines: application number, customer number, warehouse,
   // variety, grams; count and total must agree with them.
   std::vector<Line> lines;
   long long total = 0;
-  for (const std::string& element : SplitText(PledgeField(req, k.list), kElement)) {
+  for (const std::string& element : SplitText(FieldOf(req, k.list), kElement)) {
     const std::vector<std::string> cells = SplitText(element, kCell);
     if (cells.size() < 5) continue;
     lines.push_back(Line{cells[1], cells[2], cells[3], std::atoll(cells[4].c_str())});
@@ -237,10 +233,10 @@ std::string PledgeDesk::Change(Book& b, const std::map<std::string, std::string>
   }
   if (op == "2" || op == "3") {
     if (lines.empty()) return PledgeRefusal("HJ503502", "没有明细");
-    if (std::atol(PledgeField(req, "count").c_str()) != static_cast<long>(lines.size()) ||
-        std::atoll(PledgeField(req, k.amtKey).c_str()) != total)
+    if (std::atol(FieldOf(req, "count").c_str()) != static_cast<long>(lines.size()) ||
+        std::atoll(FieldOf(req, k.amtKey).c_str()) != total)
       return PledgeRefusal("HJ503503", "明细笔数或重量合计不符");
-    if (PledgeField(req, k.flagKey) != "1" && PledgeField(req, k.flagKey) != "2")
+    if (FieldOf(req, k.flagKey) != "1" && FieldOf(req, k.flagKey) != "2")
       return PledgeRefusal("HJ503504", "申报方无效");
   }
   Registration fresh;
@@ -257,15 +253,15 @@ std::string PledgeDesk::Change(Book& b, const std::map<std::string, std::string>
     fresh.fields["o_date"] = PledgeToday();
     r = &fresh;
   } else {
-    r = Find(b, PledgeField(req, k.localKey));
+    r = Find(b, FieldOf(req, k.localKey));
     if (!r) return PledgeRefusal("HJ503501", "申报不存在");
   }
   const std::string stat = r->fields[k.statKey];
   auto takeForm = [&](Registration& into) {
-    for (const std::string& key : k.formKeys) into.fields[key] = PledgeField(req, key);
+    for (const std::string& key : k.formKeys) into.fields[key] = FieldOf(req, key);
     if (into.fields["acct_no"].empty() && !own_.empty()) into.fields["acct_no"] = own_.front();
     into.fields[k.seatKey] =
-        PledgeField(req, k.flagKey) == "1" ? PledgeField(req, "in_member_id") : PledgeField(req, "out_member_id");
+        FieldOf(req, k.flagKey) == "1" ? FieldOf(req, "in_member_id") : FieldOf(req, "out_member_id");
     into.lines = lines;
   };
   if (op == "2") {
@@ -309,7 +305,7 @@ std::string PledgeDesk::Cancellable(const std::map<std::string, std::string>& re
   // The pledges applied at the exchange, with their registration number.
   std::vector<std::string> columns = pledges_.kind.columns;
   columns.push_back("impawn_check_no");
-  const std::string from = PledgeField(req, "start_date"), to = PledgeField(req, "end_date");
+  const std::string from = FieldOf(req, "start_date"), to = FieldOf(req, "end_date");
   std::ostringstream a;
   a << "@code=" << kPledgeOk << "\noper_flag=1\nrsp_msg=查询成功\n@table " << pledges_.kind.table << "\n";
   for (std::size_t i = 0; i < columns.size(); ++i) a << (i ? "|" : "") << columns[i];
@@ -318,7 +314,7 @@ std::string PledgeDesk::Cancellable(const std::map<std::string, std::string>& re
     if (r.fields["impawn_stat"] != "3" || !Own(r.fields)) continue;
     bool keep = true;
     for (const char* key : {"impawn_no", "local_impawn_no", "in_cust_id", "out_cust_id"}) {
-      const std::string want = PledgeField(req, key);
+      const std::string want = FieldOf(req, key);
       if (!want.empty() && r.fields[key] != want) keep = false;
     }
     const std::string day = r.fields["o_date"];
@@ -331,7 +327,7 @@ std::string PledgeDesk::Cancellable(const std::map<std::string, std::string>& re
 }
 
 std::string PledgeDesk::Cancellations(const std::map<std::string, std::string>& req) {
-  const std::string from = PledgeField(req, "start_date"), to = PledgeField(req, "end_date");
+  const std::string from = FieldOf(req, "start_date"), to = FieldOf(req, "end_date");
   std::ostringstream a;
   a << "@code=" << kPledgeOk << "\noper_flag=1\nrsp_msg=查询成功\n@table htm_impawn_flow_detail_cancel\n";
   for (std::size_t i = 0; i < std::size(kCancelColumns); ++i) a << (i ? "|" : "") << kCancelColumns[i];
@@ -340,7 +336,7 @@ std::string PledgeDesk::Cancellations(const std::map<std::string, std::string>& 
     bool keep = Own(c.fields);
     for (const char* key :
          {"impawn_check_no", "c_local_impawn_no", "c_impawn_no", "c_impawn_stat", "in_cust_id", "out_cust_id"}) {
-      const std::string want = PledgeField(req, key);
+      const std::string want = FieldOf(req, key);
       if (!want.empty() && c.fields[key] != want) keep = false;
     }
     const std::string day = c.fields["o_date"];
@@ -353,11 +349,13 @@ std::string PledgeDesk::Cancellations(const std::map<std::string, std::string>& 
   return a.str();
 }
 
-std::vector<PledgeDesk::Line> PledgeDesk::Remaining(const Registration& r, const Cancellation* leaving) const {
+std::vector<PledgeDesk::Line> PledgeDesk::Untaken(const Registration& r, const std::vector<Cancellation>& takers,
+                                                  const char* checkKey, const char* statKey,
+                                                  const Cancellation* leaving) {
   std::vector<Line> left = r.lines;
-  const std::string check = r.fields.at("impawn_check_no");
-  for (const Cancellation& c : cancellations_) {
-    if (&c == leaving || c.fields.at("impawn_check_no") != check || c.fields.at("c_impawn_stat") == "4") continue;
+  const std::string check = r.fields.at(checkKey);
+  for (const Cancellation& c : takers) {
+    if (&c == leaving || c.fields.at(checkKey) != check || c.fields.at(statKey) == "4") continue;
     for (const Line& taken : c.lines)
       for (Line& l : left)
         if (l.acctNo == taken.acctNo && l.storId == taken.storId && l.varietyId == taken.varietyId)
@@ -366,17 +364,46 @@ std::vector<PledgeDesk::Line> PledgeDesk::Remaining(const Registration& r, const
   return left;
 }
 
+std::vector<PledgeDesk::Line> PledgeDesk::RequestLines(const std::string& list, long long* total) {
+  std::vector<Line> lines;
+  *total = 0;
+  for (const std::string& element : SplitText(list, kElement)) {
+    const std::vector<std::string> cells = SplitText(element, kCell);
+    if (cells.size() < 5) continue;
+    lines.push_back(Line{cells[1], cells[2], cells[3], std::atoll(cells[4].c_str())});
+    *total += lines.back().weight;
+  }
+  return lines;
+}
+
+bool PledgeDesk::Within(const std::vector<Line>& lines, std::vector<Line> left) {
+  for (const Line& l : lines) {
+    if (l.weight <= 0) return false;
+    // what this line takes is not there for a later line of the same
+    // customer, warehouse and variety
+    long long wanted = l.weight;
+    for (Line& r : left) {
+      if (r.acctNo != l.acctNo || r.storId != l.storId || r.varietyId != l.varietyId || r.weight <= 0) continue;
+      const long long taken = std::min(wanted, r.weight);
+      r.weight -= taken;
+      wanted -= taken;
+    }
+    if (wanted > 0) return false;
+  }
+  return true;
+}
+
 std::string PledgeDesk::Cancel(const std::map<std::string, std::string>& req) {
-  const std::string op = PledgeField(req, "oper_flag");
-  const std::string check = PledgeField(req, "impawn_check_no");
+  const std::string op = FieldOf(req, "oper_flag");
+  const std::string check = FieldOf(req, "impawn_check_no");
   Registration* pledge = nullptr;
   for (Registration& r : pledges_.entries)
     if (!check.empty() && r.fields["impawn_stat"] == "3" && r.fields["impawn_check_no"] == check && Own(r.fields))
       pledge = &r;
   Cancellation* c = nullptr;
   for (Cancellation& x : cancellations_)
-    if (!PledgeField(req, "c_local_impawn_no").empty() &&
-        x.fields["c_local_impawn_no"] == PledgeField(req, "c_local_impawn_no") && Own(x.fields))
+    if (!FieldOf(req, "c_local_impawn_no").empty() &&
+        x.fields["c_local_impawn_no"] == FieldOf(req, "c_local_impawn_no") && Own(x.fields))
       c = &x;
   std::ostringstream a;
   a << "@code=" << kPledgeOk << "\noper_flag=" << op << "\nrsp_msg=操作成功\n";
@@ -384,7 +411,7 @@ std::string PledgeDesk::Cancel(const std::map<std::string, std::string>& req) {
     // What the registration still holds for a cancellation.
     if (!pledge) return PledgeRefusal("HJ510601", "质押登记不存在或未申报");
     a << "@list alm_impawn_flow_detail_can_cancel\n";
-    for (const Line& l : Remaining(*pledge, nullptr))
+    for (const Line& l : Untaken(*pledge, cancellations_, "impawn_check_no", "c_impawn_stat", nullptr))
       if (l.weight > 0)
         a << TableCell(l.acctNo) << "|" << TableCell(l.storId) << "|" << TableCell(l.varietyId) << "|" << l.weight
           << "\n";
@@ -406,25 +433,14 @@ std::string PledgeDesk::Cancel(const std::map<std::string, std::string>& req) {
     if (op == "3" && c->fields["c_impawn_stat"] != "1") return PledgeRefusal("HJ510605", "当前状态不允许修改");
     // The lines: application number, customer, warehouse, variety, grams;
     // each within what the registration still holds.
-    std::vector<Line> lines;
     long long total = 0;
-    for (const std::string& element : SplitText(PledgeField(req, "alm_impawn_flow_detail_cancel"), kElement)) {
-      const std::vector<std::string> cells = SplitText(element, kCell);
-      if (cells.size() < 5) continue;
-      lines.push_back(Line{cells[1], cells[2], cells[3], std::atoll(cells[4].c_str())});
-      total += lines.back().weight;
-    }
+    const std::vector<Line> lines = RequestLines(FieldOf(req, "alm_impawn_flow_detail_cancel"), &total);
     if (lines.empty()) return PledgeRefusal("HJ510603", "没有明细");
-    if (std::atol(PledgeField(req, "count").c_str()) != static_cast<long>(lines.size()) ||
-        std::atoll(PledgeField(req, "c_impawn_amt").c_str()) != total)
+    if (std::atol(FieldOf(req, "count").c_str()) != static_cast<long>(lines.size()) ||
+        std::atoll(FieldOf(req, "c_impawn_amt").c_str()) != total)
       return PledgeRefusal("HJ510604", "明细笔数或重量合计不符");
-    const std::vector<Line> left = Remaining(*pledge, op == "3" ? c : nullptr);
-    for (const Line& l : lines) {
-      long long held = 0;
-      for (const Line& r : left)
-        if (r.acctNo == l.acctNo && r.storId == l.storId && r.varietyId == l.varietyId) held += r.weight;
-      if (l.weight <= 0 || l.weight > held) return PledgeRefusal("HJ510606", "注销重量超过可注销重量");
-    }
+    if (!Within(lines, Untaken(*pledge, cancellations_, "impawn_check_no", "c_impawn_stat", op == "3" ? c : nullptr)))
+      return PledgeRefusal("HJ510606", "注销重量超过可注销重量");
     if (op == "2") {
       ++cancelSeq_;
       char local[32], no[32];
@@ -482,14 +498,14 @@ const char* const kReturnColumns[] = {"c_local_lend_no", "c_lend_no",  "c_lend_s
                                       "acct_no",         "c_lend_amt", "o_date"};
 
 bool WithinDates(const std::map<std::string, std::string>& req, const std::string& day) {
-  const std::string from = PledgeField(req, "start_date"), to = PledgeField(req, "end_date");
+  const std::string from = FieldOf(req, "start_date"), to = FieldOf(req, "end_date");
   return (from.empty() || day >= from) && (to.empty() || day <= to);
 }
 }  // namespace
 
 std::string PledgeDesk::ReturnableLends(const std::map<std::string, std::string>& req) {
   std::ostringstream a;
-  a << "@code=" << kPledgeOk << "\noper_flag=" << PledgeField(req, "oper_flag")
+  a << "@code=" << kPledgeOk << "\noper_flag=" << FieldOf(req, "oper_flag")
     << "\nrsp_msg=查询成功\n@table htm_lend_flow_detail\n";
   for (std::size_t i = 0; i < std::size(kLendColumns); ++i) a << (i ? "|" : "") << kLendColumns[i];
   a << "\n";
@@ -497,7 +513,7 @@ std::string PledgeDesk::ReturnableLends(const std::map<std::string, std::string>
     if (r.fields["lend_stat"] != "3" || !Own(r.fields) || !WithinDates(req, r.fields["o_date"])) continue;
     bool keep = true;
     for (const char* key : {"lend_no", "local_lend_no", "in_cust_id", "out_cust_id"}) {
-      const std::string want = PledgeField(req, key);
+      const std::string want = FieldOf(req, key);
       if (!want.empty() && r.fields[key] != want) keep = false;
     }
     if (!keep) continue;
@@ -517,7 +533,7 @@ std::string PledgeDesk::Returns(const std::map<std::string, std::string>& req) {
   for (Cancellation& c : returns_) {
     bool keep = Own(c.fields) && WithinDates(req, c.fields["o_date"]);
     for (const char* key : {"lend_check_no", "c_local_lend_no", "c_lend_stat", "in_cust_id", "out_cust_id"}) {
-      const std::string want = PledgeField(req, key);
+      const std::string want = FieldOf(req, key);
       if (!want.empty() && c.fields[key] != want) keep = false;
     }
     if (!keep) continue;
@@ -529,30 +545,17 @@ std::string PledgeDesk::Returns(const std::map<std::string, std::string>& req) {
   return a.str();
 }
 
-std::vector<PledgeDesk::Line> PledgeDesk::LeftToReturn(const Registration& lend, const Cancellation* leaving) const {
-  std::vector<Line> left = lend.lines;
-  const std::string check = lend.fields.at("lend_check_no");
-  for (const Cancellation& c : returns_) {
-    if (&c == leaving || c.fields.at("lend_check_no") != check || c.fields.at("c_lend_stat") == "4") continue;
-    for (const Line& taken : c.lines)
-      for (Line& l : left)
-        if (l.acctNo == taken.acctNo && l.storId == taken.storId && l.varietyId == taken.varietyId)
-          l.weight -= taken.weight;
-  }
-  return left;
-}
-
 std::string PledgeDesk::Return(const std::map<std::string, std::string>& req) {
-  const std::string op = PledgeField(req, "oper_flag");
-  const std::string check = PledgeField(req, "lend_check_no");
+  const std::string op = FieldOf(req, "oper_flag");
+  const std::string check = FieldOf(req, "lend_check_no");
   Registration* lend = nullptr;
   for (Registration& r : lends_.entries)
     if (!check.empty() && r.fields["lend_stat"] == "3" && r.fields["lend_check_no"] == check && Own(r.fields))
       lend = &r;
   Cancellation* c = nullptr;
   for (Cancellation& x : returns_)
-    if (!PledgeField(req, "c_local_lend_no").empty() &&
-        x.fields["c_local_lend_no"] == PledgeField(req, "c_local_lend_no") && Own(x.fields))
+    if (!FieldOf(req, "c_local_lend_no").empty() && x.fields["c_local_lend_no"] == FieldOf(req, "c_local_lend_no") &&
+        Own(x.fields))
       c = &x;
   std::ostringstream a;
   a << "@code=" << kPledgeOk << "\noper_flag=" << op << "\nrsp_msg=操作成功\n";
@@ -562,7 +565,7 @@ std::string PledgeDesk::Return(const std::map<std::string, std::string>& req) {
     // returned, still to return, the variety, and the changes and goods
     // returned, none of which the desk keeps.
     if (!lend) return PledgeRefusal("HJ510901", "租借登记不存在或未申报");
-    const std::vector<Line> left = LeftToReturn(*lend, nullptr);
+    const std::vector<Line> left = Untaken(*lend, returns_, "lend_check_no", "c_lend_stat", nullptr);
     a << "@list alm_lend_flow_detail_can_cancel\n";
     for (std::size_t i = 0; i < lend->lines.size(); ++i) {
       const Line& l = lend->lines[i];
@@ -596,29 +599,18 @@ std::string PledgeDesk::Return(const std::map<std::string, std::string>& req) {
     if (op == "3" && !c) return PledgeRefusal("HJ510902", "还金申请不存在");
     if (op == "3" && c->fields["c_lend_stat"] != "1" && c->fields["c_lend_stat"] != "2")
       return PledgeRefusal("HJ510905", "当前状态不允许修改");
-    const std::string interest = PledgeField(req, "interest");
+    const std::string interest = FieldOf(req, "interest");
     if (interest.empty() || std::atof(interest.c_str()) == 0) return PledgeRefusal("HJ510908", "租借利息不能为空或0");
     // The lines: return number, customer, warehouse, variety, grams; each
     // within what is still to return.
-    std::vector<Line> lines;
     long long total = 0;
-    for (const std::string& element : SplitText(PledgeField(req, "alm_lend_flow_detail_cancel"), kElement)) {
-      const std::vector<std::string> cells = SplitText(element, kCell);
-      if (cells.size() < 5) continue;
-      lines.push_back(Line{cells[1], cells[2], cells[3], std::atoll(cells[4].c_str())});
-      total += lines.back().weight;
-    }
+    const std::vector<Line> lines = RequestLines(FieldOf(req, "alm_lend_flow_detail_cancel"), &total);
     if (lines.empty()) return PledgeRefusal("HJ510903", "没有明细");
-    if (std::atol(PledgeField(req, "count").c_str()) != static_cast<long>(lines.size()) ||
-        std::atoll(PledgeField(req, "c_lend_amt").c_str()) != total)
+    if (std::atol(FieldOf(req, "count").c_str()) != static_cast<long>(lines.size()) ||
+        std::atoll(FieldOf(req, "c_lend_amt").c_str()) != total)
       return PledgeRefusal("HJ510904", "明细笔数或重量合计不符");
-    const std::vector<Line> left = LeftToReturn(*lend, op == "3" ? c : nullptr);
-    for (const Line& l : lines) {
-      long long owed = 0;
-      for (const Line& r : left)
-        if (r.acctNo == l.acctNo && r.storId == l.storId && r.varietyId == l.varietyId) owed += r.weight;
-      if (l.weight <= 0 || l.weight > owed) return PledgeRefusal("HJ510906", "还金重量超过还须还金重量");
-    }
+    if (!Within(lines, Untaken(*lend, returns_, "lend_check_no", "c_lend_stat", op == "3" ? c : nullptr)))
+      return PledgeRefusal("HJ510906", "还金重量超过还须还金重量");
     if (op == "2") {
       ++returnSeq_;
       char local[32], no[32];

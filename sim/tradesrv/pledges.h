@@ -67,10 +67,17 @@ class PledgeDesk {
   std::string ReturnableLends(const std::map<std::string, std::string>& req);
   std::string Returns(const std::map<std::string, std::string>& req);
   std::string Return(const std::map<std::string, std::string>& req);
-  // What of the lending's lines no return (but a revoked one) takes.
-  std::vector<Line> LeftToReturn(const Registration& lend, const Cancellation* leaving) const;
-  // What of the registration's lines no cancellation (but a revoked one) takes.
-  std::vector<Line> Remaining(const Registration& r, const Cancellation* leaving) const;
+  // What of the registration's lines its cancellations (or returns) among
+  // `takers` do not take: those naming its number under `checkKey`, but a
+  // revoked one ("4" under `statKey`) and `leaving` (the one being changed).
+  static std::vector<Line> Untaken(const Registration& r, const std::vector<Cancellation>& takers, const char* checkKey,
+                                   const char* statKey, const Cancellation* leaving);
+  // A request's detail lines (number, customer, warehouse, variety, grams)
+  // and the total of their grams.
+  static std::vector<Line> RequestLines(const std::string& list, long long* total);
+  // Whether `left` still holds the grams of every line (more than none),
+  // the lines of one customer, warehouse and variety taking from the same.
+  static bool Within(const std::vector<Line>& lines, std::vector<Line> left);
   std::string Flows(Book& b, const std::map<std::string, std::string>& req);
   std::string Details(Book& b, const std::map<std::string, std::string>& req);
   std::string Change(Book& b, const std::map<std::string, std::string>& req);

@@ -20,11 +20,6 @@ const char* const kSheetColumns[] = {"local_sheet_no", "sheet_no",     "acct_no"
                                      "app_date",       "app_end_date", "draw_type",   "self_draw",    "trade_draw",
                                      "take_margin",    "stat",         "cancel_date", "cancel_time",  "rsp_msg"};
 
-std::string TakeField(const std::map<std::string, std::string>& m, const std::string& key) {
-  auto it = m.find(key);
-  return it == m.end() ? std::string() : it->second;
-}
-
 std::string TakeHead(const std::string& code, const std::string& msg, const std::string& operFlag) {
   return "@code=" + code + "\noper_flag=" + operFlag + "\nrsp_msg=" + msg + "\n";
 }
@@ -88,7 +83,7 @@ bool TakeDesk::Handle(const std::string& code, const std::string& user, const st
     return true;
   }
   if (code == "5101") {
-    const std::string flag = TakeField(req, "oper_flag");
+    const std::string flag = FieldOf(req, "oper_flag");
     if (flag == "1") *answer = Sheets(user, req);
     else if (flag == "2") *answer = Apply(user, req);
     else if (flag == "3") *answer = Revoke(user, req);
@@ -116,7 +111,7 @@ TakeDesk::Sheet* TakeDesk::Find(const std::string& user, const std::string& key,
 }
 
 std::string TakeDesk::Sheets(const std::string& user, const std::map<std::string, std::string>& req) {
-  const std::string from = TakeField(req, "start_date"), to = TakeField(req, "end_date");
+  const std::string from = FieldOf(req, "start_date"), to = FieldOf(req, "end_date");
   std::string text = TakeHead(kTakeOk, "查询成功", "1") + "@table htm_take_sheet_detail\n";
   for (std::size_t i = 0; i < std::size(kSheetColumns); ++i) text += std::string(i ? "|" : "") + kSheetColumns[i];
   text += "\n";
@@ -134,18 +129,18 @@ std::string TakeDesk::Sheets(const std::string& user, const std::map<std::string
 }
 
 std::string TakeDesk::Apply(const std::string& user, const std::map<std::string, std::string>& req) {
-  const long grams = std::atol(TakeField(req, "app_amount").c_str());
-  if (TakeField(req, "variety_id").empty()) return TakeRefusal("HJ510101", "提货品种不能为空");
+  const long grams = std::atol(FieldOf(req, "app_amount").c_str());
+  if (FieldOf(req, "variety_id").empty()) return TakeRefusal("HJ510101", "提货品种不能为空");
   if (grams <= 0) return TakeRefusal("HJ510102", "提货重量必须大于0");
-  if (TakeField(req, "take_man").empty() || TakeField(req, "cert_num").empty())
+  if (FieldOf(req, "take_man").empty() || FieldOf(req, "cert_num").empty())
     return TakeRefusal("HJ510103", "提货人及证件不能为空");
-  if (!SixDigits(TakeField(req, "app_pwd"))) return TakeRefusal("HJ510104", "提货密码必须为6位数字");
+  if (!SixDigits(FieldOf(req, "app_pwd"))) return TakeRefusal("HJ510104", "提货密码必须为6位数字");
   char local[32], no[32];
   ++seq_;
   std::snprintf(local, sizeof local, "LT%06ld", seq_);
   std::snprintf(no, sizeof no, "TH%06ld", seq_);
   Sheet s;
-  for (const char* key : kSheetColumns) s.fields[key] = TakeField(req, key);
+  for (const char* key : kSheetColumns) s.fields[key] = FieldOf(req, key);
   s.fields["local_sheet_no"] = local;
   s.fields["sheet_no"] = no;
   s.fields["acct_no"] = user;
@@ -156,13 +151,13 @@ std::string TakeDesk::Apply(const std::string& user, const std::map<std::string,
   s.fields["stat"] = kApplied;
   s.fields["cancel_date"] = s.fields["cancel_time"] = "";
   s.fields["rsp_msg"] = "申请成功";
-  s.password = TakeField(req, "app_pwd");
+  s.password = FieldOf(req, "app_pwd");
   sheets_.push_back(s);
   return TakeHead(kTakeOk, "提货申请成功", "2") + "local_sheet_no=" + local + "\nsheet_no=" + no + "\n";
 }
 
 std::string TakeDesk::Revoke(const std::string& user, const std::map<std::string, std::string>& req) {
-  Sheet* s = Find(user, "local_sheet_no", TakeField(req, "local_sheet_no"));
+  Sheet* s = Find(user, "local_sheet_no", FieldOf(req, "local_sheet_no"));
   if (!s) return TakeRefusal("HJ510105", "提货单不存在");
   if (s->fields["stat"] != kApplied) return TakeRefusal("HJ510107", "非申请成功状态提货单不能撤销");
   s->fields["stat"] = kRevoked;
@@ -173,7 +168,7 @@ std::string TakeDesk::Revoke(const std::string& user, const std::map<std::string
 }
 
 std::string TakeDesk::Print(const std::string& user, const std::map<std::string, std::string>& req) {
-  Sheet* s = Find(user, "sheet_no", TakeField(req, "sheet_no"));
+  Sheet* s = Find(user, "sheet_no", FieldOf(req, "sheet_no"));
   if (!s) return TakeRefusal("HJ510301", "提货单不存在");
   if (s->fields["stat"] != kApplied) return TakeRefusal("HJ510302", "非申请成功状态提货单不能打印");
   std::map<std::string, std::string>& f = s->fields;
@@ -213,10 +208,10 @@ std::string TakeDesk::Print(const std::string& user, const std::map<std::string,
 }
 
 std::string TakeDesk::NewPassword(const std::string& user, const std::map<std::string, std::string>& req) {
-  Sheet* s = Find(user, "sheet_no", TakeField(req, "sheet_no"));
+  Sheet* s = Find(user, "sheet_no", FieldOf(req, "sheet_no"));
   if (!s) return TakeRefusal("HJG50101", "提货单不存在");
   if (s->fields["stat"] != kApplied) return TakeRefusal("HJG50102", "非申请成功状态提货单不能重置密码");
-  const std::string old = TakeField(req, "old_pwd"), fresh = TakeField(req, "new_take_pwd");
+  const std::string old = FieldOf(req, "old_pwd"), fresh = FieldOf(req, "new_take_pwd");
   if (!old.empty() && old != s->password) return TakeRefusal("HJG50103", "原提货密码错误");
   if (!SixDigits(fresh)) return TakeRefusal("HJG50104", "提货密码必须为6位数字");
   s->password = fresh;

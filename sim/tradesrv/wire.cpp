@@ -127,6 +127,11 @@ std::map<std::string, std::string> PairMap(const std::string& text, std::size_t 
   return m;
 }
 
+std::string FieldOf(const std::map<std::string, std::string>& pairs, const std::string& key) {
+  auto it = pairs.find(key);
+  return it == pairs.end() ? std::string() : it->second;
+}
+
 std::vector<std::string> SplitGbk(const std::string& text, char sep) {
   std::vector<std::string> out(1);
   for (std::size_t i = 0; i < text.size(); ++i) {

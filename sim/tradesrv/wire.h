@@ -45,6 +45,8 @@ bool ParseTradeHeader(const std::string& pkt, TradeHeader* h);
 // Parsing starts at byte `from`.
 std::vector<std::pair<std::string, std::string>> ParsePairs(const std::string& text, std::size_t from = 0);
 std::map<std::string, std::string> PairMap(const std::string& text, std::size_t from = 0);
+// The value of `key` in a request's pairs, empty when it is not there.
+std::string FieldOf(const std::map<std::string, std::string>& pairs, const std::string& key);
 
 // Splits a GBK text at an ASCII separator, never inside a double-byte
 // character. Every chunk is kept (also empty ones).
