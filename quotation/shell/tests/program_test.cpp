@@ -4673,7 +4673,7 @@ TEST_F(ProgramStocksTest, TheShanghaiASharesRankingShowsTheServersRowsByTheirCha
   const size_t sorted = log.find("REQ 0x0203");
   ASSERT_NE(std::string::npos, sorted) << log;
   EXPECT_EQ(std::string::npos, log.find("REQ 0x0203", sorted + 1)) << log;
-  EXPECT_NE(std::string::npos, log.find("REQ 0x0A01 " + std::to_string(20 + 8 * 8), sorted)) << log;
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0A01 " + std::to_string(28 + 8 * 8), sorted)) << log;
   EXPECT_NE(std::string::npos, out.find("Quotation: a sorted page of the market quote table subscribed the pushes of 8 "
                                         "rows\n"))
       << out;
@@ -4961,7 +4961,7 @@ TEST_F(ProgramPushTest, TheMarketQuotePageFollowsTheRealTimePushes) {
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
   const size_t asked = log.find("REQ 0x0201");
   ASSERT_NE(std::string::npos, asked) << log;
-  EXPECT_NE(std::string::npos, log.find("REQ 0x0A01 " + std::to_string(20 + 8 * 8), asked)) << log;
+  EXPECT_NE(std::string::npos, log.find("REQ 0x0A01 " + std::to_string(28 + 8 * 8), asked)) << log;
   // the newest change of the first row is the last push's price
   const std::string pushed = "Quotation: the market quote table changed by 0a01, AU9999 at ";
   const size_t newest = out.rfind("Quotation: the market quote table changed by ");
@@ -6149,5 +6149,5 @@ TEST_F(ProgramStocksPushTest, TwoTablesSortedByTheServerBothKeepTheirRowsInThePu
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
   const size_t last = log.rfind("REQ 0x0A01 ");
   ASSERT_NE(std::string::npos, last) << log;
-  EXPECT_EQ(last, log.rfind("REQ 0x0A01 " + std::to_string(20 + 16 * 8) + "\n")) << log;
+  EXPECT_EQ(last, log.rfind("REQ 0x0A01 " + std::to_string(28 + 16 * 8) + "\n")) << log;
 }
