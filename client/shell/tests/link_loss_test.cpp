@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,29 @@ namespace {
 
 int AnswerOk(HWND, const char*, const char*, UINT) { return IDOK; }
 
+// The customer logged in, with the after-login start done, against an
+// exchange whose market stands still, open all day, without a verification
+// code.
+struct LoggedInCustomer {
+  shelltest::Server server;
+  std::unique_ptr<shelltest::ClientFolder> folder;
+  RspLogin login;
+  void Start() {
+    ASSERT_TRUE(server.Start(true, {"--exchange", "--code", "", "--tick-rate", "0.01", "--sections", "0000-2400"}));
+    for (const std::string& code : shelltest::DemoAnswerCodes()) server.Answer(code, shelltest::DemoAnswer(code));
+    folder = std::make_unique<shelltest::ClientFolder>(server.Address());
+    CConfigMgr::Instance().m_Timeout = 5;
+    CCommHandler::Instance().SetApi(nullptr);
+    CAppContext::Instance().Reset();
+    CTipsStore::Instance().Clear();
+    SetShellMessageBoxPresenter(&AnswerOk);
+    shelltest::LogIn(server, &login);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(CMsgNotifyMgr::Instance().AttachWindowThread());
+    CTradeHandler::Instance().InitAfterLogin(login);
+  }
+};
+
 // A value of the server's state line of a customer.
 std::string StateField(const std::string& state, const std::string& key) {
   const std::size_t at = state.find(" " + key + "=");
@@ -52,21 +76,10 @@ TEST(LinkLoss, FundsAndHoldingsAreAskedAgainWhenTheLinkComesBack) {
         << "the run failed (its output is above)";
     return;
   }
-  shelltest::Server server;
-  // A still market open all day; no verification code.
-  ASSERT_TRUE(server.Start(true, {"--exchange", "--code", "", "--tick-rate", "0.01", "--sections", "0000-2400"}));
-  for (const std::string& code : shelltest::DemoAnswerCodes()) server.Answer(code, shelltest::DemoAnswer(code));
-  shelltest::ClientFolder folder(server.Address());
-  CConfigMgr::Instance().m_Timeout = 5;
-  CCommHandler::Instance().SetApi(nullptr);
-  CAppContext::Instance().Reset();
-  CTipsStore::Instance().Clear();
-  SetShellMessageBoxPresenter(&AnswerOk);
-  RspLogin login;
-  shelltest::LogIn(server, &login);
+  LoggedInCustomer customer;
+  customer.Start();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(CMsgNotifyMgr::Instance().AttachWindowThread());
-  CTradeHandler::Instance().InitAfterLogin(login);
+  shelltest::Server& server = customer.server;
 
   CCustPosiCache& holdings = CCustPosiCache::Instance();
   const InstKey gold("Au(T+D)");
@@ -166,20 +179,10 @@ TEST(LinkLoss, OrdersAndMatchesMissedWhileTheLinkWasAwayAreListedOnceItIsBack) {
         << "the run failed (its output is above)";
     return;
   }
-  shelltest::Server server;
-  ASSERT_TRUE(server.Start(true, {"--exchange", "--code", "", "--tick-rate", "0.01", "--sections", "0000-2400"}));
-  for (const std::string& code : shelltest::DemoAnswerCodes()) server.Answer(code, shelltest::DemoAnswer(code));
-  shelltest::ClientFolder folder(server.Address());
-  CConfigMgr::Instance().m_Timeout = 5;
-  CCommHandler::Instance().SetApi(nullptr);
-  CAppContext::Instance().Reset();
-  CTipsStore::Instance().Clear();
-  SetShellMessageBoxPresenter(&AnswerOk);
-  RspLogin login;
-  shelltest::LogIn(server, &login);
+  LoggedInCustomer customer;
+  customer.Start();
   if (HasFatalFailure()) return;
-  ASSERT_TRUE(CMsgNotifyMgr::Instance().AttachWindowThread());
-  CTradeHandler::Instance().InitAfterLogin(login);
+  shelltest::Server& server = customer.server;
 
   auto connected = [] { return CConnectStateMgr::Instance().IsConnected() == 1; };
   auto order = [](double price) {
