@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "client/business/MenuMgr.h"
@@ -213,6 +214,81 @@ TEST_F(InProgram, options_SavedTradeOptionsRelayOutThePanesAndEveryPanelStaysPai
     ASSERT_TRUE(::IsWindowVisible(label));
     const std::vector<COLORREF> text = GridPixels(label, 1, 1);
     EXPECT_NE(std::count(text.begin(), text.end(), text.front()), std::ptrdiff_t(text.size())) << "its label drawn";
+    main.SendMessage(WM_COMMAND, kExitCommand, 0);
+  });
+}
+
+// Every control of the plain pages changed in the program, saved by OK, is
+// shown again as it was left after a restart, and the options hold it.
+TEST_F(InProgram, options_EveryPlainPageShowsWhatOkSavedAfterARestart) {
+  const int trade[] = {IDC_TRADE_ASK_CONFIRM,        IDC_TRADE_CANCEL_CONFIRM,     IDC_TRADE_MODIFY_CONFIRM,
+                       IDC_TRADE_COVER_CONFIRM,      IDC_TRADE_OPP_COVER_CONFIRM,  IDC_TRADE_POSI_OVER_CONFIRM,
+                       IDC_TRADE_SHOW_DEFER_MODE,    IDC_TRADE_SHOW_ORDER_TYPE,    IDC_TRADE_CLICK_UPDATE_ORDER,
+                       IDC_TRADE_DCLICK_SEND_ORDER,  IDC_TRADE_PREORDER_CONFIRM,   IDC_TRADE_ASK_CREATE_PREORDER};
+  const struct {
+    int page;
+    std::vector<int> boxes;
+    std::vector<std::pair<int, const char*>> edits;
+  } pages[] = {
+      {0, {IDC_SYSTEM_FUND_INFO}, {{IDC_SYSTEM_LOCK_TIME, "7"}}},
+      {2, std::vector<int>(std::begin(trade), std::end(trade)), {}},
+      {3, {IDC_FLOW_ACTIVE_ORDER}, {{IDC_FLOW_PART_MATCH_TIME, "5"}, {IDC_FLOW_ALL_MATCH_TIME, "6"}}},
+      {4, {IDC_QUOTE_CLICK_UPDATE, IDC_QUOTE_DCLICK_UPDATE}, {}},
+      {6,
+       {IDC_TIPS_ORDER_SUCCEED, IDC_TIPS_ORDER_FAIL, IDC_TIPS_DEAL_SUCCEED, IDC_TIPS_CANCEL_SUCCEED,
+        IDC_TIPS_CANCEL_FAIL},
+       {{IDC_TIPS_BEFORE_DEAL_TIME, "30"}}},
+  };
+  std::map<std::pair<int, int>, UINT> left;
+  // A number edit of the client's own keeps its text in an edit inside it.
+  auto editOf = [](HWND page, int id) {
+    HWND control = ::GetDlgItem(page, id);
+    HWND inner = ::GetWindow(control, GW_CHILD);
+    return inner ? inner : control;
+  };
+  auto open = [&](CCorvaneDlg& main, int page) -> HWND {
+    main.SendMessage(1054, page, 0);
+    auto* options = dynamic_cast<COptionSettingDlg*>(main.FindCmdWnd(kOptionsCommand));
+    if (!options || !options->GetCurrentPage()) return nullptr;
+    return options->GetCurrentPage()->GetSafeHwnd();
+  };
+  Run([&](CCorvaneDlg& main) {
+    for (const auto& p : pages) {
+      SCOPED_TRACE(p.page);
+      HWND page = open(main, p.page);
+      ASSERT_NE(page, nullptr);
+      for (int box : p.boxes) {
+        const UINT before = ::IsDlgButtonChecked(page, box);
+        platform::test::Click(::GetDlgItem(page, box));
+        const UINT after = ::IsDlgButtonChecked(page, box);
+        left[std::make_pair(p.page, box)] = after;
+        EXPECT_NE(after, before) << box << " takes the click";
+      }
+      for (const auto& [edit, text] : p.edits) ::SetWindowText(editOf(page, edit), text);
+    }
+    auto* options = dynamic_cast<COptionSettingDlg*>(main.FindCmdWnd(kOptionsCommand));
+    ASSERT_NE(options, nullptr);
+    platform::test::Click(::GetDlgItem(options->GetSafeHwnd(), IDOK));
+    EXPECT_EQ(main.FindCmdWnd(kOptionsCommand), nullptr);
+    main.SendMessage(WM_COMMAND, kExitCommand, 0);
+  });
+  // The next start reads the options afresh.
+  CConfigMgr& config = CConfigMgr::Instance();
+  config.m_AutoLockScreenFreeTime = -1;
+  config.LoadUserOptions();
+  EXPECT_EQ(config.m_AutoLockScreenFreeTime, 7);
+  EXPECT_EQ(config.m_PartMatchTime, 5);
+  EXPECT_EQ(config.m_AllMatchTime, 6);
+  EXPECT_EQ(config.m_TipsAndFeedBackBeforeDealTime, "30");
+  EXPECT_EQ(config.m_AskConfirm, left[std::make_pair(2, int(IDC_TRADE_ASK_CONFIRM))] == BST_CHECKED);
+  Run([&](CCorvaneDlg& main) {
+    for (const auto& p : pages) {
+      SCOPED_TRACE(p.page);
+      HWND page = open(main, p.page);
+      ASSERT_NE(page, nullptr);
+      for (int box : p.boxes) EXPECT_EQ(::IsDlgButtonChecked(page, box), left[std::make_pair(p.page, box)]) << box;
+      for (const auto& [edit, text] : p.edits) EXPECT_EQ(platform::test::Text(editOf(page, edit)), text) << edit;
+    }
     main.SendMessage(WM_COMMAND, kExitCommand, 0);
   });
 }
