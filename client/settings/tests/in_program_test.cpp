@@ -17,6 +17,7 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/PeerMessages.h"
+#include "client/settings/ColorSettingDlg.h"
 #include "client/settings/OptionSettingDlg.h"
 #include "client/settings/SettingsInstall.h"
 #include "client/settings/SettingsResource.h"
@@ -221,10 +222,10 @@ TEST_F(InProgram, options_SavedTradeOptionsRelayOutThePanesAndEveryPanelStaysPai
 // Every control of the plain pages changed in the program, saved by OK, is
 // shown again as it was left after a restart, and the options hold it.
 TEST_F(InProgram, options_EveryPlainPageShowsWhatOkSavedAfterARestart) {
-  const int trade[] = {IDC_TRADE_ASK_CONFIRM,        IDC_TRADE_CANCEL_CONFIRM,     IDC_TRADE_MODIFY_CONFIRM,
-                       IDC_TRADE_COVER_CONFIRM,      IDC_TRADE_OPP_COVER_CONFIRM,  IDC_TRADE_POSI_OVER_CONFIRM,
-                       IDC_TRADE_SHOW_DEFER_MODE,    IDC_TRADE_SHOW_ORDER_TYPE,    IDC_TRADE_CLICK_UPDATE_ORDER,
-                       IDC_TRADE_DCLICK_SEND_ORDER,  IDC_TRADE_PREORDER_CONFIRM,   IDC_TRADE_ASK_CREATE_PREORDER};
+  const int trade[] = {IDC_TRADE_ASK_CONFIRM,       IDC_TRADE_CANCEL_CONFIRM,    IDC_TRADE_MODIFY_CONFIRM,
+                       IDC_TRADE_COVER_CONFIRM,     IDC_TRADE_OPP_COVER_CONFIRM, IDC_TRADE_POSI_OVER_CONFIRM,
+                       IDC_TRADE_SHOW_DEFER_MODE,   IDC_TRADE_SHOW_ORDER_TYPE,   IDC_TRADE_CLICK_UPDATE_ORDER,
+                       IDC_TRADE_DCLICK_SEND_ORDER, IDC_TRADE_PREORDER_CONFIRM,  IDC_TRADE_ASK_CREATE_PREORDER};
   const struct {
     int page;
     std::vector<int> boxes;
@@ -288,6 +289,43 @@ TEST_F(InProgram, options_EveryPlainPageShowsWhatOkSavedAfterARestart) {
       ASSERT_NE(page, nullptr);
       for (int box : p.boxes) EXPECT_EQ(::IsDlgButtonChecked(page, box), left[std::make_pair(p.page, box)]) << box;
       for (const auto& [edit, text] : p.edits) EXPECT_EQ(platform::test::Text(editOf(page, edit)), text) << edit;
+    }
+    main.SendMessage(WM_COMMAND, kExitCommand, 0);
+  });
+}
+
+// The colour page in the program: its colour column shows each row's
+// colour, also after a scheme is taken over; the caption column keeps the
+// row's own background.
+TEST_F(InProgram, appearance_TheColourColumnShowsEachRowsColour) {
+  Run([&](CCorvaneDlg& main) {
+    main.SendMessage(1054, 11, 0);
+    auto* options = dynamic_cast<COptionSettingDlg*>(main.FindCmdWnd(kOptionsCommand));
+    auto* page = options ? dynamic_cast<CColorSettingDlg*>(options->GetCurrentPage()) : nullptr;
+    ASSERT_NE(page, nullptr);
+    CMulLanListCtl& list = page->GetList();
+    auto pixelOf = [&](int row, int column) {
+      CRect cell;
+      list.GetSubItemRect(row, column, LVIR_LABEL, cell);
+      return platform::test::WindowPixel(list.GetSafeHwnd(), cell.CenterPoint().x, cell.CenterPoint().y);
+    };
+    for (int scheme : {0, 1}) {
+      SCOPED_TRACE(scheme);
+      if (scheme) {
+        HWND combo = ::GetDlgItem(page->GetSafeHwnd(), IDC_COLOR_SCHEME);
+        ::SendMessage(combo, CB_SETCURSEL, WPARAM(scheme), 0);
+        ::SendMessage(page->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_COLOR_SCHEME, CBN_SELCHANGE), LPARAM(combo));
+      }
+      list.Invalidate();
+      platform::test::Pump();
+      const int rows = std::min(list.GetItemCount(), 4);
+      ASSERT_GE(rows, 2);
+      for (int row = 0; row < rows; ++row) {
+        const std::string& key = page->RowKeys()[size_t(row)];
+        SCOPED_TRACE(key);
+        EXPECT_EQ(pixelOf(row, 0), page->PageColors().at(key).color);
+        EXPECT_EQ(pixelOf(row, 1), row % 2 == 0 ? list.GetEvenRowColor() : list.GetOddRowColor());
+      }
     }
     main.SendMessage(WM_COMMAND, kExitCommand, 0);
   });
