@@ -19,6 +19,8 @@
 #include "client/foundation/PeerMessages.h"
 #include "client/settings/ColorSettingDlg.h"
 #include "client/settings/OptionSettingDlg.h"
+#include "client/settings/ShortcutSettingDlg.h"
+#include "client/foundation/HotKeyMgr.h"
 #include "client/settings/SettingsInstall.h"
 #include "client/settings/SettingsResource.h"
 #include "client/panels/MainPanelSet.h"
@@ -329,6 +331,116 @@ TEST_F(InProgram, appearance_TheColourColumnShowsEachRowsColour) {
     }
     main.SendMessage(WM_COMMAND, kExitCommand, 0);
   });
+}
+
+// A shortcut changed on the shortcut page of the program works in the main
+// window once OK saved it, and the old key no longer does; the page's tab
+// title names the new key.
+TEST_F(InProgram, appearance_AChangedShortcutWorksInTheMainWindow) {
+  const int f1 = CHotKeyMgr::MakeKey(VK_F1), f3 = CHotKeyMgr::MakeKey(VK_F3);
+  const int altA = CHotKeyMgr::MakeKey('A', VK_MENU);
+  Run([&](CCorvaneDlg& main) {
+    // The window ends whatever the checks find.
+    struct Exit {
+      CCorvaneDlg& main;
+      ~Exit() {
+        CHotKeyMgr::SetTickSource(nullptr);
+        main.SendMessage(WM_COMMAND, kExitCommand, 0);
+      }
+    } exit{main};
+    int depthKind = -1;
+    ASSERT_TRUE(CHotKeyMgr::Instance().GetCommand(f3, depthKind));
+    CWnd* depth = main.GetPanelWindow(depthKind);
+    CWnd* quotes = main.GetPanelWindow(0);
+    ASSERT_NE(depth, nullptr);
+    ASSERT_NE(quotes, nullptr);
+    ASSERT_FALSE(depth->IsWindowVisible()) << "the quotes are in front at start";
+
+    main.SendMessage(1054, 13, 0);
+    auto* options = dynamic_cast<COptionSettingDlg*>(main.FindCmdWnd(kOptionsCommand));
+    auto* page = options ? dynamic_cast<CShortcutSettingDlg*>(options->GetCurrentPage()) : nullptr;
+    ASSERT_NE(page, nullptr);
+    int row = -1;
+    for (int r = 0; r < page->GetList().GetItemCount(); ++r)
+      if (int(page->GetList().CListCtrl::GetItemData(r)) == f3) row = r;
+    ASSERT_GE(row, 0);
+    // The editor runs its own loop inside this step: a timer of that loop
+    // types Alt+A into it and confirms, and closes an editor that stays.
+    static bool edited, stayed;
+    edited = stayed = false;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+      HWND editor = ::GetActiveWindow();
+      if (!::GetDlgItem(editor, IDC_SHORTCUT_KEY)) return;
+      if (edited) {
+        stayed = true;
+        ::PostMessage(editor, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      edited = true;
+      platform::test::Click(::GetDlgItem(editor, IDC_SHORTCUT_ALT));
+      ::SetFocus(::GetDlgItem(editor, IDC_SHORTCUT_KEY));
+      ::SendDlgItemMessage(editor, IDC_SHORTCUT_KEY, EM_SETSEL, 0, -1);
+      platform::test::Type("a");
+      ::PostMessage(editor, WM_COMMAND, IDOK, 0);
+    });
+    page->EditRow(row);
+    ::KillTimer(nullptr, timer);
+    ASSERT_TRUE(edited);
+    ASSERT_FALSE(stayed) << (g_boxes.empty() ? "" : g_boxes.back());
+    platform::test::Click(::GetDlgItem(options->GetSafeHwnd(), IDOK));
+    ASSERT_EQ(main.FindCmdWnd(kOptionsCommand), nullptr);
+
+    // Each press comes a second after the one before, beyond the time in
+    // which a repeated key counts once.
+    CHotKeyMgr::SetTickSource([] {
+      static DWORD now = ::GetTickCount();
+      return now += 1000;
+    });
+    auto press = [&](UINT vk, std::initializer_list<UINT> modifiers) {
+      ::SetForegroundWindow(main.GetSafeHwnd());
+      ::SetFocus(main.GetSafeHwnd());
+      platform::test::Key(vk, modifiers);
+    };
+    // The pressed key's command reaches the window through its queue.
+    auto until = [](CWnd* page) {
+      for (int i = 0; i < 500 && !page->IsWindowVisible(); ++i) platform::test::PumpFor(10);
+      return page->IsWindowVisible() != FALSE;
+    };
+    press('A', {VK_MENU});
+    EXPECT_TRUE(until(depth)) << "the new key brings its page to the front";
+    // The label names the key as the binding stores it, without its modifier.
+    const std::string title = PageKindTitle(depthKind);
+    EXPECT_EQ(title.substr(title.size() - 3), "(A)") << title;
+    press(VK_F1, {});
+    EXPECT_TRUE(until(quotes));
+    // The old key does nothing: the page of the key pressed after it comes
+    // to the front, and the quotes stay.
+    int positionsKind = -1;
+    ASSERT_TRUE(CHotKeyMgr::Instance().GetCommand(CHotKeyMgr::MakeKey(VK_F7), positionsKind));
+    CWnd* positions = main.GetPanelWindow(positionsKind);
+    ASSERT_NE(positions, nullptr);
+    ASSERT_FALSE(positions->IsWindowVisible());
+    press(VK_F3, {});
+    press(VK_F7, {});
+    EXPECT_TRUE(until(positions));
+    EXPECT_TRUE(quotes->IsWindowVisible());
+    EXPECT_FALSE(depth->IsWindowVisible()) << "the old key does nothing";
+    int action = -1;
+    EXPECT_TRUE(CHotKeyMgr::Instance().GetCommand(altA, action));
+    EXPECT_EQ(action, depthKind);
+    EXPECT_TRUE(CHotKeyMgr::Instance().GetCommand(f1, action));
+  });
+  // The next start binds the keys as they were saved.
+  CHotKeyMgr& keys = CHotKeyMgr::Instance();
+  const std::map<int, HotKeyEntry> saved = keys.GetAll();
+  keys.Clear();
+  keys.LoadOrDefault();
+  EXPECT_EQ(keys.GetAll().size(), saved.size());
+  int action = -1;
+  EXPECT_TRUE(keys.GetCommand(altA, action));
+  EXPECT_FALSE(keys.GetCommand(f3, action));
+  keys.Clear();
+  keys.SetDefaults();
 }
 
 // The quote-driven market inside the program: the server's quotes and
