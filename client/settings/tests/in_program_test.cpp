@@ -232,6 +232,7 @@ TEST_F(InProgram, options_EveryPlainPageShowsWhatOkSavedAfterARestart) {
     int page;
     std::vector<int> boxes;
     std::vector<std::pair<int, const char*>> edits;
+    std::vector<std::pair<int, int>> picks;  // a drop-down list and the entry picked
   } pages[] = {
       {0, {IDC_SYSTEM_FUND_INFO}, {{IDC_SYSTEM_LOCK_TIME, "7"}}},
       {2, std::vector<int>(std::begin(trade), std::end(trade)), {}},
@@ -240,7 +241,8 @@ TEST_F(InProgram, options_EveryPlainPageShowsWhatOkSavedAfterARestart) {
       {6,
        {IDC_TIPS_ORDER_SUCCEED, IDC_TIPS_ORDER_FAIL, IDC_TIPS_DEAL_SUCCEED, IDC_TIPS_CANCEL_SUCCEED,
         IDC_TIPS_CANCEL_FAIL},
-       {{IDC_TIPS_BEFORE_DEAL_TIME, "30"}}},
+       {{IDC_TIPS_BEFORE_DEAL_TIME, "30"}},
+       {{IDC_TIPS_ORDER_SUCCEED_SOUND, 1}, {IDC_TIPS_CANCEL_FAIL_SOUND, 1}}},
   };
   std::map<std::pair<int, int>, UINT> left;
   // A number edit of the client's own keeps its text in an edit inside it.
@@ -268,6 +270,11 @@ TEST_F(InProgram, options_EveryPlainPageShowsWhatOkSavedAfterARestart) {
         EXPECT_NE(after, before) << box << " takes the click";
       }
       for (const auto& [edit, text] : p.edits) ::SetWindowText(editOf(page, edit), text);
+      for (const auto& [box, entry] : p.picks) {
+        HWND combo = ::GetDlgItem(page, box);
+        ::SendMessage(combo, CB_SETCURSEL, WPARAM(entry), 0);
+        ::SendMessage(page, WM_COMMAND, MAKEWPARAM(box, CBN_SELCHANGE), LPARAM(combo));
+      }
     }
     auto* options = dynamic_cast<COptionSettingDlg*>(main.FindCmdWnd(kOptionsCommand));
     ASSERT_NE(options, nullptr);
@@ -291,6 +298,8 @@ TEST_F(InProgram, options_EveryPlainPageShowsWhatOkSavedAfterARestart) {
       ASSERT_NE(page, nullptr);
       for (int box : p.boxes) EXPECT_EQ(::IsDlgButtonChecked(page, box), left[std::make_pair(p.page, box)]) << box;
       for (const auto& [edit, text] : p.edits) EXPECT_EQ(platform::test::Text(editOf(page, edit)), text) << edit;
+      for (const auto& [box, entry] : p.picks)
+        EXPECT_EQ(::SendDlgItemMessage(page, box, CB_GETCURSEL, 0, 0), entry) << box;
     }
     main.SendMessage(WM_COMMAND, kExitCommand, 0);
   });
