@@ -18,6 +18,7 @@
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/PeerMessages.h"
 #include "client/settings/ColorSettingDlg.h"
+#include "client/settings/FontSettingDlg.h"
 #include "client/settings/OptionSettingDlg.h"
 #include "client/settings/ShortcutSettingDlg.h"
 #include "client/foundation/HotKeyMgr.h"
@@ -450,6 +451,55 @@ TEST_F(InProgram, appearance_AChangedShortcutWorksInTheMainWindow) {
   EXPECT_FALSE(keys.GetCommand(f3, action));
   keys.Clear();
   keys.SetDefaults();
+}
+
+// A list font changed on the font page of the program: OK gives the main
+// window's lists the new font at once.
+TEST_F(InProgram, appearance_AChangedListFontReachesTheListsOfTheMainWindow) {
+  const FontEntry original = CFontMgr::Instance().GetFonts().at("OtherTable");
+  Run([&](CCorvaneDlg& main) {
+    struct Exit {
+      CCorvaneDlg& main;
+      ~Exit() { main.SendMessage(WM_COMMAND, kExitCommand, 0); }
+    } exit{main};
+    CWnd* flow = main.GetPanelWindow(7);  // the order flow, a list panel
+    ASSERT_NE(flow, nullptr);
+    CWnd* list = flow->GetDlgItem(1424);
+    ASSERT_NE(list, nullptr);
+    main.SendMessage(1054, 10, 0);
+    auto* options = dynamic_cast<COptionSettingDlg*>(main.FindCmdWnd(kOptionsCommand));
+    auto* page = options ? dynamic_cast<CFontSettingDlg*>(options->GetCurrentPage()) : nullptr;
+    ASSERT_NE(page, nullptr);
+    const auto& keys = page->RowKeys();
+    const int row = int(std::find(keys.begin(), keys.end(), "OtherTable") - keys.begin());
+    ASSERT_LT(row, int(keys.size()));
+    const int before = page->PageFonts().at("OtherTable").size;
+    // The chooser runs its own loop inside this step: a timer of that loop
+    // gives it a size of 30 points and confirms.
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+      HWND chooser = ::GetActiveWindow();
+      if (!::GetDlgItem(chooser, IDC_FONT_SIZE)) return;
+      ::SetDlgItemText(chooser, IDC_FONT_SIZE, "30");
+      ::PostMessage(chooser, WM_COMMAND, IDOK, 0);
+    });
+    page->PickFont(row);
+    ::KillTimer(nullptr, timer);
+    ASSERT_NE(page->PageFonts().at("OtherTable").size, before);
+    platform::test::Click(::GetDlgItem(options->GetSafeHwnd(), IDOK));
+    ASSERT_EQ(main.FindCmdWnd(kOptionsCommand), nullptr);
+    CFontObj* font = CFontMgr::Instance().GetFont("OtherTable");
+    ASSERT_NE(font, nullptr);
+    LOGFONT shown = {}, saved = {};
+    HFONT used = reinterpret_cast<HFONT>(list->SendMessage(WM_GETFONT));
+    auto* control = dynamic_cast<CListControl*>(list);
+    if (control && control->GetListFont()) used = HFONT(control->GetListFont()->GetSafeHandle());
+    ASSERT_NE(used, nullptr);
+    ::GetObject(used, sizeof shown, &shown);
+    ::GetObject(font->GetSafeHandle(), sizeof saved, &saved);
+    EXPECT_EQ(shown.lfHeight, saved.lfHeight);
+    EXPECT_NE(shown.lfHeight, before);
+  });
+  CFontMgr::Instance().SetFont("OtherTable", original);
 }
 
 // The quote-driven market inside the program: the server's quotes and
