@@ -17,7 +17,24 @@ const char kDefaultScheme[] = "light";
 constexpr int kColorColumn = 0;
 constexpr int kCaptionColumn = 1;
 constexpr COLORREF kCellText = RGB(0, 0, 0);
+// The swatch keeps this many pixels of the row free above and below it.
+constexpr int kSwatchMargin = 4;
 }  // namespace
+
+void CColorSwatchList::DrawCellText(CDC* dc, CRect rect, int column, int row) {
+  if (const GridColor* entry = FindCellColor(row, column)) {
+    CRect swatch(rect);
+    swatch.DeflateRect(0, kSwatchMargin);
+    if (!swatch.IsRectEmpty()) {
+      dc->FillSolidRect(&swatch, entry->background);
+      // A thin frame in the cell's text colour, so that a colour equal to
+      // the row's still shows where it lies.
+      CBrush frame(entry->text);
+      dc->FrameRect(&swatch, &frame);
+    }
+  }
+  CMulLanListCtl::DrawCellText(dc, rect, column, row);
+}
 
 BEGIN_MESSAGE_MAP(CColorSettingDlg, COptionBaseDlg)
 ON_NOTIFY(NM_CLICK, IDC_COLOR_LIST, OnListClick)

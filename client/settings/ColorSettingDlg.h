@@ -19,6 +19,12 @@
 #include "client/foundation/ColorFontMgr.h"
 #include "client/settings/OptionBaseDlg.h"
 
+// The page's list: a cell given a colour of its own shows it as a swatch.
+class CColorSwatchList : public CMulLanListCtl {
+ protected:
+  void DrawCellText(CDC* dc, CRect rect, int column, int row) override;
+};
+
 class CColorSettingDlg : public COptionBaseDlg {
  public:
   explicit CColorSettingDlg(CWnd* parent);
@@ -53,6 +59,6 @@ class CColorSettingDlg : public COptionBaseDlg {
   std::map<std::string, int> m_rows;
   std::vector<std::string> m_rowKeys;
   CIniSection m_captions;
-  CMulLanListCtl m_list;
+  CColorSwatchList m_list;
   CBaseComboBox m_schemes;
 };

@@ -10,13 +10,18 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "client/business/MenuMgr.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/PeerMessages.h"
+#include "client/settings/ColorSettingDlg.h"
+#include "client/settings/FontSettingDlg.h"
 #include "client/settings/OptionSettingDlg.h"
+#include "client/settings/ShortcutSettingDlg.h"
+#include "client/foundation/HotKeyMgr.h"
 #include "client/settings/SettingsInstall.h"
 #include "client/settings/SettingsResource.h"
 #include "client/panels/MainPanelSet.h"
@@ -215,6 +220,286 @@ TEST_F(InProgram, options_SavedTradeOptionsRelayOutThePanesAndEveryPanelStaysPai
     EXPECT_NE(std::count(text.begin(), text.end(), text.front()), std::ptrdiff_t(text.size())) << "its label drawn";
     main.SendMessage(WM_COMMAND, kExitCommand, 0);
   });
+}
+
+// Every control of the plain pages changed in the program, saved by OK, is
+// shown again as it was left after a restart, and the options hold it.
+TEST_F(InProgram, options_EveryPlainPageShowsWhatOkSavedAfterARestart) {
+  const int trade[] = {IDC_TRADE_ASK_CONFIRM,       IDC_TRADE_CANCEL_CONFIRM,    IDC_TRADE_MODIFY_CONFIRM,
+                       IDC_TRADE_COVER_CONFIRM,     IDC_TRADE_OPP_COVER_CONFIRM, IDC_TRADE_POSI_OVER_CONFIRM,
+                       IDC_TRADE_SHOW_DEFER_MODE,   IDC_TRADE_SHOW_ORDER_TYPE,   IDC_TRADE_CLICK_UPDATE_ORDER,
+                       IDC_TRADE_DCLICK_SEND_ORDER, IDC_TRADE_PREORDER_CONFIRM,  IDC_TRADE_ASK_CREATE_PREORDER};
+  const struct {
+    int page;
+    std::vector<int> boxes;
+    std::vector<std::pair<int, const char*>> edits;
+    std::vector<std::pair<int, int>> picks;  // a drop-down list and the entry picked
+  } pages[] = {
+      {0, {IDC_SYSTEM_FUND_INFO}, {{IDC_SYSTEM_LOCK_TIME, "7"}}},
+      {2, std::vector<int>(std::begin(trade), std::end(trade)), {}},
+      {3, {IDC_FLOW_ACTIVE_ORDER}, {{IDC_FLOW_PART_MATCH_TIME, "5"}, {IDC_FLOW_ALL_MATCH_TIME, "6"}}},
+      {4, {IDC_QUOTE_CLICK_UPDATE, IDC_QUOTE_DCLICK_UPDATE}, {}},
+      {6,
+       {IDC_TIPS_ORDER_SUCCEED, IDC_TIPS_ORDER_FAIL, IDC_TIPS_DEAL_SUCCEED, IDC_TIPS_CANCEL_SUCCEED,
+        IDC_TIPS_CANCEL_FAIL},
+       {{IDC_TIPS_BEFORE_DEAL_TIME, "30"}},
+       {{IDC_TIPS_ORDER_SUCCEED_SOUND, 1}, {IDC_TIPS_CANCEL_FAIL_SOUND, 1}}},
+  };
+  std::map<std::pair<int, int>, UINT> left;
+  // A number edit of the client's own keeps its text in an edit inside it.
+  auto editOf = [](HWND page, int id) {
+    HWND control = ::GetDlgItem(page, id);
+    HWND inner = ::GetWindow(control, GW_CHILD);
+    return inner ? inner : control;
+  };
+  auto open = [&](CCorvaneDlg& main, int page) -> HWND {
+    main.SendMessage(1054, page, 0);
+    auto* options = dynamic_cast<COptionSettingDlg*>(main.FindCmdWnd(kOptionsCommand));
+    if (!options || !options->GetCurrentPage()) return nullptr;
+    return options->GetCurrentPage()->GetSafeHwnd();
+  };
+  Run([&](CCorvaneDlg& main) {
+    for (const auto& p : pages) {
+      SCOPED_TRACE(p.page);
+      HWND page = open(main, p.page);
+      ASSERT_NE(page, nullptr);
+      for (int box : p.boxes) {
+        const UINT before = ::IsDlgButtonChecked(page, box);
+        platform::test::Click(::GetDlgItem(page, box));
+        const UINT after = ::IsDlgButtonChecked(page, box);
+        left[std::make_pair(p.page, box)] = after;
+        EXPECT_NE(after, before) << box << " takes the click";
+      }
+      for (const auto& [edit, text] : p.edits) ::SetWindowText(editOf(page, edit), text);
+      for (const auto& [box, entry] : p.picks) {
+        HWND combo = ::GetDlgItem(page, box);
+        ::SendMessage(combo, CB_SETCURSEL, WPARAM(entry), 0);
+        ::SendMessage(page, WM_COMMAND, MAKEWPARAM(box, CBN_SELCHANGE), LPARAM(combo));
+      }
+    }
+    auto* options = dynamic_cast<COptionSettingDlg*>(main.FindCmdWnd(kOptionsCommand));
+    ASSERT_NE(options, nullptr);
+    platform::test::Click(::GetDlgItem(options->GetSafeHwnd(), IDOK));
+    EXPECT_EQ(main.FindCmdWnd(kOptionsCommand), nullptr);
+    main.SendMessage(WM_COMMAND, kExitCommand, 0);
+  });
+  // The next start reads the options afresh.
+  CConfigMgr& config = CConfigMgr::Instance();
+  config.m_AutoLockScreenFreeTime = -1;
+  config.LoadUserOptions();
+  EXPECT_EQ(config.m_AutoLockScreenFreeTime, 7);
+  EXPECT_EQ(config.m_PartMatchTime, 5);
+  EXPECT_EQ(config.m_AllMatchTime, 6);
+  EXPECT_EQ(config.m_TipsAndFeedBackBeforeDealTime, "30");
+  EXPECT_EQ(config.m_AskConfirm, left[std::make_pair(2, int(IDC_TRADE_ASK_CONFIRM))] == BST_CHECKED);
+  Run([&](CCorvaneDlg& main) {
+    for (const auto& p : pages) {
+      SCOPED_TRACE(p.page);
+      HWND page = open(main, p.page);
+      ASSERT_NE(page, nullptr);
+      for (int box : p.boxes) EXPECT_EQ(::IsDlgButtonChecked(page, box), left[std::make_pair(p.page, box)]) << box;
+      for (const auto& [edit, text] : p.edits) EXPECT_EQ(platform::test::Text(editOf(page, edit)), text) << edit;
+      for (const auto& [box, entry] : p.picks)
+        EXPECT_EQ(::SendDlgItemMessage(page, box, CB_GETCURSEL, 0, 0), entry) << box;
+    }
+    main.SendMessage(WM_COMMAND, kExitCommand, 0);
+  });
+}
+
+// The colour page in the program: its colour column shows each row's
+// colour, also after a scheme is taken over; the caption column keeps the
+// row's own background.
+TEST_F(InProgram, appearance_TheColourColumnShowsEachRowsColour) {
+  Run([&](CCorvaneDlg& main) {
+    main.SendMessage(1054, 11, 0);
+    auto* options = dynamic_cast<COptionSettingDlg*>(main.FindCmdWnd(kOptionsCommand));
+    auto* page = options ? dynamic_cast<CColorSettingDlg*>(options->GetCurrentPage()) : nullptr;
+    ASSERT_NE(page, nullptr);
+    CMulLanListCtl& list = page->GetList();
+    auto pixelOf = [&](int row, int column) {
+      CRect cell;
+      list.GetSubItemRect(row, column, LVIR_LABEL, cell);
+      return platform::test::WindowPixel(list.GetSafeHwnd(), cell.CenterPoint().x, cell.CenterPoint().y);
+    };
+    for (int scheme : {0, 1}) {
+      SCOPED_TRACE(scheme);
+      if (scheme) {
+        HWND combo = ::GetDlgItem(page->GetSafeHwnd(), IDC_COLOR_SCHEME);
+        ::SendMessage(combo, CB_SETCURSEL, WPARAM(scheme), 0);
+        ::SendMessage(page->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_COLOR_SCHEME, CBN_SELCHANGE), LPARAM(combo));
+      }
+      list.Invalidate();
+      platform::test::Pump();
+      const int rows = std::min(list.GetItemCount(), 4);
+      ASSERT_GE(rows, 2);
+      for (int row = 0; row < rows; ++row) {
+        const std::string& key = page->RowKeys()[size_t(row)];
+        SCOPED_TRACE(key);
+        EXPECT_EQ(pixelOf(row, 0), page->PageColors().at(key).color);
+        EXPECT_EQ(pixelOf(row, 1), row % 2 == 0 ? list.GetEvenRowColor() : list.GetOddRowColor());
+      }
+    }
+    main.SendMessage(WM_COMMAND, kExitCommand, 0);
+  });
+}
+
+// A shortcut changed on the shortcut page of the program works in the main
+// window once OK saved it, and the old key no longer does; the page's tab
+// title names the new key.
+TEST_F(InProgram, appearance_AChangedShortcutWorksInTheMainWindow) {
+  const int f1 = CHotKeyMgr::MakeKey(VK_F1), f3 = CHotKeyMgr::MakeKey(VK_F3);
+  const int altA = CHotKeyMgr::MakeKey('A', VK_MENU);
+  Run([&](CCorvaneDlg& main) {
+    // The window ends whatever the checks find.
+    struct Exit {
+      CCorvaneDlg& main;
+      ~Exit() {
+        CHotKeyMgr::SetTickSource(nullptr);
+        main.SendMessage(WM_COMMAND, kExitCommand, 0);
+      }
+    } exit{main};
+    int depthKind = -1;
+    ASSERT_TRUE(CHotKeyMgr::Instance().GetCommand(f3, depthKind));
+    CWnd* depth = main.GetPanelWindow(depthKind);
+    CWnd* quotes = main.GetPanelWindow(0);
+    ASSERT_NE(depth, nullptr);
+    ASSERT_NE(quotes, nullptr);
+    ASSERT_FALSE(depth->IsWindowVisible()) << "the quotes are in front at start";
+
+    main.SendMessage(1054, 13, 0);
+    auto* options = dynamic_cast<COptionSettingDlg*>(main.FindCmdWnd(kOptionsCommand));
+    auto* page = options ? dynamic_cast<CShortcutSettingDlg*>(options->GetCurrentPage()) : nullptr;
+    ASSERT_NE(page, nullptr);
+    int row = -1;
+    for (int r = 0; r < page->GetList().GetItemCount(); ++r)
+      if (int(page->GetList().CListCtrl::GetItemData(r)) == f3) row = r;
+    ASSERT_GE(row, 0);
+    // The editor runs its own loop inside this step: a timer of that loop
+    // types Alt+A into it and confirms, and closes an editor that stays.
+    static bool edited, stayed;
+    edited = stayed = false;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+      HWND editor = ::GetActiveWindow();
+      if (!::GetDlgItem(editor, IDC_SHORTCUT_KEY)) return;
+      if (edited) {
+        stayed = true;
+        ::PostMessage(editor, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      edited = true;
+      platform::test::Click(::GetDlgItem(editor, IDC_SHORTCUT_ALT));
+      ::SetFocus(::GetDlgItem(editor, IDC_SHORTCUT_KEY));
+      ::SendDlgItemMessage(editor, IDC_SHORTCUT_KEY, EM_SETSEL, 0, -1);
+      platform::test::Type("a");
+      ::PostMessage(editor, WM_COMMAND, IDOK, 0);
+    });
+    page->EditRow(row);
+    ::KillTimer(nullptr, timer);
+    ASSERT_TRUE(edited);
+    ASSERT_FALSE(stayed) << (g_boxes.empty() ? "" : g_boxes.back());
+    platform::test::Click(::GetDlgItem(options->GetSafeHwnd(), IDOK));
+    ASSERT_EQ(main.FindCmdWnd(kOptionsCommand), nullptr);
+
+    // Each press comes a second after the one before, beyond the time in
+    // which a repeated key counts once.
+    CHotKeyMgr::SetTickSource([] {
+      static DWORD now = ::GetTickCount();
+      return now += 1000;
+    });
+    auto press = [&](UINT vk, std::initializer_list<UINT> modifiers) {
+      ::SetForegroundWindow(main.GetSafeHwnd());
+      ::SetFocus(main.GetSafeHwnd());
+      platform::test::Key(vk, modifiers);
+    };
+    // The pressed key's command reaches the window through its queue.
+    auto until = [](CWnd* page) {
+      for (int i = 0; i < 500 && !page->IsWindowVisible(); ++i) platform::test::PumpFor(10);
+      return page->IsWindowVisible() != FALSE;
+    };
+    press('A', {VK_MENU});
+    EXPECT_TRUE(until(depth)) << "the new key brings its page to the front";
+    // The label names the key as the binding stores it, without its modifier.
+    const std::string title = PageKindTitle(depthKind);
+    EXPECT_EQ(title.substr(title.size() - 3), "(A)") << title;
+    press(VK_F1, {});
+    EXPECT_TRUE(until(quotes));
+    // The old key does nothing: the page of the key pressed after it comes
+    // to the front, and the quotes stay.
+    int positionsKind = -1;
+    ASSERT_TRUE(CHotKeyMgr::Instance().GetCommand(CHotKeyMgr::MakeKey(VK_F7), positionsKind));
+    CWnd* positions = main.GetPanelWindow(positionsKind);
+    ASSERT_NE(positions, nullptr);
+    ASSERT_FALSE(positions->IsWindowVisible());
+    press(VK_F3, {});
+    press(VK_F7, {});
+    EXPECT_TRUE(until(positions));
+    EXPECT_TRUE(quotes->IsWindowVisible());
+    EXPECT_FALSE(depth->IsWindowVisible()) << "the old key does nothing";
+    int action = -1;
+    EXPECT_TRUE(CHotKeyMgr::Instance().GetCommand(altA, action));
+    EXPECT_EQ(action, depthKind);
+    EXPECT_TRUE(CHotKeyMgr::Instance().GetCommand(f1, action));
+  });
+  // The next start binds the keys as they were saved.
+  CHotKeyMgr& keys = CHotKeyMgr::Instance();
+  const std::map<int, HotKeyEntry> saved = keys.GetAll();
+  keys.Clear();
+  keys.LoadOrDefault();
+  EXPECT_EQ(keys.GetAll().size(), saved.size());
+  int action = -1;
+  EXPECT_TRUE(keys.GetCommand(altA, action));
+  EXPECT_FALSE(keys.GetCommand(f3, action));
+  keys.Clear();
+  keys.SetDefaults();
+}
+
+// A list font changed on the font page of the program: OK gives the main
+// window's lists the new font at once.
+TEST_F(InProgram, appearance_AChangedListFontReachesTheListsOfTheMainWindow) {
+  const FontEntry original = CFontMgr::Instance().GetFonts().at("OtherTable");
+  Run([&](CCorvaneDlg& main) {
+    struct Exit {
+      CCorvaneDlg& main;
+      ~Exit() { main.SendMessage(WM_COMMAND, kExitCommand, 0); }
+    } exit{main};
+    CWnd* flow = main.GetPanelWindow(7);  // the order flow, a list panel
+    ASSERT_NE(flow, nullptr);
+    CWnd* list = flow->GetDlgItem(1424);
+    ASSERT_NE(list, nullptr);
+    main.SendMessage(1054, 10, 0);
+    auto* options = dynamic_cast<COptionSettingDlg*>(main.FindCmdWnd(kOptionsCommand));
+    auto* page = options ? dynamic_cast<CFontSettingDlg*>(options->GetCurrentPage()) : nullptr;
+    ASSERT_NE(page, nullptr);
+    const auto& keys = page->RowKeys();
+    const int row = int(std::find(keys.begin(), keys.end(), "OtherTable") - keys.begin());
+    ASSERT_LT(row, int(keys.size()));
+    const int before = page->PageFonts().at("OtherTable").size;
+    // The chooser runs its own loop inside this step: a timer of that loop
+    // gives it a size of 30 points and confirms.
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR, DWORD) {
+      HWND chooser = ::GetActiveWindow();
+      if (!::GetDlgItem(chooser, IDC_FONT_SIZE)) return;
+      ::SetDlgItemText(chooser, IDC_FONT_SIZE, "30");
+      ::PostMessage(chooser, WM_COMMAND, IDOK, 0);
+    });
+    page->PickFont(row);
+    ::KillTimer(nullptr, timer);
+    ASSERT_NE(page->PageFonts().at("OtherTable").size, before);
+    platform::test::Click(::GetDlgItem(options->GetSafeHwnd(), IDOK));
+    ASSERT_EQ(main.FindCmdWnd(kOptionsCommand), nullptr);
+    CFontObj* font = CFontMgr::Instance().GetFont("OtherTable");
+    ASSERT_NE(font, nullptr);
+    LOGFONT shown = {}, saved = {};
+    HFONT used = reinterpret_cast<HFONT>(list->SendMessage(WM_GETFONT));
+    auto* control = dynamic_cast<CListControl*>(list);
+    if (control && control->GetListFont()) used = HFONT(control->GetListFont()->GetSafeHandle());
+    ASSERT_NE(used, nullptr);
+    ::GetObject(used, sizeof shown, &shown);
+    ::GetObject(font->GetSafeHandle(), sizeof saved, &saved);
+    EXPECT_EQ(shown.lfHeight, saved.lfHeight);
+    EXPECT_NE(shown.lfHeight, before);
+  });
+  CFontMgr::Instance().SetFont("OtherTable", original);
 }
 
 // The quote-driven market inside the program: the server's quotes and

@@ -11,13 +11,16 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <utility>
 #include <vector>
 
+#include "client/business/MenuMgr.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/TipsStore.h"
+#include "client/shell/CorvaneDlg.h"
 #include "client/shell/LoginDlg.h"
 #include "client/foundation/MessageBoxSeam.h"
 #include "client/shell/ShellResource.h"
@@ -473,6 +476,70 @@ TEST_F(LoginDialog, DirectLoginModeSendsNoAuthentication) {
   EXPECT_EQ(result, IDOK) << m_server.Log();
   EXPECT_TRUE(m_server.Requests("8006").empty()) << m_server.Log();
   EXPECT_EQ(m_server.Requests("8001").size(), 1u) << m_server.Log();
+}
+
+}  // namespace
+
+namespace {
+
+// The login window in English: every text it shows comes from the English
+// language file, a key the file lacks gives its Chinese default, and the
+// login types take their English names; after the login the main window's
+// menus and tabs take their texts from the same file, and the language is
+// kept for the next start.
+TEST_F(LoginDialog, TheEnglishLanguageFileLabelsTheLoginWindowAndThenTheMainWindow) {
+  shelltest::ClientFolder folder(m_server.Address());
+  mkdir(folder.File("English").c_str(), 0755);
+  WriteFile(folder.File("English/Common.ini"),
+            "[Login]\nLoginTitle=Trader login\nLoginType=Login by\nUserName=Account\nLoginPwd=Password\n"
+            "Login=Log in\nExit=Quit\n[Menu]\nSystem=System\nOperation=Trading\n"
+            "[Custom]\nTabTitleQt=Quotes\nTabTitleTrade=Order entry\n");
+  WriteFile(folder.File("config_user.ini"), "[Language]\nLang=1\n");
+  CConfigMgr::Instance().LoadUserOptions();
+  ASSERT_EQ(CConfigMgr::Instance().GetLanguage(), 1);
+  CMenuMgr::GetInstance().Clear();
+  ASSERT_TRUE(CMenuMgr::GetInstance().LoadMenuFile(folder.File("Setting/Menu.xml")));
+
+  const struct {
+    int id;
+    const char* text;
+  } texts[] = {
+      {0, "Trader login"},
+      {IDC_LOGIN_CAPTION_TYPE, "Login by"},
+      {IDC_LOGIN_CAPTION_USER, "Account"},
+      {IDC_LOGIN_CAPTION_PASSWORD, "Password"},
+      {IDC_LOGIN_CAPTION_CODE, "验证码"},
+      {IDC_LOGIN_PROXY, "通讯设置"},
+      {IDOK, "Log in"},
+      {IDCANCEL, "Quit"},
+  };
+  const int result = Run({[&](CLoginDlg& d, HWND m) {
+                            for (const auto& t : texts)
+                              EXPECT_EQ(platform::test::Text(t.id ? FindControl(m, t.id) : m), t.text) << t.id;
+                            char name[64] = "";
+                            SendMessage(FindControl(m, IDC_LOGIN_TYPE), CB_GETLBTEXT, 0, LPARAM(name));
+                            EXPECT_STREQ(name, "Trade code");
+                            return true;
+                          },
+                          [](CLoginDlg& d, HWND m) { return TypeAndLogin(d, m, "demo01", kPassword, "8341"); }});
+  ASSERT_EQ(result, IDOK) << m_server.Log();
+  EXPECT_TRUE(Has(ReadFile(folder.File("config_user.ini")), "Lang=1"));
+
+  const bool ran = shelltest::RunInMainWindow([](CCorvaneDlg& main) {
+    const char* menus[] = {"System", "Trading", "数据查询"};
+    for (int i = 0; i < 3; ++i) {
+      std::string shown;
+      int id = -1;
+      EXPECT_TRUE(main.GetTitleBar().GetMenuBar().GetButtonText(i, shown, id));
+      EXPECT_EQ(shown.substr(0, strlen(menus[i])), menus[i]) << shown;
+    }
+    EXPECT_EQ(PageKindTitle(0), "Quotes(F1)");
+    EXPECT_EQ(PageKindTitle(1), "Order entry(F2)");
+    EXPECT_EQ(PageKindTitle(2), "库存(F6)") << "a tab the file does not name";
+  });
+  EXPECT_TRUE(ran);
+  CMenuMgr::GetInstance().Clear();
+  CConfigMgr::Instance().SetLanguage(0);
 }
 
 }  // namespace
