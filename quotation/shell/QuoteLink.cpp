@@ -123,7 +123,7 @@ bool CQuoteLink::Dial() {
   if (m_api->Connect(&record) != 1) {
     char text[256] = {0};
     m_api->GetLastError(text, sizeof text);
-    m_error = text[0] ? text : "the connection was refused";
+    m_error = text[0] ? text : "连接站点失败";
     m_state = State::Failed;
     return false;
   }
@@ -161,7 +161,9 @@ void CQuoteLink::Tick() {
   if (LoggedIn()) return;
   // down: the next try, then a longer wait should it fail
   m_countdown = RetryWaitTicks;
+  const State before = m_state;
   Dial();
+  if (m_state != before && m_tickHandler) m_tickHandler();
 }
 
 void CQuoteLink::StopTimer() {

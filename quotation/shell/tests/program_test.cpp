@@ -6147,9 +6147,11 @@ class ProgramLinkLossTest : public ProgramTest {
     return false;
   }
   // The quote server again on the same port, logging into `log`.
-  void StartServerAgain(const std::string& log) {
-    ASSERT_TRUE(server_.Start({ProgramFolder() + "quotesrv", "--port", std::to_string(port_), "--log", dir_.File(log)},
-                              {}, dir_.File("quotesrv.out")));
+  void StartServerAgain(const std::string& log, const std::vector<std::string>& options = {}) {
+    std::vector<std::string> argv = {ProgramFolder() + "quotesrv", "--port", std::to_string(port_), "--log",
+                                     dir_.File(log)};
+    argv.insert(argv.end(), options.begin(), options.end());
+    ASSERT_TRUE(server_.Start(argv, {}, dir_.File("quotesrv.out")));
     ASSERT_TRUE(WaitForPort(port_, 10000));
   }
   // The codes of the last push subscription in a server log.
@@ -6196,4 +6198,26 @@ TEST_F(ProgramLinkLossTest, AServerThatWentAwayIsShownAsDownAndTheReconnectedSes
       << ReadFile(dir_.File("quotation.out"));
   EXPECT_EQ(0, Close()) << ReadFile(dir_.File("quotation.out"));
   EXPECT_NE(std::string::npos, ReadFile(dir_.File("quotation.out")).find("Quotation: closed in order"));
+}
+
+TEST_F(ProgramLinkLossTest, AServerThatRefusesOrNeverAnswersTheLoginIsTriedAgainUntilOneLogsIn) {
+  // nothing listens at the start
+  server_.Kill();
+  StartProgram();
+  size_t at = 0;
+  ASSERT_TRUE(WaitForOutput("Quotation: the quote link is down (连接站点失败), the status bar shows 没有连接", &at))
+      << ReadFile(dir_.File("quotation.out"));
+  // a server that takes the connection and never answers the login: the
+  // try is given up, shown, and made again
+  StartServerAgain("silent.log", {"--login-delay", "600000"});
+  ASSERT_TRUE(WaitForOutput("Quotation: the quote link is down (服务器没有应答登录), the status bar shows 没有连接",
+                            &at, 60 * kSlower))
+      << ReadFile(dir_.File("quotation.out"));
+  server_.Kill();
+  StartServerAgain("quotesrv2.log");
+  ASSERT_TRUE(WaitForOutput("Quotation: login 1 subscribed the pushes of 8 instruments", &at))
+      << ReadFile(dir_.File("quotation.out"));
+  const std::string out = ReadFile(dir_.File("quotation.out"));
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: the market quote table shows 8 rows"))) << out;
+  EXPECT_EQ(0, Close()) << ReadFile(dir_.File("quotation.out"));
 }
