@@ -11,6 +11,7 @@
 #include "quotation/datalink/LoginFiles.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/ReceivedFiles.h"
+#include "quotation/datalink/SiteConfig.h"
 #include "quotation/datalink/StoreLink.h"
 #include "quotation/grid/PushSubscription.h"
 #include "quotation/shell/InitialData.h"
@@ -43,6 +44,7 @@ bool IsLoginFile(uint16_t type) {
 // The instrument the first page shows when the server lists it.
 const char* const PageInstrumentCode = "AUTD";
 
+constexpr int GoldClass = 8;
 constexpr int FailedKind = 2;
 constexpr int ClosedKind = 8;
 constexpr UINT WatchMs = 1000;
@@ -97,6 +99,28 @@ bool CQuoteLink::Connect(const QuoteServer& server, const CString& profile, HWND
   }
   m_profile = profile;
   m_host = host;
+  // the servers tried in turn while the link is down: the one given, then
+  // the gold servers of the site list (an entry without its own login
+  // name logs in as the one given)
+  m_servers.assign(1, server);
+  m_current = 0;
+  CStringArray names;
+  siteconfig::ListServers(names, GoldClass, profile);
+  for (int i = 0; i < names.GetSize(); ++i) {
+    siteconfig::ConnectInfo entry;
+    if (!siteconfig::ReadServerEntry(names[i], entry, GoldClass, profile) || !entry.port || !entry.address[0]) continue;
+    QuoteServer listed = server;
+    listed.address.assign(entry.address, strnlen(entry.address, sizeof entry.address));
+    listed.port = entry.port;
+    if (entry.user[0]) {
+      listed.user.assign(entry.user, strnlen(entry.user, sizeof entry.user));
+      listed.password.assign(entry.password, strnlen(entry.password, sizeof entry.password));
+    }
+    const bool known = std::any_of(m_servers.begin(), m_servers.end(), [&](const QuoteServer& one) {
+      return one.address == listed.address && one.port == listed.port;
+    });
+    if (!known) m_servers.push_back(listed);
+  }
   m_wanted = true;
   if (!m_timer) {
     m_timer = ::SetTimer(nullptr, 0, WatchMs, &OnWatchTimer);
@@ -159,8 +183,13 @@ void CQuoteLink::Tick() {
     return;
   }
   if (LoggedIn()) return;
-  // down: the next try, then a longer wait should it fail
+  // down: the next try, on the next server of the list, then a longer wait
+  // should it fail
   m_countdown = RetryWaitTicks;
+  if (m_servers.size() > 1) {
+    m_current = (m_current + 1) % m_servers.size();
+    m_server = m_servers[m_current];
+  }
   const State before = m_state;
   Dial();
   if (m_state != before && m_tickHandler) m_tickHandler();

@@ -50,7 +50,8 @@ class CQuoteLink {
   // starts the login; the notifications go to `host`. False (with Error())
   // when the library is missing or refuses the connection. Once the profile
   // was taken the link is wanted: it is dialled again whenever it is down,
-  // until Disconnect.
+  // until Disconnect, on the server given and the gold servers of the site
+  // list in turn.
   bool Connect(const QuoteServer& server, const CString& profile, HWND host);
   // A "QEL Comm Data" notification (lParam of the message); true when it
   // changed what the link knows.
@@ -122,6 +123,8 @@ class CQuoteLink {
   CQVDiskCommunication* m_store = nullptr;
   uint32_t m_storeSession = 0;
 
+  std::vector<QuoteServer> m_servers;  // tried in turn while down
+  size_t m_current = 0;
   CString m_profile;
   HWND m_host = nullptr;
   bool m_wanted = false;

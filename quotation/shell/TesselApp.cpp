@@ -1671,7 +1671,7 @@ void CTesselApp::FollowLinkState() {
     m_askedAgainAt = login;
     const bool refreshed = qshell::StartFrameRefresh(m_frame);
     if (m_trace) {
-      printf("Quotation: logged in again (login %d), %s\n", login,
+      printf("Quotation: logged in again (login %d) at port %d, %s\n", login, m_link->Server().port,
              refreshed ? "the pages ask their data again" : "no page to ask");
       fflush(stdout);
     }

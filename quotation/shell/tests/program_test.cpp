@@ -6184,7 +6184,9 @@ TEST_F(ProgramLinkLossTest, AServerThatWentAwayIsShownAsDownAndTheReconnectedSes
   // pages ask their data again and the new session subscribes every
   // view's instruments as the first one had
   StartServerAgain("quotesrv2.log");
-  ASSERT_TRUE(WaitForOutput("Quotation: logged in again (login 2), the pages ask their data again", &at))
+  ASSERT_TRUE(WaitForOutput(
+      "Quotation: logged in again (login 2) at port " + std::to_string(port_) + ", the pages ask their data again",
+      &at))
       << ReadFile(dir_.File("quotation.out"));
   ASSERT_TRUE(WaitForOutput("Quotation: pushes came again on login 2, the status bar shows 已连接", &at))
       << ReadFile(dir_.File("quotation.out"));
@@ -6219,5 +6221,37 @@ TEST_F(ProgramLinkLossTest, AServerThatRefusesOrNeverAnswersTheLoginIsTriedAgain
       << ReadFile(dir_.File("quotation.out"));
   const std::string out = ReadFile(dir_.File("quotation.out"));
   EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: the market quote table shows 8 rows"))) << out;
+  EXPECT_EQ(0, Close()) << ReadFile(dir_.File("quotation.out"));
+}
+
+TEST_F(ProgramLinkLossTest, WhenTheServerIsGoneTheNextGoldServerOfTheSiteListTakesTheSession) {
+  // a second gold server in the communication settings' site list, without
+  // a login of its own
+  const int second = FreePort();
+  Process spare;
+  ASSERT_TRUE(
+      spare.Start({ProgramFolder() + "quotesrv", "--port", std::to_string(second), "--log", dir_.File("spare.log")}, {},
+                  dir_.File("spare.out")));
+  ASSERT_TRUE(WaitForPort(second, 10000));
+  siteconfig::ConnectInfo entry;
+  memset(&entry, 0, sizeof entry);
+  strcpy(entry.name, "黄金备用站");
+  strcpy(entry.address, "127.0.0.1");
+  entry.port = static_cast<uint16_t>(second);
+  entry.serverKind = 272;
+  ASSERT_TRUE(siteconfig::WriteServerEntry(entry, (bin_ + "Setting/Communication.ini").c_str()));
+  StartProgram();
+  size_t at = 0;
+  ASSERT_TRUE(WaitForOutput("Quotation: login 1 subscribed the pushes of 8 instruments", &at))
+      << ReadFile(dir_.File("quotation.out"));
+  const std::string before = LastSubscription("quotesrv.log");
+  server_.Kill();
+  ASSERT_TRUE(WaitForOutput(
+      "Quotation: logged in again (login 2) at port " + std::to_string(second) + ", the pages ask their data again",
+      &at))
+      << ReadFile(dir_.File("quotation.out"));
+  ASSERT_TRUE(WaitForOutput("Quotation: pushes came again on login 2, the status bar shows 已连接", &at))
+      << ReadFile(dir_.File("quotation.out"));
+  EXPECT_EQ(before, LastSubscription("spare.log")) << ReadFile(dir_.File("spare.log"));
   EXPECT_EQ(0, Close()) << ReadFile(dir_.File("quotation.out"));
 }
