@@ -99,6 +99,7 @@ bool CQuoteLink::Connect(const QuoteServer& server, const CString& profile, HWND
   }
   m_profile = profile;
   m_host = host;
+  m_refused = false;
   // the servers tried in turn while the link is down: the one given, then
   // the gold servers of the site list (an entry without its own login
   // name logs in as the one given)
@@ -213,6 +214,13 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
     if (note->kind == FailedKind) {
       const char* text = note->value ? platform::ResolveAs<char>(note->value) : nullptr;
       Lost(text && *text ? text : "连接失败");
+      // a refusal (the server's or the proxy's) is not tried again: the
+      // same login would be refused every time
+      if (note->status != 0) {
+        m_refused = true;
+        m_wanted = false;
+        StopTimer();
+      }
       return true;
     }
     // the library has closed the session: it is released here, and the

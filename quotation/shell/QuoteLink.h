@@ -64,6 +64,9 @@ class CQuoteLink {
   void SetTickHandler(std::function<void()> handler) { m_tickHandler = std::move(handler); }
   // How many times the session logged in, the reconnects among them.
   int Logins() const { return m_logins; }
+  // Whether the last try was refused (the login or a proxy); the link is
+  // then not dialled again until the next Connect.
+  bool Refused() const { return m_refused; }
   // Whether the link is dialled again when it is down.
   bool Wanted() const { return m_wanted; }
   // Ticks to wait after a try before the next one: after the first connect
@@ -128,6 +131,7 @@ class CQuoteLink {
   CString m_profile;
   HWND m_host = nullptr;
   bool m_wanted = false;
+  bool m_refused = false;
   UINT_PTR m_timer = 0;
   int m_countdown = 0;
   int m_waited = 0;  // ticks the present try has taken

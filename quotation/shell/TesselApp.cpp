@@ -1662,6 +1662,17 @@ void CTesselApp::FollowLinkState() {
            connections ? platform::GbkToUtf8(connections->StateText().GetString()).c_str() : "nothing");
     fflush(stdout);
   }
+  if (m_link->Refused() && !m_refusalShown) {
+    // the user is told why the session stays down
+    m_refusalShown = true;
+    qshell::COpenPromptThread::ShowPrompt(m_link->Error().c_str());
+    if (m_trace) {
+      printf("Quotation: the quote server refused the login (%s), it is not tried again\n",
+             platform::GbkToUtf8(m_link->Error().c_str()).c_str());
+      fflush(stdout);
+    }
+  }
+  if (!m_link->Refused()) m_refusalShown = false;
   m_linkShownState = static_cast<int>(state);
   const int login = m_link->Logins();
   if (login < 2) return;

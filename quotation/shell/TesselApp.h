@@ -166,6 +166,7 @@ class CTesselApp : public CQVControlApp {
   // what the program last showed of the quote session
   bool m_linkShownUp = false;
   int m_linkShownState = -1;
+  bool m_refusalShown = false;
   int m_askedAgainAt = 0;     // the login whose pages asked their data again
   int m_pushedAgainAt = 0;    // the login whose pushes were reported
   int m_pushesAtRefresh = 0;  // the pushes when the last frame refreshed

@@ -6211,7 +6211,7 @@ TEST_F(ProgramLinkLossTest, AServerThatRefusesOrNeverAnswersTheLoginIsTriedAgain
       << ReadFile(dir_.File("quotation.out"));
   // a server that takes the connection and never answers the login: the
   // try is given up, shown, and made again
-  StartServerAgain("silent.log", {"--login-delay", "600000"});
+  StartServerAgain("silent.log", {"--login", "silent"});
   ASSERT_TRUE(WaitForOutput("Quotation: the quote link is down (服务器没有应答登录), the status bar shows 没有连接",
                             &at, 60 * kSlower))
       << ReadFile(dir_.File("quotation.out"));
@@ -6253,5 +6253,18 @@ TEST_F(ProgramLinkLossTest, WhenTheServerIsGoneTheNextGoldServerOfTheSiteListTak
   ASSERT_TRUE(WaitForOutput("Quotation: pushes came again on login 2, the status bar shows 已连接", &at))
       << ReadFile(dir_.File("quotation.out"));
   EXPECT_EQ(before, LastSubscription("spare.log")) << ReadFile(dir_.File("spare.log"));
+  EXPECT_EQ(0, Close()) << ReadFile(dir_.File("quotation.out"));
+}
+
+TEST_F(ProgramLinkLossTest, ARefusedLoginIsShownWithTheServersTextAndNotTriedAgain) {
+  server_.Kill();
+  StartServerAgain("refusing.log", {"--login", "refuse"});
+  StartProgram();
+  size_t at = 0;
+  ASSERT_TRUE(WaitForOutput("Quotation: the quote link is down (用户名或密码错误), the status bar shows 没有连接", &at))
+      << ReadFile(dir_.File("quotation.out"));
+  ASSERT_TRUE(
+      WaitForOutput("Quotation: the quote server refused the login (用户名或密码错误), it is not tried again", &at))
+      << ReadFile(dir_.File("quotation.out"));
   EXPECT_EQ(0, Close()) << ReadFile(dir_.File("quotation.out"));
 }
