@@ -1,14 +1,17 @@
 #include "quotation/shell/QuoteLink.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
+#include <map>
 
 #include "platform/idtable.h"
 #include "quotation/datalink/LoginFiles.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/ReceivedFiles.h"
+#include "quotation/datalink/SiteConfig.h"
 #include "quotation/datalink/StoreLink.h"
 #include "quotation/grid/PushSubscription.h"
 #include "quotation/shell/InitialData.h"
@@ -40,6 +43,20 @@ bool IsLoginFile(uint16_t type) {
 }
 // The instrument the first page shows when the server lists it.
 const char* const PageInstrumentCode = "AUTD";
+
+constexpr int GoldClass = 8;
+constexpr int FailedKind = 2;
+constexpr int ClosedKind = 8;
+constexpr UINT WatchMs = 1000;
+// The links the watch timers belong to, by timer id.
+std::map<UINT_PTR, CQuoteLink*>& Watched() {
+  static std::map<UINT_PTR, CQuoteLink*> links;
+  return links;
+}
+void CALLBACK OnWatchTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  const auto at = Watched().find(id);
+  if (at != Watched().end()) at->second->Tick();
+}
 
 template <size_t N>
 void Put(char (&field)[N], const std::string& text) {
@@ -80,37 +97,152 @@ bool CQuoteLink::Connect(const QuoteServer& server, const CString& profile, HWND
     m_state = State::Failed;
     return false;
   }
+  m_profile = profile;
+  m_host = host;
+  m_refused = false;
+  // the servers tried in turn while the link is down: the one given, then
+  // the gold servers of the site list (an entry without its own login
+  // name logs in as the one given)
+  m_servers.assign(1, server);
+  m_current = 0;
+  CStringArray names;
+  siteconfig::ListServers(names, GoldClass, profile);
+  for (int i = 0; i < names.GetSize(); ++i) {
+    siteconfig::ConnectInfo entry;
+    if (!siteconfig::ReadServerEntry(names[i], entry, GoldClass, profile) || !entry.port || !entry.address[0]) continue;
+    QuoteServer listed = server;
+    listed.address.assign(entry.address, strnlen(entry.address, sizeof entry.address));
+    listed.port = entry.port;
+    if (entry.user[0]) {
+      listed.user.assign(entry.user, strnlen(entry.user, sizeof entry.user));
+      listed.password.assign(entry.password, strnlen(entry.password, sizeof entry.password));
+    }
+    const bool known = std::any_of(m_servers.begin(), m_servers.end(), [&](const QuoteServer& one) {
+      return one.address == listed.address && one.port == listed.port;
+    });
+    if (!known) m_servers.push_back(listed);
+  }
+  m_wanted = true;
+  if (!m_timer) {
+    m_timer = ::SetTimer(nullptr, 0, WatchMs, &OnWatchTimer);
+    if (m_timer) Watched()[m_timer] = this;
+  }
+  m_countdown = FirstWaitTicks;
+  return Dial();
+}
+
+bool CQuoteLink::Dial() {
+  ReleaseSession();
+  m_waited = 0;
   siteconfig::ConnectInfo record;
   memset(&record, 0, sizeof record);
-  Put(record.user, server.user);
-  Put(record.password, server.password);
-  Put(record.address, server.address);
-  record.port = static_cast<uint16_t>(server.port);
+  Put(record.user, m_server.user);
+  Put(record.password, m_server.password);
+  Put(record.address, m_server.address);
+  record.port = static_cast<uint16_t>(m_server.port);
   record.connectFlags = SiteCredentials | Inflate;
-  record.window = platform::IdOf(host);
+  record.window = platform::IdOf(m_host);
   record.handleSlot = platform::IdOf(&m_session);
   record.serverKind = GoldServerKind;
+  m_state = State::Connecting;
   if (m_api->Connect(&record) != 1) {
     char text[256] = {0};
     m_api->GetLastError(text, sizeof text);
-    m_error = text[0] ? text : "the connection was refused";
+    m_error = text[0] ? text : "连接站点失败";
     m_state = State::Failed;
     return false;
   }
-  m_state = State::Connecting;
   return true;
+}
+
+void CQuoteLink::ReleaseSession() {
+  GetPushSubscription().DropSender(this);
+  if (!m_session) return;
+  const uint32_t session = m_session;
+  m_session = 0;
+  m_api->SendFile(session, 0);  // releases the session
+}
+
+void CQuoteLink::Lost(const std::string& why) {
+  if (!why.empty()) m_error = why;
+  m_state = State::Failed;
+  GetPushSubscription().DropSender(this);
+}
+
+void CQuoteLink::Tick() {
+  if (!m_wanted || m_state == State::Unbound) return;
+  if (m_state == State::Connecting) {
+    // a server that took the connection and never answers the login
+    if (++m_waited < LoginWaitTicks) return;
+    ReleaseSession();
+    Lost("服务器没有应答登录");
+    m_countdown = 0;
+    if (m_tickHandler) m_tickHandler();
+  }
+  if (m_countdown > 0) {
+    --m_countdown;
+    return;
+  }
+  if (LoggedIn()) return;
+  // down: the next try, on the next server of the list, then a longer wait
+  // should it fail
+  m_countdown = RetryWaitTicks;
+  if (m_servers.size() > 1) {
+    m_current = (m_current + 1) % m_servers.size();
+    m_server = m_servers[m_current];
+  }
+  const State before = m_state;
+  Dial();
+  if (m_state != before && m_tickHandler) m_tickHandler();
+}
+
+void CQuoteLink::StopTimer() {
+  if (!m_timer) return;
+  ::KillTimer(nullptr, m_timer);
+  Watched().erase(m_timer);
+  m_timer = 0;
 }
 
 bool CQuoteLink::OnNotify(LPARAM lParam) {
   const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
   if (!note || m_state == State::Unbound || (m_session && note->session && note->session != m_session)) return false;
   if (IsLocalAnswer(note)) return false;  // the store's answers are the pages' own
+  if (note->kind == FailedKind || note->kind == ClosedKind) {
+    // what an earlier session (released already) still reports is past
+    if (!m_session || note->session != m_session) return false;
+    const State before = m_state;
+    if (note->kind == FailedKind) {
+      const char* text = note->value ? platform::ResolveAs<char>(note->value) : nullptr;
+      Lost(text && *text ? text : "连接失败");
+      // a refusal (the server's or the proxy's) is not tried again: the
+      // same login would be refused every time
+      if (note->status != 0) {
+        m_refused = true;
+        m_wanted = false;
+        StopTimer();
+      }
+      return true;
+    }
+    // the library has closed the session: it is released here, and the
+    // watch timer dials again
+    ReleaseSession();
+    if (before != State::Failed) Lost("连接断开");
+    if (before != State::Connecting && before != State::Failed) m_countdown = FirstWaitTicks;
+    return true;
+  }
   if (note->kind == LoggedInKind) {
     m_state = State::LoggedIn;
+    m_waited = 0;
+    m_error.clear();
+    ++m_logins;
     // the session's subscriptions of pushes leave here
     GetPushSubscription().SetSender(this, [this](const std::vector<uint8_t>& request) {
-      return m_session && LoggedIn() &&
-             m_api->SendData(m_session, request.data(), static_cast<int>(request.size())) > 0;
+      const bool sent =
+          m_session && LoggedIn() && m_api->SendData(m_session, request.data(), static_cast<int>(request.size())) > 0;
+      if (sent && getenv("QUOTATION_TRACE") && request.size() >= 18)
+        printf("Quotation: login %d subscribed the pushes of %d instruments\n", m_logins,
+               request[16] | request[17] << 8);
+      return sent;
     });
     const std::vector<uint8_t> request = BuildInstrumentListRequest();
     m_api->SendData(m_session, request.data(), static_cast<int>(request.size()));
@@ -248,11 +380,9 @@ bool CQuoteLink::RefreshPage() {
 }
 
 void CQuoteLink::Disconnect() {
-  GetPushSubscription().DropSender(this);
-  if (m_session) {
-    m_api->SendFile(m_session, 0);  // releases the session
-    m_session = 0;
-  }
+  m_wanted = false;
+  StopTimer();
+  ReleaseSession();
   if (m_state != State::Unbound) m_state = State::Idle;
 }
 

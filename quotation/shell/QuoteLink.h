@@ -5,7 +5,11 @@
 // markets go to the stock manager on the main thread. The library's notifications ("QEL Comm Data") reach the
 // main frame, which relays them to the active page; the page hands them
 // here. Stands in for the communication manager's connection holders until
-// the program installs them. Main thread only.
+// the program installs them. While the link is wanted, a one-second timer
+// watches the session: a session that went down (the server closed it, a
+// connect or a login that failed or was never answered) is dialled again,
+// a few seconds after the loss and every ten seconds after a failed try.
+// Main thread only.
 #include <windows.h>
 #include <stdint.h>
 
@@ -44,12 +48,33 @@ class CQuoteLink {
   bool Bound() const { return m_state != State::Unbound; }
   // Initialises the library with the program's communication profile and
   // starts the login; the notifications go to `host`. False (with Error())
-  // when the library is missing or refuses the connection.
+  // when the library is missing or refuses the connection. Once the profile
+  // was taken the link is wanted: it is dialled again whenever it is down,
+  // until Disconnect, on the server given and the gold servers of the site
+  // list in turn.
   bool Connect(const QuoteServer& server, const CString& profile, HWND host);
   // A "QEL Comm Data" notification (lParam of the message); true when it
   // changed what the link knows.
   bool OnNotify(LPARAM lParam);
+  // Closes the session; the link is no longer dialled again.
   void Disconnect();
+  // One tick of the watch timer (the timer calls it every second).
+  void Tick();
+  // Called when a tick changed the link's state (a try given up).
+  void SetTickHandler(std::function<void()> handler) { m_tickHandler = std::move(handler); }
+  // How many times the session logged in, the reconnects among them.
+  int Logins() const { return m_logins; }
+  // Whether the last try was refused (the login or a proxy); the link is
+  // then not dialled again until the next Connect.
+  bool Refused() const { return m_refused; }
+  // Whether the link is dialled again when it is down.
+  bool Wanted() const { return m_wanted; }
+  // Ticks to wait after a try before the next one: after the first connect
+  // or a loss of the session, and after a failed try.
+  static constexpr int FirstWaitTicks = 3;
+  static constexpr int RetryWaitTicks = 10;
+  // Ticks a connect or login may take before the try is given up.
+  static constexpr int LoginWaitTicks = 20;
   // The page frames' send routine: a request (or a request container) of
   // the pages on the session, once logged in and only from the thread that
   // made the link; a request for the local store alone (flag 8) does not go
@@ -101,7 +126,23 @@ class CQuoteLink {
   CQVDiskCommunication* m_store = nullptr;
   uint32_t m_storeSession = 0;
 
+  std::vector<QuoteServer> m_servers;  // tried in turn while down
+  size_t m_current = 0;
+  CString m_profile;
+  HWND m_host = nullptr;
+  bool m_wanted = false;
+  bool m_refused = false;
+  UINT_PTR m_timer = 0;
+  int m_countdown = 0;
+  int m_waited = 0;  // ticks the present try has taken
+  int m_logins = 0;
+  std::function<void()> m_tickHandler;
+
   bool LoggedIn() const;
+  bool Dial();
+  void ReleaseSession();
+  void Lost(const std::string& why);
+  void StopTimer();
   void SendPacket(const std::vector<uint8_t>& packet);
   void RequestPageData();
 };

@@ -925,6 +925,7 @@ BOOL CTesselApp::InitInstance() {
   if (m_trace) printf("Quotation: %d page templates\n", templates);
   Step(StartupStep::ShellCommand);
   m_link.reset(new qshell::CQuoteLink);
+  m_link->SetTickHandler([this] { FollowLinkState(); });
   // The files of the login: a formula file joins the formula library. No
   // window is told of a received block: the frame's notice of a block shows
   // it in the block page, which would replace the user's page at every
@@ -967,6 +968,7 @@ BOOL CTesselApp::InitInstance() {
       if (m_pageCommandsRun && !WaitsForPageAnswer()) ShootWhenRepainted();
     }
     if (wParam != 0 || !m_link || !m_link->OnNotify(lParam)) return;
+    FollowLinkState();
     // what comes once the session is priced counts as pushed prices; once
     // prices were pushed the page frames refresh in turn (posted commands
     // go before the refresh timer, so their answers come before the
@@ -1640,6 +1642,60 @@ void CTesselApp::StartDemonstration() {
   // what came while start-up still ran (the tip of the day's own loop)
   changed();
   ::SetTimer(nullptr, 0, DemonstrationWaitMs(), &OnDemonstrationTimeout);
+}
+
+void CTesselApp::FollowLinkState() {
+  using State = qshell::CQuoteLink::State;
+  const State state = m_link->GetState();
+  const bool up = state == State::LoggedIn || state == State::Listed || state == State::Priced;
+  const bool wasUp = m_linkShownUp;
+  m_linkShownUp = up;
+  if (up != wasUp) {
+    // the status bar's connection icon and text follow the session
+    if (CWnd* status = m_frame ? m_frame->GetStatusWindow() : nullptr)
+      if (::IsWindow(status->GetSafeHwnd())) status->Invalidate(FALSE);
+  }
+  if (m_trace && !up && (wasUp || static_cast<int>(state) != m_linkShownState) && state == State::Failed) {
+    qshell::StatusConnections* connections = qshell::GetStatusConnections();
+    printf("Quotation: the quote link is down (%s), the status bar shows %s\n",
+           platform::GbkToUtf8(m_link->Error().c_str()).c_str(),
+           connections ? platform::GbkToUtf8(connections->StateText().GetString()).c_str() : "nothing");
+    fflush(stdout);
+  }
+  if (m_link->Refused() && !m_refusalShown) {
+    // the user is told why the session stays down
+    m_refusalShown = true;
+    qshell::COpenPromptThread::ShowPrompt(m_link->Error().c_str());
+    if (m_trace) {
+      printf("Quotation: the quote server refused the login (%s), it is not tried again\n",
+             platform::GbkToUtf8(m_link->Error().c_str()).c_str());
+      fflush(stdout);
+    }
+  }
+  if (!m_link->Refused()) m_refusalShown = false;
+  m_linkShownState = static_cast<int>(state);
+  const int login = m_link->Logins();
+  if (login < 2) return;
+  // a session made again: once its instruments are listed every page asks
+  // its data again on it, and its pushes are followed
+  if (state == State::Listed && m_askedAgainAt != login) {
+    m_askedAgainAt = login;
+    const bool refreshed = qshell::StartFrameRefresh(m_frame);
+    if (m_trace) {
+      printf("Quotation: logged in again (login %d) at port %d, %s\n", login, m_link->Server().port,
+             refreshed ? "the pages ask their data again" : "no page to ask");
+      fflush(stdout);
+    }
+  }
+  if (state == State::Priced && m_pushedAgainAt != login) {
+    m_pushedAgainAt = login;
+    if (m_trace) {
+      qshell::StatusConnections* connections = qshell::GetStatusConnections();
+      printf("Quotation: pushes came again on login %d, the status bar shows %s\n", login,
+             connections ? platform::GbkToUtf8(connections->StateText().GetString()).c_str() : "nothing");
+      fflush(stdout);
+    }
+  }
 }
 
 void CTesselApp::FeedStatusTicker() {

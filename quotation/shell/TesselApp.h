@@ -121,6 +121,7 @@ class CTesselApp : public CQVControlApp {
   bool ConnectAll();
   // The status window's index ticker from the session's prices.
   void FeedStatusTicker();
+  void FollowLinkState();
   void InstallFrameHooks();
 
  public:
@@ -162,6 +163,12 @@ class CTesselApp : public CQVControlApp {
   bool m_trace = false;
   bool m_shutDown = false;
   int m_pushes = 0;
+  // what the program last showed of the quote session
+  bool m_linkShownUp = false;
+  int m_linkShownState = -1;
+  bool m_refusalShown = false;
+  int m_askedAgainAt = 0;     // the login whose pages asked their data again
+  int m_pushedAgainAt = 0;    // the login whose pushes were reported
   int m_pushesAtRefresh = 0;  // the pushes when the last frame refreshed
   bool m_pricesShown = false;
   bool m_trendShown = false;

@@ -157,6 +157,9 @@ class Process {
     Kill();
     return -1;
   }
+  void Signal(int signal) {
+    if (pid_ > 0) kill(pid_, signal);
+  }
   void Kill() {
     if (pid_ <= 0) return;
     kill(pid_, SIGKILL);
@@ -6150,4 +6153,155 @@ TEST_F(ProgramStocksPushTest, TwoTablesSortedByTheServerBothKeepTheirRowsInThePu
   const size_t last = log.rfind("REQ 0x0A01 ");
   ASSERT_NE(std::string::npos, last) << log;
   EXPECT_EQ(last, log.rfind("REQ 0x0A01 " + std::to_string(28 + 16 * 8) + "\n")) << log;
+}
+
+// The program while its quote server goes away: it runs with its pages
+// open until it is asked to close (no demonstration ends it), and the test
+// stops and starts the server under it.
+class ProgramLinkLossTest : public ProgramTest {
+ protected:
+  void StartProgram() {
+    TipSwitchedOffUnlessSet();
+    ASSERT_TRUE(program_.Start(
+        {bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)},
+        {"DISPLAY=" + display_, "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir_.Path(), "QUOTATION_TRACE=1"},
+        dir_.File("quotation.out")));
+  }
+  // Waits for `text` in the program's output after `*from`, which then
+  // points behind it; false when it did not come in time.
+  bool WaitForOutput(const std::string& text, size_t* from, int seconds = 40 * kSlower) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    do {
+      const std::string out = ReadFile(dir_.File("quotation.out"));
+      const std::string utf8 = platform::GbkToUtf8(text.c_str());
+      const size_t at = out.find(utf8, *from);
+      if (at != std::string::npos) {
+        *from = at + utf8.size();
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+  }
+  // The quote server again on the same port, logging into `log`.
+  void StartServerAgain(const std::string& log, const std::vector<std::string>& options = {}) {
+    std::vector<std::string> argv = {ProgramFolder() + "quotesrv", "--port", std::to_string(port_), "--log",
+                                     dir_.File(log)};
+    argv.insert(argv.end(), options.begin(), options.end());
+    ASSERT_TRUE(server_.Start(argv, {}, dir_.File("quotesrv.out")));
+    ASSERT_TRUE(WaitForPort(port_, 10000));
+  }
+  // The codes of the last push subscription in a server log.
+  std::string LastSubscription(const std::string& log) {
+    const std::string text = ReadFile(dir_.File(log));
+    const size_t at = text.rfind("SUBSCRIBED 0x0A01");
+    return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+  }
+  // Closes the program as the session's end does; its exit status.
+  int Close() {
+    program_.Signal(SIGTERM);
+    return program_.Wait(30 * kSlower);
+  }
+  Process program_;
+};
+
+TEST_F(ProgramLinkLossTest, AServerThatWentAwayIsShownAsDownAndTheReconnectedSessionGetsThePagesAgain) {
+  StartProgram();
+  size_t at = 0;
+  // the market quote page's eight rows (the chart page's contract among them)
+  ASSERT_TRUE(WaitForOutput("Quotation: login 1 subscribed the pushes of 8 instruments", &at))
+      << ReadFile(dir_.File("quotation.out"));
+  const std::string before = LastSubscription("quotesrv.log");
+  ASSERT_FALSE(before.empty()) << ReadFile(dir_.File("quotesrv.log"));
+  // the server goes away while the pages are open
+  server_.Kill();
+  ASSERT_TRUE(WaitForOutput("Quotation: the quote link is down (连接断开), the status bar shows 没有连接", &at))
+      << ReadFile(dir_.File("quotation.out"));
+  // it comes back on the same port: the link dials again by itself, the
+  // pages ask their data again and the new session subscribes every
+  // view's instruments as the first one had
+  StartServerAgain("quotesrv2.log");
+  ASSERT_TRUE(WaitForOutput(
+      "Quotation: logged in again (login 2) at port " + std::to_string(port_) + ", the pages ask their data again",
+      &at))
+      << ReadFile(dir_.File("quotation.out"));
+  ASSERT_TRUE(WaitForOutput("Quotation: pushes came again on login 2, the status bar shows 已连接", &at))
+      << ReadFile(dir_.File("quotation.out"));
+  EXPECT_EQ(before, LastSubscription("quotesrv2.log")) << ReadFile(dir_.File("quotesrv2.log"));
+  // the pages' own requests went out on the new session too
+  EXPECT_NE(std::string::npos, ReadFile(dir_.File("quotesrv2.log")).find("REQ 0x0301"))
+      << ReadFile(dir_.File("quotesrv2.log"));
+  // gone again: the program ends in order while the server is down
+  server_.Kill();
+  ASSERT_TRUE(WaitForOutput("Quotation: the quote link is down (连接断开)", &at))
+      << ReadFile(dir_.File("quotation.out"));
+  EXPECT_EQ(0, Close()) << ReadFile(dir_.File("quotation.out"));
+  EXPECT_NE(std::string::npos, ReadFile(dir_.File("quotation.out")).find("Quotation: closed in order"));
+}
+
+TEST_F(ProgramLinkLossTest, AServerThatRefusesOrNeverAnswersTheLoginIsTriedAgainUntilOneLogsIn) {
+  // nothing listens at the start
+  server_.Kill();
+  StartProgram();
+  size_t at = 0;
+  ASSERT_TRUE(WaitForOutput("Quotation: the quote link is down (连接站点失败), the status bar shows 没有连接", &at))
+      << ReadFile(dir_.File("quotation.out"));
+  // a server that takes the connection and never answers the login: the
+  // try is given up, shown, and made again
+  StartServerAgain("silent.log", {"--login", "silent"});
+  ASSERT_TRUE(WaitForOutput("Quotation: the quote link is down (服务器没有应答登录), the status bar shows 没有连接",
+                            &at, 60 * kSlower))
+      << ReadFile(dir_.File("quotation.out"));
+  server_.Kill();
+  StartServerAgain("quotesrv2.log");
+  ASSERT_TRUE(WaitForOutput("Quotation: login 1 subscribed the pushes of 8 instruments", &at))
+      << ReadFile(dir_.File("quotation.out"));
+  const std::string out = ReadFile(dir_.File("quotation.out"));
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: the market quote table shows 8 rows"))) << out;
+  EXPECT_EQ(0, Close()) << ReadFile(dir_.File("quotation.out"));
+}
+
+TEST_F(ProgramLinkLossTest, WhenTheServerIsGoneTheNextGoldServerOfTheSiteListTakesTheSession) {
+  // a second gold server in the communication settings' site list, without
+  // a login of its own
+  const int second = FreePort();
+  Process spare;
+  ASSERT_TRUE(
+      spare.Start({ProgramFolder() + "quotesrv", "--port", std::to_string(second), "--log", dir_.File("spare.log")}, {},
+                  dir_.File("spare.out")));
+  ASSERT_TRUE(WaitForPort(second, 10000));
+  siteconfig::ConnectInfo entry;
+  memset(&entry, 0, sizeof entry);
+  strcpy(entry.name, "黄金备用站");
+  strcpy(entry.address, "127.0.0.1");
+  entry.port = static_cast<uint16_t>(second);
+  entry.serverKind = 272;
+  ASSERT_TRUE(siteconfig::WriteServerEntry(entry, (bin_ + "Setting/Communication.ini").c_str()));
+  StartProgram();
+  size_t at = 0;
+  ASSERT_TRUE(WaitForOutput("Quotation: login 1 subscribed the pushes of 8 instruments", &at))
+      << ReadFile(dir_.File("quotation.out"));
+  const std::string before = LastSubscription("quotesrv.log");
+  server_.Kill();
+  ASSERT_TRUE(WaitForOutput(
+      "Quotation: logged in again (login 2) at port " + std::to_string(second) + ", the pages ask their data again",
+      &at))
+      << ReadFile(dir_.File("quotation.out"));
+  ASSERT_TRUE(WaitForOutput("Quotation: pushes came again on login 2, the status bar shows 已连接", &at))
+      << ReadFile(dir_.File("quotation.out"));
+  EXPECT_EQ(before, LastSubscription("spare.log")) << ReadFile(dir_.File("spare.log"));
+  EXPECT_EQ(0, Close()) << ReadFile(dir_.File("quotation.out"));
+}
+
+TEST_F(ProgramLinkLossTest, ARefusedLoginIsShownWithTheServersTextAndNotTriedAgain) {
+  server_.Kill();
+  StartServerAgain("refusing.log", {"--login", "refuse"});
+  StartProgram();
+  size_t at = 0;
+  ASSERT_TRUE(WaitForOutput("Quotation: the quote link is down (用户名或密码错误), the status bar shows 没有连接", &at))
+      << ReadFile(dir_.File("quotation.out"));
+  ASSERT_TRUE(
+      WaitForOutput("Quotation: the quote server refused the login (用户名或密码错误), it is not tried again", &at))
+      << ReadFile(dir_.File("quotation.out"));
+  EXPECT_EQ(0, Close()) << ReadFile(dir_.File("quotation.out"));
 }
