@@ -38,6 +38,7 @@
 #include "client/shell/LoginDlg.h"
 #include "client/shell/ShellResource.h"
 #include "platform/controls_test.h"
+#include "platform/dialog_fit_test.h"
 #include "platform/user_test.h"
 #include "platform/winstr.h"
 
@@ -678,10 +679,25 @@ CWindVaneDlg* FindWindVane(CCorvaneDlg* main, const std::string& product) {
   return nullptr;
 }
 
+// Whether `text` in `font` takes at most `width` x `height` pixels on one
+// line, measured as the window draws it.
+bool FitsOneLine(HWND window, HFONT font, const char* text, int width, int height) {
+  HDC dc = ::GetDC(window);
+  HGDIOBJ old = font ? ::SelectObject(dc, font) : nullptr;
+  TEXTMETRIC metrics{};
+  ::GetTextMetrics(dc, &metrics);
+  RECT laid{0, 0, 0, 0};
+  ::DrawText(dc, text, -1, &laid, DT_SINGLELINE | DT_CALCRECT);
+  if (old) ::SelectObject(dc, old);
+  ::ReleaseDC(window, dc);
+  return laid.right <= width && metrics.tmHeight <= height;
+}
+
 // "vane:PRODUCT": the product's wind vane in the main window's top strip,
 // once its broadcast came: its shares told, and whether every part shows
-// whole inside the box; then its long side's details opened by their
-// button (the modal handler tells and closes them).
+// whole inside the box with its text whole in it (a label's or a button's
+// own, a bar's share); then its long side's details opened by their button
+// (the modal handler tells and closes them).
 bool EnterVaneItem(CCorvaneDlg* main, const std::string& product) {
   CWindVaneDlg* vane = FindWindVane(main, product);
   if (!vane || !::IsWindowVisible(vane->GetSafeHwnd()) || vane->Bar(0).GetPosition() + vane->Bar(2).GetPosition() == 0)
@@ -696,11 +712,24 @@ bool EnterVaneItem(CCorvaneDlg* main, const std::string& product) {
     vane->ScreenToClient(&part);
     CRect inside;
     if (part.IsRectEmpty() || !inside.IntersectRect(part, box) || inside != part) whole = false;
+    HWND control = ::GetDlgItem(vane->GetSafeHwnd(), id);
+    platform::test::dialog_fit::Layout room{};
+    if (!platform::test::dialog_fit::LayoutOf(control, room)) continue;
+    const auto font = reinterpret_cast<HFONT>(::SendMessage(control, WM_GETFONT, 0, 0));
+    if (!FitsOneLine(control, font, platform::test::Text(control).c_str(), room.width, room.height)) whole = false;
+  }
+  for (int i = 0; i < 3; ++i) {
+    CVaneBar& bar = vane->Bar(i);
+    CRect client;
+    bar.GetClientRect(&client);
+    // the share ends two pixels short of the bar's right edge
+    if (!FitsOneLine(bar.GetSafeHwnd(), bar.TextFont(), bar.Caption().GetString(), client.Width() - 2, client.Height()))
+      whole = false;
   }
   auto text = [&](int id) { return platform::GbkToUtf8(platform::test::Text(::GetDlgItem(vane->GetSafeHwnd(), id))); };
   std::printf("Corvane: walk: the wind vane of %s: long %s, short %s, waiting %s, %s\n", product.c_str(),
               text(IDC_VANE_LONG_TEXT).c_str(), text(IDC_VANE_SHORT_TEXT).c_str(), text(IDC_VANE_LOOK_TEXT).c_str(),
-              whole ? "every part whole in its box" : "parts cut off by its box");
+              whole ? "every part and text whole in its box" : "parts or texts cut off by its box");
   std::fflush(stdout);
   g_demo->vaneDetails.clear();
   platform::test::Click(::GetDlgItem(vane->GetSafeHwnd(), IDC_VANE_LONG_DETAILS));

@@ -46,7 +46,8 @@
 // "stopsetting:INST,LOSS,PROFIT,server|local" saves the stop settings of an
 // instrument (ticks from the opening price) as their option page does.
 // "vane:PRODUCT" reports the product's wind vane in the top strip (its
-// shares, whether every part shows whole in its box) and the details its
+// shares, whether every part shows whole in its box with its text, a
+// label's, a button's or a bar's share, whole in it) and the details its
 // long side's button opens.
 // An item of the walk it cannot enter in time is told as given up ("walk
 // N: gave up, ...") and the walk goes on. A run that cannot go on tells

@@ -104,11 +104,21 @@ void CQuoOrderDlg::OnOK() {
 
 namespace {
 
-// The box's columns, in pixels: the product's, the row titles', and the
-// margin around the parts.
-constexpr int kVaneProductWidth = 52;
-constexpr int kVaneTitleWidth = 28;
-constexpr int kVaneMargin = 2;
+// The box's spacing, in pixels: before its left edge (which sets it apart
+// from its neighbour in the main window's strip), around its other edges and
+// between its columns.
+constexpr int kVaneLead = 4;
+constexpr int kVaneMargin = 1;
+constexpr int kVaneGap = 3;
+// A push button's text keeps 4 pixels from its sides and 3 from its top and
+// bottom; a bar's caption ends 2 pixels short of its right edge.
+constexpr int kButtonInsetX = 4;
+constexpr int kButtonInsetY = 3;
+constexpr int kBarCaptionMargin = 2;
+// The smallest text the box shrinks its font to, in pixels a character.
+constexpr int kLeastTextHeight = 8;
+// The widest share a bar shows.
+constexpr char kWidestShare[] = "100.00%";
 
 // The record of the store, in the broadcast's form.
 void FillDetails(CWnd& dialog, const WindVaneRecord& r, bool longSide) {
@@ -159,6 +169,14 @@ void CDlgWindVaneDetails::PostNcDestroy() {
   CBaseDialog::PostNcDestroy();
 }
 
+void CVaneBar::UseFont(HFONT font) {
+  LOGFONT face{};
+  if (!font || !::GetObject(font, sizeof face, &face)) return;
+  face.lfWeight = FW_BOLD;
+  m_font.DeleteObject();
+  m_font.CreateFontIndirect(&face);
+}
+
 BEGIN_MESSAGE_MAP(CWindVaneDlg, CBaseDialog)
 ON_MESSAGE(kPosiStatMsg, OnPosiStat)
 ON_WM_PAINT()
@@ -180,6 +198,11 @@ BOOL CWindVaneDlg::OnInitDialog() {
   SetDlgItemText(IDC_VANE_PRODUCT, m_prodCode.c_str());
   const COLORREF colours[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(173, 216, 230)};
   for (int i = 0; i < 3; ++i) {
+    // The bars go without the sunken frame: the box's rows have no pixel to
+    // spare for it, and the gap between them sets them apart.
+    m_bars[i].ModifyStyleEx(WS_EX_STATICEDGE | WS_EX_CLIENTEDGE, 0, SWP_FRAMECHANGED);
+    m_bars[i].SetTextColor(RGB(0, 0, 0));
+    m_bars[i].SetBkColor(RGB(255, 255, 255));
     m_bars[i].SetRange(0, 100);
     m_bars[i].SetStartColor(colours[i]);
     m_bars[i].SetEndColor(colours[i]);
@@ -250,27 +273,90 @@ void CWindVaneDlg::OnSize(UINT type, int cx, int cy) {
 }
 
 void CWindVaneDlg::Layout(int cx, int cy) {
-  // The product and its two detail buttons on the left; the long, short and
-  // waiting rows, each a title and its bar, one under the other on the
-  // right, as many pixels high as the box gives them.
-  const int left = std::min(kVaneProductWidth, cx / 3);
-  const int row = std::max(1, cy / 3);
-  const int half = std::max(1, (left - 2 * kVaneMargin) / 2);
+  // The product with its two detail buttons under it on the left; the long,
+  // short and waiting rows, each a title and its bar, one under the other on
+  // the right, a pixel of gap under each bar. Every column is as wide as its
+  // texts in the panel's font.
+  const int rowTop[] = {0, cy / 3, 2 * cy / 3, cy};
+  FitTextFont(std::max(1, cy / 3 - 1));
+  CClientDC dc(this);
+  const int saved = dc.SaveDC();
+  if (m_textFont.GetSafeHandle()) dc.SelectObject(&m_textFont);
+  TEXTMETRIC metrics{};
+  dc.GetTextMetrics(&metrics);
+  const int line = metrics.tmHeight;
+  auto widthOf = [&](int id) {
+    CString text;
+    GetDlgItemText(id, text);
+    return text.IsEmpty() ? 0 : static_cast<int>(dc.GetTextExtent(text).cx);
+  };
+  const int titles[] = {IDC_VANE_LONG_TITLE, IDC_VANE_SHORT_TITLE, IDC_VANE_LOOK_TITLE};
+  int titleWidth = 0;
+  for (int id : titles) titleWidth = std::max(titleWidth, widthOf(id));
+  const int buttonWidth =
+      std::max(widthOf(IDC_VANE_LONG_DETAILS), widthOf(IDC_VANE_SHORT_DETAILS)) + 2 * kButtonInsetX + 1;
+  const int productWidth = widthOf(IDC_VANE_PRODUCT);
+  // a share in its bar's own (bold) font
+  if (HFONT barFont = m_bars[0].TextFont()) ::SelectObject(dc.GetSafeHdc(), barFont);
+  const int barLeast = static_cast<int>(dc.GetTextExtent(kWidestShare).cx) + kBarCaptionMargin + 1;
+  dc.RestoreDC(saved);
+
+  // The product column gives way before a bar becomes too narrow for its
+  // share.
+  const int leftRoom = cx - kVaneLead - kVaneMargin - titleWidth - 2 * kVaneGap - barLeast;
+  const int left = std::max(0, std::min(std::max(productWidth, 2 * buttonWidth + 1), leftRoom));
   auto place = [&](int id, int x, int y, int width, int height) {
     if (CWnd* control = GetDlgItem(id)) control->MoveWindow(x, y, std::max(0, width), std::max(0, height), FALSE);
   };
-  place(IDC_VANE_PRODUCT, kVaneMargin, 0, left - kVaneMargin, row);
-  place(IDC_VANE_LONG_DETAILS, kVaneMargin, cy - row, half, row - kVaneMargin);
-  place(IDC_VANE_SHORT_DETAILS, kVaneMargin + half, cy - row, half, row - kVaneMargin);
-  const int titles[] = {IDC_VANE_LONG_TITLE, IDC_VANE_SHORT_TITLE, IDC_VANE_LOOK_TITLE};
-  const int barLeft = left + kVaneTitleWidth;
+  place(IDC_VANE_PRODUCT, kVaneLead, std::max(0, (rowTop[1] - line) / 2), left, line);
+  const int productBottom = std::max(0, (rowTop[1] - line) / 2) + line;
+  const int buttonHeight = std::min(line + 2 * kButtonInsetY, cy - kVaneMargin - productBottom);
+  const int buttonTop = cy - kVaneMargin - buttonHeight;
+  const int half = std::min(buttonWidth, (left - 1) / 2);
+  place(IDC_VANE_LONG_DETAILS, kVaneLead, buttonTop, half, buttonHeight);
+  place(IDC_VANE_SHORT_DETAILS, kVaneLead + half + 1, buttonTop, half, buttonHeight);
+  const int titleLeft = kVaneLead + left + kVaneGap;
+  const int barLeft = titleLeft + titleWidth + kVaneGap;
   for (int i = 0; i < 3; ++i) {
-    place(titles[i], left, i * row, kVaneTitleWidth, row);
+    const int height = rowTop[i + 1] - rowTop[i];
+    place(titles[i], titleLeft, rowTop[i] + std::max(0, (height - line) / 2), titleWidth, std::min(line, height));
     if (m_bars[i].GetSafeHwnd())
-      m_bars[i].MoveWindow(barLeft, i * row + kVaneMargin, std::max(0, cx - barLeft - kVaneMargin),
-                           std::max(0, row - 2 * kVaneMargin), FALSE);
+      m_bars[i].MoveWindow(barLeft, rowTop[i], std::max(0, cx - kVaneMargin - barLeft),
+                           std::max(1, height - (i < 2 ? 1 : 0)), FALSE);
   }
   Invalidate();
+}
+
+void CWindVaneDlg::FitTextFont(int line) {
+  CFont* dialogFont = GetFont();
+  LOGFONT face{};
+  if (!dialogFont || !dialogFont->GetLogFont(&face)) return;
+  CClientDC dc(this);
+  int height = std::max(kLeastTextHeight, std::abs(static_cast<int>(face.lfHeight)));
+  for (; height > kLeastTextHeight; --height) {
+    face.lfHeight = -height;
+    CFont candidate;
+    if (!candidate.CreateFontIndirect(&face)) continue;
+    CFont* old = dc.SelectObject(&candidate);
+    TEXTMETRIC metrics{};
+    dc.GetTextMetrics(&metrics);
+    dc.SelectObject(old);
+    if (metrics.tmHeight <= line) break;
+  }
+  LOGFONT current{};
+  if (!m_textFont.GetSafeHandle() || !m_textFont.GetLogFont(&current) || current.lfHeight != -height) {
+    face.lfHeight = -height;
+    m_textFont.DeleteObject();
+    if (!m_textFont.CreateFontIndirect(&face)) return;
+  }
+  // The parts made after an earlier fit take it too.
+  const int texts[] = {IDC_VANE_PRODUCT,    IDC_VANE_LONG_TITLE,   IDC_VANE_SHORT_TITLE,
+                       IDC_VANE_LOOK_TITLE, IDC_VANE_LONG_TEXT,    IDC_VANE_SHORT_TEXT,
+                       IDC_VANE_LOOK_TEXT,  IDC_VANE_LONG_DETAILS, IDC_VANE_SHORT_DETAILS};
+  for (int id : texts)
+    if (CWnd* control = GetDlgItem(id)) control->SetFont(&m_textFont, FALSE);
+  for (CVaneBar& bar : m_bars)
+    if (bar.GetSafeHwnd()) bar.UseFont(static_cast<HFONT>(m_textFont.GetSafeHandle()));
 }
 
 void CWindVaneDlg::OnPaint() {

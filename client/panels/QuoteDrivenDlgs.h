@@ -63,6 +63,18 @@ class CDlgWindVaneDetails : public CBaseDialog {
   HWND m_registered = nullptr;
 };
 
+// A share's bar of the wind vane: its caption in the panel's text font, in
+// bold so that it reads on the bar's fill.
+class CVaneBar : public CGradientProgressCtrl {
+ public:
+  void UseFont(HFONT font);
+  HFONT TextFont() const { return static_cast<HFONT>(m_font.GetSafeHandle()); }
+  COLORREF FillColor() const { return m_startColor; }
+  COLORREF TextColor() const { return m_textColor; }
+  COLORREF BackColor() const { return m_backColor; }
+  const CString& Caption() const { return m_caption; }
+};
+
 class CWindVaneDlg : public CBaseDialog {
  public:
   explicit CWindVaneDlg(const std::string& prodCode, CWnd* parent = nullptr);
@@ -70,7 +82,7 @@ class CWindVaneDlg : public CBaseDialog {
   BOOL PreTranslateMessage(MSG* msg) override;
   void ApplyColors() override;
   const std::string& GetProduct() const { return m_prodCode; }
-  CGradientProgressCtrl& Bar(int index) { return m_bars[index]; }
+  CVaneBar& Bar(int index) { return m_bars[index]; }
   // The tips of the panel and of its row titles and detail buttons.
   CToolTipCtrl& ToolTip() { return m_tip; }
 
@@ -87,11 +99,17 @@ class CWindVaneDlg : public CBaseDialog {
 
  private:
   // Lays the parts out in the box's size (the main window's top strip gives
-  // it 157 x 43 pixels, less than the template).
+  // it 157 x 43 pixels, less than the template), measuring the texts in the
+  // panel's text font.
   void Layout(int cx, int cy);
+  // The panel's text font: the dialog font's face at the largest size, up
+  // to the dialog font's own, whose line takes at most `line` pixels; given
+  // to the product, the titles, the buttons and the bars.
+  void FitTextFont(int line);
 
   std::string m_prodCode;
-  CGradientProgressCtrl m_bars[3];
+  CFont m_textFont;
+  CVaneBar m_bars[3];
   CToolTipCtrl m_tip;
   HWND m_registered = nullptr;
 };

@@ -1,8 +1,12 @@
 // The quote order dialog (side from the price given, the price rounded to
 // two decimals, the quantity required, the confirmation's follow-up
 // question) and the wind vane (shares of its own product only, the bar at
-// the whole percent, empty details before any broadcast).
+// the whole percent, empty details before any broadcast, every text whole and
+// legible in the box the main window gives it).
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "client/business/tests/fill.h"
 #include "client/business/tests/support.h"
@@ -16,6 +20,7 @@
 #include "client/foundation/MessageBoxSeam.h"
 #include "client/trade/BroadcastHandler.h"
 #include "client/trade/BroadcastRecords.h"
+#include "platform/dialog_fit_test.h"
 #include "platform/user_test.h"
 #include "support.h"
 
@@ -27,6 +32,35 @@ std::string QuoteDrivenText(HWND window) {
   char text[256] = {};
   ::GetWindowText(window, text, sizeof text);
   return text;
+}
+
+// What `text` in `font` (none: the window's device context's own) needs
+// beyond `width` x `height` pixels on one line; empty when it fits.
+std::string Shortfall(HWND window, HFONT font, const std::string& text, int width, int height) {
+  HDC dc = ::GetDC(window);
+  HGDIOBJ old = font ? ::SelectObject(dc, font) : nullptr;
+  TEXTMETRIC metrics{};
+  ::GetTextMetrics(dc, &metrics);
+  RECT laid{0, 0, 0, 0};
+  ::DrawText(dc, text.c_str(), -1, &laid, DT_SINGLELINE | DT_CALCRECT);
+  if (old) ::SelectObject(dc, old);
+  ::ReleaseDC(window, dc);
+  if (laid.right <= width && metrics.tmHeight <= height) return "";
+  return "needs " + std::to_string(laid.right) + "x" + std::to_string(metrics.tmHeight) + ", has " +
+         std::to_string(width) + "x" + std::to_string(height);
+}
+
+// The contrast of two colours, 1 (none) to 21 (black on white).
+double Contrast(COLORREF a, COLORREF b) {
+  auto luminance = [](COLORREF c) {
+    auto channel = [](int v) {
+      const double s = v / 255.0;
+      return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(GetRValue(c)) + 0.7152 * channel(GetGValue(c)) + 0.0722 * channel(GetBValue(c));
+  };
+  const double la = luminance(a), lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 class QuoteDrivenTest : public ::testing::Test {
@@ -197,6 +231,75 @@ TEST_F(QuoteDrivenTest, TheWindVaneShowsItsOwnProductsSharesAndTheBarAtTheWholeP
   EXPECT_EQ(label, "看多：");
   EXPECT_EQ(value, "1,285.50");
   vane.DestroyWindow();
+}
+
+TEST_F(QuoteDrivenTest, TheWindVaneBoxShowsEveryTextWholeAndEachShareLegibleOnItsBar) {
+  // The main window's top strip gives every box 157 x 43 pixels; the shares
+  // are the broadcast's texts with two decimals.
+  const COLORREF fills[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(173, 216, 230)};
+  for (const char* product : {"mAu(T+D)", "Au(T+D)", "Au(T+N1)", "Ag99.99"}) {
+    SCOPED_TRACE(product);
+    CWindVaneDlg vane(product, &parent);
+    ASSERT_TRUE(vane.Create(IDD_WIND_VANE, &parent));
+    vane.SetWindowPos(nullptr, 0, 0, 157, 43, SWP_NOZORDER | SWP_SHOWWINDOW);
+    WindVaneRecord info;
+    info.prod_code = product;
+    info.moreStorPer = "100.00";
+    info.nullStorPer = "0.00";
+    info.lookPer = "50.00";
+    ::SendMessage(vane.m_hWnd, CBroadcastHandler::kPosiStatMsg, WPARAM(&info), 0);
+
+    // Each shown label and button: its text on one line in its font, as the
+    // control draws it, with the parts side by side inside the box.
+    std::vector<std::pair<int, RECT>> shown;
+    const RECT box{0, 0, 157, 43};
+    for (HWND control = ::GetWindow(vane.m_hWnd, GW_CHILD); control; control = ::GetWindow(control, GW_HWNDNEXT)) {
+      if (!::IsWindowVisible(control)) continue;
+      const int id = ::GetDlgCtrlID(control);
+      RECT at = pt::ScreenRect(control);
+      ::MapWindowPoints(nullptr, vane.m_hWnd, reinterpret_cast<POINT*>(&at), 2);
+      RECT inside{};
+      ::IntersectRect(&inside, &at, &box);
+      EXPECT_TRUE(::EqualRect(&inside, &at)) << id << " leaves the box";
+      for (const auto& other : shown) {
+        RECT both{};
+        EXPECT_FALSE(::IntersectRect(&both, &at, &other.second)) << id << " covers " << other.first;
+      }
+      shown.emplace_back(id, at);
+      platform::test::dialog_fit::Layout room{};
+      if (!platform::test::dialog_fit::LayoutOf(control, room)) continue;
+      const std::string text = QuoteDrivenText(control);
+      EXPECT_FALSE(text.empty()) << id;
+      const auto font = reinterpret_cast<HFONT>(::SendMessage(control, WM_GETFONT, 0, 0));
+      EXPECT_EQ(Shortfall(control, font, text, room.width, room.height), "") << id << " " << text;
+    }
+    std::string ids;
+    for (const auto& part : shown) ids += std::to_string(part.first) + " ";
+    EXPECT_EQ(shown.size(), 9u) << "the product, two buttons, three titles and three bars: " << ids;
+
+    // Each bar: its share right-aligned in its client area, in the panel's
+    // font, in a colour that reads on the bar's fill and on its background.
+    HFONT panelFont = reinterpret_cast<HFONT>(::SendDlgItemMessage(vane.m_hWnd, IDC_VANE_PRODUCT, WM_GETFONT, 0, 0));
+    LOGFONT expected{};
+    ::GetObject(panelFont, sizeof expected, &expected);
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      CVaneBar& bar = vane.Bar(i);
+      RECT client{};
+      bar.GetClientRect(&client);
+      LOGFONT drawn{};
+      ASSERT_TRUE(bar.TextFont() && ::GetObject(bar.TextFont(), sizeof drawn, &drawn));
+      EXPECT_STREQ(drawn.lfFaceName, expected.lfFaceName);
+      EXPECT_EQ(drawn.lfHeight, expected.lfHeight);
+      const std::string caption = bar.Caption().GetString();
+      EXPECT_EQ(caption, std::string(i == 0 ? "100.00%" : i == 1 ? "0.00%" : "50.00%"));
+      EXPECT_EQ(Shortfall(bar.m_hWnd, bar.TextFont(), caption, client.right - 2, client.bottom), "");
+      EXPECT_EQ(bar.FillColor(), fills[i]);
+      EXPECT_GE(Contrast(bar.TextColor(), bar.FillColor()), 4.5);
+      EXPECT_GE(Contrast(bar.TextColor(), bar.BackColor()), 4.5);
+    }
+    vane.DestroyWindow();
+  }
 }
 
 }  // namespace

@@ -914,8 +914,10 @@ TEST_F(CustomerSession, TheQuoteDrivenWindVaneAndConditionalOrdersAgainstTheExch
   const std::string log = server.Log();
   ASSERT_EQ(run.status, 0) << out;
   // demo01 holds gold, demo02 none.
-  EXPECT_NE(out.find("the wind vane of Au100g: long 50.00%, short 0.00%, waiting 50.00%, every part whole in its box"),
-            std::string::npos)
+  EXPECT_NE(
+      out.find(
+          "the wind vane of Au100g: long 50.00%, short 0.00%, waiting 50.00%, every part and text whole in its box"),
+      std::string::npos)
       << out;
   EXPECT_EQ(WalkOutcome(out, 1),
             u8"[详细信息] Au100g 看多：50.00% 开多仓均价：0.00 持多仓均价：0.00 持仓比例：100.00%");
