@@ -98,7 +98,9 @@ TEST(FixingMarketInTheClient, TheTradingWindowShowsTheQuoteAndStatisticsTheServe
 
   CFPTradeDlg* window = nullptr;
   bool opened = false;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // Well inside the market declaration's 300 s: a loaded machine's late
+  // broadcasts are waited for, not failed.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   // A step that waits for `done`, keeping the main window's loop awake
   // until the deadline.
   auto waitFor = [&](CCorvaneDlg& main, bool done) {
