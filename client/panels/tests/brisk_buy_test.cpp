@@ -68,6 +68,19 @@ class BriskBuyTest : public ::testing::Test {
     ::SendMessage(panel.GetFractions().m_hWnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                   LPARAM(FindControl(panel.GetFractions().m_hWnd, id)));
   }
+  // A quote of gold within the limits 90 to 110, stored and told to the
+  // windows.
+  void QuoteGold(double last, double bid, double ask) {
+    QuoteRecord quote;
+    quote.key = InstKey("Au(T+D)");
+    quote.SetField(QuoteRecord::kLast, last);
+    quote.SetField(QuoteRecord::kBid1, bid);
+    quote.SetField(QuoteRecord::kAsk1, ask);
+    quote.SetField(QuoteRecord::kLowLimit, 90);
+    quote.SetField(QuoteRecord::kHighLimit, 110);
+    CQuoteCache::Instance().UpdateQuote(quote);
+    CMsgNotifyMgr::Instance().Notify(kGroupQuotes, kMsgQuoteUpdated, WPARAM(&quote), 0);
+  }
   businesstest::ProgramFolderScope folder;
   ParentWindow parent;
   CBriskBuyDlg panel{&parent};
@@ -222,15 +235,7 @@ TEST_F(BriskBuyTest, ThePriceFollowsTheMarketUntilOneIsTyped) {
   Command(IDC_BRISK_SELL);
   ASSERT_TRUE(commands->SelectByData("4"));
   for (double bid : {99.5, 99.7}) {
-    QuoteRecord quote;
-    quote.key = InstKey("Au(T+D)");
-    quote.SetField(QuoteRecord::kLast, 100);
-    quote.SetField(QuoteRecord::kBid1, bid);
-    quote.SetField(QuoteRecord::kAsk1, bid + 0.4);
-    quote.SetField(QuoteRecord::kLowLimit, 90);
-    quote.SetField(QuoteRecord::kHighLimit, 110);
-    CQuoteCache::Instance().UpdateQuote(quote);
-    CMsgNotifyMgr::Instance().Notify(kGroupQuotes, kMsgQuoteUpdated, WPARAM(&quote), 0);
+    QuoteGold(100, bid, bid + 0.4);
     EXPECT_EQ(EditText(IDC_BRISK_PRICE), FormatAmount(bid, 2)) << bid;
     EXPECT_EQ(Text(Item(IDC_BRISK_BID)), FormatAmount(bid, 2));
   }
@@ -268,15 +273,7 @@ TEST_F(BriskBuyTest, AQuoteBeforeTheTypedKeysNotificationLeavesTheTypedPrice) {
   HWND edit = ::GetWindow(Item(IDC_BRISK_PRICE), GW_CHILD);
   ::SendMessage(edit, EM_SETSEL, 0, -1);
   for (const char c : std::string("101.2")) ::SendMessage(edit, WM_CHAR, WPARAM(c), 0);  // notifications queued
-  QuoteRecord quote;
-  quote.key = InstKey("Au(T+D)");
-  quote.SetField(QuoteRecord::kLast, 100.3);
-  quote.SetField(QuoteRecord::kBid1, 100.2);
-  quote.SetField(QuoteRecord::kAsk1, 100.4);
-  quote.SetField(QuoteRecord::kLowLimit, 90);
-  quote.SetField(QuoteRecord::kHighLimit, 110);
-  CQuoteCache::Instance().UpdateQuote(quote);
-  CMsgNotifyMgr::Instance().Notify(kGroupQuotes, kMsgQuoteUpdated, WPARAM(&quote), 0);
+  QuoteGold(100.3, 100.2, 100.4);
   EXPECT_EQ(EditText(IDC_BRISK_PRICE), "101.2");
   EXPECT_FALSE(panel.IsFollowingMarket());
   platform::test::Pump();  // the queued notifications change nothing more
@@ -293,15 +290,7 @@ TEST_F(BriskBuyTest, AQuoteAfterThePriceIsSelectedLeavesItForTheKeys) {
   HWND edit = ::GetWindow(Item(IDC_BRISK_PRICE), GW_CHILD);
   ::SetFocus(edit);
   ::SendMessage(edit, EM_SETSEL, 0, -1);
-  QuoteRecord quote;
-  quote.key = InstKey("Au(T+D)");
-  quote.SetField(QuoteRecord::kLast, 100.3);
-  quote.SetField(QuoteRecord::kBid1, 100.2);
-  quote.SetField(QuoteRecord::kAsk1, 100.4);
-  quote.SetField(QuoteRecord::kLowLimit, 90);
-  quote.SetField(QuoteRecord::kHighLimit, 110);
-  CQuoteCache::Instance().UpdateQuote(quote);
-  CMsgNotifyMgr::Instance().Notify(kGroupQuotes, kMsgQuoteUpdated, WPARAM(&quote), 0);
+  QuoteGold(100.3, 100.2, 100.4);
   for (const char c : std::string("101.2")) ::SendMessage(edit, WM_CHAR, WPARAM(c), 0);
   platform::test::Pump();
   EXPECT_EQ(EditText(IDC_BRISK_PRICE), "101.2");
@@ -309,7 +298,7 @@ TEST_F(BriskBuyTest, AQuoteAfterThePriceIsSelectedLeavesItForTheKeys) {
   // Out of the price, the quotes set it again once following is back on.
   ::SetFocus(panel.m_hWnd);
   Command(IDC_BRISK_FOLLOW);
-  CMsgNotifyMgr::Instance().Notify(kGroupQuotes, kMsgQuoteUpdated, WPARAM(&quote), 0);
+  QuoteGold(100.3, 100.2, 100.4);
   EXPECT_EQ(EditText(IDC_BRISK_PRICE), "100.40") << "the ask an opening buy takes";
 }
 

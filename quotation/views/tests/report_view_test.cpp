@@ -126,6 +126,15 @@ class ReportViewTest : public ::testing::Test {
     while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
   }
+  // Table windows of every class are made (and kept in `tables`), not only
+  // the plain one.
+  void MakeEveryTableKind() {
+    InstallPageTableMaker([this](const char* className) -> PageTableWindow* {
+      auto* table = new FakeTable(className ? className : "(plain)");
+      tables.push_back(table);
+      return table;
+    });
+  }
   // The program's main frame, the page frames' hooks doing nothing.
   CMainFrame* MainFrame(CWinApp& app) {
     qshell::FrameHooks hooks;
@@ -616,11 +625,7 @@ struct TitleStocks : ViewTitleHost {
 // across its top above the table and names the shown instrument and the
 // table's title; a typed instrument renames it; it goes with the page.
 TEST_F(ReportViewTest, TheDetailPagesCaptionNamesItsInstrumentAboveTheTable) {
-  InstallPageTableMaker([this](const char* className) -> PageTableWindow* {
-    auto* table = new FakeTable(className ? className : "(plain)");
-    tables.push_back(table);
-    return table;
-  });
+  MakeEveryTableKind();
   StockUserInfo gold, silver;
   SetFixedText(gold.codeInfo.code, sizeof gold.codeInfo.code, "AUTD");
   SetFixedText(gold.name, sizeof gold.name, "黄金延期");
@@ -686,11 +691,7 @@ TEST_F(ReportViewTest, TheDetailPagesCaptionNamesItsInstrumentAboveTheTable) {
 // page's grid, other short texts are left to the page view; a wizard choice
 // of another market is handed back.
 TEST_F(ReportViewTest, TheDetailPageTakesATypedCodeAndTheShortcutsOfItsGrid) {
-  InstallPageTableMaker([this](const char* className) -> PageTableWindow* {
-    auto* table = new FakeTable(className ? className : "(plain)");
-    tables.push_back(table);
-    return table;
-  });
+  MakeEveryTableKind();
   pagetest::PageFrame frame;
   auto* page = new CViewDetail;
   page->SetAutoDelete(true);
@@ -757,11 +758,7 @@ TEST_F(ReportViewTest, TheDetailPageTakesATypedCodeAndTheShortcutsOfItsGrid) {
 // hands it the page, lays it over the page and asks all its rows; a page
 // with an active pane keeps the view's own re-layout.
 TEST_F(ReportViewTest, TheDetailPagesRefreshingChangeAndThePagesRelayoutAskAllTheTablesRows) {
-  InstallPageTableMaker([this](const char* className) -> PageTableWindow* {
-    auto* table = new FakeTable(className ? className : "(plain)");
-    tables.push_back(table);
-    return table;
-  });
+  MakeEveryTableKind();
   pagetest::PageFrame frame;
   auto* page = new CViewDetail;
   page->SetAutoDelete(true);
