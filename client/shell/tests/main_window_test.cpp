@@ -2483,3 +2483,43 @@ TEST_F(MainWindow, ADockedWindowBecomesTheLastTabOfItsPanelOrOfItsGroupsPanel) {
 }
 
 }  // namespace
+namespace {
+// The shortcut keys of the main window's pages pressed in turn: each brings
+// its page to the front, and the panel of the other market's pages turns to
+// the page of the market chosen, the quoted prices beside the quotation
+// table above and the order boards beside the order entry below.
+TEST_F(MainWindow, ThePageKeysTurnThePanelsOfTheOtherMarketWithThem) {
+  // Keys pressed quicker than a person does count each.
+  static DWORD later = 0;
+  CHotKeyMgr::SetTickSource([]() -> DWORD { return ::GetTickCount() + (later += 1000); });
+  Run({[&](CCorvaneDlg& main) {
+    main.SetFocus();
+    EXPECT_TRUE(CHotKeyMgr::Instance().IsHookInstalled());
+    auto front = [&](int kind) -> CWnd* {
+      CWnd* page = main.GetPanelWindow(kind);
+      auto* tabs = page ? dynamic_cast<CMyTabCtrl*>(page->GetParent()) : nullptr;
+      return tabs ? tabs->GetSelectedPage() : nullptr;
+    };
+    const struct {
+      UINT key;
+      int above;
+      int below;
+    } steps[] = {
+        {VK_F4, kPageQuotedPrices, kPageOrderBoards}, {VK_F2, kPageQuotation, kPageTrade},
+        {VK_F3, kPageMultiQuote, kPageTrade},         {VK_F4, kPageQuotedPrices, kPageOrderBoards},
+        {VK_F1, kPageQuotation, kPageTrade},
+    };
+    for (const auto& step : steps) {
+      SCOPED_TRACE(step.key - VK_F1 + 1);
+      platform::test::Key(step.key);
+      platform::test::Pump();
+      EXPECT_EQ(front(kPageQuotation), main.GetPanelWindow(step.above));
+      EXPECT_EQ(front(kPageTrade), main.GetPanelWindow(step.below));
+    }
+    main.SendMessage(WM_CLOSE, 0, kEndForced);
+    return true;
+  }});
+  CHotKeyMgr::SetTickSource(nullptr);
+  EXPECT_EQ(m_stepsTaken, 1u);
+}
+}  // namespace
