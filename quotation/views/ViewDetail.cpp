@@ -16,6 +16,7 @@
 #include "quotation/views/WizardLookup.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PageTable.h"
+#include "quotation/views/TabManagerWnd.h"
 
 IMPLEMENT_DYNCREATE(CViewDetail, CViewCutPage)
 
@@ -92,6 +93,10 @@ int CViewDetail::ChangeStock(const StockUserInfo* stock, uint32_t flags, const s
   m_pTableWnd->RelayoutTable();
   PlaceTable();
   UpdateCaption();
+  // the frame's caption names the new instrument, and its window tab
+  // takes the caption now (not at the tab manager's next round)
+  UpdateMainTitle();
+  if (CTabManagerWnd* tabs = CTabManagerWnd::Instance()) tabs->Synchronize();
   // a refresh asks all the rows again
   if (LOWORD(flags)) m_pTableWnd->RefreshRows();
   return 1;

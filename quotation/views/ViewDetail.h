@@ -45,7 +45,8 @@ class CViewDetail : public CViewCutPage {
   int ShowRequest(DisplayRequest* request, bool build, bool notifyFrame, int value, bool forceStock) override;
   // The instrument replaces the detail window's: the window's request with
   // that instrument loads (and asks all its rows again when the low word
-  // of `flags` is set). 1 when the page has an instrument and a window.
+  // of `flags` is set); the caption, the frame's title and its window tab
+  // name it. 1 when the page has an instrument and a window.
   int ChangeStock(const StockUserInfo* stock, uint32_t flags, const std::vector<StockUserInfo*>* list) override;
   // A keyboard-wizard choice handed over by the frame (4096): of the
   // market of the view's instrument it is taken as the wizard's Enter (1),

@@ -4875,7 +4875,7 @@ TEST_F(ProgramTest, FOneInTheMarketQuoteTableShowsTheTickDetailOfItsInstrument) 
 
 // The detail page given another instrument with the refresh flag (as a page
 // that shows another instrument asks it) shows that instrument's ticks from
-// the server, named by its caption.
+// the server, named by its caption and its window tab.
 TEST_F(ProgramTest, TheDetailPageGivenAnotherInstrumentToRefreshShowsItsTicksFromTheServer) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_TABLE_KEY=112",
@@ -4892,6 +4892,12 @@ TEST_F(ProgramTest, TheDetailPageGivenAnotherInstrumentToRefreshShowsItsTicksFro
   ASSERT_NE(std::string::npos, named) << out.substr(given);
   EXPECT_NE(std::string::npos, out.substr(named, out.find('\n', named) - named).find("[AG9999]-"))
       << out.substr(named, 200);
+  const std::string tabs = "Quotation: the window tabs show ";
+  const size_t at = out.rfind(tabs);
+  ASSERT_NE(std::string::npos, at) << out;
+  EXPECT_EQ(platform::GbkToUtf8("市场报价, 明细表-白银9999*"),
+            out.substr(at + tabs.size(), out.find('\n', at) - at - tabs.size()))
+      << out.substr(given);
   // one ask for the ticks of each instrument
   const std::string log = ReadFile(dir_.File("quotesrv.log"));
   int asks = 0;
