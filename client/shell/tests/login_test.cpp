@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,9 @@ using shelltest::Has;
 namespace {
 const char kPassword[] = "demo1234";
 constexpr int kIdlesBeforeGivingUp = 200;
+// A step still waiting after this long is given up (the dialog cancelled),
+// so a lost answer fails the test rather than hanging it.
+constexpr std::chrono::seconds kStepPatience{120};
 const char kDigest[] = "6e9bece1914809fb8493146417e722f6";
 
 void TypeInto(HWND dialog, int id, const std::string& text) {
@@ -69,8 +73,16 @@ class LoginDialog : public ::testing::Test {
     CLoginDlg dialog;
     size_t next = 0;
     int idlesAfterSteps = 0;
+    auto stepSince = std::chrono::steady_clock::now();
     platform::test::SetModalHandler([&](HWND modal) {
       if (modal != dialog.GetSafeHwnd()) return;
+      if (next < steps.size() && std::chrono::steady_clock::now() - stepSince > kStepPatience) {
+        ADD_FAILURE() << "step " << next << " still waited after " << kStepPatience.count() << " s";
+        next = steps.size();
+        idlesAfterSteps = kIdlesBeforeGivingUp;
+        ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
       if (next >= steps.size()) {
         // A dialog that stays open after the last step is given up.
         if (++idlesAfterSteps == kIdlesBeforeGivingUp) {
@@ -79,7 +91,10 @@ class LoginDialog : public ::testing::Test {
         }
         return;
       }
-      if (steps[next](dialog, modal)) ++next;
+      if (steps[next](dialog, modal)) {
+        ++next;
+        stepSince = std::chrono::steady_clock::now();
+      }
     });
     // Timers keep the loop coming back to idle while a step waits.
     const UINT_PTR tick = SetTimer(nullptr, 0, 50, nullptr);
