@@ -144,6 +144,33 @@ class PaneTestView : public CQVView {
   std::vector<int> pageSerials;
 };
 
+// The program's application (made when there is none) reads and writes an
+// empty Orionel.ini of the test's folder while this lives; the profile it
+// had before is given back.
+class ScratchProfile {
+ public:
+  explicit ScratchProfile(ChartTestFolder& folder) {
+    if (!AfxGetApp()) own.reset(new CWinApp);
+    app = AfxGetApp();
+    WriteFileBytes(folder.Native("Orionel.ini"), "");
+    profile = folder.Windows("Orionel.ini");
+    if (!app) return;
+    before = app->m_pszProfileName;
+    app->m_pszProfileName = profile;
+  }
+  ~ScratchProfile() {
+    if (app) app->m_pszProfileName = before;
+  }
+  ScratchProfile(const ScratchProfile&) = delete;
+  ScratchProfile& operator=(const ScratchProfile&) = delete;
+  CWinApp* app = nullptr;
+
+ private:
+  std::unique_ptr<CWinApp> own;
+  CString profile;
+  const char* before = nullptr;
+};
+
 class TechPaneTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -1065,14 +1092,9 @@ TEST_F(TechPaneTest, PushesInsideTheWeeksAndTheMonthsBarAddTheDaysVolumeOnce) {
 // newest bar starts the next bar on the evening before, a push of that
 // bar's last minute joins it, the minute after starts another.
 TEST_F(TechPaneTest, NightPushesOfTheLongerMinutePeriodsStartTheNextBarOnTheEveningBefore) {
-  std::unique_ptr<CWinApp> own;
-  if (!AfxGetApp()) own.reset(new CWinApp);
-  CWinApp* app = AfxGetApp();
+  const ScratchProfile scratch(*folder);
+  CWinApp* app = scratch.app;
   ASSERT_NE(nullptr, app);
-  WriteFileBytes(folder->Native("Orionel.ini"), "");
-  const CString profile = folder->Windows("Orionel.ini");
-  const char* before = app->m_pszProfileName;
-  app->m_pszProfileName = profile;
   app->WriteProfileInt("多日线天数", "多周期类型", 1);
   app->WriteProfileInt("多日线天数", "多分钟", 3);
   KindRecord* kind = GetKindInfo(GoldType);
@@ -1130,7 +1152,6 @@ TEST_F(TechPaneTest, NightPushesOfTheLongerMinutePeriodsStartTheNextBarOnTheEven
   pane.reset();
   *kind = saved;
   bourse->date = savedDate;
-  app->m_pszProfileName = before;
 }
 
 TEST_F(TechPaneTest, PushesOfTheShortForeignExchangeRecordsUpdateTheNewestBar) {
@@ -2053,13 +2074,9 @@ TEST_F(TechPaneTest, ParameterTextsAndTheParametersStoredForAPeriod) {
   }
   EXPECT_EQ("12,2.5,0.125,-3", CTechAnalysisObj::FormatParams(&formula));
 
-  std::unique_ptr<CWinApp> own;
-  if (!AfxGetApp()) own.reset(new CWinApp);
-  CWinApp* app = AfxGetApp();
+  const ScratchProfile scratch(*folder);
+  CWinApp* app = scratch.app;
   ASSERT_NE(nullptr, app);
-  WriteFileBytes(folder->Native("Orionel.ini"), "");
-  const CString profile = folder->Windows("Orionel.ini");
-  app->m_pszProfileName = profile;
   CTechAnalysisMIKE mike;
   ASSERT_EQ(1u, mike.Params().size());
   EXPECT_EQ(25, mike.Params()[0]);
@@ -2283,14 +2300,9 @@ TEST_F(TechPaneTest, AViewsPageSettingWithFiguresOverridesTheRegionsAndThePeriod
 // Kind 9 takes its kind of base record and its count from the profile: the
 // request asks for that base type and multiplier, and the name follows.
 TEST_F(TechPaneTest, TheMultiPeriodFollowsTheProfile) {
-  std::unique_ptr<CWinApp> own;
-  if (!AfxGetApp()) own.reset(new CWinApp);
-  CWinApp* app = AfxGetApp();
+  const ScratchProfile scratch(*folder);
+  CWinApp* app = scratch.app;
   ASSERT_NE(nullptr, app);
-  WriteFileBytes(folder->Native("Orionel.ini"), "");
-  const CString profile = folder->Windows("Orionel.ini");
-  const char* before = app->m_pszProfileName;
-  app->m_pszProfileName = profile;
   struct Case {
     int kind, count;
     const char* countKey;
@@ -2316,7 +2328,6 @@ TEST_F(TechPaneTest, TheMultiPeriodFollowsTheProfile) {
     EXPECT_EQ(c.baseType, request[30] | request[31] << 8) << c.kind;
   }
   pane.reset();
-  app->m_pszProfileName = before;
 }
 
 // A multi-period of seconds over New Year: the answers' bars of 31 December
@@ -2324,14 +2335,9 @@ TEST_F(TechPaneTest, TheMultiPeriodFollowsTheProfile) {
 // seconds it covers, and the cursor goes to the bar nearest the target date
 // across midnight.
 TEST_F(TechPaneTest, SecondsBarsOverNewYearKeepTheirOrderAndTheNearestBar) {
-  std::unique_ptr<CWinApp> own;
-  if (!AfxGetApp()) own.reset(new CWinApp);
-  CWinApp* app = AfxGetApp();
+  const ScratchProfile scratch(*folder);
+  CWinApp* app = scratch.app;
   ASSERT_NE(nullptr, app);
-  WriteFileBytes(folder->Native("Orionel.ini"), "");
-  const CString profile = folder->Windows("Orionel.ini");
-  const char* before = app->m_pszProfileName;
-  app->m_pszProfileName = profile;
   app->WriteProfileInt("多日线天数", "多周期类型", 2);
   app->WriteProfileInt("多日线天数", "多秒钟", 1);
   Make(GoldType, "AU9999", 3, 9);
@@ -2366,7 +2372,6 @@ TEST_F(TechPaneTest, SecondsBarsOverNewYearKeepTheirOrderAndTheNearestBar) {
     EXPECT_EQ(t.cursor, pane->GetCursorIndex()) << t.target;
   }
   pane.reset();
-  app->m_pszProfileName = before;
 }
 
 // The multi-period's older records come in blocks of the chart setting
@@ -2695,14 +2700,9 @@ TEST_F(TechPaneTest, BarTimesShowInTheFormOfThePeriod) {
   }
   // the multi-period of the profile: seconds and minutes have forms of
   // their own, multi-days the day form
-  std::unique_ptr<CWinApp> own;
-  if (!AfxGetApp()) own.reset(new CWinApp);
-  CWinApp* app = AfxGetApp();
+  const ScratchProfile scratch(*folder);
+  CWinApp* app = scratch.app;
   ASSERT_NE(nullptr, app);
-  WriteFileBytes(folder->Native("Orionel.ini"), "");
-  const CString profile = folder->Windows("Orionel.ini");
-  const char* before = app->m_pszProfileName;
-  app->m_pszProfileName = profile;
   const struct {
     int kind;
     const char* text;
@@ -2719,5 +2719,4 @@ TEST_F(TechPaneTest, BarTimesShowInTheFormOfThePeriod) {
     EXPECT_EQ(m.shown, std::string(pane->FormatTimeText(m.text).GetString())) << m.kind << " " << m.text;
   }
   pane.reset();
-  app->m_pszProfileName = before;
 }
