@@ -432,13 +432,9 @@ TEST_F(InputTest, XorRubberBandTwiceRestoresThePicture) {
   DeleteObject(red);
 }
 
-// The stock icons of the message boxes carry their own marks: the
-// question icon a question mark, the information icon a letter i.
-// Whether the pixel in the middle of a cell of the 5 x 8 cells over the
-// icon is the mark's.
-bool StockIconMarkAt(LPCSTR id, int col, int row) {
+// The pixel at (x, y) of a stock icon drawn on black.
+COLORREF StockIconPixel(LPCSTR id, int x, int y) {
   const int sz = GetSystemMetrics(SM_CXICON) > 0 ? GetSystemMetrics(SM_CXICON) : 32;
-  const int cell = std::max(1, sz / 16);
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
   HBITMAP bitmap = CreateCompatibleBitmap(screen, sz, sz);
@@ -447,11 +443,22 @@ bool StockIconMarkAt(LPCSTR id, int col, int row) {
   RECT all{0, 0, sz, sz};
   FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
   EXPECT_TRUE(DrawIcon(dc, 0, 0, LoadIcon(nullptr, id)));
-  const COLORREF pixel = GetPixel(dc, (sz - 5 * cell) / 2 + col * cell + cell / 2, sz / 4 + row * cell + cell / 2);
+  const COLORREF pixel = GetPixel(dc, x, y);
   SelectObject(dc, old);
   DeleteObject(bitmap);
   DeleteDC(dc);
-  return pixel == RGB(255, 255, 255);
+  return pixel;
+}
+
+// The stock icons of the message boxes carry their own marks: the
+// question icon a question mark, the information icon a letter i.
+// Whether the pixel in the middle of a cell of the 5 x 8 cells over the
+// icon is the mark's.
+bool StockIconMarkAt(LPCSTR id, int col, int row) {
+  const int sz = GetSystemMetrics(SM_CXICON) > 0 ? GetSystemMetrics(SM_CXICON) : 32;
+  const int cell = std::max(1, sz / 16);
+  return StockIconPixel(id, (sz - 5 * cell) / 2 + col * cell + cell / 2, sz / 4 + row * cell + cell / 2) ==
+         RGB(255, 255, 255);
 }
 
 TEST_F(InputTest, TheQuestionIconShowsAQuestionMark) {
@@ -476,24 +483,6 @@ TEST_F(InputTest, TheInformationIconShowsALetterI) {
                {1, 7, true, "the foot's serif"}, {3, 7, true, "the foot's serif"},
                {4, 1, false, "no hook"}};
   for (const auto& c : cells) EXPECT_EQ(c.mark, StockIconMarkAt(IDI_INFORMATION, c.col, c.row)) << c.what;
-}
-
-// The pixel at (x, y) of a stock icon drawn on black.
-COLORREF StockIconPixel(LPCSTR id, int x, int y) {
-  const int sz = GetSystemMetrics(SM_CXICON) > 0 ? GetSystemMetrics(SM_CXICON) : 32;
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bitmap = CreateCompatibleBitmap(screen, sz, sz);
-  ReleaseDC(nullptr, screen);
-  HGDIOBJ old = SelectObject(dc, bitmap);
-  RECT all{0, 0, sz, sz};
-  FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
-  EXPECT_TRUE(DrawIcon(dc, 0, 0, LoadIcon(nullptr, id)));
-  const COLORREF pixel = GetPixel(dc, x, y);
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
-  return pixel;
 }
 
 // The error icon (MB_ICONSTOP) is a white cross on red, with neither the
