@@ -11,6 +11,7 @@
 
 #include "UpdateHelpers.h"
 #include "UpdateSecurity.h"
+#include "platform/hostlookup.h"
 #include "platform/https.h"
 #include "platform/paths.h"
 #include "platform/secrets.h"
@@ -434,13 +435,20 @@ bool CHttpSocket::OpenSocket() {
 }
 
 bool CHttpSocket::Resolve(const char* host) {
-  if (!host || !*host) return false;
+  if (!host || !*host) {
+    WSASetLastError(WSAHOST_NOT_FOUND);
+    return false;
+  }
   in_addr address;
   address.s_addr = CProxy::ParseIpv4(host);
   if (address.s_addr == 0) {
-    m_hostEntry = gethostbyname(host);
-    if (!m_hostEntry || m_hostEntry->h_addrtype != AF_INET || !m_hostEntry->h_addr_list[0]) return false;
-    memcpy(&address, m_hostEntry->h_addr_list[0], 4);
+    // The name is looked up on a worker, so that a stop ends the wait for a
+    // resolver that does not answer at once.
+    int found = platform::LookUpIpv4(host, m_stop, &address);
+    if (found != platform::kLookupFound) {
+      WSASetLastError(found == platform::kLookupStopped ? WSAEINTR : WSAHOST_NOT_FOUND);
+      return false;
+    }
   }
   strncpy(m_addressText, inet_ntoa(address), sizeof m_addressText - 1);
   return true;

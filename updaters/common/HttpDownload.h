@@ -87,8 +87,9 @@ class CProxy {
 };
 
 // Ends a download from another thread at once, also one that waits on a
-// silent server or on a connection not yet made, over http or https: the
-// socket in use is shut down. Once stopped it stays so, and a download
+// silent server, on a connection not yet made or, over http, on the lookup
+// of the server's name: the socket in use is shut down, the lookup's wait
+// left. Once stopped it stays so, and a download
 // given it fails at once.
 using DownloadStop = platform::TransferStop;
 
@@ -130,7 +131,6 @@ class CHttpSocket {
   char m_addressText[256];
   BOOL m_connected = FALSE;
   SOCKET m_socket = 0;
-  hostent* m_hostEntry = nullptr;
   BOOL m_responseRead = FALSE;
   LONG m_responseLength = -1;
   bool m_headerComplete = false;

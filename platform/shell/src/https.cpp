@@ -97,6 +97,25 @@ void TransferStop::Stop() {
   m_stopped = true;
   // Wakes a receive or a connection attempt that waits.
   for (int fd : m_sockets) shutdown(fd, SHUT_RDWR);
+  for (auto& wake : m_wakes) wake.second();
+  m_wakes.clear();
+}
+
+int TransferStop::AttachWake(std::function<void()> wake) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  if (m_stopped) return 0;
+  if (++m_lastWake <= 0) m_lastWake = 1;
+  m_wakes.emplace_back(m_lastWake, std::move(wake));
+  return m_lastWake;
+}
+
+void TransferStop::DetachWake(int id) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  for (size_t i = 0; i < m_wakes.size(); ++i)
+    if (m_wakes[i].first == id) {
+      m_wakes.erase(m_wakes.begin() + (long)i);
+      return;
+    }
 }
 
 bool TransferStop::Attach(int socket) {

@@ -1,7 +1,11 @@
 // The update job against nginx on loopback: downloads held for retry, the
-// client ended after the question, and an installation that is whole or
-// rolled back.
+// client ended after the question, an installation that is whole or rolled
+// back, and stops that end a download waiting on a silent server or name
+// server.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <string.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,10 +14,12 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "UpdateHelpers.h"
 #include "UpdateJob.h"
+#include "platform/hostlookup.h"
 #include "platform/winstr.h"
 #include "support.h"
 
@@ -61,8 +67,11 @@ class RecordingView : public UpdateView {
 class Job : public Version2Install {
  protected:
   // Stopping the job, as closing the window does, ends a download that
-  // waits on a server gone silent after half its answer at once, not at the
-  // receive timeout.
+  // waits at once, once `stalled` is ready: it neither waits for the
+  // timeout nor asks for a retry.
+  void StopWhenStalled(const std::string& serverUrl, std::future<void> stalled);
+  // On a server gone silent after half its answer, not at the receive
+  // timeout.
   void StopAfterTheHalf(const std::string& serverUrl);
   const std::string half = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(50, 'x');
   RecordingView view;
@@ -296,8 +305,23 @@ TEST_F(Job, ABodyCutShortSaysWhetherTheServerClosedOrReceivingFailed) {
   ExpectVersion1();
 }
 
-void Job::StopAfterTheHalf(const std::string& serverUrl) {
+void Job::StopWhenStalled(const std::string& serverUrl, std::future<void> stalled) {
   ASSERT_TRUE(UseServerSettings("[Update]\r\nVERSION=2\r\nIP=" + serverUrl + "/up/\r\nAppName=Corvane.exe\r\n"));
+  UpdateJob job(TheUpdateSettings(), view);
+  ASSERT_EQ(kPrepareFiles, job.Prepare());
+  std::future<void> run = std::async(std::launch::async, [&] { job.Run(); });
+  ASSERT_EQ(std::future_status::ready, stalled.wait_for(std::chrono::seconds(10)));
+  job.Stop();
+  // Well below the receive timeout and the resolver's, both 10 seconds.
+  EXPECT_EQ(std::future_status::ready, run.wait_for(std::chrono::seconds(4)));
+  run.wait();
+  EXPECT_TRUE(view.errors.empty());  // a stop is no failure to tell
+  EXPECT_EQ(0, view.retries);
+  EXPECT_EQ(std::vector<bool>({false}), view.done);
+  ExpectVersion1();
+}
+
+void Job::StopAfterTheHalf(const std::string& serverUrl) {
   std::promise<void> halfSeen;
   bool signalled = false;
   view.onProgress = [&](long long received, long long) {
@@ -306,18 +330,7 @@ void Job::StopAfterTheHalf(const std::string& serverUrl) {
       halfSeen.set_value();
     }
   };
-  UpdateJob job(TheUpdateSettings(), view);
-  ASSERT_EQ(kPrepareFiles, job.Prepare());
-  std::future<void> run = std::async(std::launch::async, [&] { job.Run(); });
-  ASSERT_EQ(std::future_status::ready, halfSeen.get_future().wait_for(std::chrono::seconds(10)));
-  job.Stop();
-  // Well below the receive timeout of 10 seconds.
-  EXPECT_EQ(std::future_status::ready, run.wait_for(std::chrono::seconds(4)));
-  run.wait();
-  EXPECT_TRUE(view.errors.empty());  // a stop is no failure to tell
-  EXPECT_EQ(0, view.retries);
-  EXPECT_EQ(std::vector<bool>({false}), view.done);
-  ExpectVersion1();
+  StopWhenStalled(serverUrl, halfSeen.get_future());
 }
 
 TEST_F(Job, StoppingEndsADownloadFromASilentServerAtOnce) {
@@ -343,6 +356,57 @@ TEST_F(Job, StoppingEndsAnHttpsDownloadFromASilentServerAtOnce) {
   ASSERT_TRUE(peer.Start(tls.File("server.pem"), tls.File("server.key"))) << "openssl s_server did not start";
   ASSERT_TRUE(peer.Send(half));  // sent once the client has connected
   StopAfterTheHalf("https://127.0.0.1:" + std::to_string(peer.Port()));
+}
+
+// A name server on loopback that reads queries and answers none; the
+// process's lookups started while it lives ask it.
+class SilentResolver {
+ public:
+  SilentResolver() {
+    m_socket = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(m_socket, (sockaddr*)&a, sizeof a);
+    socklen_t n = sizeof a;
+    getsockname(m_socket, (sockaddr*)&a, &n);
+    platform::SetLookupNameServer(&a);
+    m_thread = std::thread([this] {
+      char query[512];
+      if (recv(m_socket, query, sizeof query, 0) > 0) m_asked.set_value();
+      while (recv(m_socket, query, sizeof query, 0) > 0) {
+      }
+    });
+  }
+  ~SilentResolver() {
+    platform::SetLookupNameServer(nullptr);
+    shutdown(m_socket, SHUT_RDWR);  // wakes the reader
+    m_thread.join();
+    close(m_socket);
+  }
+  std::future<void> Asked() { return m_asked.get_future(); }
+
+ private:
+  int m_socket = -1;
+  std::promise<void> m_asked;
+  std::thread m_thread;
+};
+
+// While the server's name is looked up, before any connection: the lookup
+// is left, directly and through a proxy alike (both look the name up here).
+TEST_F(Job, StoppingEndsADownloadWhoseServerNameIsStillLookedUpAtOnce) {
+  for (bool throughProxy : {false, true}) {
+    SCOPED_TRACE(throughProxy ? "through a proxy" : "directly");
+    ProxySettings proxy{};
+    strcpy(proxy.address, "127.0.0.1");
+    proxy.port = 1;  // never reached
+    proxy.kind = kProxySocks5;
+    g_proxySettings = throughProxy ? &proxy : nullptr;
+    view = RecordingView();
+    SilentResolver resolver;
+    StopWhenStalled("http://updates.example.test:8080", resolver.Asked());
+    g_proxySettings = nullptr;
+  }
 }
 
 }  // namespace

@@ -14,8 +14,9 @@
 namespace platform {
 
 // Ends transfers from another thread at once, also one that waits on a
-// silent server or on a connection not yet made: every socket attached to
-// it is shut down. Once stopped it stays so and refuses new sockets, so a
+// silent server, on a connection not yet made or on a host name's lookup:
+// every socket attached to it is shut down and every wait attached to it
+// woken. Once stopped it stays so and refuses new sockets and waits, so a
 // transfer given it fails at once.
 class TransferStop {
  public:
@@ -26,11 +27,18 @@ class TransferStop {
   // Called before that socket is closed, so that no other socket that is
   // given its number is ever shut down.
   void Detach(int socket);
+  // A wait without a socket: `wake` is called once when the stop comes (on
+  // the stopping thread, so it must only signal). Its number for
+  // DetachWake, or 0 (and not kept) when stopped already.
+  int AttachWake(std::function<void()> wake);
+  void DetachWake(int id);
 
  private:
   std::mutex m_lock;
   std::atomic<bool> m_stopped{false};
   std::vector<int> m_sockets;
+  std::vector<std::pair<int, std::function<void()>>> m_wakes;
+  int m_lastWake = 0;
 };
 
 enum HttpsProxyKind { kHttpsNoProxy = 0, kHttpsProxyConnect = 1, kHttpsProxySocks4 = 2, kHttpsProxySocks5 = 3 };
