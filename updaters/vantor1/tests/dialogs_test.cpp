@@ -2,7 +2,8 @@
 // dialog's "更新" and "暂不更新", the question before the client is ended
 // ("升级" / "暂不升级"), a mandatory update that refuses to close and disables
 // "暂不升级", a failed file fetched again by "重试", what the client is
-// started with afterwards, and the command lines that end Vantor1 silently.
+// started with afterwards, the command lines that end Vantor1 silently, and
+// a close while the server's name is still looked up.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "MainDlg.h"
@@ -346,6 +348,40 @@ TEST_F(Dialogs, OtherCommandLinesEndWithoutAWindow) {
   }
   EXPECT_EQ(kResultNotFinished, TheUpdateSettings().Result());
   EXPECT_EQ("", nginx.AccessLog());  // nothing was fetched
+}
+
+// Closing the window while the update server's name is looked up, the
+// name server never answering, ends the download and the window at once
+// (the resolver's own wait is 10 seconds); the client stays as it was.
+TEST_F(Dialogs, ClosingWhileTheServerNameIsLookedUpEndsAtOnce) {
+  SilentResolver resolver;
+  ASSERT_TRUE(
+      UseServerSettings("[Update]\r\nVERSION=2\r\nIP=http://updates.example.test:8080/up/\r\n"
+                        "AppName=Corvane.exe\r\n"));
+  std::atomic<HWND> main{nullptr};
+  std::future<void> asked = resolver.Asked();
+  std::chrono::steady_clock::time_point closed;
+  // Closes the window once the name server has been asked (the worker then
+  // waits on the lookup), as the user's Escape does.
+  std::thread closer([&] {
+    if (asked.wait_for(std::chrono::seconds(10)) != std::future_status::ready) return;
+    closed = std::chrono::steady_clock::now();
+    ::PostMessage(main, WM_COMMAND, IDCANCEL, 0);
+  });
+  RunMain(
+      [&](HWND dialog) {
+        if (main) return;
+        main = dialog;
+        PostClick(dialog, IDC_INFO_UPDATE);
+      },
+      [](const BoxSeen&) { return IDOK; });
+  const auto ended = std::chrono::steady_clock::now();
+  closer.join();
+  ASSERT_EQ(std::future_status::ready, asked.wait_for(std::chrono::seconds(0)));
+  EXPECT_LT(ended - closed, std::chrono::seconds(4));
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(kResultNotUpdated, TheUpdateSettings().Result());
+  ExpectVersion1();
 }
 
 }  // namespace

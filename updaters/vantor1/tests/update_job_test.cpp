@@ -2,9 +2,7 @@
 // client ended after the question, an installation that is whole or rolled
 // back, and stops that end a download waiting on a silent server or name
 // server.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <string.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -14,12 +12,10 @@
 #include <functional>
 #include <future>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "UpdateHelpers.h"
 #include "UpdateJob.h"
-#include "platform/hostlookup.h"
 #include "platform/winstr.h"
 #include "support.h"
 
@@ -357,40 +353,6 @@ TEST_F(Job, StoppingEndsAnHttpsDownloadFromASilentServerAtOnce) {
   ASSERT_TRUE(peer.Send(half));  // sent once the client has connected
   StopAfterTheHalf("https://127.0.0.1:" + std::to_string(peer.Port()));
 }
-
-// A name server on loopback that reads queries and answers none; the
-// process's lookups started while it lives ask it.
-class SilentResolver {
- public:
-  SilentResolver() {
-    m_socket = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(m_socket, (sockaddr*)&a, sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(m_socket, (sockaddr*)&a, &n);
-    platform::SetLookupNameServer(&a);
-    m_thread = std::thread([this] {
-      char query[512];
-      if (recv(m_socket, query, sizeof query, 0) > 0) m_asked.set_value();
-      while (recv(m_socket, query, sizeof query, 0) > 0) {
-      }
-    });
-  }
-  ~SilentResolver() {
-    platform::SetLookupNameServer(nullptr);
-    shutdown(m_socket, SHUT_RDWR);  // wakes the reader
-    m_thread.join();
-    close(m_socket);
-  }
-  std::future<void> Asked() { return m_asked.get_future(); }
-
- private:
-  int m_socket = -1;
-  std::promise<void> m_asked;
-  std::thread m_thread;
-};
 
 // While the server's name is looked up, before any connection: the lookup
 // is left, directly and through a proxy alike (both look the name up here).
