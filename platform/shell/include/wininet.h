@@ -4,10 +4,13 @@
 // connection to a server, one request on it, its status and its body read
 // in pieces. A proxy set process-wide (InternetSetOption with no handle)
 // or on a session is a text "[SOCKS=|SOCKS5=]host:port"; a proxy user and
-// password go on the connection. The request runs when it is sent; its
-// body is kept until it is read (at most 64 MiB). Redirects are followed
-// (to http and https only) unless INTERNET_FLAG_NO_AUTO_REDIRECT is given.
-// Each handle is used by one thread at a time.
+// password go on the connection. Sending a request waits for its answer's
+// head; its body comes as it is read. Redirects are followed (to http and
+// https only) unless INTERNET_FLAG_NO_AUTO_REDIRECT is given.
+// A handle is used by one thread at a time, but another thread may close
+// it: a send or a read that waits on it then ends at once, FALSE with
+// ERROR_INTERNET_OPERATION_CANCELLED. Closing a handle closes those made on
+// it too; a closed handle is no handle (ERROR_INVALID_HANDLE).
 #include <windows.h>
 
 typedef void* HINTERNET;
@@ -43,6 +46,7 @@ typedef WORD INTERNET_PORT;
 #define INTERNET_SCHEME_HTTPS 4
 
 #define ERROR_INTERNET_INVALID_URL 12005
+#define ERROR_INTERNET_OPERATION_CANCELLED 12017
 #define ERROR_INTERNET_CANNOT_CONNECT 12029
 #define ERROR_INTERNET_CONNECTION_ABORTED 12030
 #define ERROR_INTERNET_INCORRECT_HANDLE_TYPE 12018
@@ -83,7 +87,8 @@ HINTERNET InternetConnectA(HINTERNET session, LPCSTR server, INTERNET_PORT port,
                            DWORD service, DWORD flags, DWORD_PTR context);
 HINTERNET HttpOpenRequestA(HINTERNET connection, LPCSTR verb, LPCSTR object, LPCSTR version, LPCSTR referrer,
                            LPCSTR* acceptTypes, DWORD flags, DWORD_PTR context);
-// Runs the request: FALSE when no answer came (GetLastError tells why).
+// Sends the request and waits for the answer's head: FALSE when none came
+// (GetLastError tells why).
 BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headersLength, LPVOID optional, DWORD optionalLength);
 // Only HTTP_QUERY_STATUS_CODE and HTTP_QUERY_CONTENT_LENGTH (when the
 // answer had one): as text, or as a DWORD with HTTP_QUERY_FLAG_NUMBER.

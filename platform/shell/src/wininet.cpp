@@ -1,29 +1,62 @@
-// The internet functions on libcurl.
+// The internet functions on libcurl: a request's transfer runs in the
+// calls that wait for it, HttpSendRequest to the answer's head and
+// InternetReadFile to its next bytes.
 #include <wininet.h>
 
 #include <curl/curl.h>
 #include <string.h>
 
+#include <atomic>
 #include <cctype>
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace {
 
 enum HandleKind { kSession = 1, kConnection = 2, kRequest = 3 };
 
-// The body a request keeps until it is read.
-constexpr size_t kBodyLimit = 64u << 20;
 constexpr DWORD kDefaultTimeoutMs = 30000;
+// The longest a transfer waits in one go for curl; a close wakes it sooner.
+constexpr int kPollMs = 1000;
 
 struct ProxyText {
   bool set = false;
   std::string text;  // "[SOCKS=|SOCKS5=]host:port"
 };
 
+// A request's transfer: an easy handle in a multi handle of its own, driven
+// by the thread that sends the request or reads its body.
+struct Transfer {
+  CURLM* multi = nullptr;
+  CURL* easy = nullptr;
+  curl_slist* headers = nullptr;
+  bool follow = false;
+  // The answer being received: its status line's code and whether it
+  // names a place curl goes on to.
+  long blockStatus = 0;
+  bool blockLocation = false;
+  bool headDone = false;
+  long status = 0;
+  curl_off_t contentLength = -1;  // the answer's Content-Length, -1 without
+  bool lengthSeen = false;
+  std::string pending;  // body bytes received and not yet read
+  bool finished = false;
+  CURLcode result = CURLE_OK;
+  ~Transfer() {
+    if (multi && easy) curl_multi_remove_handle(multi, easy);
+    if (easy) curl_easy_cleanup(easy);
+    if (multi) curl_multi_cleanup(multi);
+    curl_slist_free_all(headers);
+  }
+};
+
 struct Handle {
   int kind = 0;
-  Handle* parent = nullptr;
+  std::shared_ptr<Handle> parent;
   // session
   ProxyText proxy;
   DWORD connectTimeoutMs = kDefaultTimeoutMs, receiveTimeoutMs = kDefaultTimeoutMs;
@@ -36,20 +69,36 @@ struct Handle {
   std::string verb, object, version;
   DWORD flags = 0;
   bool sent = false;
-  long status = 0;
-  curl_off_t contentLength = -1;  // the answer's Content-Length, -1 without
-  std::string body;
-  size_t readAt = 0;
-  bool broken = false;  // the transfer ended before the body was whole
+  // One call at a time works on the request; a close from another thread
+  // does not wait for it but sets `closed` and wakes its transfer.
+  std::mutex busy;
+  std::atomic<bool> closed{false};
+  std::mutex wakeLock;  // guards `transfer` against a close's wake-up
+  std::unique_ptr<Transfer> transfer;
 };
 
-std::mutex g_lock;
+std::mutex g_lock;  // the handles and the process's proxy
 ProxyText g_processProxy;
 std::once_flag g_curlInit;
+std::map<uintptr_t, std::shared_ptr<Handle>> g_handles;
+uintptr_t g_lastHandle = 0;
 
-Handle* AsHandle(HINTERNET h, int kind) {
-  auto* handle = static_cast<Handle*>(h);
-  if (!handle || handle->kind != kind) {
+HINTERNET Register(std::shared_ptr<Handle> handle) {
+  std::lock_guard<std::mutex> lock(g_lock);
+  uintptr_t id = ++g_lastHandle;
+  g_handles[id] = std::move(handle);
+  return reinterpret_cast<HINTERNET>(id);
+}
+
+// The live handle of a value, kept alive while the caller uses it.
+std::shared_ptr<Handle> Find(HINTERNET h, int kind) {
+  std::shared_ptr<Handle> handle;
+  {
+    std::lock_guard<std::mutex> lock(g_lock);
+    auto it = g_handles.find(reinterpret_cast<uintptr_t>(h));
+    if (it != g_handles.end()) handle = it->second;
+  }
+  if (!handle || (kind && handle->kind != kind)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
@@ -92,20 +141,100 @@ bool ParseProxy(const std::string& text, long* type, std::string* address) {
 }
 
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
-  Handle& r = *static_cast<Handle*>(user);
+  Transfer& t = *static_cast<Transfer*>(user);
   size_t n = size * count;
-  if (r.body.size() + n > kBodyLimit) return 0;
-  r.body.append(data, n);
+  if (!t.headDone) {
+    t.headDone = true;
+    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.status);
+  }
+  t.pending.append(data, n);
   return n;
 }
 
-size_t OnHeader(char* data, size_t size, size_t count, void*) { return size * count; }
+// Finds the end of the final answer's head: an interim answer (1xx) or one
+// that a followed redirect replaces is not it.
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  Transfer& t = *static_cast<Transfer*>(user);
+  size_t n = size * count;
+  std::string line = Trim(std::string(data, n));
+  if (line.compare(0, 5, "HTTP/") == 0) {
+    size_t space = line.find(' ');
+    t.blockStatus = space == std::string::npos ? 0 : strtol(line.c_str() + space + 1, nullptr, 10);
+    t.blockLocation = false;
+    t.lengthSeen = false;
+    t.contentLength = -1;
+    return n;
+  }
+  if (line.empty()) {
+    bool interim = t.blockStatus >= 100 && t.blockStatus < 200;
+    bool redirected = t.follow && t.blockLocation && t.blockStatus >= 300 && t.blockStatus < 400;
+    if (!interim && !redirected) {
+      t.headDone = true;
+      t.status = t.blockStatus;
+    }
+    return n;
+  }
+  size_t colon = line.find(':');
+  if (colon == std::string::npos) return n;
+  std::string name = Trim(line.substr(0, colon));
+  for (char& c : name) c = (char)tolower((unsigned char)c);
+  std::string value = Trim(line.substr(colon + 1));
+  if (name == "location" && !value.empty()) t.blockLocation = true;
+  if (name == "content-length") {
+    char* end = nullptr;
+    long long length = strtoll(value.c_str(), &end, 10);
+    if (!value.empty() && end && !*end && length >= 0) {
+      t.contentLength = (curl_off_t)length;
+      t.lengthSeen = true;
+    }
+  }
+  return n;
+}
+
+// Drives the transfer until `enough` holds, it has ended, or the handle has
+// been closed (false).
+template <typename Enough>
+bool Pump(Handle& r, Enough enough) {
+  Transfer& t = *r.transfer;
+  while (!enough() && !t.finished) {
+    if (r.closed) return false;
+    int running = 0;
+    if (curl_multi_perform(t.multi, &running) != CURLM_OK) {
+      t.finished = true;
+      t.result = CURLE_FAILED_INIT;
+      break;
+    }
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(t.multi, &left))
+      if (message->msg == CURLMSG_DONE) {
+        t.finished = true;
+        t.result = message->data.result;
+      }
+    if (enough() || t.finished) break;
+    if (r.closed) return false;
+    curl_multi_poll(t.multi, nullptr, 0, kPollMs, nullptr);
+  }
+  return !r.closed;
+}
+
+// Marks a handle closed and wakes a transfer that waits in another thread.
+void Close(Handle& h) {
+  h.closed = true;
+  std::lock_guard<std::mutex> lock(h.wakeLock);
+  if (h.transfer && h.transfer->multi) curl_multi_wakeup(h.transfer->multi);
+}
+
+bool DescendsFrom(const Handle* h, const Handle* ancestor) {
+  for (const Handle* p = h->parent.get(); p; p = p->parent.get())
+    if (p == ancestor) return true;
+  return false;
+}
 
 }  // namespace
 
 HINTERNET InternetOpenA(LPCSTR agent, DWORD accessType, LPCSTR proxy, LPCSTR, DWORD) {
   std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  auto* h = new Handle;
+  auto h = std::make_shared<Handle>();
   h->kind = kSession;
   h->agent = agent ? agent : "";
   if (accessType == INTERNET_OPEN_TYPE_PROXY && proxy) {
@@ -114,11 +243,15 @@ HINTERNET InternetOpenA(LPCSTR agent, DWORD accessType, LPCSTR proxy, LPCSTR, DW
   } else if (accessType == INTERNET_OPEN_TYPE_DIRECT) {
     h->proxy.set = true;  // no proxy, whatever the process's is
   }
-  return h;
+  return Register(std::move(h));
 }
 
 BOOL InternetSetOptionA(HINTERNET handle, DWORD option, LPVOID buffer, DWORD length) {
-  auto* h = static_cast<Handle*>(handle);
+  std::shared_ptr<Handle> h;
+  if (handle) {
+    h = Find(handle, 0);
+    if (!h) return FALSE;
+  }
   switch (option) {
     case INTERNET_OPTION_PROXY: {
       if (!buffer || length < sizeof(INTERNET_PROXY_INFO)) {
@@ -129,8 +262,8 @@ BOOL InternetSetOptionA(HINTERNET handle, DWORD option, LPVOID buffer, DWORD len
       ProxyText p;
       p.set = true;
       if (info->dwAccessType == INTERNET_OPEN_TYPE_PROXY && info->lpszProxy) p.text = info->lpszProxy;
+      std::lock_guard<std::mutex> lock(g_lock);
       if (!h) {
-        std::lock_guard<std::mutex> lock(g_lock);
         g_processProxy = p;
         return TRUE;
       }
@@ -142,6 +275,7 @@ BOOL InternetSetOptionA(HINTERNET handle, DWORD option, LPVOID buffer, DWORD len
     case INTERNET_OPTION_RECEIVE_TIMEOUT: {
       if (!h || h->kind != kSession || !buffer || length < sizeof(DWORD)) break;
       DWORD ms = *static_cast<const DWORD*>(buffer);
+      std::lock_guard<std::mutex> lock(g_lock);
       (option == INTERNET_OPTION_CONNECT_TIMEOUT ? h->connectTimeoutMs : h->receiveTimeoutMs) = ms;
       return TRUE;
     }
@@ -149,6 +283,7 @@ BOOL InternetSetOptionA(HINTERNET handle, DWORD option, LPVOID buffer, DWORD len
     case INTERNET_OPTION_PROXY_PASSWORD: {
       if (!h || h->kind != kConnection || !buffer) break;
       std::string text(static_cast<const char*>(buffer), strnlen(static_cast<const char*>(buffer), length));
+      std::lock_guard<std::mutex> lock(g_lock);
       (option == INTERNET_OPTION_PROXY_USERNAME ? h->proxyUser : h->proxyPassword) = text;
       return TRUE;
     }
@@ -161,23 +296,23 @@ BOOL InternetSetOptionA(HINTERNET handle, DWORD option, LPVOID buffer, DWORD len
 
 HINTERNET InternetConnectA(HINTERNET session, LPCSTR server, INTERNET_PORT port, LPCSTR, LPCSTR, DWORD service, DWORD,
                            DWORD_PTR) {
-  Handle* s = AsHandle(session, kSession);
+  std::shared_ptr<Handle> s = Find(session, kSession);
   if (!s) return nullptr;
   if (service != INTERNET_SERVICE_HTTP || !server || !*server || !SafeText(server)) {
     SetLastError(ERROR_INTERNET_INVALID_URL);
     return nullptr;
   }
-  auto* h = new Handle;
+  auto h = std::make_shared<Handle>();
   h->kind = kConnection;
   h->parent = s;
   h->server = server;
   h->port = port;
-  return h;
+  return Register(std::move(h));
 }
 
 HINTERNET HttpOpenRequestA(HINTERNET connection, LPCSTR verb, LPCSTR object, LPCSTR version, LPCSTR, LPCSTR*,
                            DWORD flags, DWORD_PTR) {
-  Handle* c = AsHandle(connection, kConnection);
+  std::shared_ptr<Handle> c = Find(connection, kConnection);
   if (!c) return nullptr;
   std::string path = object && *object ? object : "/";
   std::string method = verb && *verb ? verb : "GET";
@@ -185,26 +320,30 @@ HINTERNET HttpOpenRequestA(HINTERNET connection, LPCSTR verb, LPCSTR object, LPC
     SetLastError(ERROR_INTERNET_INVALID_URL);
     return nullptr;
   }
-  auto* h = new Handle;
+  auto h = std::make_shared<Handle>();
   h->kind = kRequest;
   h->parent = c;
   h->verb = method;
   h->object = path[0] == '/' ? path : "/" + path;
   h->version = version ? version : "";
   h->flags = flags;
-  return h;
+  return Register(std::move(h));
 }
 
 BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headersLength, LPVOID optional, DWORD optionalLength) {
-  Handle* r = AsHandle(request, kRequest);
+  std::shared_ptr<Handle> r = Find(request, kRequest);
   if (!r) return FALSE;
-  Handle* c = r->parent;
-  Handle* s = c->parent;
-  CURL* curl = curl_easy_init();
-  if (!curl) {
+  std::lock_guard<std::mutex> use(r->busy);
+  Handle* c = r->parent.get();
+  Handle* s = c->parent.get();
+  auto t = std::make_unique<Transfer>();
+  t->multi = curl_multi_init();
+  t->easy = curl_easy_init();
+  if (!t->multi || !t->easy) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
+  CURL* curl = t->easy;
   const bool secure = (r->flags & INTERNET_FLAG_SECURE) != 0;
   std::string host = c->server.find(':') != std::string::npos ? "[" + c->server + "]" : c->server;
   INTERNET_PORT port = c->port ? c->port : (secure ? INTERNET_DEFAULT_HTTPS_PORT : INTERNET_DEFAULT_HTTP_PORT);
@@ -214,18 +353,29 @@ BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headersLength, LP
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, r->verb == "GET" ? nullptr : r->verb.c_str());
   if (r->version == "HTTP/1.0") curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, (long)CURL_HTTP_VERSION_1_0);
+  ProxyText proxy;
+  DWORD connectTimeoutMs, receiveTimeoutMs;
+  std::string proxyUser, proxyPassword;
+  {
+    std::lock_guard<std::mutex> lock(g_lock);
+    proxy = s->proxy.set ? s->proxy : g_processProxy;
+    connectTimeoutMs = s->connectTimeoutMs;
+    receiveTimeoutMs = s->receiveTimeoutMs;
+    proxyUser = c->proxyUser;
+    proxyPassword = c->proxyPassword;
+  }
   if (!s->agent.empty()) curl_easy_setopt(curl, CURLOPT_USERAGENT, s->agent.c_str());
   if (!(r->flags & INTERNET_FLAG_NO_AUTO_REDIRECT)) {
+    t->follow = true;
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   }
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, (long)s->connectTimeoutMs);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, (long)connectTimeoutMs);
   // the longest silence while the answer comes
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, (long)((s->receiveTimeoutMs + 999) / 1000));
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, (long)((receiveTimeoutMs + 999) / 1000));
 
-  struct curl_slist* list = nullptr;
   if (headers) {
     std::string all = headersLength == (DWORD)-1 ? std::string(headers) : std::string(headers, headersLength);
     size_t start = 0;
@@ -233,69 +383,71 @@ BOOL HttpSendRequestA(HINTERNET request, LPCSTR headers, DWORD headersLength, LP
       size_t end = all.find("\r\n", start);
       if (end == std::string::npos) end = all.size();
       std::string line = Trim(all.substr(start, end - start));
-      if (!line.empty() && SafeText(line)) list = curl_slist_append(list, line.c_str());
+      if (!line.empty() && SafeText(line)) t->headers = curl_slist_append(t->headers, line.c_str());
       start = end + 2;
     }
   }
-  if (list) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
+  if (t->headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, t->headers);
   if (optional && optionalLength) {
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, optional);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, (long)optionalLength);
+    curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, optional);
   }
 
-  ProxyText proxy = s->proxy;
-  if (!proxy.set) {
-    std::lock_guard<std::mutex> lock(g_lock);
-    proxy = g_processProxy;
-  }
   long proxyType = 0;
   std::string proxyAddress;
   if (ParseProxy(proxy.text, &proxyType, &proxyAddress)) {
     curl_easy_setopt(curl, CURLOPT_PROXY, proxyAddress.c_str());
     curl_easy_setopt(curl, CURLOPT_PROXYTYPE, proxyType);
-    if (!c->proxyUser.empty()) {
-      curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, c->proxyUser.c_str());
-      curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, c->proxyPassword.c_str());
+    // A tunnel's answer is no answer of the server's.
+    curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+    if (!proxyUser.empty()) {
+      curl_easy_setopt(curl, CURLOPT_PROXYUSERNAME, proxyUser.c_str());
+      curl_easy_setopt(curl, CURLOPT_PROXYPASSWORD, proxyPassword.c_str());
     }
   } else {
     curl_easy_setopt(curl, CURLOPT_PROXY, "");  // not the environment's
   }
-
-  r->body.clear();
-  r->readAt = 0;
-  r->status = 0;
-  r->broken = false;
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, r);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, t.get());
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
-  CURLcode result = curl_easy_perform(curl);
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r->status);
-  r->contentLength = -1;
-  curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &r->contentLength);
-  curl_slist_free_all(list);
-  curl_easy_cleanup(curl);
-  r->sent = true;
-  if (result != CURLE_OK) {
-    if (r->status == 0) {
-      SetLastError(result == CURLE_URL_MALFORMAT ? ERROR_INTERNET_INVALID_URL : ERROR_INTERNET_CANNOT_CONNECT);
-      r->sent = false;
-      return FALSE;
-    }
-    r->broken = true;  // the head came, the body did not come whole
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, t.get());
+  curl_multi_add_handle(t->multi, curl);
+  {
+    // From here on a close from another thread reaches the transfer.
+    std::lock_guard<std::mutex> lock(r->wakeLock);
+    r->transfer = std::move(t);
   }
+  r->sent = false;
+  Transfer& x = *r->transfer;
+  if (!Pump(*r, [&x] { return x.headDone; })) {
+    SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
+    return FALSE;
+  }
+  if (!x.headDone && x.finished && x.result == CURLE_OK) {
+    // An answer without a head of its own: what curl saw is all there is.
+    curl_easy_getinfo(x.easy, CURLINFO_RESPONSE_CODE, &x.status);
+    x.headDone = true;
+  }
+  if (!x.headDone || x.status == 0) {
+    SetLastError(x.result == CURLE_URL_MALFORMAT ? ERROR_INTERNET_INVALID_URL : ERROR_INTERNET_CANNOT_CONNECT);
+    return FALSE;
+  }
+  r->sent = true;
   return TRUE;
 }
 
 BOOL HttpQueryInfoA(HINTERNET request, DWORD infoLevel, LPVOID buffer, LPDWORD bufferLength, LPDWORD) {
-  Handle* r = AsHandle(request, kRequest);
+  std::shared_ptr<Handle> r = Find(request, kRequest);
   if (!r) return FALSE;
+  std::lock_guard<std::mutex> use(r->busy);
   const DWORD level = infoLevel & 0xFFFF;
-  const bool known = level == HTTP_QUERY_STATUS_CODE || (level == HTTP_QUERY_CONTENT_LENGTH && r->contentLength >= 0);
-  if (!known || !r->sent || !bufferLength) {
+  const Transfer* t = r->sent ? r->transfer.get() : nullptr;
+  const bool known = t && (level == HTTP_QUERY_STATUS_CODE || (level == HTTP_QUERY_CONTENT_LENGTH && t->lengthSeen));
+  if (!known || !bufferLength) {
     SetLastError(ERROR_HTTP_HEADER_NOT_FOUND);
     return FALSE;
   }
-  const long long value = level == HTTP_QUERY_STATUS_CODE ? (long long)r->status : (long long)r->contentLength;
+  const long long value = level == HTTP_QUERY_STATUS_CODE ? (long long)t->status : (long long)t->contentLength;
   if (infoLevel & HTTP_QUERY_FLAG_NUMBER) {
     if (!buffer || *bufferLength < sizeof(DWORD)) {
       *bufferLength = sizeof(DWORD);
@@ -318,33 +470,61 @@ BOOL HttpQueryInfoA(HINTERNET request, DWORD infoLevel, LPVOID buffer, LPDWORD b
 }
 
 BOOL InternetReadFile(HINTERNET request, LPVOID buffer, DWORD toRead, LPDWORD read) {
-  Handle* r = AsHandle(request, kRequest);
+  std::shared_ptr<Handle> r = Find(request, kRequest);
   if (!r || !read) return FALSE;
+  std::lock_guard<std::mutex> use(r->busy);
   *read = 0;
-  size_t left = r->body.size() - r->readAt;
-  if (left == 0) {
-    if (r->broken) {
+  if (!r->sent) {
+    SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_TYPE);
+    return FALSE;
+  }
+  Transfer& t = *r->transfer;
+  if (toRead && !Pump(*r, [&t] { return !t.pending.empty(); })) {
+    SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
+    return FALSE;
+  }
+  size_t n = t.pending.size() < toRead ? t.pending.size() : toRead;
+  if (n == 0) {
+    if (toRead && t.finished && t.result != CURLE_OK) {
       SetLastError(ERROR_INTERNET_CONNECTION_ABORTED);
       return FALSE;
     }
     return TRUE;
   }
-  size_t n = left < toRead ? left : toRead;
-  if (n && !buffer) return FALSE;
-  memcpy(buffer, r->body.data() + r->readAt, n);
-  r->readAt += n;
+  if (!buffer) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  memcpy(buffer, t.pending.data(), n);
+  t.pending.erase(0, n);
   *read = (DWORD)n;
   return TRUE;
 }
 
 BOOL InternetCloseHandle(HINTERNET handle) {
-  auto* h = static_cast<Handle*>(handle);
-  if (!h || h->kind < kSession || h->kind > kRequest) {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
+  // The handle and those made on it go at once; a call of another thread
+  // still working on one of them ends with an error and lets it go.
+  std::vector<std::shared_ptr<Handle>> closing;
+  {
+    std::lock_guard<std::mutex> lock(g_lock);
+    auto it = g_handles.find(reinterpret_cast<uintptr_t>(handle));
+    if (it == g_handles.end()) {
+      SetLastError(ERROR_INVALID_HANDLE);
+      return FALSE;
+    }
+    Handle* root = it->second.get();
+    closing.push_back(it->second);
+    g_handles.erase(it);
+    for (auto child = g_handles.begin(); child != g_handles.end();) {
+      if (DescendsFrom(child->second.get(), root)) {
+        closing.push_back(child->second);
+        child = g_handles.erase(child);
+      } else {
+        ++child;
+      }
+    }
   }
-  h->kind = 0;
-  delete h;
+  for (auto& h : closing) Close(*h);
   return TRUE;
 }
 

@@ -1,5 +1,6 @@
-// The internet functions: URL splitting, and one request to a small server
-// on loopback read in pieces.
+// The internet functions: URL splitting, one request to a small server on
+// loopback read in pieces, and a close from another thread that ends a
+// request waiting on a silent server.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -7,6 +8,8 @@
 #include <unistd.h>
 #include <wininet.h>
 
+#include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -165,6 +168,134 @@ TEST(WinInet, NoServerFailsTheSendAndACutBodyFailsTheRead) {
   InternetCloseHandle(r);
   InternetCloseHandle(c);
   InternetCloseHandle(session);
+}
+
+// Reads one request, sends `answer` and then nothing, until the client
+// closes the connection.
+class SilentServer {
+ public:
+  explicit SilentServer(const std::string& answer) {
+    listen_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listen_, (sockaddr*)&a, sizeof a);
+    socklen_t n = sizeof a;
+    getsockname(listen_, (sockaddr*)&a, &n);
+    port_ = ntohs(a.sin_port);
+    listen(listen_, 1);
+    thread_ = std::thread([this, answer] {
+      int fd = accept(listen_, nullptr, nullptr);
+      if (fd < 0) return;
+      timeval bound{30, 0};  // a client that never lets go fails the test, not the run
+      setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+      std::string request;
+      char buf[4096];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        ssize_t got = recv(fd, buf, sizeof buf, 0);
+        if (got <= 0) break;
+        request.append(buf, (size_t)got);
+      }
+      (void)!send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+      heard_.set_value();
+      while (recv(fd, buf, sizeof buf, 0) > 0) {
+      }
+      close(fd);
+      ended_.set_value();
+    });
+  }
+  ~SilentServer() {
+    shutdown(listen_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    close(listen_);
+  }
+  int Port() const { return port_; }
+  // The request has come and the answer gone out.
+  std::future<void> Heard() { return heard_.get_future(); }
+  // The client has closed the connection.
+  std::future<void> Ended() { return ended_.get_future(); }
+
+ private:
+  int listen_ = -1, port_ = 0;
+  std::promise<void> heard_, ended_;
+  std::thread thread_;
+};
+
+// A close from another thread ends a send that waits for the head of a
+// silent server's answer, or a read that waits for the rest of its body, at
+// once instead of at the receive timeout; the handle and those made on it
+// are gone, and the connection is let go.
+TEST(WinInet, ACloseFromAnotherThreadEndsAWaitOnASilentServerAtOnce) {
+  const std::string half = "HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\n" + std::string(50, 'x');
+  struct Case {
+    const char* name;
+    std::string answer;
+    bool closeSession;
+  } cases[] = {
+      {"no head", "", false},
+      {"half the body", half, false},
+      {"half the body, the session closed", half, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SilentServer server(c.answer);
+    std::future<void> heard = server.Heard(), ended = server.Ended();
+    HINTERNET session = InternetOpen("a", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    DWORD timeout = 20000;
+    ASSERT_TRUE(InternetSetOption(session, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout));
+    HINTERNET connection = InternetConnect(session, "127.0.0.1", (INTERNET_PORT)server.Port(), nullptr, nullptr,
+                                           INTERNET_SERVICE_HTTP, 0, 0);
+    HINTERNET request = HttpOpenRequest(connection, "GET", "/", nullptr, nullptr, nullptr, 0, 0);
+    ASSERT_NE(nullptr, request);
+    std::promise<void> halfRead;
+    struct Outcome {
+      bool sent = false, read = true;
+      DWORD error = 0;
+      std::string body;
+    };
+    std::future<Outcome> run = std::async(std::launch::async, [&] {
+      Outcome o;
+      o.sent = HttpSendRequest(request, nullptr, 0, nullptr, 0) != FALSE;
+      if (!o.sent) {
+        o.error = GetLastError();
+        return o;
+      }
+      char piece[200];
+      DWORD read = 0;
+      while (o.body.size() < 50 && (o.read = InternetReadFile(request, piece, sizeof piece, &read) != FALSE) && read)
+        o.body.append(piece, read);
+      if (!o.read) return o;
+      halfRead.set_value();
+      o.read = InternetReadFile(request, piece, sizeof piece, &read) != FALSE;
+      o.error = GetLastError();
+      return o;
+    });
+    if (c.answer.empty()) {
+      ASSERT_EQ(std::future_status::ready, heard.wait_for(std::chrono::seconds(10)));  // the send waits now
+    } else {
+      ASSERT_EQ(std::future_status::ready, halfRead.get_future().wait_for(std::chrono::seconds(10)));
+    }
+    EXPECT_TRUE(InternetCloseHandle(c.closeSession ? session : request));
+    // Well below the receive timeout.
+    ASSERT_EQ(std::future_status::ready, run.wait_for(std::chrono::seconds(5)));
+    Outcome o = run.get();
+    if (c.answer.empty()) {
+      EXPECT_FALSE(o.sent);
+      EXPECT_EQ((DWORD)ERROR_INTERNET_OPERATION_CANCELLED, o.error);
+    } else {
+      EXPECT_TRUE(o.sent);
+      EXPECT_EQ(std::string(50, 'x'), o.body);
+      EXPECT_FALSE(o.read);
+      // Cancelled in its wait, or refused when the close came before it.
+      EXPECT_TRUE(o.error == ERROR_INTERNET_OPERATION_CANCELLED || o.error == ERROR_INVALID_HANDLE) << o.error;
+    }
+    EXPECT_EQ(std::future_status::ready, ended.wait_for(std::chrono::seconds(5)));
+    // Closed once, a handle is no handle; a session takes its own with it.
+    EXPECT_FALSE(InternetCloseHandle(request));
+    EXPECT_EQ((DWORD)ERROR_INVALID_HANDLE, GetLastError());
+    EXPECT_EQ(c.closeSession, !InternetCloseHandle(connection));
+    if (!c.closeSession) EXPECT_TRUE(InternetCloseHandle(session));
+  }
 }
 
 }  // namespace
