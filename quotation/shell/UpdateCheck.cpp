@@ -31,6 +31,10 @@ std::atomic<bool> g_updateStop{false};
 std::atomic<bool> g_finished{false};
 std::mutex g_threadLock;
 std::thread g_thread;
+// The check's open session, closed by a stop so that a transfer waiting on
+// a silent server ends at once rather than after its time bound.
+std::mutex g_sessionLock;
+HINTERNET g_checkSession = nullptr;
 
 std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
 
@@ -76,7 +80,27 @@ int DownloadHttpFile(const char* url, const char* localFile, const UpdateProxy& 
   return DownloadHttpFile(url, localFile, proxy, HttpProgress());
 }
 
-int DownloadHttpFile(const char* url, const char* localFile, const UpdateProxy& proxy, const HttpProgress& progress) {
+namespace {
+
+// Publishes a session in the check's slot for its life; a session opened
+// after the stop is refused.
+struct PublishedSession {
+  bool published = false;
+  bool Publish(HINTERNET session) {
+    std::lock_guard<std::mutex> lock(g_sessionLock);
+    if (g_updateStop) return false;
+    g_checkSession = session;
+    return published = true;
+  }
+  ~PublishedSession() {
+    if (!published) return;
+    std::lock_guard<std::mutex> lock(g_sessionLock);
+    g_checkSession = nullptr;
+  }
+};
+
+int Download(const char* url, const char* localFile, const UpdateProxy& proxy, const HttpProgress& progress,
+             bool stoppable) {
   if (!url || !localFile) return 0;
   char host[256] = {0}, path[2048] = {0};
   URL_COMPONENTS parts{};
@@ -94,6 +118,8 @@ int DownloadHttpFile(const char* url, const char* localFile, const UpdateProxy& 
   InternetHandle session;
   session.h = InternetOpen(Agent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0);
   if (!session.h) return 0;
+  PublishedSession published;
+  if (stoppable && !published.Publish(session.h)) return 0;
   DWORD timeout = TransferTimeoutMs;
   InternetSetOption(session.h, INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
   InternetSetOption(session.h, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
@@ -150,6 +176,12 @@ int DownloadHttpFile(const char* url, const char* localFile, const UpdateProxy& 
   return result;
 }
 
+}  // namespace
+
+int DownloadHttpFile(const char* url, const char* localFile, const UpdateProxy& proxy, const HttpProgress& progress) {
+  return Download(url, localFile, proxy, progress, false);
+}
+
 bool RunUpdateCheck(const CString& folder, const UpdateProxy& proxy, const UpdaterStart& start) {
   const CString localIni = folder + "update.ini";
   char text[256] = {0};
@@ -163,7 +195,7 @@ bool RunUpdateCheck(const CString& folder, const UpdateProxy& proxy, const Updat
 
   int remote = 0;
   const CString downloaded = folder + "updatetmp.ini";
-  if (!g_updateStop && DownloadHttpFile(url, downloaded, proxy)) {
+  if (!g_updateStop && Download(url, downloaded, proxy, HttpProgress(), true)) {
     char server[256] = {0};
     GetPrivateProfileStringA(UpdateSection, "VERSION", "1.0", server, sizeof server, downloaded);
     remote = VersionNumber(server);
@@ -196,7 +228,12 @@ void StartUpdateCheck(const CString& folder) {
 
 void StopUpdateCheck() {
   std::lock_guard<std::mutex> lock(g_threadLock);
-  g_updateStop = true;
+  {
+    std::lock_guard<std::mutex> session(g_sessionLock);
+    g_updateStop = true;
+    // the worker's own close of it afterwards is refused, harmlessly
+    if (g_checkSession) InternetCloseHandle(g_checkSession);
+  }
   if (g_thread.joinable()) g_thread.join();
 }
 

@@ -6,7 +6,7 @@
 // its switch is on), and when the server's is higher raises the update
 // flag and starts the program folder's Vantor1 with " 1". It shows and
 // logs nothing. The worker has a stop flag and is joined at exit; its
-// transfers are bounded in time.
+// transfers are bounded in time, and a stop closes the transfer under way.
 #include <afx.h>
 
 #include <functional>

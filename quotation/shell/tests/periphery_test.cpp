@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "platform/paths.h"
@@ -238,6 +240,36 @@ TEST(UpdateCheckWorker, StartsOnceAndStopJoinsIt) {
   EXPECT_TRUE(UpdateCheckFinished());
   EXPECT_FALSE(UpdateAnnounced());
   StopUpdateCheck();  // none runs
+}
+
+TEST(UpdateCheckWorker, AStopEndsACheckWaitingOnASilentServerAtOnce) {
+  std::mutex lock;
+  std::condition_variable changed;
+  bool asked = false;
+  testsupport::LoopbackServer server([&](int fd) {
+    testsupport::RecvFd(fd, 1, 5000);
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      asked = true;
+    }
+    changed.notify_all();
+    testsupport::RecvFd(fd, 1 << 20, 8000);  // silent until the client goes
+  });
+  TempDir program;
+  testsupport::WriteFile(program.File("update.ini"),
+                         "[Update]\nVERSION=1.0\nIP=http://127.0.0.1:" + std::to_string(server.Port()) + "/\n");
+  ResetUpdateFlag();
+  StartUpdateCheck(platform::WindowsPath(program.Path()).c_str());
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    ASSERT_TRUE(changed.wait_for(hold, std::chrono::seconds(10), [&] { return asked; }));
+  }
+  const auto started = std::chrono::steady_clock::now();
+  StopUpdateCheck();
+  // the transfer's own bound is five seconds a step
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+  EXPECT_TRUE(UpdateCheckFinished());
+  EXPECT_FALSE(UpdateAnnounced());
 }
 
 // ---- the crash report
