@@ -442,15 +442,17 @@ BOOL PlatformPlaceDC(HDC hdc, HBITMAP target, int originX, int originY, HRGN vis
   return TRUE;
 }
 
-BOOL PlatformFollowDC(HDC hdc) {
+BOOL PlatformFollowDC(HDC hdc, ULONGLONG placedAt) {
   DC* dc = as<DC>(hdc, OBJ_DC);
   if (!dc || dc->memory) return FALSE;
   dc->follows = true;
-  dc->placedAt = g_windowsMoved.load(std::memory_order_acquire);
+  dc->placedAt = placedAt;
   return TRUE;
 }
 
 void PlatformWindowsMoved() { g_windowsMoved.fetch_add(1, std::memory_order_acq_rel); }
+
+ULONGLONG PlatformWindowsMovedCount() { return g_windowsMoved.load(std::memory_order_acquire); }
 
 void PlatformSetDCPlacer(PLATFORMDCPLACER placer) { g_placer.store(placer, std::memory_order_release); }
 

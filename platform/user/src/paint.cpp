@@ -126,12 +126,12 @@ static HRGN visibleRegion(HWND h, bool window, bool clipChildren) {
 // in it and the region it may paint there (relative to the origin). False
 // when the window or its image is gone.
 static bool placeOf(const WindowDC& d, PresentSurface** surface, POINT* origin, HRGN* visible) {
-  HWND top = topLevel(d.h);
+  auto w = get(d.h);  // first: a window on its way out gets no new image
+  HWND top = w ? topLevel(d.h) : nullptr;
   if (!top) return false;
   ensureImage(top);
   PresentSurface* s = PresentFindSurface(top);
-  auto w = get(d.h);
-  if (!s || !w) return false;
+  if (!s) return false;
   RECT topR = windowRectScreen(top);
   POINT o;
   if (d.window) {
@@ -184,6 +184,9 @@ static HDC makeDC(HWND h, bool window, const RECT* limitClient) {
   static const bool placerSet = (PlatformSetDCPlacer(placeDC), true);
   (void)placerSet;
   WindowDC d{h, window, limitClient != nullptr, limitClient ? *limitClient : RECT{0, 0, 0, 0}};
+  // read first: a window that moves while the place is worked out places
+  // the DC again at its first drawing
+  const ULONGLONG placedAt = PlatformWindowsMovedCount();
   PresentSurface* s = nullptr;
   POINT o{0, 0};
   HRGN vis = nullptr;
@@ -191,7 +194,7 @@ static HDC makeDC(HWND h, bool window, const RECT* limitClient) {
   HDC dc = PresentCreateDC(s, o.x, o.y, vis);
   DeleteObject(vis);
   if (dc) {
-    PlatformFollowDC(dc);
+    PlatformFollowDC(dc, placedAt);
     std::lock_guard<std::mutex> g(g_dcMutex);
     g_dcs[dc] = d;
   }
