@@ -72,6 +72,7 @@ CDrawScrollBar::CDrawScrollBar()
 CDrawScrollBar::~CDrawScrollBar() {
   m_delayTimer.Stop();
   m_repeatTimer.Stop();
+  if (m_drawingDc) ::ReleaseDC(m_watched, m_drawingDc);
   if (!m_watched) return;
   CWndProcDataMgr& registry = CWndProcDataMgr::Instance();
   WndProcData record;
@@ -208,12 +209,14 @@ int CDrawScrollBar::HitTest(POINT local) const {
 void CDrawScrollBar::Draw(HDC dc, int thumbOffset) {
   const int width = m_barRect.right - m_barRect.left, height = m_barRect.bottom - m_barRect.top;
   if (width <= 0 || height <= 0) return;
-  // Without a DC of the caller the bar takes one of the watched window for
-  // this drawing only: a DC kept from an earlier drawing would still clip
-  // to the window as it was then, and a bar first drawn while its window
-  // was hidden would never show.
-  HDC own = nullptr;
-  if (!dc && m_watched) dc = own = (m_drawFlags & kDrawWindow) ? ::GetWindowDC(m_watched) : ::GetDC(m_watched);
+  // Without a DC of the caller the bar draws into the DC of the watched
+  // window that it takes at its first drawing and keeps: that DC follows
+  // the window as it moves, is sized, shown or covered.
+  if (!dc) {
+    if (!m_drawingDc && m_watched)
+      m_drawingDc = (m_drawFlags & kDrawWindow) ? ::GetWindowDC(m_watched) : ::GetDC(m_watched);
+    dc = m_drawingDc;
+  }
   if (!dc) return;
   HDC memory = ::CreateCompatibleDC(dc);
   HBITMAP bitmap = ::CreateCompatibleBitmap(dc, width, height);
@@ -234,7 +237,6 @@ void CDrawScrollBar::Draw(HDC dc, int thumbOffset) {
   ::SelectObject(memory, old);
   ::DeleteObject(bitmap);
   ::DeleteDC(memory);
-  if (own) ::ReleaseDC(m_watched, own);
 }
 
 LRESULT CALLBACK CDrawScrollBar::SharedWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

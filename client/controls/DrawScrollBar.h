@@ -154,6 +154,7 @@ class CDrawScrollBar {
   BYTE m_hotState;
   int m_arrowLength = 0;
   WNDPROC m_previousProcedure = nullptr;
+  HDC m_drawingDc = nullptr;
   BOOL m_dragging = FALSE;
   int m_dragOffset = -1;
   BOOL m_buttonDown = FALSE;

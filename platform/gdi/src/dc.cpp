@@ -1,11 +1,28 @@
 // Device contexts: creation, state, selection, coordinates and clipping.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
 #include "gdi_internal.h"
 
 namespace gdi {
+
+namespace {
+// Counts the window layer's reports that windows moved; a following DC
+// remembers the count it was placed at.
+std::atomic<uint64_t> g_windowsMoved{1};
+std::atomic<PLATFORMDCPLACER> g_placer{nullptr};
+}  // namespace
+
+void placeIfMoved(DC* dc, HDC h) {
+  const uint64_t now = g_windowsMoved.load(std::memory_order_acquire);
+  if (dc->placedAt == now) return;
+  // Counted as placed first: the placer's own calls on the DC (and a move
+  // reported meanwhile, which asks again at the next call) end here.
+  dc->placedAt = now;
+  if (PLATFORMDCPLACER placer = g_placer.load(std::memory_order_acquire)) placer(h);
+}
 
 DC::~DC() {
   if (cr) cairo_destroy(cr);
@@ -397,8 +414,25 @@ HDC PlatformCreateDisplayDC() {
 }
 
 BOOL PlatformSetDCVisibleRgn(HDC hdc, int originX, int originY, HRGN visible) {
-  DC* dc = toDC(hdc);
+  return PlatformPlaceDC(hdc, nullptr, originX, originY, visible);
+}
+
+BOOL PlatformPlaceDC(HDC hdc, HBITMAP target, int originX, int originY, HRGN visible) {
+  DC* dc = as<DC>(hdc, OBJ_DC);  // not toDC: placing must not place again
   if (!dc || dc->memory) return FALSE;
+  Bitmap* b = target ? as<Bitmap>(target, OBJ_BITMAP) : dc->target;
+  if (!b) return FALSE;
+  if (b != dc->target) {
+    // the cached context draws on the old image; it goes first
+    if (dc->cr) {
+      cairo_destroy(dc->cr);
+      dc->cr = nullptr;
+    }
+    dc->crFor = nullptr;
+    acquire(b);
+    if (dc->target) release(dc->target);
+    dc->target = b;
+  }
   dc->orgX = originX;
   dc->orgY = originY;
   dc->hasVis = visible != nullptr;
@@ -407,6 +441,20 @@ BOOL PlatformSetDCVisibleRgn(HDC hdc, int originX, int originY, HRGN visible) {
   markClipDirty(dc);
   return TRUE;
 }
+
+BOOL PlatformFollowDC(HDC hdc, ULONGLONG placedAt) {
+  DC* dc = as<DC>(hdc, OBJ_DC);
+  if (!dc || dc->memory) return FALSE;
+  dc->follows = true;
+  dc->placedAt = placedAt;
+  return TRUE;
+}
+
+void PlatformWindowsMoved() { g_windowsMoved.fetch_add(1, std::memory_order_acq_rel); }
+
+ULONGLONG PlatformWindowsMovedCount() { return g_windowsMoved.load(std::memory_order_acquire); }
+
+void PlatformSetDCPlacer(PLATFORMDCPLACER placer) { g_placer.store(placer, std::memory_order_release); }
 
 static void releaseState(DCState& s) {
   release(s.pen);
@@ -420,7 +468,7 @@ static void releaseState(DCState& s) {
 }
 
 BOOL DeleteDC(HDC hdc) {
-  DC* dc = toDC(hdc);
+  DC* dc = as<DC>(hdc, OBJ_DC);  // a DC on its way out is not placed again
   if (!dc) return FALSE;
   printerDeleted(hdc);
   if (dc->cr) {

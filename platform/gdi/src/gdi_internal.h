@@ -161,6 +161,10 @@ struct DC : Object {
   bool crClipStale = false;  // the clip changed since it was applied to `cr`
   Bitmap* crFor = nullptr;
   HPALETTE palette = nullptr;  // selected logical palette, null for the default one
+  // A window DC that follows its window: placed again (see placeIfMoved)
+  // when windows have moved since `placedAt`.
+  bool follows = false;
+  uint64_t placedAt = 0;
   ~DC() override;
   Bitmap* bmp() const { return memory ? s.bitmap : target; }
 };
@@ -176,7 +180,11 @@ T* as(const void* h, DWORD type) {
   if (type && o->type != type) return nullptr;
   return static_cast<T*>(o);
 }
+// The DC of a handle, placed where its window is now when it follows one.
 DC* toDC(HDC h);
+// A following DC is given its window's place again when windows moved
+// since it was last placed.
+void placeIfMoved(DC* dc, HDC h);
 // Printer DCs: their device capabilities, and their job ended with the DC.
 bool printerCaps(HDC hdc, int index, int* value);
 void printerDeleted(HDC hdc);

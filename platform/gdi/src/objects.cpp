@@ -63,7 +63,11 @@ bool isLive(const void* h) {
   return live;
 }
 
-DC* toDC(HDC h) { return as<DC>(h, OBJ_DC); }
+DC* toDC(HDC h) {
+  DC* dc = as<DC>(h, OBJ_DC);
+  if (dc && dc->follows) placeIfMoved(dc, h);
+  return dc;
+}
 
 void destroyObject(Object* o) {
   {

@@ -117,24 +117,37 @@ HBITMAP PresentSurfaceBitmap(PresentSurface* s) {
   return live(s) ? s->bitmap : nullptr;
 }
 
+namespace {
+// The part of the surface a DC at (originX, originY) limited to `visible`
+// may paint. Caller holds the lock.
+RECT paintedPart(PresentSurface* s, int originX, int originY, HRGN visible) {
+  RECT part{0, 0, s->cx, s->cy};
+  if (visible) {
+    RECT box;
+    GetRgnBox(visible, &box);
+    OffsetRect(&box, originX, originY);
+    IntersectRect(&part, &part, &box);
+  } else {
+    part.left = std::max(0, originX);
+    part.top = std::max(0, originY);
+  }
+  return part;
+}
+}  // namespace
+
 HDC PresentCreateDC(PresentSurface* s, int originX, int originY, HRGN visible) {
   std::lock_guard<std::mutex> g(lock());
   if (!live(s)) return nullptr;
   HDC dc = PlatformCreateBitmapDC(s->bitmap, originX, originY, visible);
-  if (dc) {
-    RECT part{0, 0, s->cx, s->cy};
-    if (visible) {
-      RECT box;
-      GetRgnBox(visible, &box);
-      OffsetRect(&box, originX, originY);
-      IntersectRect(&part, &part, &box);
-    } else {
-      part.left = std::max(0, originX);
-      part.top = std::max(0, originY);
-    }
-    present::xPainting(s, dc, part);
-  }
+  if (dc) present::xPainting(s, dc, paintedPart(s, originX, originY, visible));
   return dc;
+}
+
+BOOL PresentPlaceDC(PresentSurface* s, HDC dc, int originX, int originY, HRGN visible) {
+  std::lock_guard<std::mutex> g(lock());
+  if (!live(s) || !PlatformPlaceDC(dc, s->bitmap, originX, originY, visible)) return FALSE;
+  present::xPlaced(s, dc, paintedPart(s, originX, originY, visible));
+  return TRUE;
 }
 
 COLORREF PresentGetPixel(PresentSurface* s, int x, int y) {

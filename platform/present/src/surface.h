@@ -30,6 +30,7 @@ bool live(PresentSurface* s);
 void xResized(PresentSurface* s);
 void xDestroyed(PresentSurface* s);
 void xPainting(PresentSurface* s, HDC dc, const RECT& part);  // a DC on `part` (surface coordinates)
+void xPlaced(PresentSurface* s, HDC dc, const RECT& part);    // an open DC now paints `part` of `s`
 void xInputMethodChanged(PresentSurface* s);
 void xLayeredChanged(PresentSurface* s);
 }  // namespace present

@@ -681,6 +681,24 @@ void xPainting(PresentSurface* s, HDC dc, const RECT& part) {
   if (x->dcs.size() < 64) x->dcs.push_back(PresentX::OpenDC{dc, part});
 }
 
+void xPlaced(PresentSurface* s, HDC dc, const RECT& part) {
+  if (g_mode.load() != 1 || !g.dpy) return;
+  // what it painted before is put once more, where it was
+  for (auto* other : surfaces()) {
+    if (!other->x) continue;
+    auto& v = other->x->dcs;
+    for (size_t i = 0; i < v.size();) {
+      if (v[i].dc != dc) {
+        ++i;
+        continue;
+      }
+      addDirty(other->x, v[i].part);
+      v.erase(v.begin() + long(i));
+    }
+  }
+  xPainting(s, dc, part);
+}
+
 }  // namespace present
 
 // ------------------------------------------------------------------ entry points

@@ -208,3 +208,29 @@ TEST_F(PresentX11, AMoveWithTheMouseGoesToAWindowManagerThatOffersIt) {
   EXPECT_EQ(e.xclient.data.l[3], Button1);
   PresentDestroySurface(s);
 }
+
+// A DC kept open and placed on another surface, as a window DC that
+// follows its window into another top-level window: what it draws after
+// being placed, also after the presenter has put the surface once, shows
+// in the new surface's X window.
+TEST_F(PresentX11, AKeptDCPlacedOnAnotherSurfaceShowsThere) {
+  PresentSurface* first = paintedSurface(&frameWindow, 40, 40, 120, 80, kGreen);
+  PresentSurface* second = paintedSurface(&popupWindow, 300, 40, 120, 80, kGreen);
+  PresentShowSurface(first, TRUE, 0, nullptr);
+  PresentShowSurface(second, TRUE, PRESENT_POPUP, nullptr);
+  Window w = PresentSurfaceXWindow(second);
+  ASSERT_TRUE(Wait([&] { return server->Viewable(w) && server->Pixel(w, 5, 5) == kGreen; }));
+  HDC dc = PresentCreateDC(first, 0, 0, nullptr);
+  ASSERT_TRUE(PresentPlaceDC(second, dc, 20, 10, nullptr));
+  Poll();  // the surfaces are put once before the DC draws
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT r{0, 0, 30, 30};
+  FillRect(dc, &r, red);
+  EXPECT_TRUE(Wait([&] { return server->Pixel(w, 25, 15) == RGB(255, 0, 0); }));
+  EXPECT_EQ(server->Pixel(w, 15, 15), kGreen);
+  EXPECT_EQ(server->Pixel(PresentSurfaceXWindow(first), 5, 5), kGreen);
+  DeleteObject(red);
+  DeleteDC(dc);
+  PresentDestroySurface(second);
+  PresentDestroySurface(first);
+}

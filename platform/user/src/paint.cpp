@@ -9,8 +9,17 @@
 namespace user {
 
 namespace {
+// What a DC handed out for a window stands for: the window, its client area
+// or the whole window, and (for a paint or erase DC) the client rectangle
+// it is limited to. The DC is placed again from this when windows move.
+struct WindowDC {
+  HWND h = nullptr;
+  bool window = false;
+  bool limited = false;
+  RECT limit{0, 0, 0, 0};
+};
 std::mutex g_dcMutex;
-std::unordered_map<HDC, HWND> g_dcs;
+std::unordered_map<HDC, WindowDC> g_dcs;
 
 bool rectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 
@@ -35,15 +44,20 @@ void ensureImage(HWND top) {
       }
     }
     if (s && layered) PresentSetSurfaceLayered(s, key, alpha, flags);
+    PlatformWindowsMoved();
   } else {
     SIZE sz = PresentSurfaceSize(s);
-    if (sz.cx != cx || sz.cy != cy) PresentResizeSurface(s, cx, cy);
+    if (sz.cx != cx || sz.cy != cy) {
+      PresentResizeSurface(s, cx, cy);
+      PlatformWindowsMoved();  // DCs on the old image move to the new one
+    }
   }
 }
 
 void releaseImage(Wnd& w) {
   PresentSurface* s = PresentFindSurface(w.h);
   if (s) PresentDestroySurface(s);
+  PlatformWindowsMoved();
 }
 
 // Region a DC of `h` may paint, in the coordinates of the top-level image.
@@ -108,38 +122,81 @@ static HRGN visibleRegion(HWND h, bool window, bool clipChildren) {
   return rgn;
 }
 
-static HDC makeDC(HWND h, bool window, const RECT* limitClient) {
-  HWND top = topLevel(h);
-  if (!top) return nullptr;
+// Where a DC of `h` draws now: its top-level window's image, the DC's origin
+// in it and the region it may paint there (relative to the origin). False
+// when the window or its image is gone.
+static bool placeOf(const WindowDC& d, PresentSurface** surface, POINT* origin, HRGN* visible) {
+  auto w = get(d.h);  // first: a window on its way out gets no new image
+  HWND top = w ? topLevel(d.h) : nullptr;
+  if (!top) return false;
   ensureImage(top);
   PresentSurface* s = PresentFindSurface(top);
-  if (!s) return nullptr;
-  auto w = get(h);
-  if (!w) return nullptr;
+  if (!s) return false;
   RECT topR = windowRectScreen(top);
-  POINT origin;
-  if (window) {
-    RECT r = windowRectScreen(h);
-    origin = {r.left - topR.left, r.top - topR.top};
+  POINT o;
+  if (d.window) {
+    RECT r = windowRectScreen(d.h);
+    o = {r.left - topR.left, r.top - topR.top};
   } else {
-    POINT o = clientOrigin(h);
-    origin = {o.x - topR.left, o.y - topR.top};
+    POINT c = clientOrigin(d.h);
+    o = {c.x - topR.left, c.y - topR.top};
   }
-  HRGN vis = visibleRegion(h, window, (w->style & WS_CLIPCHILDREN) != 0);
-  if (limitClient) {
-    POINT o = clientOrigin(h);
-    RECT l = *limitClient;
-    OffsetRect(&l, o.x - topR.left, o.y - topR.top);
+  HRGN vis = visibleRegion(d.h, d.window, (w->style & WS_CLIPCHILDREN) != 0);
+  if (d.limited) {
+    POINT c = clientOrigin(d.h);
+    RECT l = d.limit;
+    OffsetRect(&l, c.x - topR.left, c.y - topR.top);
     HRGN t = CreateRectRgnIndirect(&l);
     CombineRgn(vis, vis, t, RGN_AND);
     DeleteObject(t);
   }
-  OffsetRgn(vis, -origin.x, -origin.y);
-  HDC dc = PresentCreateDC(s, origin.x, origin.y, vis);
+  OffsetRgn(vis, -o.x, -o.y);
+  *surface = s;
+  *origin = o;
+  *visible = vis;
+  return true;
+}
+
+// The placer of window DCs: a DC whose window moved, was sized, scrolled,
+// shown, hidden or covered since it was last placed takes the window's place
+// now. A DC of a window that is gone paints nothing.
+static void placeDC(HDC dc) {
+  WindowDC d;
+  {
+    std::lock_guard<std::mutex> g(g_dcMutex);
+    auto it = g_dcs.find(dc);
+    if (it == g_dcs.end() || !it->second.h) return;
+    d = it->second;
+  }
+  PresentSurface* s = nullptr;
+  POINT o{0, 0};
+  HRGN vis = nullptr;
+  if (placeOf(d, &s, &o, &vis)) {
+    PresentPlaceDC(s, dc, o.x, o.y, vis);
+  } else {
+    vis = CreateRectRgn(0, 0, 0, 0);
+    PlatformSetDCVisibleRgn(dc, 0, 0, vis);
+  }
+  DeleteObject(vis);
+}
+
+static HDC makeDC(HWND h, bool window, const RECT* limitClient) {
+  static const bool placerSet = (PlatformSetDCPlacer(placeDC), true);
+  (void)placerSet;
+  WindowDC d{h, window, limitClient != nullptr, limitClient ? *limitClient : RECT{0, 0, 0, 0}};
+  // read first: a window that moves while the place is worked out places
+  // the DC again at its first drawing
+  const ULONGLONG placedAt = PlatformWindowsMovedCount();
+  PresentSurface* s = nullptr;
+  POINT o{0, 0};
+  HRGN vis = nullptr;
+  if (!placeOf(d, &s, &o, &vis)) return nullptr;
+  HDC dc = PresentCreateDC(s, o.x, o.y, vis);
   DeleteObject(vis);
   if (dc) {
+    PlatformFollowDC(dc, placedAt);
     std::lock_guard<std::mutex> g(g_dcMutex);
-    g_dcs[dc] = h;
+    g_dcs[dc] = d;
   }
   return dc;
 }
@@ -281,7 +338,7 @@ HDC GetDC(HWND hwnd) {
   if (!hwnd) {
     HDC dc = PlatformCreateDisplayDC();
     std::lock_guard<std::mutex> g(g_dcMutex);
-    g_dcs[dc] = nullptr;
+    g_dcs[dc] = WindowDC{};
     return dc;
   }
   if (!get(hwnd)) {
@@ -319,7 +376,7 @@ int ReleaseDC(HWND, HDC hdc) {
 HWND WindowFromDC(HDC hdc) {
   std::lock_guard<std::mutex> g(g_dcMutex);
   auto it = g_dcs.find(hdc);
-  return it == g_dcs.end() ? nullptr : it->second;
+  return it == g_dcs.end() ? nullptr : it->second.h;
 }
 
 HDC BeginPaint(HWND hwnd, LPPAINTSTRUCT ps) {

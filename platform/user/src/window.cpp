@@ -506,7 +506,10 @@ static void getMinMax(HWND h, int& cx, int& cy) {
 
 static bool wantsMinMax(DWORD style) { return (style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD)); }
 
+// The z-order lists change here, so window DCs are placed again; so they
+// are wherever a window's rectangles, style or parent change.
 static void unlinkFromParent(Wnd& w) {
+  PlatformWindowsMoved();
   auto p = getAny(w.parent);
   if (!p) return;
   auto& v = p->children;
@@ -539,6 +542,7 @@ void liftOwnedWindows(std::vector<HWND>& v, HWND h) {
 }
 
 static void linkToParent(Wnd& w, HWND after) {
+  PlatformWindowsMoved();
   auto p = getAny(w.parent);
   if (!p) return;
   auto& v = p->children;
@@ -682,6 +686,7 @@ HWND CreateWindowEx(DWORD ex, LPCSTR className, LPCSTR windowName, DWORD style, 
       Lock l(lock());
       w->rcWindow.right = w->rcWindow.left + std::min(cx, ncx);
       w->rcWindow.bottom = w->rcWindow.top + std::min(cy, ncy);
+      PlatformWindowsMoved();
       cs.cx = std::min(cx, ncx);
       cs.cy = std::min(cy, ncy);
     }
@@ -695,6 +700,7 @@ HWND CreateWindowEx(DWORD ex, LPCSTR className, LPCSTR windowName, DWORD style, 
     sendLocal(h, WM_NCCALCSIZE, FALSE, (LPARAM)&rc);
     Lock l(lock());
     w->rcClient = rc;
+    PlatformWindowsMoved();
   }
   if (callProc(h, WM_CREATE, 0, (LPARAM)&cs) == -1) return fail(true);
   if (!get(h)) return nullptr;
@@ -916,6 +922,7 @@ HWND SetParent(HWND child, HWND newParent) {
     int dx = scr.left - o.x - w->rcWindow.left, dy = scr.top - o.y - w->rcWindow.top;
     OffsetRect(&w->rcWindow, dx, dy);
     OffsetRect(&w->rcClient, dx, dy);
+    PlatformWindowsMoved();
     linkToParent(*w, HWND_TOP);
     releaseImage(*w);
   }
@@ -1095,6 +1102,7 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
         } else {
           w->exstyle = ss.styleNew;
         }
+        PlatformWindowsMoved();
       }
       sendLocal(hwnd, WM_STYLECHANGED, index, (LPARAM)&ss);
       return old;
@@ -1410,6 +1418,7 @@ BOOL SetWindowPos(HWND hwnd, HWND after, int x, int y, int cx, int cy, UINT flag
     if (show) w->style |= WS_VISIBLE;
     if (hide) w->style &= ~WS_VISIBLE;
     parent = w->parent;
+    PlatformWindowsMoved();
   }
   if (newC.right - newC.left == oldC.right - oldC.left && newC.bottom - newC.top == oldC.bottom - oldC.top)
     flags |= SWP_NOCLIENTSIZE;

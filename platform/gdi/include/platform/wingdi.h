@@ -1006,6 +1006,26 @@ HDC PlatformCreateBitmapDC(HBITMAP target, int originX, int originY, HRGN visibl
 HDC PlatformCreateDisplayDC();
 // Replaces the visible region of such a DC (e.g. after the window moved).
 BOOL PlatformSetDCVisibleRgn(HDC hdc, int originX, int originY, HRGN visible);
+// Gives such a DC a new place: the bitmap it draws into (NULL keeps its
+// own), its origin in it and its visible region, as at creation. The DC's
+// own state (objects, mapping, the application's clip in device units)
+// stays, so what it draws next lands at the new place.
+BOOL PlatformPlaceDC(HDC hdc, HBITMAP target, int originX, int originY, HRGN visible);
+// Window DCs that follow their window, as a window DC does: the window
+// layer calls PlatformWindowsMoved whenever a window moves, is sized,
+// shown, hidden, restacked, restyled, reparented or destroyed, or an image
+// is replaced, and marks each DC it hands out for a window with
+// PlatformFollowDC, giving the count of such reports it read before it
+// worked out the DC's place (PlatformWindowsMovedCount). The next call that
+// uses a following DC after a later report first hands it to the placer
+// (PlatformSetDCPlacer), which gives it its window's place now with
+// PlatformPlaceDC. The placer runs on the thread that uses the DC, with no
+// lock of this layer held.
+typedef void (*PLATFORMDCPLACER)(HDC hdc);
+void PlatformSetDCPlacer(PLATFORMDCPLACER placer);
+BOOL PlatformFollowDC(HDC hdc, ULONGLONG placedAt);
+void PlatformWindowsMoved();
+ULONGLONG PlatformWindowsMovedCount();
 // A 32-bit top-down bitmap whose bits are owned by the layer; *bits (if not
 // NULL) receives the pixel pointer (stride cx*4).
 HBITMAP PlatformCreateBitmap32(int cx, int cy, void** bits);

@@ -72,6 +72,10 @@ HBITMAP PresentSurfaceBitmap(PresentSurface* s);
 
 // A DC drawing into the surface (see above). Free with DeleteDC.
 HDC PresentCreateDC(PresentSurface* s, int originX, int originY, HRGN visible);
+// Gives a DC made by PresentCreateDC (on this surface or another) a new
+// place on surface `s`, arguments as there: the window layer's placer calls
+// it for a DC whose window moved, was sized or changed its visible region.
+BOOL PresentPlaceDC(PresentSurface* s, HDC dc, int originX, int originY, HRGN visible);
 
 // Reading the picture back.
 COLORREF PresentGetPixel(PresentSurface* s, int x, int y);  // CLR_INVALID outside
