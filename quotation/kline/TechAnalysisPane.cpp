@@ -1604,6 +1604,22 @@ bool CCutTechAnalysis::TakeInfoIndex(const void* notification, CQVView* view) {
 
 // ---- page files
 
+int CCutTechAnalysis::StoredKindOf(const CDrawTechKLine* figure) const {
+  // price bars and the indicators computed in code count as technical
+  const int kind = FormulaKindOf(figure);
+  return kind == 2 || kind == 4 || kind == 8 ? kind : 1;
+}
+
+void CCutTechAnalysis::BindStoredKind(CDrawTechKLine* figure, const char* name, int32_t kind) {
+  // a figure made by name holds a technical formula; another kind (any
+  // other stored value reads as technical) takes an object of its kind
+  if (kind != 2 && kind != 4 && kind != 8) return;
+  if (!dynamic_cast<CTechAnalysisFormula*>(IndicatorOf(figure))) return;
+  CTechAnalysisFormula* indicator = MakeFormulaOfKind(name, kind, figure);
+  indicator->LoadPeriodParams(periodName_);
+  figure->SetIndicator(indicator);
+}
+
 void CCutTechAnalysis::Serialize(CArchive& archive) {
   CCutBase::Serialize(archive);
   if (archive.IsStoring()) {
@@ -1619,9 +1635,11 @@ void CCutTechAnalysis::Serialize(CArchive& archive) {
           archive << static_cast<int32_t>(0);
           continue;
         }
+        // the formula's own kind: a trading system, coloured bars or a
+        // selection is bound to its kind again when the page comes back
         archive << static_cast<int32_t>(1);
         archive << CString(FigureName(figure).c_str());
-        archive << static_cast<int32_t>(1);  // a technical indicator
+        archive << static_cast<int32_t>(StoredKindOf(figure));
         archive << static_cast<int32_t>(figure->GetObjectID());
       }
     }
@@ -1640,6 +1658,7 @@ void CCutTechAnalysis::Serialize(CArchive& archive) {
   if (regions < 0 || regions > MaximumStoredRegions) AfxThrowArchiveException(CArchiveException::badIndex, nullptr);
   struct Stored {
     std::string name;
+    int32_t kind;
     uint32_t id;
   };
   std::vector<std::vector<Stored>> stored(static_cast<size_t>(regions));
@@ -1654,7 +1673,7 @@ void CCutTechAnalysis::Serialize(CArchive& archive) {
       CString name;
       int32_t kind = 0, id = 0;
       archive >> name >> kind >> id;
-      region.push_back(Stored{static_cast<const char*>(name), static_cast<uint32_t>(id)});
+      region.push_back(Stored{static_cast<const char*>(name), kind, static_cast<uint32_t>(id)});
     }
   }
   period_ = period >= 1 && period <= 9 ? period : DefaultPeriod;
@@ -1665,6 +1684,7 @@ void CCutTechAnalysis::Serialize(CArchive& archive) {
     for (const Stored& entry : stored[r]) {
       CDrawTechKLine* figure = AddFigure(entry.name.c_str(), entry.id, r + 1 < stored.size(), true);
       if (!figure) continue;
+      BindStoredKind(figure, entry.name.c_str(), entry.kind);
       if (entry.id == KLineFigureId::KLine) mainFigure_ = figure;
       if (!first) first = figure;
       else MoveFigureToRegion(figure, first);
