@@ -894,6 +894,7 @@ void CDrawTechKLine::DrawStyledBars(CDC* dc, int style, double hi, double lo, in
     plot.EndDraw(&base);
     return;
   }
+  if (!magnified_) TraceBarSignals(*signals, count);
   // the bars one by one as the plot lays them, each with the pane's
   // indications: their marks beside it, or its colours
   CPen upPen(PS_SOLID, 1, up.colour), downPen(PS_SOLID, 1, down.colour);

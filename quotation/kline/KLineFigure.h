@@ -415,6 +415,10 @@ class CDrawTechKLine : public CQVMinuteFigure {
     bool Empty() const { return figures.empty(); }
   };
   BarSignals GatherBarSignals() const;
+  // With QUOTATION_TRACE: the marks the page's first `count` bars carry, as
+  // "Quotation: the K-line price bars of CODE show NAME's 3 buy and 2 sell
+  // marks" (coloured bars, selection icons), when that changes.
+  void TraceBarSignals(const BarSignals& signals, int count) const;
   // The highest high and lowest low of the bars shown (-1e300, 1e300 for none).
   void ShownBarRange(double& hi, double& lo) const;
   RECT PlotRect() const { return plot_; }

@@ -1,6 +1,10 @@
 // What the price bars show of the indications of their pane: the trading
 // systems' buy and sell marks, the coloured bars and the selections' icons.
+#include <stdio.h>
+#include <stdlib.h>
+
 #include <algorithm>
+#include <string>
 
 #include "quotation/kline/KLineIndicators.h"
 #include "quotation/kline/TechAnalysisPane.h"
@@ -52,4 +56,39 @@ CDrawTechKLine::BarSignals CDrawTechKLine::GatherBarSignals() const {
   }
   for (const BarIndicator& object : signals.objects) signals.figures.push_back(&object);
   return signals;
+}
+
+void CDrawTechKLine::TraceBarSignals(const BarSignals& signals, int count) const {
+  if (!getenv("QUOTATION_TRACE") || signals.Empty()) return;
+  // what the page's bars carry, told once for every change of it
+  std::string text;
+  for (size_t f = 0; f < signals.objects.size(); ++f) {
+    const BarIndicator& object = signals.objects[f];
+    if ((object.state & 0x1) || object.declines || !IsIndicationKind(static_cast<int>(object.kind))) continue;
+    int buys = 0, sells = 0, marked = 0;
+    for (int i = 0; i < count; ++i) {
+      bool any = false;
+      for (const BarSignalLine& line : object.lines) {
+        if (i >= line.count || line.values[i] == 0 || line.values[i] == static_cast<double>(NoSeriesValue)) continue;
+        any = true;
+        if (object.kind == 4) ++(line.name.CompareNoCase("EXITLONG") == 0 ? sells : buys);
+      }
+      marked += any;
+    }
+    char part[160];
+    if (object.kind == 4)
+      snprintf(part, sizeof part, "%s's %d buy and %d sell marks", signals.names[f].c_str(), buys, sells);
+    else
+      snprintf(part, sizeof part, "%s's %d %s", signals.names[f].c_str(), marked,
+               object.kind == 8 ? "coloured bars" : "selection icons");
+    text += (text.empty() ? "" : ", ") + std::string(part);
+  }
+  static std::string told;
+  if (text.empty() || text == told) return;
+  told = text;
+  auto* pane = dynamic_cast<CCutTechAnalysis*>(const_cast<CDrawTechKLine*>(this)->GetParentCut());
+  StockUserInfo* stock = pane ? pane->GetStock() : nullptr;
+  printf("Quotation: the K-line price bars of %s show %s\n", stock ? stock->GetCode().GetString() : "none",
+         text.c_str());
+  fflush(stdout);
 }

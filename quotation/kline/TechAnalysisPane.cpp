@@ -1,5 +1,6 @@
 #include "quotation/kline/TechAnalysisPane.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <strings.h>
 #include <time.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/idtable.h"
+#include "platform/winstr.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/kline/LineStudies.h"
@@ -1693,6 +1695,22 @@ void CCutTechAnalysis::Serialize(CArchive& archive) {
   if (!mainFigure_ && !figures_.empty()) mainFigure_ = figures_.back();
   MarkMainFigure();
   if (CDrawTechKLine* net = FindFigure(KLineFigureId::NetValue)) net->Show(0, nullptr);
+  if (getenv("QUOTATION_TRACE")) {
+    // the figures read back, each formula of another kind than the
+    // technical one with its kind
+    std::string text;
+    for (const Region& region : regions_) {
+      std::string names;
+      for (CDrawTechKLine* figure : region.figures) {
+        names += (names.empty() ? "" : "+") + FigureName(figure);
+        if (StoredKindOf(figure) != 1) names += "(" + std::to_string(StoredKindOf(figure)) + ")";
+      }
+      text += (text.empty() ? "" : " | ") + names;
+    }
+    printf("Quotation: the K-line pane of %s read its page record: %s\n",
+           stock_ ? stock_->GetCode().GetString() : "none", platform::GbkToUtf8(text.c_str()).c_str());
+    fflush(stdout);
+  }
   core_.SetMode(mode_);
   core_.SetBarWidthLevel(level >= -1 && level < ZoomLevels ? level : -1);
   RecalcLayout(rect_, ownView_, false);
