@@ -515,8 +515,15 @@ int ReadPageGroups(const TechPageRecord& record, std::vector<TechNameGroup>& gro
     TechNameGroup group;
     for (int32_t e = 0; e < count; ++e, at += TechPageRecord::EntrySize) {
       CString name = TrimmedName32(record.block + at);
-      if (e == 0) group.text = name;
-      else group.names.push_back(name);
+      int32_t kind = 0;
+      memcpy(&kind, record.block + at, sizeof kind);
+      if (e == 0) {
+        group.text = name;
+        group.kind = kind;
+      } else {
+        group.names.push_back(name);
+        group.kinds.push_back(kind);
+      }
     }
     groups.push_back(std::move(group));
   }

@@ -252,10 +252,14 @@ struct TechPageRecord {
 };
 #pragma pack(pop)
 static_assert(sizeof(TechPageRecord) == 32 + 2048 + 4, "a page record is 2084 bytes");
-// A group read from the block: the first entry's name and the others'.
+// A group read from the block: the first entry's name and the others',
+// with the word each entry keeps before its name (the formula kind of the
+// figure's indicator: 1, 2, 4 or 8).
 struct TechNameGroup {
   CString text;
   std::vector<CString> names;
+  int32_t kind = 0;
+  std::vector<int32_t> kinds;
 };
 void ClearPageBlock(TechPageRecord& record);
 uint8_t* PageBlockAddress(TechPageRecord& record);

@@ -862,7 +862,7 @@ void CDrawTechKLine::Draw(CDC* dc, const RECT& clip) {
   if (dc && mode_ != KLineMode::MoveCost && !magnified_ && !lineStudies.empty()) DrawLineStudies(dc, clip);
 }
 
-void CDrawTechKLine::DrawStyledBars(CDC* dc, int style, double hi, double lo, int end) {
+void CDrawTechKLine::DrawStyledBars(CDC* dc, int style, double hi, double lo, int end, const BarSignals* signals) {
   const int count = std::min(end - firstShown_, static_cast<int>(positions_.size()));
   if (!dc || count <= 0 || firstShown_ < 0) return;
   CQVLinear<float> plot(nullptr);
@@ -888,8 +888,63 @@ void CDrawTechKLine::DrawStyledBars(CDC* dc, int style, double hi, double lo, in
   ColorProperty upFill(-1, RGB(0, 0, 0), PS_SOLID, 1, "");
   CQVBaseDC base(dc);
   plot.BeginDraw(&base);
-  plot.DrawKLineBars(0, style, positions_.data(), count, days.data(), 0, count, std::max(static_cast<int>(body_), 1),
-                     &up, &down, &upFill, &down);
+  const int width = std::max(static_cast<int>(body_), 1);
+  if (!signals || signals->Empty()) {
+    plot.DrawKLineBars(0, style, positions_.data(), count, days.data(), 0, count, width, &up, &down, &upFill, &down);
+    plot.EndDraw(&base);
+    return;
+  }
+  if (!magnified_) TraceBarSignals(*signals, count);
+  // the bars one by one as the plot lays them, each with the pane's
+  // indications: their marks beside it, or its colours
+  CPen upPen(PS_SOLID, 1, up.colour), downPen(PS_SOLID, 1, down.colour);
+  CBrush upBrush(upFill.colour), downBrush(down.colour);
+  double totalVolume = 0;
+  for (const StockDayRecord& day : days) totalVolume += day.volume;
+  BarPassState pass;
+  RECT previousBody{INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN};
+  for (int i = 0; i < count; ++i) {
+    const StockDayRecord& day = days[static_cast<size_t>(i)];
+    if (day.date == NoSeriesValue || day.close == NoSeriesValue || day.close == 0) continue;
+    const float x = positions_[static_cast<size_t>(i)].x - plot.m_nPlotLeft;
+    const int high = plot.ValueToY(day.high), low = plot.ValueToY(day.low), open = plot.ValueToY(day.open),
+              close = plot.ValueToY(day.close);
+    const POINT top = plot.MapPointF(nullptr, x, high), bottom = plot.MapPointF(nullptr, x, low);
+    const POINT openPoint = plot.MapPointF(nullptr, x - width / 2, open);
+    const POINT closePoint = plot.MapPointF(nullptr, x + width / 2, close);
+    const RECT body{std::min(openPoint.x, closePoint.x), std::min(openPoint.y, closePoint.y),
+                    std::max(openPoint.x, closePoint.x), std::max(openPoint.y, closePoint.y)};
+    if (EqualRect(&body, &previousBody)) continue;  // the same pixels as the bar before
+    previousBody = body;
+    KLineBarRecord bar;
+    bar.barStyle = style;
+    bar.day = &day;
+    bar.figures = &signals->figures;
+    bar.up = day.close >= day.open;
+    bar.index = i;
+    bar.x = top.x;
+    bar.top = top.y;
+    bar.bottom = bottom.y;
+    bar.body = body;
+    bar.upPen = &upPen;
+    bar.downPen = &downPen;
+    bar.upBrush = &upBrush;
+    bar.downBrush = &downBrush;
+    bar.totalVolume = totalVolume;
+    bar.pass = &pass;
+    if (style == BarStyle::PointFigure) {
+      const int box = body.right - body.left;
+      if (box > 0) {
+        // boxes count from the scale maximum downwards
+        const POINT maxPoint = plot.MapPointF(nullptr, x, plot.ValueToY(plot.m_dVertMax));
+        const int startRow = maxPoint.y + ((top.y - box / 2 - maxPoint.y + box - 1) / box) * box;
+        bar.top = startRow;
+        bar.bottom = std::max(startRow, bottom.y);
+      }
+      bar.up = CQVLinear<float>::RiseFall(i > 0 ? &days[static_cast<size_t>(i) - 1] : nullptr, day) > 0;
+    }
+    plot.DrawKLineBar(bar);
+  }
   plot.EndDraw(&base);
 }
 
@@ -936,10 +991,14 @@ void CDrawTechKLine::DrawContent(CDC* dc, const RECT& clip) {
   const int style = indicator_ ? indicator_->BarStyle() : -1;
   if (style == BarStyle::CloseLine || style == BarStyle::Ohlc || style == BarStyle::Tower ||
       style == BarStyle::EquiVolume || style == BarStyle::PointFigure) {
-    DrawStyledBars(dc, style, hi, lo, end);
+    const BarSignals signals = GatherBarSignals();
+    DrawStyledBars(dc, style, hi, lo, end, &signals);
     return;
   }
-  for (int i = firstShown_; i < end; ++i) {
+  // the pane's indications mark or colour the candles
+  const BarSignals signals = indicator_ && indicator_->IsKLine() ? GatherBarSignals() : BarSignals();
+  if (!signals.Empty()) DrawStyledBars(dc, BarStyle::Candles, hi, lo, end, &signals);
+  for (int i = signals.Empty() ? firstShown_ : end; i < end; ++i) {
     const KLineBar& bar = bars_[i];
     // an overlay's date without a record, a static indicator's value
     if (bar.date == 0 || bar.close <= 0 || bar.close == INT32_MAX) continue;

@@ -395,6 +395,30 @@ class CDrawTechKLine : public CQVMinuteFigure {
   // (and the view, when given, draws the whole figure again), else 1.
   int RecalculateAtCursor(CQVView* view);
   int DrawEnd() const { return std::min(dataCount_, firstShown_ + shownCount_); }
+  // What the price bars show of the pane's indications: per figure of the
+  // pane its state (0x1 hidden), the kind of its formula (0x2 a selection's
+  // icon under the bar, 0x4 a trading system's buy and sell marks, 0x8 bars
+  // in the formula's colours) and its drawn lines' values from the first
+  // shown bar on (0 and INT32_MAX mark nothing). Only the pane's main price
+  // figure gathers them, and only while its pane shows one of those kinds
+  // (empty otherwise). Moved, never copied: the lines point into it.
+  struct BarSignals {
+    BarSignals() = default;
+    BarSignals(BarSignals&&) = default;
+    BarSignals(const BarSignals&) = delete;
+    BarSignals& operator=(const BarSignals&) = delete;
+    std::vector<BarIndicator> objects;
+    std::vector<std::vector<double>> values;
+    std::vector<const BarIndicator*> figures;
+    // the figures' names, for the traces
+    std::vector<std::string> names;
+    bool Empty() const { return figures.empty(); }
+  };
+  BarSignals GatherBarSignals() const;
+  // With QUOTATION_TRACE: the marks the page's first `count` bars carry, as
+  // "Quotation: the K-line price bars of CODE show NAME's 3 buy and 2 sell
+  // marks" (coloured bars, selection icons), when that changes.
+  void TraceBarSignals(const BarSignals& signals, int count) const;
   // The highest high and lowest low of the bars shown (-1e300, 1e300 for none).
   void ShownBarRange(double& hi, double& lo) const;
   RECT PlotRect() const { return plot_; }
@@ -496,9 +520,11 @@ class CDrawTechKLine : public CQVMinuteFigure {
  protected:
   // The figure without its line studies.
   void DrawContent(CDC* dc, const RECT& clip);
-  // Bars firstShown_ .. end - 1 in a bar style other than candles, through
-  // the chart's plot on the value range lo (bottom) to hi (top).
-  void DrawStyledBars(CDC* dc, int style, double hi, double lo, int end);
+  // Bars firstShown_ .. end - 1 in a bar style other than candles (candles
+  // too under indications), through the chart's plot on the value range lo
+  // (bottom) to hi (top).
+  // With the pane's indications the bars carry their marks and colours.
+  void DrawStyledBars(CDC* dc, int style, double hi, double lo, int end, const BarSignals* signals = nullptr);
   // Zoom by a horizontal pixel delta of a right drag (codes 9 and 18) or
   // the first move of one in pan mode (code 10, the pane's zoom stack
   // cleared; 0). Narrower bars (a negative delta) only while bars lie

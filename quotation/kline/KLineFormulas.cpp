@@ -63,6 +63,13 @@ CTechAnalysisFormula::CTechAnalysisFormula(const char* name, CDrawTechKLine* fig
   name_ = name ? name : "";
 }
 
+CTechAnalysisFormula* MakeFormulaOfKind(const char* name, int kind, CDrawTechKLine* figure) {
+  auto* indicator = new CTechAnalysisFormula("", figure);
+  indicator->SetExpression(name, kind);
+  indicator->SetName(name ? name : "");
+  return indicator;
+}
+
 CTechAnalysisFormula::~CTechAnalysisFormula() {
   if (own_) formulabridge::FreeFormula(formula_);
 }

@@ -67,6 +67,12 @@ class CTechAnalysisFormula : public CTechAnalysisObj {
   std::string paramText_;
 };
 
+// An object of a figure bound to the formula of a name and kind (1, 2, 4 or
+// 8): made unbound first, since a named object keeps the kind it was made
+// with (the technical one) and a trading system or coloured bars would find
+// no formula of theirs.
+CTechAnalysisFormula* MakeFormulaOfKind(const char* name, int kind, CDrawTechKLine* figure);
+
 // The maker of the trend figures' dropped formulas (installed by
 // `InstallTrendFormulas`): an indicator bound by the formula's name and kind
 // (1, 2, 4 or 8; another kind is refused), calculated by the formula engine

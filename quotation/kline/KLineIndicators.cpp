@@ -304,7 +304,10 @@ int CTechAnalysisKLine::HitTest(const CDrawTechKLine& figure, int x, int y, int 
 }
 
 void CTechAnalysisObj::DrawLines(CDC* dc, const CDrawTechKLine& figure, double hi, double lo) {
-  if (!dc) return;
+  // a selection, a trading system and coloured bars draw no lines: the
+  // price bars carry their marks and colours
+  const int kind = GetKind() & 0xFF;
+  if (!dc || kind == 2 || kind == 4 || kind == 8) return;
   const std::vector<SlotPosition>& positions = figure.Positions();
   const int first = figure.FirstShown(), end = figure.DrawEnd();
   const KLineBar* bars = figure.Bars();

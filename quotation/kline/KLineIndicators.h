@@ -90,7 +90,8 @@ class CTechAnalysisObj : public KLineIndicator {
   int LookBack(int below) const override;
   int DrawnLineCount() const { return drawn_; }
   // Lines in the colours of their order; "VOLUME" as bars in the colour of
-  // each bar's direction, "MACD" as bars from zero.
+  // each bar's direction, "MACD" as bars from zero. Selections, trading
+  // systems and coloured bars draw none (the price bars show them).
   void DrawLines(CDC* dc, const CDrawTechKLine& figure, double hi, double lo) override;
   static COLORREF LineColour(int index);
   // The squares along the selected line over the page.

@@ -462,23 +462,10 @@ CDrawTechKLine* CCutTechAnalysis::FigureOfKind(int kind, const CExpression* form
   return nullptr;
 }
 
-namespace {
-// An indicator object of a figure bound to the formula of a name and kind:
-// made unbound first, since a named object keeps the kind it was made with
-// (the technical one) and a trading system or coloured bars would find no
-// formula of theirs.
-CTechAnalysisFormula* BoundFormulaObject(const CString& name, int kind, CDrawTechKLine* figure) {
-  auto* indicator = new CTechAnalysisFormula("", figure);
-  indicator->SetExpression(name, kind);
-  indicator->SetName(static_cast<const char*>(name));
-  return indicator;
-}
-}  // namespace
-
 CDrawTechKLine* CCutTechAnalysis::ReplaceFormula(CDrawTechKLine* target, const CExpression* formula, int kind) {
   if (!target || !formula || target->TestState(1) == 1) return nullptr;
   const CString name = formula->GetName();
-  CTechAnalysisFormula* indicator = BoundFormulaObject(name, kind, target);
+  CTechAnalysisFormula* indicator = MakeFormulaOfKind(name, kind, target);
   target->SetIndicator(indicator);
   target->SetName(name);
   for (size_t i = 0; i < figures_.size(); ++i)
@@ -504,7 +491,7 @@ CDrawTechKLine* CCutTechAnalysis::AddFormulaTo(CDrawTechKLine* target, const CEx
   indicatorFigure_ = indicator;
   if (!figure) return nullptr;
   if (formula && dynamic_cast<CTechAnalysisFormula*>(IndicatorOf(figure)))
-    figure->SetIndicator(BoundFormulaObject(name, kind, figure));
+    figure->SetIndicator(MakeFormulaOfKind(name, kind, figure));
   // the target's scale kind, and the percentage axis of the first region
   if (CGraphics* from = target->GetPlot())
     if (CGraphics* to = figure->GetPlot())
@@ -719,12 +706,13 @@ void CCutTechAnalysis::GetPageSetting(uint8_t* record, int flag) const {
     at += 4;
     for (CDrawTechKLine* figure : region.figures) {
       if (at + B::Entry > B::ListSize) return;
-      const std::string name = FigureName(figure);
-      const int32_t kind = FormulaKindOf(figure) ? FormulaKindOf(figure) : (IndicatorOf(figure) ? 1 : 0);
+      KLinePageEntry entry;
       if (IndicatorOf(figure)) {
-        memcpy(list + at, &kind, 4);
-        memcpy(list + at + 4, name.data(), std::min<size_t>(32, name.size()));
+        const std::string name = FigureName(figure);
+        entry.kind = StoredKindOf(figure);
+        memcpy(entry.name, name.data(), std::min(sizeof entry.name, name.size()));
       }
+      memcpy(list + at, &entry, sizeof entry);
       at += B::Entry;
     }
   }

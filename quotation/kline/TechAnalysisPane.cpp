@@ -1,5 +1,6 @@
 #include "quotation/kline/TechAnalysisPane.h"
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <strings.h>
 #include <time.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 
 #include "platform/idtable.h"
+#include "platform/winstr.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/kline/LineStudies.h"
@@ -1604,6 +1606,22 @@ bool CCutTechAnalysis::TakeInfoIndex(const void* notification, CQVView* view) {
 
 // ---- page files
 
+int CCutTechAnalysis::StoredKindOf(const CDrawTechKLine* figure) const {
+  // price bars and the indicators computed in code count as technical
+  const int kind = FormulaKindOf(figure);
+  return kind == 2 || kind == 4 || kind == 8 ? kind : 1;
+}
+
+void CCutTechAnalysis::BindStoredKind(CDrawTechKLine* figure, const char* name, int32_t kind) {
+  // a figure made by name holds a technical formula; another kind (any
+  // other stored value reads as technical) takes an object of its kind
+  if (kind != 2 && kind != 4 && kind != 8) return;
+  if (!dynamic_cast<CTechAnalysisFormula*>(IndicatorOf(figure))) return;
+  CTechAnalysisFormula* indicator = MakeFormulaOfKind(name, kind, figure);
+  indicator->LoadPeriodParams(periodName_);
+  figure->SetIndicator(indicator);
+}
+
 void CCutTechAnalysis::Serialize(CArchive& archive) {
   CCutBase::Serialize(archive);
   if (archive.IsStoring()) {
@@ -1619,9 +1637,11 @@ void CCutTechAnalysis::Serialize(CArchive& archive) {
           archive << static_cast<int32_t>(0);
           continue;
         }
+        // the formula's own kind: a trading system, coloured bars or a
+        // selection is bound to its kind again when the page comes back
         archive << static_cast<int32_t>(1);
         archive << CString(FigureName(figure).c_str());
-        archive << static_cast<int32_t>(1);  // a technical indicator
+        archive << static_cast<int32_t>(StoredKindOf(figure));
         archive << static_cast<int32_t>(figure->GetObjectID());
       }
     }
@@ -1640,6 +1660,7 @@ void CCutTechAnalysis::Serialize(CArchive& archive) {
   if (regions < 0 || regions > MaximumStoredRegions) AfxThrowArchiveException(CArchiveException::badIndex, nullptr);
   struct Stored {
     std::string name;
+    int32_t kind;
     uint32_t id;
   };
   std::vector<std::vector<Stored>> stored(static_cast<size_t>(regions));
@@ -1654,7 +1675,7 @@ void CCutTechAnalysis::Serialize(CArchive& archive) {
       CString name;
       int32_t kind = 0, id = 0;
       archive >> name >> kind >> id;
-      region.push_back(Stored{static_cast<const char*>(name), static_cast<uint32_t>(id)});
+      region.push_back(Stored{static_cast<const char*>(name), kind, static_cast<uint32_t>(id)});
     }
   }
   period_ = period >= 1 && period <= 9 ? period : DefaultPeriod;
@@ -1665,6 +1686,7 @@ void CCutTechAnalysis::Serialize(CArchive& archive) {
     for (const Stored& entry : stored[r]) {
       CDrawTechKLine* figure = AddFigure(entry.name.c_str(), entry.id, r + 1 < stored.size(), true);
       if (!figure) continue;
+      BindStoredKind(figure, entry.name.c_str(), entry.kind);
       if (entry.id == KLineFigureId::KLine) mainFigure_ = figure;
       if (!first) first = figure;
       else MoveFigureToRegion(figure, first);
@@ -1673,6 +1695,22 @@ void CCutTechAnalysis::Serialize(CArchive& archive) {
   if (!mainFigure_ && !figures_.empty()) mainFigure_ = figures_.back();
   MarkMainFigure();
   if (CDrawTechKLine* net = FindFigure(KLineFigureId::NetValue)) net->Show(0, nullptr);
+  if (getenv("QUOTATION_TRACE")) {
+    // the figures read back, each formula of another kind than the
+    // technical one with its kind
+    std::string text;
+    for (const Region& region : regions_) {
+      std::string names;
+      for (CDrawTechKLine* figure : region.figures) {
+        names += (names.empty() ? "" : "+") + FigureName(figure);
+        if (StoredKindOf(figure) != 1) names += "(" + std::to_string(StoredKindOf(figure)) + ")";
+      }
+      text += (text.empty() ? "" : " | ") + names;
+    }
+    printf("Quotation: the K-line pane of %s read its page record: %s\n",
+           stock_ ? stock_->GetCode().GetString() : "none", platform::GbkToUtf8(text.c_str()).c_str());
+    fflush(stdout);
+  }
   core_.SetMode(mode_);
   core_.SetBarWidthLevel(level >= -1 && level < ZoomLevels ? level : -1);
   RecalcLayout(rect_, ownView_, false);

@@ -88,6 +88,15 @@ namespace KLinePageBlock {
 constexpr size_t At = 768, PeriodKind = 4, PeriodName = 8, Level = 40, Regions = 172, List = 176, ListSize = 2048;
 constexpr size_t Entry = 36, RecordSize = At + List + ListSize;
 }  // namespace KLinePageBlock
+// One figure of that list: the formula kind of its indicator (1, 2, 4 or 8)
+// and its name, zero-padded (a figure without indicator: all zero).
+#pragma pack(push, 1)
+struct KLinePageEntry {
+  int32_t kind = 0;
+  char name[32] = {};
+};
+#pragma pack(pop)
+static_assert(sizeof(KLinePageEntry) == KLinePageBlock::Entry, "a figure of the page block is 36 bytes");
 
 // The most instruments a pane shows (the main one and three overlays).
 constexpr int MaximumKLineItems = 4;
@@ -685,6 +694,10 @@ class CCutTechAnalysis : public CCutBase {
 
   CDrawTechKLine* FigureOfKind(int kind, const CExpression* formula, bool priceScale) const;
   int FormulaKindOf(const CDrawTechKLine* figure) const;
+  // The kind a page record keeps of a figure's formula (1 for price bars
+  // and technical ones), and the binding of a figure read back to it.
+  int StoredKindOf(const CDrawTechKLine* figure) const;
+  void BindStoredKind(CDrawTechKLine* figure, const char* name, int32_t kind);
   // Kind 12 of a drop: the target's formula replaced; kinds 4, 11, 14: a
   // new figure of the formula (none: unbound) overlaid on the target.
   CDrawTechKLine* ReplaceFormula(CDrawTechKLine* target, const CExpression* formula, int kind);

@@ -181,23 +181,28 @@ TEST(FigurePages, RecordTestsNamesAndTheGroupsOfAPageRecord) {
   ClearPageBlock(page);
   EXPECT_EQ(PageBlockAddress(page), page.block);
   EXPECT_EQ(page.block[TechPageRecord::BlockSize - 1], 0);
-  // Two groups: MA with VOL and KDJ, then RSI alone.
-  auto put = [&](size_t& at, int32_t count, std::initializer_list<const char*> names) {
+  // Two groups: MA with a trading system and coloured bars, then RSI
+  // alone; each entry keeps its formula's kind before its name.
+  auto put = [&](size_t& at, int32_t count, std::initializer_list<std::pair<int32_t, const char*>> entries) {
     memcpy(page.block + at, &count, 4);
     at += 4;
-    for (const char* name : names) {
-      memcpy(page.block + at + 4, name, strlen(name));
+    for (const auto& entry : entries) {
+      memcpy(page.block + at, &entry.first, 4);
+      memcpy(page.block + at + 4, entry.second, strlen(entry.second));
       at += TechPageRecord::EntrySize;
     }
   };
   size_t at = 0;
-  put(at, 3, {"MA", "VOL", "KDJ"});
-  put(at, 1, {"RSI"});
+  put(at, 3, {{1, "MA"}, {4, "JYSYS"}, {8, "WCBARS"}});
+  put(at, 1, {{1, "RSI"}});
+  EXPECT_EQ(4u + 3 * 36 + 4 + 36, at) << "a count and 36 bytes an entry";
   page.groupCount = 2;
   std::vector<TechNameGroup> groups;
   ASSERT_EQ(ReadPageGroups(page, groups), 2);
   EXPECT_EQ(groups[0].text, "MA");
-  EXPECT_EQ(groups[0].names, (std::vector<CString>{"VOL", "KDJ"}));
+  EXPECT_EQ(1, groups[0].kind);
+  EXPECT_EQ(groups[0].names, (std::vector<CString>{"JYSYS", "WCBARS"}));
+  EXPECT_EQ(groups[0].kinds, (std::vector<int32_t>{4, 8}));
   EXPECT_EQ(groups[1].text, "RSI");
   EXPECT_TRUE(groups[1].names.empty());
   // A count the block cannot hold ends the list instead of reading past it.

@@ -411,6 +411,271 @@ TEST_F(TechCommandsTest, AnIndicationPickedAgainIsTakenAwayAndAnotherOfItsKindTa
   EXPECT_EQ(before, prices());
 }
 
+// Bars in a six-day rhythm: day 0 rises by 10, day 3 falls by 30, the
+// others fall by 10; each bar's wicks reach 40 beyond its body.
+std::vector<KLineBar> RhythmBars(int n) {
+  std::vector<KLineBar> bars = Days(n);
+  for (int i = 0; i < n; ++i) {
+    KLineBar& bar = bars[static_cast<size_t>(i)];
+    bar.close = 5000 + 10 * (i % 6);
+    bar.open = i % 6 == 0 ? bar.close - 10 : i % 6 == 3 ? bar.close + 30 : bar.close + 10;
+    bar.high = std::max(bar.open, bar.close) + 40;
+    bar.low = std::min(bar.open, bar.close) - 40;
+  }
+  return bars;
+}
+
+// The chart image list for a test, image i a square of colour (i + 1, 100,
+// 200); taken away again when it goes. Empty when the program's own list is
+// loaded (its images are not known here).
+class SquareImages {
+ public:
+  SquareImages() {
+    CImageList& images = GetPublicData()->GetImageList();
+    if (images.m_hImageList || !images.Create(16, 16, ILC_COLOR32, 0, 100)) return;
+    made_ = true;
+    for (int i = 0; i < 100; ++i) {
+      MemorySurface icon(16, 16, RGB(i + 1, 100, 200));
+      CBitmap copy;
+      copy.CreateCompatibleBitmap(&icon.dc(), 16, 16);
+      CDC target;
+      target.CreateCompatibleDC(&icon.dc());
+      CBitmap* previous = target.SelectObject(&copy);
+      target.BitBlt(0, 0, 16, 16, &icon.dc(), 0, 0, SRCCOPY);
+      target.SelectObject(previous);
+      images.Add(&copy, static_cast<CBitmap*>(nullptr));
+    }
+  }
+  ~SquareImages() {
+    if (made_) GetPublicData()->GetImageList().DeleteImageList();
+  }
+  bool Made() const { return made_; }
+  static COLORREF Of(int image) { return RGB(image + 1, 100, 200); }
+
+ private:
+  bool made_ = false;
+};
+
+// The page records keep each figure's formula with its kind: in the pane's
+// archive a figure is int32 1, its name, its formula's kind and its object
+// id; in the page setting's block its kind and its 32-byte name. A page read
+// back binds a trading system, coloured bars and a selection to their own
+// kinds again, which calculate their signals; a kind the record cannot hold
+// reads as a technical formula.
+TEST_F(TechCommandsTest, ThePageRecordsKeepEachIndicationsKindAndBringItBackBound) {
+  Make(60, 3);
+  CExpression* system = EnterFormula("SYSONE", 4, "ENTERLONG:C>O;EXITLONG:O-C>(H-O)*2/5;");
+  CExpression* colours = EnterFormula("BARSUP", 8, "C>O;");
+  CExpression* selection = EnterFormula("XGUP", 2, "C>O;");
+  ASSERT_TRUE(system && colours && selection);
+  for (CExpression* formula : {system, colours, selection}) {
+    CutDropRecord record;
+    record.kind = DropKind::Formula;
+    record.payload = formula;
+    pane->ApplyDropData(4099, &record);
+  }
+  ASSERT_EQ((std::vector<std::string>{"KLINE", "MA", "净值", "SYSONE", "BARSUP", "XGUP"}), pane->Regions().front());
+  CMemFile file;
+  {
+    CArchive store(&file, CArchive::store);
+    pane->Serialize(store);
+  }
+  const ULONGLONG length = file.GetLength();
+  BYTE* bytes = file.Detach();
+  const std::vector<uint8_t> stored(bytes, bytes + length);
+  free(bytes);
+  auto entry = [](int32_t kind, const std::string& name, uint32_t id) {
+    std::vector<uint8_t> bytes{1, 0, 0, 0, static_cast<uint8_t>(name.size())};
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    for (uint32_t word : {static_cast<uint32_t>(kind), id})
+      for (int b = 0; b < 4; ++b) bytes.push_back(static_cast<uint8_t>(word >> (8 * b)));
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    int32_t kind;
+  } figures[] = {{"KLINE", 1}, {"MA", 1}, {"SYSONE", 4}, {"BARSUP", 8}, {"XGUP", 2}};
+  for (const auto& f : figures) {
+    const std::vector<uint8_t> expected = entry(f.kind, f.name, pane->FindFigureByName(f.name)->GetObjectID());
+    EXPECT_EQ(4u + 1 + strlen(f.name) + 4 + 4, expected.size());
+    EXPECT_NE(stored.end(), std::search(stored.begin(), stored.end(), expected.begin(), expected.end())) << f.name;
+  }
+  // the page setting's block: the trading system's 36 bytes
+  std::vector<uint8_t> record(KLinePageBlock::RecordSize, 0xEE);
+  pane->GetPageSetting(record.data(), 0);
+  EXPECT_EQ(36u, sizeof(KLinePageEntry));
+  std::vector<uint8_t> block(36, 0);
+  block[0] = 4;
+  memcpy(&block[4], "SYSONE", 6);
+  const uint8_t* list = record.data() + KLinePageBlock::At + KLinePageBlock::List;
+  EXPECT_TRUE(std::equal(block.begin(), block.end(), list + 4 + 3 * 36)) << "after KLINE, MA and 净值";
+  int32_t kind = 0;
+  memcpy(&kind, list + 4 + 4 * 36, 4);
+  EXPECT_EQ(8, kind);
+  memcpy(&kind, list + 4 + 5 * 36, 4);
+  EXPECT_EQ(2, kind);
+
+  auto load = [&](const std::vector<uint8_t>& bytes, CCutTechAnalysis& into) {
+    CMemFile in(const_cast<BYTE*>(bytes.data()), static_cast<UINT>(bytes.size()));
+    CArchive archive(&in, CArchive::load);
+    into.Serialize(archive);
+    into.SetKLineData(RhythmBars(60));
+  };
+  CCutTechAnalysis loaded;
+  load(stored, loaded);
+  EXPECT_EQ(pane->Regions(), loaded.Regions());
+  const struct {
+    const char* name;
+    int kind;
+    CExpression* formula;
+    size_t lines;
+  } kinds[] = {{"SYSONE", 4, system, 2}, {"BARSUP", 8, colours, 1}, {"XGUP", 2, selection, 1}};
+  for (const auto& k : kinds) {
+    CTechAnalysisObj* indicator = loaded.IndicatorOf(loaded.FindFigureByName(k.name));
+    ASSERT_TRUE(indicator) << k.name;
+    EXPECT_EQ(k.kind, indicator->GetKind()) << k.name;
+    EXPECT_EQ(k.formula, indicator->GetExpression()) << k.name;
+    ASSERT_EQ(k.lines, indicator->Lines().size()) << k.name;
+    const std::vector<int32_t>& values = indicator->Lines().front().values;
+    ASSERT_EQ(60u, values.size()) << k.name;
+    EXPECT_NE(0, values[6]) << k.name << ": bar 6 rises";
+    EXPECT_EQ(0, values[7]) << k.name;
+  }
+  EXPECT_EQ(1, loaded.RegionHasIndicatorFlag(4 | 8, -100));
+  // a kind no formula has reads as a technical one
+  std::vector<uint8_t> damaged = stored;
+  const std::vector<uint8_t> system4 = entry(4, "SYSONE", pane->FindFigureByName("SYSONE")->GetObjectID());
+  const auto at = std::search(damaged.begin(), damaged.end(), system4.begin(), system4.end());
+  ASSERT_NE(damaged.end(), at);
+  at[4 + 1 + 6] = 3;
+  CCutTechAnalysis odd;
+  load(damaged, odd);
+  ASSERT_TRUE(odd.IndicatorOf(odd.FindFigureByName("SYSONE")));
+  EXPECT_EQ(1, odd.IndicatorOf(odd.FindFigureByName("SYSONE"))->GetKind());
+  EXPECT_EQ(loaded.Regions(), odd.Regions()) << "nothing else is lost";
+}
+
+// The price bars under the pane's indications, drawn on a black picture:
+// a trading system puts icon 24 under a bar of its entry signal and icon 84
+// over a bar of its exit ("EXITLONG"), each with its word; a selection puts
+// icon 22 under its bars; coloured bars draw the bars of their formula in
+// its colour and the others in the falling bars' pen. The indications' own
+// figures draw no lines, and a hidden one marks nothing.
+TEST_F(TechCommandsTest, ThePriceBarsCarryTheMarksAndColoursOfThePanesIndications) {
+  SquareImages images;
+  if (!images.Made()) GTEST_SKIP() << "the program's image list is loaded";
+  Make(60, 2);
+  pane->SetKLineData(RhythmBars(60));
+  const std::vector<KLineBar> bars = RhythmBars(60);
+  CDrawTechKLine* price = pane->GetMainFigure();
+  const COLORREF rising = RGB(255, 60, 60), falling = RGB(0, 255, 230);
+  auto pick = [&](CExpression* formula) {
+    CutDropRecord record;
+    record.kind = DropKind::Formula;
+    record.payload = formula;
+    pane->ApplyDropData(4099, &record);
+    return pane->FindFigureByName(formula->GetName());
+  };
+  struct Picture {
+    std::unique_ptr<MemorySurface> surface;
+    double hi = 0, lo = 0;
+  };
+  auto draw = [&](CDrawTechKLine* figure) {
+    Picture picture;
+    picture.surface = std::make_unique<MemorySurface>(600, 400, RGB(0, 0, 0));
+    EXPECT_TRUE(price->DrawnRange(picture.hi, picture.lo));
+    figure->Draw(&picture.surface->dc(), RECT{0, 0, 600, 400});
+    return picture;
+  };
+  auto x = [&](int bar) { return static_cast<int>(price->XOfBar(bar)); };
+  auto row = [&](const Picture& p, int value) { return price->YOfValue(value, p.hi, p.lo); };
+  // the last page's first bars of each kind of day
+  const int first = price->FirstShown() + (6 - price->FirstShown() % 6) % 6;
+  const int up = first + 6, down = first + 9, flat = first + 7;
+  ASSERT_LT(down, price->DrawEnd());
+
+  // nothing marked before an indication comes
+  Picture plain = draw(price);
+  EXPECT_NE(SquareImages::Of(24), plain.surface->Pixel(x(up) + 2, row(plain, bars[up].low) + 10));
+  EXPECT_EQ(rising, plain.surface->Pixel(x(up), row(plain, bars[up].high) + 3));
+
+  CExpression* system = EnterFormula("SYSMARK", 4, "ENTERLONG:C>O;EXITLONG:O-C>(H-O)*2/5;");
+  ASSERT_TRUE(system);
+  CDrawTechKLine* systemFigure = pick(system);
+  ASSERT_TRUE(systemFigure);
+  Picture marked = draw(price);
+  const COLORREF entry = CTechAnalysisObj::LineColour(0);
+  CTechAnalysisObj* signals = pane->IndicatorOf(systemFigure);
+  const COLORREF enterColour = signals->Lines()[0].colour != CLR_INVALID ? signals->Lines()[0].colour : entry;
+  EXPECT_EQ(SquareImages::Of(24), marked.surface->Pixel(x(up) + 2, row(marked, bars[up].low) + 10)) << "a buy";
+  EXPECT_EQ(SquareImages::Of(84), marked.surface->Pixel(x(down) - 1, row(marked, bars[down].high) - 9)) << "a sell";
+  for (int bar : {up, flat}) {
+    EXPECT_NE(SquareImages::Of(84), marked.surface->Pixel(x(bar) - 1, row(marked, bars[bar].high) - 9)) << bar;
+  }
+  for (int bar : {down, flat}) {
+    EXPECT_NE(SquareImages::Of(24), marked.surface->Pixel(x(bar) + 2, row(marked, bars[bar].low) + 10)) << bar;
+  }
+  // the word "买" under the icon, in the entry line's colour (its strokes'
+  // cores; their edges are blended with the black)
+  auto near = [](COLORREF pixel, COLORREF colour) {
+    return std::abs(GetRValue(pixel) - GetRValue(colour)) < 64 && std::abs(GetGValue(pixel) - GetGValue(colour)) < 64 &&
+           std::abs(GetBValue(pixel) - GetBValue(colour)) < 64;
+  };
+  int word = 0;
+  const int wordTop = row(marked, bars[up].low) + 19;
+  for (int wx = x(up) - 6; wx < x(up) + 10; ++wx)
+    for (int wy = wordTop; wy < wordTop + 16; ++wy) word += near(marked.surface->Pixel(wx, wy), enterColour);
+  EXPECT_GT(word, 3) << "the buy word";
+  EXPECT_EQ(rising, marked.surface->Pixel(x(up), row(marked, bars[up].high) + 3)) << "the bars keep their colours";
+  // the trading system's own figure draws no line of its signals
+  Picture own = draw(systemFigure);
+  const RECT plot = price->PlotRect();
+  int drawn = 0;
+  for (int px = plot.left + 1; px < plot.right - 1; ++px)
+    for (int py = plot.bottom - 3; py <= plot.bottom; ++py) drawn += own.surface->Pixel(px, py) == enterColour;
+  EXPECT_EQ(0, drawn);
+  // hidden, it marks nothing
+  systemFigure->Show(0, nullptr);
+  Picture hidden = draw(price);
+  EXPECT_NE(SquareImages::Of(24), hidden.surface->Pixel(x(up) + 2, row(hidden, bars[up].low) + 10));
+  systemFigure->Show(1, nullptr);
+
+  CExpression* selection = EnterFormula("XGMARK", 2, "C>O;");
+  ASSERT_TRUE(selection);
+  pick(selection);
+  Picture selected = draw(price);
+  EXPECT_EQ(SquareImages::Of(22), selected.surface->Pixel(x(up) + 7, row(selected, bars[up].low) + 9));
+  EXPECT_NE(SquareImages::Of(22), selected.surface->Pixel(x(down) + 7, row(selected, bars[down].low) + 9));
+  pane->OnCommand(KLineCommand::DeleteSignals, &view);
+
+  // coloured bars: the wick of each bar, just below its high
+  const struct {
+    const char* formula;
+    int bar;
+    bool coloured;
+    COLORREF otherwise;
+  } cases[] = {
+      {"WCUP", up, true, rising},
+      {"WCUP", down, false, falling},
+      {"WCDOWN", down, true, falling},
+      {"WCDOWN", up, false, falling},  // drawn in the falling pen
+  };
+  ASSERT_TRUE(EnterFormula("WCUP", 8, "C>O;"));
+  ASSERT_TRUE(EnterFormula("WCDOWN", 8, "O-C>(H-O)*2/5;"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.formula) + " bar " + std::to_string(c.bar));
+    CExpression* bright = GetPublicData()->GetExpression(c.formula, 8);
+    ASSERT_TRUE(bright);
+    CDrawTechKLine* figure = pick(bright);
+    ASSERT_TRUE(figure);
+    const IndicatorLine& line = pane->IndicatorOf(figure)->Lines().front();
+    const COLORREF colour = line.colour != CLR_INVALID ? line.colour : CTechAnalysisObj::LineColour(0);
+    Picture picture = draw(price);
+    EXPECT_EQ(c.coloured ? colour : c.otherwise, picture.surface->Pixel(x(c.bar), row(picture, bars[c.bar].high) + 3));
+    pane->OnCommand(KLineCommand::DeleteSignals, &view);
+  }
+}
+
 // A formula dropped onto the volume figure takes its place there; the date
 // band and the crosshair's reach stay with the last region.
 TEST_F(TechCommandsTest, AFormulaDroppedOnTheVolumeFigureLeavesTheDateBandUnderTheLastRegion) {

@@ -6311,3 +6311,40 @@ TEST_F(ProgramLinkLossTest, ARefusedLoginIsShownWithTheServersTextAndNotTriedAga
       << ReadFile(dir_.File("quotation.out"));
   EXPECT_EQ(0, Close()) << ReadFile(dir_.File("quotation.out"));
 }
+
+// The indications picked over the K-line chart's prices across a restart.
+class ProgramIndicationTest : public ProgramTest {};
+
+// A trading system picked on an instrument's chart page (the market quote
+// table's first row, AU9999, opened on its K-line) is kept with the page at
+// the exit; the next start reads the page back with the formula bound as a
+// trading system again, so that its signals are calculated and their buy
+// and sell marks drawn over the price bars.
+TEST_F(ProgramIndicationTest, ATradingSystemPickedOnAChartPageIsBoundAndMarkedAgainAfterARestart) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
+  ASSERT_TRUE(WriteFile(
+      platform::NativePath((bin_ + "Setting/交易系统.exp").c_str()),
+      KindTreeImage({{"JYTEST", "ENTERLONG:CROSS(C,MA(C,5));EXITLONG:CROSS(MA(C,5),C);"}}, true, 4, "交易系统")));
+  auto u = [](const char* text) { return platform::GbkToUtf8(text); };
+  int status = 0;
+  const std::string first = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                          "QUOTATION_PAGE_COMMANDS=30023", "QUOTATION_CHART_PICK=29911:JYTEST"});
+  EXPECT_EQ(0, status) << first;
+  ASSERT_NE(std::string::npos, first.find(u("Quotation: the K-line pane took command 4099: KLINE,MA,净值,JYTEST | ")))
+      << first;
+  ASSERT_NE(std::string::npos, first.find(u("Quotation: page file lastDisplay技术分析-AU9999.pgn saved"))) << first;
+
+  const std::string again = Run(&status, {"QUOTATION_CHARTS=0"}).substr(first.size());
+  EXPECT_EQ(0, status) << again;
+  const size_t read = again.find(
+      u("Quotation: the K-line pane of AU9999 read its page record: KLINE+MA+净值+JYTEST(4) | VOL | MACD\n"));
+  ASSERT_NE(std::string::npos, read) << again;
+  // the bars of the server's answer carry the signals
+  const std::string marks = "Quotation: the K-line price bars of AU9999 show JYTEST's ";
+  int buys = 0, sells = 0;
+  for (size_t at = again.find(marks, read); at != std::string::npos; at = again.find(marks, at + 1))
+    if (sscanf(again.c_str() + at + marks.size(), "%d buy and %d sell marks", &buys, &sells) == 2 && buys > 0) break;
+  EXPECT_GT(buys, 0) << again;
+  EXPECT_GT(sells, 0) << again;
+}
