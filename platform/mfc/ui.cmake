@@ -42,3 +42,16 @@ _ui_test_resources(ui_bars tests/ui_bars_resource.h tests/ui_bars_toolbar.bmp)
 # its resources (menus, toolbar and bitmap, dialogs, strings)
 _ui_test_resources(ui_sample_app tests/ui_sample_app_resource.h tests/ui_sample_toolbar.bmp)
 target_sources(platform_mfc_ui_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/ui_sample_app.cpp)
+
+# What drag and drop and the clipboard keep once per process is defined in
+# every program that carries this half, so that the copies inside the
+# libraries it loads bind to the program's (see src/ui/ole_process.h).
+target_link_options(platform_mfc_ui INTERFACE "LINKER:--undefined=platform_mfc_ole_register")
+# Two libraries the drag and drop tests load by their Windows names
+# ("OleProbeA.dll", "OleProbeB.dll"), each with its own copy of this half.
+foreach(_probe OleProbeA OleProbeB)
+  add_library(${_probe} MODULE ${CMAKE_CURRENT_SOURCE_DIR}/tests/probe/ole_probe_module.cpp)
+  set_target_properties(${_probe} PROPERTIES PREFIX "lib" SUFFIX ".so")
+  target_link_libraries(${_probe} PRIVATE platform_mfc_ui)
+  add_dependencies(platform_mfc_ui_tests ${_probe})
+endforeach()

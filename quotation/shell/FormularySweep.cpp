@@ -1,5 +1,6 @@
 #include "quotation/shell/FormularySweep.h"
 
+#include <afxole.h>
 #include <commctrl.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -730,11 +731,11 @@ HTREEITEM FindItemNamed(HWND tree, HTREEITEM item, const std::string& name) {
   return nullptr;
 }
 
-// The formula `name` in the manager's first kind tree (the technical one),
-// with that tree in `*tree`; null when either is missing.
-HTREEITEM FindManagerFormula(HWND manager, const CString& name, HWND* tree) {
+// The formula `name` in the manager's kind tree `tab` (0 the technical
+// one), with that tree in `*tree`; null when either is missing.
+HTREEITEM FindManagerFormula(HWND manager, const CString& name, HWND* tree, int tab = 0) {
   constexpr int FirstKindTree = 1001;
-  *tree = manager ? DescendantWithId(manager, FirstKindTree) : nullptr;
+  *tree = manager ? DescendantWithId(manager, FirstKindTree + tab) : nullptr;
   return *tree ? FindItemNamed(*tree, reinterpret_cast<HTREEITEM>(::SendMessage(*tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)),
                                std::string(name.GetString()))
                : nullptr;
@@ -799,11 +800,41 @@ std::string KLineRegionsOf(CCutTechAnalysis* kline) {
 
 }  // namespace
 
+namespace {
+
+// Brings the manager's kind tab `tab` to the front as a click on it does.
+void ShowManagerTab(HWND manager, int tab) {
+  constexpr int FirstKindTree = 1001;
+  HWND tree = manager ? DescendantWithId(manager, FirstKindTree) : nullptr;
+  HWND tabs = tree ? ::GetParent(tree) : nullptr;
+  if (!tabs) return;
+  ::SendMessage(tabs, TCM_SETCURSEL, static_cast<WPARAM>(tab), 0);
+  NMHDR header{tabs, static_cast<UINT_PTR>(::GetDlgCtrlID(tabs)), static_cast<UINT>(TCN_SELCHANGE)};
+  ::SendMessage(::GetParent(tabs), WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header));
+  platform::test::Pump();
+}
+
+}  // namespace
+
 void RunFormulaDrop(CMDIFrameWnd* main, const char* what) {
-  // NAME, or NAME,REGION: the region the user clicks first and drops onto
-  const char* comma = strchr(what, ',');
-  const CString name = comma ? CString(what, static_cast<int>(comma - what)) : CString(what);
-  const int chosen = comma ? atoi(comma + 1) : -1;
+  // NAME, then REGION (the region the user clicks first and drops onto),
+  // "ctrl" (Ctrl held as the button comes up), "tab=N" (the formula is on
+  // the manager's kind tab N) and "twice" (dragged a second time)
+  std::vector<std::string> parts;
+  for (const char* p = what; p;) {
+    const char* comma = strchr(p, ',');
+    parts.emplace_back(p, comma ? size_t(comma - p) : strlen(p));
+    p = comma ? comma + 1 : nullptr;
+  }
+  const CString name = parts.front().c_str();
+  int chosen = -1, tab = 0, times = 1;
+  bool ctrl = false;
+  for (size_t i = 1; i < parts.size(); ++i) {
+    if (parts[i] == "ctrl") ctrl = true;
+    else if (parts[i] == "twice") times = 2;
+    else if (parts[i].compare(0, 4, "tab=") == 0) tab = atoi(parts[i].c_str() + 4);
+    else chosen = atoi(parts[i].c_str());
+  }
   CQVView* view = nullptr;
   CCutTechAnalysis* kline = ChartKLinePane(main, &view);
   printf("Quotation: the drop walk's K-line pane shows %s\n", KLineRegionsOf(kline).c_str());
@@ -842,34 +873,43 @@ void RunFormulaDrop(CMDIFrameWnd* main, const char* what) {
   } else {
     view = nullptr;
   }
-  HWND tree = nullptr;
-  HWND manager = OpenFormulaManager(main);
-  HTREEITEM item = FindManagerFormula(manager, name, &tree);
-  if (item && view) {
-    ::SendMessage(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
-    RECT label{};
-    *reinterpret_cast<HTREEITEM*>(&label) = item;
-    ::SendMessage(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label));
-    POINT from = {(label.left + label.right) / 2, (label.top + label.bottom) / 2};
-    ::ClientToScreen(tree, &from);
-    ::SetCursorPos(from.x, from.y);
-    mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
-    for (int step = 1; step <= 4; ++step) {
-      ::SetCursorPos(from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4);
+  for (int time = 0; time < times; ++time) {
+    HWND tree = nullptr;
+    HWND manager = OpenFormulaManager(main);
+    if (!manager) manager = ::FindWindow(nullptr, "公式管理");
+    if (tab) ShowManagerTab(manager, tab);
+    HTREEITEM item = FindManagerFormula(manager, name, &tree, tab);
+    if (item && view) {
+      ::SendMessage(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+      RECT label{};
+      *reinterpret_cast<HTREEITEM*>(&label) = item;
+      ::SendMessage(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label));
+      // a second press on the same spot would be a double click
+      POINT from = {(label.left + label.right) / 2 - time * (label.right - label.left) / 4,
+                    (label.top + label.bottom) / 2};
+      ::ClientToScreen(tree, &from);
+      ::SetCursorPos(from.x, from.y);
+      mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+      for (int step = 1; step <= 4; ++step) {
+        ::SetCursorPos(from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4);
+        platform::test::Pump();
+      }
+      if (ctrl) platform::test::KeyDown(VK_CONTROL);
+      mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
       platform::test::Pump();
+      if (ctrl) platform::test::KeyUp(VK_CONTROL);
+      platform::test::Pump();
+      printf("Quotation: the drop walk dragged %s out of the tree onto region %d%s%s\n", name.GetString(), region,
+             chosen >= 0 ? ", clicked first" : "", ctrl ? ", Ctrl held" : "");
+    } else {
+      printf("Quotation: the drop walk found %s\n", !item ? "no such formula in the tree" : "no such region");
     }
-    mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    if (manager && ::IsWindowVisible(manager)) ::SendMessage(manager, WM_COMMAND, IDCANCEL, 0);
     platform::test::Pump();
-    printf("Quotation: the drop walk dragged %s out of the tree onto region %d%s\n", name.GetString(), region,
-           chosen >= 0 ? ", clicked first" : "");
-  } else {
-    printf("Quotation: the drop walk found %s\n", !item ? "no such formula in the tree" : "no such region");
+    kline = ChartKLinePane(main, nullptr);
+    printf("Quotation: the drop walk's K-line pane now shows %s, drawing %s of %s\n", KLineRegionsOf(kline).c_str(),
+           KLineLinesOf(main, name).c_str(), name.GetString());
   }
-  if (manager && ::IsWindowVisible(manager)) ::SendMessage(manager, WM_COMMAND, IDCANCEL, 0);
-  platform::test::Pump();
-  kline = ChartKLinePane(main, nullptr);
-  printf("Quotation: the drop walk's K-line pane now shows %s, drawing %s of %s\n", KLineRegionsOf(kline).c_str(),
-         KLineLinesOf(main, name).c_str(), name.GetString());
   fflush(stdout);
 }
 
@@ -1243,6 +1283,93 @@ void RunChartFormulaPick(CMDIFrameWnd* main, const char* what) {
   CCutTechAnalysis* kline = ChartKLinePane(main, nullptr);
   printf("Quotation: the chart command %u opened [%s], %s %s; the K-line pane shows %s\n", command, dialog.c_str(),
          picked ? "picked" : "did not find", name.c_str(), KLineRegionsOf(kline).c_str());
+  fflush(stdout);
+}
+
+namespace {
+
+// A drop source that keeps the effect it was last offered.
+class CWalkDropSource : public COleDropSource {
+ public:
+  DROPEFFECT offered = DROPEFFECT_NONE;
+  SCODE GiveFeedback(DROPEFFECT effect) override {
+    offered = effect;
+    return COleDropSource::GiveFeedback(effect);
+  }
+};
+
+// The label of the tree's drop-highlighted item, or "nothing".
+std::string DropHighlightOf(HWND tree) {
+  auto item = reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_DROPHILITE, 0));
+  return item ? platform::GbkToUtf8(platform::test::TreeItemText(tree, item)) : "nothing";
+}
+
+}  // namespace
+
+void RunHostDragOverTree(CMDIFrameWnd* main, const char* name) {
+  CQVView* view = nullptr;
+  CCutTechAnalysis* kline = ChartKLinePane(main, &view);
+  StockUserInfo* stock = kline ? kline->GetStock() : nullptr;
+  const CString code = stock ? FixedText(stock->codeInfo.code, sizeof stock->codeInfo.code) : CString();
+  HWND tree = nullptr;
+  HWND manager = OpenFormulaManager(main);
+  HTREEITEM item = FindManagerFormula(manager, name, &tree);
+  if (!item || !view || code.IsEmpty()) {
+    printf("Quotation: the host's drag found %s\n", !item ? "no such formula in the tree" : "no chart page");
+    if (manager && ::IsWindowVisible(manager)) ::SendMessage(manager, WM_COMMAND, IDCANCEL, 0);
+    fflush(stdout);
+    return;
+  }
+  ::SendMessage(tree, TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+  RECT label{};
+  *reinterpret_cast<HTREEITEM*>(&label) = item;
+  ::SendMessage(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&label));
+  static POINT from, to;
+  static HWND overTree;
+  static std::string highlighted;
+  static CWalkDropSource* dropSource;
+  static DROPEFFECT offered;
+  static int step;
+  to = POINT{(label.left + label.right) / 2, (label.top + label.bottom) / 2};
+  ::ClientToScreen(tree, &to);
+  CRect client;
+  view->GetClientRect(&client);
+  from = client.CenterPoint();
+  view->ClientToScreen(&from);
+  overTree = tree;
+  highlighted = "nothing";
+  offered = DROPEFFECT_NONE;
+  step = 0;
+  CWalkDropSource source;
+  dropSource = &source;
+  // the user presses on the chart, moves out of the start rectangle and
+  // over the formula, which is looked at before the button comes up there
+  platform::test::SetModalHandler([](HWND) {
+    if (step == 0) {
+      platform::test::MouseMove(from.x + 20, from.y);
+      platform::test::MouseMove(to.x, to.y);
+      platform::test::MouseMove(to.x + 1, to.y);
+    } else if (step == 1) {
+      highlighted = DropHighlightOf(overTree);
+      offered = dropSource->offered;
+      platform::test::MouseUp(to.x + 1, to.y);
+    }
+    ++step;
+  });
+  COleDataSource data;
+  HGLOBAL text = ::GlobalAlloc(GMEM_MOVEABLE, static_cast<SIZE_T>(code.GetLength() + 1));
+  memcpy(::GlobalLock(text), code.GetString(), static_cast<size_t>(code.GetLength() + 1));
+  ::GlobalUnlock(text);
+  data.CacheGlobalData(CF_TEXT, text);
+  platform::test::MouseDown(from.x, from.y);
+  const DROPEFFECT result = data.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE, nullptr, &source);
+  platform::test::SetModalHandler({});
+  printf("Quotation: the host's drag of %s over the technical tree's %s was offered %lu and highlighted %s\n",
+         code.GetString(), name, static_cast<unsigned long>(offered), highlighted.c_str());
+  printf("Quotation: the host's drag let go there ended with %lu, the tree highlights %s\n",
+         static_cast<unsigned long>(result), DropHighlightOf(tree).c_str());
+  if (manager && ::IsWindowVisible(manager)) ::SendMessage(manager, WM_COMMAND, IDCANCEL, 0);
+  platform::test::Pump();
   fflush(stdout);
 }
 

@@ -50,6 +50,13 @@ void RunFormulaChange(CMDIFrameWnd* main, const CString& name);
 // (0 the price region) after a click there; the pane's regions before and
 // after and the lines it draws of NAME are printed.
 void RunFormulaDrop(CMDIFrameWnd* main, const char* what);
+// QUOTATION_TREE_DRAG=NAME: the chart page's instrument dragged by the
+// program with the mouse (its code as text, in a drag of the window layer)
+// from the K-line view over the formula manager's technical tree and let go
+// on the item NAME; the effect the tree offered and the item it highlighted
+// while the mouse was over it, the drag's end and the highlight afterwards
+// are printed.
+void RunHostDragOverTree(CMDIFrameWnd* main, const char* name);
 // QUOTATION_FORMULA_KEEP=NAME[,PASSWORD]: a protected indicator kept from
 // one run to the next. When the technical tree lacks NAME: 新建, the name, a
 // description, a source with the parameter N typed into the parameter grid,

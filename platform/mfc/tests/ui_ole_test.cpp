@@ -296,3 +296,202 @@ TEST(SharedFileTest, DetachHandsOverTheBytesWritten) {
   EXPECT_STREQ(b, "CodeInfo");
   GlobalFree(h);
 }
+
+// ---- the program and the libraries it loads, each with its own copy of
+// the framework, drag onto each other's targets and share one clipboard
+
+namespace {
+
+// A test library loaded by its Windows name, unloaded at the end.
+struct OleProbe {
+  explicit OleProbe(const char* name) : module(LoadLibraryA(name)) {}
+  ~OleProbe() {
+    if (module) FreeLibrary(module);
+  }
+  template <typename F>
+  F Bind(const char* name) const {
+    return reinterpret_cast<F>(GetProcAddress(module, name));
+  }
+  HMODULE module;
+};
+
+// The probes' own functions, bound.
+struct ProbeCalls {
+  explicit ProbeCalls(const OleProbe& p)
+      : createTarget(p.Bind<HWND (*)(int, int, int, int)>("ProbeCreateTarget")),
+        targetLog(p.Bind<const char* (*)()>("ProbeTargetLog")),
+        createSource(p.Bind<HWND (*)(const char*, int, int, int, int)>("ProbeCreateSource")),
+        sourceResult(p.Bind<DROPEFFECT (*)()>("ProbeSourceResult")),
+        destroyWindows(p.Bind<void (*)()>("ProbeDestroyWindows")),
+        setClipboard(p.Bind<COleDataSource* (*)(const char*, int*)>("ProbeSetClipboard")),
+        clipboardOwner(p.Bind<COleDataSource* (*)()>("ProbeClipboardOwner")) {}
+  bool bound() const {
+    return createTarget && targetLog && createSource && sourceResult && destroyWindows && setClipboard &&
+           clipboardOwner;
+  }
+  HWND (*createTarget)(int, int, int, int);
+  const char* (*targetLog)();
+  HWND (*createSource)(const char*, int, int, int, int);
+  DROPEFFECT (*sourceResult)();
+  void (*destroyWindows)();
+  COleDataSource* (*setClipboard)(const char*, int*);
+  COleDataSource* (*clipboardOwner)();
+};
+
+// The program's target, logging as the probes' do.
+class CProgramTarget : public COleDropTarget {
+ public:
+  CWnd* own = nullptr;
+  std::string log;
+  void note(const std::string& what, CWnd* wnd) { log += (log.empty() ? "" : ",") + what + (wnd == own ? "" : "?"); }
+  DROPEFFECT OnDragEnter(CWnd* wnd, COleDataObject*, DWORD, CPoint) override {
+    note("enter", wnd);
+    return DROPEFFECT_COPY;
+  }
+  DROPEFFECT OnDragOver(CWnd* wnd, COleDataObject*, DWORD, CPoint) override {
+    if (log.size() < 4 || log.compare(log.size() - 4, 4, "over") != 0) note("over", wnd);
+    return DROPEFFECT_COPY;
+  }
+  void OnDragLeave(CWnd* wnd) override { note("leave", wnd); }
+  BOOL OnDrop(CWnd* wnd, COleDataObject* data, DROPEFFECT, CPoint) override {
+    HGLOBAL h = data->GetGlobalData(CF_TEXT);
+    note("drop " + BlockText(h), wnd);
+    GlobalFree(h);
+    return TRUE;
+  }
+};
+
+class OleAcrossLibrariesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(AfxOleInit());
+    ASSERT_TRUE(a.module && b.module) << "the probe libraries are not beside the test program";
+    ASSERT_TRUE(callsA.bound() && callsB.bound());
+    LPCSTR cls = AfxRegisterWndClass(0);
+    ASSERT_TRUE(source.CreateEx(0, cls, "程序来源", WS_POPUP | WS_VISIBLE, 0, 0, 150, 100, nullptr, nullptr));
+    ASSERT_TRUE(targetWnd.CreateEx(0, cls, "程序目标", WS_POPUP | WS_VISIBLE, 0, 150, 150, 100, nullptr, nullptr));
+    target.own = &targetWnd;
+    ASSERT_TRUE(target.Register(&targetWnd));
+    ASSERT_NE(sourceA = callsA.createSource("A 的公式", 200, 0, 150, 100), nullptr);
+    ASSERT_NE(targetA = callsA.createTarget(200, 150, 150, 100), nullptr);
+    ASSERT_NE(sourceB = callsB.createSource("B 的合约", 400, 0, 150, 100), nullptr);
+    ASSERT_NE(targetB = callsB.createTarget(400, 150, 150, 100), nullptr);
+    Pump();
+  }
+  void TearDown() override {
+    SetModalHandler(nullptr);
+    target.Revoke();
+    source.DestroyWindow();
+    targetWnd.DestroyWindow();
+    if (callsA.destroyWindows) callsA.destroyWindows();
+    if (callsB.destroyWindows) callsB.destroyWindows();
+    COleDataSource::FlushClipboard();
+    AfxDeleteTempMaps();
+  }
+  static POINT Centre(HWND h) {
+    RECT r = ScreenRect(h);
+    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  }
+  // Presses the mouse in `from`, moves out of the start rectangle and over
+  // `to`, and lets go there.
+  static void DragFromTo(HWND from, HWND to) {
+    static POINT start, end;
+    static bool done;
+    start = Centre(from);
+    end = Centre(to);
+    done = false;
+    SetModalHandler([](HWND) {
+      if (done) return;
+      done = true;
+      MouseMove(start.x + 20, start.y);
+      MouseMove(end.x, end.y);
+      MouseMove(end.x + 2, end.y + 1);
+      MouseUp(end.x + 2, end.y + 1);
+    });
+    MouseDown(start.x, start.y);
+    Pump();
+    SetModalHandler(nullptr);
+  }
+
+  OleProbe a{"OleProbeA.dll"}, b{"OleProbeB.dll"};
+  ProbeCalls callsA{a}, callsB{b};
+  CSourceWnd source;
+  CWnd targetWnd;
+  CProgramTarget target;
+  HWND sourceA = nullptr, targetA = nullptr, sourceB = nullptr, targetB = nullptr;
+};
+
+}  // namespace
+
+// Whichever copy started the drag, the target under the mouse is found and
+// called with the window object of its own copy; the source learns the
+// effect the target carried out.
+TEST_F(OleAcrossLibrariesTest, ADragFindsTheTargetOfEveryCopyAndHandsItItsOwnWindow) {
+  enum Side { Program, A, B };
+  struct Case {
+    const char* name;
+    Side from, to;
+    const char* log;
+  } cases[] = {
+      {"a library onto another library", B, A, "enter,over,drop B 的合约"},
+      {"the program onto a library", Program, B, "enter,over,drop 黄金 T+D"},
+      {"a library onto the program", A, Program, "enter,over,drop A 的公式"},
+      {"a library onto itself", A, A, "enter,over,drop A 的公式"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    target.log.clear();
+    const HWND from = c.from == Program ? source.m_hWnd : c.from == A ? sourceA : sourceB;
+    const HWND to = c.to == Program ? targetWnd.m_hWnd : c.to == A ? targetA : targetB;
+    // the logs of the targets not aimed at stay as they were
+    const std::string before[] = {target.log, callsA.targetLog(), callsB.targetLog()};
+    DragFromTo(from, to);
+    const std::string after[] = {target.log, callsA.targetLog(), callsB.targetLog()};
+    for (int side = Program; side <= B; ++side) {
+      if (side == c.to) EXPECT_EQ(after[side], before[side] + (before[side].empty() ? "" : ",") + c.log);
+      else EXPECT_EQ(after[side], before[side]) << "side " << side;
+    }
+    const DROPEFFECT result = c.from == Program ? source.result
+                              : c.from == A     ? callsA.sourceResult()
+                                                : callsB.sourceResult();
+    EXPECT_EQ(result, (DROPEFFECT)DROPEFFECT_COPY);
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
+// The clipboard has one source whoever put it there: the next one deletes
+// it, every copy names the same owner, and a flush from any copy ends it.
+TEST_F(OleAcrossLibrariesTest, TheProgramAndItsLibrariesShareOneClipboardSource) {
+  static int deletedHere;
+  deletedHere = 0;
+  int deletedA = 0, deletedB = 0;
+  struct CCounted : COleDataSource {
+    ~CCounted() override { deletedHere++; }
+  };
+  COleDataSource* fromA = callsA.setClipboard("A 的公式", &deletedA);
+  EXPECT_EQ(COleDataSource::GetClipboardOwner(), fromA);
+  EXPECT_EQ(callsB.clipboardOwner(), fromA);
+
+  COleDataSource* fromB = callsB.setClipboard("B 的合约", &deletedB);
+  EXPECT_EQ(deletedA, 1) << "the library's source outlived its turn";
+  EXPECT_EQ(callsA.clipboardOwner(), fromB);
+
+  auto* mine = new CCounted;
+  mine->CacheGlobalData(CF_TEXT, TextBlock("黄金 T+D"));
+  mine->SetClipboard();
+  EXPECT_EQ(deletedB, 1);
+  EXPECT_EQ(callsA.clipboardOwner(), mine);
+  EXPECT_EQ(callsB.clipboardOwner(), mine);
+  COleDataObject data;
+  ASSERT_TRUE(data.AttachClipboard());
+  EXPECT_EQ(BlockText(data.GetGlobalData(CF_TEXT)), "黄金 T+D");
+
+  delete mine;  // a source deleted by its owner leaves the clipboard ownerless
+  EXPECT_EQ(deletedHere, 1);
+  EXPECT_EQ(callsA.clipboardOwner(), nullptr);
+  EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+  callsB.setClipboard("B 的合约", &deletedB);
+  COleDataSource::FlushClipboard();
+  EXPECT_EQ(deletedB, 2);
+  EXPECT_EQ(callsB.clipboardOwner(), nullptr);
+}

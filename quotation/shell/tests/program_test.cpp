@@ -6348,3 +6348,73 @@ TEST_F(ProgramIndicationTest, ATradingSystemPickedOnAChartPageIsBoundAndMarkedAg
   EXPECT_GT(buys, 0) << again;
   EXPECT_GT(sells, 0) << again;
 }
+
+// ---- drags between the program and the formula library's windows
+
+namespace {
+
+class ProgramLibraryDragTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  }
+  // Expects the lines in the run's output, each after the one before.
+  static void ExpectInOrder(const std::string& out, const std::vector<std::string>& lines) {
+    size_t at = 0;
+    for (const std::string& line : lines) {
+      const size_t found = out.find(platform::GbkToUtf8(line.c_str()), at);
+      ASSERT_NE(std::string::npos, found) << line << "\n" << out;
+      at = found;
+    }
+  }
+};
+
+// The program's own drag, of the chart page's instrument, reaches the drop
+// target the formula library registered for its manager's tree: over a
+// formula the tree offers a copy and highlights it, and the drop, which
+// carries no item of a tree, does nothing and takes the highlight away.
+TEST_F(ProgramLibraryDragTest, TheProgramsDragOverTheManagersTreeHighlightsTheFormulaUnderTheMouse) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_TREE_DRAG=KDJ"});
+  EXPECT_EQ(0, status) << out;
+  ExpectInOrder(out, {"Quotation: the host's drag of AUTD over the technical tree's KDJ was offered 1 and "
+                      "highlighted KDJ  随机指标\n",
+                      "Quotation: the host's drag let go there ended with 0, the tree highlights nothing\n"});
+}
+
+// An indicator dragged with the mouse out of the formula manager's trees
+// onto the chart page's K-line pane: with Ctrl held it takes a region of
+// its own at the bottom; a five-colour formula joins the price region, and
+// dragged there again it is taken away.
+TEST_F(ProgramLibraryDragTest, IndicatorsDraggedOutOfTheManagersTreesOntoTheKLinePane) {
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"MYTECH", "X:MA(C,3);"}}, true)));
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/五彩Ｋ线.exp").c_str()),
+                        KindTreeImage({{"WCTEST", "C>O;"}}, true, 8, "五彩Ｋ线")));
+  const std::string before = "Quotation: the drop walk's K-line pane shows KLINE+MA+净值 | VOL | MACD\n";
+  const struct {
+    const char* drop;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"MYTECH,ctrl",
+       {before, "Quotation: the drop walk dragged MYTECH out of the tree onto region 1, Ctrl held\n",
+        "Quotation: the drop walk's K-line pane now shows KLINE+MA+净值 | VOL | MACD | MYTECH, drawing X of MYTECH\n"}},
+      {"WCTEST,tab=3,twice",
+       {before, "Quotation: the drop walk dragged WCTEST out of the tree onto region 1\n",
+        "Quotation: the drop walk's K-line pane now shows KLINE+MA+净值+WCTEST | VOL | MACD",
+        "Quotation: the drop walk dragged WCTEST out of the tree onto region 1\n",
+        "Quotation: the drop walk's K-line pane now shows KLINE+MA+净值 | VOL | MACD, drawing none of WCTEST\n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.drop);
+    int status = 0;
+    const std::string out = Run(&status, {std::string("QUOTATION_FORMULA_DROP=") + c.drop});
+    unlink(dir_.File("quotation.out").c_str());
+    EXPECT_EQ(0, status) << out;
+    ExpectInOrder(out, c.lines);
+  }
+}
+
+}  // namespace

@@ -2,7 +2,10 @@
 #include <afxole.h>
 
 #include <cstring>
-#include <mutex>
+
+#include "ole_process.h"
+
+const char afxOleModuleTag = 0;
 
 IMPLEMENT_DYNAMIC(COleDropSource, CCmdTarget)
 IMPLEMENT_DYNAMIC(COleDataSource, CCmdTarget)
@@ -29,30 +32,15 @@ HGLOBAL copyGlobal(HGLOBAL h) {
   return c;
 }
 
-// The drop targets of the module by window. The map is made at the first
-// registration and freed when the module goes (a shared library holding this
-// code may be unloaded and loaded again); a target that outlives it only
-// forgets its window.
-std::mutex g_targetsMutex;
-std::map<HWND, COleDropTarget*>* g_targets = nullptr;
-struct TargetsHolder {
-  ~TargetsHolder() {
-    std::lock_guard<std::mutex> g(g_targetsMutex);
-    delete g_targets;
-    g_targets = nullptr;
-  }
-} g_targetsHolder;
-std::map<HWND, COleDropTarget*>& targets() {
-  if (!g_targets) g_targets = new std::map<HWND, COleDropTarget*>;
-  return *g_targets;
-}
+// Each copy of the framework asks the process's state for its own targets
+// and clipboard source back when its library goes, while their code is
+// still there.
+struct ModuleRelease {
+  ~ModuleRelease() { platform_mfc_ole_forget_module(&afxOleModuleTag); }
+} g_moduleRelease;
 
-COleDataSource* g_clipboardSource = nullptr;
-
-// Where the mouse was when the drag started: later input may already be
-// queued, so the cursor position tells too much.
-thread_local bool t_startKnown = false;
-thread_local POINT t_startPoint;
+// The window object this copy of the framework has for a window.
+CWnd* wndOfHere(HWND h) { return CWnd::FromHandle(h); }
 
 bool isMouseMessage(UINT m) { return m >= WM_MOUSEFIRST && m <= WM_MOUSELAST; }
 bool isKeyMessage(UINT m) { return m >= WM_KEYFIRST && m <= WM_KEYLAST; }
@@ -96,19 +84,7 @@ CPoint clientPoint(HWND h, POINT screen) {
   return CPoint(screen.x, screen.y);
 }
 
-LRESULT CALLBACK trackerProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
-
-// A hidden window that owns the drag loop's timers.
-HWND createTracker() {
-  static const char* cls = [] {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = trackerProc;
-    wc.lpszClassName = "AfxOleDragTracker";
-    RegisterClass(&wc);
-    return "AfxOleDragTracker";
-  }();
-  return CreateWindowEx(0, cls, "", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
-}
+HWND createTracker() { return platform_mfc_ole_create_tracker(); }
 
 }  // namespace
 
@@ -209,7 +185,7 @@ CFile* COleDataObject::GetFileData(CLIPFORMAT cf, LPFORMATETC f) {
 COleDataSource::COleDataSource() = default;
 
 COleDataSource::~COleDataSource() {
-  if (g_clipboardSource == this) g_clipboardSource = nullptr;
+  platform_mfc_ole_source_gone(this);
   Empty();
 }
 
@@ -285,8 +261,7 @@ HGLOBAL COleDataSource::CopyGlobalData(CLIPFORMAT cf) {
 
 void COleDataSource::SetClipboard() {
   if (!::OpenClipboard(nullptr)) return;
-  COleDataSource* old = g_clipboardSource;
-  g_clipboardSource = nullptr;
+  COleDataSource* old = platform_mfc_ole_take_clipboard();
   EmptyClipboard();
   for (auto& e : m_entries) {
     HGLOBAL h = CopyGlobalData(e.cf);
@@ -294,17 +269,15 @@ void COleDataSource::SetClipboard() {
   }
   ::CloseClipboard();
   if (old && old != this) delete old;
-  g_clipboardSource = this;
+  platform_mfc_ole_set_clipboard(this, &afxOleModuleTag);
 }
 
 void PASCAL COleDataSource::FlushClipboard() {
   // the data stays on the clipboard; only the source goes
-  COleDataSource* s = g_clipboardSource;
-  g_clipboardSource = nullptr;
-  delete s;
+  delete platform_mfc_ole_take_clipboard();
 }
 
-COleDataSource* PASCAL COleDataSource::GetClipboardOwner() { return g_clipboardSource; }
+COleDataSource* PASCAL COleDataSource::GetClipboardOwner() { return platform_mfc_ole_clipboard(); }
 
 // ---- COleDropSource ----
 COleDropSource::COleDropSource() { m_dwButtonDrop = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON; }
@@ -325,8 +298,9 @@ BOOL COleDropSource::OnBeginDrag(CWnd* pWnd) {
       break;
     }
     if (m.message == WM_MOUSEMOVE) {
-      t_startKnown = true;
-      t_startPoint = m.pt;
+      AfxOleDragStart* start = platform_mfc_ole_drag_start();
+      start->known = true;
+      start->point = m.pt;
       if (!m_rectStartDrag.PtInRect(m.pt)) m_bDragStarted = TRUE;
     } else if (m.message == WM_LBUTTONUP || m.message == WM_RBUTTONUP || m.message == WM_MBUTTONUP) {
       break;  // clicked, not dragged
@@ -375,22 +349,25 @@ DROPEFFECT COleDataSource::DoDragDrop(DWORD dwEffects, LPCRECT lpRectStartDrag, 
   // the button that started the drag counts as held until a message says otherwise
   DWORD buttons = MK_LBUTTON;
   if (GetKeyState(VK_RBUTTON) < 0 && GetKeyState(VK_LBUTTON) >= 0) buttons = MK_RBUTTON;
-  t_startKnown = false;
-  t_startPoint = pt;
+  AfxOleDragStart* start = platform_mfc_ole_drag_start();
+  start->known = false;
+  start->point = pt;
   if (!src->OnBeginDrag(CWnd::FromHandle(hSource))) return DROPEFFECT_NONE;
   if (hSource && ::GetCapture() != hSource) ::SetCapture(hSource);
-  if (!t_startKnown) ::GetCursorPos(&t_startPoint);
-  pt = t_startPoint;
+  if (!start->known) ::GetCursorPos(&start->point);
+  pt = start->point;
 
   COleDataObject data;
   data.Attach(this);
+  // the target, and the window object its own copy of the framework has
   COleDropTarget* target = nullptr;
+  CWnd* (*wndOf)(HWND) = nullptr;
   HWND hTarget = nullptr;
   DROPEFFECT effect = DROPEFFECT_NONE;
   DWORD keys = keyState(nullptr, buttons);
 
   auto over = [&](bool entering) {
-    CWnd* w = CWnd::FromHandle(hTarget);
+    CWnd* w = wndOf(hTarget);
     CPoint cp = clientPoint(hTarget, pt);
     DROPEFFECT e = target->OnDragScroll(w, keys, cp);
     if (!(e & DROPEFFECT_SCROLL))
@@ -399,10 +376,12 @@ DROPEFFECT COleDataSource::DoDragDrop(DWORD dwEffects, LPCRECT lpRectStartDrag, 
   };
   auto track = [&] {
     HWND hw = nullptr;
-    COleDropTarget* t = COleDropTarget::FindTarget(::WindowFromPoint(pt), &hw);
-    if (t != target || hw != hTarget) {
-      if (target) target->OnDragLeave(CWnd::FromHandle(hTarget));
-      target = t;
+    AfxOleTargetEntry found{};
+    if (!platform_mfc_ole_find(::WindowFromPoint(pt), &hw, &found)) found = AfxOleTargetEntry{};
+    if (found.target != target || hw != hTarget) {
+      if (target) target->OnDragLeave(wndOf(hTarget));
+      target = found.target;
+      wndOf = found.wndOf;
       hTarget = hw;
       effect = DROPEFFECT_NONE;
       if (target) over(true);
@@ -421,7 +400,7 @@ DROPEFFECT COleDataSource::DoDragDrop(DWORD dwEffects, LPCRECT lpRectStartDrag, 
     MSG m;
     if (!::GetMessage(&m, nullptr, 0, 0)) {
       ::PostQuitMessage((int)m.wParam);
-      if (target) target->OnDragLeave(CWnd::FromHandle(hTarget));
+      if (target) target->OnDragLeave(wndOf(hTarget));
       break;
     }
     BOOL escape = FALSE;
@@ -449,12 +428,12 @@ DROPEFFECT COleDataSource::DoDragDrop(DWORD dwEffects, LPCRECT lpRectStartDrag, 
     if (hSource && ::GetCapture() != hSource) escape = TRUE;  // the capture went elsewhere
     SCODE sc = src->QueryContinueDrag(escape, keys);
     if (sc == DRAGDROP_S_CANCEL) {
-      if (target) target->OnDragLeave(CWnd::FromHandle(hTarget));
+      if (target) target->OnDragLeave(wndOf(hTarget));
       break;
     }
     if (sc == DRAGDROP_S_DROP) {
       if (!target) break;
-      CWnd* w = CWnd::FromHandle(hTarget);
+      CWnd* w = wndOf(hTarget);
       CPoint cp = clientPoint(hTarget, pt);
       if ((effect & ~DROPEFFECT_SCROLL) == DROPEFFECT_NONE) {
         target->OnDragLeave(w);  // a refused drop is a leave
@@ -482,41 +461,21 @@ COleDropTarget::~COleDropTarget() { Revoke(); }
 BOOL COleDropTarget::Register(CWnd* pWnd) {
   HWND h = pWnd ? pWnd->GetSafeHwnd() : nullptr;
   if (!h) return FALSE;
-  std::lock_guard<std::mutex> g(g_targetsMutex);
-  auto& t = targets();
-  if (t.count(h) && t[h] != this && ::IsWindow(h)) return FALSE;  // one target per window
-  t[h] = this;
+  const AfxOleTargetEntry entry{this, wndOfHere, &afxOleModuleTag};
+  if (!platform_mfc_ole_register(h, &entry)) return FALSE;  // one target per window
   m_hWnd = h;
   return TRUE;
 }
 
 void COleDropTarget::Revoke() {
   if (!m_hWnd) return;
-  std::lock_guard<std::mutex> g(g_targetsMutex);
-  if (g_targets) {
-    auto it = g_targets->find(m_hWnd);
-    if (it != g_targets->end() && it->second == this) g_targets->erase(it);
-  }
+  platform_mfc_ole_revoke(m_hWnd, this);
   m_hWnd = nullptr;
 }
 
 COleDropTarget* PASCAL COleDropTarget::FindTarget(HWND h, HWND* phTarget) {
-  std::lock_guard<std::mutex> g(g_targetsMutex);
-  for (; h && g_targets; h = ::GetParent(h)) {
-    auto& t = *g_targets;
-    auto it = t.find(h);
-    if (it != t.end()) {
-      if (!::IsWindow(h)) {  // its window went without revoking
-        it->second->m_hWnd = nullptr;
-        t.erase(it);
-        continue;
-      }
-      if (phTarget) *phTarget = h;
-      return it->second;
-    }
-  }
-  if (phTarget) *phTarget = nullptr;
-  return nullptr;
+  AfxOleTargetEntry entry{};
+  return platform_mfc_ole_find(h, phTarget, &entry) ? entry.target : nullptr;
 }
 
 DROPEFFECT COleDropTarget::OnDragEnter(CWnd*, COleDataObject*, DWORD, CPoint) { return DROPEFFECT_NONE; }

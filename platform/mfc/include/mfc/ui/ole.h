@@ -9,6 +9,10 @@
 // or its nearest registered ancestor, is the target), ends with a drop when
 // the button comes up and is cancelled by Esc. The clipboard is the layer's
 // clipboard, so data put there is readable through GetClipboardData too.
+// The registered targets and the clipboard's source are the process's: a
+// drag that a library loaded by the program starts finds the program's
+// targets and those of other libraries, and each target is called with the
+// window object of the copy of this layer that registered it.
 #include <map>
 #include <vector>
 
