@@ -1,10 +1,12 @@
-// The exchange's day ends under the real Corvane program, against tradesrv
+// The end of the exchange's day under the real Corvane program, against tradesrv
 // on loopback on a private X server: a lot bought and an order resting
 // below the market, then the day's end. The client turns to the new date,
 // empties its order and match flows, and shows the new day's holdings: the
 // lot opened on the old day is a held one and the funds the lapsed order
 // held are free again. The next day's login shows the carried position and
-// none of the old day's orders or matches.
+// none of the old day's orders or matches. Before, after the trading
+// sections, the quotation table names the states of the delivery and the
+// middle applications' windows.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -51,12 +53,28 @@ std::string Outcome(const std::string& out, int step) {
   return out.substr(at + mark.size(), out.find('\n', at) - at - mark.size());
 }
 
+// A trading section a minute long, half a day away.
+std::string ClosedSections() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  const int from = (tm.tm_hour * 60 + tm.tm_min + 720) % 1440, to = (from + 1) % 1440;
+  char closed[16];
+  std::snprintf(closed, sizeof closed, "%02d%02d-%02d%02d", from / 60, from % 60, to / 60, to % 60);
+  return closed;
+}
+
 class DayEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
     ASSERT_TRUE(shelltest::MakeProgramFolder(bin, CertFolder()));
-    ASSERT_TRUE(shelltest::StartExchange(server, dir, {"--tick-rate", "4", "--still"}, &control));
+    std::vector<std::string> args = {"--tick-rate", "4", "--still"};
+    // The applications' windows: the delivery's now, unless asked for later.
+    if (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).find("States") !=
+        std::string::npos)
+      args.insert(args.end(), {"--sections", ClosedSections(), "--delivery-sections", "0000-2400"});
+    ASSERT_TRUE(shelltest::StartExchange(server, dir, args, &control));
     ASSERT_TRUE(shelltest::PointAt(bin, server.Port(), dir.File("serverlist.out")))
         << ReadFile(dir.File("serverlist.out"));
     ASSERT_TRUE(x.Start(dir.File("xvfb.out"))) << ReadFile(dir.File("xvfb.out"));
@@ -133,6 +151,32 @@ TEST_F(DayEnd, TheClientTurnsToTheNewDayAndTheNextLoginCarriesThePosition) {
        {"page 7 lists 0 rows\n", "page 8 lists 0 rows\n", "command 1041 lists 0 rows\n", "command 1042 lists 0 rows\n"})
     EXPECT_NE(second.find(line), std::string::npos) << line << second;
   EXPECT_EQ(StateField(shelltest::Control(control, "state demo01"), "posi"), "Au(T+D):3/0");
+}
+
+// The deferred instruments' states in the windows of the delivery and of
+// the middle applications show by their names in the quotation table.
+TEST_F(DayEnd, TheApplicationWindowsStatesAreNamed) {
+  const struct {
+    std::string delivery, middle;
+    const char* name;
+  } windows[] = {{"0000-2400", "", "交收申报"}, {ClosedSections(), "0000-2400", "中立仓申报"}};
+  int run = 0;
+  for (const auto& w : windows) {
+    SCOPED_TRACE(w.name);
+    if (!w.middle.empty()) {
+      EXPECT_EQ(shelltest::Control(control, "delivery " + w.delivery), "OK delivery " + w.delivery);
+      EXPECT_EQ(shelltest::Control(control, "middle " + w.middle), "OK middle " + w.middle);
+    }
+    shelltest::Process client;
+    const std::string out = "states" + std::to_string(++run) + ".out";
+    ASSERT_TRUE(StartClient(client, "page:0", out));
+    ASSERT_EQ(client.Wait(180), 0) << ReadFile(dir.File(out));
+    const std::string text = ReadFile(dir.File(out));
+    EXPECT_NE(text.find(platform::GbkToUtf8(std::string("page 0 lists 5 rows, the first \"1|Au(T+D)|黄金延期|") +
+                                            w.name + "|")),
+              std::string::npos)
+        << text;
+  }
 }
 
 }  // namespace
