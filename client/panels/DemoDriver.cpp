@@ -1395,6 +1395,32 @@ void ReportCutLabels(int command, HWND parent) {
   }
 }
 
+// The cells of the window's list whose text its column cuts off, told.
+void ReportCutCells(int command, HWND window) {
+  HWND list = ::FindWindowEx(window, nullptr, WC_LISTVIEW, nullptr);
+  if (!list || !::IsWindowVisible(list)) return;
+  HWND header = reinterpret_cast<HWND>(::SendMessage(list, LVM_GETHEADER, 0, 0));
+  const int columns = header ? int(::SendMessage(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+  const int rows = int(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+  // A cell keeps a few pixels of margin on each side of its text.
+  constexpr int kCellMargin = 12;
+  for (int row = 0; row < rows; ++row)
+    for (int column = 0; column < columns; ++column) {
+      char text[256] = {};
+      LVITEM item{};
+      item.iSubItem = column;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      ::SendMessage(list, LVM_GETITEMTEXT, row, reinterpret_cast<LPARAM>(&item));
+      if (!*text) continue;
+      const int width = int(::SendMessage(list, LVM_GETCOLUMNWIDTH, column, 0));
+      const int needed = int(::SendMessage(list, LVM_GETSTRINGWIDTH, 0, reinterpret_cast<LPARAM>(text))) + kCellMargin;
+      if (width > 0 && needed > width)
+        std::printf("Corvane: command %d row %d column %d \"%s\" does not fit (%d of %d pixels)\n", command, row,
+                    column, platform::GbkToUtf8(text).c_str(), width, needed);
+    }
+}
+
 // The topics of a window's tree of pages (the options), each leaf
 // selected in turn as the user clicks it: its page reported, checked for
 // labels cut off and pictured ("<file>.<command>.topic<N>.png").
@@ -1694,6 +1720,7 @@ void PressButtons(CCorvaneDlg* main, int command, HWND hwnd) {
                 platform::GbkToUtf8(platform::test::Text(button)).c_str(),
                 ::IsWindowVisible(hwnd) ? "" : ", the window hidden");
     ReportCutLabels(command, hwnd);
+    ReportCutCells(command, hwnd);
     Shoot(hwnd, d.screenshot + "." + std::to_string(command) + ".press" + std::to_string(n) + ".png", "the press");
   }
 }

@@ -1,12 +1,13 @@
-// The end of the exchange's day under the real Corvane program, against tradesrv
-// on loopback on a private X server: a lot bought and an order resting
-// below the market, then the day's end. The client turns to the new date,
-// empties its order and match flows, and shows the new day's holdings: the
-// lot opened on the old day is a held one and the funds the lapsed order
-// held are free again. The next day's login shows the carried position and
-// none of the old day's orders or matches. Before, after the trading
-// sections, the quotation table names the states of the delivery and the
-// middle applications' windows.
+// A customer's day beyond its orders under the real Corvane program,
+// against tradesrv on loopback on a private X server. The take-delivery
+// window lists the customer's take sheets with every cell whole. After the
+// trading sections the quotation table names the states of the delivery
+// and the middle applications' windows. At the end of the exchange's day,
+// after a lot bought and an order resting below the market, the client
+// turns to the new date, empties its order and match flows, and shows the
+// new day's holdings: the lot opened on the old day is a held one and the
+// funds the lapsed order held are free again; the next day's login shows
+// the carried position and none of the old day's orders or matches.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -64,7 +65,7 @@ std::string ClosedSections() {
   return closed;
 }
 
-class DayEnd : public ::testing::Test {
+class CustomerDay : public ::testing::Test {
  protected:
   void SetUp() override {
     if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
@@ -106,7 +107,7 @@ class DayEnd : public ::testing::Test {
   int control = 0;
 };
 
-TEST_F(DayEnd, TheClientTurnsToTheNewDayAndTheNextLoginCarriesThePosition) {
+TEST_F(CustomerDay, TheClientTurnsToTheNewDayAndTheNextLoginCarriesThePosition) {
   shelltest::Process client;
   ASSERT_TRUE(
       StartClient(client, "Au(T+D),b,open,ask+5,1;Au(T+D),b,open,541.00,1;page:3;dayend;page:4;page:3", "first.out"));
@@ -155,7 +156,7 @@ TEST_F(DayEnd, TheClientTurnsToTheNewDayAndTheNextLoginCarriesThePosition) {
 
 // The deferred instruments' states in the windows of the delivery and of
 // the middle applications show by their names in the quotation table.
-TEST_F(DayEnd, TheApplicationWindowsStatesAreNamed) {
+TEST_F(CustomerDay, TheApplicationWindowsStatesAreNamed) {
   const struct {
     std::string delivery, middle;
     const char* name;
@@ -177,6 +178,17 @@ TEST_F(DayEnd, TheApplicationWindowsStatesAreNamed) {
               std::string::npos)
         << text;
   }
+}
+
+// The take-delivery window's query lists the customer's sheet with every
+// cell whole in its column (dates, warehouse, certificate number).
+TEST_F(CustomerDay, TheTakeDeliveryWindowShowsItsSheetsWhole) {
+  shelltest::Process client;
+  ASSERT_TRUE(StartClient(client, "", "take.out", {"CORVANE_DEMO_WINDOWS=1035", "CORVANE_DEMO_PRESS=1035:999"}));
+  ASSERT_EQ(client.Wait(180), 0) << ReadFile(dir.File("take.out"));
+  const std::string out = ReadFile(dir.File("take.out"));
+  EXPECT_NE(out.find("command 1035 lists 1 rows after button 999"), std::string::npos) << out;
+  EXPECT_EQ(out.find(" does not fit ("), std::string::npos) << out;
 }
 
 }  // namespace
