@@ -533,6 +533,7 @@ bool DriveSession(CCorvaneDlg* main) {
 }
 
 void ReportPageContent(int kind, CWnd* page);
+void ReportCutCells(int command, HWND window);
 
 // ---- the walk of orders (CORVANE_DEMO_ORDERS) ----
 // Each item, ";"-separated: "INST,SIDE,KIND,PRICE,LOTS" (side b or s; kind
@@ -912,6 +913,7 @@ bool DriveOrders(CCorvaneDlg* main) {
   if (item.compare(0, 5, "page:") == 0) {
     const int kind = std::atoi(item.c_str() + 5);
     ReportPageContent(kind, main->GetPanelWindow(kind));
+    if (CWnd* page = main->GetPanelWindow(kind)) ReportCutCells(-kind, page->GetSafeHwnd());
     Shoot(main->GetSafeHwnd(), d.screenshot + ".walk" + std::to_string(d.orderAt + 1) + ".png", "the page");
     outcome = "shown";
   } else if (item == "defermode" || item.compare(0, 12, "stopsetting:") == 0) {
