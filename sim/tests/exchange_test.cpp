@@ -1679,7 +1679,8 @@ TEST(FixingStates, ALinkHearsEachInstrumentsStateByTheSessionsClock) {
   std::tm tm{};
   localtime_r(&now, &tm);
   const int second = tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
-  if (second < 2100 || second > 86400 - 60) GTEST_SKIP() << "the sessions would cross midnight";
+  // T6 starts ten minutes from now.
+  if (second < 2100 || second > 86400 - 660) GTEST_SKIP() << "the sessions would cross midnight";
   char date[16];
   std::strftime(date, sizeof date, "%Y%m%d", &tm);
   const std::string day(date), dashed = day.substr(0, 4) + "-" + day.substr(4, 2) + "-" + day.substr(6, 2);
