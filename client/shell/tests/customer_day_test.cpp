@@ -22,15 +22,6 @@ using namespace testsupport;
 
 namespace {
 
-std::string DayText(int daysAhead, const char* form) {
-  const std::time_t when = std::time(nullptr) + std::time_t(daysAhead) * 24 * 60 * 60;
-  std::tm day{};
-  localtime_r(&when, &day);
-  char text[16];
-  std::strftime(text, sizeof text, form, &day);
-  return text;
-}
-
 std::string StateField(const std::string& state, const std::string& key) {
   const std::size_t at = state.find(" " + key + "=");
   if (at == std::string::npos) return "";
@@ -112,15 +103,23 @@ TEST_F(CustomerDay, TheClientTurnsToTheNewDayAndTheNextLoginCarriesThePosition) 
   ASSERT_TRUE(
       StartClient(client, "Au(T+D),b,open,ask+5,1;Au(T+D),b,open,541.00,1;page:3;dayend;page:4;page:3", "first.out"));
   ASSERT_TRUE(AwaitOutput("first.out", "Corvane: walk: awaiting the day after")) << ReadFile(dir.File("first.out"));
-  const std::string today = DayText(0, "%Y%m%d"), next = DayText(1, "%Y%m%d");
-  EXPECT_EQ(shelltest::Control(control, "endday"), "OK endday " + next);
+  // The exchange's day before and after its end, as the client and the
+  // exchange tell them.
+  const std::string awaiting = "Corvane: walk: awaiting the day after ";
+  const std::string first = ReadFile(dir.File("first.out"));
+  const std::string today = first.substr(first.find(awaiting) + awaiting.size(), 8);
+  const std::string ended = shelltest::Control(control, "endday");
+  ASSERT_EQ(ended.compare(0, 11, "OK endday 2"), 0) << ended;
+  const std::string next = ended.substr(10);
+  EXPECT_GT(next, today);
   ASSERT_EQ(client.Wait(180), 0) << ReadFile(dir.File("first.out"));
   const std::string out = ReadFile(dir.File("first.out"));
   EXPECT_NE(Outcome(out, 1).find("status c kind 3 side 1"), std::string::npos) << out;
   EXPECT_NE(Outcome(out, 2).find("status o kind 3 side 1 price 541.00"), std::string::npos) << out;
-  EXPECT_EQ(Outcome(out, 4), platform::GbkToUtf8("the day became " + next + ", the last " + today +
-                                                 "; 0 orders kept, the status bar's date \"交易日期 " +
-                                                 DayText(1, "%Y-%m-%d") + "\", no lots opened today"))
+  EXPECT_EQ(Outcome(out, 4),
+            platform::GbkToUtf8("the day became " + next + ", the last " + today +
+                                "; 0 orders kept, the status bar's date \"交易日期 " + next.substr(0, 4) + "-" +
+                                next.substr(4, 2) + "-" + next.substr(6, 2) + "\", no lots opened today"))
       << out;
   const std::size_t dayEnd = out.find("Corvane: walk: awaiting the day after");
   for (const char* page : {"page 7 lists 0 rows\n", "page 8 lists 0 rows\n"})
