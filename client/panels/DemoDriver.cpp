@@ -216,8 +216,9 @@ struct DemoState {
   // While a command opens, its questions are declined; a modal window it
   // runs is its window, reported, pictured and closed.
   bool declining = false;
-  bool declined = false;  // a question of the command was declined
-  bool pressing = false;  // a button inside a service window is pressed
+  bool declined = false;     // a question of the command was declined
+  bool pressing = false;     // a button inside a service window is pressed
+  HWND pressedIn = nullptr;  // the window of that button
   HWND lastPressed = nullptr;
   HWND modalWindow = nullptr;
   bool detailOked = false;  // the detail line editor up was given its OK
@@ -228,6 +229,7 @@ struct DemoState {
   HWND passwordChange = nullptr;  // the change of both passwords, once typed
   std::string refusedSerial;      // the verification picture of the refused login
   std::string restLocal;          // the resting order's local number
+  std::string dayBefore;          // the exchange date a "dayend" item began on
   // The orders walked after the rest (CORVANE_DEMO_ORDERS), the one at
   // hand, whether it was sent, the steps it waited and what the book, the
   // prompts and the message boxes held before it.
@@ -531,14 +533,16 @@ bool DriveSession(CCorvaneDlg* main) {
 }
 
 void ReportPageContent(int kind, CWnd* page);
+void ReportCutCells(int command, HWND window);
 
 // ---- the walk of orders (CORVANE_DEMO_ORDERS) ----
 // Each item, ";"-separated: "INST,SIDE,KIND,PRICE,LOTS" (side b or s; kind
 // open, close, today, delivery, neutral, or "-" for the instrument's own;
 // price ask+N or bid-N ticks, up+N or down-N ticks beyond the limits, a
 // number, or "-" for what the panel shows), or "cancelall" (the flow's
-// cancel-all button). Each item is entered as the user does and its outcome
-// printed: the new order's status, the failed prompt, the message box.
+// cancel-all button), or "dayend" (the exchange's next day awaited: its
+// date told, the order and match flows and the status bar's date). Each item is entered as the user does and its
+// outcome printed: the new order's status, the failed prompt, the message box.
 constexpr int kMaxOrderSteps = 60;
 // A working order that keeps its state this many steps rests.
 constexpr int kRestingSteps = 4;
@@ -779,6 +783,12 @@ bool EnterWalkItem(CCorvaneDlg* main, const std::string& item) {
                 f[2].c_str(), f[3].c_str());
     return true;
   }
+  if (item == "dayend") {
+    g_demo->dayBefore = CAppContext::Instance().GetExchDate();
+    std::printf("Corvane: walk: awaiting the day after %s\n", g_demo->dayBefore.c_str());
+    std::fflush(stdout);
+    return true;
+  }
   if (item == "cancelall") {
     auto* flow = dynamic_cast<CEntryFlowDlg*>(main->GetPanelWindow(kPageEntryFlow));
     if (!flow) return false;
@@ -903,6 +913,7 @@ bool DriveOrders(CCorvaneDlg* main) {
   if (item.compare(0, 5, "page:") == 0) {
     const int kind = std::atoi(item.c_str() + 5);
     ReportPageContent(kind, main->GetPanelWindow(kind));
+    if (CWnd* page = main->GetPanelWindow(kind)) ReportCutCells(-kind, page->GetSafeHwnd());
     Shoot(main->GetSafeHwnd(), d.screenshot + ".walk" + std::to_string(d.orderAt + 1) + ".png", "the page");
     outcome = "shown";
   } else if (item == "defermode" || item.compare(0, 12, "stopsetting:") == 0) {
@@ -932,6 +943,23 @@ bool DriveOrders(CCorvaneDlg* main) {
     if (pres.size() > d.preOrdersBefore)
       outcome = "pre-order " + std::to_string(pres.back().id) + " kind " + std::to_string(pres.back().kind) +
                 " state " + std::to_string(pres.back().state);
+  } else if (item == "dayend") {
+    const std::string day = CAppContext::Instance().GetExchDate();
+    // The holdings of the new day hold no lots opened today: awaited once
+    // the date turned, for as long as an order's outcome is.
+    bool openedToday = false;
+    for (const auto& entry : CCustPosiCache::Instance().CopyPosiMap())
+      openedToday = openedToday || entry.second.longSide.counts[2] > 0 || entry.second.shortSide.counts[2] > 0;
+    if (day != d.dayBefore && (!openedToday || d.orderSteps + 1 >= kMaxOrderSteps)) {
+      // The flows and the status bar follow the notice once it is handled.
+      platform::test::Pump();
+      for (int kind : {kPageEntryFlow, kPageMatchFlow}) ReportPageContent(kind, main->GetPanelWindow(kind));
+      Shoot(main->GetSafeHwnd(), d.screenshot + ".walk" + std::to_string(d.orderAt + 1) + ".png", "the new day");
+      outcome = "the day became " + day + ", the last " + CAppContext::Instance().GetLastExchDate() + "; " +
+                std::to_string(all.size()) + " orders kept, the status bar's date \"" +
+                platform::GbkToUtf8(main->GetStatusBar().DateText()) + "\", " +
+                (openedToday ? "the positions still hold lots opened on the old day" : "no lots opened today");
+    }
   } else if (item == "cancelall") {
     std::vector<OrderRecord> working;
     COrderHandler::Instance().CollectOrdersByState(working, 1);
@@ -1369,6 +1397,32 @@ void ReportCutLabels(int command, HWND parent) {
   }
 }
 
+// The cells of the window's list whose text its column cuts off, told.
+void ReportCutCells(int command, HWND window) {
+  HWND list = ::FindWindowEx(window, nullptr, WC_LISTVIEW, nullptr);
+  if (!list || !::IsWindowVisible(list)) return;
+  HWND header = reinterpret_cast<HWND>(::SendMessage(list, LVM_GETHEADER, 0, 0));
+  const int columns = header ? int(::SendMessage(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+  const int rows = int(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+  // A cell keeps a few pixels of margin on each side of its text.
+  constexpr int kCellMargin = 12;
+  for (int row = 0; row < rows; ++row)
+    for (int column = 0; column < columns; ++column) {
+      char text[256] = {};
+      LVITEM item{};
+      item.iSubItem = column;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      ::SendMessage(list, LVM_GETITEMTEXT, row, reinterpret_cast<LPARAM>(&item));
+      if (!*text) continue;
+      const int width = int(::SendMessage(list, LVM_GETCOLUMNWIDTH, column, 0));
+      const int needed = int(::SendMessage(list, LVM_GETSTRINGWIDTH, 0, reinterpret_cast<LPARAM>(text))) + kCellMargin;
+      if (width > 0 && needed > width)
+        std::printf("Corvane: command %d row %d column %d \"%s\" does not fit (%d of %d pixels)\n", command, row,
+                    column, platform::GbkToUtf8(text).c_str(), width, needed);
+    }
+}
+
 // The topics of a window's tree of pages (the options), each leaf
 // selected in turn as the user clicks it: its page reported, checked for
 // labels cut off and pictured ("<file>.<command>.topic<N>.png").
@@ -1525,8 +1579,9 @@ bool HandlePasswordChange(HWND modal) {
 bool HandleCommandModal(HWND modal) {
   DemoState& d = *g_demo;
   if (!d.windowOpened || d.windowAt >= d.windows.size()) return false;
-  // What a pressed query shows while it waits for its answer is left alone.
-  if (d.queryList) return true;
+  // What a pressed query shows while it waits for its answer is left alone,
+  // and so is the window of a button pressed while its work runs.
+  if (d.queryList || (d.pressing && modal == d.pressedIn)) return true;
   if (d.modalWindow == modal) {
     // A detail line its checks kept open is given up.
     if (d.detailOked && ++d.detailSteps == kMaxWindowSteps) ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
@@ -1634,6 +1689,7 @@ void PressButtons(CCorvaneDlg* main, int command, HWND hwnd) {
                 ::IsWindowEnabled(button) ? "" : ", disabled");
     std::fflush(stdout);
     d.pressing = true;
+    d.pressedIn = hwnd;
     d.modalWindow = nullptr;
     // A press of the button pressed just before lands beside the first one,
     // so that the two are two clicks and not one double click.
@@ -1666,6 +1722,7 @@ void PressButtons(CCorvaneDlg* main, int command, HWND hwnd) {
                 platform::GbkToUtf8(platform::test::Text(button)).c_str(),
                 ::IsWindowVisible(hwnd) ? "" : ", the window hidden");
     ReportCutLabels(command, hwnd);
+    ReportCutCells(command, hwnd);
     Shoot(hwnd, d.screenshot + "." + std::to_string(command) + ".press" + std::to_string(n) + ".png", "the press");
   }
 }

@@ -43,6 +43,18 @@ void WriteDefaults(const std::string& file, const FlowColumn (&columns)[N]) {
     captions.emplace_back(column.caption);
   }
   CListCtlEx::WriteDefaultColumns(file.c_str(), keys, captions);
+  // The order states' column shows the longest name of the states whole
+  // ("报入一级系统成功" is wider than a default column).
+  std::vector<int> widths = CListCtlEx::ReadConfigNumbers(file.c_str(), COLKEY_AllColumnWidths.c_str());
+  std::string joined;
+  for (size_t i = 0; i < N && i < widths.size(); ++i) {
+    if (std::string(columns[i].key) == "state")
+      for (const CodeItem& item : CCodeTableMgr::GetCodeList("b_entr_stat"))
+        widths[i] = CListCtlEx::CaptionWidth(item.codeDesc.c_str(), widths[i]);
+    joined += std::to_string(widths[i]) + "∧";
+  }
+  if (widths.size() == N)
+    ::WritePrivateProfileStringA("Info", COLKEY_AllColumnWidths.c_str(), joined.c_str(), file.c_str());
 }
 
 }  // namespace

@@ -297,21 +297,24 @@ void CQuoQuotation::OnListClick(NMHDR* header, LRESULT* result) {
 BEGIN_MESSAGE_MAP(CQuoDealQuotation, CQuoListBase)
 ON_MESSAGE(kMsgQuotedDeal, OnRecord)
 ON_MESSAGE(kMsgShortcutsChanged, OnShortcutsChanged)
+ON_MESSAGE(kMsgActivatePageKind, OnActivatePageKind)
 END_MESSAGE_MAP()
 
 // The deals come on group 19, as the order boards hear them, and on 6.
 CQuoDealQuotation::CQuoDealQuotation(CWnd* parent)
     : CQuoListBase(parent, kDealTimer, "QuDealQtSel", {kGroupQuotedPrices, kGroupQuotedDeals, kGroupQuotedStates}) {}
 
-// Both lists share the quoted prices' page kind and its key; the deals'
-// tab keeps its own name beside that key.
+// Both lists carry the quoted prices' page kind, but its key is the quoted
+// prices' ("报价行情"): the deals neither come forward on it nor show it,
+// so that the key turns no other panel away from what it shows.
 LRESULT CQuoDealQuotation::OnShortcutsChanged(WPARAM, LPARAM) {
   CString padded;
-  padded.Format("  %s%s  ", CLanguageMgr::Instance().Custom.TabTitleQuoTrader.c_str(),
-                CHotKeyMgr::Instance().GetKeyLabel(GetPageKind()).GetString());
+  padded.Format("  %s  ", CLanguageMgr::Instance().Custom.TabTitleQuoTrader.c_str());
   SetOwnTabTitle(padded);
   return 1;
 }
+
+LRESULT CQuoDealQuotation::OnActivatePageKind(WPARAM, LPARAM) { return 1; }
 
 void CQuoDealQuotation::LoadListColumns() {
   HoldingColumnFile(GetListName().GetString(), {{"pos", "序号"},

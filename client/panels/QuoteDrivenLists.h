@@ -95,6 +95,8 @@ class CQuoDealQuotation : public CQuoListBase {
   afx_msg LRESULT OnRecord(WPARAM wParam, LPARAM);
   // Retitles its tab with its own name when the shortcut keys change.
   afx_msg LRESULT OnShortcutsChanged(WPARAM, LPARAM);
+  // The quoted prices' key leaves the deals where they are.
+  afx_msg LRESULT OnActivatePageKind(WPARAM, LPARAM);
   DECLARE_MESSAGE_MAP()
 
  private:

@@ -183,10 +183,20 @@ BOOL CTakeGoodDlg::OnInitDialog() {
                                 {"cert_type_id", "证件类型"},
                                 {"cert_num", "证件编号"},
                                 {"rsp_msg", "信息"}};
+    // A column is wide enough for its caption and for what its cells
+    // usually hold: a whole date, a warehouse's name, an identity card's
+    // eighteen digits.
+    auto least = [](const std::string& key) {
+      const char* sample = key.find("_date") != std::string::npos ? "0000-00-00    "
+                           : key == "stor_id"                     ? "上海一号库    "
+                           : key == "cert_num"                    ? "000000000000000000    "
+                                                                  : "";
+      return CListCtlEx::CaptionWidth(sample, 80);
+    };
     std::vector<CString> columns;
     for (const auto& column : keys) {
       m_list.InsertColumn(int(columns.size()), column.caption, LVCFMT_LEFT,
-                          CListCtlEx::CaptionWidth(column.caption, 80));
+                          CListCtlEx::CaptionWidth(column.caption, least(column.key)));
       columns.push_back(column.key);
     }
     m_list.SetColumnKeys(columns);

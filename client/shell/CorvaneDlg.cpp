@@ -203,7 +203,7 @@ struct PageKindName {
 constexpr PageKindName kPageKindNames[] = {{"竞价行情", 0},  {"竞价下单", 1},  {"库存", 2},          {"资金", 3},
                                            {"持仓", 4},      {"预埋单", 5},    {"服务器预埋单", 6},  {"报单流水", 7},
                                            {"成交流水", 8},  {"报价下单", 9},  {"多档行情", 10},     {"交收行情", 11},
-                                           {"闪电下单", 17}, {"条件下单", -1}, {"报价成交行情", -1}, {"报价行情", -1}};
+                                           {"闪电下单", 17}, {"条件下单", -1}, {"报价成交行情", -1}, {"报价行情", 18}};
 constexpr int kConditionalOrderKind = kPageConditionalOrders;
 constexpr int kQuoteTraderKind = 14;
 constexpr int kQuoteDrivenKind = 15;

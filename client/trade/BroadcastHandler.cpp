@@ -369,6 +369,9 @@ void CBroadcastHandler::onSysInit(const CBroadcastPacket& packet) {
   CHisMatchNo::Instance().Reset();
   business::ClearBook();
   business::ClearSavedPreOrders();
+  // The old day's working orders lapsed and its opened lots became held
+  // ones: the customer's funds, positions and storage are asked for anew.
+  CDelayReqHandler::Instance().RequestAllQueries();
   CMsgNotifyMgr::Instance().Notify(kSysInitGroup, kSysInitMsg, 1, 0, true);
 }
 

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,12 @@
 #include "sim/tradesrv/wire.h"
 
 namespace tradesrv {
+
+namespace {
+std::atomic<int> g_daysAhead{0};
+}  // namespace
+
+int DaysAhead() { return g_daysAhead.load(); }
 
 namespace {
 
@@ -67,7 +74,7 @@ std::string PriceText(const simmarket::Instrument& inst, double v) {
 }
 
 std::string Clock(int minute, const char* form) {
-  std::time_t now = std::time(nullptr);
+  std::time_t now = std::time(nullptr) + std::time_t(DaysAhead()) * 24 * 60 * 60;
   std::tm tm{};
   localtime_r(&now, &tm);
   (void)minute;
@@ -79,7 +86,7 @@ std::string Clock(int minute, const char* form) {
 // The day before today, YYYYMMDD: the day whose close the customers'
 // opening holdings are.
 std::string PreviousDay() {
-  std::time_t then = std::time(nullptr) - 24 * 60 * 60;
+  std::time_t then = std::time(nullptr) + std::time_t(DaysAhead() - 1) * 24 * 60 * 60;
   std::tm tm{};
   localtime_r(&then, &tm);
   char buf[16];
@@ -89,7 +96,7 @@ std::string PreviousDay() {
 
 // The month before today's, YYYYMM: the month the monthly statement opens on.
 std::string PreviousMonth() {
-  std::time_t now = std::time(nullptr);
+  std::time_t now = std::time(nullptr) + std::time_t(DaysAhead()) * 24 * 60 * 60;
   std::tm tm{};
   localtime_r(&now, &tm);
   const int year = tm.tm_mon == 0 ? tm.tm_year + 1899 : tm.tm_year + 1900;
@@ -642,21 +649,47 @@ std::string Exchange::Cancel(const std::string& user, const std::map<std::string
     if (o.orderNo != no && o.localNo != no) continue;
     if (o.user != user) break;  // another customer's order is not found
     if (o.status != "o" && o.status != "p") return Refusal(kRefused, "该委托已成交或已撤销，不能撤单");
-    Customer& c = customers_[o.user];
     const simmarket::Instrument& inst = *Inst(o.instId);
-    if (o.frozenPerLot > 0) c.frozen = std::max(0.0, c.frozen - o.frozenPerLot * o.remain);
-    if (o.kind == 4) {
-      Position& p = c.positions[o.instId];
-      (o.bs == "b" ? p.shortFroz : p.longFroz) -= o.remain;
-    } else if (o.kind == 1 && o.bs == "s") {
-      c.storageFroz[inst.variety] -= static_cast<long>(o.remain) * inst.unit;
-    }
+    Release(o);
     o.status = "d";
     pushes->push_back({o.user, CancelPush(o)});
     if (o.kind >= 8) pushes->push_back({"", DeliveryPush(inst, InstrumentIndex(market_, o.instId))});
     return AnswerHead(kOk, "撤单成功");
   }
   return Refusal(kRefused, "委托不存在:" + no);
+}
+
+void Exchange::Release(const Order& o) {
+  Customer& c = customers_[o.user];
+  const simmarket::Instrument& inst = *Inst(o.instId);
+  if (o.frozenPerLot > 0) c.frozen = std::max(0.0, c.frozen - o.frozenPerLot * o.remain);
+  if (o.kind == 4) {
+    Position& p = c.positions[o.instId];
+    (o.bs == "b" ? p.shortFroz : p.longFroz) -= o.remain;
+  } else if (o.kind == 1 && o.bs == "s") {
+    c.storageFroz[inst.variety] -= static_cast<long>(o.remain) * inst.unit;
+  }
+}
+
+std::string Exchange::EndDay(std::vector<Push>* pushes) {
+  std::lock_guard<std::mutex> g(mu_);
+  const std::string old = Clock(0, "%Y%m%d");
+  // The day's working orders lapse, what they held is free again; the
+  // day's orders, matches, fees and transfers are the old day's.
+  for (const Order& o : orders_)
+    if (o.status == "o" || o.status == "p") Release(o);
+  orders_.clear();
+  matches_.clear();
+  for (auto& kv : customers_) {
+    Customer& c = kv.second;
+    c.fees = 0;
+    c.transfers.clear();
+    for (auto& posi : c.positions) posi.second.longToday = posi.second.shortToday = 0;
+  }
+  g_daysAhead.fetch_add(1);
+  const std::string next = Clock(0, "%Y%m%d");
+  pushes->push_back({"", "#ApiName=onSysInit#old_exch_date=" + old + "#new_exch_date=" + next + "#"});
+  return next;
 }
 
 void Exchange::Step(int minute, std::vector<Push>* pushes) {

@@ -51,6 +51,10 @@ struct ExchangeConfig {
   bool still = false;
 };
 
+// The days the exchange's date runs ahead of the clock: one more after each
+// day's end; every date the server answers counts from it.
+int DaysAhead();
+
 // "demo01:demo1234,demo02:demo5678" (id:password); false when malformed.
 bool ParseCustomers(const std::string& text, std::vector<CustomerSetting>* out);
 // demo01 and demo02 with their funds, positions and storage.
@@ -102,6 +106,12 @@ class Exchange {
   // on; outside the sections the deferred instruments are in state "7"
   // ("9") inside them.
   void SetApplicationSections(bool delivery, const std::vector<simmarket::Section>& sections);
+  // The day's end: the working orders lapse, the day's orders, matches,
+  // fees and transfers are forgotten, the positions opened today become
+  // held ones, and the exchange's date moves to the next day, which every
+  // link is told ("onSysInit" with the old and the new date). The new
+  // date (YYYYMMDD).
+  std::string EndDay(std::vector<Push>* pushes);
   // One line of a customer's state: "user= bal= can_use= froz= fee=
   // posi=ID:L/S,... stor=V:n,... orders= working= matches= logouts=".
   std::string State(const std::string& user);
@@ -172,6 +182,8 @@ class Exchange {
   std::string PastDay(const std::string& user, const std::string& query, const std::map<std::string, std::string>& req);
   // The daily statement (6007) of the day before today for the customer.
   std::string Statement(const std::string& user, const std::map<std::string, std::string>& req);
+  // Frees what a working order holds: its funds, its lots, its storage.
+  void Release(const Order& o);
   void TryMatch(Order& o, std::vector<Push>* pushes);
   void Fill(Order& o, int lots, double price, std::vector<Push>* pushes);
   double FeeOf(const simmarket::Instrument& inst, double price, int lots) const;

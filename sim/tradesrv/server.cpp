@@ -67,7 +67,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& text) {
 
 // The time `daysBack` days before now in the form `fmt`.
 std::string Today(const char* fmt, int daysBack = 0) {
-  std::time_t t = std::time(nullptr) - std::time_t(daysBack) * 24 * 60 * 60;
+  std::time_t t = std::time(nullptr) + std::time_t(DaysAhead() - daysBack) * 24 * 60 * 60;
   std::tm tm{};
   localtime_r(&t, &tm);
   char b[32];
@@ -862,6 +862,13 @@ std::string Server::Command(const std::string& line) {
     if (w.size() != 2 || !simmarket::ParseSections(w[1], &sections)) return "ERR sections HHMM-HHMM,...";
     exchange_->SetSections(sections);
     return "OK sections " + w[1];
+  }
+  if (cmd == "endday") {
+    if (!exchange_) return "ERR no exchange";
+    std::vector<Push> pushes;
+    const std::string day = exchange_->EndDay(&pushes);
+    Deliver(pushes);
+    return "OK endday " + day;
   }
   if (cmd == "delivery" || cmd == "middle") {
     if (!exchange_) return "ERR no exchange";

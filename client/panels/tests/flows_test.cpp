@@ -3,6 +3,7 @@
 // cancelling and modifying with their questions, and the deal detail.
 #include <gtest/gtest.h>
 
+#include "client/business/CodeTableMgr.h"
 #include "client/business/OrderHandler.h"
 #include "client/business/tests/fill.h"
 #include "client/business/tests/support.h"
@@ -556,6 +557,25 @@ TEST_F(ModifyFlowTest, AReplacementThatCannotBeSentKeepsTheOldOrder) {
   EXPECT_TRUE(recorder.cancels.empty());
   EXPECT_TRUE(recorder.orders.empty());
   EXPECT_EQ(MessageBoxStandIn::LastText(), "请选择指令类型！");
+}
+
+// A new program folder's order flow shows every state the login's code
+// table names whole in its state column, the longest among them.
+TEST_F(FlowTest, TheDefaultStateColumnHoldsTheLongestStateWhole) {
+  ArrayListMsg codes;
+  codes.Parse("b_entr_stat｜c｜已成交｜∧b_entr_stat｜o｜报入一级系统成功｜∧b_entr_stat｜3｜部分成交已撤销｜∧", 0);
+  ASSERT_TRUE(CCodeTableMgr::Instance().Load(&codes));
+  const std::string file = CConfigMgr::Instance().GetListIniPath("EntrFlow");
+  ASSERT_TRUE(::DeleteFileA(file.c_str()));
+  ::SendMessage(flow.m_hWnd, kMsgReloadList, kEntryFlowListId, 0);
+  COrderHandler::Instance().AddOrUpdateOrder(Order("L1", "E1", "o"));
+  const int column = list().FindColumnById("state");
+  ASSERT_GE(column, 0);
+  ASSERT_EQ(Cell(list(), 0, "state"), "报入一级系统成功");
+  for (const char* state : {"报入一级系统成功", "部分成交已撤销", "状态"})
+    EXPECT_GE(list().GetColumnWidth(column), list().GetStringWidth(state) + 12) << state;
+  // The other columns keep the default width.
+  EXPECT_EQ(list().GetColumnWidth(list().FindColumnById("price")), 100);
 }
 
 }  // namespace
