@@ -6311,3 +6311,32 @@ TEST_F(ProgramLinkLossTest, ARefusedLoginIsShownWithTheServersTextAndNotTriedAga
       << ReadFile(dir_.File("quotation.out"));
   EXPECT_EQ(0, Close()) << ReadFile(dir_.File("quotation.out"));
 }
+
+// The market quote table walked with the keys and menus a user takes.
+class ProgramQuoteTableWalkTest : public ProgramTest {
+ protected:
+  std::string OwnBlockFile() const { return bin_ + platform::GbkToUtf8("Block/自选板块.blk"); }
+  void MakeOwnBlockKnown() {
+    mkdir((bin_ + "Block").c_str(), 0755);
+    ASSERT_TRUE(WriteFile(bin_ + "Block/UsrDefblock.def", "[自定义板块]\n自选板块=-\n"));
+  }
+};
+
+// Ins in the market quote table (the page hands it its keys) puts the
+// current row's instrument into the user's own block, and takes it out
+// again when the block holds it, as the menu's "加入到自选板块\tIns" says.
+TEST_F(ProgramQuoteTableWalkTest, InsertOnATableRowAddsItsInstrumentToTheOwnBlockAndASecondTakesItOut) {
+  MakeOwnBlockKnown();
+  const std::string head("\x78\x03\x00\x00", 4);
+  const std::string autd = std::string("\x01\x61", 2) + std::string("AUTD\0\0", 6);
+  const std::string au9999 = std::string("\x01\x61", 2) + std::string("AU9999", 6);
+  ASSERT_TRUE(WriteFile(OwnBlockFile(), head + autd));
+  for (const std::string& expected : {head + autd + au9999, head + autd}) {
+    int status = 0;
+    const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_KEYS=Down,Insert"});
+    unlink(dir_.File("quotation.out").c_str());
+    EXPECT_EQ(0, status) << out;
+    ASSERT_NE(std::string::npos, out.find("Quotation: the key Insert gave the main window")) << out;
+    EXPECT_EQ(expected, ReadFile(OwnBlockFile())) << out;
+  }
+}
