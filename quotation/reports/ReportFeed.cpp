@@ -264,6 +264,37 @@ void RunTableCommand(CQVGridTable* grid, const char* command) {
 }
 }  // namespace reportfeed_local
 
+// QUOTATION_TABLE_KEYS=<key>,<key>...: the keys pressed one after another
+// in the table once its prices are in, each followed by the focus row and
+// the headings of the first and the last column the window shows right of
+// the fixed ones.
+namespace reportfeed_local {
+void TraceShownColumns(CQVGridTable* grid, int key) {
+  CellRange shown;
+  grid->GetVisibleRange(&shown);
+  auto heading = [grid](int column) {
+    ColumnItem* item = column >= 0 ? grid->GetColumnDef(column) : nullptr;
+    return item ? platform::GbkToUtf8(GetColTitle(item->columnId).GetString()) : std::string("none");
+  };
+  const int first = grid->GetTopLeftCell().col;
+  printf("Quotation: after the key %d the market quote table's focus row is %d, it shows the columns %s to %s of %d\n",
+         key, grid->GetFocusCell().row, heading(first).c_str(), heading(shown.maxCol).c_str(), grid->GetColumnCount());
+  fflush(stdout);
+}
+
+void PressTableKeys(CQVGridTable* grid, const char* keys) {
+  grid->SetFocus();
+  for (const char* p = keys; p && *p;) {
+    const int key = atoi(p);
+    grid->SendMessage(WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+    grid->UpdateWindow();
+    TraceShownColumns(grid, key);
+    p = strchr(p, ',');
+    if (p) ++p;
+  }
+}
+}  // namespace reportfeed_local
+
 // The rows of a ranked table with the ranked column's values, each time a
 // sorted page of the server changed them.
 namespace reportfeed_local {
@@ -347,6 +378,7 @@ void TraceFilledTable(CTableBaseWnd* table, bool* traced) {
         reportfeed_local::RunTableCommand(grid, getenv("QUOTATION_TABLE_COMMAND"));
     });
   }
+  if (const char* keys = getenv("QUOTATION_TABLE_KEYS")) reportfeed_local::PressTableKeys(grid, keys);
   if (const char* key = getenv("QUOTATION_TABLE_KEY")) {
     // a function key pressed in the table once its prices are in
     printf("Quotation: the key %s goes to the market quote table\n", key);

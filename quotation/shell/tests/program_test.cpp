@@ -6340,3 +6340,37 @@ TEST_F(ProgramQuoteTableWalkTest, InsertOnATableRowAddsItsInstrumentToTheOwnBloc
     EXPECT_EQ(expected, ReadFile(OwnBlockFile())) << out;
   }
 }
+
+// The market quote table on an 800 x 600 screen: its columns do not fit,
+// and Right scrolls them in until the last one, 昨收, is shown; Left goes
+// back a column. The focus row stays where Down put it.
+class ProgramSmallScreenTableTest : public ProgramQuoteTableWalkTest {
+ protected:
+  std::vector<std::string> XServerOptions() const override { return {"-screen", "0", "800x600x24"}; }
+};
+
+TEST_F(ProgramSmallScreenTableTest, RightScrollsTheColumnsTheWindowCannotShowIntoView) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_TABLE_KEYS=40,39,39,39,39,39,39,39,39,37"});
+  EXPECT_EQ(0, status) << out;
+  // "<first> to <last>" after each key, in order
+  std::vector<std::pair<std::string, std::string>> shown;
+  const std::string head = "Quotation: after the key ";
+  for (size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(std::string::npos, line.find("the market quote table's focus row is 1, ")) << line;
+    const size_t columns = line.find("it shows the columns ");
+    ASSERT_NE(std::string::npos, columns) << line;
+    const std::string range = line.substr(columns + strlen("it shows the columns "));
+    const size_t to = range.find(" to ");
+    ASSERT_NE(std::string::npos, to) << line;
+    shown.emplace_back(range.substr(0, to), range.substr(to + 4, range.find(" of ") - to - 4));
+  }
+  ASSERT_EQ(10u, shown.size()) << out;
+  const std::string open = platform::GbkToUtf8("开盘"), close = platform::GbkToUtf8("昨收");
+  EXPECT_EQ(open, shown[0].first) << "Down leaves the view as it was";
+  EXPECT_NE(close, shown[0].second) << "the screen is too narrow for every column";
+  EXPECT_NE(open, shown[1].first) << "the first Right scrolls";
+  EXPECT_EQ(close, shown[8].second) << "Right reaches the last column";
+  EXPECT_EQ(shown[7].first, shown[9].first) << "Left goes back one column";
+}
