@@ -12,6 +12,7 @@
 #include "platform/winstr.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/grid/ColProperty.h"
+#include "quotation/grid/GridLook.h"
 #include "quotation/grid/PushSubscription.h"
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/grid/TableHost.h"
@@ -269,6 +270,8 @@ void RunTableCommand(CQVGridTable* grid, const char* command) {
 // the headings of the first and the last column the window shows right of
 // the fixed ones.
 namespace reportfeed_local {
+CQVGridTable* g_keysGrid = nullptr;
+
 void TraceShownColumns(CQVGridTable* grid, int key) {
   CellRange shown;
   grid->GetVisibleRange(&shown);
@@ -282,7 +285,31 @@ void TraceShownColumns(CQVGridTable* grid, int key) {
   fflush(stdout);
 }
 
+// The rows whose first cell the table paints in the heading colour, as it
+// marks the instruments of the user's own block.
+void TraceOwnBlockRows(CQVGridTable* grid) {
+  const COLORREF mark = GetGridLook().GetColor(GridColor::FixedRowText);
+  std::string rows;
+  for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row) {
+    CRect cell;
+    if (!grid->GetCellRect(row, 0, &cell)) continue;
+    int marked = 0;
+    for (int y = cell.top; y <= cell.bottom && !marked; ++y)
+      for (int x = cell.left; x <= cell.right; ++x)
+        if (platform::test::WindowPixel(grid->GetSafeHwnd(), x, y) == mark) {
+          marked = 1;
+          break;
+        }
+    StockUserInfo* stock = grid->GetRowStock(row);
+    if (marked) rows += (rows.empty() ? "" : ", ") + std::string(stock ? stock->GetCode().GetString() : "?");
+  }
+  printf("Quotation: the market quote table marks the rows of the user's own block: %s\n",
+         rows.empty() ? "none" : rows.c_str());
+  fflush(stdout);
+}
+
 void PressTableKeys(CQVGridTable* grid, const char* keys) {
+  TraceOwnBlockRows(grid);
   grid->SetFocus();
   for (const char* p = keys; p && *p;) {
     const int key = atoi(p);
@@ -292,6 +319,7 @@ void PressTableKeys(CQVGridTable* grid, const char* keys) {
     p = strchr(p, ',');
     if (p) ++p;
   }
+  TraceOwnBlockRows(grid);
 }
 }  // namespace reportfeed_local
 
@@ -378,7 +406,17 @@ void TraceFilledTable(CTableBaseWnd* table, bool* traced) {
         reportfeed_local::RunTableCommand(grid, getenv("QUOTATION_TABLE_COMMAND"));
     });
   }
-  if (const char* keys = getenv("QUOTATION_TABLE_KEYS")) reportfeed_local::PressTableKeys(grid, keys);
+  if (getenv("QUOTATION_TABLE_KEYS")) {
+    // from the message loop, as the user's keys come
+    reportfeed_local::g_keysGrid = grid;
+    ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
+      ::KillTimer(nullptr, id);
+      CQVGridTable* grid = reportfeed_local::g_keysGrid;
+      reportfeed_local::g_keysGrid = nullptr;
+      if (grid && ::IsWindow(grid->GetSafeHwnd()))
+        reportfeed_local::PressTableKeys(grid, getenv("QUOTATION_TABLE_KEYS"));
+    });
+  }
   if (const char* key = getenv("QUOTATION_TABLE_KEY")) {
     // a function key pressed in the table once its prices are in
     printf("Quotation: the key %s goes to the market quote table\n", key);

@@ -6374,3 +6374,24 @@ TEST_F(ProgramSmallScreenTableTest, RightScrollsTheColumnsTheWindowCannotShowInt
   EXPECT_EQ(close, shown[8].second) << "Right reaches the last column";
   EXPECT_EQ(shown[7].first, shown[9].first) << "Left goes back one column";
 }
+
+// The instruments of the user's own block are marked in the market quote
+// table (their first cell in the heading colour): the block of the last run
+// from the start, and a row put in with Ins at once.
+TEST_F(ProgramQuoteTableWalkTest, TheTableMarksTheOwnBlocksRowsFromTheStartAndARowInsertedThere) {
+  MakeOwnBlockKnown();
+  ASSERT_TRUE(WriteFile(OwnBlockFile(),
+                        std::string("\x78\x03\x00\x00", 4) + std::string("\x01\x61", 2) + std::string("AUTD\0\0", 6)));
+  int status = 0;
+  // Down, Ins, and Down again so that the row inserted is no longer the
+  // selected one
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_TABLE_KEYS=40,45,40"});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: the market quote table marks the rows of the user's own block: ";
+  const size_t before = out.find(head);
+  ASSERT_NE(std::string::npos, before) << out;
+  EXPECT_EQ(head + "AUTD", out.substr(before, out.find('\n', before) - before));
+  const size_t after = out.find(head, before + 1);
+  ASSERT_NE(std::string::npos, after) << out;
+  EXPECT_EQ(head + "AU9999, AUTD", out.substr(after, out.find('\n', after) - after));
+}
