@@ -95,10 +95,13 @@ int CQVGridCtrl::DrawFixedCell(CDC* dc, int row, int col, RECT rect, int erase, 
 
   COLORREF textColor;
   if (fixedRow) textColor = look.GetColor(GridColor::FixedRowText);
-  else if (col < m_nFixedColCount)
-    textColor = look.IsInUserBlock(item.text) ? look.GetColor(GridColor::FixedRowText)
-                                              : look.GetColor(GridColor::FixedColumnText);
-  else textColor = look.GetColor(GridColor::OtherFixedText);
+  else if (col < m_nFixedColCount) {
+    // the code of the marker column carries a blank after it
+    CString code = item.text;
+    code.TrimRight(' ');
+    textColor =
+        look.IsInUserBlock(code) ? look.GetColor(GridColor::FixedRowText) : look.GetColor(GridColor::FixedColumnText);
+  } else textColor = look.GetColor(GridColor::OtherFixedText);
 
   CString text = item.text;
   if (text.IsEmpty() || text[0] == '!') {

@@ -259,6 +259,8 @@ void CQVGridCtrl::UpdateHorzScrollBar() {
   GetClientRect(&client);
   const int fixedWidth = GetFixedColumnWidth();
   if (client.Width() - fixedWidth <= 0) return;
+  // the columns Right and the bar's arrows can scroll to
+  m_nHorzScrollRange = GetTotalWidth() - fixedWidth - 1;
   SCROLLINFO info{};
   info.cbSize = sizeof(info);
   info.fMask = SIF_RANGE | SIF_PAGE;
@@ -274,6 +276,9 @@ void CQVGridCtrl::UpdatePagedScrollBars() {
   const int fixedWidth = GetFixedColumnWidth();
   if (client.Width() - fixedWidth <= 0 || client.Height() - GetFixedRowHeight() <= 0) return;
   m_nVertScrollRange = m_nPageCount;
+  // a paged grid scrolls its columns as an unpaged one does: without the
+  // range Right would never move past the columns the window shows
+  m_nHorzScrollRange = GetTotalWidth() - fixedWidth - 1;
   SCROLLINFO info{};
   info.cbSize = sizeof(info);
   info.fMask = SIF_RANGE | SIF_PAGE;

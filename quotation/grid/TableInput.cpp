@@ -27,6 +27,8 @@ constexpr int kOwnBlockPage = 26201;
 constexpr UINT kTrendCommand = 30024;
 constexpr UINT kContractInfoCommand = 30025;
 constexpr UINT kOrderEntryCommand = 28912;
+// 加入到自选板块 / 从自选板块删除, the Ins of the table's menu
+constexpr UINT kSelfBlockCommand = 30008;
 constexpr UINT kEmptyTableMenu = 31906;
 constexpr DWORD kInPlaceOption = 0x1000000;
 constexpr uint16_t kBlockMarket = 0x1400;
@@ -84,6 +86,12 @@ void CQVGridTable::OnKeyDown(UINT key, UINT repeat, UINT flags) {
       break;
     case VK_F12:
       if (CWnd* frame = host.GetActiveChildFrame()) frame->SendMessage(WM_COMMAND, kOrderEntryCommand, 0);
+      break;
+    case VK_INSERT:
+      // the page hands its keys to its table, so the table's frame takes
+      // Ins as the page's own key gives it: the current row's instrument
+      // goes into the user's own block, or out of it when it is there
+      if (CWnd* frame = GetChildFrame()) frame->SendMessage(WM_COMMAND, kSelfBlockCommand, 0);
       break;
     default:
       break;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 
 namespace {
@@ -16,9 +17,19 @@ std::set<std::string>& Codes() {
 }
 constexpr char kDefaultSelfBlock[] = "自选板块";
 constexpr int kCodeLength = 6;
+// Whether the set was made once the markets listed their instruments: the
+// block's codes are kept only for instruments the markets know.
+bool g_built = false;
+
+bool MarketsListed() {
+  for (CQVBourseInfo* market : AllBourseInfo())
+    if (market && market->GetStockCount() > 0) return true;
+  return false;
+}
 }  // namespace
 
 void RebuildUserBlockMap() {
+  g_built = MarketsListed();
   Codes().clear();
   CPublicData* settings = GetPublicData();
   CString name = settings->GetSelfBlockName();
@@ -33,4 +44,9 @@ void RebuildUserBlockMap() {
   }
 }
 
-bool IsInUserBlockMap(const char* code) { return code && Codes().count(code) != 0; }
+bool IsInUserBlockMap(const char* code) {
+  // a program that has not made the set yet makes it at the first question
+  // after its markets are in, so that the block of the last run is shown
+  if (!g_built && MarketsListed()) RebuildUserBlockMap();
+  return code && Codes().count(code) != 0;
+}

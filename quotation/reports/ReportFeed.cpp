@@ -12,6 +12,7 @@
 #include "platform/winstr.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/grid/ColProperty.h"
+#include "quotation/grid/GridLook.h"
 #include "quotation/grid/PushSubscription.h"
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/grid/TableHost.h"
@@ -264,6 +265,64 @@ void RunTableCommand(CQVGridTable* grid, const char* command) {
 }
 }  // namespace reportfeed_local
 
+// QUOTATION_TABLE_KEYS=<key>,<key>...: the keys pressed one after another
+// in the table once its prices are in, each followed by the focus row and
+// the headings of the first and the last column the window shows right of
+// the fixed ones.
+namespace reportfeed_local {
+CQVGridTable* g_keysGrid = nullptr;
+
+void TraceShownColumns(CQVGridTable* grid, int key) {
+  CellRange shown;
+  grid->GetVisibleRange(&shown);
+  auto heading = [grid](int column) {
+    ColumnItem* item = column >= 0 ? grid->GetColumnDef(column) : nullptr;
+    return item ? platform::GbkToUtf8(GetColTitle(item->columnId).GetString()) : std::string("none");
+  };
+  const int first = grid->GetTopLeftCell().col;
+  printf("Quotation: after the key %d the market quote table's focus row is %d, it shows the columns %s to %s of %d\n",
+         key, grid->GetFocusCell().row, heading(first).c_str(), heading(shown.maxCol).c_str(), grid->GetColumnCount());
+  fflush(stdout);
+}
+
+// The rows whose first cell the table paints in the heading colour, as it
+// marks the instruments of the user's own block.
+void TraceOwnBlockRows(CQVGridTable* grid) {
+  const COLORREF mark = GetGridLook().GetColor(GridColor::FixedRowText);
+  std::string rows;
+  for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row) {
+    CRect cell;
+    if (!grid->GetCellRect(row, 0, &cell)) continue;
+    int marked = 0;
+    for (int y = cell.top; y <= cell.bottom && !marked; ++y)
+      for (int x = cell.left; x <= cell.right; ++x)
+        if (platform::test::WindowPixel(grid->GetSafeHwnd(), x, y) == mark) {
+          marked = 1;
+          break;
+        }
+    StockUserInfo* stock = grid->GetRowStock(row);
+    if (marked) rows += (rows.empty() ? "" : ", ") + std::string(stock ? stock->GetCode().GetString() : "?");
+  }
+  printf("Quotation: the market quote table marks the rows of the user's own block: %s\n",
+         rows.empty() ? "none" : rows.c_str());
+  fflush(stdout);
+}
+
+void PressTableKeys(CQVGridTable* grid, const char* keys) {
+  TraceOwnBlockRows(grid);
+  grid->SetFocus();
+  for (const char* p = keys; p && *p;) {
+    const int key = atoi(p);
+    grid->SendMessage(WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+    grid->UpdateWindow();
+    TraceShownColumns(grid, key);
+    p = strchr(p, ',');
+    if (p) ++p;
+  }
+  TraceOwnBlockRows(grid);
+}
+}  // namespace reportfeed_local
+
 // The rows of a ranked table with the ranked column's values, each time a
 // sorted page of the server changed them.
 namespace reportfeed_local {
@@ -345,6 +404,17 @@ void TraceFilledTable(CTableBaseWnd* table, bool* traced) {
       reportfeed_local::g_commandGrid = nullptr;
       if (grid && ::IsWindow(grid->GetSafeHwnd()))
         reportfeed_local::RunTableCommand(grid, getenv("QUOTATION_TABLE_COMMAND"));
+    });
+  }
+  if (getenv("QUOTATION_TABLE_KEYS")) {
+    // from the message loop, as the user's keys come
+    reportfeed_local::g_keysGrid = grid;
+    ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
+      ::KillTimer(nullptr, id);
+      CQVGridTable* grid = reportfeed_local::g_keysGrid;
+      reportfeed_local::g_keysGrid = nullptr;
+      if (grid && ::IsWindow(grid->GetSafeHwnd()))
+        reportfeed_local::PressTableKeys(grid, getenv("QUOTATION_TABLE_KEYS"));
     });
   }
   if (const char* key = getenv("QUOTATION_TABLE_KEY")) {

@@ -90,6 +90,33 @@ TEST_F(GridKeys, SectionsStopTheFocusAtTheirLastRowAndPagesTurn) {
   EXPECT_EQ(0, grid->GetCurrentPage()) << "page down on the last page wraps";
 }
 
+// Columns wider than the window: Right brings the next column in and Left
+// takes it back, in a paged table (the quote tables page their rows) as in
+// an unpaged one.
+TEST_F(GridKeys, RightAndLeftScrollTheColumnsOfAPagedGridToo) {
+  for (const bool paged : {true, false}) {
+    SCOPED_TRACE(paged ? "paged" : "not paged");
+    for (int col = 0; col < 4; ++col) grid->SetColumnWidth(col, 150);
+    grid->SetPaging(paged ? TRUE : FALSE);
+    if (paged) {
+      grid->BuildPages(40, -1, 0);
+      grid->UpdatePagedScrollBars();
+    } else {
+      grid->AdjustAfterResize(0);
+    }
+    grid->SetFocusCell(2, 1);
+    ASSERT_EQ(1, grid->GetTopLeftCell().col);
+    Press(VK_RIGHT);
+    Press(VK_RIGHT);
+    EXPECT_EQ(3, grid->GetFocusCell().col);
+    EXPECT_GT(grid->GetTopLeftCell().col, 1) << "the view moved right";
+    EXPECT_TRUE(grid->IsCellVisible(2, 3)) << "the last column is in view";
+    Press(VK_LEFT);
+    Press(VK_LEFT);
+    EXPECT_EQ(1, grid->GetTopLeftCell().col);
+  }
+}
+
 TEST_F(GridKeys, AFocusRowOutOfViewScrollsIntoIt) {
   grid->SetRowCount(40);
   grid->AdjustAfterResize(0);

@@ -61,6 +61,10 @@ TEST(UserBlocks, TheSelfBlockCodesPaintInTheHeadingColour) {
   EXPECT_GT(count(1, test_colors::FixedRowText), 0);
   EXPECT_EQ(0, count(1, test_colors::FixedColumnText));
   EXPECT_GT(count(2, test_colors::FixedColumnText), 0);
+  // the marker column writes its code with a blank after it
+  table->SetItemText(1, 0, "600001 ");
+  EXPECT_GT(count(1, test_colors::FixedRowText), 0);
+  EXPECT_EQ(0, count(1, test_colors::FixedColumnText));
 
   // The block emptied: the set follows at the next rebuild.
   WriteBlock(file, "");

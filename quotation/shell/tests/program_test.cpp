@@ -6418,3 +6418,87 @@ TEST_F(ProgramLibraryDragTest, IndicatorsDraggedOutOfTheManagersTreesOntoTheKLin
 }
 
 }  // namespace
+
+// The market quote table walked with the keys and menus a user takes.
+class ProgramQuoteTableWalkTest : public ProgramTest {
+ protected:
+  std::string OwnBlockFile() const { return bin_ + platform::GbkToUtf8("Block/自选板块.blk"); }
+  void MakeOwnBlockKnown() {
+    mkdir((bin_ + "Block").c_str(), 0755);
+    ASSERT_TRUE(WriteFile(bin_ + "Block/UsrDefblock.def", "[自定义板块]\n自选板块=-\n"));
+  }
+};
+
+// Ins in the market quote table (the page hands it its keys) puts the
+// current row's instrument into the user's own block, and takes it out
+// again when the block holds it, as the menu's "加入到自选板块\tIns" says.
+TEST_F(ProgramQuoteTableWalkTest, InsertOnATableRowAddsItsInstrumentToTheOwnBlockAndASecondTakesItOut) {
+  MakeOwnBlockKnown();
+  const std::string head("\x78\x03\x00\x00", 4);
+  const std::string autd = std::string("\x01\x61", 2) + std::string("AUTD\0\0", 6);
+  const std::string au9999 = std::string("\x01\x61", 2) + std::string("AU9999", 6);
+  ASSERT_TRUE(WriteFile(OwnBlockFile(), head + autd));
+  for (const std::string& expected : {head + autd + au9999, head + autd}) {
+    int status = 0;
+    const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_KEYS=Down,Insert"});
+    unlink(dir_.File("quotation.out").c_str());
+    EXPECT_EQ(0, status) << out;
+    ASSERT_NE(std::string::npos, out.find("Quotation: the key Insert gave the main window")) << out;
+    EXPECT_EQ(expected, ReadFile(OwnBlockFile())) << out;
+  }
+}
+
+// The market quote table on an 800 x 600 screen: its columns do not fit,
+// and Right scrolls them in until the last one, 昨收, is shown; Left goes
+// back a column. The focus row stays where Down put it.
+class ProgramSmallScreenTableTest : public ProgramQuoteTableWalkTest {
+ protected:
+  std::vector<std::string> XServerOptions() const override { return {"-screen", "0", "800x600x24"}; }
+};
+
+TEST_F(ProgramSmallScreenTableTest, RightScrollsTheColumnsTheWindowCannotShowIntoView) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_TABLE_KEYS=40,39,39,39,39,39,39,39,39,37"});
+  EXPECT_EQ(0, status) << out;
+  // "<first> to <last>" after each key, in order
+  std::vector<std::pair<std::string, std::string>> shown;
+  const std::string head = "Quotation: after the key ";
+  for (size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(std::string::npos, line.find("the market quote table's focus row is 1, ")) << line;
+    const size_t columns = line.find("it shows the columns ");
+    ASSERT_NE(std::string::npos, columns) << line;
+    const std::string range = line.substr(columns + strlen("it shows the columns "));
+    const size_t to = range.find(" to ");
+    ASSERT_NE(std::string::npos, to) << line;
+    shown.emplace_back(range.substr(0, to), range.substr(to + 4, range.find(" of ") - to - 4));
+  }
+  ASSERT_EQ(10u, shown.size()) << out;
+  const std::string open = platform::GbkToUtf8("开盘"), close = platform::GbkToUtf8("昨收");
+  EXPECT_EQ(open, shown[0].first) << "Down leaves the view as it was";
+  EXPECT_NE(close, shown[0].second) << "the screen is too narrow for every column";
+  EXPECT_NE(open, shown[1].first) << "the first Right scrolls";
+  EXPECT_EQ(close, shown[8].second) << "Right reaches the last column";
+  EXPECT_EQ(shown[7].first, shown[9].first) << "Left goes back one column";
+}
+
+// The instruments of the user's own block are marked in the market quote
+// table (their first cell in the heading colour): the block of the last run
+// from the start, and a row put in with Ins at once.
+TEST_F(ProgramQuoteTableWalkTest, TheTableMarksTheOwnBlocksRowsFromTheStartAndARowInsertedThere) {
+  MakeOwnBlockKnown();
+  ASSERT_TRUE(WriteFile(OwnBlockFile(),
+                        std::string("\x78\x03\x00\x00", 4) + std::string("\x01\x61", 2) + std::string("AUTD\0\0", 6)));
+  int status = 0;
+  // Down, Ins, and Down again so that the row inserted is no longer the
+  // selected one
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_TABLE_KEYS=40,45,40"});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: the market quote table marks the rows of the user's own block: ";
+  const size_t before = out.find(head);
+  ASSERT_NE(std::string::npos, before) << out;
+  EXPECT_EQ(head + "AUTD", out.substr(before, out.find('\n', before) - before));
+  const size_t after = out.find(head, before + 1);
+  ASSERT_NE(std::string::npos, after) << out;
+  EXPECT_EQ(head + "AU9999, AUTD", out.substr(after, out.find('\n', after) - after));
+}
