@@ -139,8 +139,11 @@ int ApplyKeptSettings() {
   int changed = 0;
   for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
     const CString value = app->GetProfileString(KeptSettingsSection, keys[i], "");
-    // only setting lines: the profile keeps no colours
-    if (Number(Fields(value, 1)[0]) == SettingLine && ApplyColourLine(data, value)) ++changed;
+    // the lines the settings sheet keeps for want of a scheme: settings,
+    // colours and fonts
+    const int kind = Number(Fields(value, 1)[0]);
+    if ((kind == SettingLine || kind == ColourLine) && ApplyColourLine(data, value)) ++changed;
+    else if (kind == FontLine && ApplyFontLine(data, value)) ++changed;
   }
   return changed;
 }
