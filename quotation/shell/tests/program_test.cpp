@@ -6359,3 +6359,21 @@ TEST_F(ProgramSchemePagesTest, AColourPickedWithoutASchemeIsThereAtTheNextStart)
   EXPECT_EQ(0, status) << next;
   EXPECT_EQ("4210816", FirstRow(next.substr(first.size()))) << next;
 }
+
+// A grid picked on "基本参数设置" with the mouse's road (the list's choice,
+// the sheet's OK) is the grid of the multi-chart page at once and after a
+// restart.
+TEST_F(ProgramSchemePagesTest, TheGridPickedOnTheBasicPageIsTheMultiChartPagesGrid) {
+  int status = 0;
+  const std::string first =
+      Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=30011,29867",
+                    "QUOTATION_DIALOG_STEPS=" + platform::GbkToUtf8("系统设置|tab:2|pick:26187=1*3|ok"),
+                    "QUOTATION_CLOSE_MODALS=1"});
+  EXPECT_EQ(0, status) << first;
+  EXPECT_NE(std::string::npos, first.find(platform::GbkToUtf8("Quotation: [系统设置] step ok\n"))) << first;
+  const std::string shown = "Quotation: the multi-chart page (mode 512) shows 3 cells: AUTD AGTD AU9999\n";
+  EXPECT_NE(std::string::npos, first.find(shown)) << first;
+  const std::string next = Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=29867"});
+  EXPECT_EQ(0, status) << next;
+  EXPECT_NE(std::string::npos, next.find(shown, first.size())) << next;
+}
