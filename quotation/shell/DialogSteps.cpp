@@ -130,8 +130,17 @@ bool Give(HWND dialog, const std::string& step, const std::string& title) {
   if (verb == "click" || verb == "check") {
     if (verb == "check" && (::SendMessage(control, BM_GETCHECK, 0, 0) == BST_CHECKED) == (atoi(value.c_str()) != 0))
       return true;
-    ::SendMessage(control, BM_CLICK, 0, 0);
+    // posted: a click that opens a dialog runs its loop outside this step
+    ::PostMessage(control, BM_CLICK, 0, 0);
     return true;
+  }
+  if (verb == "row" && kind == WC_TREEVIEW) {
+    // the Nth item the tree shows, as a click on it selects it
+    HTREEITEM item = reinterpret_cast<HTREEITEM>(::SendMessage(control, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    for (int n = atoi(value.c_str()); item && n > 0; --n)
+      item = reinterpret_cast<HTREEITEM>(
+          ::SendMessage(control, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(item)));
+    return item && ::SendMessage(control, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item)) != 0;
   }
   if (verb == "pick" || verb == "row") {
     const bool combo = kind == "ComboBox";
