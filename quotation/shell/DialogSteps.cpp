@@ -107,6 +107,12 @@ bool Give(HWND dialog, const std::string& step, const std::string& title) {
   }
   if (verb == "tab") return ::SendMessage(dialog, PSM_SETCURSEL, static_cast<WPARAM>(id), 0) != 0;
   if (verb == "ok" || verb == "cancel") {
+    // a click on the dialog's own button, as the user gives it
+    HWND button = Control(dialog, verb == "ok" ? IDOK : IDCANCEL);
+    if (button && ::IsWindowVisible(button) && ::IsWindowEnabled(button)) {
+      ::PostMessage(button, BM_CLICK, 0, 0);
+      return true;
+    }
     if (IsSheet(dialog)) ::PostMessage(dialog, PSM_PRESSBUTTON, verb == "ok" ? PSBTN_OK : PSBTN_CANCEL, 0);
     else ::PostMessage(dialog, WM_COMMAND, verb == "ok" ? IDOK : IDCANCEL, 0);
     return true;
