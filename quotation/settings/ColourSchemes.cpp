@@ -203,6 +203,11 @@ void CDlgColorSetting::KeepWithoutScheme() {
       CString line;
       if (const FontProperty* item = data->FindFontProperty(row->itemId); item && FontLine(*item, line))
         qshell::KeepSettingLine(Key(item->name, item->id), line);
+    } else if (row->kind == CQVListBox::Option) {
+      // a switch as the chart flags hold it
+      if (const QelSettingProperty* item = data->FindSettingProperty(row->itemId);
+          item && item->kind == SettingKind::ChartFlag)
+        qshell::KeepSettingLine(Key(item->name, item->id), SettingLine(*item));
     }
   }
 }

@@ -31,7 +31,7 @@ int ApplyShortcutTemplate(const char* name);
 // The scheme names of a kind (1 colours, 2 fonts) into `names`; their number.
 int GetTemplateNames(CStringArray& names, int kind);
 
-// The text settings, colours and fonts the user changed while no scheme of
+// The text settings, switches, colours and fonts the user changed while no scheme of
 // their kind was current have no scheme to go into: the application
 // profile keeps their lines
 // (section KeptSettingsSection, the scheme's key and line), and the start

@@ -182,3 +182,22 @@ TEST_F(ColourSchemes, WithoutASchemeOkKeepsTheFontsAndCancelGivesBackTheFoundOne
   EXPECT_EQ(kept, height());
   setHeight(original.lfHeight);
 }
+
+// Without a colour scheme the colour page's OK keeps its switches with the
+// colours in the profile: the next start sets and clears their bits again.
+TEST_F(ColourSchemes, WithoutASchemeOkKeepsTheSwitchesForTheNextStart) {
+  CPublicData* data = GetPublicData();
+  const uint64_t kept = data->chartFlags;
+  const QelSettingProperty* rightAxis = data->FindSettingProperty(4016);
+  ASSERT_NE(nullptr, rightAxis);
+  const uint64_t bit = rightAxis->number;
+  // switched from its built-in state, as a click on its row does
+  data->chartFlags = CPublicData::defaultChartFlags ^ bit;
+  const uint64_t chosen = data->chartFlags;
+  Run(0, [](CDlgColorSetting&) {});
+  // the built-in switches again, as at a start, then the profile's lines
+  data->chartFlags = CPublicData::defaultChartFlags;
+  qshell::ApplyKeptSettings();
+  EXPECT_EQ(chosen & bit, data->chartFlags & bit);
+  data->chartFlags = kept;
+}
