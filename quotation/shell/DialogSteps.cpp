@@ -73,7 +73,17 @@ std::string Describe(HWND control) {
     for (int i = 0; i < count && i < 12; ++i)
       line += std::string(i ? ", " : ": ") + (i == current ? "*" : "") + Utf8(ItemText(control, combo, i));
   } else if (kind == WC_LISTVIEW) {
-    line += " " + std::to_string(::SendMessage(control, LVM_GETITEMCOUNT, 0, 0)) + " rows";
+    const int count = static_cast<int>(::SendMessage(control, LVM_GETITEMCOUNT, 0, 0));
+    line += " " + std::to_string(count) + " rows";
+    for (int i = 0; i < count && i < 12; ++i) {
+      char text[128] = {};
+      LVITEM item{};
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      ::SendMessage(control, LVM_GETITEMTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      const bool chosen = ::SendMessage(control, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED) != 0;
+      line += std::string(i ? ", " : ": ") + (chosen ? "*" : "") + Utf8(text);
+    }
   } else if (kind == WC_TREEVIEW) {
     line += " " + std::to_string(::SendMessage(control, TVM_GETCOUNT, 0, 0)) + " items";
   }
@@ -147,6 +157,16 @@ bool Give(HWND dialog, const std::string& step, const std::string& title) {
       item = reinterpret_cast<HTREEITEM>(
           ::SendMessage(control, TVM_GETNEXTITEM, TVGN_NEXTVISIBLE, reinterpret_cast<LPARAM>(item)));
     return item && ::SendMessage(control, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(item)) != 0;
+  }
+  if (verb == "row" && kind == WC_LISTVIEW) {
+    // the row N alone selected and focused, as a click on it leaves it
+    const int row = atoi(value.c_str());
+    if (row < 0 || row >= static_cast<int>(::SendMessage(control, LVM_GETITEMCOUNT, 0, 0))) return false;
+    LVITEM state{};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    ::SendMessage(control, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    return ::SendMessage(control, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state)) != 0;
   }
   if (verb == "pick" || verb == "row") {
     const bool combo = kind == "ComboBox";

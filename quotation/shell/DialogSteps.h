@@ -13,8 +13,8 @@
 //                   what it held
 //   check:ID=0|1    a click on the box ID when it is not so
 //   pick:ID=TEXT    the item of list or combo ID that begins with TEXT
-//   row:ID=N        the item N of list or combo ID (of a tree: the Nth
-//                   item it shows)
+//   row:ID=N        the item N of list, list view or combo ID (of a
+//                   tree: the Nth item it shows)
 //   click:ID        a click on button ID
 //   ok, cancel      the dialog's (or sheet's) OK or Cancel
 // A control is looked for on the shown pages first. Main thread only.
