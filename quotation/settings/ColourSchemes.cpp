@@ -1,12 +1,18 @@
 #include "quotation/settings/ColourSchemes.h"
 
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
 #include <memory>
 #include <string>
 
 #include "platform/paths.h"
+#include "platform/winstr.h"
 #include "quotation/chart/BuiltInItems.h"
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/controls/palette/ColorPalette.h"
 #include "quotation/foundation/helpers/Drawing.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/shell/ChildFrame.h"
@@ -143,8 +149,73 @@ void CDlgColorSetting::ApplyScheme(const CString& name) {
   else qshell::ApplyStyleTemplates(name, nullptr, qshell::ColourTemplates);
 }
 
+void CDlgColorSetting::NoteFoundValues() {
+  CPublicData* data = GetPublicData();
+  m_foundColours.clear();
+  m_foundFonts.clear();
+  m_foundSettings.clear();
+  if (m_kind & 1) {
+    for (const ColorProperty* item : data->GetColorList())
+      m_foundColours.push_back({item->id, item->penStyle, item->penWidth, item->colour});
+    for (const QelSettingProperty* item : data->GetSettingList()) m_foundSettings.push_back({item->id, item->value});
+  }
+  if (m_kind & 2)
+    for (const FontProperty* item : data->GetFontList()) {
+      FoundFont found{item->id, {}};
+      if (item->GetLogFont(found.font)) m_foundFonts.push_back(found);
+    }
+  m_foundFlags = data->chartFlags;
+  m_found = true;
+}
+
+void CDlgColorSetting::RestoreFoundValues() {
+  CPublicData* data = GetPublicData();
+  for (const FoundColour& found : m_foundColours)
+    if (ColorProperty* item = data->GetColorItem(found.id)) {
+      item->penStyle = found.penStyle;
+      item->penWidth = found.penWidth;
+      item->colour = found.colour;
+    }
+  for (const FoundSetting& found : m_foundSettings)
+    if (QelSettingProperty* item = data->FindSettingProperty(found.id)) item->value = found.value;
+  for (const FoundFont& found : m_foundFonts)
+    if (FontProperty* item = data->GetFontItem(found.id)) {
+      LOGFONT now{};
+      if (item->GetLogFont(now) && memcmp(&now, &found.font, sizeof now) == 0) continue;
+      // the charts hold the font object: it keeps its address
+      if (!item->font) item->font = new CFont;
+      else item->font->DeleteObject();
+      item->font->CreateFontIndirect(&found.font);
+    }
+  // the switch settings are rows of the colour page only
+  if (m_kind & 8) data->chartFlags = m_foundFlags;
+}
+
+void CDlgColorSetting::KeepWithoutScheme() {
+  if (!::IsWindow(m_list.GetSafeHwnd())) return;
+  CPublicData* data = GetPublicData();
+  for (int i = 0; i < m_list.GetCount(); ++i) {
+    const CQVListBox::ListData* row = m_list.Record(i);
+    if (!row) continue;
+    if (row->kind == CQVListBox::Colour) {
+      if (const ColorProperty* item = data->FindColorProperty(row->itemId))
+        qshell::KeepSettingLine(Key(item->name, item->id), ColourLine(*item));
+    } else if (row->kind == CQVListBox::Font) {
+      CString line;
+      if (const FontProperty* item = data->FindFontProperty(row->itemId); item && FontLine(*item, line))
+        qshell::KeepSettingLine(Key(item->name, item->id), line);
+    } else if (row->kind == CQVListBox::Option) {
+      // a switch as the chart flags hold it
+      if (const QelSettingProperty* item = data->FindSettingProperty(row->itemId);
+          item && item->kind == SettingKind::ChartFlag)
+        qshell::KeepSettingLine(Key(item->name, item->id), SettingLine(*item));
+    }
+  }
+}
+
 BOOL CDlgColorSetting::OnInitDialog() {
   CQVPropertyPageBase::OnInitDialog();
+  NoteFoundValues();
   if (!m_lineStyles) m_lineStyles = std::make_unique<LineStyleListHook>();
   m_list.SubclassDlgItem(cs::ItemList, this);
   m_schemes.SubclassDlgItem(cs::SchemeCombo, this);
@@ -161,6 +232,23 @@ BOOL CDlgColorSetting::OnInitDialog() {
   m_scheme = name;
   m_shownName = name;
   FillItemList(name, false);
+  if (getenv("QUOTATION_TRACE")) {
+    // the program's tests read what the user sees: the scheme and the
+    // first row with its value
+    const CQVListBox::ListData* first = m_list.GetCount() > 0 ? m_list.Record(0) : nullptr;
+    printf("Quotation: the scheme page %u (scheme \"%s\") begins with [%s] %d\n",
+           static_cast<unsigned>(m_kind == cs::FontKind ? syssettings::FontPage : syssettings::ColourPage),
+           platform::GbkToUtf8(m_scheme.GetString()).c_str(),
+           first ? platform::GbkToUtf8(first->text.GetString()).c_str() : "", first ? first->value : 0);
+    fflush(stdout);
+  }
+  // QUOTATION_SCHEME_COLOUR=<colour>: the user picks that colour in the
+  // palette of the colour page's first row and presses the sheet's OK
+  if (const char* colour = getenv("QUOTATION_SCHEME_COLOUR"); colour && (m_kind & 1) && m_list.GetCount() > 0) {
+    m_list.SetCurSel(0);
+    m_list.SendMessage(WM_PALETTE_CHOSEN, static_cast<WPARAM>(strtoul(colour, nullptr, 10)));
+    if (CWnd* sheet = GetParent()) sheet->PostMessage(PSM_PRESSBUTTON, PSBTN_OK, 0);
+  }
   return TRUE;
 }
 
@@ -314,6 +402,7 @@ void CDlgColorSetting::OnOK() {
   CString name;
   if (::IsWindow(m_schemes.GetSafeHwnd())) m_schemes.GetWindowText(name);
   if (!name.IsEmpty()) WriteTemplate(name, &m_list, m_kind);
+  else KeepWithoutScheme();
   qshell::ApplyControlColors(0);
   if (CWnd* main = AfxGetMainWnd()) main->Invalidate();
   RefreshViews();
@@ -327,7 +416,12 @@ void CDlgColorSetting::OnCancel() {
     MakeCurrent(m_kind, m_scheme);
     return;
   }
-  OnRestoreDefaults();
+  // no scheme to apply again: the values as the page found them (the
+  // built-in values would throw away what the user had kept, the
+  // ex-rights mode among the switches)
+  if (!m_found) return;
+  RestoreFoundValues();
+  RefreshViews();
 }
 
 BOOL CDlgColorSetting::OnCommand(WPARAM wParam, LPARAM lParam) {

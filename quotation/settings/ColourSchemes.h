@@ -8,6 +8,7 @@
 // (switch settings) or "2;id;LOGFONT fields;face" (fonts, height and width
 // at a font zoom of 1). Main thread only.
 #include <memory>
+#include <vector>
 
 #include "quotation/controls/dialogs/QVListBox.h"
 #include "quotation/settings/LineStyles.h"
@@ -52,6 +53,32 @@ class CDlgColorSetting : public CQVPropertyPageBase {
  private:
   void ApplyScheme(const CString& name);
   void RefreshViews();
+  // The values the page's kind edits as the page found them (colours with
+  // the setting texts and the chart flags, or fonts); Cancel gives them
+  // back when no scheme is there to apply again, so that a cancelled sheet
+  // loses nothing the user had set.
+  void NoteFoundValues();
+  void RestoreFoundValues();
+  struct FoundColour {
+    int id, penStyle, penWidth;
+    COLORREF colour;
+  };
+  struct FoundFont {
+    int id;
+    LOGFONT font;
+  };
+  struct FoundSetting {
+    int id;
+    CString value;
+  };
+  std::vector<FoundColour> m_foundColours;
+  std::vector<FoundFont> m_foundFonts;
+  std::vector<FoundSetting> m_foundSettings;
+  uint64_t m_foundFlags = 0;
+  bool m_found = false;
+  // Without a current scheme the page's values are kept in the profile,
+  // which the next start applies.
+  void KeepWithoutScheme();
   int m_kind;
   CString m_scheme;
   CString m_shownName;  // the combo's text before a change of selection

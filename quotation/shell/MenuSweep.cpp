@@ -56,6 +56,7 @@ struct ModalCloser {
   HWND last = nullptr;
   int tries = 0;
   std::function<bool(HWND)> answer;
+  std::function<bool(HWND)> steps;
   std::string pictures;  // the folder of the dialogs' pictures, or empty
   int pictured = 0;
 };
@@ -90,6 +91,7 @@ void CloseModal(HWND modal) {
     return;
   }
   if (kind != DialogClass) return;
+  if (g_closer.steps && g_closer.steps(modal)) return;
   if (modal != g_closer.last) {
     g_closer.last = modal;
     g_closer.tries = 0;
@@ -141,7 +143,13 @@ const char* MenuSweepLeavesOut(UINT id) {
 }
 
 void CloseModalsWithCancel(HWND main) {
-  g_closer = ModalCloser{main, nullptr, 0, std::move(g_closer.answer), std::move(g_closer.pictures), g_closer.pictured};
+  g_closer = ModalCloser{main,
+                         nullptr,
+                         0,
+                         std::move(g_closer.answer),
+                         std::move(g_closer.steps),
+                         std::move(g_closer.pictures),
+                         g_closer.pictured};
   if (main) platform::test::SetModalHandler(&CloseModal);
   else platform::test::SetModalHandler({});
 }
@@ -149,6 +157,8 @@ void CloseModalsWithCancel(HWND main) {
 void PictureModalsIn(const std::string& folder) { g_closer.pictures = folder; }
 
 void SetModalAnswer(std::function<bool(HWND dialog)> answer) { g_closer.answer = std::move(answer); }
+
+void SetModalSteps(std::function<bool(HWND dialog)> steps) { g_closer.steps = std::move(steps); }
 
 void AnswerTrackedMenus(int* menus, std::function<void(HWND menu)> keys) {
   auto answered = std::make_shared<HWND>(nullptr);

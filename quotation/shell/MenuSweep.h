@@ -46,6 +46,12 @@ void PostMenuKeys(HWND menu, int downs, bool take);
 // folder takes none.
 void PictureModalsIn(const std::string& folder);
 
+// Steps the closer gives each dialog it meets, one at each idle of its
+// loop, before anything else: true while a step was taken, false once the
+// dialog has none (left to the answer and Cancel). An empty function
+// removes them.
+void SetModalSteps(std::function<bool(HWND dialog)> steps);
+
 // An answer the closer tries first on each dialog it meets: true when the
 // answer ended (or is ending) the dialog, false to leave it to Cancel. An
 // empty function removes it.

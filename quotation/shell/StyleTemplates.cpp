@@ -70,6 +70,18 @@ bool ApplyColourLine(CPublicData& data, const CString& value) {
   return false;
 }
 
+// A switch the settings sheet kept: its bit of the chart flags set or
+// cleared. False for a line of another kind.
+bool ApplyKeptSwitch(CPublicData& data, const CString& value) {
+  const std::vector<CString> f = Fields(value, 3);
+  if (f.size() < 4 || Number(f[2]) != SwitchSetting) return false;
+  QelSettingProperty* item = data.FindSettingProperty(Number(f[1]));
+  if (!item || item->kind != SwitchSetting) return false;
+  if (atol(f[3]) != 0) data.chartFlags |= item->number;
+  else data.chartFlags &= ~static_cast<uint64_t>(item->number);
+  return true;
+}
+
 bool ApplyFontLine(CPublicData& data, const CString& value) {
   const std::vector<CString> f = Fields(value, 15);
   if (f.size() < 16 || Number(f[0]) != FontLine) return false;
@@ -139,8 +151,12 @@ int ApplyKeptSettings() {
   int changed = 0;
   for (INT_PTR i = 0; i < keys.GetSize(); ++i) {
     const CString value = app->GetProfileString(KeptSettingsSection, keys[i], "");
-    // only setting lines: the profile keeps no colours
-    if (Number(Fields(value, 1)[0]) == SettingLine && ApplyColourLine(data, value)) ++changed;
+    // the lines the settings sheet keeps for want of a scheme: settings,
+    // colours and fonts
+    const int kind = Number(Fields(value, 1)[0]);
+    if (kind == SettingLine && ApplyKeptSwitch(data, value)) ++changed;
+    else if ((kind == SettingLine || kind == ColourLine) && ApplyColourLine(data, value)) ++changed;
+    else if (kind == FontLine && ApplyFontLine(data, value)) ++changed;
   }
   return changed;
 }

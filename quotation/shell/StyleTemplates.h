@@ -31,8 +31,9 @@ int ApplyShortcutTemplate(const char* name);
 // The scheme names of a kind (1 colours, 2 fonts) into `names`; their number.
 int GetTemplateNames(CStringArray& names, int kind);
 
-// The text settings the user changed while no colour scheme was current
-// have no scheme to go into: the application profile keeps their lines
+// The text settings, switches, colours and fonts the user changed while no scheme of
+// their kind was current have no scheme to go into: the application
+// profile keeps their lines
 // (section KeptSettingsSection, the scheme's key and line), and the start
 // applies them before the schemes, so that a current scheme's own lines
 // still win. KeepSettingLine writes one (1 when written); ApplyKeptSettings

@@ -50,6 +50,7 @@
 #include "quotation/shell/FormularySweep.h"
 #include "quotation/shell/KeyPresses.h"
 #include "quotation/shell/WizardTyping.h"
+#include "quotation/shell/DialogSteps.h"
 #include "quotation/shell/MenuSweep.h"
 #include "quotation/shell/PageCommands.h"
 #include "quotation/shell/PageTabs.h"
@@ -878,6 +879,9 @@ BOOL CTesselApp::InitInstance() {
   // commands open with Cancel, as the user does with Escape
   if (const char* pictures = getenv("QUOTATION_MENU_SWEEP_PICTURES")) qshell::PictureModalsIn(pictures);
   if (getenv("QUOTATION_CLOSE_MODALS")) qshell::CloseModalsWithCancel(m_frame->GetSafeHwnd());
+  // QUOTATION_DIALOG_STEPS: the steps the user takes in the dialogs first
+  // (DialogSteps.h), with the closer for what they leave
+  if (const char* steps = getenv("QUOTATION_DIALOG_STEPS")) qshell::SetDialogSteps(steps);
   // the clock as the status window was made, before the libraries load
   if (m_trace) TraceStatusClock(m_frame);
 

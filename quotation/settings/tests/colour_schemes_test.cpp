@@ -16,6 +16,7 @@
 #include "quotation/foundation/tests/support.h"
 #include "quotation/settings/ColourSchemes.h"
 #include "quotation/shell/ShellGlobals.h"
+#include "quotation/shell/StyleTemplates.h"
 
 namespace {
 
@@ -145,4 +146,58 @@ TEST_F(ColourSchemes, FontsAreStoredUnzoomedAndDefaultsComeBack) {
   ASSERT_TRUE(font->GetLogFont(restored));
   EXPECT_EQ(original.lfHeight, restored.lfHeight);
   EXPECT_EQ("提示|您确定删除命名为：\"大字\"的摸板吗？", boxes_.back());
+}
+
+// Without a font scheme the font page's OK keeps the fonts in the profile,
+// which the next start applies over the built-in fonts; Cancel gives back
+// the font the page found, not the built-in one.
+TEST_F(ColourSchemes, WithoutASchemeOkKeepsTheFontsAndCancelGivesBackTheFoundOne) {
+  CPublicData* data = GetPublicData();
+  FontProperty* font = data->GetFontList().front();
+  LOGFONT original{};
+  ASSERT_TRUE(font->GetLogFont(original));
+  auto setHeight = [font](LONG height) {
+    LOGFONT changed{};
+    font->GetLogFont(changed);
+    changed.lfHeight = height;
+    font->font->DeleteObject();
+    font->font->CreateFontIndirect(&changed);
+  };
+  auto height = [font] {
+    LOGFONT now{};
+    font->GetLogFont(now);
+    return now.lfHeight;
+  };
+  const LONG kept = original.lfHeight - 7;
+  setHeight(kept);
+  Run(30853, [](CDlgColorSetting&) {});
+  EXPECT_EQ(std::string::npos, Scheme("FontTempl.cfg").find('['));
+  // the built-in font again, as at a start, then the profile's lines
+  setHeight(original.lfHeight);
+  EXPECT_GT(qshell::ApplyKeptSettings(), 0);
+  EXPECT_EQ(kept, height());
+  // changed on the page and cancelled: the font as the page found it
+  Run(
+      30853, [&](CDlgColorSetting&) { setHeight(kept - 3); }, IDCANCEL);
+  EXPECT_EQ(kept, height());
+  setHeight(original.lfHeight);
+}
+
+// Without a colour scheme the colour page's OK keeps its switches with the
+// colours in the profile: the next start sets and clears their bits again.
+TEST_F(ColourSchemes, WithoutASchemeOkKeepsTheSwitchesForTheNextStart) {
+  CPublicData* data = GetPublicData();
+  const uint64_t kept = data->chartFlags;
+  const QelSettingProperty* rightAxis = data->FindSettingProperty(4016);
+  ASSERT_NE(nullptr, rightAxis);
+  const uint64_t bit = rightAxis->number;
+  // switched from its built-in state, as a click on its row does
+  data->chartFlags = CPublicData::defaultChartFlags ^ bit;
+  const uint64_t chosen = data->chartFlags;
+  Run(0, [](CDlgColorSetting&) {});
+  // the built-in switches again, as at a start, then the profile's lines
+  data->chartFlags = CPublicData::defaultChartFlags;
+  qshell::ApplyKeptSettings();
+  EXPECT_EQ(chosen & bit, data->chartFlags & bit);
+  data->chartFlags = kept;
 }

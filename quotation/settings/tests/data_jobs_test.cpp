@@ -193,6 +193,21 @@ TEST_F(DataJobsSheet, TheBuildSendsTheRangeAndTheDaysOfTheMarkedEntries) {
   EXPECT_EQ(2u, datajobs::RangeStocks().size()) << "the added instrument is in the category already";
 }
 
+// The category list has no heading: its first row shows at its top, where
+// nothing covers it.
+TEST_F(DataJobsSheet, TheCategoryListShowsItsFirstRowAtItsTop) {
+  bool headerShown = true;
+  RECT row{LVIR_BOUNDS, -1, 0, 0};
+  Run([&](HWND, CDownloadData& sheet) {
+    HWND list = ::GetDlgItem(sheet.BuildPage()->GetSafeHwnd(), datajobs::RangeList);
+    HWND header = reinterpret_cast<HWND>(::SendMessage(list, LVM_GETHEADER, 0, 0));
+    headerShown = header && ::IsWindowVisible(header);
+    ::SendMessage(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+  });
+  EXPECT_FALSE(headerShown);
+  EXPECT_EQ(0, row.top);
+}
+
 // Nothing marked, an end date to come, too many days, and an existing file
 // the user keeps all send nothing.
 TEST_F(DataJobsSheet, WrongSettingsAndAnExistingFileTheUserKeepsSendNothing) {

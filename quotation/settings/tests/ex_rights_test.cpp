@@ -272,3 +272,19 @@ TEST_F(ExRightsWindow, TheChartsInstrumentsRecordsAreSwitchedOffAndOn) {
   EXPECT_EQ(3, panedialogs::ApplyExRightsToPage(nullptr, &stock, 0));
   EXPECT_EQ(1, array->Event(0)->valid);
 }
+
+// The modal window's list of instruments has no heading: its first row
+// shows at its top, where nothing covers it.
+TEST_F(ExRightsWindow, TheInstrumentListOfTheModalWindowShowsItsFirstRowAtItsTop) {
+  bool headerShown = true, listed = false;
+  editors = {[&](HWND dialog) {
+    HWND list = ::GetDlgItem(dialog, StockList);
+    listed = list && ::IsWindowVisible(list);
+    HWND header = reinterpret_cast<HWND>(::SendMessage(list, LVM_GETHEADER, 0, 0));
+    headerShown = header && ::IsWindowVisible(header);
+    ::SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  }};
+  Run([&] { CDlgFinanceData::Open(1, &stock); });
+  EXPECT_TRUE(listed);
+  EXPECT_FALSE(headerShown);
+}

@@ -6502,3 +6502,69 @@ TEST_F(ProgramQuoteTableWalkTest, TheTableMarksTheOwnBlocksRowsFromTheStartAndAR
   ASSERT_NE(std::string::npos, after) << out;
   EXPECT_EQ(head + "AU9999, AUTD", out.substr(after, out.find('\n', after) - after));
 }
+
+// The scheme pages of "系统设置" on a folder without schemes, as every
+// folder of the program starts: what the user set is kept when the sheet is
+// cancelled, and a colour chosen there is kept for the next start.
+class ProgramSchemePagesTest : public ProgramTest {
+ protected:
+  std::string Profile() const { return bin_ + "Setting/Orionel.ini"; }
+  // the value the colour page's first row (背景) shows in the run's output
+  static std::string FirstRow(const std::string& out) {
+    const std::string head = platform::GbkToUtf8("Quotation: the scheme page 130 (scheme \"\") begins with [ 背景 ] ");
+    const size_t at = out.rfind(head);
+    if (at == std::string::npos) return "none";
+    return out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+  }
+};
+
+// Cancel gives back the values the sheet found: the ex-rights mode among the
+// switches and a colour the profile keeps stay as the user had them, in the
+// sheet opened again and after the exit.
+TEST_F(ProgramSchemePagesTest, CancelKeepsWhatTheUserHadSet) {
+  ASSERT_TRUE(WriteFile(Profile(), "[system]\r\n除权设置=-1\r\n[参数设置]\r\n背景-4=1;4;-1;0;4210816\r\n"));
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30011,30011", "QUOTATION_CLOSE_MODALS=1"});
+  EXPECT_EQ(0, status) << out;
+  const std::string cancelled = platform::GbkToUtf8("Quotation: [系统设置]  closed with Cancel\n");
+  const size_t first = out.find(cancelled);
+  ASSERT_NE(std::string::npos, first) << out;
+  ASSERT_NE(std::string::npos, out.find(cancelled, first + 1)) << out;
+  EXPECT_EQ("4210816", FirstRow(out)) << "the sheet opened after the Cancel\n" << out;
+  char mode[16] = {0};
+  GetPrivateProfileStringA("system", "除权设置", "", mode, sizeof mode, Profile().c_str());
+  EXPECT_STREQ("-1", mode);
+}
+
+// A colour picked on the colour page and taken with OK is there at the next
+// start, on the page and in the charts' settings.
+TEST_F(ProgramSchemePagesTest, AColourPickedWithoutASchemeIsThereAtTheNextStart) {
+  int status = 0;
+  const std::string first =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30011", "QUOTATION_SCHEME_COLOUR=4210816"});
+  EXPECT_EQ(0, status) << first;
+  EXPECT_EQ("0", FirstRow(first)) << "black at first\n" << first;
+  const std::string next =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30011", "QUOTATION_CLOSE_MODALS=1"});
+  EXPECT_EQ(0, status) << next;
+  EXPECT_EQ("4210816", FirstRow(next.substr(first.size()))) << next;
+}
+
+// A grid picked on "基本参数设置" with the mouse's road (the list's choice,
+// the sheet's OK) is the grid of the multi-chart page at once and after a
+// restart.
+TEST_F(ProgramSchemePagesTest, TheGridPickedOnTheBasicPageIsTheMultiChartPagesGrid) {
+  int status = 0;
+  const std::string first =
+      Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=30011,29867",
+                    "QUOTATION_DIALOG_STEPS=" + platform::GbkToUtf8("系统设置|tab:2|pick:26187=1*3|ok"),
+                    "QUOTATION_CLOSE_MODALS=1"});
+  EXPECT_EQ(0, status) << first;
+  EXPECT_NE(std::string::npos, first.find(platform::GbkToUtf8("Quotation: [系统设置] step ok\n"))) << first;
+  const std::string shown = "Quotation: the multi-chart page (mode 512) shows 3 cells: AUTD AGTD AU9999\n";
+  EXPECT_NE(std::string::npos, first.find(shown)) << first;
+  const std::string next = Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=29867"});
+  EXPECT_EQ(0, status) << next;
+  EXPECT_NE(std::string::npos, next.find(shown, first.size())) << next;
+}

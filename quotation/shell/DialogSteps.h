@@ -1,0 +1,29 @@
+#pragma once
+// For the demonstration: the steps a user takes in the modal dialogs the
+// program opens, given by caption (QUOTATION_DIALOG_STEPS), carried out
+// one at a time as the dialog's loop becomes idle, before the closer of
+// MenuSweep.h ends what is left. Each entry is a line "CAPTION|STEP|STEP"
+// (UTF-8); the entries of one caption serve its dialogs in the order they
+// open; a caption "*" serves whichever dialog opens next. Steps:
+//   pic:NAME        the dialog's picture, NAME.png in QUOTATION_PICTURES
+//   dump            one trace line per control: id, class, text, state
+//   tab:N           the property sheet's page N (from 0)
+//   set:ID=TEXT     the text of control ID
+//   type:ID=TEXT    TEXT typed into control ID (a combo's edit), over
+//                   what it held
+//   check:ID=0|1    a click on the box ID when it is not so
+//   pick:ID=TEXT    the item of list or combo ID that begins with TEXT
+//   row:ID=N        the item N of list, list view or combo ID (of a
+//                   tree: the Nth item it shows)
+//   click:ID        a click on button ID
+//   ok, cancel      the dialog's (or sheet's) OK or Cancel
+// A control is looked for on the shown pages first. Main thread only.
+#include <string>
+
+namespace qshell {
+
+// Takes the entries of `script` (lines as above); an empty script removes
+// them.
+void SetDialogSteps(const std::string& script);
+
+}  // namespace qshell
