@@ -5963,27 +5963,34 @@ TEST_F(ProgramTest, AnInstrumentDroppedOnTheChartPageTurnsBothPanesAndTheRightPa
 
 // The chart page's 成交明细 and 分价 commands show its instrument's trade
 // detail and price table on the detail page, as its F1 and F2 do, each
-// with the server's answer.
+// with the server's answer (分价 given on the detail page 成交明细 opened).
+// Each run waits for the answer of its last command's table.
 TEST_F(ProgramTest, TheChartPagesTradeDetailAndPriceTableCommandsShowItsInstrumentOnTheDetailPage) {
-  int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_PAGE_COMMANDS=28402,28407"});
-  EXPECT_EQ(0, status) << out;
   const struct {
-    const char* command;
+    const char* commands;
+    const char* command;  // the last, whose page and answer are checked
     const char* display;  // the detail page's display kind
     const char* table;
-  } cases[] = {{"28402", "101", "CGridTechDetail"}, {"28407", "98", "CGridSpread"}};
+  } cases[] = {{"28402", "28402", "101", "CGridTechDetail"}, {"28402,28407", "28407", "98", "CGridSpread"}};
+  size_t before = 0;
   for (const auto& c : cases) {
-    const size_t at = out.find(std::string("Quotation: after page command ") + c.command + " the page in front ");
-    ASSERT_NE(std::string::npos, at) << c.command << "\n" << out;
-    const std::string line = out.substr(at, out.find('\n', at) - at);
-    EXPECT_NE(std::string::npos, line.find(std::string("shows CViewDetail display ") + c.display + "/"))
-        << c.command << "\n"
-        << line;
-    EXPECT_NE(std::string::npos, line.find("of AUTD")) << line;
+    SCOPED_TRACE(c.commands);
+    ForgetLastPages();  // each case starts with the pages of a first start
     const std::string taken = std::string("Quotation: the detail page's ") + c.table + " of AUTD took answer ";
+    int status = 0;
+    const std::string all =
+        Run(&status, {std::string("QUOTATION_PAGE_COMMANDS=") + c.commands, "QUOTATION_PAGE_PANES=1",
+                      "QUOTATION_PANES_SHOWING=" + taken.substr(strlen("Quotation: "))});
+    const std::string out = all.substr(std::min(before, all.size()));
+    before = all.size();
+    EXPECT_EQ(0, status) << out;
+    const size_t at = out.find(std::string("Quotation: after page command ") + c.command + " the page in front ");
+    ASSERT_NE(std::string::npos, at) << out;
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(std::string::npos, line.find(std::string("shows CViewDetail display ") + c.display + "/")) << line;
+    EXPECT_NE(std::string::npos, line.find("of AUTD")) << line;
     const size_t answer = out.find(taken, at);
-    ASSERT_NE(std::string::npos, answer) << c.command << "\n" << out.substr(at);
+    ASSERT_NE(std::string::npos, answer) << out.substr(at);
     EXPECT_EQ(std::string::npos, out.substr(answer, out.find('\n', answer) - answer).find(", 0 rows"))
         << out.substr(answer, 100);
   }
