@@ -171,6 +171,18 @@ class Process {
   pid_t pid_ = -1;
 };
 
+// The port a server wrote to its port file (written whole, once it
+// listens); 0 when none came within the time.
+int PortOfFile(const std::string& path, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  do {
+    const std::string text = ReadFile(path);
+    if (!text.empty() && text.back() == '\n') return atoi(text.c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return 0;
+}
+
 // The kernel copies the file: under the sanitizers the program and its
 // libraries are a few hundred megabytes, which every test of the real
 // program copies into its own folder.
@@ -206,12 +218,16 @@ class ProgramTest : public ::testing::Test {
       if (access((ProgramFolder() + file).c_str(), F_OK) == 0) {
         ASSERT_TRUE(CopyProgram(ProgramFolder() + file, bin_ + file)) << file;
       }
-    port_ = FreePort();
-    std::vector<std::string> server = {ProgramFolder() + "quotesrv", "--port", std::to_string(port_), "--log",
+    // The server binds a port the system picks and names it in its port
+    // file: a free port named before the server binds it can be taken
+    // meanwhile by a server of a parallel run, which then answers instead.
+    const std::string portFile = dir_.File("quotesrv.port");
+    std::vector<std::string> server = {ProgramFolder() + "quotesrv", "--port", "0", "--port-file", portFile, "--log",
                                        dir_.File("quotesrv.log")};
     for (const std::string& option : ServerOptions()) server.push_back(option);
     ASSERT_TRUE(server_.Start(server, {}, dir_.File("quotesrv.out")));
-    ASSERT_TRUE(WaitForPort(port_, 10000));
+    port_ = PortOfFile(portFile, 10000);
+    ASSERT_GT(port_, 0) << ReadFile(dir_.File("quotesrv.out"));
   }
 
   // More options of the quote server.
