@@ -208,7 +208,11 @@ class ProgramTest : public ::testing::Test {
   ~ProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
   void SetUp() override {
     std::string why;
-    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why, XServerOptions());
+    // The server stays as it is when a run of the program ends: a server
+    // that resets then may leave the next run's connection unanswered.
+    std::vector<std::string> options = {"-noreset"};
+    for (const std::string& option : XServerOptions()) options.push_back(option);
+    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why, options);
     if (xvfb_ < 0) GTEST_SKIP() << why;
     // A program folder of its own: the program and the libraries it loads.
     bin_ = dir_.File("bin/");
