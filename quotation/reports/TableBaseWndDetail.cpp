@@ -237,10 +237,14 @@ int CTableBaseWndDetail::OnAnswerData(const void* notification) {
   const auto* note = static_cast<const quotepackets::CommNotifyData*>(notification);
   const BYTE* bytes = platform::ResolveAs<BYTE>(note->data);
   StockUserInfo* stock = grid->GetCurrentStock();
-  printf("Quotation: the detail page's %s of %s took answer 0x%04X, %d rows\n",
-         grid->GetRuntimeClass()->m_lpszClassName, stock ? stock->GetCode().GetString() : "nothing",
-         bytes ? (bytes[0] | bytes[1] << 8) : 0, grid->GetRowCount() - grid->GetFixedRowCount());
+  CString shown;
+  shown.Format("the detail page's %s of %s took answer 0x%04X, %d rows", grid->GetRuntimeClass()->m_lpszClassName,
+               stock ? stock->GetCode().GetString() : "nothing", bytes ? (bytes[0] | bytes[1] << 8) : 0,
+               grid->GetRowCount() - grid->GetFixedRowCount());
+  printf("Quotation: %s\n", shown.GetString());
   fflush(stdout);
+  // a demonstration may wait for the page's rows as for a pane's data
+  qshell::NotifyPaneData(shown.GetString());
   DemonstrateBookDetail(grid);
   // (the book's turn may have replaced the grid)
   if (grid == GetGridTable()) DemonstrateInstrumentChange(grid);

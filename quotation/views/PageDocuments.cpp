@@ -35,6 +35,8 @@ namespace {
 constexpr UINT PageTemplateResource = 129;
 constexpr UINT PageViewId = 1;
 constexpr size_t RequestNameBytes = 32;
+// Posted by a page command to tell the panes it showed.
+constexpr UINT ShownPanesMessage = WM_APP + 0x51;
 // The program's trace of a page file read or written: the layout of its
 // pages.
 void TracePages(const char* what, LPCSTR path, const std::vector<CViewCutPage*>& pages) {
@@ -174,7 +176,13 @@ BOOL CPageDocView::OnCmdMsg(UINT id, int code, void* extra, void* info) {
     CViewCutPage* page = m_page;
     if (CPageFrameState* state = FindPageFrame(this))
       if (state->currentPage && ::IsWindow(state->currentPage->GetSafeHwnd())) page = state->currentPage;
-    if (page->OnPageCommand(id)) return TRUE;
+    if (page->OnPageCommand(id)) {
+      // a pane the command showed that asks the server nothing (the Gann
+      // tools) has its data once the command is done: told then, not at
+      // whatever answer comes next
+      PostMessage(ShownPanesMessage);
+      return TRUE;
+    }
   }
   // the market commands (26201-28401) go to the page frame, which keeps
   // the last one, takes some itself and passes the others to its page;
@@ -229,6 +237,10 @@ LRESULT CPageDocView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   // the frame's page commands go to the page the user works in
   if (message == WM_COMMAND && !lParam && m_page && ::IsWindow(m_page->GetSafeHwnd()))
     if (CViewCutPage* page = CommandPage(); page && page->OnPageCommand(LOWORD(wParam))) return 0;
+  if (message == ShownPanesMessage) {
+    if (m_page && ::IsWindow(m_page->GetSafeHwnd())) TracePaneData(m_page, 0);
+    return 0;
+  }
   if (message == RegisteredMessage(MessageId::CommData)) {
     if (!m_page || !::IsWindow(m_page->GetSafeHwnd())) return 0;
     const LRESULT result = m_page->SendMessage(message, wParam, lParam);

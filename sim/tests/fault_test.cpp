@@ -1,5 +1,6 @@
 // Misbehaviour on request: faults from the control channel, the command line
 // and the answer files, and the refused port.
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -140,14 +141,33 @@ TEST_F(FaultTest, StallsDelayOrWithholdTheReply) {
   EXPECT_EQ(srv_.Stop(), 0);
 }
 
+// Whether another program could take the loopback port now and listen
+// there, as a test server of a parallel run does with a port it was handed.
+bool OthersCanListenOn(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  const bool took = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 1) == 0;
+  ::close(fd);
+  return took;
+}
+
 TEST_F(FaultTest, RefuseClosesThePortAndAcceptReopensIt) {
   StartServer();
-  ASSERT_EQ(srv_.Cmd("refuse"), "OK refuse");
-  errno = 0;
-  EXPECT_EQ(Dial(srv_.port()), -1);
-  EXPECT_EQ(errno, ECONNREFUSED);
-  ASSERT_EQ(srv_.Cmd("accept"), "OK accept");
-  EXPECT_TRUE(NormalReply("1001"));
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(srv_.Cmd("refuse"), "OK refuse");
+    errno = 0;
+    EXPECT_EQ(Dial(srv_.port()), -1);
+    EXPECT_EQ(errno, ECONNREFUSED);
+    // the port stays the server's while it refuses: no other program takes
+    // it and answers in its place, and "accept" finds it free
+    EXPECT_FALSE(OthersCanListenOn(srv_.port()));
+    ASSERT_EQ(srv_.Cmd("accept"), "OK accept");
+    EXPECT_TRUE(NormalReply("1001"));
+  }
 }
 
 TEST_F(FaultTest, BrokenEnvelopesFailToUnwrap) {

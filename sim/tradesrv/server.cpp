@@ -116,6 +116,7 @@ Server::Server(Config cfg) : cfg_(std::move(cfg)), stats_(new Stats) {
 
 Server::~Server() {
   if (lfd_ >= 0) ::close(lfd_);
+  if (holdFd_ >= 0) ::close(holdFd_);
   if (cfd_ >= 0) ::close(cfd_);
   if (log_) std::fclose(log_);
 }
@@ -149,6 +150,27 @@ bool Server::OpenListener(int* fd, int* port, int wantPort) {
   return true;
 }
 
+bool Server::HoldPort(int wantPort) {
+  int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (s < 0) return false;
+  // the listeners bind beside it (it never listens)
+  int one = 1;
+  ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(wantPort));
+  socklen_t len = sizeof a;
+  if (::inet_pton(AF_INET, cfg_.bind.c_str(), &a.sin_addr) != 1 ||
+      ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+      ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
+    ::close(s);
+    return false;
+  }
+  holdFd_ = s;
+  port_ = ntohs(a.sin_port);
+  return true;
+}
+
 bool Server::Start() {
   if (::pipe2(g_sigPipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
   if (!cfg_.logPath.empty()) {
@@ -165,7 +187,7 @@ bool Server::Start() {
       return false;
     }
   }
-  if (!OpenListener(&lfd_, &port_, cfg_.port)) {
+  if (!HoldPort(cfg_.port) || !OpenListener(&lfd_, &port_, port_)) {
     std::fprintf(stderr, "tradesrv: cannot listen on %s:%d: %s\n", cfg_.bind.c_str(), cfg_.port, std::strerror(errno));
     return false;
   }
@@ -174,10 +196,11 @@ bool Server::Start() {
     std::fprintf(stderr, "tradesrv: cannot listen for control on %d\n", cfg_.controlPort);
     return false;
   }
-  if (!cfg_.portFile.empty() && !WriteFileAtomic(cfg_.portFile, std::to_string(port_) + "\n")) return false;
+  // the port file last: whoever waits for it finds the control port's too
   if (cfd_ >= 0 && !cfg_.controlPortFile.empty() &&
       !WriteFileAtomic(cfg_.controlPortFile, std::to_string(cport_) + "\n"))
     return false;
+  if (!cfg_.portFile.empty() && !WriteFileAtomic(cfg_.portFile, std::to_string(port_) + "\n")) return false;
   if (cfd_ >= 0) std::printf("CONTROL %d\n", cport_);
   std::printf("PORT %d\n", port_);
   std::fflush(stdout);

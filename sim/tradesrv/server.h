@@ -78,6 +78,8 @@ class Server {
   struct Stats;
 
   bool OpenListener(int* fd, int* port, int wantPort);
+  // Binds holdFd_ to the port (0: one the system picks) without listening.
+  bool HoldPort(int wantPort);
   void Serve(std::shared_ptr<Conn> c);
   void ServeShort(std::shared_ptr<Conn> c, std::string frame);
   void ServeLong(std::shared_ptr<Conn> c, const std::string& firstBody);
@@ -98,6 +100,11 @@ class Server {
 
   Config cfg_;
   int lfd_ = -1, cfd_ = -1;
+  // Bound to the listening port for the server's life, never listening: the
+  // port stays the server's while it refuses connects, so that no other
+  // program takes it meanwhile (a port the system hands out is never one
+  // that a socket holds).
+  int holdFd_ = -1;
   int port_ = 0, cport_ = 0;
   std::atomic<bool> stop_{false};
 

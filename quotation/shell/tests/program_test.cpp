@@ -171,6 +171,18 @@ class Process {
   pid_t pid_ = -1;
 };
 
+// The port a server wrote to its port file (written whole, once it
+// listens); 0 when none came within the time.
+int PortOfFile(const std::string& path, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  do {
+    const std::string text = ReadFile(path);
+    if (!text.empty() && text.back() == '\n') return atoi(text.c_str());
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return 0;
+}
+
 // The kernel copies the file: under the sanitizers the program and its
 // libraries are a few hundred megabytes, which every test of the real
 // program copies into its own folder.
@@ -196,7 +208,11 @@ class ProgramTest : public ::testing::Test {
   ~ProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
   void SetUp() override {
     std::string why;
-    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why, XServerOptions());
+    // The server stays as it is when a run of the program ends: a server
+    // that resets then may leave the next run's connection unanswered.
+    std::vector<std::string> options = {"-noreset"};
+    for (const std::string& option : XServerOptions()) options.push_back(option);
+    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why, options);
     if (xvfb_ < 0) GTEST_SKIP() << why;
     // A program folder of its own: the program and the libraries it loads.
     bin_ = dir_.File("bin/");
@@ -206,12 +222,16 @@ class ProgramTest : public ::testing::Test {
       if (access((ProgramFolder() + file).c_str(), F_OK) == 0) {
         ASSERT_TRUE(CopyProgram(ProgramFolder() + file, bin_ + file)) << file;
       }
-    port_ = FreePort();
-    std::vector<std::string> server = {ProgramFolder() + "quotesrv", "--port", std::to_string(port_), "--log",
+    // The server binds a port the system picks and names it in its port
+    // file: a free port named before the server binds it can be taken
+    // meanwhile by a server of a parallel run, which then answers instead.
+    const std::string portFile = dir_.File("quotesrv.port");
+    std::vector<std::string> server = {ProgramFolder() + "quotesrv", "--port", "0", "--port-file", portFile, "--log",
                                        dir_.File("quotesrv.log")};
     for (const std::string& option : ServerOptions()) server.push_back(option);
     ASSERT_TRUE(server_.Start(server, {}, dir_.File("quotesrv.out")));
-    ASSERT_TRUE(WaitForPort(port_, 10000));
+    port_ = PortOfFile(portFile, 10000);
+    ASSERT_GT(port_, 0) << ReadFile(dir_.File("quotesrv.out"));
   }
 
   // More options of the quote server.
@@ -5963,27 +5983,34 @@ TEST_F(ProgramTest, AnInstrumentDroppedOnTheChartPageTurnsBothPanesAndTheRightPa
 
 // The chart page's 成交明细 and 分价 commands show its instrument's trade
 // detail and price table on the detail page, as its F1 and F2 do, each
-// with the server's answer.
+// with the server's answer (分价 given on the detail page 成交明细 opened).
+// Each run waits for the answer of its last command's table.
 TEST_F(ProgramTest, TheChartPagesTradeDetailAndPriceTableCommandsShowItsInstrumentOnTheDetailPage) {
-  int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_PAGE_COMMANDS=28402,28407"});
-  EXPECT_EQ(0, status) << out;
   const struct {
-    const char* command;
+    const char* commands;
+    const char* command;  // the last, whose page and answer are checked
     const char* display;  // the detail page's display kind
     const char* table;
-  } cases[] = {{"28402", "101", "CGridTechDetail"}, {"28407", "98", "CGridSpread"}};
+  } cases[] = {{"28402", "28402", "101", "CGridTechDetail"}, {"28402,28407", "28407", "98", "CGridSpread"}};
+  size_t before = 0;
   for (const auto& c : cases) {
-    const size_t at = out.find(std::string("Quotation: after page command ") + c.command + " the page in front ");
-    ASSERT_NE(std::string::npos, at) << c.command << "\n" << out;
-    const std::string line = out.substr(at, out.find('\n', at) - at);
-    EXPECT_NE(std::string::npos, line.find(std::string("shows CViewDetail display ") + c.display + "/"))
-        << c.command << "\n"
-        << line;
-    EXPECT_NE(std::string::npos, line.find("of AUTD")) << line;
+    SCOPED_TRACE(c.commands);
+    ForgetLastPages();  // each case starts with the pages of a first start
     const std::string taken = std::string("Quotation: the detail page's ") + c.table + " of AUTD took answer ";
+    int status = 0;
+    const std::string all =
+        Run(&status, {std::string("QUOTATION_PAGE_COMMANDS=") + c.commands, "QUOTATION_PAGE_PANES=1",
+                      "QUOTATION_PANES_SHOWING=" + taken.substr(strlen("Quotation: "))});
+    const std::string out = all.substr(std::min(before, all.size()));
+    before = all.size();
+    EXPECT_EQ(0, status) << out;
+    const size_t at = out.find(std::string("Quotation: after page command ") + c.command + " the page in front ");
+    ASSERT_NE(std::string::npos, at) << out;
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(std::string::npos, line.find(std::string("shows CViewDetail display ") + c.display + "/")) << line;
+    EXPECT_NE(std::string::npos, line.find("of AUTD")) << line;
     const size_t answer = out.find(taken, at);
-    ASSERT_NE(std::string::npos, answer) << c.command << "\n" << out.substr(at);
+    ASSERT_NE(std::string::npos, answer) << out.substr(at);
     EXPECT_EQ(std::string::npos, out.substr(answer, out.find('\n', answer) - answer).find(", 0 rows"))
         << out.substr(answer, 100);
   }
