@@ -519,6 +519,25 @@ void CGridReportAnalysisBase::TraceRows() {
          platform::GbkToUtf8(static_cast<const char*>(GetTitle())).c_str(),
          platform::GbkToUtf8(static_cast<const char*>(GetDescription())).c_str(), static_cast<int>(m_rows.GetSize()),
          platform::GbkToUtf8(codes).c_str());
+  // the calculated columns as the grid shows them: format, colour item and
+  // the colour its cells take, and the first row's cell
+  std::string columns;
+  const int first = GetFixedRowCount();
+  for (int id : m_registered) {
+    ColumnItem* item = GetColumnById(id);
+    if (!item) continue;
+    const int col = FindColumnIndex(id);
+    const ColProperty* definition = item->GetProperty();
+    char look[96];
+    char colour[16] = "none";
+    if (item->textColorRef) snprintf(colour, sizeof colour, "%06lX", static_cast<unsigned long>(*item->textColorRef));
+    snprintf(look, sizeof look, " format 0x%lX colour %d (%s) \"", static_cast<unsigned long>(item->Attributes()),
+             definition ? definition->colourIndex : -1, colour);
+    const CString cell =
+        col >= 0 && first < GetRowCount() ? static_cast<CQVGridCtrl*>(this)->GetItemText(first, col) : CString();
+    columns += std::string(columns.empty() ? "" : "; ") + item->GetTitle().GetString() + look + cell.GetString() + "\"";
+  }
+  printf("Quotation: the report's columns: %s\n", platform::GbkToUtf8(columns).c_str());
   fflush(stdout);
 }
 
