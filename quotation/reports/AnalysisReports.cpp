@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/idtable.h"
+#include "quotation/grid/ColProperty.h"
 #include "quotation/shell/InitialData.h"
 
 IMPLEMENT_DYNCREATE(CGridIntensityReport, CGridReportAnalysisBase)
@@ -17,6 +18,27 @@ constexpr int kDaysBefore = 30;
 // The picker requests: formula browser, technical indicators, the choice
 // sent to the host as the first (replace) or second (add) report.
 constexpr WORD kPickReplaceRequest = 1825, kPickAddRequest = 1841;
+// The quote-table columns whose look calculated columns borrow.
+constexpr int kChangePercent = 10057, kTurnover = 10122, kVolumeRatio = 10060, kVolume = 10051, kAmount = 10067;
+constexpr DWORD kDecimal = ColumnAttr::TypeNumber | ColumnAttr::TypeFloat;
+
+// A quote-table column a strength column shows as, with the format it
+// takes when that column has no definition; none for other titles.
+struct StrengthLook {
+  int id;
+  DWORD missing;
+};
+bool StrengthLookOf(const CString& title, StrengthLook* look) {
+  if (title.Find("日强度") >= 0 || title.Find("日涨跌") >= 0) {
+    *look = {kChangePercent, kDecimal | ColumnAttr::StyleSigns};
+    return true;
+  }
+  if (title.Find("日换手") >= 0) {
+    *look = {kTurnover, ColumnAttr::TypeText | ColumnAttr::StyleAuto};
+    return true;
+  }
+  return false;
+}
 
 IndicatorPicker& Picker() {
   static IndicatorPicker picker;
@@ -95,6 +117,20 @@ PeriodsEditor g_periodsEditor = nullptr;
 
 void SetPeriodsEditor(PeriodsEditor editor) { g_periodsEditor = editor; }
 
+DWORD CGridIntensityReport::GetColumnFormat(const CString& title) {
+  StrengthLook look{};
+  if (!StrengthLookOf(title, &look)) return CGridReportAnalysisBase::GetColumnFormat(title);
+  DWORD format = 0;
+  return QuoteColumnFormat(look.id, &format) ? format : DefaultFormatWith(look.missing);
+}
+
+int CGridIntensityReport::GetColumnColor(const CString& title) {
+  StrengthLook look{};
+  int colour = -1;
+  if (StrengthLookOf(title, &look) && QuoteColumnColor(look.id, &colour)) return colour;
+  return CGridReportAnalysisBase::GetColumnColor(title);
+}
+
 bool CGridIntensityReport::EditPeriods() { return g_periodsEditor && g_periodsEditor(this, m_periods); }
 
 int CGridIntensityReport::CheckCanChangeSettings(UINT command) {
@@ -164,6 +200,28 @@ void CGridPhaseReport::MarkPriceColumns() {
     const int id = FindColumnByTitle(title);
     if (id >= 0) m_columnKinds[id] = 2;
   }
+}
+
+DWORD CGridPhaseReport::GetColumnFormat(const CString& title) {
+  DWORD format = 0;
+  if (title == "涨跌(%)")
+    return QuoteColumnFormat(kChangePercent, &format) ? format : DefaultFormatWith(kDecimal | ColumnAttr::StyleSigns);
+  if (title == "换手(%)")
+    return QuoteColumnFormat(kTurnover, &format) ? format
+                                                 : DefaultFormatWith(ColumnAttr::TypeText | ColumnAttr::StyleAuto);
+  if (title == "市场比例(%)" || title == "相对强度(%)") return DefaultFormatWith(kDecimal | ColumnAttr::StyleAuto);
+  if (title == "量比幅度")
+    return QuoteColumnFormat(kVolumeRatio, &format) ? format : DefaultFormatWith(kDecimal | ColumnAttr::StyleAuto);
+  if (title == "开始日期" || title == "结束日期")
+    return DefaultFormatWith(ColumnAttr::TypeText | ColumnAttr::StyleAuto);
+  return CGridReportAnalysisBase::GetColumnFormat(title);
+}
+
+int CGridPhaseReport::GetColumnColor(const CString& title) {
+  const int id = title == "成交量" ? kVolume : title == "成交额" ? kAmount : title == "涨跌(%)" ? kChangePercent : -1;
+  int colour = -1;
+  if (id >= 0 && QuoteColumnColor(id, &colour)) return colour;
+  return CGridReportAnalysisBase::GetColumnColor(title);
 }
 
 int CGridPhaseReport::CheckCanChangeSettings(UINT command) {

@@ -49,6 +49,9 @@ class CGridIntensityReport : public CGridReportAnalysisBase {
   std::vector<long>& Periods() { return m_periods; }
   void BuildCalcColumns() override;
   int GetColumnKind(int) override { return 2; }
+  // 日强度 and 日涨跌 columns show as 涨幅%, 日换手 columns as 换手率.
+  DWORD GetColumnFormat(const CString& title) override;
+  int GetColumnColor(const CString& title) override;
   int CheckCanChangeSettings(UINT command) override;
   // The period dialog (tests replace it): true when the periods changed.
   virtual bool EditPeriods();
@@ -85,6 +88,10 @@ class CGridPhaseReport : public CGridReportAnalysisBase {
 
   void BuildCalcColumns() override;
   void MarkPriceColumns() override;
+  // 涨跌(%) shows as 涨幅%, 换手(%) as 换手率, 量比幅度 as 量比; the
+  // shares and strengths as decimal numbers, the dates as texts.
+  DWORD GetColumnFormat(const CString& title) override;
+  int GetColumnColor(const CString& title) override;
   int CheckCanChangeSettings(UINT command) override;
   void SortAfterCalculation() override;
   // The ranking column of the interval kind; -1 for none.

@@ -9,6 +9,8 @@
 
 #include "platform/winstr.h"
 
+#include "quotation/chart/ChartItems.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
@@ -35,6 +37,29 @@ constexpr UINT kTimeField = 10223, kIndicatorField = 10225, kRangeField = 10221;
 constexpr double kHundredMillion = 1e8, kTenThousand = 1e4, kThousand = 1000;
 constexpr short kShanghai = 0x1100;
 constexpr int kGoldSpot = 0x6100;
+// A bit of the quote table's own that a calculated column does not carry.
+constexpr DWORD kQuoteOnlyBit = 0x400000;
+
+// The calculation columns that show what a quote-table column shows.
+struct QuoteColumnOfTitle {
+  const char* title;
+  int id;
+};
+constexpr QuoteColumnOfTitle kQuoteColumns[] = {{"开盘价", ColumnId::Open}, {"收盘价", ColumnId::PrevClose},
+                                                {"最低价", 10054},          {"最高价", 10053},
+                                                {"成交量", 10051},          {"成交额", 10067}};
+int QuoteColumnOf(const CString& title) {
+  for (const QuoteColumnOfTitle& column : kQuoteColumns)
+    if (title == column.title) return column.id;
+  return -1;
+}
+
+// The colour of a colour item; none (the cells' own colours) for -1 or an
+// unknown item.
+COLORREF* ColourOfItem(int colour) {
+  ColorProperty* item = colour >= 0 ? GetPublicData()->FindColorProperty(colour) : nullptr;
+  return item ? &item->colour : nullptr;
+}
 
 ColumnFunctionLookup& Lookup() {
   static ColumnFunctionLookup lookup;
@@ -223,6 +248,35 @@ void CGridReportAnalysisBase::MarkPriceColumns() {
   }
 }
 
+bool CGridReportAnalysisBase::QuoteColumnFormat(int id, DWORD* format) {
+  const ColProperty* definition = GetColProperty(id);
+  if (!definition) return false;
+  // a definition no table has shown yet leaves its bits to the grid's
+  // default of the id, as a quote table's column takes them
+  *format = definition->attributes == static_cast<DWORD>(-1) ? GetDefaultAttributes(id) : definition->attributes;
+  return true;
+}
+
+bool CGridReportAnalysisBase::QuoteColumnColor(int id, int* colour) {
+  const ColProperty* definition = GetColProperty(id);
+  if (!definition) return false;
+  *colour = definition->colourIndex;
+  return true;
+}
+
+DWORD CGridReportAnalysisBase::DefaultFormatWith(DWORD bits) { return kDefaultColumnMask | bits; }
+
+DWORD CGridReportAnalysisBase::GetColumnFormat(const CString& title) {
+  DWORD format = 0;
+  if (QuoteColumnFormat(QuoteColumnOf(title), &format)) return format | ColumnAttr::SortAbsolute;
+  return DefaultFormatWith(ColumnAttr::TypeNumber | ColumnAttr::TypeFloat | ColumnAttr::StyleAuto);
+}
+
+int CGridReportAnalysisBase::GetColumnColor(const CString& title) {
+  int colour = -1;
+  return QuoteColumnColor(QuoteColumnOf(title), &colour) ? colour : -1;
+}
+
 void CGridReportAnalysisBase::ApplyCalcColumns(const indicators::FormulaIndicatorSortResult* holder) {
   std::vector<std::pair<int, CString>> columns;
   if (holder) {
@@ -233,11 +287,20 @@ void CGridReportAnalysisBase::ApplyCalcColumns(const indicators::FormulaIndicato
   }
   for (const auto& [id, title] : columns) {
     if (id < 0 || title.IsEmpty()) continue;
+    const DWORD format = GetColumnFormat(title) & ~kQuoteOnlyBit;
+    const int colour = GetColumnColor(title);
     if (ColProperty* definition = GetColProperty(id)) {
       definition->title = title;
+      definition->attributes = format;
+      definition->colourIndex = colour;
       definition->width = static_cast<signed char>(std::min(title.GetLength() + 1, 127));
     }
     if (!GetColumnById(id)) AddColumn(id);
+    if (ColumnItem* item = GetColumnById(id)) {
+      item->text = title;
+      if (item->maskRef) *item->maskRef = format;
+      item->textColorRef = ColourOfItem(colour);
+    }
     if (std::find(m_registered.begin(), m_registered.end(), id) == m_registered.end()) m_registered.push_back(id);
   }
   if (holder) MarkPriceColumns();
@@ -357,8 +420,16 @@ void CGridReportAnalysisBase::SortByColumnId(int columnId) {
       return ascending ? left.Compare(right) < 0 : left.Compare(right) > 0;
     });
   } else {
+    // a column whose format sorts by the absolute value (the prices, the
+    // volume and the amount)
+    const ColumnItem* column = GetColumnById(columnId);
+    const bool absolute = column && (column->Attributes() & ColumnAttr::SortAbsolute);
+    auto value = [&](StockUserInfo* stock) {
+      const double number = GetNumericValue(GetRowData(stock), columnId);
+      return absolute ? fabs(number) : number;
+    };
     std::stable_sort(rows.begin(), rows.end(), [&](StockUserInfo* a, StockUserInfo* b) {
-      const double left = GetNumericValue(GetRowData(a), columnId), right = GetNumericValue(GetRowData(b), columnId);
+      const double left = value(a), right = value(b);
       return ascending ? left < right : left > right;
     });
   }
@@ -448,6 +519,25 @@ void CGridReportAnalysisBase::TraceRows() {
          platform::GbkToUtf8(static_cast<const char*>(GetTitle())).c_str(),
          platform::GbkToUtf8(static_cast<const char*>(GetDescription())).c_str(), static_cast<int>(m_rows.GetSize()),
          platform::GbkToUtf8(codes).c_str());
+  // the calculated columns as the grid shows them: format, colour item and
+  // the colour its cells take, and the first row's cell
+  std::string columns;
+  const int first = GetFixedRowCount();
+  for (int id : m_registered) {
+    ColumnItem* item = GetColumnById(id);
+    if (!item) continue;
+    const int col = FindColumnIndex(id);
+    const ColProperty* definition = item->GetProperty();
+    char look[96];
+    char colour[16] = "none";
+    if (item->textColorRef) snprintf(colour, sizeof colour, "%06lX", static_cast<unsigned long>(*item->textColorRef));
+    snprintf(look, sizeof look, " format 0x%lX colour %d (%s) \"", static_cast<unsigned long>(item->Attributes()),
+             definition ? definition->colourIndex : -1, colour);
+    const CString cell =
+        col >= 0 && first < GetRowCount() ? static_cast<CQVGridCtrl*>(this)->GetItemText(first, col) : CString();
+    columns += std::string(columns.empty() ? "" : "; ") + item->GetTitle().GetString() + look + cell.GetString() + "\"";
+  }
+  printf("Quotation: the report's columns: %s\n", platform::GbkToUtf8(columns).c_str());
   fflush(stdout);
 }
 

@@ -120,6 +120,14 @@ class CGridReportAnalysisBase : public CGridTableReport {
   // scaled column (signed against 0).
   virtual int GetColumnKind(int columnId);
   virtual void MarkPriceColumns();
+  // The format (the column attribute bits) and the colour item (-1 for the
+  // default colour) of a calculation column of this title: the columns of
+  // the market quote table's meaning lend theirs (开盘价 开盘, 收盘价 昨收,
+  // 最低价 最低, 最高价 最高, 成交量 总手, 成交额 金额, sorted by the absolute
+  // value); any other title, or a quote column without a definition, takes
+  // the grid's default format as a decimal number and the default colour.
+  virtual DWORD GetColumnFormat(const CString& title);
+  virtual int GetColumnColor(const CString& title);
   // The column of a title (grid columns first, then the calculation
   // columns; trimmed, without case); -1 for none.
   int FindColumnByTitle(const CString& title);
@@ -181,6 +189,14 @@ class CGridReportAnalysisBase : public CGridTableReport {
   void ShowAreas();
   void SetVariant(short variant) { m_variant = variant; }
   void AddCalcColumn(const CString& title, const char* function, const std::vector<double>& arguments);
+  // The format the quote table shows for a column id (its definition's
+  // bits; the grid's default bits of the id while the definition leaves
+  // them open); false when the id has no definition.
+  static bool QuoteColumnFormat(int id, DWORD* format);
+  // The colour item of a quote-table column's definition; false without one.
+  static bool QuoteColumnColor(int id, int* colour);
+  // The grid's default column format with `bits` added.
+  static DWORD DefaultFormatWith(DWORD bits);
   void ClearCalcColumns();
   // Empties the rows (and cells) and asks the page for a run.
   virtual void RestartCalculation();

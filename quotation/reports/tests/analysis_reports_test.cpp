@@ -6,14 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/idtable.h"
+#include "quotation/chart/ChartItems.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/grid/TableHost.h"
 #include "quotation/grid/tests/support.h"
 #include "quotation/reports/AnalysisReports.h"
 #include "quotation/reports/TableBaseWndReportAnalysis.h"
@@ -320,6 +324,192 @@ TEST_F(PlayedReport, TheIntervalReportStartsThirtyDaysBeforeItsEndAndRanksByItsK
   EXPECT_EQ(0, grid->SendMessage(CompileCode(), 29928, -2));
   EXPECT_EQ(29928u, grid->ReportCommand());
   EXPECT_EQ((std::vector<std::string>{"AU9999", "AU9995"}), Rows());
+}
+
+// The market quote table beside a report: a table of the quote columns
+// whose colour items its column command (27443) has applied, as the user's
+// column settings do. Two of the columns have a colour item of their own
+// and show it on their rows; the definitions, which every table shares,
+// are put back when it goes.
+class QuoteTableBeside : public TableHost {
+ public:
+  explicit QuoteTableBeside(const std::vector<int>& ids) : host(600, 120) {
+    InitColumnDefinitions();  // as the first table of the program does
+    GetPublicData()->InitProperties();
+    // two colour items that the look's own colours cannot be taken for
+    std::vector<ColorProperty*> colours;
+    for (ColorProperty* colour : GetPublicData()->GetColorList())
+      if (colours.size() < 2 && Distinct(colour->colour) && (colours.empty() || colours[0]->colour != colour->colour))
+        colours.push_back(colour);
+    EXPECT_EQ(2u, colours.size());
+    const std::pair<int, ColorProperty*> coloured[] = {{10051, colours[0]}, {10057, colours[1]}};
+    for (const auto& [id, colour] : coloured) {
+      ColProperty* definition = GetColProperty(id);
+      kept.push_back({definition, *definition});
+      definition->colourIndex = colour->id;
+      if (definition->attributes != static_cast<DWORD>(-1)) definition->attributes |= ColumnAttr::RowColor;
+    }
+    table = new CQVGridTable;
+    for (int id : ids) {
+      if (ColProperty* definition = GetColProperty(id); definition && id != 10051 && id != 10057)
+        kept.push_back({definition, *definition});
+      table->AddColumn(id);
+    }
+    for (int id : {10051, 10057})
+      if (ColumnItem* item = table->GetColumnById(id)) *item->maskRef |= ColumnAttr::RowColor;
+    EXPECT_NE(0u, table->Create(CRect(0, 0, 600, 120), &host, 0));
+    GridTableInit setup;
+    setup.rows = 3;
+    table->InitTable(setup);
+    InstallTableHost(this);
+    table->m_nMenuColumn = 0;
+    table->OnTableCommand(27443);
+  }
+  ~QuoteTableBeside() override {
+    InstallTableHost(nullptr);
+    host.DestroyWindow();  // the table goes with its window
+    for (auto& [definition, was] : kept) *definition = was;
+  }
+  bool RunColumnSettingDialog(CWnd*, const CString&, const CString&) override { return true; }
+  static bool Distinct(COLORREF colour) {
+    for (COLORREF own : {test_colors::Background, test_colors::Rise, test_colors::Fall, test_colors::Level,
+                         test_colors::SelectionBack})
+      if (std::abs(GetRValue(colour) - GetRValue(own)) + std::abs(GetGValue(colour) - GetGValue(own)) +
+              std::abs(GetBValue(colour) - GetBValue(own)) <
+          3 * kTextTolerance)
+        return false;
+    return true;
+  }
+  ColumnItem* Column(int id) { return table->GetColumnById(id); }
+
+  HostWindow host;
+  CQVGridTable* table = nullptr;
+  std::vector<std::pair<ColProperty*, ColProperty>> kept;
+};
+
+// Every report's calculation columns of a quote-table meaning take that
+// column's format (the prices, the volume and the amount sorted by their
+// absolute values) and its colour item; the other titles the default
+// format of a decimal number (dates as texts) and the cells' own colours.
+TEST_F(PlayedReport, TheCalculatedColumnsTakeTheFormatAndColourOfTheirQuoteTableColumn) {
+  constexpr DWORD decimal = 0x75 | ColumnAttr::TypeNumber | ColumnAttr::TypeFloat | ColumnAttr::StyleAuto;
+  constexpr DWORD text = 0x75 | ColumnAttr::TypeText | ColumnAttr::StyleAuto;
+  struct Column {
+    const char* title;
+    int quote;       // the quote-table column, -1 for none
+    DWORD absolute;  // added to the quote column's format
+    DWORD format;    // without a quote column
+  };
+  const std::vector<Column> base = {{"开盘价", 10048, ColumnAttr::SortAbsolute, 0},
+                                    {"收盘价", 10059, ColumnAttr::SortAbsolute, 0},
+                                    {"最低价", 10054, ColumnAttr::SortAbsolute, 0},
+                                    {"最高价", 10053, ColumnAttr::SortAbsolute, 0},
+                                    {"成交量", 10051, ColumnAttr::SortAbsolute, 0},
+                                    {"成交额", 10067, ColumnAttr::SortAbsolute, 0},
+                                    {"MACD.DIF", -1, 0, decimal}};
+  const std::vector<Column> strength = {{"3日强度(%)", 10057, 0, 0},
+                                        {"当日涨跌(%)", 10057, 0, 0},
+                                        {"当日换手(%)", 10122, 0, 0},
+                                        {"60日换手(%)", 10122, 0, 0}};
+  const std::vector<Column> phase = {{"涨跌(%)", 10057, 0, 0},
+                                     {"换手(%)", 10122, 0, 0},
+                                     {"量比幅度", 10060, 0, 0},
+                                     {"市场比例(%)", -1, 0, decimal},
+                                     {"相对强度(%)", -1, 0, decimal},
+                                     {"开始日期", -1, 0, text},
+                                     {"成交量", 10051, ColumnAttr::SortAbsolute, 0}};
+  QuoteTableBeside quote({10048, 10059, 10054, 10053, 10051, 10067, 10057, 10122, 10060});
+  ASSERT_NE(nullptr, quote.Column(10051)->textColorRef) << "the quote table shows its colour item";
+  SingleSelCondition macd;
+  macd.m_strName = "MACD";
+  struct Report {
+    CGridReportAnalysisBase* grid;
+    int32_t kind;
+    UINT code;
+    LPARAM data;
+    const std::vector<Column>& columns;
+  } reports[] = {{new CGridTechSortResult, 134, analysisreports::RankingReplace, reinterpret_cast<LPARAM>(&macd), base},
+                 {new CGridIntensityReport, 135, analysisreports::StrengthCode, 0, strength},
+                 {new CGridPhaseReport(static_cast<short>(29924)), 136, 29924, 0, phase}};
+  for (const Report& report : reports) {
+    Open(report.grid, report.kind);
+    Start(report.code, report.data);
+    std::vector<CString> titles;
+    for (const Column& column : report.columns) titles.push_back(column.title);
+    Columns(titles);
+    for (size_t i = 0; i < report.columns.size(); ++i) {
+      const Column& c = report.columns[i];
+      ColumnItem* item = grid->GetColumnById(indicators::FirstColumnId + static_cast<int>(i));
+      ASSERT_NE(nullptr, item) << c.title;
+      ColumnItem* shown = c.quote >= 0 ? quote.Column(c.quote) : nullptr;
+      EXPECT_EQ(shown ? shown->Attributes() | c.absolute : c.format, item->Attributes()) << c.title;
+      EXPECT_EQ(shown ? shown->textColorRef : nullptr, item->textColorRef) << c.title;
+      EXPECT_EQ(item->GetProperty()->colourIndex, c.quote >= 0 ? GetColProperty(c.quote)->colourIndex : -1) << c.title;
+    }
+    End();
+    grid->ForceDestroy();
+    grid = nullptr;
+  }
+}
+
+// The cells of the interval report's columns look as the quote table's
+// cells of the same text: 开盘价 as 开盘 (underlined, no sign), 涨跌(%) as
+// 涨幅% (the sign shown), 成交量 in the colour item of 总手; an indicator's
+// line in the cells' fall colour, no colour item. A volume sorts by its
+// size.
+TEST_F(PlayedReport, TheIntervalReportsCellsLookAsTheQuoteTablesCellsOfTheirColumn) {
+  QuoteTableBeside quote({10048, 10057, 10051});
+  Open(new CGridPhaseReport(static_cast<short>(29924)), 136);
+  Start(29924);
+  Columns({"开盘价", "涨跌(%)", "成交量", "MACD.DIF"});
+  Result("AU9999", {598.5, 1.25, -50, -0.5});
+  Result("AU9995", {597.5, 2.5, 30, -0.25});
+  End();
+  ASSERT_EQ((std::vector<std::string>{"AU9995", "AU9999"}), Rows()) << "ranked by 涨跌(%)";
+  const int row = 2;  // AU9999, not the focus row
+  struct Case {
+    int column;  // of the report's calculation columns
+    int quote;
+  } cases[] = {{0, 10048}, {1, 10057}, {2, 10051}};
+  for (const Case& c : cases) {
+    const int mine = grid->FindColumnIndex(indicators::FirstColumnId + c.column);
+    const int theirs = quote.table->FindColumnIndex(c.quote);
+    ASSERT_GE(mine, 0);
+    ASSERT_GE(theirs, 0);
+    const CString cell = grid->CQVGridCtrl::GetItemText(row, mine);
+    ASSERT_FALSE(cell.IsEmpty()) << c.quote;
+    quote.table->SetColumnWidth(theirs, grid->GetColumnWidth(mine));
+    quote.table->SetItemText(row, theirs, cell);
+    CRect a, b;
+    ASSERT_TRUE(grid->GetCellRect(row, mine, &a));
+    ASSERT_TRUE(quote.table->GetCellRect(row, theirs, &b));
+    ASSERT_EQ(a.Size(), b.Size()) << c.quote;
+    grid->Invalidate();
+    quote.table->Invalidate();
+    platform::test::Pump();
+    int differing = 0, lit = 0;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x) {
+        const COLORREF pixel = platform::test::WindowPixel(grid->GetSafeHwnd(), a.left + x, a.top + y);
+        differing += pixel != platform::test::WindowPixel(quote.table->GetSafeHwnd(), b.left + x, b.top + y);
+        lit += pixel != test_colors::Background;
+      }
+    EXPECT_GT(lit, 10) << "the cell shows its text: " << cell;
+    EXPECT_EQ(0, differing) << c.quote << " " << cell;
+  }
+  const int volume = grid->FindColumnIndex(indicators::FirstColumnId + 2);
+  CRect cell;
+  ASSERT_TRUE(grid->GetCellRect(row, volume, &cell));
+  EXPECT_GT(CountColor(grid->GetSafeHwnd(), cell, *quote.Column(10051)->textColorRef, kTextTolerance), 0);
+  // the indicator's line: the cells' own colours
+  const int line = grid->FindColumnIndex(indicators::FirstColumnId + 3);
+  ASSERT_TRUE(grid->GetCellRect(row, line, &cell));
+  EXPECT_GT(CountColor(grid->GetSafeHwnd(), cell, test_colors::Fall, kTextTolerance), 0);
+  EXPECT_EQ(nullptr, grid->GetColumnById(indicators::FirstColumnId + 3)->textColorRef);
+  // 成交量 sorts by the absolute value: 30 before -50 ascending
+  grid->SetSortAscending(true);
+  grid->SortByColumnId(indicators::FirstColumnId + 2);
+  EXPECT_EQ((std::vector<std::string>{"AU9995", "AU9999"}), Rows());
 }
 
 // A report whose run cannot be stopped (no progress dialog to cancel)

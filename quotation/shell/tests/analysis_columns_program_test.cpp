@@ -1,0 +1,203 @@
+// The analysis reports' calculated columns in the running program: an
+// interval report over the simulated server's gold spot contracts shows its
+// price, percentage and volume columns as the market quote table shows 开盘,
+// 涨幅% and 总手 (the user's colour item of 总手 too), and a column of no
+// quote-table meaning as a plain decimal number.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/base/tests/child_environment.h"
+#include "platform/base/tests/x_server_end.h"
+#include "platform/base/tests/x_server_start.h"
+#include "platform/winstr.h"
+#include "../../../tradeapi/tests/peers.h"
+
+namespace analysis_columns_program {
+
+using testsupport::ProgramFolder;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSlower = 3;
+#else
+constexpr int kSlower = 1;
+#endif
+
+// Starts a program with an environment of its own and waits for its end.
+class Program {
+ public:
+  ~Program() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    suitepaths::ChildEnvironment environment(env);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const int failed = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environment.Get());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) pid_ = -1;
+    return !failed;
+  }
+  // The exit status once the program has ended; -1 (and the program
+  // killed) when it outlives `seconds`.
+  int Wait(int seconds) {
+    const int ends = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    if (ends >= 0) {
+      pollfd ended{ends, POLLIN, 0};
+      poll(&ended, 1, seconds * 1000);
+      close(ends);
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, ends >= 0 ? WNOHANG : 0) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+class AnalysisColumnsProgramTest : public ::testing::Test {
+ protected:
+  ~AnalysisColumnsProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
+  void SetUp() override {
+    std::string why;
+    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
+    if (xvfb_ < 0) GTEST_SKIP() << why;
+    bin_ = dir_.File("bin/");
+    std::filesystem::create_directories(bin_ + "Setting");
+    // the program folder of its own: the program and the libraries it loads
+    for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
+      if (std::filesystem::exists(ProgramFolder() + file)) {
+        std::error_code failed;
+        std::filesystem::copy_file(ProgramFolder() + file, bin_ + file, failed);
+        ASSERT_FALSE(failed) << file << ": " << failed.message();
+      }
+    port_ = testsupport::FreePort();
+    ASSERT_TRUE(
+        server_.Start({ProgramFolder() + "quotesrv", "--port", std::to_string(port_)}, dir_.File("quotesrv.out")));
+    ASSERT_TRUE(testsupport::WaitForPort(port_, 10000));
+  }
+
+  // Runs the program to its end; its output.
+  std::string Run(int* status, const std::vector<std::string>& more) {
+    std::vector<std::string> env = {"DISPLAY=" + display_, "PLATFORM_HEADLESS=0",
+                                    "PLATFORM_REGISTRY_DIR=" + dir_.Path(), "QUOTATION_TRACE=1",
+                                    "QUOTATION_WAIT_SECONDS=" + std::to_string(20 * kSlower),
+                                    // the demonstration ends with its screenshot
+                                    "QUOTATION_SCREENSHOT=" + dir_.File("main.png")};
+    env.insert(env.end(), more.begin(), more.end());
+    Program program;
+    const std::string out = dir_.File("quotation.out");
+    EXPECT_TRUE(program.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)}, env, out));
+    *status = program.Wait(60 * kSlower);
+    return ReadFile(out);
+  }
+
+  testsupport::TempDir dir_;
+  testsupport::Child server_;
+  pid_t xvfb_ = -1;
+  std::string display_, bin_;
+  int port_ = 0;
+};
+
+// The report's columns as its trace line gives them: title → (format,
+// colour item, the colour its cells take, the first row's cell).
+struct ShownColumn {
+  unsigned long format = 0;
+  int colour = 0;
+  std::string cellColour, cell;
+};
+std::map<std::string, ShownColumn> ShownColumns(const std::string& line) {
+  std::map<std::string, ShownColumn> columns;
+  const std::regex one("([^;]+?) format 0x([0-9A-F]+) colour (-?[0-9]+) \\(([0-9A-F]+|none)\\) \"([^\"]*)\"(; )?");
+  for (std::sregex_iterator it(line.begin(), line.end(), one), end; it != end; ++it)
+    columns[(*it)[1]] = {std::stoul((*it)[2], nullptr, 16), std::stoi((*it)[3]), (*it)[4], (*it)[5]};
+  return columns;
+}
+
+TEST_F(AnalysisColumnsProgramTest, TheIntervalReportsColumnsShowAsTheQuoteTablesColumnsOfTheirMeaning) {
+  const std::string setting = bin_ + "Setting/";
+  // the tip of the day and the history warning ticked away before
+  ASSERT_TRUE(WriteFile(setting + "Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
+  ASSERT_TRUE(WriteFile(setting + "again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
+  // the user gave 总手 its colour item (12 "总手;手数") on the rows: number,
+  // automatic signs, the rows' colour (0x21175)
+  ASSERT_TRUE(WriteFile(setting + "ColProperty.cfg", "[股票行情字段]\r\n10051=总手;117;38;135541;21;12;8\r\n"));
+  int status = 0;
+  // the market's day history in the store, as the data download window
+  // writes it, so that the run has bars to calculate from
+  const std::string download =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30036", "QUOTATION_DOWNLOAD_DEMO=1"});
+  ASSERT_NE(std::string::npos, download.find(platform::GbkToUtf8("instruments: 顺利完成\n"))) << download;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1",
+                                        "QUOTATION_PAGE_COMMANDS=29924", "QUOTATION_ANALYSIS_RANGE=6101"});
+  EXPECT_EQ(0, status) << out;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+  const std::string ended =
+      platform::GbkToUtf8("Quotation: the report \"区间分析-涨跌幅度\" over \"上海黄金\" ended with ");
+  const size_t at = out.find(ended);
+  ASSERT_NE(std::string::npos, at) << out;
+  EXPECT_GT(atoi(out.c_str() + at + ended.size()), 0) << out.substr(at, 200);
+  const std::string head = "Quotation: the report's columns: ";
+  const size_t shown = out.find(head, at);
+  ASSERT_NE(std::string::npos, shown) << out;
+  const std::string line = out.substr(shown + head.size(), out.find('\n', shown) - shown - head.size());
+  const std::map<std::string, ShownColumn> columns = ShownColumns(line);
+  ASSERT_EQ(14u, columns.size()) << line;
+  const auto column = [&](const char* title) {
+    const auto found = columns.find(platform::GbkToUtf8(title));
+    return found == columns.end() ? ShownColumn{} : found->second;
+  };
+  struct Case {
+    const char* title;
+    unsigned long format;  // as the quote table's column shows, or the default
+    int colour;
+    const char* cell;  // the first row's text
+  } cases[] = {
+      // 开盘: underlined, sorted by size; signed against the previous close
+      {"开盘价", 0x820475, -1, "^[-+ ][0-9]+\\.[0-9]{2}$"},
+      // 涨幅%: underlined, its sign shown
+      {"涨跌(%)", 0x20C75, -1, "^[-+ ][0-9]+\\.[0-9]{2}$"},
+      // 总手 as the user set it, sorted by size
+      {"成交量", 0x821175, 12, "^[0-9]+\\.[0-9]{2}"},
+      // no quote-table column: a decimal number
+      {"相对强度(%)", 0x60175, -1, "^[-+ ][0-9]+\\.[0-9]{2}$"},
+      // a date: a text
+      {"结束日期", 0x10175, -1, "^[0-9]{8}$"},
+  };
+  for (const Case& c : cases) {
+    const ShownColumn shownColumn = column(c.title);
+    const std::string title = platform::GbkToUtf8(c.title);
+    EXPECT_EQ(c.format, shownColumn.format) << title << ": " << line;
+    EXPECT_EQ(c.colour, shownColumn.colour) << title << ": " << line;
+    EXPECT_EQ(c.colour < 0, shownColumn.cellColour == "none") << title << ": " << line;
+    EXPECT_TRUE(std::regex_search(shownColumn.cell, std::regex(c.cell))) << title << ": " << line;
+  }
+}
+
+}  // namespace analysis_columns_program
