@@ -302,12 +302,12 @@ TEST(SharedFileTest, DetachHandsOverTheBytesWritten) {
 
 namespace {
 
-// A test library loaded by its Windows name, unloaded at the end.
+// A test library loaded by its Windows name. It stays loaded for the rest
+// of the run: the two probes are copies of one source, and the address
+// sanitizer's check of same-named globals reads the first copy's marks when
+// the second is loaded again after an unload.
 struct OleProbe {
   explicit OleProbe(const char* name) : module(LoadLibraryA(name)) {}
-  ~OleProbe() {
-    if (module) FreeLibrary(module);
-  }
   template <typename F>
   F Bind(const char* name) const {
     return reinterpret_cast<F>(GetProcAddress(module, name));
