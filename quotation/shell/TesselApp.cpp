@@ -988,6 +988,7 @@ BOOL CTesselApp::InitInstance() {
   // QUOTATION_PANES_SHOWING count: the pages behind show data of their own
   // meanwhile.
   qshell::SetPaneDataHook([this](const std::string& shown) {
+    if (!m_pageCommandsRun) m_panesShownBefore.push_back(shown);
     if (m_panesWaited <= 0) return;
     bool meant = m_panesShowing.empty();
     for (const std::string& text : m_panesShowing) meant = meant || shown.find(text) != std::string::npos;
@@ -1354,6 +1355,15 @@ void CTesselApp::RunPageCommands() {
     m_panesShowing.emplace_back(p, end ? static_cast<size_t>(end - p) : strlen(p));
     p = end ? end + 1 : nullptr;
   }
+  // QUOTATION_PANES_EARLIER=1: the panes of the pages already open count
+  // too when they showed their data before the commands (a page restored
+  // at the start, whose answers may come before or after them)
+  if (getenv("QUOTATION_PANES_EARLIER"))
+    for (const std::string& shown : m_panesShownBefore) {
+      bool meant = m_panesShowing.empty();
+      for (const std::string& text : m_panesShowing) meant = meant || shown.find(text) != std::string::npos;
+      if (meant && m_panesWaited > 0) --m_panesWaited;
+    }
   if (const char* name = getenv("QUOTATION_OPEN_PAGE")) {
     const CString page = platform::Utf8ToGbk(name).c_str();
     CQVChildFrame* frame = qshell::OpenPageByName(page, false);

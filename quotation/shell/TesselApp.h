@@ -176,6 +176,8 @@ class CTesselApp : public CQVControlApp {
   // demonstration waits for, those whose trace holds one of m_panesShowing.
   int m_panesWaited = 0;
   std::vector<std::string> m_panesShowing;
+  // what the panes showed before the page commands ran
+  std::vector<std::string> m_panesShownBefore;
   // QUOTATION_RIGHT_ANSWERS: the answers the right view takes before the shot.
   int m_rightAnswersWaited = 0;
   // QUOTATION_DETAIL_BOOK: the detail page's demonstration has not yet given

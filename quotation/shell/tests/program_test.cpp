@@ -6362,7 +6362,10 @@ TEST_F(ProgramIndicationTest, ATradingSystemPickedOnAChartPageIsBoundAndMarkedAg
       << first;
   ASSERT_NE(std::string::npos, first.find(u("Quotation: page file lastDisplay技术分析-AU9999.pgn saved"))) << first;
 
-  const std::string again = Run(&status, {"QUOTATION_CHARTS=0"}).substr(first.size());
+  // the screenshot, and the end, wait for the K-line's bars from the server
+  const std::string again = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_PANES=1",
+                                          "QUOTATION_PANES_SHOWING=K-line pane", "QUOTATION_PANES_EARLIER=1"})
+                                .substr(first.size());
   EXPECT_EQ(0, status) << again;
   const size_t read = again.find(
       u("Quotation: the K-line pane of AU9999 read its page record: KLINE+MA+净值+JYTEST(4) | VOL | MACD\n"));
