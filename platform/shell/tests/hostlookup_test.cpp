@@ -72,7 +72,9 @@ TEST(HostLookup, AddressesAndNamesOfTheHostsFileNeedNoNameServer) {
     platform::TransferStop stop;
     in_addr address{};
     ASSERT_EQ(c.result, platform::LookUpIpv4(c.host, &stop, &address));
-    if (c.result == platform::kLookupFound) EXPECT_EQ(c.address, Text(address));
+    if (c.result == platform::kLookupFound) {
+      EXPECT_EQ(c.address, Text(address));
+    }
   }
   platform::TransferStop stopped;
   stopped.Stop();
