@@ -14,8 +14,8 @@ using namespace platform::test;
 
 namespace {
 
-using oleprobe::TextBlock;
 using oleprobe::BlockText;
+using oleprobe::TextBlock;
 
 const UINT kQuoteFormat = RegisterClipboardFormat("Quotation Row");
 
