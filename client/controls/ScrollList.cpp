@@ -515,14 +515,14 @@ int CListCtlEx::CaptionWidth(const CString& caption, int least) {
 }
 
 int CListCtlEx::WriteDefaultColumns(const CString& file, const std::vector<CString>& ids,
-                                    const std::vector<CString>& names) {
+                                    const std::vector<CString>& names, const std::vector<int>& least) {
   if (ids.empty() || names.empty() || ids.size() != names.size()) return 0;
   std::vector<CString> englishNames;
   std::vector<int> positions, widths, englishWidths, zeros;
   for (size_t i = 0; i < ids.size(); ++i) {
     englishNames.push_back(CString("e") + names[i]);
     positions.push_back(int(i));
-    widths.push_back(CaptionWidth(names[i], kDefaultWidth));
+    widths.push_back(CaptionWidth(names[i], i < least.size() ? std::max(kDefaultWidth, least[i]) : kDefaultWidth));
     englishWidths.push_back(kDefaultWidthEnglish);
     zeros.push_back(0);
   }

@@ -162,9 +162,10 @@ class CListCtlEx : public CScrollListCtrl {
   static int CaptionWidth(const CString& caption, int least);
   // A default configuration: every key shown in order, captions as given
   // (English ones with an "e" before), widths 100 or as wide as the caption
-  // needs (120 in English), left-aligned. 0 when a list is empty or the two differ in length.
+  // needs (120 in English), and at least least[i] where given, left-aligned.
+  // 0 when a list is empty or the two differ in length.
   static int WriteDefaultColumns(const CString& file, const std::vector<CString>& ids,
-                                 const std::vector<CString>& names);
+                                 const std::vector<CString>& names, const std::vector<int>& least = {});
 
   void SetColumnKeys(const std::vector<CString>& keys);
   // Every row (owned data freed) and every column.

@@ -38,23 +38,19 @@ constexpr FlowColumn kMatchFlowColumns[] = {
 template <size_t N>
 void WriteDefaults(const std::string& file, const FlowColumn (&columns)[N]) {
   std::vector<CString> keys, captions;
+  std::vector<int> least;
   for (const FlowColumn& column : columns) {
     keys.emplace_back(column.key);
     captions.emplace_back(column.caption);
-  }
-  CListCtlEx::WriteDefaultColumns(file.c_str(), keys, captions);
-  // The order states' column shows the longest name of the states whole
-  // ("报入一级系统成功" is wider than a default column).
-  std::vector<int> widths = CListCtlEx::ReadConfigNumbers(file.c_str(), COLKEY_AllColumnWidths.c_str());
-  std::string joined;
-  for (size_t i = 0; i < N && i < widths.size(); ++i) {
-    if (std::string(columns[i].key) == "state")
+    // The order states' column shows the longest name of the states whole
+    // ("报入一级系统成功" is wider than a default column).
+    int width = 0;
+    if (std::string(column.key) == "state")
       for (const CodeItem& item : CCodeTableMgr::GetCodeList("b_entr_stat"))
-        widths[i] = CListCtlEx::CaptionWidth(item.codeDesc.c_str(), widths[i]);
-    joined += std::to_string(widths[i]) + "∧";
+        width = CListCtlEx::CaptionWidth(item.codeDesc.c_str(), width);
+    least.push_back(width);
   }
-  if (widths.size() == N)
-    ::WritePrivateProfileStringA("Info", COLKEY_AllColumnWidths.c_str(), joined.c_str(), file.c_str());
+  CListCtlEx::WriteDefaultColumns(file.c_str(), keys, captions, least);
 }
 
 }  // namespace

@@ -8,23 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "probe/probe_target.h"
+
 using namespace platform::test;
 
 namespace {
 
-HGLOBAL TextBlock(const std::string& s) {
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, s.size() + 1);
-  memcpy(GlobalLock(h), s.c_str(), s.size() + 1);
-  GlobalUnlock(h);
-  return h;
-}
-std::string BlockText(HGLOBAL h) {
-  if (!h) return "<none>";
-  std::string s((const char*)GlobalLock(h), GlobalSize(h));
-  GlobalUnlock(h);
-  s.resize(strlen(s.c_str()));
-  return s;
-}
+using oleprobe::BlockText;
+using oleprobe::TextBlock;
 
 const UINT kQuoteFormat = RegisterClipboardFormat("Quotation Row");
 
@@ -339,27 +330,7 @@ struct ProbeCalls {
 };
 
 // The program's target, logging as the probes' do.
-class CProgramTarget : public COleDropTarget {
- public:
-  CWnd* own = nullptr;
-  std::string log;
-  void note(const std::string& what, CWnd* wnd) { log += (log.empty() ? "" : ",") + what + (wnd == own ? "" : "?"); }
-  DROPEFFECT OnDragEnter(CWnd* wnd, COleDataObject*, DWORD, CPoint) override {
-    note("enter", wnd);
-    return DROPEFFECT_COPY;
-  }
-  DROPEFFECT OnDragOver(CWnd* wnd, COleDataObject*, DWORD, CPoint) override {
-    if (log.size() < 4 || log.compare(log.size() - 4, 4, "over") != 0) note("over", wnd);
-    return DROPEFFECT_COPY;
-  }
-  void OnDragLeave(CWnd* wnd) override { note("leave", wnd); }
-  BOOL OnDrop(CWnd* wnd, COleDataObject* data, DROPEFFECT, CPoint) override {
-    HGLOBAL h = data->GetGlobalData(CF_TEXT);
-    note("drop " + BlockText(h), wnd);
-    GlobalFree(h);
-    return TRUE;
-  }
-};
+using CProgramTarget = oleprobe::CLoggingTarget;
 
 class OleAcrossLibrariesTest : public ::testing::Test {
  protected:

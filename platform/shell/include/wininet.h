@@ -10,7 +10,8 @@
 // A handle is used by one thread at a time, but another thread may close
 // it: a send or a read that waits on it then ends at once, FALSE with
 // ERROR_INTERNET_OPERATION_CANCELLED. Closing a handle closes those made on
-// it too; a closed handle is no handle (ERROR_INVALID_HANDLE).
+// it too, also one another thread is making on it meanwhile; a closed
+// handle is no handle (ERROR_INVALID_HANDLE).
 #include <windows.h>
 
 typedef void* HINTERNET;

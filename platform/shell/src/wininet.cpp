@@ -83,8 +83,15 @@ std::once_flag g_curlInit;
 std::map<uintptr_t, std::shared_ptr<Handle>> g_handles;
 uintptr_t g_lastHandle = 0;
 
+// A handle made on one that was closed meanwhile is refused: the close
+// marks what it takes under the same lock, so nothing made on a closed
+// handle outlives it.
 HINTERNET Register(std::shared_ptr<Handle> handle) {
   std::lock_guard<std::mutex> lock(g_lock);
+  if (handle->parent && handle->parent->closed) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
   uintptr_t id = ++g_lastHandle;
   g_handles[id] = std::move(handle);
   return reinterpret_cast<HINTERNET>(id);
@@ -523,6 +530,7 @@ BOOL InternetCloseHandle(HINTERNET handle) {
         ++child;
       }
     }
+    for (auto& h : closing) h->closed = true;
   }
   for (auto& h : closing) Close(*h);
   return TRUE;

@@ -3,52 +3,18 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <future>
 #include <string>
-#include <thread>
 
 #include "platform/hostlookup.h"
+#include "platform/shell/tests/silent_resolver.h"
 
 namespace {
 
-// A name server on loopback that reads queries and answers none; the
-// lookups started while it lives ask it.
-class SilentResolver {
- public:
-  SilentResolver() {
-    m_socket = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(m_socket, (sockaddr*)&a, sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(m_socket, (sockaddr*)&a, &n);
-    platform::SetLookupNameServer(&a);
-    m_thread = std::thread([this] {
-      char query[512];
-      if (recv(m_socket, query, sizeof query, 0) > 0) m_asked.set_value();
-      while (recv(m_socket, query, sizeof query, 0) > 0) {
-      }
-    });
-  }
-  ~SilentResolver() {
-    platform::SetLookupNameServer(nullptr);
-    shutdown(m_socket, SHUT_RDWR);  // wakes the reader
-    m_thread.join();
-    close(m_socket);
-  }
-  // Ready once the first query has come.
-  std::future<void> Asked() { return m_asked.get_future(); }
-
- private:
-  int m_socket = -1;
-  std::promise<void> m_asked;
-  std::thread m_thread;
-};
+using platform::test::SilentResolver;
 
 std::string Text(in_addr a) {
   char text[INET_ADDRSTRLEN] = "";
@@ -72,7 +38,9 @@ TEST(HostLookup, AddressesAndNamesOfTheHostsFileNeedNoNameServer) {
     platform::TransferStop stop;
     in_addr address{};
     ASSERT_EQ(c.result, platform::LookUpIpv4(c.host, &stop, &address));
-    if (c.result == platform::kLookupFound) EXPECT_EQ(c.address, Text(address));
+    if (c.result == platform::kLookupFound) {
+      EXPECT_EQ(c.address, Text(address));
+    }
   }
   platform::TransferStop stopped;
   stopped.Stop();

@@ -12,6 +12,7 @@
 #include <future>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -56,10 +57,13 @@ TEST(WinInet, UrlsSplitIntoHostPortPathAndQuery) {
   }
 }
 
-// Answers one connection with `answer` and keeps the request it read.
+// Answers one connection with `answer` and keeps the request it read. A
+// server that holds on sends nothing more and keeps the connection until
+// the client closes it; another closes it after the answer.
 class OneShotServer {
  public:
-  explicit OneShotServer(const std::string& answer) {
+  enum Ending { kCloses, kHoldsOn };
+  explicit OneShotServer(const std::string& answer, Ending ending = kCloses) {
     listen_ = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -69,9 +73,11 @@ class OneShotServer {
     getsockname(listen_, (sockaddr*)&a, &n);
     port_ = ntohs(a.sin_port);
     listen(listen_, 1);
-    thread_ = std::thread([this, answer] {
+    thread_ = std::thread([this, answer, ending] {
       int fd = accept(listen_, nullptr, nullptr);
       if (fd < 0) return;
+      timeval bound{30, 0};  // a client that never lets go fails the test, not the run
+      setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
       char buf[4096];
       while (request_.find("\r\n\r\n") == std::string::npos) {
         ssize_t got = recv(fd, buf, sizeof buf, 0);
@@ -79,7 +85,12 @@ class OneShotServer {
         request_.append(buf, (size_t)got);
       }
       (void)!send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+      heard_.set_value();
+      if (ending == kHoldsOn)
+        while (recv(fd, buf, sizeof buf, 0) > 0) {
+        }
       close(fd);
+      ended_.set_value();
     });
   }
   ~OneShotServer() {
@@ -89,10 +100,15 @@ class OneShotServer {
   }
   int Port() const { return port_; }
   const std::string& Request() const { return request_; }
+  // The request has come and the answer gone out.
+  std::future<void> Heard() { return heard_.get_future(); }
+  // The connection is closed (by the client, for a server that holds on).
+  std::future<void> Ended() { return ended_.get_future(); }
 
  private:
   int listen_ = -1, port_ = 0;
   std::string request_;
+  std::promise<void> heard_, ended_;
   std::thread thread_;
 };
 
@@ -170,57 +186,6 @@ TEST(WinInet, NoServerFailsTheSendAndACutBodyFailsTheRead) {
   InternetCloseHandle(session);
 }
 
-// Reads one request, sends `answer` and then nothing, until the client
-// closes the connection.
-class SilentServer {
- public:
-  explicit SilentServer(const std::string& answer) {
-    listen_ = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listen_, (sockaddr*)&a, sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(listen_, (sockaddr*)&a, &n);
-    port_ = ntohs(a.sin_port);
-    listen(listen_, 1);
-    thread_ = std::thread([this, answer] {
-      int fd = accept(listen_, nullptr, nullptr);
-      if (fd < 0) return;
-      timeval bound{30, 0};  // a client that never lets go fails the test, not the run
-      setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
-      std::string request;
-      char buf[4096];
-      while (request.find("\r\n\r\n") == std::string::npos) {
-        ssize_t got = recv(fd, buf, sizeof buf, 0);
-        if (got <= 0) break;
-        request.append(buf, (size_t)got);
-      }
-      (void)!send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
-      heard_.set_value();
-      while (recv(fd, buf, sizeof buf, 0) > 0) {
-      }
-      close(fd);
-      ended_.set_value();
-    });
-  }
-  ~SilentServer() {
-    shutdown(listen_, SHUT_RDWR);
-    if (thread_.joinable()) thread_.join();
-    close(listen_);
-  }
-  int Port() const { return port_; }
-  // The request has come and the answer gone out.
-  std::future<void> Heard() { return heard_.get_future(); }
-  // The client has closed the connection.
-  std::future<void> Ended() { return ended_.get_future(); }
-
- private:
-  int listen_ = -1, port_ = 0;
-  std::promise<void> heard_, ended_;
-  std::thread thread_;
-};
-
 // A close from another thread ends a send that waits for the head of a
 // silent server's answer, or a read that waits for the rest of its body, at
 // once instead of at the receive timeout; the handle and those made on it
@@ -238,7 +203,7 @@ TEST(WinInet, ACloseFromAnotherThreadEndsAWaitOnASilentServerAtOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SilentServer server(c.answer);
+    OneShotServer server(c.answer, OneShotServer::kHoldsOn);
     std::future<void> heard = server.Heard(), ended = server.Ended();
     HINTERNET session = InternetOpen("a", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
     DWORD timeout = 20000;
@@ -294,7 +259,33 @@ TEST(WinInet, ACloseFromAnotherThreadEndsAWaitOnASilentServerAtOnce) {
     EXPECT_FALSE(InternetCloseHandle(request));
     EXPECT_EQ((DWORD)ERROR_INVALID_HANDLE, GetLastError());
     EXPECT_EQ(c.closeSession, !InternetCloseHandle(connection));
-    if (!c.closeSession) EXPECT_TRUE(InternetCloseHandle(session));
+    if (!c.closeSession) {
+      EXPECT_TRUE(InternetCloseHandle(session));
+    }
+  }
+}
+
+// A connection or a request made while another thread closes the session
+// it is made on is refused or goes with the session: none outlives it.
+TEST(WinInet, WhatIsMadeOnASessionWhileItClosesGoesWithIt) {
+  for (int round = 0; round < 200; ++round) {
+    HINTERNET session = InternetOpen("a", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+    ASSERT_NE(nullptr, session);
+    std::promise<void> making;
+    std::future<std::vector<HINTERNET>> made = std::async(std::launch::async, [&] {
+      std::vector<HINTERNET> handles;
+      for (;;) {
+        HINTERNET c = InternetConnect(session, "127.0.0.1", 80, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+        if (!c) break;
+        handles.push_back(c);
+        if (handles.size() == 1) making.set_value();
+        if (HINTERNET r = HttpOpenRequest(c, "GET", "/", nullptr, nullptr, nullptr, 0, 0)) handles.push_back(r);
+      }
+      return handles;
+    });
+    making.get_future().wait();
+    ASSERT_TRUE(InternetCloseHandle(session));
+    for (HINTERNET h : made.get()) ASSERT_FALSE(InternetCloseHandle(h)) << "round " << round;
   }
 }
 

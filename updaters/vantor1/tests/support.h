@@ -4,19 +4,14 @@
 // and an nginx serving the version-2 files (a new client, a file in a
 // catalogue folder, a file with a Chinese name, and an unchanged readme);
 // a name server that never answers.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <future>
 #include <string>
-#include <thread>
 
 #include "UpdateHelpers.h"
 #include "UpdateLists.h"
-#include "platform/hostlookup.h"
+#include "platform/shell/tests/silent_resolver.h"
 #include "updaters/common/tests/support.h"
 #include "platform/winstr.h"
 
@@ -85,39 +80,6 @@ class Version2Install : public ::testing::Test {
   std::string newClient, serverIni, serverList;
 };
 
-// A name server on loopback that reads queries and answers none; the
-// process's lookups started while it lives ask it.
-class SilentResolver {
- public:
-  SilentResolver() {
-    m_socket = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(m_socket, (sockaddr*)&a, sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(m_socket, (sockaddr*)&a, &n);
-    platform::SetLookupNameServer(&a);
-    m_thread = std::thread([this] {
-      char query[512];
-      if (recv(m_socket, query, sizeof query, 0) > 0) m_asked.set_value();
-      while (recv(m_socket, query, sizeof query, 0) > 0) {
-      }
-    });
-  }
-  ~SilentResolver() {
-    platform::SetLookupNameServer(nullptr);
-    shutdown(m_socket, SHUT_RDWR);  // wakes the reader
-    m_thread.join();
-    close(m_socket);
-  }
-  // Ready once the first query has come.
-  std::future<void> Asked() { return m_asked.get_future(); }
-
- private:
-  int m_socket = -1;
-  std::promise<void> m_asked;
-  std::thread m_thread;
-};
+using platform::test::SilentResolver;
 
 }  // namespace updtest

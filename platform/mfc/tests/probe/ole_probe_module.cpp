@@ -7,51 +7,18 @@
 
 #include <string>
 
+#include "probe_target.h"
+
 #define PROBE_API extern "C" __attribute__((visibility("default")))
 
 namespace {
 
-std::string Text(HGLOBAL h) {
-  if (!h) return "<none>";
-  std::string s(static_cast<const char*>(GlobalLock(h)), GlobalSize(h));
-  GlobalUnlock(h);
-  s.resize(strlen(s.c_str()));
-  return s;
-}
-
-HGLOBAL Block(const std::string& s) {
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, s.size() + 1);
-  memcpy(GlobalLock(h), s.c_str(), s.size() + 1);
-  GlobalUnlock(h);
-  return h;
-}
+using oleprobe::TextBlock;
 
 CWnd* g_targetWnd = nullptr;
 
-// Logs "enter", "over" (once in a row), "leave" and "drop <text>", each
-// with "?" when the window it is handed is not this library's own object.
-class CProbeTarget : public COleDropTarget {
- public:
-  std::string log;
-  void note(const std::string& what, CWnd* wnd) {
-    log += (log.empty() ? "" : ",") + what + (wnd == g_targetWnd ? "" : "?");
-  }
-  DROPEFFECT OnDragEnter(CWnd* wnd, COleDataObject*, DWORD, CPoint) override {
-    note("enter", wnd);
-    return DROPEFFECT_COPY;
-  }
-  DROPEFFECT OnDragOver(CWnd* wnd, COleDataObject*, DWORD, CPoint) override {
-    if (log.size() < 4 || log.compare(log.size() - 4, 4, "over") != 0) note("over", wnd);
-    return DROPEFFECT_COPY;
-  }
-  void OnDragLeave(CWnd* wnd) override { note("leave", wnd); }
-  BOOL OnDrop(CWnd* wnd, COleDataObject* data, DROPEFFECT, CPoint) override {
-    HGLOBAL h = data->GetGlobalData(CF_TEXT);
-    note("drop " + Text(h), wnd);
-    GlobalFree(h);
-    return TRUE;
-  }
-} g_target;
+// The library's target, logging with "?" a window not its own object.
+oleprobe::CLoggingTarget g_target;
 
 class CProbeSource : public CWnd {
  public:
@@ -60,7 +27,7 @@ class CProbeSource : public CWnd {
   LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
     if (m == WM_LBUTTONDOWN) {
       COleDataSource source;
-      source.CacheGlobalData(CF_TEXT, Block(text));
+      source.CacheGlobalData(CF_TEXT, TextBlock(text));
       result = source.DoDragDrop(DROPEFFECT_COPY | DROPEFFECT_MOVE);
       return 0;
     }
@@ -86,6 +53,7 @@ PROBE_API HWND ProbeCreateTarget(int x, int y, int cx, int cy) {
   if (!g_targetWnd->CreateEx(0, AfxRegisterWndClass(0), "probe target", WS_POPUP | WS_VISIBLE, x, y, cx, cy, nullptr,
                              nullptr))
     return nullptr;
+  g_target.own = g_targetWnd;
   g_target.log.clear();
   return g_target.Register(g_targetWnd) ? g_targetWnd->m_hWnd : nullptr;
 }
@@ -118,7 +86,7 @@ PROBE_API void ProbeDestroyWindows() {
 PROBE_API COleDataSource* ProbeSetClipboard(const char* text, int* deleted) {
   auto* source = new CCountedSource;
   source->deleted = deleted;
-  source->CacheGlobalData(CF_TEXT, Block(text));
+  source->CacheGlobalData(CF_TEXT, TextBlock(text));
   source->SetClipboard();
   return source;
 }
