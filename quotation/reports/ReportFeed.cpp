@@ -270,7 +270,8 @@ void RunTableCommand(CQVGridTable* grid, const char* command) {
 // the headings of the first and the last column the window shows right of
 // the fixed ones.
 namespace reportfeed_local {
-CQVGridTable* g_keysGrid = nullptr;
+CTableBaseWnd* g_keysTable = nullptr;
+HWND g_keysWindow = nullptr;
 
 void TraceShownColumns(CQVGridTable* grid, int key) {
   CellRange shown;
@@ -289,6 +290,10 @@ void TraceShownColumns(CQVGridTable* grid, int key) {
 // marks the instruments of the user's own block.
 void TraceOwnBlockRows(CQVGridTable* grid) {
   const COLORREF mark = GetGridLook().GetColor(GridColor::FixedRowText);
+  // read from the window's own DC once it is painted: a read that paints
+  // would run the messages that wait, and the program may end under it
+  grid->UpdateWindow();
+  CClientDC dc(grid);
   std::string rows;
   for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row) {
     CRect cell;
@@ -296,7 +301,7 @@ void TraceOwnBlockRows(CQVGridTable* grid) {
     int marked = 0;
     for (int y = cell.top; y <= cell.bottom && !marked; ++y)
       for (int x = cell.left; x <= cell.right; ++x)
-        if (platform::test::WindowPixel(grid->GetSafeHwnd(), x, y) == mark) {
+        if (dc.GetPixel(x, y) == mark) {
           marked = 1;
           break;
         }
@@ -308,12 +313,21 @@ void TraceOwnBlockRows(CQVGridTable* grid) {
   fflush(stdout);
 }
 
-void PressTableKeys(CQVGridTable* grid, const char* keys) {
+void PressTableKeys(CTableBaseWnd* table, const char* keys) {
+  // a key may have the window open its grid anew: each step takes the grid
+  // the window holds then
+  const HWND window = table->GetSafeHwnd();
+  auto current = [table, window]() -> CQVGridTable* {
+    return ::IsWindow(window) && CWnd::FromHandlePermanent(window) == table ? table->GetGridTable() : nullptr;
+  };
+  CQVGridTable* grid = current();
+  if (!grid) return;
   TraceOwnBlockRows(grid);
   grid->SetFocus();
   for (const char* p = keys; p && *p;) {
     const int key = atoi(p);
     grid->SendMessage(WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+    if (!(grid = current())) return;
     grid->UpdateWindow();
     TraceShownColumns(grid, key);
     p = strchr(p, ',');
@@ -408,13 +422,15 @@ void TraceFilledTable(CTableBaseWnd* table, bool* traced) {
   }
   if (getenv("QUOTATION_TABLE_KEYS")) {
     // from the message loop, as the user's keys come
-    reportfeed_local::g_keysGrid = grid;
+    reportfeed_local::g_keysTable = table;
+    reportfeed_local::g_keysWindow = table->GetSafeHwnd();
     ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
       ::KillTimer(nullptr, id);
-      CQVGridTable* grid = reportfeed_local::g_keysGrid;
-      reportfeed_local::g_keysGrid = nullptr;
-      if (grid && ::IsWindow(grid->GetSafeHwnd()))
-        reportfeed_local::PressTableKeys(grid, getenv("QUOTATION_TABLE_KEYS"));
+      CTableBaseWnd* table = reportfeed_local::g_keysTable;
+      reportfeed_local::g_keysTable = nullptr;
+      if (table && ::IsWindow(reportfeed_local::g_keysWindow) &&
+          CWnd::FromHandlePermanent(reportfeed_local::g_keysWindow) == table)
+        reportfeed_local::PressTableKeys(table, getenv("QUOTATION_TABLE_KEYS"));
     });
   }
   if (const char* key = getenv("QUOTATION_TABLE_KEY")) {
