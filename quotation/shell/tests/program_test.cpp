@@ -6311,3 +6311,90 @@ TEST_F(ProgramLinkLossTest, ARefusedLoginIsShownWithTheServersTextAndNotTriedAga
       << ReadFile(dir_.File("quotation.out"));
   EXPECT_EQ(0, Close()) << ReadFile(dir_.File("quotation.out"));
 }
+
+// ---- the status window's marquee
+
+namespace {
+
+struct MarqueeLine {
+  bool found = false, shown = false, enabled = false, checked = false;
+  int x = 0, y = 0, cx = 0, cy = 0, titleX = 0, titleY = 0, titleCx = 0, titleCy = 0;
+  std::string text;
+};
+
+MarqueeLine ReadMarqueeLine(const std::string& out) {
+  MarqueeLine line;
+  const std::string head = "Quotation: the marquee is ";
+  const size_t at = out.find(head);
+  if (at == std::string::npos) return line;
+  const std::string text = out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+  char state[16] = {}, item[64] = {};
+  if (sscanf(text.c_str(), "%15s at %d,%d %dx%d in the title %d,%d %dx%d, its menu item %63[^:]", state, &line.x,
+             &line.y, &line.cx, &line.cy, &line.titleX, &line.titleY, &line.titleCx, &line.titleCy, item) != 10)
+    return line;
+  line.found = true;
+  line.shown = std::string(state) == "shown";
+  line.enabled = std::string(item).rfind("enabled", 0) == 0;
+  line.checked = std::string(item).find("checked") != std::string::npos;
+  const size_t colon = text.find(": ");
+  if (colon != std::string::npos) line.text = text.substr(colon + 2);
+  return line;
+}
+
+// The price and change the market quote table showed of AU9999, as
+// "598.89" and "+0.09".
+std::string QuoteTablePrice(const std::string& out) {
+  const std::string head = "Quotation: the market quote table shows 8 rows, AU9999 at ";
+  const size_t at = out.find(head);
+  if (at == std::string::npos) return "";
+  return out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+}
+
+}  // namespace
+
+// The marquee scrolls the server's prices of the status window's indices
+// over the bottom title; "跑马灯" of the window menu hides it, and the
+// next start keeps it hidden until the menu shows it again.
+TEST_F(ProgramTest, TheMarqueeScrollsTheServersPricesOverTheTitleAndItsMenuSwitchIsKeptAcrossARestart) {
+  struct Start {
+    const char* name;
+    const char* commands;  // empty: none
+    bool shown;
+  };
+  const Start starts[] = {{"a fresh start", "", true},
+                          {"switched off", "29798", false},
+                          {"the next start", "", false},
+                          {"switched on again", "29798", true}};
+  for (const Start& run : starts) {
+    SCOPED_TRACE(run.name);
+    unlink(dir_.File("quotation.out").c_str());
+    ForgetLastPages();
+    std::vector<std::string> env = {"QUOTATION_CHARTS=0"};
+    if (*run.commands) env.push_back(std::string("QUOTATION_PAGE_COMMANDS=") + run.commands);
+    int status = 0;
+    const std::string out = Run(&status, env);
+    EXPECT_EQ(0, status) << out;
+    const MarqueeLine line = ReadMarqueeLine(out);
+    ASSERT_TRUE(line.found) << out;
+    EXPECT_EQ(run.shown, line.shown) << out;
+    // the item is enabled with the status panel shown, checked with the
+    // marquee
+    EXPECT_TRUE(line.enabled) << out;
+    EXPECT_EQ(run.shown, line.checked) << out;
+    // inside the title's frame, as high as the title less its frame
+    EXPECT_GT(line.x, line.titleX);
+    EXPECT_LT(line.x + line.cx, line.titleX + line.titleCx);
+    EXPECT_GT(line.y, line.titleY);
+    EXPECT_LT(line.y + line.cy, line.titleY + line.titleCy);
+    EXPECT_GE(line.cy, 20);
+    EXPECT_GT(line.cx, line.titleCx / 2);
+    // the first index is the server's first contract with the price the
+    // quote table shows, the price plain, its change and relative change
+    // marked with their sign (none when unchanged)
+    const std::string price = QuoteTablePrice(out);
+    ASSERT_FALSE(price.empty()) << out;
+    const std::string first = platform::GbkToUtf8("黄金9999 ") + price + " ";
+    EXPECT_EQ(0u, line.text.find(first)) << line.text;
+    EXPECT_TRUE(std::regex_search(line.text, std::regex("^\\S+ [0-9.]+ [-+]?[0-9.]+ [-+]?[0-9.]+% "))) << line.text;
+  }
+}
