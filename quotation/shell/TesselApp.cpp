@@ -235,6 +235,9 @@ void Shoot(bool listed) {
     }
   if (getenv("QUOTATION_TRACE")) TraceStatusClock(app->GetMainFrame());
   if (getenv("QUOTATION_TRACE")) TraceMarquee(app->GetMainFrame());
+  if (getenv("QUOTATION_TRACE"))
+    if (auto* status = dynamic_cast<qshell::CQVStatusWnd*>(app->GetMainFrame()->GetStatusWindow()))
+      printf("Quotation: the status window's alarm icon %s\n", status->Blinking() ? "blinks" : "is still");
   if (getenv("QUOTATION_TRACE")) printf("Quotation: the window tabs show %s\n", qshell::DescribeWindowTabs().c_str());
   if (getenv("QUOTATION_TRACE"))
     printf("Quotation: at the end the page tabs show %s\n", qshell::DescribePageTabs().c_str());

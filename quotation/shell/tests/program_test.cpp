@@ -6398,3 +6398,32 @@ TEST_F(ProgramTest, TheMarqueeScrollsTheServersPricesOverTheTitleAndItsMenuSwitc
     EXPECT_TRUE(std::regex_search(line.text, std::regex("^\\S+ [0-9.]+ [-+]?[0-9.]+ [-+]?[0-9.]+% "))) << line.text;
   }
 }
+
+// An alarm the alarm manager raises blinks the status bar's alarm icon;
+// without one it stays still.
+TEST_F(ProgramTest, AnAlarmRaisedByTheAlarmManagerBlinksTheStatusBarsAlarmIcon) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"ALARMX", "A:C;"}}, true)));
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/AlarmCondition.dat", AlarmConditionFile()));
+  struct Start {
+    const char* name;
+    std::vector<std::string> env;
+    const char* icon;
+  };
+  const Start starts[] = {{"no alarm", {"QUOTATION_CHARTS=0"}, "is still"},
+                          {"an alarm raised",
+                           {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=29880", "QUOTATION_ALARM_START=1"},
+                           "blinks"}};
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.name);
+    unlink(dir_.File("quotation.out").c_str());
+    ForgetLastPages();
+    int status = 0;
+    const std::string out = Run(&status, start.env);
+    EXPECT_EQ(0, status) << out;
+    EXPECT_NE(std::string::npos,
+              out.find(std::string("Quotation: the status window's alarm icon ") + start.icon + "\n"))
+        << out;
+  }
+}
