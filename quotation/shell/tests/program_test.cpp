@@ -6427,3 +6427,39 @@ TEST_F(ProgramTest, AnAlarmRaisedByTheAlarmManagerBlinksTheStatusBarsAlarmIcon) 
         << out;
   }
 }
+
+// The status panel and the tool button column hidden from the window menu
+// stay hidden at the next start, and come back once shown again.
+TEST_F(ProgramTest, TheStatusPanelAndTheToolColumnHiddenAtTheExitStayHiddenAtTheNextStart) {
+  const std::string profile = bin_ + "Setting/Orionel.ini";
+  struct Start {
+    const char* name;
+    const char* commands;
+    bool shownAtStart;  // the bars as the start makes them
+    int kept;           // "状态栏" written at the exit
+  };
+  const Start starts[] = {{"hidden from the menu", "29800,29796", true, 0},
+                          {"the next start", "", false, 0},
+                          {"shown again from the menu", "29800,29796", false, 5},
+                          {"the start after", "", true, 5}};
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.name);
+    unlink(dir_.File("quotation.out").c_str());
+    ForgetLastPages();
+    std::vector<std::string> env = {"QUOTATION_CHARTS=0"};
+    if (*start.commands) env.push_back(std::string("QUOTATION_PAGE_COMMANDS=") + start.commands);
+    int status = 0;
+    const std::string out = Run(&status, env);
+    EXPECT_EQ(0, status) << out;
+    const char* state = start.shownAtStart ? " shown" : " hidden";
+    for (const std::string bar : {"bar 4099 at ", "bar 4098 at "}) {
+      const size_t at = out.find("Quotation: " + bar);
+      ASSERT_NE(std::string::npos, at) << out;
+      const std::string line = out.substr(at, out.find('\n', at) - at);
+      EXPECT_NE(std::string::npos, line.find(state)) << line;
+    }
+    EXPECT_EQ(start.kept, static_cast<int>(GetPrivateProfileIntA("工具条", "状态栏", -1, profile.c_str())));
+    const UINT style = GetPrivateProfileIntA("工具条", "主工具条", 0, profile.c_str());
+    EXPECT_EQ(start.kept != 0, (style & WS_VISIBLE) != 0) << std::hex << style;
+  }
+}
