@@ -195,6 +195,14 @@ TEST(StatusWindow, TheHomePictureOfTheSettingFolderIsAnimatedAtTheLeft) {
   EXPECT_EQ(CPoint(2, 5), area.TopLeft());
   status.Picture()->SendMessage(WM_TIMER, 1, 0);
   EXPECT_EQ(1, status.Picture()->CurrentFrame()) << "animated";
+  // the marquee begins right of the picture
+  status.MoveWindow(0, 0, 800, 46);
+  ASSERT_NE(nullptr, status.Marquee());
+  CRect marquee;
+  status.Marquee()->GetWindowRect(&marquee);
+  status.ScreenToClient(&marquee);
+  EXPECT_GT(marquee.left, area.right);
+  EXPECT_EQ(status.Layout().title.right - 1, marquee.right);
   status.DestroyWindow();
   host.DestroyWindow();
 }
