@@ -9,6 +9,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/indicators/FormulaCalc.h"
+#include "quotation/shell/MainFrame.h"
 
 namespace {
 
@@ -254,6 +255,15 @@ bool CalcWorkersHost::StartAlarmWorker(void* alarms, CWnd* frame) {
 
 void CalcWorkersHost::RequestAlarmWorkerStop() {
   if (service_) service_->StopAlarm();
+}
+
+void CalcWorkersHost::TellAlarmNotice(int code) {
+  // the status window is the alarm notice: 0 blinks its alarm icon, 1 ends
+  // the blinking
+  auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+  CWnd* status = main ? main->GetStatusWindow() : nullptr;
+  if (status && ::IsWindow(status->GetSafeHwnd()))
+    status->SendMessage(RegisteredMessage(MessageId::CompileData), static_cast<WPARAM>(code), 0);
 }
 
 std::vector<StockUserInfo*> CalcWorkersHost::ResolveStockAreas(const std::vector<std::unique_ptr<StockArea>>& areas) {

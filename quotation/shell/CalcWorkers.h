@@ -50,6 +50,8 @@ class CalcWorkersHost : public CompileDataHost, public StockListHolder {
   void StopFormulaWorkerAndWait() override;
   bool StartAlarmWorker(void* alarms, CWnd* frame) override;
   void RequestAlarmWorkerStop() override;
+  // To the main frame's status window ("Compile Data" with the code).
+  void TellAlarmNotice(int code) override;
   // The distinct instruments of the areas (blocks, market kinds and single
   // instruments by code), in order.
   std::vector<StockUserInfo*> ResolveStockAreas(const std::vector<std::unique_ptr<StockArea>>& areas) override;

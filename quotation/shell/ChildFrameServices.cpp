@@ -32,6 +32,7 @@
 #include "quotation/shell/PageViews.h"
 #include "platform/idtable.h"
 #include "quotation/shell/ShellGlobals.h"
+#include "quotation/shell/StatusWnd.h"
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/foundation/config/InfoPaths.h"
 
@@ -436,9 +437,13 @@ void CQVChildFrame::ShowFullScreen(bool on) {
 
 bool CQVChildFrame::ToggleBar(UINT command) {
   if (command == 29798) {
-    CWinApp* app = AfxGetApp();
-    const bool shown = app ? app->GetProfileInt("system", TickerShownKey, 5) != 0 : true;
-    return !shown;
+    // the marquee of the status window; the profile keeps the choice also
+    // when there is no status window
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    auto* status = frame ? dynamic_cast<CQVStatusWnd*>(frame->GetStatusWindow()) : nullptr;
+    const bool show = status && status->Marquee() ? !status->MarqueeShown() : !MarqueeShownInProfile();
+    if (status) status->ShowMarquee(show);
+    return show;
   }
   auto* main = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
   if (!main) return false;

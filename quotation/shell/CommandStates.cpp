@@ -15,6 +15,7 @@
 #include "quotation/shell/LineStudyBar.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFunctions.h"
+#include "quotation/shell/StatusWnd.h"
 
 namespace qshell {
 namespace {
@@ -278,6 +279,12 @@ void UpdateFrameCommand(CQVChildFrame* frame, CCmdUI* cmd) {
     CControlBar* tools = main->GetControlBar(BarKindMain);
     state.mainToolBar = tools && ::IsWindow(tools->GetSafeHwnd()) && tools->IsWindowVisible();
     state.lineToolBarVisible = IsLineStudyBarShown(main);
+    // the status window is the alarm notice; its marquee scrolls over it
+    auto* frameWnd = dynamic_cast<CMainFrame*>(main);
+    auto* statusWnd = frameWnd ? dynamic_cast<CQVStatusWnd*>(frameWnd->GetStatusWindow()) : nullptr;
+    state.alarmNoticeExists = statusWnd && ::IsWindow(statusWnd->GetSafeHwnd());
+    state.marqueeExists = state.alarmNoticeExists && statusWnd->Marquee();
+    state.marqueeVisible = state.marqueeExists && statusWnd->MarqueeShown();
   }
   if (frame) {
     CControlBar* right = frame->GetControlBar(4096);

@@ -15,6 +15,7 @@
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/StartupSteps.h"
 #include "quotation/shell/StatusWnd.h"
+#include "quotation/shell/TradeArea.h"
 #include "quotation/shell/WindowTabs.h"
 
 namespace qshell {
@@ -190,8 +191,16 @@ bool CreateMainFrameBars(CFrameWnd* frame, CWnd** statusSlot) {
   auto* status = dynamic_cast<CDlgToolBarStatus*>(CreateDockBar(frame, BarKindStatus));
   if (!status) return false;
   status->CreateContent(statusSlot);
-  CreateDockBar(frame, BarKindMain);
+  CDlgToolBarBase* tools = CreateDockBar(frame, BarKindMain);
   CreateDockBar(frame, BarKindPage);
+  // the status panel and the tool button column the user hid at the last
+  // exit stay hidden (SaveMainBarState wrote them)
+  if (CWinApp* app = AfxGetApp()) {
+    if (app->GetProfileInt(BarStateSection, StatusPanelShownKey, SW_SHOW) == SW_HIDE)
+      frame->ShowControlBar(status, FALSE, TRUE);
+    const DWORD style = static_cast<DWORD>(app->GetProfileInt(BarStateSection, MainBarStyleKey, MainBarDefaultStyle));
+    if (tools && !(style & WS_VISIBLE)) frame->ShowControlBar(tools, FALSE, TRUE);
+  }
   return true;
 }
 
@@ -232,7 +241,7 @@ bool SaveMainBarState(CFrameWnd* frame, CWinApp* app) {
   if (!frame || !app) return false;
   CControlBar* tools = frame->GetControlBar(BarKindMain);
   if (!tools || !::IsWindow(tools->GetSafeHwnd())) return false;
-  const char* const section = "工具条";
+  const char* const section = BarStateSection;
   DWORD style = tools->GetBarStyle();
   if (tools->GetStyle() & WS_VISIBLE) {
     style |= 0x50000000;
@@ -245,10 +254,10 @@ bool SaveMainBarState(CFrameWnd* frame, CWinApp* app) {
   } else {
     style = (style | 0x40000000) & ~static_cast<DWORD>(WS_VISIBLE);
   }
-  app->WriteProfileInt(section, "主工具条", static_cast<int>(style));
+  app->WriteProfileInt(section, MainBarStyleKey, static_cast<int>(style));
   CControlBar* status = frame->GetControlBar(BarKindStatus);
   const bool shown = status && ::IsWindow(status->GetSafeHwnd()) && (status->GetStyle() & WS_VISIBLE);
-  app->WriteProfileInt(section, "状态栏", shown ? 5 : 0);
+  app->WriteProfileInt(section, StatusPanelShownKey, shown ? SW_SHOW : SW_HIDE);
   return true;
 }
 

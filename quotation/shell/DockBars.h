@@ -55,7 +55,9 @@ class CPageTabStrip : public CTabCtrl {
 // Installs the program's bar host and makes the main frame's bars in its
 // map: the status panel (4099) with its status window, kept in
 // `statusSlot`, the tool button column (4098) and the page tab strip
-// (4102). False when the status panel cannot be made.
+// (4102). The status panel and the column start hidden when the bar state
+// of the last exit (SaveMainBarState) says so. False when the status panel
+// cannot be made.
 bool CreateMainFrameBars(CFrameWnd* frame, CWnd** statusSlot);
 // Lays out the frame's bars and the MDI client in its client area below
 // `top` pixels, and brings the page tab strip in line.
@@ -67,6 +69,9 @@ void LayoutMainFrameBars(CFrameWnd* frame, int top);
 // "状态栏" (5 shown, 0 hidden). Without the tool column nothing is written;
 // false then.
 bool SaveMainBarState(CFrameWnd* frame, CWinApp* app);
+constexpr const char* MainBarStyleKey = "主工具条";
+constexpr int MainBarDefaultStyle = 0x50002FB4;
+constexpr const char* StatusPanelShownKey = "状态栏";
 // One line per bar of the frame's map and one for the MDI client, in client
 // coordinates: "bar 4099 at 0,1010 1920x46 shown".
 std::string DescribeMainFrameBars(CFrameWnd* frame);

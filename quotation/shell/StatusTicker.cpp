@@ -177,4 +177,38 @@ std::string DescribeStatusTicker() {
   return text;
 }
 
+std::vector<MarqueePiece> MarqueePieces() {
+  std::vector<MarqueePiece> pieces;
+  const std::vector<DrawIndexInfo>& entries = GetStatusIndexArray();
+  for (int b = 0; b < TickerIndices * TickerBlock; b += TickerBlock) {
+    CString name = entries[b].text;
+    name.Trim();
+    if (name.IsEmpty()) continue;
+    pieces.push_back({name, 0, true});
+    // the sign mark that the model keeps in the first character
+    const char mark = entries[b + 1].text.IsEmpty() ? '=' : entries[b + 1].text[0];
+    const int sign = mark == '+' ? 1 : mark == '-' ? -1 : 0;
+    for (int i = 1; i <= 4; ++i) {
+      CString text = entries[b + i].text;
+      text.Trim();
+      if (text.IsEmpty()) continue;
+      if (i <= 3 && (text[0] == '+' || text[0] == '-' || text[0] == '=')) {
+        // the price plain; an unchanged change without a mark
+        if (i == 1 || text[0] == '=') text = text.Mid(1);
+      }
+      if (!text.IsEmpty()) pieces.push_back({text, i == 4 ? 0 : sign, false});
+    }
+  }
+  return pieces;
+}
+
+std::string DescribeMarquee() {
+  std::string text;
+  for (const MarqueePiece& piece : MarqueePieces()) {
+    if (!text.empty()) text += " ";
+    text += static_cast<const char*>(piece.text);
+  }
+  return text;
+}
+
 }  // namespace qshell

@@ -84,4 +84,18 @@ bool FeedStatusTicker(const std::vector<TickerQuote>& quotes);
 // The ticker's texts of the shown blocks, "|" between the entries.
 std::string DescribeStatusTicker();
 
+// What the marquee of the status window draws of the ticker: per index its
+// name, then its price, change, relative change and (when there is one) its
+// amount, each with the sign of the change (1 rise, -1 fall, 0 none). The
+// price carries no sign mark, the change and the relative change a '+' or
+// '-' (none when unchanged).
+struct MarqueePiece {
+  CString text;
+  int sign = 0;
+  bool name = false;
+};
+std::vector<MarqueePiece> MarqueePieces();
+// The pieces in one line, a blank between them ("黄金9999 598.89 +0.09 ...").
+std::string DescribeMarquee();
+
 }  // namespace qshell

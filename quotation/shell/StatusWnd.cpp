@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
@@ -125,6 +126,8 @@ StatusLayout LayoutStatus(const CRect& client, int charWidth) {
   const int iconsWidth = 2 + IconCount * IconStep + 2;
   layout.icons = CRect(layout.clock.left - iconsWidth, stripTop + 1, layout.clock.left - 1, r.bottom - 1);
   layout.title = CRect(r.left + 1, stripTop, layout.icons.left - 1, r.bottom);
+  // the marquee inside the title's frame
+  layout.marquee = CRect(layout.title.left + 1, stripTop + 2, layout.title.right - 1, r.bottom - 4);
   return layout;
 }
 
@@ -198,6 +201,11 @@ int CQVStatusWnd::OnCreate(LPCREATESTRUCT cs) {
       made->DestroyWindow();
     }
   }
+  auto marquee = std::make_unique<CStatusMarquee>();
+  if (marquee->CreateMarquee(this, CRect(0, 0, 1, 1))) {
+    m_marquee = std::move(marquee);
+    if (MarqueeShownInProfile()) m_marquee->ShowWindow(SW_SHOW);
+  }
   return 0;
 }
 
@@ -224,6 +232,29 @@ void CQVStatusWnd::RecalcLayout(bool nested) {
   CRect client;
   GetClientRect(&client);
   m_layout = LayoutStatus(client, CharWidth());
+  if (m_marquee && m_marquee->GetSafeHwnd()) {
+    // beside the animated picture when there is one
+    CRect area = m_layout.marquee;
+    if (m_picture && m_picture->GetSafeHwnd()) {
+      CRect picture;
+      m_picture->GetWindowRect(&picture);
+      ScreenToClient(&picture);
+      area.left = std::max(area.left, static_cast<LONG>(picture.right + 2));
+    }
+    if (area.right < area.left) area.right = area.left;
+    m_marquee->MoveWindow(&area, TRUE);
+  }
+}
+
+bool CQVStatusWnd::MarqueeShown() const {
+  return m_marquee && m_marquee->GetSafeHwnd() && (m_marquee->GetStyle() & WS_VISIBLE);
+}
+
+void CQVStatusWnd::ShowMarquee(bool show) {
+  if (CWinApp* app = AfxGetApp()) app->WriteProfileInt(MarqueeShownSection, MarqueeShownKey, show ? 5 : 0);
+  if (!m_marquee || !m_marquee->GetSafeHwnd()) return;
+  m_marquee->ShowWindow(show ? SW_SHOW : SW_HIDE);
+  Invalidate(FALSE);
 }
 
 void CQVStatusWnd::OnSize(UINT type, int cx, int cy) {
@@ -247,7 +278,9 @@ void CQVStatusWnd::SetProgress(float value) {
 }
 
 void CQVStatusWnd::UpdateIndexTicker(const StockUserInfo& code, long price, double amount) {
-  if (qshell::UpdateIndexTicker(code, price, amount) && GetSafeHwnd()) Invalidate(FALSE);
+  if (!qshell::UpdateIndexTicker(code, price, amount) || !GetSafeHwnd()) return;
+  Invalidate(FALSE);
+  if (m_marquee && m_marquee->GetSafeHwnd()) m_marquee->Refresh();
 }
 
 void CQVStatusWnd::Tick() {
@@ -327,6 +360,118 @@ void CQVStatusWnd::OnPaint() {
   CRect clock = m_layout.clock;
   dc.DrawText(m_clock, &clock, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   dc.Draw3dRect(&m_layout.clock, ::GetSysColor(COLOR_BTNSHADOW), ::GetSysColor(COLOR_BTNHIGHLIGHT));
+  paint.BitBlt(0, 0, client.Width(), client.Height(), &dc, 0, 0, SRCCOPY);
+  dc.SelectObject(oldFont);
+  dc.SelectObject(oldSurface);
+}
+
+// ---- the marquee
+
+namespace {
+constexpr UINT_PTR MarqueeTimer = 3;
+constexpr UINT MarqueeStepMs = 50;
+constexpr int MarqueeStepPixels = 2;
+constexpr int MarqueeGap = 12;       // between two pieces
+constexpr int MarqueeBlockGap = 30;  // before each index's name
+
+COLORREF MarqueeColour(int id, COLORREF otherwise) {
+  CPublicData* data = GetPublicData();
+  ColorProperty* item = data ? data->GetColorItem(id) : nullptr;
+  return item ? item->GetColor() : otherwise;
+}
+}  // namespace
+
+bool MarqueeShownInProfile() {
+  CWinApp* app = AfxGetApp();
+  return !app || app->GetProfileInt(MarqueeShownSection, MarqueeShownKey, 5) != 0;
+}
+
+BEGIN_MESSAGE_MAP(CStatusMarquee, CWnd)
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_TIMER()
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+BOOL CStatusMarquee::CreateMarquee(CWnd* parent, const CRect& area) {
+  if (!CreateEx(0, AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW)), "跑马灯", WS_CHILD, area, parent, 0xFFFE))
+    return FALSE;
+  m_timer = SetTimer(MarqueeTimer, MarqueeStepMs, nullptr);
+  return TRUE;
+}
+
+void CStatusMarquee::OnDestroy() {
+  if (m_timer) KillTimer(m_timer);
+  m_timer = 0;
+  CWnd::OnDestroy();
+}
+
+void CStatusMarquee::Refresh() {
+  if (GetSafeHwnd() && (GetStyle() & WS_VISIBLE)) Invalidate(FALSE);
+}
+
+int CStatusMarquee::LineWidth() {
+  CClientDC dc(this);
+  CFont* old = dc.SelectObject(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
+  int width = 0;
+  for (const MarqueePiece& piece : MarqueePieces())
+    width += (width ? (piece.name ? MarqueeBlockGap : MarqueeGap) : 0) + dc.GetTextExtent(piece.text).cx;
+  dc.SelectObject(old);
+  return width;
+}
+
+int CStatusMarquee::Period() {
+  CRect client;
+  GetClientRect(&client);
+  return std::max(LineWidth(), static_cast<int>(client.Width())) + MarqueeBlockGap;
+}
+
+void CStatusMarquee::Step() {
+  if (g_frameClosing || !(GetStyle() & WS_VISIBLE)) return;
+  if (LineWidth() <= 0) return;
+  // the line moves left; once it has moved a whole period it is where it
+  // began
+  m_offset += MarqueeStepPixels;
+  if (m_offset >= Period()) m_offset = 0;
+  Invalidate(FALSE);
+}
+
+void CStatusMarquee::OnTimer(UINT_PTR id) {
+  if (id == m_timer) Step();
+  else CWnd::OnTimer(id);
+}
+
+void CStatusMarquee::OnPaint() {
+  CPaintDC paint(this);
+  CRect client;
+  GetClientRect(&client);
+  if (client.IsRectEmpty()) return;
+  CDC dc;
+  dc.CreateCompatibleDC(&paint);
+  CBitmap surface;
+  surface.CreateCompatibleBitmap(&paint, client.Width(), client.Height());
+  CBitmap* oldSurface = dc.SelectObject(&surface);
+  dc.FillSolidRect(&client, MarqueeColour(4, RGB(0, 0, 0)));
+  dc.SetBkMode(TRANSPARENT);
+  CFont* oldFont = dc.SelectObject(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
+  const COLORREF name = MarqueeColour(77, RGB(255, 255, 0)), up = MarqueeColour(9, RGB(255, 0, 0)),
+                 down = MarqueeColour(10, RGB(0, 255, 0)), flat = MarqueeColour(11, RGB(255, 255, 255));
+  // the line, and behind it the line again as it comes in from the right
+  const std::vector<MarqueePiece> pieces = MarqueePieces();
+  const int period = Period();
+  for (int start = client.left - m_offset; start < client.right; start += period) {
+    int x = start;
+    for (const MarqueePiece& piece : pieces) {
+      if (x != start) x += piece.name ? MarqueeBlockGap : MarqueeGap;
+      const int width = dc.GetTextExtent(piece.text).cx;
+      if (x + width >= client.left && x <= client.right) {
+        dc.SetTextColor(piece.name ? name : piece.sign > 0 ? up : piece.sign < 0 ? down : flat);
+        CRect cell(x, client.top, x + width, client.bottom);
+        dc.DrawText(piece.text, &cell, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+      }
+      x += width;
+    }
+  }
   paint.BitBlt(0, 0, client.Width(), client.Height(), &dc, 0, 0, SRCCOPY);
   dc.SelectObject(oldFont);
   dc.SelectObject(oldSurface);

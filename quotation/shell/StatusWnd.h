@@ -1,7 +1,8 @@
 #pragma once
 // The status window inside the main frame's status panel: from left to
-// right the bottom title, the icon strip (connection, information, alarm)
-// and the clock, whose background is the progress bar of data transfers.
+// right the bottom title (the marquee of the index ticker scrolling over
+// it while shown), the icon strip (connection, information, alarm) and the
+// clock, whose background is the progress bar of data transfers.
 // A click on the connection icon opens the connection menu; the pointer
 // over an icon shows its tip. The
 // connections are counted and driven through a StatusConnections, which
@@ -53,6 +54,7 @@ int ConnectionImage(int open, int settingUp, float progress);
 // the width of "A" in the status font.
 struct StatusLayout {
   CRect clock, icons, title;
+  CRect marquee;                    // inside the title's frame
   CRect IconRect(int index) const;  // 0 connection, 1 information, 2 alarm
 };
 StatusLayout LayoutStatus(const CRect& client, int charWidth);
@@ -73,6 +75,41 @@ bool StatusIconTip(const StatusLayout& layout, CPoint point, StatusConnections* 
 constexpr UINT CommSettingsCommand = 30033;
 constexpr UINT AlarmListCommand = 29814;
 void RunConnectionChoice(StatusConnections& connections, UINT id, const CString& itemText, CWnd* activeFrame);
+
+// The marquee: the status window's index ticker scrolling from right to
+// left over the bottom title, each index's name in the marquee text colour
+// and its figures in the colour of their change. Its visibility is the
+// profile's "system" / "滚动条是否显示" (5 shown, 0 hidden; shown when
+// missing), which the window menu's "跑马灯" switches.
+class CStatusMarquee : public CWnd {
+ public:
+  BOOL CreateMarquee(CWnd* parent, const CRect& area);
+  // The ticker changed: the line is laid out again at the next paint.
+  void Refresh();
+  // One step of the scrolling (the timer's work): the line begins at the
+  // left edge and moves left, coming in again from the right; the offset
+  // wraps after a period.
+  void Step();
+  int Offset() const { return m_offset; }
+  // The width of the line, and of the period after which it repeats (the
+  // line or the window, whichever is wider, and a gap).
+  int LineWidth();
+  int Period();
+
+ protected:
+  afx_msg void OnPaint();
+  afx_msg BOOL OnEraseBkgnd(CDC*) { return TRUE; }
+  afx_msg void OnTimer(UINT_PTR id);
+  afx_msg void OnDestroy();
+  DECLARE_MESSAGE_MAP()
+
+ private:
+  UINT_PTR m_timer = 0;
+  int m_offset = 0;
+};
+constexpr const char* MarqueeShownSection = "system";
+constexpr const char* MarqueeShownKey = "滚动条是否显示";
+bool MarqueeShownInProfile();
 
 class CQVStatusWnd : public CWnd {
  public:
@@ -98,6 +135,11 @@ class CQVStatusWnd : public CWnd {
   // The animated picture of "home.gif" in the Setting folder (id 0xFFFF),
   // made at creation when the file is there; null without one.
   CPictureEx* Picture() const { return m_picture.get(); }
+  // The marquee over the bottom title (made with the window); shown or
+  // hidden, the profile keeps the choice.
+  CStatusMarquee* Marquee() const { return m_marquee.get(); }
+  bool MarqueeShown() const;
+  void ShowMarquee(bool show);
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT cs);
@@ -126,6 +168,7 @@ class CQVStatusWnd : public CWnd {
   UINT_PTR m_clockTimer = 0, m_blinkTimer = 0;
   int m_repaints = 0;
   std::unique_ptr<CPictureEx> m_picture;
+  std::unique_ptr<CStatusMarquee> m_marquee;
 };
 
 }  // namespace qshell

@@ -145,6 +145,36 @@ void TraceStatusClock(CMainFrame* frame) {
   printf("Quotation: the status clock shows %s at %s UTC\n", static_cast<const char*>(status->ClockText()), text);
 }
 
+// The trace's line of the status window's marquee: where it lies in the
+// status window, whether it shows, the window menu item's state and the
+// line it scrolls.
+void TraceMarquee(CMainFrame* frame) {
+  auto* status = frame ? dynamic_cast<qshell::CQVStatusWnd*>(frame->GetStatusWindow()) : nullptr;
+  qshell::CStatusMarquee* marquee = status ? status->Marquee() : nullptr;
+  if (!marquee) {
+    printf("Quotation: the status window has no marquee\n");
+    return;
+  }
+  struct Probe : CCmdUI {
+    BOOL enabled = TRUE;
+    int checked = 0;
+    void Enable(BOOL on) override { enabled = on; }
+    void SetCheck(int check) override { checked = check; }
+    void SetText(LPCSTR) override {}
+  } probe;
+  probe.m_nID = 29798;
+  CWnd* page = frame->MDIGetActive();
+  (page ? page : frame)->OnCmdMsg(29798, CN_UPDATE_COMMAND_UI, &probe, nullptr);
+  CRect area, title = status->Layout().title;
+  marquee->GetWindowRect(&area);
+  status->ScreenToClient(&area);
+  printf("Quotation: the marquee is %s at %ld,%ld %ldx%ld in the title %ld,%ld %ldx%ld, its menu item %s%s: %s\n",
+         status->MarqueeShown() ? "shown" : "hidden", long(area.left), long(area.top), long(area.Width()),
+         long(area.Height()), long(title.left), long(title.top), long(title.Width()), long(title.Height()),
+         probe.enabled ? "enabled" : "disabled", probe.checked ? " and checked" : "",
+         platform::GbkToUtf8(qshell::DescribeMarquee().c_str()).c_str());
+}
+
 // The windows a right view holds, by class and id, the shown ones with
 // their size.
 std::string RightViewWindows(CWnd* content) {
@@ -205,6 +235,10 @@ void Shoot(bool listed) {
       }
     }
   if (getenv("QUOTATION_TRACE")) TraceStatusClock(app->GetMainFrame());
+  if (getenv("QUOTATION_TRACE")) TraceMarquee(app->GetMainFrame());
+  if (getenv("QUOTATION_TRACE"))
+    if (auto* status = dynamic_cast<qshell::CQVStatusWnd*>(app->GetMainFrame()->GetStatusWindow()))
+      printf("Quotation: the status window's alarm icon %s\n", status->Blinking() ? "blinks" : "is still");
   if (getenv("QUOTATION_TRACE")) printf("Quotation: the window tabs show %s\n", qshell::DescribeWindowTabs().c_str());
   if (getenv("QUOTATION_TRACE"))
     printf("Quotation: at the end the page tabs show %s\n", qshell::DescribePageTabs().c_str());

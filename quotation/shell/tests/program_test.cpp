@@ -6598,3 +6598,155 @@ TEST_F(ProgramSchemePagesTest, TheGridPickedOnTheBasicPageIsTheMultiChartPagesGr
   EXPECT_EQ(0, status) << next;
   EXPECT_NE(std::string::npos, next.find(shown, first.size())) << next;
 }
+
+// ---- the status window's marquee
+
+namespace {
+
+struct MarqueeLine {
+  bool found = false, shown = false, enabled = false, checked = false;
+  int x = 0, y = 0, cx = 0, cy = 0, titleX = 0, titleY = 0, titleCx = 0, titleCy = 0;
+  std::string text;
+};
+
+MarqueeLine ReadMarqueeLine(const std::string& out) {
+  MarqueeLine line;
+  const std::string head = "Quotation: the marquee is ";
+  const size_t at = out.find(head);
+  if (at == std::string::npos) return line;
+  const std::string text = out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+  char state[16] = {}, item[64] = {};
+  if (sscanf(text.c_str(), "%15s at %d,%d %dx%d in the title %d,%d %dx%d, its menu item %63[^:]", state, &line.x,
+             &line.y, &line.cx, &line.cy, &line.titleX, &line.titleY, &line.titleCx, &line.titleCy, item) != 10)
+    return line;
+  line.found = true;
+  line.shown = std::string(state) == "shown";
+  line.enabled = std::string(item).rfind("enabled", 0) == 0;
+  line.checked = std::string(item).find("checked") != std::string::npos;
+  const size_t colon = text.find(": ");
+  if (colon != std::string::npos) line.text = text.substr(colon + 2);
+  return line;
+}
+
+// The price and change the market quote table showed of AU9999, as
+// "598.89" and "+0.09".
+std::string QuoteTablePrice(const std::string& out) {
+  const std::string head = "Quotation: the market quote table shows 8 rows, AU9999 at ";
+  const size_t at = out.find(head);
+  if (at == std::string::npos) return "";
+  return out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+}
+
+}  // namespace
+
+// The marquee scrolls the server's prices of the status window's indices
+// over the bottom title; "跑马灯" of the window menu hides it, and the
+// next start keeps it hidden until the menu shows it again.
+TEST_F(ProgramTest, TheMarqueeScrollsTheServersPricesOverTheTitleAndItsMenuSwitchIsKeptAcrossARestart) {
+  struct Start {
+    const char* name;
+    const char* commands;  // empty: none
+    bool shown;
+  };
+  const Start starts[] = {{"a fresh start", "", true},
+                          {"switched off", "29798", false},
+                          {"the next start", "", false},
+                          {"switched on again", "29798", true}};
+  for (const Start& run : starts) {
+    SCOPED_TRACE(run.name);
+    unlink(dir_.File("quotation.out").c_str());
+    ForgetLastPages();
+    std::vector<std::string> env = {"QUOTATION_CHARTS=0"};
+    if (*run.commands) env.push_back(std::string("QUOTATION_PAGE_COMMANDS=") + run.commands);
+    int status = 0;
+    const std::string out = Run(&status, env);
+    EXPECT_EQ(0, status) << out;
+    const MarqueeLine line = ReadMarqueeLine(out);
+    ASSERT_TRUE(line.found) << out;
+    EXPECT_EQ(run.shown, line.shown) << out;
+    // the item is enabled with the status panel shown, checked with the
+    // marquee
+    EXPECT_TRUE(line.enabled) << out;
+    EXPECT_EQ(run.shown, line.checked) << out;
+    // inside the title's frame, as high as the title less its frame
+    EXPECT_GT(line.x, line.titleX);
+    EXPECT_LT(line.x + line.cx, line.titleX + line.titleCx);
+    EXPECT_GT(line.y, line.titleY);
+    EXPECT_LT(line.y + line.cy, line.titleY + line.titleCy);
+    EXPECT_GE(line.cy, 20);
+    EXPECT_GT(line.cx, line.titleCx / 2);
+    // the first index is the server's first contract with the price the
+    // quote table shows, the price plain, its change and relative change
+    // marked with their sign (none when unchanged)
+    const std::string price = QuoteTablePrice(out);
+    ASSERT_FALSE(price.empty()) << out;
+    const std::string first = platform::GbkToUtf8("黄金9999 ") + price + " ";
+    EXPECT_EQ(0u, line.text.find(first)) << line.text;
+    EXPECT_TRUE(std::regex_search(line.text, std::regex("^\\S+ [0-9.]+ [-+]?[0-9.]+ [-+]?[0-9.]+% "))) << line.text;
+  }
+}
+
+// An alarm the alarm manager raises blinks the status bar's alarm icon;
+// without one it stays still.
+TEST_F(ProgramTest, AnAlarmRaisedByTheAlarmManagerBlinksTheStatusBarsAlarmIcon) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"ALARMX", "A:C;"}}, true)));
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/AlarmCondition.dat", AlarmConditionFile()));
+  struct Start {
+    const char* name;
+    std::vector<std::string> env;
+    const char* icon;
+  };
+  const Start starts[] = {{"no alarm", {"QUOTATION_CHARTS=0"}, "is still"},
+                          {"an alarm raised",
+                           {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=29880", "QUOTATION_ALARM_START=1"},
+                           "blinks"}};
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.name);
+    unlink(dir_.File("quotation.out").c_str());
+    ForgetLastPages();
+    int status = 0;
+    const std::string out = Run(&status, start.env);
+    EXPECT_EQ(0, status) << out;
+    EXPECT_NE(std::string::npos,
+              out.find(std::string("Quotation: the status window's alarm icon ") + start.icon + "\n"))
+        << out;
+  }
+}
+
+// The status panel and the tool button column hidden from the window menu
+// stay hidden at the next start, and come back once shown again.
+TEST_F(ProgramTest, TheStatusPanelAndTheToolColumnHiddenAtTheExitStayHiddenAtTheNextStart) {
+  const std::string profile = bin_ + "Setting/Orionel.ini";
+  struct Start {
+    const char* name;
+    const char* commands;
+    bool shownAtStart;  // the bars as the start makes them
+    int kept;           // "状态栏" written at the exit
+  };
+  const Start starts[] = {{"hidden from the menu", "29800,29796", true, 0},
+                          {"the next start", "", false, 0},
+                          {"shown again from the menu", "29800,29796", false, 5},
+                          {"the start after", "", true, 5}};
+  for (const Start& start : starts) {
+    SCOPED_TRACE(start.name);
+    unlink(dir_.File("quotation.out").c_str());
+    ForgetLastPages();
+    std::vector<std::string> env = {"QUOTATION_CHARTS=0"};
+    if (*start.commands) env.push_back(std::string("QUOTATION_PAGE_COMMANDS=") + start.commands);
+    int status = 0;
+    const std::string out = Run(&status, env);
+    EXPECT_EQ(0, status) << out;
+    const char* state = start.shownAtStart ? " shown" : " hidden";
+    for (const std::string bar : {"bar 4099 at ", "bar 4098 at "}) {
+      const size_t at = out.find("Quotation: " + bar);
+      ASSERT_NE(std::string::npos, at) << out;
+      const std::string line = out.substr(at, out.find('\n', at) - at);
+      EXPECT_NE(std::string::npos, line.find(state)) << line;
+    }
+    EXPECT_EQ(start.kept, static_cast<int>(GetPrivateProfileIntA("工具条", "状态栏", -1, profile.c_str())));
+    const UINT style = GetPrivateProfileIntA("工具条", "主工具条", 0, profile.c_str());
+    EXPECT_EQ(start.kept != 0, (style & WS_VISIBLE) != 0) << std::hex << style;
+  }
+}

@@ -195,6 +195,14 @@ TEST(StatusWindow, TheHomePictureOfTheSettingFolderIsAnimatedAtTheLeft) {
   EXPECT_EQ(CPoint(2, 5), area.TopLeft());
   status.Picture()->SendMessage(WM_TIMER, 1, 0);
   EXPECT_EQ(1, status.Picture()->CurrentFrame()) << "animated";
+  // the marquee begins right of the picture
+  status.MoveWindow(0, 0, 800, 46);
+  ASSERT_NE(nullptr, status.Marquee());
+  CRect marquee;
+  status.Marquee()->GetWindowRect(&marquee);
+  status.ScreenToClient(&marquee);
+  EXPECT_GT(marquee.left, area.right);
+  EXPECT_EQ(status.Layout().title.right - 1, marquee.right);
   status.DestroyWindow();
   host.DestroyWindow();
 }
@@ -311,3 +319,84 @@ TEST(StatusTicker, TheSessionsPricesFillTheFirstThreeInstrumentsAndTheMajorIndic
 }
 
 }  // namespace
+
+// What the marquee draws of the ticker: per index its name, the price
+// without the model's sign mark, the change and the relative change with a
+// '+' or '-' (none when unchanged), the amount when there is one; an index
+// still without a price shows its placeholders.
+TEST(StatusTicker, TheMarqueeLineShowsEachIndexsFiguresWithTheSignOfItsChange) {
+  const int su = GetKindPriceUnit(0x1100), pu = GetKindPriceUnit(0x6101);
+  const StockUserInfo shanghai = Index(0x1100, "000001", "上证指数", 3000 * su);
+  const StockUserInfo spot = Index(0x6101, "AU9999", "黄金", 290 * pu);
+  const StockUserInfo silver = Index(0x6101, "AG9999", "白银", 5 * pu);
+  SelectStatusIndexSet({shanghai, spot, silver});
+  EXPECT_TRUE(UpdateIndexTicker(shanghai, 3030 * su, 123456789.0));
+  EXPECT_TRUE(UpdateIndexTicker(spot, 290 * pu, 0.0));
+  const std::vector<MarqueePiece> pieces = MarqueePieces();
+  struct Want {
+    const char* text;
+    int sign;
+    bool name;
+  };
+  const Want wanted[] = {{"沪", 0, true},        {"3030.00", 1, false}, {"+30.00", 1, false}, {"+1.00%", 1, false},
+                         {"123.46亿", 0, false}, {"黄金", 0, true},     {"290.00", 0, false}, {"0.00", 0, false},
+                         {"0.00%", 0, false},    {"白银", 0, true},     {"—", 0, false},      {"—", 0, false},
+                         {"—%", 0, false},       {"—", 0, false}};
+  ASSERT_EQ(std::size(wanted), pieces.size()) << DescribeMarquee();
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    EXPECT_EQ(wanted[i].text, std::string(pieces[i].text)) << i;
+    EXPECT_EQ(wanted[i].sign, pieces[i].sign) << i;
+    EXPECT_EQ(wanted[i].name, pieces[i].name) << i;
+  }
+  EXPECT_TRUE(UpdateIndexTicker(spot, 261 * pu, 0.0));
+  EXPECT_NE(std::string::npos, DescribeMarquee().find("黄金 261.00 -29.00 -10.00% 白银")) << DescribeMarquee();
+  FreeStatusIndexArray();
+  SelectStatusIndexSet({});
+}
+
+// The marquee lies inside the title's frame (beside the animated picture
+// when there is one), scrolls by the timer, comes round after a period, and
+// is hidden and shown again as the window menu asks.
+TEST(StatusWindow, TheMarqueeScrollsOverTheTitleAndIsHiddenAndShownAgain) {
+  TempProgramFolder folder;
+  const StockUserInfo spot = Index(0x6101, "AU9999", "黄金", 290 * GetKindPriceUnit(0x6101));
+  SelectStatusIndexSet({spot});
+  CWnd host;
+  ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 800, 60, nullptr, nullptr));
+  CQVStatusWnd status;
+  ASSERT_TRUE(status.CreateStatus(&host, 1001));
+  status.MoveWindow(0, 0, 800, 46);
+  CStatusMarquee* marquee = status.Marquee();
+  ASSERT_NE(nullptr, marquee);
+  EXPECT_TRUE(status.MarqueeShown()) << "shown when the profile says nothing";
+  CRect area;
+  marquee->GetWindowRect(&area);
+  status.ScreenToClient(&area);
+  const CRect title = status.Layout().title;
+  EXPECT_EQ(title.left + 1, area.left);
+  EXPECT_EQ(title.right - 1, area.right);
+  EXPECT_GT(area.top, title.top);
+  EXPECT_LT(area.bottom, title.bottom);
+  EXPECT_LT(area.right, status.Layout().icons.left);
+  // the timer moves the line; after a whole period it is back at the start
+  ASSERT_GT(marquee->LineWidth(), 0);
+  const int period = marquee->Period();
+  EXPECT_GE(period, area.Width());
+  marquee->SendMessage(WM_TIMER, 3, 0);
+  EXPECT_GT(marquee->Offset(), 0);
+  for (int i = 0; i < period && marquee->Offset() != 0; ++i) marquee->Step();
+  EXPECT_EQ(0, marquee->Offset());
+  marquee->UpdateWindow();  // paints without a fault
+  // hidden, it stands still
+  status.ShowMarquee(false);
+  EXPECT_FALSE(status.MarqueeShown());
+  EXPECT_FALSE(marquee->IsWindowVisible());
+  marquee->Step();
+  EXPECT_EQ(0, marquee->Offset());
+  status.ShowMarquee(true);
+  EXPECT_TRUE(status.MarqueeShown());
+  status.DestroyWindow();
+  host.DestroyWindow();
+  FreeStatusIndexArray();
+  SelectStatusIndexSet({});
+}
