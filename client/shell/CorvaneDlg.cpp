@@ -48,6 +48,19 @@
 
 namespace {
 constexpr UINT kAboutCommand = 16;
+
+// The about box: the program's name and version beside the application's
+// icon, which the template cannot name (it is loaded at start, not linked in).
+class CAboutDlg : public CDialog {
+ public:
+  explicit CAboutDlg(CWnd* parent) : CDialog(IDD_ABOUTBOX, parent) {}
+  BOOL OnInitDialog() override {
+    CDialog::OnInitDialog();
+    if (HICON icon = CGDIMgr::Instance().GetMainIcon())
+      SendDlgItemMessage(IDC_ABOUT_ICON, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    return TRUE;
+  }
+};
 constexpr int kFirstCommand = 1025;
 constexpr int kLastCommand = 65535;
 constexpr int kLastTableCommand = 1157;
@@ -546,7 +559,7 @@ LRESULT CCorvaneDlg::OnSystemOptionsChanged(WPARAM, LPARAM) {
 
 void CCorvaneDlg::OnSysCommand(UINT id, LPARAM lParam) {
   if ((id & 0xFFF0) == kAboutCommand) {
-    CDialog about(IDD_ABOUTBOX, this);
+    CAboutDlg about(this);
     about.DoModal();
     return;
   }
