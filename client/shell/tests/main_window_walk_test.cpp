@@ -67,12 +67,11 @@ class MainWindowWalk : public ::testing::Test {
   std::unique_ptr<shelltest::ClientFolder> m_folder;
 };
 
-TEST_F(MainWindowWalk, TheAboutBoxShowsTheApplicationsIconBesideItsNameAndClosesWithOk) {
-  HICON icon = CGDIMgr::Instance().GetMainIcon();
-  ASSERT_NE(icon, nullptr);
+TEST_F(MainWindowWalk, TheAboutBoxShowsTheApplicationsIconWholeBesideItsNameAndClosesWithOk) {
+  ASSERT_NE(CGDIMgr::Instance().GetMainIcon(), nullptr);
   std::string caption, text;
-  HICON shown = nullptr;
-  bool closed = false;
+  bool hasPicture = false, closed = false;
+  COLORREF centre = 0, corner = 0, farCorner = 0, background = 0;
   Run([](CCorvaneDlg& main) { main.SendMessage(WM_SYSCOMMAND, kAboutCommand, 0); },
       [&](HWND about) {
         if (!caption.empty()) {
@@ -82,15 +81,28 @@ TEST_F(MainWindowWalk, TheAboutBoxShowsTheApplicationsIconBesideItsNameAndCloses
         }
         caption = platform::test::Text(about);
         if (HWND name = platform::test::FindControlByText(about, "Corvane 1.0 版")) text = platform::test::Text(name);
-        if (HWND picture = platform::test::FindControl(about, IDC_ABOUT_ICON))
-          shown = reinterpret_cast<HICON>(::SendMessage(picture, STM_GETICON, 0, 0));
+        if (HWND picture = platform::test::FindControl(about, IDC_ABOUT_ICON)) {
+          hasPicture = true;
+          RECT box;
+          ::GetClientRect(picture, &box);
+          // The icon's gold face in the box, its round edge leaving the
+          // box's corners to the dialog's face (a clipped icon fills the
+          // far one).
+          centre = platform::test::WindowPixel(picture, box.right / 2, box.bottom * 3 / 4);
+          corner = platform::test::WindowPixel(picture, 0, 0);
+          farCorner = platform::test::WindowPixel(picture, box.right - 1, box.bottom - 1);
+          background = platform::test::WindowPixel(about, 2, 2);
+        }
         platform::test::Click(platform::test::FindControl(about, IDOK));
         platform::test::Pump();
         closed = !::IsWindow(about) || !::IsWindowVisible(about);
       });
   EXPECT_EQ(caption, "关于 Corvane");
   EXPECT_EQ(text, "Corvane 1.0 版");
-  EXPECT_EQ(shown, icon) << "the about box shows no application icon";
+  ASSERT_TRUE(hasPicture) << "the about box has no place for the application icon";
+  EXPECT_EQ(centre, RGB(222, 170, 40)) << "the icon's face";
+  EXPECT_EQ(corner, background);
+  EXPECT_EQ(farCorner, background) << "the icon is not drawn whole inside its box";
   EXPECT_TRUE(closed);
 }
 
