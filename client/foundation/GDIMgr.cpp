@@ -65,7 +65,11 @@ void CGDIMgr::Init(const std::string& resFolder) {
     m_mainIcon =
         static_cast<HICON>(LoadImage(nullptr, file.c_str(), IMAGE_ICON, kIconSize, kIconSize, LR_LOADFROMFILE));
     m_iconFromFile = m_mainIcon != nullptr;
-    if (!m_mainIcon) m_mainIcon = LoadIcon(module, MAKEINTRESOURCE(kMainIconResource));
+    // The built-in icon, from the program's own resources also when no
+    // application object names its module.
+    if (!m_mainIcon)
+      m_mainIcon = static_cast<HICON>(
+          LoadImage(module, MAKEINTRESOURCE(kMainIconResource), IMAGE_ICON, kIconSize, kIconSize, 0));
   }
   if (!m_bitmapsLoaded) {
     for (int i = 0; i < 4; ++i) m_bitmaps[i] = LoadPngResource(kBitmaps[i], module);

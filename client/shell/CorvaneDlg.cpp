@@ -48,6 +48,29 @@
 
 namespace {
 constexpr UINT kAboutCommand = 16;
+
+// The about box: the program's name and version beside the application's
+// icon, which it draws into its picture box at the box's size (the icon is
+// loaded at start, larger than the box).
+class CAboutDlg : public CDialog {
+ public:
+  explicit CAboutDlg(CWnd* parent) : CDialog(IDD_ABOUTBOX, parent) {}
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_DRAWITEM && wParam == IDC_ABOUT_ICON) {
+      const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (HICON icon = CGDIMgr::Instance().GetMainIcon()) {
+        const CRect box(item->rcItem);
+        const int side = std::min(box.Width(), box.Height());
+        ::DrawIconEx(item->hDC, box.left + (box.Width() - side) / 2, box.top + (box.Height() - side) / 2, icon, side,
+                     side, 0, nullptr, DI_NORMAL);
+      }
+      return TRUE;
+    }
+    return CDialog::WindowProc(message, wParam, lParam);
+  }
+};
 constexpr int kFirstCommand = 1025;
 constexpr int kLastCommand = 65535;
 constexpr int kLastTableCommand = 1157;
@@ -546,7 +569,7 @@ LRESULT CCorvaneDlg::OnSystemOptionsChanged(WPARAM, LPARAM) {
 
 void CCorvaneDlg::OnSysCommand(UINT id, LPARAM lParam) {
   if ((id & 0xFFF0) == kAboutCommand) {
-    CDialog about(IDD_ABOUTBOX, this);
+    CAboutDlg about(this);
     about.DoModal();
     return;
   }

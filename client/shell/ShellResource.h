@@ -100,6 +100,9 @@
 #define IDC_DOWNLOAD_RETRY 2485
 #define IDC_DOWNLOAD_PROGRESS 2486
 
+// ---- about box ----
+#define IDC_ABOUT_ICON 2487
+
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)
 #endif

@@ -96,6 +96,7 @@ TEST(SharedGdi, FontsAndIconFallBackToTheBuiltInIcon) {
   EXPECT_EQ(lf.lfHeight, 19);
   EXPECT_EQ(lf.lfWeight, 700);
   EXPECT_FALSE(mgr.IsMainIconFromFile());
+  EXPECT_NE(mgr.GetMainIcon(), nullptr) << "no built-in icon";
   // A second Init keeps the same objects.
   HGDIOBJ font = mgr.GetListFont()->GetSafeHandle();
   mgr.Init(dir.Path());
