@@ -205,6 +205,22 @@ void CDlgFormulaEdit::ReadGrid(CExpression* formula) const {
   }
 }
 
+int CDlgFormulaEdit::CheckGridRanges(CString& message, int& column) const {
+  for (int row = 0; row < kParamRows; ++row) {
+    CString name = GetGridCell(row, 0);
+    if (name.IsEmpty()) continue;
+    name.MakeUpper();
+    const double low = atof(GetGridCell(row, 1)), high = atof(GetGridCell(row, 2));
+    const double value = atof(GetGridCell(row, 3));
+    if (low <= value && value <= high) continue;
+    column = low > high ? 2 : 4;
+    if (low > high) message.Format("参数 %s 的最小值 %g 大于最大值 %g，请修改后再保存", name.GetString(), low, high);
+    else message.Format("参数 %s 的缺省值 %g 不在 %g 到 %g 之间，请修改后再保存", name.GetString(), value, low, high);
+    return row;
+  }
+  return -1;
+}
+
 void CDlgFormulaEdit::AppendGridParams(const CExpression* formula) { FillGrid(formula, true); }
 
 // ---- new, load, save
@@ -303,6 +319,17 @@ CExpression* CDlgFormulaEdit::SaveFormula() {
     input.disabledPeriods = periods->GetDisabledMask();
     input.defaultPeriod = periods->GetDefaultPeriod();
   }
+  // A default outside its parameter's range is refused before anything is
+  // stored, with the row in front of the user.
+  CString rangeMessage;
+  int badColumn = 0;
+  const int badRow = CheckGridRanges(rangeMessage, badColumn);
+  if (badRow >= 0) {
+    MessageBox(rangeMessage, "提示", MB_OK | MB_ICONINFORMATION);
+    m_grid.SetFocus();
+    m_grid.BeginEdit(badRow, badColumn);
+    return nullptr;
+  }
   input.addParams = [this](CExpression* formula) { ReadGrid(formula); };
   FormulaSaveResult result = SaveEditedFormula(m_session, input, m_pManager, Library().hostWindow);
   if (!result.message.IsEmpty()) {
@@ -336,13 +363,13 @@ CExpression* CDlgFormulaEdit::SaveFormula() {
   return result.formula;
 }
 
-void CDlgFormulaEdit::SaveAndClose() {
+bool CDlgFormulaEdit::SaveAndClose() {
   if (m_pEditor->GetSourceText().IsEmpty()) {
     MessageBox(kEmptySourceMessage, "提示", MB_OK | MB_ICONINFORMATION);
-    return;
+    return false;
   }
   CExpression* formula = SaveFormula();
-  if (!formula || formula == kEmptySourceResult) return;
+  if (!formula || formula == kEmptySourceResult) return false;
   m_bSaved = true;
   CString loaded = m_strDefaultText, now = m_pEditor->GetSourceText();
   loaded.Trim();
@@ -369,6 +396,7 @@ void CDlgFormulaEdit::SaveAndClose() {
   if (m_pManager) m_pManager->RefreshTreeViews();
   ShowAll(SW_HIDE);
   ActivateManagerOrHost();
+  return true;
 }
 
 void CDlgFormulaEdit::ShowAll(int show) {
@@ -578,11 +606,10 @@ BOOL CDlgFormulaEdit::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
 }
 
-void CDlgFormulaEdit::OnOK() {
-  SaveAndClose();
-  ShowAll(SW_HIDE);
-  ActivateManagerOrHost();
-}
+// A formula that could not be stored (an error in its text, its name or
+// its parameters) keeps the dialog open with what the user typed, as
+// "保存" does: hiding it would lose the text to the next formula opened.
+void CDlgFormulaEdit::OnOK() { SaveAndClose(); }
 
 void CDlgFormulaEdit::OnCancel() {
   m_bSaved = false;

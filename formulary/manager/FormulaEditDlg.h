@@ -53,7 +53,8 @@ class CDlgFormulaEdit : public CQelBaseDialog {
   // Compile and store; null when nothing was stored, kEmptySourceResult for
   // an empty editor.
   CExpression* SaveFormula();
-  void SaveAndClose();
+  // True when the formula was stored and the dialog hidden.
+  bool SaveAndClose();
   void ShowResultPage(int page);
   int GetResultPage() const { return m_nResultPage; }
   void SetKindCaption(int kind, const CString& name);
@@ -64,6 +65,10 @@ class CDlgFormulaEdit : public CQelBaseDialog {
   // every row with a name into the formula.
   void FillGrid(const CExpression* formula, bool append);
   void ReadGrid(CExpression* formula) const;
+  // The first parameter row whose range is empty or does not hold its
+  // value, with the message that names it and the grid column to mend;
+  // -1 when every row is sound.
+  int CheckGridRanges(CString& message, int& column) const;
   void SetGridCell(int row, int column, const CString& text);
   CString GetGridCell(int row, int column) const;
 

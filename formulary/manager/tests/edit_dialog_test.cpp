@@ -668,4 +668,86 @@ TEST_F(EditDialog, TheCompileErrorsAreReadableInTheBandUnderTheEditor) {
   EXPECT_GT(inked, 100) << "the line's text in the left half of the band";
 }
 
+// "保存/退出" and the dialog's OK on a formula that cannot be stored leave
+// the dialog open with its text and its errors, as "保存" does; once the
+// text is mended they store it and hide the dialog.
+TEST_F(EditDialog, SaveAndExitKeepsAFormulaThatCannotBeStoredInTheOpenDialog) {
+  for (WPARAM command : {WPARAM(10001), WPARAM(IDOK)}) {
+    HWND dialog = OpenNew();
+    ASSERT_NE(nullptr, dialog);
+    SetDlgItemText(dialog, kName, "KEEPME");
+    SetSource(dialog, "X:MA(CLOSE,5;");
+    SendMessage(dialog, WM_COMMAND, command, 0);
+    pt::Pump();
+    EXPECT_TRUE(IsWindowVisible(dialog)) << command;
+    EXPECT_EQ("X:MA(CLOSE,5;", Source(dialog)) << command;
+    EXPECT_EQ("KEEPME", WindowText(pt::FindControl(dialog, kName))) << command;
+    EXPECT_FALSE(ListLines(pt::FindControl(dialog, kErrorList)).empty()) << command;
+    EXPECT_EQ(nullptr, HostFormula("1KEEPME")) << command;
+
+    SetSource(dialog, "X:MA(CLOSE,5);");
+    SendMessage(dialog, WM_COMMAND, command, 0);
+    pt::Pump();
+    EXPECT_FALSE(IsWindowVisible(dialog)) << command;
+    CExpression* saved = HostFormula("1KEEPME");
+    ASSERT_NE(nullptr, saved) << command;
+    EXPECT_EQ("X:MA(CLOSE,5);", std::string(saved->GetText())) << command;
+    host->formulas.RemoveKey("1KEEPME");  // the next command makes it anew
+  }
+}
+
+// A parameter whose default lies outside its range, or whose range is
+// empty, is refused with a box naming it: nothing is stored and the cell to
+// mend is opened for typing; a default on the range's edge is stored.
+TEST_F(EditDialog, AParameterDefaultOutsideItsRangeIsRefusedWithItsName) {
+  HWND dialog = OpenNew();
+  ASSERT_NE(nullptr, dialog);
+  HWND grid = pt::FindControl(dialog, 1025);
+  auto set = [&](int column, const char* text) {
+    LVITEMA item{};
+    item.iSubItem = column + 1;
+    item.pszText = const_cast<char*>(text);
+    SendMessage(grid, LVM_SETITEMTEXT, 0, (LPARAM)&item);
+  };
+  struct Case {
+    const char* low;
+    const char* high;
+    const char* value;
+    const char* box;     // null: stored
+    const char* opened;  // the text of the cell opened for typing
+  } cases[] = {
+      {"2", "60", "200", "参数 N 的缺省值 200 不在 2 到 60 之间，请修改后再保存", "200"},
+      {"2", "60", "1", "参数 N 的缺省值 1 不在 2 到 60 之间，请修改后再保存", "1"},
+      {"60", "2", "5", "参数 N 的最小值 60 大于最大值 2，请修改后再保存", "60"},
+      {"", "", "5", "参数 N 的缺省值 5 不在 0 到 0 之间，请修改后再保存", "5"},
+      {"2", "60", "60", nullptr, nullptr},
+  };
+  SetDlgItemText(dialog, kName, "RANGED");
+  SetSource(dialog, "X:MA(CLOSE,N);");
+  set(0, "n");
+  for (const Case& c : cases) {
+    set(1, c.low), set(2, c.high), set(3, c.value), set(4, "1");
+    pt::ClearMessageBoxes();
+    SendMessage(dialog, WM_COMMAND, 1006, 0);
+    pt::Pump();
+    CExpression* saved = HostFormula("1RANGED");
+    if (c.box) {
+      EXPECT_EQ(std::vector<std::string>{c.box}, Boxes()) << c.value;
+      EXPECT_EQ(nullptr, saved) << c.value;
+      EXPECT_TRUE(IsWindowVisible(dialog)) << c.value;
+      HWND cell = GetFocus();
+      ASSERT_EQ(grid, GetParent(cell)) << c.value;
+      EXPECT_EQ(c.opened, WindowText(cell));
+      pt::Key(VK_ESCAPE);
+      pt::Pump();
+      continue;
+    }
+    EXPECT_TRUE(Boxes().empty());
+    ASSERT_NE(nullptr, saved);
+    CValue* value = nullptr;
+    ASSERT_TRUE(saved->GetParamVar() && saved->GetParamVar()->Lookup("N", value));
+    EXPECT_EQ(60.0, value->GetValue(nullptr));
+  }
+}
+
 }  // namespace
