@@ -410,6 +410,41 @@ TEST_F(TreeCommands, TheFrequentlyUsedMarkTogglesTheStyleTheBoldStateTheImageAnd
   Library().changeCallback = nullptr;
 }
 
+// The host keeps its frequently used formulas by their map values: one
+// deleted for good leaves the host's list first, while the value is still
+// whole, so that no list keeps a value the library has freed.
+TEST_F(TreeCommands, AFrequentlyUsedFormulaDeletedForGoodLeavesTheHostsListFirst) {
+  Library().changeCallback = &RecordChange;
+  Select("技术指标/MA");
+  Command(kTreeFavouriteCommand);
+  answer = IDYES;
+  Command(kTreeDeleteCommand);
+  ASSERT_TRUE(Shows("回收站/MA"));
+  g_changes.clear();
+  Select("回收站/MA");
+  // the callback looks the value up as the host does, while it is there
+  Library().changeCallback = [](void* item, int isNew, int, char op) {
+    CValue* found = nullptr;
+    EXPECT_TRUE(Library().formulas->Lookup("1MA", found));
+    EXPECT_EQ(item, found);
+    return RecordChange(item, isNew, 0, op);
+  };
+  Command(kTreeDeleteCommand);
+  ASSERT_FALSE(InMap("1MA"));
+  ASSERT_EQ(1u, g_changes.size());
+  EXPECT_EQ(ma, g_changes[0].item);
+  EXPECT_EQ('-', g_changes[0].op);
+  // a formula never marked goes without a word to the host
+  g_changes.clear();
+  Select("技术指标/KDJ");
+  Command(kTreeDeleteCommand);
+  Select("回收站/KDJ");
+  Command(kTreeDeleteCommand);
+  EXPECT_FALSE(InMap("1KDJ"));
+  EXPECT_TRUE(g_changes.empty());
+  Library().changeCallback = nullptr;
+}
+
 TEST_F(TreeCommands, NewAndModifyGoToTheManagerForFormulasUnderAKindRoot) {
   Select("技术指标/MA");
   Command(kTreeModifyCommand);
