@@ -2,6 +2,8 @@
 #include "formulary/manager/EditorChecks.h"
 
 #include <cstdlib>
+#include <set>
+#include <string>
 
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/FormulaMaps.h"
@@ -192,9 +194,8 @@ void CDlgFormulaEdit::FillGrid(const CExpression* formula, bool append) {
 void CDlgFormulaEdit::ReadGrid(CExpression* formula) const {
   if (!formula) return;
   for (int row = 0; row < kParamRows; ++row) {
-    CString name = GetGridCell(row, 0);
+    const CString name = GridParamName(row);
     if (name.IsEmpty()) continue;
-    name.MakeUpper();
     CNumericValue* value = new CNumericValue;
     value->SetMin(atof(GetGridCell(row, 1)));
     value->SetMax(atof(GetGridCell(row, 2)));
@@ -205,11 +206,47 @@ void CDlgFormulaEdit::ReadGrid(CExpression* formula) const {
   }
 }
 
-int CDlgFormulaEdit::CheckGridRanges(CString& message, int& column) const {
+namespace {
+
+// Whether a parameter name can stand in a formula's text: a letter or a
+// Chinese character first, then letters, digits and Chinese characters.
+bool IsParamName(const CString& name) {
+  for (int i = 0; i < name.GetLength(); ++i) {
+    const BYTE b = static_cast<BYTE>(name[i]);
+    if (b >= 0x80 && i + 1 < name.GetLength()) {
+      ++i;
+      continue;
+    }
+    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (i > 0 && b >= '0' && b <= '9')) continue;
+    return false;
+  }
+  return !name.IsEmpty();
+}
+
+}  // namespace
+
+CString CDlgFormulaEdit::GridParamName(int row) const {
+  CString name = GetGridCell(row, 0);
+  name.Trim();
+  name.MakeUpper();
+  return name;
+}
+
+int CDlgFormulaEdit::CheckGrid(CString& message, int& column) const {
+  std::set<std::string> names;
   for (int row = 0; row < kParamRows; ++row) {
-    CString name = GetGridCell(row, 0);
+    const CString name = GridParamName(row);
     if (name.IsEmpty()) continue;
-    name.MakeUpper();
+    column = 1;
+    if (!IsParamName(name)) {
+      message.Format("参数名 %s 不能用在公式里（须以字母或汉字开头，由字母、数字或汉字组成），请修改后再保存",
+                     name.GetString());
+      return row;
+    }
+    if (!names.insert(name.GetString()).second) {
+      message.Format("参数 %s 重复，请修改后再保存", name.GetString());
+      return row;
+    }
     const double low = atof(GetGridCell(row, 1)), high = atof(GetGridCell(row, 2));
     const double value = atof(GetGridCell(row, 3));
     if (low <= value && value <= high) continue;
@@ -319,11 +356,12 @@ CExpression* CDlgFormulaEdit::SaveFormula() {
     input.disabledPeriods = periods->GetDisabledMask();
     input.defaultPeriod = periods->GetDefaultPeriod();
   }
-  // A default outside its parameter's range is refused before anything is
-  // stored, with the row in front of the user.
+  // A parameter that cannot be stored as typed (a name the text cannot use
+  // or given twice, a default outside its range) is refused before anything
+  // is stored, with its cell open in front of the user.
   CString rangeMessage;
   int badColumn = 0;
-  const int badRow = CheckGridRanges(rangeMessage, badColumn);
+  const int badRow = CheckGrid(rangeMessage, badColumn);
   if (badRow >= 0) {
     MessageBox(rangeMessage, "提示", MB_OK | MB_ICONINFORMATION);
     m_grid.SetFocus();

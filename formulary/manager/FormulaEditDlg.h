@@ -65,10 +65,13 @@ class CDlgFormulaEdit : public CQelBaseDialog {
   // every row with a name into the formula.
   void FillGrid(const CExpression* formula, bool append);
   void ReadGrid(CExpression* formula) const;
-  // The first parameter row whose range is empty or does not hold its
-  // value, with the message that names it and the grid column to mend;
-  // -1 when every row is sound.
-  int CheckGridRanges(CString& message, int& column) const;
+  // The name of a parameter row, trimmed and upper-cased (empty: no row).
+  CString GridParamName(int row) const;
+  // The first parameter row that cannot be stored as typed (a name the
+  // text cannot use or given twice, an empty range or a default outside
+  // it), with the message that names it and the grid column to mend; -1
+  // when every row is sound.
+  int CheckGrid(CString& message, int& column) const;
   void SetGridCell(int row, int column, const CString& text);
   CString GetGridCell(int row, int column) const;
 

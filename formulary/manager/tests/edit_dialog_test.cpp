@@ -696,47 +696,58 @@ TEST_F(EditDialog, SaveAndExitKeepsAFormulaThatCannotBeStoredInTheOpenDialog) {
   }
 }
 
-// A parameter whose default lies outside its range, or whose range is
-// empty, is refused with a box naming it: nothing is stored and the cell to
-// mend is opened for typing; a default on the range's edge is stored.
-TEST_F(EditDialog, AParameterDefaultOutsideItsRangeIsRefusedWithItsName) {
+// A parameter that cannot be stored as typed is refused with a box naming
+// it: a name the text cannot use or given twice, an empty range, a default
+// outside its range. Nothing is stored and the cell to mend is opened for
+// typing; blanks round a name go, and a default on the range's edge is kept.
+TEST_F(EditDialog, AParameterThatCannotBeStoredAsTypedIsRefusedWithItsName) {
   HWND dialog = OpenNew();
   ASSERT_NE(nullptr, dialog);
   HWND grid = pt::FindControl(dialog, 1025);
-  auto set = [&](int column, const char* text) {
+  auto set = [&](int row, int column, const char* text) {
     LVITEMA item{};
     item.iSubItem = column + 1;
     item.pszText = const_cast<char*>(text);
-    SendMessage(grid, LVM_SETITEMTEXT, 0, (LPARAM)&item);
+    SendMessage(grid, LVM_SETITEMTEXT, row, (LPARAM)&item);
   };
+  using Row = std::vector<const char*>;  // name, minimum, maximum, default, step
   struct Case {
-    const char* low;
-    const char* high;
-    const char* value;
+    Row first, second;
     const char* box;     // null: stored
     const char* opened;  // the text of the cell opened for typing
   } cases[] = {
-      {"2", "60", "200", "参数 N 的缺省值 200 不在 2 到 60 之间，请修改后再保存", "200"},
-      {"2", "60", "1", "参数 N 的缺省值 1 不在 2 到 60 之间，请修改后再保存", "1"},
-      {"60", "2", "5", "参数 N 的最小值 60 大于最大值 2，请修改后再保存", "60"},
-      {"", "", "5", "参数 N 的缺省值 5 不在 0 到 0 之间，请修改后再保存", "5"},
-      {"2", "60", "60", nullptr, nullptr},
+      {{"n", "2", "60", "200", "1"}, {}, "参数 N 的缺省值 200 不在 2 到 60 之间，请修改后再保存", "200"},
+      {{"n", "2", "60", "1", "1"}, {}, "参数 N 的缺省值 1 不在 2 到 60 之间，请修改后再保存", "1"},
+      {{"n", "60", "2", "5", "1"}, {}, "参数 N 的最小值 60 大于最大值 2，请修改后再保存", "60"},
+      {{"n", "", "", "5", ""}, {}, "参数 N 的缺省值 5 不在 0 到 0 之间，请修改后再保存", "5"},
+      {{"n", "2", "60", "5", "1"}, {"N", "1", "9", "3", "1"}, "参数 N 重复，请修改后再保存", "N"},
+      {{"1X", "2", "60", "5", "1"},
+       {},
+       "参数名 1X 不能用在公式里（须以字母或汉字开头，由字母、数字或汉字组成），请修改后再保存",
+       "1X"},
+      {{"A B", "2", "60", "5", "1"},
+       {},
+       "参数名 A B 不能用在公式里（须以字母或汉字开头，由字母、数字或汉字组成），请修改后再保存",
+       "A B"},
+      {{" n ", "2", "60", "60", "1"}, {"周期2", "1", "9", "9", "1"}, nullptr, nullptr},
   };
   SetDlgItemText(dialog, kName, "RANGED");
-  SetSource(dialog, "X:MA(CLOSE,N);");
-  set(0, "n");
+  SetSource(dialog, "X:MA(CLOSE,N)+周期2;");
   for (const Case& c : cases) {
-    set(1, c.low), set(2, c.high), set(3, c.value), set(4, "1");
+    for (int column = 0; column < 5; ++column) {
+      set(0, column, c.first[column]);
+      set(1, column, c.second.empty() ? "" : c.second[column]);
+    }
     pt::ClearMessageBoxes();
     SendMessage(dialog, WM_COMMAND, 1006, 0);
     pt::Pump();
     CExpression* saved = HostFormula("1RANGED");
     if (c.box) {
-      EXPECT_EQ(std::vector<std::string>{c.box}, Boxes()) << c.value;
-      EXPECT_EQ(nullptr, saved) << c.value;
-      EXPECT_TRUE(IsWindowVisible(dialog)) << c.value;
+      EXPECT_EQ(std::vector<std::string>{c.box}, Boxes()) << c.opened;
+      EXPECT_EQ(nullptr, saved) << c.opened;
+      EXPECT_TRUE(IsWindowVisible(dialog)) << c.opened;
       HWND cell = GetFocus();
-      ASSERT_EQ(grid, GetParent(cell)) << c.value;
+      ASSERT_EQ(grid, GetParent(cell)) << c.opened;
       EXPECT_EQ(c.opened, WindowText(cell));
       pt::Key(VK_ESCAPE);
       pt::Pump();
@@ -747,6 +758,7 @@ TEST_F(EditDialog, AParameterDefaultOutsideItsRangeIsRefusedWithItsName) {
     CValue* value = nullptr;
     ASSERT_TRUE(saved->GetParamVar() && saved->GetParamVar()->Lookup("N", value));
     EXPECT_EQ(60.0, value->GetValue(nullptr));
+    EXPECT_EQ(2, saved->GetParamVar()->GetCount());
   }
 }
 
