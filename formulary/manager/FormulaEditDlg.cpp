@@ -356,6 +356,9 @@ CExpression* CDlgFormulaEdit::SaveFormula() {
     input.disabledPeriods = periods->GetDisabledMask();
     input.defaultPeriod = periods->GetDefaultPeriod();
   }
+  // A ticked protection stores only a password typed and confirmed: one
+  // mistyped and never confirmed would lock the formula for good.
+  if (!PasswordReady()) return nullptr;
   // A parameter that cannot be stored as typed (a name the text cannot use
   // or given twice, a default outside its range) is refused before anything
   // is stored, with its cell open in front of the user.
@@ -455,14 +458,36 @@ void CDlgFormulaEdit::ConfirmPassword(HWND focus) {
   GetDlgItemText(IDC_EDIT_PASSWORD, typed);
   if (typed.IsEmpty() || typed == m_strConfirmed) return;
   if (focus == GetDlgItem(IDC_EDIT_PROTECT)->GetSafeHwnd()) return;
+  if (!AskPasswordAgain(typed)) return;
+  if (focus && focus == GetDlgItem(IDOK)->GetSafeHwnd()) OnOK();
+}
+
+bool CDlgFormulaEdit::AskPasswordAgain(const CString& typed) {
   CInputPassPwD ask(this, "确认密码", "请将密码重新输入一遍:", 0);
   ask.m_strExpected = typed;
   if (ask.DoModal() != IDOK) {
     GetDlgItem(IDC_EDIT_PASSWORD)->SetFocus();
-    return;
+    return false;
   }
   m_strConfirmed = typed;
-  if (focus && focus == GetDlgItem(IDOK)->GetSafeHwnd()) OnOK();
+  return true;
+}
+
+bool CDlgFormulaEdit::PasswordReady() {
+  CWnd* field = GetDlgItem(IDC_EDIT_PASSWORD);
+  if (!field->IsWindowEnabled()) return true;
+  CString typed;
+  field->GetWindowText(typed);
+  if (typed.IsEmpty()) {
+    MessageBox("请输入公式密码，或者取消密码保护", "提示", MB_OK | MB_ICONINFORMATION);
+    field->SetFocus();
+    return false;
+  }
+  if (typed == m_strConfirmed) return true;
+  // Still in the field: its confirmation was cancelled as the focus left it
+  // for this save, and it is not asked twice.
+  if (::GetFocus() == field->GetSafeHwnd()) return false;
+  return AskPasswordAgain(typed);
 }
 
 void CDlgFormulaEdit::RestoreDefault() {

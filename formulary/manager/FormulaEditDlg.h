@@ -98,6 +98,12 @@ class CDlgFormulaEdit : public CQelBaseDialog {
   void Layout(int width, int height);
   void SetChartChoice(int choice);
   void ConfirmPassword(HWND focus);
+  // The confirmation prompt for the typed password; false when cancelled.
+  bool AskPasswordAgain(const CString& typed);
+  // Whether a save may store the password field: no protection, or a
+  // password typed and confirmed (asked now when it was not yet); else the
+  // user is told and the field focused.
+  bool PasswordReady();
   void RestoreDefault();
   void ToggleStyle(DWORD bit, UINT command);
   // The style items' check marks from the edited formula's style word.

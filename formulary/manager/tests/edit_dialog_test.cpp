@@ -278,6 +278,53 @@ TEST_F(EditDialog, ANewPasswordIsConfirmedOnce) {
   EXPECT_FALSE(IsWindowEnabled(password));
 }
 
+// A ticked protection stores only a password typed and confirmed: an
+// empty one is asked for, one not yet confirmed (the confirmation cancelled
+// as the user pressed 保存) is asked again, and nothing is stored until it
+// is confirmed.
+TEST_F(EditDialog, AProtectedFormulaIsStoredOnlyWithAConfirmedPassword) {
+  HWND dialog = OpenNew();
+  ASSERT_NE(nullptr, dialog);
+  SetDlgItemText(dialog, kName, "LOCKED");
+  SetSource(dialog, "C;");
+  CheckDlgButton(dialog, kProtect, BST_CHECKED);
+  SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kProtect, BN_CLICKED), (LPARAM)pt::FindControl(dialog, kProtect));
+  HWND password = pt::FindControl(dialog, kPassword);
+  EntryScript script;  // no entries: every prompt cancelled
+  script.Install();
+  for (WPARAM command : {WPARAM(1006), WPARAM(7056)}) {
+    pt::ClearMessageBoxes();
+    SendMessage(dialog, WM_COMMAND, command, 0);
+    pt::Pump();
+    EXPECT_EQ(std::vector<std::string>{"请输入公式密码，或者取消密码保护"}, Boxes()) << command;
+    EXPECT_EQ(password, GetFocus()) << command;
+    EXPECT_EQ(nullptr, HostFormula("1LOCKED")) << command;
+  }
+  // typed, and its confirmation cancelled as 保存 takes the focus
+  pt::ClearMessageBoxes();
+  SetWindowText(password, "pw1");
+  SendMessage(dialog, WM_COMMAND, 7056, 0);
+  pt::Pump();
+  EXPECT_EQ(1, script.shown) << "the confirmation is asked once";
+  EXPECT_EQ(nullptr, HostFormula("1LOCKED")) << "cancelled: nothing stored";
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  EXPECT_EQ(password, GetFocus());
+
+  // the focus gone to the protection box, which asks nothing: 保存 asks
+  SetFocus(pt::FindControl(dialog, kProtect));
+  pt::Pump();
+  EXPECT_EQ(1, script.shown);
+  script.entries = {"pw1"};
+  SendMessage(dialog, WM_COMMAND, 7056, 0);
+  pt::Pump();
+  EXPECT_EQ(2, script.shown);
+  CExpression* saved = HostFormula("1LOCKED");
+  ASSERT_NE(nullptr, saved);
+  EXPECT_EQ("pw1", std::string(saved->GetPassword()));
+  EXPECT_FALSE(IsWindowVisible(dialog));
+  EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(EditDialog, DisabledPeriodsNeedADefaultAndAreStored) {
   HWND dialog = OpenNew();
   ASSERT_NE(nullptr, dialog);
