@@ -558,6 +558,7 @@ LRESULT CFormulaEditView::OnFormulaLeaving(WPARAM wParam, LPARAM lParam) {
     CString key = MakeFormulaKey(formula->m_cKind, formula->GetName());
     m_pFormulas->RemoveKey(key);
     m_pFormulas->RemoveFromOrder(found);
+    if (Library().manager) Library().manager->FormulaObjectGoing(formula, nullptr);
     delete found;
   }
   return 0;

@@ -809,4 +809,64 @@ TEST_F(EditDialog, AParameterThatCannotBeStoredAsTypedIsRefusedWithItsName) {
   }
 }
 
+// The notes and parameter windows the program opened on a formula stay
+// with it while the editor stores it anew: the notes typed meanwhile go into
+// the stored formula, and the parameters shown are the stored ones (the
+// formula's old object is gone).
+TEST_F(EditDialog, TheNotesAndParameterWindowsFollowAFormulaTheEditorStoresAnew) {
+  ma->SetNotes("old");
+  ExpressRequest request;
+  request.m_pSecond = ma;
+  request.m_wCode = 0x200;
+  ASSERT_EQ(1, lib.openExpress(0, reinterpret_cast<intptr_t>(&request)));
+  HWND notes = pt::FindTopLevel("MA指标用法");
+  ASSERT_NE(nullptr, notes);
+  request.m_wCode = 0x300;
+  ASSERT_EQ(1, lib.openExpress(0, reinterpret_cast<intptr_t>(&request)));
+  HWND params = pt::FindTopLevel("MA参数修改");
+  ASSERT_NE(nullptr, params);
+  SetWindowText(pt::FindControl(notes, 1199), "new notes");
+
+  OpenOn(ma);
+  HWND dialog = pt::FindTopLevel("技术指标-MA");
+  ASSERT_NE(nullptr, dialog);
+  HWND grid = pt::FindControl(dialog, 1025);
+  const char* row[] = {"N", "1", "50", "8", "1"};
+  for (int column = 0; column < 5; ++column) {
+    LVITEMA item{};
+    item.iSubItem = column + 1;
+    item.pszText = const_cast<char*>(row[column]);
+    SendMessage(grid, LVM_SETITEMTEXT, 0, (LPARAM)&item);
+  }
+  SetSource(dialog, "MA(CLOSE,N);");
+  SendMessage(dialog, WM_COMMAND, 7056, 0);
+  pt::Pump();
+  CExpression* stored = HostFormula("1MA");
+  ASSERT_NE(nullptr, stored);
+  ASSERT_NE(ma, stored) << "the editor stores a new object";
+  ma = stored;
+  EXPECT_EQ("old", std::string(stored->GetNotes())) << "the editor's own notes";
+
+  ASSERT_TRUE(IsWindowVisible(notes));
+  SendMessage(notes, WM_COMMAND, IDOK, 0);  // 保存
+  pt::Pump();
+  EXPECT_EQ("new notes", std::string(HostFormula("1MA")->GetNotes()));
+  ASSERT_TRUE(IsWindowVisible(params));
+  EXPECT_EQ("MA参数修改", WindowText(params));
+  // the panel's spin shows the stored parameter and steps it
+  HWND spin = GetWindow(pt::FindControl(params, 1001), GW_CHILD);
+  ASSERT_NE(nullptr, spin);
+  EXPECT_EQ("8", WindowText(GetWindow(spin, GW_CHILD)));
+  NMUPDOWN up{};
+  up.hdr.hwndFrom = GetDlgItem(spin, 2);
+  up.hdr.idFrom = 2;
+  up.hdr.code = UDN_DELTAPOS;
+  up.iDelta = 1;
+  SendMessage(spin, WM_NOTIFY, 2, reinterpret_cast<LPARAM>(&up));
+  pt::Pump();
+  CValue* n = nullptr;
+  ASSERT_TRUE(stored->GetParamVar() && stored->GetParamVar()->Lookup("N", n));
+  EXPECT_EQ(9.0, n->GetValue(nullptr));
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "formulary/manager/FormulaManager.h"
 #include "formulary/manager/FormulaPortDlg.h"
 #include "formulary/manager/FormularyResource.h"
+#include "formulary/manager/NotesDlg.h"
 #include "formulary/manager/tests/own_library.h"
 #include "formulary/manager/tests/support.h"
 #include "quotation/controls/dialogs/SheetBases.h"
@@ -443,6 +444,28 @@ TEST_F(TreeCommands, AFrequentlyUsedFormulaDeletedForGoodLeavesTheHostsListFirst
   EXPECT_FALSE(InMap("1KDJ"));
   EXPECT_TRUE(g_changes.empty());
   Library().changeCallback = nullptr;
+}
+
+// The notes and parameter windows open on a formula deleted for good close
+// with it: their 保存 and spins have no formula left to write into.
+TEST_F(TreeCommands, TheNotesAndParameterWindowsOfAFormulaDeletedForGoodClose) {
+  CExpression* formula = ma->GetExpression();
+  ASSERT_EQ(1, manager->ShowFormulaNotes(formula));
+  ASSERT_EQ(1, manager->ShowFormulaParams(formula));
+  CDlgNotesAndEidolon* notes = manager->GetNotesAndEidolonDlg();
+  CDlgNotesAndEidolon* params = manager->GetParamDialog();
+  answer = IDYES;
+  Select("技术指标/MA");
+  Command(kTreeDeleteCommand);
+  EXPECT_TRUE(notes->IsWindowVisible()) << "in the bin the formula is still there";
+  EXPECT_EQ(formula, notes->GetAttached());
+  Select("回收站/MA");
+  Command(kTreeDeleteCommand);
+  ASSERT_FALSE(InMap("1MA"));
+  for (CDlgNotesAndEidolon* window : {notes, params}) {
+    EXPECT_FALSE(window->IsWindowVisible()) << window->GetMode();
+    EXPECT_EQ(nullptr, window->GetAttached()) << window->GetMode();
+  }
 }
 
 TEST_F(TreeCommands, NewAndModifyGoToTheManagerForFormulasUnderAKindRoot) {
