@@ -2,6 +2,8 @@
 #include "formulary/manager/EditorChecks.h"
 
 #include <cstdlib>
+#include <set>
+#include <string>
 
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/FormulaMaps.h"
@@ -192,9 +194,8 @@ void CDlgFormulaEdit::FillGrid(const CExpression* formula, bool append) {
 void CDlgFormulaEdit::ReadGrid(CExpression* formula) const {
   if (!formula) return;
   for (int row = 0; row < kParamRows; ++row) {
-    CString name = GetGridCell(row, 0);
+    const CString name = GridParamName(row);
     if (name.IsEmpty()) continue;
-    name.MakeUpper();
     CNumericValue* value = new CNumericValue;
     value->SetMin(atof(GetGridCell(row, 1)));
     value->SetMax(atof(GetGridCell(row, 2)));
@@ -203,6 +204,58 @@ void CDlgFormulaEdit::ReadGrid(CExpression* formula) const {
     value->AddStyle(VALUE_NUMERIC);
     formula->AddParam(name, value);
   }
+}
+
+namespace {
+
+// Whether a parameter name can stand in a formula's text: a letter or a
+// Chinese character first, then letters, digits and Chinese characters.
+bool IsParamName(const CString& name) {
+  for (int i = 0; i < name.GetLength(); ++i) {
+    const BYTE b = static_cast<BYTE>(name[i]);
+    if (b >= 0x80 && i + 1 < name.GetLength()) {
+      ++i;
+      continue;
+    }
+    if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (i > 0 && b >= '0' && b <= '9')) continue;
+    return false;
+  }
+  return !name.IsEmpty();
+}
+
+}  // namespace
+
+CString CDlgFormulaEdit::GridParamName(int row) const {
+  CString name = GetGridCell(row, 0);
+  name.Trim();
+  name.MakeUpper();
+  return name;
+}
+
+int CDlgFormulaEdit::CheckGrid(CString& message, int& column) const {
+  std::set<std::string> names;
+  for (int row = 0; row < kParamRows; ++row) {
+    const CString name = GridParamName(row);
+    if (name.IsEmpty()) continue;
+    column = 1;
+    if (!IsParamName(name)) {
+      message.Format("参数名 %s 不能用在公式里（须以字母或汉字开头，由字母、数字或汉字组成），请修改后再保存",
+                     name.GetString());
+      return row;
+    }
+    if (!names.insert(name.GetString()).second) {
+      message.Format("参数 %s 重复，请修改后再保存", name.GetString());
+      return row;
+    }
+    const double low = atof(GetGridCell(row, 1)), high = atof(GetGridCell(row, 2));
+    const double value = atof(GetGridCell(row, 3));
+    if (low <= value && value <= high) continue;
+    column = low > high ? 2 : 4;
+    if (low > high) message.Format("参数 %s 的最小值 %g 大于最大值 %g，请修改后再保存", name.GetString(), low, high);
+    else message.Format("参数 %s 的缺省值 %g 不在 %g 到 %g 之间，请修改后再保存", name.GetString(), value, low, high);
+    return row;
+  }
+  return -1;
 }
 
 void CDlgFormulaEdit::AppendGridParams(const CExpression* formula) { FillGrid(formula, true); }
@@ -303,6 +356,21 @@ CExpression* CDlgFormulaEdit::SaveFormula() {
     input.disabledPeriods = periods->GetDisabledMask();
     input.defaultPeriod = periods->GetDefaultPeriod();
   }
+  // A ticked protection stores only a password typed and confirmed: one
+  // mistyped and never confirmed would lock the formula for good.
+  if (!PasswordReady()) return nullptr;
+  // A parameter that cannot be stored as typed (a name the text cannot use
+  // or given twice, a default outside its range) is refused before anything
+  // is stored, with its cell open in front of the user.
+  CString rangeMessage;
+  int badColumn = 0;
+  const int badRow = CheckGrid(rangeMessage, badColumn);
+  if (badRow >= 0) {
+    MessageBox(rangeMessage, "提示", MB_OK | MB_ICONINFORMATION);
+    m_grid.SetFocus();
+    m_grid.BeginEdit(badRow, badColumn);
+    return nullptr;
+  }
   input.addParams = [this](CExpression* formula) { ReadGrid(formula); };
   FormulaSaveResult result = SaveEditedFormula(m_session, input, m_pManager, Library().hostWindow);
   if (!result.message.IsEmpty()) {
@@ -336,13 +404,13 @@ CExpression* CDlgFormulaEdit::SaveFormula() {
   return result.formula;
 }
 
-void CDlgFormulaEdit::SaveAndClose() {
+bool CDlgFormulaEdit::SaveAndClose() {
   if (m_pEditor->GetSourceText().IsEmpty()) {
     MessageBox(kEmptySourceMessage, "提示", MB_OK | MB_ICONINFORMATION);
-    return;
+    return false;
   }
   CExpression* formula = SaveFormula();
-  if (!formula || formula == kEmptySourceResult) return;
+  if (!formula || formula == kEmptySourceResult) return false;
   m_bSaved = true;
   CString loaded = m_strDefaultText, now = m_pEditor->GetSourceText();
   loaded.Trim();
@@ -369,6 +437,7 @@ void CDlgFormulaEdit::SaveAndClose() {
   if (m_pManager) m_pManager->RefreshTreeViews();
   ShowAll(SW_HIDE);
   ActivateManagerOrHost();
+  return true;
 }
 
 void CDlgFormulaEdit::ShowAll(int show) {
@@ -389,14 +458,36 @@ void CDlgFormulaEdit::ConfirmPassword(HWND focus) {
   GetDlgItemText(IDC_EDIT_PASSWORD, typed);
   if (typed.IsEmpty() || typed == m_strConfirmed) return;
   if (focus == GetDlgItem(IDC_EDIT_PROTECT)->GetSafeHwnd()) return;
+  if (!AskPasswordAgain(typed)) return;
+  if (focus && focus == GetDlgItem(IDOK)->GetSafeHwnd()) OnOK();
+}
+
+bool CDlgFormulaEdit::AskPasswordAgain(const CString& typed) {
   CInputPassPwD ask(this, "确认密码", "请将密码重新输入一遍:", 0);
   ask.m_strExpected = typed;
   if (ask.DoModal() != IDOK) {
     GetDlgItem(IDC_EDIT_PASSWORD)->SetFocus();
-    return;
+    return false;
   }
   m_strConfirmed = typed;
-  if (focus && focus == GetDlgItem(IDOK)->GetSafeHwnd()) OnOK();
+  return true;
+}
+
+bool CDlgFormulaEdit::PasswordReady() {
+  CWnd* field = GetDlgItem(IDC_EDIT_PASSWORD);
+  if (!field->IsWindowEnabled()) return true;
+  CString typed;
+  field->GetWindowText(typed);
+  if (typed.IsEmpty()) {
+    MessageBox("请输入公式密码，或者取消密码保护", "提示", MB_OK | MB_ICONINFORMATION);
+    field->SetFocus();
+    return false;
+  }
+  if (typed == m_strConfirmed) return true;
+  // Still in the field: its confirmation was cancelled as the focus left it
+  // for this save, and it is not asked twice.
+  if (::GetFocus() == field->GetSafeHwnd()) return false;
+  return AskPasswordAgain(typed);
 }
 
 void CDlgFormulaEdit::RestoreDefault() {
@@ -578,11 +669,10 @@ BOOL CDlgFormulaEdit::OnCommand(WPARAM wParam, LPARAM lParam) {
   }
 }
 
-void CDlgFormulaEdit::OnOK() {
-  SaveAndClose();
-  ShowAll(SW_HIDE);
-  ActivateManagerOrHost();
-}
+// A formula that could not be stored (an error in its text, its name or
+// its parameters) keeps the dialog open with what the user typed, as
+// "保存" does: hiding it would lose the text to the next formula opened.
+void CDlgFormulaEdit::OnOK() { SaveAndClose(); }
 
 void CDlgFormulaEdit::OnCancel() {
   m_bSaved = false;

@@ -53,7 +53,8 @@ class CDlgFormulaEdit : public CQelBaseDialog {
   // Compile and store; null when nothing was stored, kEmptySourceResult for
   // an empty editor.
   CExpression* SaveFormula();
-  void SaveAndClose();
+  // True when the formula was stored and the dialog hidden.
+  bool SaveAndClose();
   void ShowResultPage(int page);
   int GetResultPage() const { return m_nResultPage; }
   void SetKindCaption(int kind, const CString& name);
@@ -64,6 +65,13 @@ class CDlgFormulaEdit : public CQelBaseDialog {
   // every row with a name into the formula.
   void FillGrid(const CExpression* formula, bool append);
   void ReadGrid(CExpression* formula) const;
+  // The name of a parameter row, trimmed and upper-cased (empty: no row).
+  CString GridParamName(int row) const;
+  // The first parameter row that cannot be stored as typed (a name the
+  // text cannot use or given twice, an empty range or a default outside
+  // it), with the message that names it and the grid column to mend; -1
+  // when every row is sound.
+  int CheckGrid(CString& message, int& column) const;
   void SetGridCell(int row, int column, const CString& text);
   CString GetGridCell(int row, int column) const;
 
@@ -90,6 +98,12 @@ class CDlgFormulaEdit : public CQelBaseDialog {
   void Layout(int width, int height);
   void SetChartChoice(int choice);
   void ConfirmPassword(HWND focus);
+  // The confirmation prompt for the typed password; false when cancelled.
+  bool AskPasswordAgain(const CString& typed);
+  // Whether a save may store the password field: no protection, or a
+  // password typed and confirmed (asked now when it was not yet); else the
+  // user is told and the field focused.
+  bool PasswordReady();
   void RestoreDefault();
   void ToggleStyle(DWORD bit, UINT command);
   // The style items' check marks from the edited formula's style word.

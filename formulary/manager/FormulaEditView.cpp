@@ -552,9 +552,13 @@ LRESULT CFormulaEditView::OnFormulaLeaving(WPARAM wParam, LPARAM lParam) {
   if (!LookupExpression(m_pFormulas, formula->GetName(), formula->m_cKind, found)) return 0;
   if (!AskFormulaPassword(this, formula)) return 2;
   if (wParam) {
+    // The host keeps its frequently used formulas by their values: it lets
+    // go of this one before the value is freed.
+    if (formula->IsStyle(STYLE_FAVOURITE)) NotifyHostFormulaChange(formula, '-');
     CString key = MakeFormulaKey(formula->m_cKind, formula->GetName());
     m_pFormulas->RemoveKey(key);
     m_pFormulas->RemoveFromOrder(found);
+    if (Library().manager) Library().manager->FormulaObjectGoing(formula, nullptr);
     delete found;
   }
   return 0;

@@ -78,7 +78,12 @@ BOOL CDlgFormulaFind::OnInitDialog() {
     const char* title;
     int width;
   } columns[] = {{"序", 25}, {"名称", 65}, {"描述", 130}, {"位置", 60}};
-  for (int i = 0; i < 4; ++i) m_list.InsertColumn(i, columns[i].title, LVCFMT_CENTER, columns[i].width);
+  // A column is at least as wide as its title with the header's edges and
+  // margins (25 pixels cut "序" to an ellipsis).
+  const int frame = 2 * 6 + 2 * ::GetSystemMetrics(SM_CXEDGE);
+  for (int i = 0; i < 4; ++i)
+    m_list.InsertColumn(i, columns[i].title, LVCFMT_CENTER,
+                        std::max(columns[i].width, m_list.GetStringWidth(columns[i].title) + frame));
   SetDlgItemText(IDC_FIND_STATUS, "０个对象");
   GetDlgItem(IDC_FIND_SEARCH)->EnableWindow(TRUE);
   GetDlgItem(IDC_FIND_STOP)->EnableWindow(FALSE);

@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "formulary/manager/FormulaBlob.h"
+#include "formulary/manager/FormulaManager.h"
+#include "formulary/manager/FormularyState.h"
 #include "formulary/manager/FormulaTree.h"
 
 namespace {
@@ -199,6 +201,8 @@ CExpValue* AddImportedFormula(CMapVariabile* map, WORD options, ForeignRecord& r
   bool reused = false;
   if (map->Lookup(key, found) && AsFormulaValue(found) && (options & ImportOption::Overwrite)) {
     value = AsFormulaValue(found);
+    if (map == Library().formulas && Library().manager)
+      Library().manager->FormulaObjectGoing(value->GetExpression(), nullptr);
     value->SetExpression(nullptr);
     reused = true;
   } else if (found) {

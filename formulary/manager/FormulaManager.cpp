@@ -506,6 +506,26 @@ CDlgNotesAndEidolon* CDlgFormulaMan::GetNotesAndEidolonDlg() {
   return m_pNotes;
 }
 
+void CDlgFormulaMan::FormulaObjectGoing(const CExpression* going, CExpression* replacement) {
+  if (!going || going == replacement) return;
+  if (m_pNotes && m_pNotes->GetSafeHwnd() && m_pNotes->GetAttached() == going) {
+    // the notes typed so far stay in the window for the formula's new object
+    if (replacement) {
+      m_pNotes->Attach(replacement);
+    } else {
+      m_pNotes->ClearText();
+      m_pNotes->ShowWindow(SW_HIDE);
+    }
+  }
+  if (m_pParams && m_pParams->GetSafeHwnd() && m_pParams->GetAttached() == going) {
+    // the panel's spins write into the parameters of the object they show
+    const bool shown = m_pParams->IsWindowVisible() != FALSE;
+    m_pParams->ClearText();
+    m_pParams->ShowWindow(SW_HIDE);
+    if (replacement && shown) ShowFormulaParams(replacement);
+  }
+}
+
 CDlgNotesAndEidolon* CDlgFormulaMan::GetParamDialog() {
   if (!m_pParams) {
     m_pParams = new CDlgNotesAndEidolon(kParamChangeMode, this);
@@ -562,6 +582,7 @@ void CDlgFormulaMan::AddFormulaToManager(CValue* entry, const CString& group, BY
   if (formulas->Lookup(key, found) && found == entry && (replace & 1)) return;
   if (found && (replace & 1)) {
     value = AsFormulaValue(found);
+    if (value) FormulaObjectGoing(value->GetExpression(), nullptr);
     if (value) value->SetExpression(nullptr);
   } else if (found) {
     name = MakeUniqueName(key, name, formulas);

@@ -95,6 +95,11 @@ class CDlgFormulaMan : public CQelBaseDialog {
   CDlgFormulaEdit* GetEditor() const { return m_pEditor; }
   CDlgNotesAndEidolon* GetNotesAndEidolonDlg();
   CDlgNotesAndEidolon* GetParamDialog();
+  // A formula object freed or about to be (only compared, never read;
+  // replacement: the object that takes its place under its key, or null when
+  // it leaves the library): the notes and parameter windows on it turn to
+  // the replacement, or close.
+  void FormulaObjectGoing(const CExpression* going, CExpression* replacement);
   // Fills the editor's group combo box with the groups of the formula's tree.
   void FillGroupCombo(CDlgFormulaEdit* editor, CExpression* formula);
   // Adds a dropped or pasted formula value (replace bit 0: reuse the map's).

@@ -86,11 +86,13 @@ FormulaSaveResult SaveEditedFormula(EditSession& session, const FormulaSaveInput
   formula->m_cKind = session.kind;
   CExpValue* value = AsFormulaValue(entry);
   bool isNew = value == nullptr;
+  const CExpression* going = nullptr;  // the object the stored one replaces
   if (value) {
     if (renamed) {
       formulas->RemoveKey(MakeFormulaKey(session.kind, session.loadedName));
       formulas->RemoveFromOrder(value);
     }
+    going = value->GetExpression();
     value->SetExpression(formula);  // releases the old formula
     if (renamed) formulas->AddValue(key, value);
   } else {
@@ -110,6 +112,9 @@ FormulaSaveResult SaveEditedFormula(EditSession& session, const FormulaSaveInput
     formula->m_wDisabledPeriods = input.disabledPeriods;
     formula->m_wDefaultPeriod = input.defaultPeriod;
   }
+
+  // the windows on the replaced object turn to the whole new one
+  if (manager) manager->FormulaObjectGoing(going, formula);
 
   CFormulaKindTree* page = manager ? manager->GetKindPage(session.kind) : nullptr;
   if (page && isNew) {

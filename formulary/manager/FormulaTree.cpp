@@ -282,23 +282,30 @@ void CFormulaKindTree::LoadTree(CMapVariabile* formulas, const CString& folder) 
 }
 
 void CFormulaKindTree::StoreChildren(CArchive& ar, int parent, BYTE rootKind, int* count) const {
-  for (size_t i = 0; i < m_nodes.size(); ++i) {
-    const TreeNodeRecord& node = m_nodes[i];
-    if (node.parent != parent) continue;
-    BYTE kind = node.type == TREE_NODE_ROOT ? KindOfRootName(node.text) : rootKind;
-    if (CExpValue* value = AsFormulaValue(node.value)) {
-      value->Serialize(ar);  // writes 0 for a missing or temporary formula
-    } else {
-      ar << (BYTE)EXPVALUE_NONE;
-    }
-    // A formula is stored under its name, whatever its label shows.
-    const CExpression* formula = FormulaOfNode(node);
-    ar << kind << (formula ? formula->GetName() : node.text) << node.type;
-    // Each item keeps its own images.
-    ar << (int)node.image << (int)node.selectedImage;
-    ++*count;
-    StoreChildren(ar, (int)i, kind, count);
+  // The reader puts a formula under the group read last: the formulas of a
+  // parent go before its groups, or one at the root after a group would come
+  // back inside it.
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < m_nodes.size(); ++i)
+      if (m_nodes[i].parent == parent && (m_nodes[i].type == TREE_NODE_GROUP) == (pass == 1))
+        StoreNode(ar, i, rootKind, count);
+}
+
+void CFormulaKindTree::StoreNode(CArchive& ar, size_t i, BYTE rootKind, int* count) const {
+  const TreeNodeRecord& node = m_nodes[i];
+  BYTE kind = node.type == TREE_NODE_ROOT ? KindOfRootName(node.text) : rootKind;
+  if (CExpValue* value = AsFormulaValue(node.value)) {
+    value->Serialize(ar);  // writes 0 for a missing or temporary formula
+  } else {
+    ar << (BYTE)EXPVALUE_NONE;
   }
+  // A formula is stored under its name, whatever its label shows.
+  const CExpression* formula = FormulaOfNode(node);
+  ar << kind << (formula ? formula->GetName() : node.text) << node.type;
+  // Each item keeps its own images.
+  ar << (int)node.image << (int)node.selectedImage;
+  ++*count;
+  StoreChildren(ar, (int)i, kind, count);
 }
 
 std::string CFormulaKindTree::StoreArchive() const {

@@ -126,6 +126,7 @@ class CFormulaKindTree {
 
  private:
   void StoreChildren(CArchive& ar, int parent, BYTE rootKind, int* count) const;
+  void StoreNode(CArchive& ar, size_t index, BYTE rootKind, int* count) const;
   // Keeps the old nodes of order (parents before children) in that order;
   // moved, when not -1, gets the old node movedParent as its parent.
   std::vector<int> Rearrange(const std::vector<int>& order, int moved, int movedParent);

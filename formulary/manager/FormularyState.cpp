@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "formulary/engine/Expression.h"
+#include "formulary/manager/FormulaManager.h"
 #include "formulary/manager/FormulaTree.h"
 #include "formulary/engine/FunctionRegistry.h"
 #include "formulary/engine/ValueNodes.h"
@@ -141,9 +142,11 @@ int ReplaceFormulaSource(CExpression* formula, LPCSTR text) {
   }
   CString name = formula->GetName();
   if (CExpression* old = value->GetExpression()) fresh->m_cKind = old->m_cKind;
+  const CExpression* going = value->GetExpression();
   value->SetExpression(fresh);  // releases the old formula
   fresh->SetName(name);
   fresh->AddStyle(STYLE_OWN_PANE);
+  if (lib.manager) lib.manager->FormulaObjectGoing(going, fresh);
   return 1;
 }
 

@@ -70,7 +70,13 @@ CString FormulaNameOfFile(const CString& path) {
 int CDlgFormulaMan::ReadFormulaImport(const CString& path, std::vector<ForeignRecord>& records) {
   NotifyHostFormulaChange(nullptr, 'd');
   std::string data;
-  if (!ReadImportFile(path, data)) return -1;
+  if (!ReadImportFile(path, data)) {
+    // A missing, empty or damaged file imports nothing; the user learns why.
+    CString message;
+    message.Format("公式文件 \"%s\" 无法读取或已损坏，没有引入任何公式", path.GetString());
+    MessageBox(message, "提示", MB_ICONINFORMATION);
+    return -1;
+  }
   const int kind = RecogniseImportData(data, &records);
   if (kind == IMPORT_UNRECOGNISED) MessageBox("不可识别的文件格式", "提示", MB_ICONINFORMATION);
   return kind;

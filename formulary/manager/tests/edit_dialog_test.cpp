@@ -278,6 +278,53 @@ TEST_F(EditDialog, ANewPasswordIsConfirmedOnce) {
   EXPECT_FALSE(IsWindowEnabled(password));
 }
 
+// A ticked protection stores only a password typed and confirmed: an
+// empty one is asked for, one not yet confirmed (the confirmation cancelled
+// as the user pressed 保存) is asked again, and nothing is stored until it
+// is confirmed.
+TEST_F(EditDialog, AProtectedFormulaIsStoredOnlyWithAConfirmedPassword) {
+  HWND dialog = OpenNew();
+  ASSERT_NE(nullptr, dialog);
+  SetDlgItemText(dialog, kName, "LOCKED");
+  SetSource(dialog, "C;");
+  CheckDlgButton(dialog, kProtect, BST_CHECKED);
+  SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kProtect, BN_CLICKED), (LPARAM)pt::FindControl(dialog, kProtect));
+  HWND password = pt::FindControl(dialog, kPassword);
+  EntryScript script;  // no entries: every prompt cancelled
+  script.Install();
+  for (WPARAM command : {WPARAM(1006), WPARAM(7056)}) {
+    pt::ClearMessageBoxes();
+    SendMessage(dialog, WM_COMMAND, command, 0);
+    pt::Pump();
+    EXPECT_EQ(std::vector<std::string>{"请输入公式密码，或者取消密码保护"}, Boxes()) << command;
+    EXPECT_EQ(password, GetFocus()) << command;
+    EXPECT_EQ(nullptr, HostFormula("1LOCKED")) << command;
+  }
+  // typed, and its confirmation cancelled as 保存 takes the focus
+  pt::ClearMessageBoxes();
+  SetWindowText(password, "pw1");
+  SendMessage(dialog, WM_COMMAND, 7056, 0);
+  pt::Pump();
+  EXPECT_EQ(1, script.shown) << "the confirmation is asked once";
+  EXPECT_EQ(nullptr, HostFormula("1LOCKED")) << "cancelled: nothing stored";
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  EXPECT_EQ(password, GetFocus());
+
+  // the focus gone to the protection box, which asks nothing: 保存 asks
+  SetFocus(pt::FindControl(dialog, kProtect));
+  pt::Pump();
+  EXPECT_EQ(1, script.shown);
+  script.entries = {"pw1"};
+  SendMessage(dialog, WM_COMMAND, 7056, 0);
+  pt::Pump();
+  EXPECT_EQ(2, script.shown);
+  CExpression* saved = HostFormula("1LOCKED");
+  ASSERT_NE(nullptr, saved);
+  EXPECT_EQ("pw1", std::string(saved->GetPassword()));
+  EXPECT_FALSE(IsWindowVisible(dialog));
+  EXPECT_TRUE(Boxes().empty());
+}
+
 TEST_F(EditDialog, DisabledPeriodsNeedADefaultAndAreStored) {
   HWND dialog = OpenNew();
   ASSERT_NE(nullptr, dialog);
@@ -666,6 +713,160 @@ TEST_F(EditDialog, TheCompileErrorsAreReadableInTheBandUnderTheEditor) {
     for (int x = std::max<LONG>(row.left, 0) + 2; x < client.right / 2; ++x)
       if (pt::WindowPixel(list, x, y) != back) ++inked;
   EXPECT_GT(inked, 100) << "the line's text in the left half of the band";
+}
+
+// "保存/退出" and the dialog's OK on a formula that cannot be stored leave
+// the dialog open with its text and its errors, as "保存" does; once the
+// text is mended they store it and hide the dialog.
+TEST_F(EditDialog, SaveAndExitKeepsAFormulaThatCannotBeStoredInTheOpenDialog) {
+  for (WPARAM command : {WPARAM(10001), WPARAM(IDOK)}) {
+    HWND dialog = OpenNew();
+    ASSERT_NE(nullptr, dialog);
+    SetDlgItemText(dialog, kName, "KEEPME");
+    SetSource(dialog, "X:MA(CLOSE,5;");
+    SendMessage(dialog, WM_COMMAND, command, 0);
+    pt::Pump();
+    EXPECT_TRUE(IsWindowVisible(dialog)) << command;
+    EXPECT_EQ("X:MA(CLOSE,5;", Source(dialog)) << command;
+    EXPECT_EQ("KEEPME", WindowText(pt::FindControl(dialog, kName))) << command;
+    EXPECT_FALSE(ListLines(pt::FindControl(dialog, kErrorList)).empty()) << command;
+    EXPECT_EQ(nullptr, HostFormula("1KEEPME")) << command;
+
+    SetSource(dialog, "X:MA(CLOSE,5);");
+    SendMessage(dialog, WM_COMMAND, command, 0);
+    pt::Pump();
+    EXPECT_FALSE(IsWindowVisible(dialog)) << command;
+    CExpression* saved = HostFormula("1KEEPME");
+    ASSERT_NE(nullptr, saved) << command;
+    EXPECT_EQ("X:MA(CLOSE,5);", std::string(saved->GetText())) << command;
+    host->formulas.RemoveKey("1KEEPME");  // the next command makes it anew
+  }
+}
+
+// A parameter that cannot be stored as typed is refused with a box naming
+// it: a name the text cannot use or given twice, an empty range, a default
+// outside its range. Nothing is stored and the cell to mend is opened for
+// typing; blanks round a name go, and a default on the range's edge is kept.
+TEST_F(EditDialog, AParameterThatCannotBeStoredAsTypedIsRefusedWithItsName) {
+  HWND dialog = OpenNew();
+  ASSERT_NE(nullptr, dialog);
+  HWND grid = pt::FindControl(dialog, 1025);
+  auto set = [&](int row, int column, const char* text) {
+    LVITEMA item{};
+    item.iSubItem = column + 1;
+    item.pszText = const_cast<char*>(text);
+    SendMessage(grid, LVM_SETITEMTEXT, row, (LPARAM)&item);
+  };
+  using Row = std::vector<const char*>;  // name, minimum, maximum, default, step
+  struct Case {
+    Row first, second;
+    const char* box;     // null: stored
+    const char* opened;  // the text of the cell opened for typing
+  } cases[] = {
+      {{"n", "2", "60", "200", "1"}, {}, "参数 N 的缺省值 200 不在 2 到 60 之间，请修改后再保存", "200"},
+      {{"n", "2", "60", "1", "1"}, {}, "参数 N 的缺省值 1 不在 2 到 60 之间，请修改后再保存", "1"},
+      {{"n", "60", "2", "5", "1"}, {}, "参数 N 的最小值 60 大于最大值 2，请修改后再保存", "60"},
+      {{"n", "", "", "5", ""}, {}, "参数 N 的缺省值 5 不在 0 到 0 之间，请修改后再保存", "5"},
+      {{"n", "2", "60", "5", "1"}, {"N", "1", "9", "3", "1"}, "参数 N 重复，请修改后再保存", "N"},
+      {{"1X", "2", "60", "5", "1"},
+       {},
+       "参数名 1X 不能用在公式里（须以字母或汉字开头，由字母、数字或汉字组成），请修改后再保存",
+       "1X"},
+      {{"A B", "2", "60", "5", "1"},
+       {},
+       "参数名 A B 不能用在公式里（须以字母或汉字开头，由字母、数字或汉字组成），请修改后再保存",
+       "A B"},
+      {{" n ", "2", "60", "60", "1"}, {"周期2", "1", "9", "9", "1"}, nullptr, nullptr},
+  };
+  SetDlgItemText(dialog, kName, "RANGED");
+  SetSource(dialog, "X:MA(CLOSE,N)+周期2;");
+  for (const Case& c : cases) {
+    for (int column = 0; column < 5; ++column) {
+      set(0, column, c.first[column]);
+      set(1, column, c.second.empty() ? "" : c.second[column]);
+    }
+    pt::ClearMessageBoxes();
+    SendMessage(dialog, WM_COMMAND, 1006, 0);
+    pt::Pump();
+    CExpression* saved = HostFormula("1RANGED");
+    if (c.box) {
+      EXPECT_EQ(std::vector<std::string>{c.box}, Boxes()) << c.opened;
+      EXPECT_EQ(nullptr, saved) << c.opened;
+      EXPECT_TRUE(IsWindowVisible(dialog)) << c.opened;
+      HWND cell = GetFocus();
+      ASSERT_EQ(grid, GetParent(cell)) << c.opened;
+      EXPECT_EQ(c.opened, WindowText(cell));
+      pt::Key(VK_ESCAPE);
+      pt::Pump();
+      continue;
+    }
+    EXPECT_TRUE(Boxes().empty());
+    ASSERT_NE(nullptr, saved);
+    CValue* value = nullptr;
+    ASSERT_TRUE(saved->GetParamVar() && saved->GetParamVar()->Lookup("N", value));
+    EXPECT_EQ(60.0, value->GetValue(nullptr));
+    EXPECT_EQ(2, saved->GetParamVar()->GetCount());
+  }
+}
+
+// The notes and parameter windows the program opened on a formula stay
+// with it while the editor stores it anew: the notes typed meanwhile go into
+// the stored formula, and the parameters shown are the stored ones (the
+// formula's old object is gone).
+TEST_F(EditDialog, TheNotesAndParameterWindowsFollowAFormulaTheEditorStoresAnew) {
+  ma->SetNotes("old");
+  ExpressRequest request;
+  request.m_pSecond = ma;
+  request.m_wCode = 0x200;
+  ASSERT_EQ(1, lib.openExpress(0, reinterpret_cast<intptr_t>(&request)));
+  HWND notes = pt::FindTopLevel("MA指标用法");
+  ASSERT_NE(nullptr, notes);
+  request.m_wCode = 0x300;
+  ASSERT_EQ(1, lib.openExpress(0, reinterpret_cast<intptr_t>(&request)));
+  HWND params = pt::FindTopLevel("MA参数修改");
+  ASSERT_NE(nullptr, params);
+  SetWindowText(pt::FindControl(notes, 1199), "new notes");
+
+  OpenOn(ma);
+  HWND dialog = pt::FindTopLevel("技术指标-MA");
+  ASSERT_NE(nullptr, dialog);
+  HWND grid = pt::FindControl(dialog, 1025);
+  const char* row[] = {"N", "1", "50", "8", "1"};
+  for (int column = 0; column < 5; ++column) {
+    LVITEMA item{};
+    item.iSubItem = column + 1;
+    item.pszText = const_cast<char*>(row[column]);
+    SendMessage(grid, LVM_SETITEMTEXT, 0, (LPARAM)&item);
+  }
+  SetSource(dialog, "MA(CLOSE,N);");
+  SendMessage(dialog, WM_COMMAND, 7056, 0);
+  pt::Pump();
+  CExpression* stored = HostFormula("1MA");
+  ASSERT_NE(nullptr, stored);
+  ASSERT_NE(ma, stored) << "the editor stores a new object";
+  ma = stored;
+  EXPECT_EQ("old", std::string(stored->GetNotes())) << "the editor's own notes";
+
+  ASSERT_TRUE(IsWindowVisible(notes));
+  SendMessage(notes, WM_COMMAND, IDOK, 0);  // 保存
+  pt::Pump();
+  EXPECT_EQ("new notes", std::string(HostFormula("1MA")->GetNotes()));
+  ASSERT_TRUE(IsWindowVisible(params));
+  EXPECT_EQ("MA参数修改", WindowText(params));
+  // the panel's spin shows the stored parameter and steps it
+  HWND spin = GetWindow(pt::FindControl(params, 1001), GW_CHILD);
+  ASSERT_NE(nullptr, spin);
+  EXPECT_EQ("8", WindowText(GetWindow(spin, GW_CHILD)));
+  NMUPDOWN up{};
+  up.hdr.hwndFrom = GetDlgItem(spin, 2);
+  up.hdr.idFrom = 2;
+  up.hdr.code = UDN_DELTAPOS;
+  up.iDelta = 1;
+  SendMessage(spin, WM_NOTIFY, 2, reinterpret_cast<LPARAM>(&up));
+  pt::Pump();
+  CValue* n = nullptr;
+  ASSERT_TRUE(stored->GetParamVar() && stored->GetParamVar()->Lookup("N", n));
+  EXPECT_EQ(9.0, n->GetValue(nullptr));
 }
 
 }  // namespace

@@ -162,4 +162,30 @@ TEST_F(FindDialog, ClosingWhileSearchingStopsAndJoinsTheWorker) {
   pt::Pump();  // its notices find no window
 }
 
+// Every header of the result list shows its whole text, the running
+// number's "序" too.
+TEST_F(FindDialog, TheResultListsHeadersShowTheirWholeTexts) {
+  CDlgFormulaFind* find = Open();
+  ASSERT_NE(nullptr, find);
+  HWND header = ListView_GetHeader(find->Results().GetSafeHwnd());
+  ASSERT_NE(nullptr, header);
+  HDC dc = GetDC(header);
+  HGDIOBJ old = SelectObject(dc, (HGDIOBJ)SendMessage(header, WM_GETFONT, 0, 0));
+  const int margin = static_cast<int>(SendMessage(header, HDM_GETBITMAPMARGIN, 0, 0));
+  for (int column = 0; column < Header_GetItemCount(header); ++column) {
+    char text[32] = {};
+    HDITEMA item{};
+    item.mask = HDI_TEXT | HDI_WIDTH;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    ASSERT_TRUE(Header_GetItem(header, column, &item));
+    SIZE size{};
+    GetTextExtentPoint32A(dc, text, static_cast<int>(strlen(text)), &size);
+    // the header draws its text inside its raised edge and its margins
+    EXPECT_GE(item.cxy, size.cx + 2 * margin + 2 * GetSystemMetrics(SM_CXEDGE)) << text;
+  }
+  SelectObject(dc, old);
+  ReleaseDC(header, dc);
+}
+
 }  // namespace

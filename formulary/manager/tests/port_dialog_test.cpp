@@ -297,4 +297,58 @@ TEST_F(PortDialog, TickingAProtectedFormulaAsksItsPasswordAndCancelLeavesItUntic
   EXPECT_EQ((std::vector<int>{TICK_PART, TICK_ALL}), groupTicks);
 }
 
+// A formula file that cannot be read, or is damaged, is refused with a box
+// naming it; the library keeps its formulas as they were.
+TEST_F(PortDialog, AnUnreadableOrDamagedFileIsNamedInABoxAndNothingIsLost) {
+  Add("KEEP", "C;", "自编");
+  for (int i = 0; i < 40; ++i) Add(("FILL" + std::to_string(i)).c_str(), "MA(CLOSE,5)+MA(CLOSE,10);", "自编");
+  const std::string good = Path("good.exp");
+  ASSERT_TRUE(manager->ExportFormulaFile(good.c_str()));
+  std::string image;
+  ASSERT_TRUE(ReadFileBytes(CString(good.c_str()), image));
+  ASSERT_TRUE(IsFormulaBlob(image.data(), image.size())) << "the export packs its formulas";
+  std::string plain;
+  ASSERT_TRUE(ReadFormulaFileImage(image, plain));
+  struct Case {
+    const char* name;
+    std::string bytes;  // none: no file
+    bool written;
+  } cases[] = {
+      {"missing.exp", "", false},
+      {"empty.exp", "", true},
+      {"cut.exp", image.substr(0, image.size() / 2), true},
+      {"header.exp", image.substr(0, 300), true},
+      {"plaincut.exp", plain.substr(0, plain.size() / 3), true},
+  };
+  int dialogs = 0;
+  pt::SetModalHandler([&](HWND modal) {
+    if (!PortOf(modal)) return;
+    ++dialogs;
+    ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+  });
+  const int before = Library().formulas->GetCount();
+  for (const Case& c : cases) {
+    const std::string path = Path(c.name);
+    if (c.written) ASSERT_TRUE(WriteFileBytes(CString(path.c_str()), c.bytes));
+    manager->promptFormulaFile = [&](bool open, CString& chosen) {
+      chosen = path.c_str();
+      return open;
+    };
+    boxes.clear();
+    dialogs = 0;
+    manager->SendMessage(WM_COMMAND, IDC_MAN_IMPORT, 0);
+    if (c.name == std::string("plaincut.exp")) {
+      EXPECT_TRUE(boxes.empty()) << "what could be read is offered";
+      EXPECT_EQ(1, dialogs);
+    } else {
+      EXPECT_EQ(std::vector<std::string>{"公式文件 \"" + path + "\" 无法读取或已损坏，没有引入任何公式"}, boxes)
+          << c.name;
+      EXPECT_EQ(0, dialogs) << c.name;
+    }
+    EXPECT_EQ(before, Library().formulas->GetCount()) << c.name;
+    EXPECT_EQ("C;", Text("KEEP")) << c.name;
+  }
+  pt::SetModalHandler({});
+}
+
 }  // namespace

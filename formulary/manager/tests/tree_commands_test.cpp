@@ -13,6 +13,7 @@
 #include "formulary/manager/FormulaManager.h"
 #include "formulary/manager/FormulaPortDlg.h"
 #include "formulary/manager/FormularyResource.h"
+#include "formulary/manager/NotesDlg.h"
 #include "formulary/manager/tests/own_library.h"
 #include "formulary/manager/tests/support.h"
 #include "quotation/controls/dialogs/SheetBases.h"
@@ -408,6 +409,63 @@ TEST_F(TreeCommands, TheFrequentlyUsedMarkTogglesTheStyleTheBoldStateTheImageAnd
   Command(kTreeFavouriteCommand);
   EXPECT_EQ(2u, g_changes.size()) << "a root is no formula";
   Library().changeCallback = nullptr;
+}
+
+// The host keeps its frequently used formulas by their map values: one
+// deleted for good leaves the host's list first, while the value is still
+// whole, so that no list keeps a value the library has freed.
+TEST_F(TreeCommands, AFrequentlyUsedFormulaDeletedForGoodLeavesTheHostsListFirst) {
+  Library().changeCallback = &RecordChange;
+  Select("技术指标/MA");
+  Command(kTreeFavouriteCommand);
+  answer = IDYES;
+  Command(kTreeDeleteCommand);
+  ASSERT_TRUE(Shows("回收站/MA"));
+  g_changes.clear();
+  Select("回收站/MA");
+  // the callback looks the value up as the host does, while it is there
+  Library().changeCallback = [](void* item, int isNew, int, char op) {
+    CValue* found = nullptr;
+    EXPECT_TRUE(Library().formulas->Lookup("1MA", found));
+    EXPECT_EQ(item, found);
+    return RecordChange(item, isNew, 0, op);
+  };
+  Command(kTreeDeleteCommand);
+  ASSERT_FALSE(InMap("1MA"));
+  ASSERT_EQ(1u, g_changes.size());
+  EXPECT_EQ(ma, g_changes[0].item);
+  EXPECT_EQ('-', g_changes[0].op);
+  // a formula never marked goes without a word to the host
+  g_changes.clear();
+  Select("技术指标/KDJ");
+  Command(kTreeDeleteCommand);
+  Select("回收站/KDJ");
+  Command(kTreeDeleteCommand);
+  EXPECT_FALSE(InMap("1KDJ"));
+  EXPECT_TRUE(g_changes.empty());
+  Library().changeCallback = nullptr;
+}
+
+// The notes and parameter windows open on a formula deleted for good close
+// with it: their 保存 and spins have no formula left to write into.
+TEST_F(TreeCommands, TheNotesAndParameterWindowsOfAFormulaDeletedForGoodClose) {
+  CExpression* formula = ma->GetExpression();
+  ASSERT_EQ(1, manager->ShowFormulaNotes(formula));
+  ASSERT_EQ(1, manager->ShowFormulaParams(formula));
+  CDlgNotesAndEidolon* notes = manager->GetNotesAndEidolonDlg();
+  CDlgNotesAndEidolon* params = manager->GetParamDialog();
+  answer = IDYES;
+  Select("技术指标/MA");
+  Command(kTreeDeleteCommand);
+  EXPECT_TRUE(notes->IsWindowVisible()) << "in the bin the formula is still there";
+  EXPECT_EQ(formula, notes->GetAttached());
+  Select("回收站/MA");
+  Command(kTreeDeleteCommand);
+  ASSERT_FALSE(InMap("1MA"));
+  for (CDlgNotesAndEidolon* window : {notes, params}) {
+    EXPECT_FALSE(window->IsWindowVisible()) << window->GetMode();
+    EXPECT_EQ(nullptr, window->GetAttached()) << window->GetMode();
+  }
 }
 
 TEST_F(TreeCommands, NewAndModifyGoToTheManagerForFormulasUnderAKindRoot) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 
 #include "formulary/engine/tests/support.h"
@@ -74,6 +75,27 @@ TEST_F(TreeFileTest, RoundTripKeepsGroupsAndRecycleBin) {
   EXPECT_EQ(before, back.Nodes()[2].value);
   EXPECT_EQ(Value("OLD", 16), back.Nodes()[4].value);
   EXPECT_EQ(16, back.Nodes()[4].kind);
+}
+
+// A formula that stands at the root after a group (a new formula joins its
+// root last) is still at the root when the file is read back, not in the
+// group before it.
+TEST_F(TreeFileTest, AFormulaAtTheRootAfterAGroupStaysAtTheRoot) {
+  CFormulaKindTree tree("技术指标", 1);
+  Fill(tree);
+  engine_.AddFormula("NEW", "C;");
+  TreeNodeRecord added;
+  added.value = Value("NEW", 1), added.text = "NEW", added.type = TREE_NODE_FORMULA;
+  tree.AddNode(0, added);
+  ASSERT_EQ(1, tree.SaveTree(folder_.c_str()));
+  CFormulaKindTree back("技术指标", 1);
+  back.LoadTree(engine_.formulas, folder_.c_str());
+  std::map<std::string, std::string> parents;
+  for (const TreeNodeRecord& node : back.Nodes())
+    if (node.type == TREE_NODE_FORMULA)
+      parents[std::string(node.text)] = std::string(back.Nodes()[static_cast<size_t>(node.parent)].text);
+  EXPECT_EQ((std::map<std::string, std::string>{{"MA", "均线"}, {"NEW", "技术指标"}, {"OLD", kRecycleBinName}}),
+            parents);
 }
 
 // Whatever images a file gives its items (a writer that gave every child its

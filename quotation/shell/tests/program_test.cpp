@@ -6750,3 +6750,80 @@ TEST_F(ProgramTest, TheStatusPanelAndTheToolColumnHiddenAtTheExitStayHiddenAtThe
     EXPECT_EQ(start.kept != 0, (style & WS_VISIBLE) != 0) << std::hex << style;
   }
 }
+      WaitForOutput("Quotation: the quote server refused the login (用户名或密码错误), it is not tried again", &at))
+      << ReadFile(dir_.File("quotation.out"));
+  EXPECT_EQ(0, Close()) << ReadFile(dir_.File("quotation.out"));
+}
+
+// ---- the formula manager's trees kept from one start to the next
+
+namespace {
+
+// A technical tree file as the manager writes it: the root, then the group
+// `group` holding the indicator (name, text), packed.
+std::string TechnicalTreeWithGroup(const char* group, const char* name, const char* text) {
+  CMemFile file;
+  {
+    CArchive archive(&file, CArchive::store);
+    FormulaArchiveHeader header;
+    header.m_nCount = 3;
+    header.m_strMarker = "技术指标";
+    header.Serialize(archive);
+    // a node: its value (none for a root or a group), kind, label, type
+    // (1 root, 2 group, 4 formula) and two images
+    archive << static_cast<BYTE>(EXPVALUE_NONE) << static_cast<BYTE>(KIND_TECHNICAL) << CString("技术指标")
+            << static_cast<BYTE>(1) << 0 << 0;
+    archive << static_cast<BYTE>(EXPVALUE_NONE) << static_cast<BYTE>(KIND_TECHNICAL) << CString(group)
+            << static_cast<BYTE>(2) << 0 << 0;
+    auto* formula = new CExpression;
+    formula->SetName(name);
+    formula->m_cKind = KIND_TECHNICAL;
+    formula->SetText(text);
+    ClearErrors();
+    CExpValue value(formula);
+    value.Serialize(archive);
+    archive << static_cast<BYTE>(KIND_TECHNICAL) << CString(name) << static_cast<BYTE>(4) << 0 << 0;
+    archive.Close();
+  }
+  const ULONGLONG length = file.GetLength();
+  BYTE* data = file.Detach();
+  std::string plain(reinterpret_cast<const char*>(data), static_cast<size_t>(length));
+  free(data);
+  // packed as the manager packs it: the 272-byte header with the tag and
+  // the two lengths, then the zlib stream
+  std::string image(272, '\0');
+  memcpy(&image[0], "!@#$%^&*()QWAZXSDDCFVGH-1971", 28);
+  std::vector<Bytef> body(compressBound(static_cast<uLong>(plain.size())));
+  uLongf bodyLength = static_cast<uLongf>(body.size());
+  compress(body.data(), &bodyLength, reinterpret_cast<const Bytef*>(plain.data()), static_cast<uLong>(plain.size()));
+  const int32_t lengths[2] = {static_cast<int32_t>(bodyLength), static_cast<int32_t>(plain.size())};
+  memcpy(&image[260], lengths, sizeof lengths);
+  image.append(reinterpret_cast<const char*>(body.data()), bodyLength);
+  return image;
+}
+
+class ProgramFormulaTreeTest : public ProgramTest {};
+
+}  // namespace
+
+// A new indicator saved in the manager joins its tree's root after the
+// user's group; the next start still shows it at the root, not inside the
+// group written before it.
+TEST_F(ProgramFormulaTreeTest, ANewIndicatorBesideAGroupIsStillAtTheRootAfterARestart) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeWithGroup("自编", "GRPMA", "X:MA(C,3);")));
+  int status = 0;
+  const std::string first = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_FORMULA_KEEP=MYKEEP,pw1"});
+  EXPECT_EQ(0, status) << first;
+  const std::string saved = platform::GbkToUtf8("Quotation: the keep walk's 保存 hid the editor of MYKEEP\n");
+  ASSERT_NE(std::string::npos, first.find(saved)) << first;
+  unlink(dir_.File("quotation.out").c_str());
+  const std::string again = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_FORMULA_KEEP=MYKEEP,pw1"});
+  EXPECT_EQ(0, status) << again;
+  // the tree lists each root's formulas before its groups
+  EXPECT_NE(std::string::npos, again.find(platform::GbkToUtf8(
+                                   "Quotation: the keep walk's technical tree: 技术指标, MYKEEP  N-day average, "
+                                   "自编, GRPMA, 回收站\n")))
+      << again;
+}
