@@ -1,5 +1,7 @@
 #include "quotation/shell/CalcWorkers.h"
 
+#include "platform/sound.h"
+
 #include <algorithm>
 
 #include "formulary/engine/FormulaMaps.h"
@@ -265,6 +267,12 @@ void CalcWorkersHost::TellAlarmNotice(int code) {
   if (status && ::IsWindow(status->GetSafeHwnd()))
     status->SendMessage(RegisteredMessage(MessageId::CompileData), static_cast<WPARAM>(code), 0);
 }
+
+void CalcWorkersHost::PlaySoundLoop(const CString& path) {
+  ::PlaySound(path, nullptr, SND_ASYNC | SND_LOOP | SND_FILENAME | SND_NODEFAULT);
+}
+
+void CalcWorkersHost::StopSound() { ::PlaySound(nullptr, nullptr, 0); }
 
 std::vector<StockUserInfo*> CalcWorkersHost::ResolveStockAreas(const std::vector<std::unique_ptr<StockArea>>& areas) {
   std::vector<StockUserInfo*> distinct;

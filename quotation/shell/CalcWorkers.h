@@ -55,6 +55,9 @@ class CalcWorkersHost : public CompileDataHost, public StockListHolder {
   // The distinct instruments of the areas (blocks, market kinds and single
   // instruments by code), in order.
   std::vector<StockUserInfo*> ResolveStockAreas(const std::vector<std::unique_ptr<StockArea>>& areas) override;
+  // The alarm sound: the WAV file played over and over until stopped.
+  void PlaySoundLoop(const CString& path) override;
+  void StopSound() override;
 
   // The service the workers run on (made on first use).
   indicators::CFormulaCalc& Service();

@@ -178,6 +178,7 @@ void CQVBaseView::OnFilePrint() {
   HDC printer = dialog.GetPrinterDC();
   const CString name = AfxGetAppName() ? AfxGetAppName() : "";
   PrintTo(printer, name);
+  if (printer) ::DeleteDC(printer);
 }
 
 bool CQVBaseView::SaveAsBitmap(const CString& file) {

@@ -331,7 +331,9 @@ void placeHeader(HWND h, Lv* l) {
   if (!l->header) return;
   bool show = report(h) && !(st(h) & LVS_NOCOLUMNHEADER);
   if (!show) {
-    if (IsWindowVisible(l->header)) ShowWindow(l->header, SW_HIDE);
+    // its own style, not IsWindowVisible: in a window not shown yet (a
+    // dialog setting its controls up) the heading would show with it
+    if (GetWindowLong(l->header, GWL_STYLE) & WS_VISIBLE) ShowWindow(l->header, SW_HIDE);
     l->headerH = 0;
     return;
   }
@@ -343,8 +345,8 @@ void placeHeader(HWND h, Lv* l) {
   RECT now;
   GetWindowRect(l->header, &now);
   MapWindowPoints(nullptr, h, (LPPOINT)&now, 2);
-  if (!IsWindowVisible(l->header) || now.left != wp.x || now.top != wp.y || now.right - now.left != wp.cx ||
-      now.bottom - now.top != wp.cy)
+  if (!(GetWindowLong(l->header, GWL_STYLE) & WS_VISIBLE) || now.left != wp.x || now.top != wp.y ||
+      now.right - now.left != wp.cx || now.bottom - now.top != wp.cy)
     SetWindowPos(l->header, nullptr, wp.x, wp.y, wp.cx, wp.cy,
                  (wp.flags & ~SWP_HIDEWINDOW) | SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
   l->headerH = std::max<int>(0, rc.top);

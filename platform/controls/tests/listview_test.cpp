@@ -1434,3 +1434,47 @@ TEST_F(ListFixture, LabelStaysInsideItsCell) {
 }
 
 }  // namespace
+
+TEST_F(ListFixture, TheHeadingFollowsAStyleChangeAfterCreation) {
+  // from each starting style to each wanted one, with the columns made
+  // before or after, and the window shown or still hidden (as a dialog is
+  // while it sets its controls up); the heading is there only in report
+  // view without LVS_NOCOLUMNHEADER
+  struct Case {
+    DWORD from, to;
+  };
+  for (Case c : {Case{LVS_REPORT, LVS_REPORT | LVS_NOCOLUMNHEADER}, Case{LVS_REPORT | LVS_NOCOLUMNHEADER, LVS_REPORT},
+                 Case{LVS_ICON, LVS_REPORT | LVS_NOCOLUMNHEADER}, Case{LVS_LIST, LVS_REPORT},
+                 Case{LVS_SMALLICON | LVS_NOCOLUMNHEADER, LVS_REPORT}}) {
+    for (int variant = 0; variant < 4; ++variant) {
+      const bool columnsFirst = variant & 1, hidden = variant & 2;
+      SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to) + (columnsFirst ? " columns first" : "") +
+                   (hidden ? " hidden" : ""));
+      if (hidden) ShowWindow(p->hwnd, SW_HIDE);
+      lv = p->child(WC_LISTVIEW, c.from, kId, 0, 0, 400, 300);
+      if (columnsFirst) columns({{"名称", 100}, {"代码", 80}});
+      const LONG s = GetWindowLong(lv, GWL_STYLE);
+      SetWindowLong(lv, GWL_STYLE, (s & ~(LVS_TYPEMASK | LVS_NOCOLUMNHEADER)) | c.to);
+      if (!columnsFirst) columns({{"名称", 100}, {"代码", 80}});
+      fill(5);
+      if (hidden) ShowWindow(p->hwnd, SW_SHOW);
+      UpdateWindow(lv);
+      const bool heading = !(c.to & LVS_NOCOLUMNHEADER);
+      HWND header = ListView_GetHeader(lv);
+      EXPECT_EQ(heading, IsWindowVisible(header) != FALSE);
+      const int top = itemRect(0).top;
+      if (heading) {
+        RECT hr;
+        GetWindowRect(header, &hr);
+        EXPECT_EQ(top, hr.bottom - hr.top);
+        EXPECT_GT(top, 0);
+      } else {
+        EXPECT_EQ(top, 0);
+      }
+      // right of the columns the top line is the heading's face, or the
+      // list's background where there is no heading
+      EXPECT_EQ(WindowPixel(lv, 250, 2), GetSysColor(heading ? COLOR_BTNFACE : COLOR_WINDOW));
+      DestroyWindow(lv);
+    }
+  }
+}

@@ -358,6 +358,14 @@ int PlatformPrinterPageCount(HDC hdc) {
   return j ? j->pages : -1;
 }
 
+BOOL PlatformPrinterFile(HDC hdc, char* path, int cb) {
+  std::lock_guard<std::mutex> g(g_mutex);
+  Job* j = jobOf(hdc);
+  if (!j || !j->started || !path || cb <= 0) return FALSE;
+  snprintf(path, (size_t)cb, "%s", j->file.c_str());
+  return TRUE;
+}
+
 BOOL PlatformDefaultPrinter(char* name, int cb) {
   // "system default destination: NAME"
   std::string out;

@@ -697,6 +697,21 @@ BOOL DrawFrameControl(HDC hdc, LPRECT rc, UINT type, UINT state) {
           MoveToEx(hdc, g.left, g.top + 1, nullptr);
           LineTo(hdc, g.right, g.top + 1);
           break;
+        case DFCS_CAPTIONHELP: {
+          // a question mark: the hook, the stem and the dot, two pixels wide
+          int cx = (g.left + g.right) / 2, gh = g.bottom - g.top;
+          POINT hook[] = {{g.left + 1, g.top + gh / 4},  {g.left + 1, g.top},  {g.right - 2, g.top},
+                          {g.right - 2, g.top + gh / 3}, {cx, g.top + gh / 2}, {cx, g.bottom - gh / 4}};
+          for (int k = 0; k < 2; k++) {
+            MoveToEx(hdc, hook[0].x + k, hook[0].y, nullptr);
+            for (size_t i = 1; i < sizeof hook / sizeof hook[0]; i++) LineTo(hdc, hook[i].x + k, hook[i].y);
+          }
+          RECT dot{cx, g.bottom - 2, cx + 2, g.bottom};
+          HBRUSH b = CreateSolidBrush(fg);
+          FillRect(hdc, &dot, b);
+          DeleteObject(b);
+          break;
+        }
         case DFCS_CAPTIONRESTORE: {
           int k = (g.right - g.left) / 3;
           Rectangle(hdc, g.left + k, g.top, g.right, g.bottom - k);

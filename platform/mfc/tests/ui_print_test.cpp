@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/tests/suite_paths.h"
+#include "platform/base/tests/temp_folder.h"
 #include "pdf_info.h"
 
 #include <afxwin.h>
 #include <afxpriv.h>
 #include <afxres.h>
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -290,4 +292,57 @@ TEST_F(PrintTest, PreviewShowsThePagesInTheFrameAndGivesTheViewBack) {
   ASSERT_TRUE(IsWindow(frame->m_hWnd));
   EXPECT_EQ(frame->GetActiveView(), view);
   EXPECT_EQ(frame->m_lpfnCloseProc, nullptr);
+}
+
+namespace {
+std::vector<std::string> FolderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* d = opendir(folder.c_str())) {
+    while (dirent* e = readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+    closedir(d);
+  }
+  return names;
+}
+}  // namespace
+
+// Printing without choosing a file: the print dialog hands back the DC and
+// the pages land in the user's documents folder, named in a message.
+TEST_F(PrintTest, APrintToThePrinterEndsInTheUsersFolderAndSaysWhere) {
+  suitepaths::TempFolder docs("printouts");
+  const char* old = getenv("XDG_DOCUMENTS_DIR");
+  const std::string kept = old ? old : "";
+  setenv("XDG_DOCUMENTS_DIR", docs.path().c_str(), 1);
+  ClearMessageBoxes();
+  // the dialog itself: a print dialog returns the printer's DC, a setup
+  // dialog none
+  for (BOOL setup : {FALSE, TRUE}) {
+    SCOPED_TRACE(setup ? "setup" : "print");
+    CPrintDialog dlg(setup);
+    Steps({[&](HWND h) { Click(FindControl(h, IDOK)); }});
+    ASSERT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.GetPrinterDC() != nullptr, !setup);
+    if (dlg.GetPrinterDC()) ::DeleteDC(dlg.GetPrinterDC());
+  }
+  EXPECT_EQ(FolderEntries(docs.path()), std::vector<std::string>{});  // no job, no file
+  // the view's print command
+  CPagesView::s_pages = 2;
+  Steps({[&](HWND h) { Click(FindControl(h, IDOK)); }});
+  frame->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+  EXPECT_EQ(g_printLog, (std::vector<std::string>{"prepare", "begin printing", "print 1", "print 2", "end"}));
+  const std::vector<std::string> files = FolderEntries(docs.path());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(files[0].substr(0, 6), "print-");
+  EXPECT_EQ(files[0].substr(files[0].size() - 4), ".pdf");
+  const std::string file = docs.path() + "/" + files[0];
+  EXPECT_EQ(PdfInfo(file, "Pages:"), "2");
+  ASSERT_EQ(MessageBoxes().size(), 1u);
+  EXPECT_NE(MessageBoxes()[0].text.find(file), std::string::npos) << MessageBoxes()[0].text;
+  // a second job gets a file of its own, even within the same second
+  Steps({[&](HWND h) { Click(FindControl(h, IDOK)); }});
+  frame->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+  EXPECT_EQ(FolderEntries(docs.path()).size(), 2u);
+  EXPECT_EQ(MessageBoxes().size(), 2u);
+  if (old) setenv("XDG_DOCUMENTS_DIR", kept.c_str(), 1);
+  else unsetenv("XDG_DOCUMENTS_DIR");
 }

@@ -276,3 +276,46 @@ TEST_F(PropSheetTest, ModelessSheetHasNoButtonsAndChangesItsPages) {
   EXPECT_EQ(limits.m_hWnd, nullptr);
   EXPECT_EQ(g_propsheetLog, (std::vector<std::string>{"account:setactive", "account:killactive", "limits:setactive"}));
 }
+
+namespace {
+// A sheet that sees the button commands before its base, as a sheet that
+// saves its own data on OK does.
+class CCommandSheet : public CPropertySheet {
+ public:
+  using CPropertySheet::CPropertySheet;
+  std::vector<std::string> commands;
+  BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+    HWND from = (HWND)lParam;
+    commands.push_back(std::to_string(LOWORD(wParam)) + "/" + std::to_string(HIWORD(wParam)) +
+                       (from && ::GetDlgCtrlID(from) == (int)LOWORD(wParam) ? "/button" : "/none"));
+    return CPropertySheet::OnCommand(wParam, lParam);
+  }
+};
+}  // namespace
+
+TEST_F(PropSheetTest, PressingAButtonByMessageCommandsAsAClickDoes) {
+  struct Case {
+    int button;
+    UINT id;
+    INT_PTR result;
+  };
+  for (Case c : {Case{PSBTN_OK, IDOK, IDOK}, Case{PSBTN_CANCEL, IDCANCEL, IDCANCEL}}) {
+    SCOPED_TRACE(c.button);
+    g_propsheetLog.clear();
+    CAccountPage account;
+    CCommandSheet sheet("交易设置", &owner);
+    sheet.AddPage(&account);
+    BOOL applyPressed = -1;
+    Steps({
+        [&](HWND h) {
+          SetDlgItemText(PageWindow(h), IDC_PAGE_NAME, "王五");
+          applyPressed = (BOOL)SendMessage(h, PSM_PRESSBUTTON, PSBTN_APPLYNOW, 0);  // disabled: nothing
+          PostMessage(h, PSM_PRESSBUTTON, c.button, 0);
+        },
+    });
+    EXPECT_EQ(sheet.DoModal(), c.result);
+    EXPECT_FALSE(applyPressed);
+    EXPECT_EQ(sheet.commands, std::vector<std::string>{std::to_string(c.id) + "/0/button"});
+    EXPECT_STREQ(account.m_user, c.id == IDOK ? "王五" : "张三");
+  }
+}

@@ -59,6 +59,19 @@ static Frame frameOf(HWND h) {
   return f;
 }
 
+// The caption's buttons in window coordinates: the close button of a
+// window with a system menu, and left of it the help button of one with
+// WS_EX_CONTEXTHELP and neither a minimise nor a maximise box (as the
+// system shows it). False when there is no help button.
+static bool captionButtons(const Frame& f, DWORD style, DWORD ex, RECT* close, RECT* help) {
+  const RECT& c = f.caption;
+  int bs = c.bottom - c.top - 4;
+  *close = {c.right - bs - 4, c.top + 2, c.right - 2, c.top + 2 + bs};
+  *help = {close->left - bs - 2, close->top, close->left - 2, close->bottom};
+  return !IsRectEmpty(&c) && (style & WS_SYSMENU) && (ex & WS_EX_CONTEXTHELP) &&
+         !(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+}
+
 // Scroll bar geometry shared by window scroll bars and the ScrollBar control.
 struct SbParts {
   RECT arrow1, arrow2, thumb, track;
@@ -165,13 +178,25 @@ static void drawNonClient(HWND h) {
     FillRect(dc, &c, GetSysColorBrush(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
     RECT below{c.left, c.bottom, c.right, c.bottom + 1};
     FillRect(dc, &below, GetSysColorBrush(COLOR_BTNFACE));
-    int bs = c.bottom - c.top - 4;
-    RECT close{c.right - bs - 4, c.top + 2, c.right - 2, c.top + 2 + bs};
+    RECT close, help;
+    const bool helpButton = captionButtons(f, style, ex, &close, &help);
     if (style & WS_SYSMENU) DrawFrameControl(dc, &close, DFC_CAPTION, DFCS_CAPTIONCLOSE);
+    if (helpButton) {
+      bool pushed;
+      {
+        Lock l(lock());
+        pushed = w->helpPushed;
+      }
+      DrawFrameControl(dc, &help, DFC_CAPTION, DFCS_CAPTIONHELP | (pushed ? DFCS_PUSHED : 0));
+    }
     HGDIOBJ old = SelectObject(dc, captionFont());
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
-    RECT tr{c.left + 4, c.top, (style & WS_SYSMENU) ? close.left - 2 : c.right - 2, c.bottom};
+    RECT tr{c.left + 4, c.top,
+            helpButton             ? help.left - 2
+            : (style & WS_SYSMENU) ? close.left - 2
+                                   : c.right - 2,
+            c.bottom};
     std::string text;
     {
       Lock l(lock());
@@ -217,6 +242,8 @@ static LRESULT hitTestNc(HWND h, POINT pt) {
   if (!IsRectEmpty(&f.caption) && PtInRect(&f.caption, p)) {
     int bs = f.caption.bottom - f.caption.top - 4;
     if ((w->style & WS_SYSMENU) && p.x >= f.caption.right - bs - 4) return HTCLOSE;
+    RECT close, help;
+    if (captionButtons(f, w->style, w->exstyle, &close, &help) && p.x >= help.left && p.x < help.right) return HTHELP;
     return HTCAPTION;
   }
   if (w->style & WS_THICKFRAME) {
@@ -232,6 +259,114 @@ static LRESULT hitTestNc(HWND h, POINT pt) {
     if (bo) return HTBOTTOM;
   }
   return HTBORDER;
+}
+
+static void setHelpPushed(HWND h, bool pushed) {
+  auto w = get(h);
+  if (!w) return;
+  {
+    Lock l(lock());
+    if (w->helpPushed == pushed) return;
+    w->helpPushed = pushed;
+  }
+  if (IsWindowVisible(h)) drawNonClient(h);
+}
+
+// A press on the caption's help button: the button stays pushed while the
+// mouse is held over it; let go there, the window gets SC_CONTEXTHELP.
+static void trackHelpButton(HWND h, LPARAM lp) {
+  bool over = true;
+  if (GetAsyncKeyState(VK_LBUTTON) & 0x8000) {
+    setHelpPushed(h, true);
+    SetCapture(h);
+    MSG m;
+    for (;;) {
+      if (!GetMessage(&m, nullptr, 0, 0)) {
+        PostQuitMessage((int)m.wParam);
+        over = false;
+        break;
+      }
+      if (GetCapture() != h) {
+        over = false;
+        break;
+      }
+      if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP || m.message == WM_MOUSEMOVE ||
+          m.message == WM_NCMOUSEMOVE) {
+        over = SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(m.pt.x, m.pt.y)) == HTHELP;
+        setHelpPushed(h, over);
+        if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) {
+          lp = MAKELPARAM(m.pt.x, m.pt.y);
+          break;
+        }
+        continue;
+      }
+      if (m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE) {
+        over = false;
+        break;
+      }
+      if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) continue;
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+    if (GetCapture() == h) ReleaseCapture();
+    setHelpPushed(h, false);
+  }
+  if (over && IsWindow(h)) SendMessage(h, WM_SYSCOMMAND, SC_CONTEXTHELP, lp);
+}
+
+// Context-help mode: the help cursor until the next click; a click on the
+// window or one of its controls sends WM_HELP to the window under it
+// (which hands it on to its parents), anything else ends the mode with no
+// help.
+static void contextHelpMode(HWND h) {
+  HCURSOR before = SetCursor(LoadCursor(nullptr, IDC_HELP));
+  SetCapture(h);
+  HWND target = nullptr;
+  POINT at{};
+  MSG m;
+  for (;;) {
+    if (!GetMessage(&m, nullptr, 0, 0)) {
+      PostQuitMessage((int)m.wParam);
+      break;
+    }
+    if (GetCapture() != h) break;
+    if (m.message == WM_LBUTTONDOWN || m.message == WM_NCLBUTTONDOWN) {
+      at = m.pt;
+      RECT wr = windowRectScreen(h);
+      if (PtInRect(&wr, at)) {
+        // the deepest visible window under the point, disabled ones too
+        target = h;
+        for (;;) {
+          POINT c = at;
+          ScreenToClient(target, &c);
+          HWND child = ChildWindowFromPointEx(target, c, CWP_SKIPINVISIBLE);
+          if (!child || child == target) break;
+          target = child;
+        }
+      }
+      break;
+    }
+    if (m.message == WM_RBUTTONDOWN || m.message == WM_MBUTTONDOWN || m.message == WM_NCRBUTTONDOWN) break;
+    if ((m.message == WM_KEYDOWN || m.message == WM_SYSKEYDOWN) && m.wParam == VK_ESCAPE) break;
+    if (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) {
+      SetCursor(LoadCursor(nullptr, IDC_HELP));
+      continue;
+    }
+    if (m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCMBUTTONDBLCLK) continue;
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  if (GetCapture() == h) ReleaseCapture();
+  SetCursor(before);
+  if (!target || !IsWindow(target)) return;
+  HELPINFO hi{};
+  hi.cbSize = sizeof hi;
+  hi.iContextType = HELPINFO_WINDOW;
+  hi.iCtrlId = target == h ? 0 : GetDlgCtrlID(target);
+  hi.hItemHandle = target;
+  hi.dwContextId = 0;
+  hi.MousePos = at;
+  SendMessage(target, WM_HELP, 0, (LPARAM)&hi);
 }
 
 // Scrolling through the standard scroll bars of a window: a modal loop
@@ -411,6 +546,8 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCLBUTTONDOWN:
       if (wp == HTCLOSE) {
         SendMessage(h, WM_SYSCOMMAND, SC_CLOSE, lp);
+      } else if (wp == HTHELP) {
+        trackHelpButton(h, lp);
       } else if (wp == HTVSCROLL || wp == HTHSCROLL) {
         trackWindowScroll(h, wp == HTVSCROLL ? SB_VERT : SB_HORZ, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
       } else if (wp == HTMENU) {
@@ -430,6 +567,8 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       return 0;
     case WM_NCLBUTTONDBLCLK:
+      // a quick second press on the help button is a press of its own
+      if (wp == HTHELP) trackHelpButton(h, lp);
       if (wp == HTCAPTION && (w->style & WS_MAXIMIZEBOX))
         SendMessage(h, WM_SYSCOMMAND, IsZoomed(h) ? SC_RESTORE : SC_MAXIMIZE, lp);
       return 0;
@@ -542,6 +681,9 @@ LRESULT DefWindowProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       switch (wp & 0xFFF0) {
         case SC_CLOSE:
           return SendMessage(h, WM_CLOSE, 0, 0);
+        case SC_CONTEXTHELP:
+          contextHelpMode(h);
+          return 0;
         case SC_MINIMIZE:
           ShowWindow(h, SW_MINIMIZE);
           return 0;

@@ -71,7 +71,8 @@ struct Wnd {
   int imageW = 0, imageH = 0;
   HICON iconBig = nullptr, iconSmall = nullptr;
   bool messageOnly = false;
-  bool ncActive = false;  // child windows: the caption is drawn active (WM_NCACTIVATE)
+  bool ncActive = false;    // child windows: the caption is drawn active (WM_NCACTIVATE)
+  bool helpPushed = false;  // the caption's help button is held down
   // layered top-level windows: what SetLayeredWindowAttributes set
   bool layeredSet = false;
   COLORREF layeredKey = 0;

@@ -517,3 +517,129 @@ TEST_F(InputTest, TheErrorIconShowsACrossAndTheApplicationIconAWindow) {
 }
 
 }  // namespace
+
+namespace {
+HWND g_helpTop = nullptr;
+std::vector<HELPINFO> g_helps;
+LRESULT helpAnswer(HWND h, UINT m, WPARAM, LPARAM lp, bool*) {
+  if (m == WM_HELP && h == g_helpTop) g_helps.push_back(*(const HELPINFO*)lp);
+  return 0;
+}
+// The span of window x coordinates at caption height y that hit-test as
+// `code` (empty when none does).
+std::pair<int, int> hitSpan(HWND top, int y, LRESULT code) {
+  RECT wr;
+  GetWindowRect(top, &wr);
+  int from = -1, to = -1;
+  for (int x = 0; x < wr.right - wr.left; ++x)
+    if (SendMessage(top, WM_NCHITTEST, 0, MAKELPARAM(wr.left + x, wr.top + y)) == code) {
+      if (from < 0) from = x;
+      to = x + 1;
+    }
+  return {from, to};
+}
+}  // namespace
+
+// The caption's help button: shown for WS_EX_CONTEXTHELP without minimise
+// and maximise boxes, drawn as a button with its mark, hit as HTHELP; its
+// click gives SC_CONTEXTHELP, whose help mode sends WM_HELP for the control
+// clicked next (to the control, handed on to its window), or nothing after
+// Escape.
+TEST_F(InputTest, TheCaptionsHelpButtonEntersHelpModeAndTheNextClickAsksForHelp) {
+  struct Case {
+    DWORD style, ex;
+    bool button;
+  } cases[] = {
+      {WS_POPUP | WS_CAPTION | WS_SYSMENU, WS_EX_CONTEXTHELP, true},
+      {WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, false},
+      {WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, WS_EX_CONTEXTHELP, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button ? "help button" : "none");
+    HWND top = makeTop("帮", c.style | WS_VISIBLE, 100, 100, 300, 200);
+    SetWindowLong(top, GWL_EXSTYLE, (LONG)c.ex);
+    SetWindowPos(top, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    HWND field =
+        CreateWindowEx(0, recorderClass(), "", WS_CHILD | WS_VISIBLE, 20, 20, 100, 40, top, (HMENU)7, nullptr, nullptr);
+    Pump();
+    RECT wr, cr;
+    GetWindowRect(top, &wr);
+    GetClientRect(top, &cr);
+    POINT client{0, 0};
+    ClientToScreen(top, &client);
+    const int y = (client.y - wr.top) / 2;  // the middle of the caption
+    const auto close = hitSpan(top, y, HTCLOSE);
+    const auto help = hitSpan(top, y, HTHELP);
+    ASSERT_GT(close.first, 0);
+    // the pixels one button's width left of the close button
+    const int width = close.second - close.first;
+    int face = 0, mark = 0, caption = 0;
+    for (int x = close.first - width; x < close.first - 2; ++x)
+      for (int yy = y - width / 3; yy <= y + width / 3; ++yy) {
+        const COLORREF px = WindowPixel(top, x, yy);
+        face += px == GetSysColor(COLOR_BTNFACE);
+        mark += px == GetSysColor(COLOR_BTNTEXT);
+        caption += px == GetSysColor(COLOR_ACTIVECAPTION);
+      }
+    if (!c.button) {
+      EXPECT_EQ(help.first, -1);
+      EXPECT_EQ(mark, 0);
+      EXPECT_EQ(face, 0);
+      EXPECT_GT(caption, 0);
+      DestroyWindow(top);
+      continue;
+    }
+    ASSERT_GT(help.first, 0);
+    EXPECT_LT(help.second, close.first);
+    EXPECT_GT(mark, 4);
+    EXPECT_GT(face, mark);
+    const POINT on{wr.left + (help.first + help.second) / 2, wr.top + y};
+    POINT in{40, 30};
+    ClientToScreen(top, &in);
+    g_helpTop = top;
+    g_answer = helpAnswer;
+    // a press let go away from the button asks nothing; one let go on it
+    // enters help mode, where Escape or a click give help or none
+    for (int run = 0; run < 3; ++run) {
+      SCOPED_TRACE(run);
+      g_helps.clear();
+      clear();
+      int step = 0;
+      COLORREF held = CLR_INVALID;
+      SetModalHandler([&](HWND) {
+        if (step == 0) {
+          held = WindowPixel(top, help.first + 1, y);  // the pushed button's edge
+          if (run == 0) MouseMove(on.x - width * 3, on.y), MouseUp(on.x - width * 3, on.y);
+          else MouseUp(on.x, on.y);
+        } else if (step == 1) {
+          if (run == 1) KeyDown(VK_ESCAPE), KeyUp(VK_ESCAPE);
+          else MouseDown(in.x, in.y), MouseUp(in.x, in.y);
+        }
+        ++step;
+      });
+      MouseDown(on.x, on.y);
+      Pump();
+      SetModalHandler(nullptr);
+      Pump();
+      EXPECT_NE(held, GetSysColor(COLOR_BTNHIGHLIGHT)) << "drawn pushed while held";
+      const auto commands = messages(top, {WM_SYSCOMMAND});
+      EXPECT_EQ(commands.size(), run == 0 ? 0u : 1u);
+      if (run != 2) {
+        EXPECT_TRUE(g_helps.empty());
+      } else {
+        ASSERT_EQ(g_helps.size(), 1u);
+        EXPECT_EQ(g_helps[0].iContextType, HELPINFO_WINDOW);
+        EXPECT_EQ(g_helps[0].iCtrlId, 7);
+        EXPECT_EQ(g_helps[0].hItemHandle, (HANDLE)field);
+        EXPECT_EQ(g_helps[0].MousePos.x, in.x);
+        EXPECT_EQ(g_helps[0].MousePos.y, in.y);
+        EXPECT_EQ(messages(field, {WM_HELP}).size(), 1u);
+      }
+      EXPECT_EQ(GetCapture(), nullptr);
+      // the button is drawn raised again
+      EXPECT_EQ(WindowPixel(top, help.first + 1, y), GetSysColor(COLOR_BTNHIGHLIGHT));
+    }
+    g_answer = nullptr;
+    DestroyWindow(top);
+  }
+}

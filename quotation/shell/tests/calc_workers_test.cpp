@@ -22,6 +22,9 @@
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/tests/pump_until.h"
 #include "quotation/shell/tests/startup_answer.h"
+#include "platform/base/tests/temp_folder.h"
+
+#include "platform/sound.h"
 
 #include <string.h>
 
@@ -719,3 +722,24 @@ TEST_F(WorkersOverARebuild, TheChannelsListsTakeTheListedStocks) {
 }
 
 }  // namespace
+
+// The alarm sound of the program's host: the alarm's WAV file loops until
+// the alarm sound is stopped; a file that is no sound plays nothing.
+TEST(AlarmSound, TheHostLoopsTheAlarmFileUntilItIsStopped) {
+  suitepaths::TempFolder folder("alarm-sound");
+  // 10 ms of 8-bit mono silence
+  std::string wave = std::string("RIFF") + std::string("\x2e\0\0\0", 4) + "WAVEfmt " + std::string("\x10\0\0\0", 4) +
+                     std::string("\x01\0\x01\0\x40\x1f\0\0\x40\x1f\0\0\x01\0\x08\0", 16) + "data" +
+                     std::string("\x50\0\0\0", 4) + std::string(80, '\x80');
+  wave[4] = static_cast<char>(wave.size() - 8);
+  const std::string good = folder.path() + "/alarm.wav", bad = folder.path() + "/bad.wav";
+  ASSERT_TRUE(platform::ReplaceFileContents(good, wave));
+  ASSERT_TRUE(platform::ReplaceFileContents(bad, "no sound"));
+  CalcWorkersHost host;
+  host.PlaySoundLoop(platform::WindowsPath(bad).c_str());
+  EXPECT_FALSE(PlatformSoundPlaying());
+  host.PlaySoundLoop(platform::WindowsPath(good).c_str());
+  EXPECT_TRUE(PlatformSoundPlaying());
+  host.StopSound();
+  EXPECT_FALSE(PlatformSoundPlaying());
+}

@@ -100,6 +100,9 @@ int AbortDoc(HDC hdc);
 void PlatformDefaultDevMode(DEVMODEA* dm);
 // Pages finished by EndPage since StartDoc of a printer DC (-1 for other DCs).
 int PlatformPrinterPageCount(HDC hdc);
+// The native path of the file a started job of a printer DC writes
+// (false when the DC has no job started).
+BOOL PlatformPrinterFile(HDC hdc, char* path, int cb);
 // The default printer: the CUPS default destination (`lpstat -d`) when there
 // is one, else "PDF".
 BOOL PlatformDefaultPrinter(char* name, int cb);

@@ -53,7 +53,8 @@ CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd
     : CCommonDialog(pParentWnd), m_pd(m_pdActual) {
   memset(&m_pdActual, 0, sizeof m_pdActual);
   m_pd.lStructSize = sizeof m_pd;
-  m_pd.Flags = dwFlags | (bPrintSetupOnly ? PD_PRINTSETUP : 0);
+  // a print dialog (not a setup one) hands back the printer's DC
+  m_pd.Flags = dwFlags | (bPrintSetupOnly ? PD_PRINTSETUP : PD_RETURNDC);
   m_pd.nFromPage = m_pd.nToPage = 1;
   m_pd.nMinPage = 1;
   m_pd.nMaxPage = 0xFFFF;
@@ -75,8 +76,13 @@ HDC CPrintDialog::CreatePrinterDC() {
   defaults(m_pd);
   if (m_pd.hDC) ::DeleteDC(m_pd.hDC);
   std::string dev = devName(m_pd.hDevNames, 1);
+  // the PDF printer named no file puts its pages in the user's folder
+  CString output = m_strOutput;
+  if (output.IsEmpty() && dev == "PDF") output = AfxNewPrintoutFile();
   DEVMODE* dm = (DEVMODE*)GlobalLock(m_pd.hDevMode);
-  m_pd.hDC = ::CreateDC("PDF", dev.c_str(), m_strOutput.IsEmpty() ? nullptr : m_strOutput.GetString(), dm);
+  // the PDF driver only for the PDF printer: any other goes to its queue
+  m_pd.hDC =
+      ::CreateDC(dev == "PDF" ? "PDF" : nullptr, dev.c_str(), output.IsEmpty() ? nullptr : output.GetString(), dm);
   GlobalUnlock(m_pd.hDevMode);
   return m_pd.hDC;
 }

@@ -4,9 +4,76 @@
 #include <afxpriv.h>
 #include <afxres.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <mutex>
+#include <set>
+#include <string>
+
 #include "platform/paths.h"
+#include "platform/winstr.h"
 
 IMPLEMENT_DYNCREATE(CPreviewView, CScrollView)
+
+// ---- printouts in the user's folder ----
+namespace {
+std::mutex g_printoutMutex;
+std::set<std::string>& printouts() {
+  static auto* s = new std::set<std::string>;
+  return *s;
+}
+bool isFolder(const std::string& path) {
+  struct stat st;
+  return !path.empty() && path[0] == '/' && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+// The user's documents folder ($XDG_DOCUMENTS_DIR, ~/Documents), else the
+// home folder.
+std::string printoutFolder() {
+  const char* docs = getenv("XDG_DOCUMENTS_DIR");
+  if (docs && isFolder(docs)) return docs;
+  const char* home = getenv("HOME");
+  std::string h = home && *home ? home : "";
+  if (isFolder(h + "/Documents")) return h + "/Documents";
+  if (isFolder(h)) return h;
+  return "/tmp";
+}
+}  // namespace
+
+CString AfxNewPrintoutFile() {
+  const std::string folder = printoutFolder();
+  time_t now = time(nullptr);
+  struct tm t;
+  localtime_r(&now, &t);
+  char stamp[32];
+  strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &t);
+  std::lock_guard<std::mutex> g(g_printoutMutex);
+  for (int n = 1;; ++n) {
+    std::string file = folder + "/print-" + stamp + (n > 1 ? "-" + std::to_string(n) : "") + ".pdf";
+    if (printouts().count(file) || access(file.c_str(), F_OK) == 0) continue;
+    printouts().insert(file);
+    return CString(platform::WindowsPath(file).c_str());
+  }
+}
+
+int CDC::EndDoc() {
+  char file[4096] = "";
+  const bool started = PlatformPrinterFile(m_hDC, file, sizeof file);
+  const int r = ::EndDoc(m_hDC);
+  if (!started) return r;
+  bool ours;
+  {
+    std::lock_guard<std::mutex> g(g_printoutMutex);
+    ours = printouts().erase(file) > 0;
+  }
+  if (ours && r > 0) {
+    CString msg;
+    msg.Format("打印的页已存入文件：\n%s", platform::Utf8ToGbk(file).c_str());
+    AfxMessageBox(msg, MB_OK | MB_ICONINFORMATION);
+  }
+  return r;
+}
 
 // ---- CPrintInfo ----
 CPrintInfo::CPrintInfo() {
@@ -28,6 +95,7 @@ CPrintInfo::~CPrintInfo() {
 
 BOOL CWinApp::GetPrinterDeviceDefaults(PRINTDLG* pd) {
   CPrintDialog dlg(FALSE);
+  dlg.m_pd.Flags &= ~PD_RETURNDC;  // the blocks only, no DC
   if (!dlg.GetDefaults()) return FALSE;
   // hand the blocks over
   if (!pd->hDevMode) {

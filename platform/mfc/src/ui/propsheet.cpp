@@ -566,7 +566,8 @@ BOOL CPropertySheet::PressButton(int nButton) {
   if (nButton < 0 || nButton > PSBTN_HELP) return FALSE;
   HWND b = ::GetDlgItem(m_hWnd, ids[nButton]);
   if (!b || !::IsWindowEnabled(b)) return FALSE;
-  pressed(ids[nButton]);
+  // as a click does: the command goes through the sheet's own handling
+  SendMessage(WM_COMMAND, MAKEWPARAM(ids[nButton], BN_CLICKED), (LPARAM)b);
   return TRUE;
 }
 

@@ -230,6 +230,8 @@ typedef struct tagHELPINFO {
   DWORD_PTR dwContextId;
   POINT MousePos;
 } HELPINFO, *LPHELPINFO;
+#define HELPINFO_WINDOW 0x0001
+#define HELPINFO_MENUITEM 0x0002
 
 typedef struct tagSTYLESTRUCT {
   DWORD styleOld;

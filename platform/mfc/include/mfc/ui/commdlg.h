@@ -328,6 +328,10 @@ class CFontDialog : public CCommonDialog {
   void OnOK() override;
 };
 
+// A fresh file in the user's documents folder for a printout of the PDF
+// printer (a Windows path); CDC::EndDoc names it to the user.
+CString AfxNewPrintoutFile();
+
 class CPrintDialog : public CCommonDialog {
   DECLARE_DYNAMIC(CPrintDialog)
  public:

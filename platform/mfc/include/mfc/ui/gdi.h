@@ -168,7 +168,9 @@ class CDC : public CObject {
   }
   int StartPage() { return ::StartPage(m_hDC); }
   int EndPage() { return ::EndPage(m_hDC); }
-  int EndDoc() { return ::EndDoc(m_hDC); }
+  // Ends the job; a printout the print dialog placed in the user's folder
+  // is named to the user in a message.
+  int EndDoc();
   int AbortDoc() { return ::AbortDoc(m_hDC); }
   CWnd* GetWindow() const;
 
