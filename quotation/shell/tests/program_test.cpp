@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,9 @@
 #include "platform/winuser.h"
 #include "quotation/shell/FrameFunctions.h"
 #include "platform/winstr.h"
+#include "formulary/engine/Expression.h"
+#include "formulary/engine/ParseNodes.h"
+#include "formulary/engine/ValueNodes.h"
 #include "quotation/chart/tests/formula_files.h"
 #include "quotation/datalink/SiteConfig.h"
 #include "quotation/shell/MainFrame.h"
@@ -6749,10 +6753,6 @@ TEST_F(ProgramTest, TheStatusPanelAndTheToolColumnHiddenAtTheExitStayHiddenAtThe
     const UINT style = GetPrivateProfileIntA("工具条", "主工具条", 0, profile.c_str());
     EXPECT_EQ(start.kept != 0, (style & WS_VISIBLE) != 0) << std::hex << style;
   }
-}
-      WaitForOutput("Quotation: the quote server refused the login (用户名或密码错误), it is not tried again", &at))
-      << ReadFile(dir_.File("quotation.out"));
-  EXPECT_EQ(0, Close()) << ReadFile(dir_.File("quotation.out"));
 }
 
 // ---- the formula manager's trees kept from one start to the next
