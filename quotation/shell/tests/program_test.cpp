@@ -6619,3 +6619,36 @@ TEST_F(ProgramChartBackgroundTest, TheKLineAndTheRightPanelFollowThePickedBackgr
   }
   ::DeleteObject(picture);
 }
+
+// A chart page saved under a new name is that page at once, opened again
+// from its page file, and "打开页面" opens it from the file later on while
+// the chart page of the start is in front.
+class ProgramSavedChartPageTest : public ProgramTest {};
+
+TEST_F(ProgramSavedChartPageTest, ASavedChartPageOpensAgainUnderItsNewName) {
+  mkdir((bin_ + "SelfDir").c_str(), 0755);
+  int status = 0;
+  const std::string saved = Run(
+      &status, {"QUOTATION_PAGE_COMMANDS=40505",
+                "QUOTATION_DIALOG_STEPS=" + platform::GbkToUtf8("页面另保存为...|set:10269=我的图|set:10151=WDT|ok"),
+                "QUOTATION_CLOSE_MODALS=1"});
+  EXPECT_EQ(0, status) << saved;
+  const std::string loaded = platform::GbkToUtf8("Quotation: page file 我的图.qte loaded: CViewQuote");
+  const size_t reopened = saved.find(loaded);
+  EXPECT_NE(std::string::npos, reopened) << saved;
+  EXPECT_LT(saved.find(platform::GbkToUtf8("Quotation: page file 我的图.qte saved")), reopened) << saved;
+  const std::string active = platform::GbkToUtf8("Quotation: the active page \"我的图\" shows CTesselDoc");
+  EXPECT_NE(std::string::npos, saved.find(active)) << saved;
+  // the next start shows the chart page of its profile; the saved page
+  // comes from its file beside it
+  ForgetLastPages();
+  const std::string opened =
+      Run(&status, {"QUOTATION_PAGE_COMMANDS=40506",
+                    "QUOTATION_DIALOG_STEPS=" + platform::GbkToUtf8("打开页面|set:10269=我的图|ok"),
+                    "QUOTATION_CLOSE_MODALS=1"});
+  EXPECT_EQ(0, status) << opened;
+  const std::string next = opened.substr(saved.size());
+  EXPECT_NE(std::string::npos, next.find(loaded)) << next;
+  EXPECT_NE(std::string::npos, next.find(active)) << next;
+  EXPECT_NE(std::string::npos, next.find(platform::GbkToUtf8("the window tabs show 市场报价, 技术分析-AUTD, "))) << next;
+}
