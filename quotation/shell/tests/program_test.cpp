@@ -6597,8 +6597,8 @@ class ProgramChartBackgroundTest : public ProgramTest {
 TEST_F(ProgramChartBackgroundTest, TheKLineAndTheRightPanelFollowThePickedBackground) {
   constexpr COLORREF navy = RGB(0, 0, 128);
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_PAGE_COMMANDS=30011", "QUOTATION_SCHEME_COLOUR=8388608",
-                                        "QUOTATION_CLOSE_MODALS=1"});
+  const std::string out =
+      Run(&status, {"QUOTATION_PAGE_COMMANDS=30011", "QUOTATION_SCHEME_COLOUR=8388608", "QUOTATION_CLOSE_MODALS=1"});
   EXPECT_EQ(0, status) << out;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
   HBITMAP picture = LoadPngFile(dir_.File("main.png").c_str());
@@ -6650,5 +6650,6 @@ TEST_F(ProgramSavedChartPageTest, ASavedChartPageOpensAgainUnderItsNewName) {
   const std::string next = opened.substr(saved.size());
   EXPECT_NE(std::string::npos, next.find(loaded)) << next;
   EXPECT_NE(std::string::npos, next.find(active)) << next;
-  EXPECT_NE(std::string::npos, next.find(platform::GbkToUtf8("the window tabs show 市场报价, 技术分析-AUTD, "))) << next;
+  EXPECT_NE(std::string::npos, next.find(platform::GbkToUtf8("the window tabs show 市场报价, 技术分析-AUTD, ")))
+      << next;
 }
