@@ -561,7 +561,9 @@ void CQVBaseView::DrawObjects(CDC* dc, const CRect& rect) {
 }
 
 void CQVBaseView::DrawInto(CDC* memory, const CRect& client) {
-  memory->FillSolidRect(&client, RGB(0, 0, 0));
+  // the chart background of the colour settings, so that a changed colour
+  // reaches every view at its next drawing
+  EraseBackground(memory, client);
   OnPrepareDC(memory);
   memory->SetBkMode(TRANSPARENT);
   const CRect logical = DeviceToLogicalRect(client.TopLeft(), client.BottomRight());

@@ -198,7 +198,7 @@ bool CQVBaseView::SaveAsBitmap(const CString& file) {
     CQVBaseDC dc(&memory);
     CRect clip;
     dc.GetClipBox(&clip);
-    dc.FillSolidRect(&clip, RGB(0, 0, 0));
+    EraseBackground(&dc, clip);
     CRect logical;
     GetViewDrawRect(logical);
     OnDrawContent(&dc);

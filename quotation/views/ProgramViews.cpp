@@ -154,7 +154,10 @@ void InstallProgramViews() {
   pages.openPage = [](const qshell::FramePage& page) -> CQVChildFrame* {
     PageInfo record;
     if (!ReadUserPage(page.name, record)) return nullptr;
-    return PageTemplate()->OpenPageRecord(&record);
+    // the page file is read by the template of the record's page kind, whose
+    // views wrote it; a record of no known kind by the page-file template
+    auto* kind = dynamic_cast<CQVMultiDocTemplate*>(CQVDocManager::FindPageTemplate(record.pageId));
+    return (kind ? kind : PageTemplate())->OpenPageRecord(&record);
   };
   pages.isSystemPage = [](const CString& name) { return IsSystemPageName(name); };
   // a frame of a page kind takes that kind's system page name ("技术分析"

@@ -44,6 +44,7 @@
 #include "formulary/engine/ValueNodes.h"
 #include "quotation/chart/tests/formula_files.h"
 #include "quotation/datalink/SiteConfig.h"
+#include "quotation/foundation/helpers/Drawing.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/TesselApp.h"
 #include "../../../platform/gdi/tests/gif_writer.h"
@@ -6826,4 +6827,88 @@ TEST_F(ProgramFormulaTreeTest, ANewIndicatorBesideAGroupIsStillAtTheRootAfterARe
                                    "Quotation: the keep walk's technical tree: 技术指标, MYKEEP  N-day average, "
                                    "自编, GRPMA, 回收站\n")))
       << again;
+}
+
+// The chart background picked on the colour page of "系统设置" reaches every
+// pane of the chart page at once: the trend, the K-line and the right panel.
+class ProgramChartBackgroundTest : public ProgramTest {
+ protected:
+  // how many of the sampled cells of the area of the screenshot have the colour
+  static int CellsOf(HBITMAP picture, const CRect& area, COLORREF colour) {
+    BITMAP info{};
+    if (!::GetObject(picture, sizeof info, &info)) return -1;
+    BITMAPINFO format{};
+    format.bmiHeader = {sizeof(BITMAPINFOHEADER), info.bmWidth, -info.bmHeight, 1, 32, BI_RGB};
+    std::vector<uint32_t> bits(size_t(info.bmWidth) * info.bmHeight);
+    HDC screen = ::GetDC(nullptr);
+    const int rows = ::GetDIBits(screen, picture, 0, info.bmHeight, bits.data(), &format, DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, screen);
+    if (rows != info.bmHeight) return -1;
+    const uint32_t wanted = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+    int count = 0;
+    for (int y = area.top; y < std::min<int>(area.bottom, info.bmHeight); y += 4)
+      for (int x = area.left; x < std::min<int>(area.right, info.bmWidth); x += 4)
+        count += (bits[size_t(y) * info.bmWidth + x] & 0xFFFFFF) == wanted;
+    return count;
+  }
+};
+
+TEST_F(ProgramChartBackgroundTest, TheKLineAndTheRightPanelFollowThePickedBackground) {
+  constexpr COLORREF navy = RGB(0, 0, 128);
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_PAGE_COMMANDS=30011", "QUOTATION_SCHEME_COLOUR=8388608", "QUOTATION_CLOSE_MODALS=1"});
+  EXPECT_EQ(0, status) << out;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+  HBITMAP picture = LoadPngFile(dir_.File("main.png").c_str());
+  ASSERT_NE(nullptr, picture) << out;
+  // the cells of each pane (the 1288 by 1032 screen's layout): mostly the
+  // picked colour, the bars, lines and texts on it the rest
+  const struct {
+    const char* pane;
+    CRect area;
+  } panes[] = {
+      {"trend", CRect(70, 80, 1000, 280)},
+      {"K-line", CRect(70, 480, 1000, 740)},
+      {"right panel", CRect(1065, 80, 1280, 960)},
+  };
+  for (const auto& pane : panes) {
+    const int cells = (pane.area.Width() / 4) * (pane.area.Height() / 4);
+    EXPECT_GT(CellsOf(picture, pane.area, navy), cells / 2) << pane.pane << "\n" << out;
+  }
+  ::DeleteObject(picture);
+}
+
+// A chart page saved under a new name is that page at once, opened again
+// from its page file, and "打开页面" opens it from the file later on while
+// the chart page of the start is in front.
+class ProgramSavedChartPageTest : public ProgramTest {};
+
+TEST_F(ProgramSavedChartPageTest, ASavedChartPageOpensAgainUnderItsNewName) {
+  mkdir((bin_ + "SelfDir").c_str(), 0755);
+  int status = 0;
+  const std::string saved = Run(
+      &status, {"QUOTATION_PAGE_COMMANDS=40505",
+                "QUOTATION_DIALOG_STEPS=" + platform::GbkToUtf8("页面另保存为...|set:10269=我的图|set:10151=WDT|ok"),
+                "QUOTATION_CLOSE_MODALS=1"});
+  EXPECT_EQ(0, status) << saved;
+  const std::string loaded = platform::GbkToUtf8("Quotation: page file 我的图.qte loaded: CViewQuote");
+  const size_t reopened = saved.find(loaded);
+  EXPECT_NE(std::string::npos, reopened) << saved;
+  EXPECT_LT(saved.find(platform::GbkToUtf8("Quotation: page file 我的图.qte saved")), reopened) << saved;
+  const std::string active = platform::GbkToUtf8("Quotation: the active page \"我的图\" shows CTesselDoc");
+  EXPECT_NE(std::string::npos, saved.find(active)) << saved;
+  // the next start shows the chart page of its profile; the saved page
+  // comes from its file beside it
+  ForgetLastPages();
+  const std::string opened =
+      Run(&status, {"QUOTATION_PAGE_COMMANDS=40506",
+                    "QUOTATION_DIALOG_STEPS=" + platform::GbkToUtf8("打开页面|set:10269=我的图|ok"),
+                    "QUOTATION_CLOSE_MODALS=1"});
+  EXPECT_EQ(0, status) << opened;
+  const std::string next = opened.substr(saved.size());
+  EXPECT_NE(std::string::npos, next.find(loaded)) << next;
+  EXPECT_NE(std::string::npos, next.find(active)) << next;
+  EXPECT_NE(std::string::npos, next.find(platform::GbkToUtf8("the window tabs show 市场报价, 技术分析-AUTD, ")))
+      << next;
 }

@@ -716,3 +716,24 @@ TEST_F(BaseViewTest, TheMoveShowsTheHandleCursorsAndTheHandsWhilePanning) {
   EXPECT_EQ(before, first.Rect());
   view.activePane = nullptr;
 }
+
+// The view is drawn on the chart background of the colour settings, and a
+// changed colour is there at the next drawing.
+TEST_F(BaseViewTest, TheViewIsDrawnOnTheChartBackgroundOfTheColourSettings) {
+  if (!GetPublicData()->GetColorItem(4)) GetPublicData()->InitProperties();
+  ColorProperty* background = GetPublicData()->GetColorItem(4);
+  ASSERT_NE(nullptr, background);
+  const COLORREF kept = background->colour;
+  for (COLORREF colour : {RGB(0, 0, 160), RGB(240, 240, 224), RGB(0, 0, 0)}) {
+    background->colour = colour;
+    CBitmap bitmap;
+    ASSERT_TRUE(view.DrawNow(&bitmap));
+    CDC memory;
+    memory.CreateCompatibleDC(nullptr);
+    CBitmap* old = memory.SelectObject(&bitmap);
+    for (CPoint cell : {CPoint(2, 2), CPoint(590, 390), CPoint(300, 5)})
+      EXPECT_EQ(colour, memory.GetPixel(cell)) << cell.x << "," << cell.y;
+    memory.SelectObject(old);
+  }
+  background->colour = kept;
+}
