@@ -163,12 +163,10 @@ TEST(ExchangeDate, EachExchangeKeepsItsOwnDate) {
   EXPECT_EQ(third.DaysAhead(), 0);
   // Its past days are the one before the clock's day.
   std::string answer;
-  ASSERT_TRUE(third.Handle("6002", "demo01",
-                           {{"query_id", "AcctFundHis"},
-                            {"paginal_num", "10"},
-                            {"curr_page", "1"},
-                            {"alm_view_field", "exch_date" + kRow}},
-                           0, &answer, &pushes));
+  ASSERT_TRUE(third.Handle(
+      "6002", "demo01",
+      {{"query_id", "AcctFundHis"}, {"paginal_num", "10"}, {"curr_page", "1"}, {"alm_view_field", "exch_date" + kRow}},
+      0, &answer, &pushes));
   EXPECT_NE(answer.find(Day(-1) + kItem + kRow), std::string::npos) << answer;
   EXPECT_EQ(answer.find(Day(0)), std::string::npos) << answer;
 }

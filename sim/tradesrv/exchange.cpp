@@ -906,8 +906,8 @@ std::string Exchange::QuotePush(const simmarket::Book& b) const {
          "#open=" + PriceText(inst, b.open) + "#high=" + PriceText(inst, b.high) + "#low=" + PriceText(inst, b.low) +
          "#last=" + PriceText(inst, b.last) + DepthPairs(inst, b) + "#highLimit=" + PriceText(inst, b.upper) +
          "#lowLimit=" + PriceText(inst, b.lower) + "#volume=" + std::to_string(b.volume) +
-         "#turnOver=" + Money(b.turnover) + "#quoteDate=" + Clock(daysAhead_, "%Y%m%d") + "#quoteTime=" + Clock(daysAhead_, "%H:%M:%S") +
-         "#sequenceNo=" + std::to_string(b.sequence) + "#";
+         "#turnOver=" + Money(b.turnover) + "#quoteDate=" + Clock(daysAhead_, "%Y%m%d") +
+         "#quoteTime=" + Clock(daysAhead_, "%H:%M:%S") + "#sequenceNo=" + std::to_string(b.sequence) + "#";
 }
 
 std::string Exchange::OrderPush(const Order& o, const std::string& msg) const {
@@ -1142,7 +1142,8 @@ Exchange::Close Exchange::CloseOf(const Customer& c) const {
   close.margin = PositionMargin(c);
   close.canUse = CanUse(c);
   close.fees = c.fees;
-  for (const auto& t : c.transfers) (t.at("access_way") == "1" ? close.in : close.out) += std::atof(t.at("exch_bal").c_str());
+  for (const auto& t : c.transfers)
+    (t.at("access_way") == "1" ? close.in : close.out) += std::atof(t.at("exch_bal").c_str());
   for (const auto& [id, p] : c.positions)
     if (p.longAmt || p.shortAmt) close.positions[id] = p;
   for (const auto& [variety, grams] : c.storage)
@@ -1206,12 +1207,12 @@ std::string Exchange::Statement(const std::string& user, const std::map<std::str
   // A month's fund cells come in the monthly order.
   if (month)
     a << "@table AcctSettleFundMonth\nlast_bal|curr_bal|curr_can_use|margin|last_margin\n"
-      << Money(last.balance) << "|" << Money(now.balance) << "|" << Money(now.canUse) << "|" << Money(now.margin)
-      << "|" << Money(last.margin) << "\n@end\n";
+      << Money(last.balance) << "|" << Money(now.balance) << "|" << Money(now.canUse) << "|" << Money(now.margin) << "|"
+      << Money(last.margin) << "\n@end\n";
   else
     a << "@table AcctSettleFund\nlast_bal|margin|curr_bal|curr_can_use|last_margin\n"
-      << Money(last.balance) << "|" << Money(now.margin) << "|" << Money(now.balance) << "|" << Money(now.canUse)
-      << "|" << Money(last.margin) << "\n@end\n";
+      << Money(last.balance) << "|" << Money(now.margin) << "|" << Money(now.balance) << "|" << Money(now.canUse) << "|"
+      << Money(last.margin) << "\n@end\n";
   a << "@table AcctSettleStorage" << suffix
     << "\nvariety_id|last_amt|curr_can_use|app_froz_amt|impawn_amt|froz_amt|buy_amt|sell_amt|in_amt|out_amt|curr_amt\n";
   std::map<std::string, std::pair<long, long>> storage;  // last, now

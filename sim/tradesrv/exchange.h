@@ -227,8 +227,8 @@ class Exchange {
     std::map<std::string, long> storage;
   };
   struct SettledDay {
-    std::map<std::string, Close> closes;     // by customer
-    std::map<std::string, double> settle;    // the day's settle price by instrument
+    std::map<std::string, Close> closes;   // by customer
+    std::map<std::string, double> settle;  // the day's settle price by instrument
   };
   Close CloseOf(const Customer& c) const;
   static const Close* FindClose(const std::map<std::string, Close>& closes, const std::string& user);
