@@ -71,12 +71,25 @@ short CHotKeyMgr::KeyFromName(const std::string& name) {
   return static_cast<short>(static_cast<signed char>(name[0]));
 }
 
+std::string CHotKeyMgr::KeyLabel(const HotKeyEntry& entry) {
+  switch (entry.key >> 16) {
+    case VK_MENU:
+      return "Alt+" + entry.name;
+    case VK_CONTROL:
+      return "Ctrl+" + entry.name;
+    case VK_SHIFT:
+      return "Shift+" + entry.name;
+    default:
+      return entry.name;
+  }
+}
+
 CString CHotKeyMgr::GetKeyLabel(int command) {
   CVeltraGuard g(m_lock);
   CString label;
   for (const auto& kv : m_table) {
     if (kv.second.command == command) {
-      label.Format("(%s)", kv.second.name.c_str());
+      label.Format("(%s)", KeyLabel(kv.second).c_str());
       break;
     }
   }

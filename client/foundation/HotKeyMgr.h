@@ -46,8 +46,11 @@ class CHotKeyMgr {
   // first byte (sign-extended); an empty name gives 0.
   static short KeyFromName(const std::string& name);
 
-  // "(name)" of the first key (in key-code order) bound to the command, or
-  // an empty text.
+  // The key as the user presses it: its name after the modifier, "Alt+",
+  // "Ctrl+" or "Shift+" (the stored name is the key's alone).
+  static std::string KeyLabel(const HotKeyEntry& entry);
+  // "(label)" of the first key (in key-code order) bound to the command, for
+  // example "(F5)" or "(Ctrl+Q)", or an empty text.
   CString GetKeyLabel(int command);
   // Removes the entry of `oldKey` when there is one, then stores the entry
   // under its own key code.

@@ -92,9 +92,11 @@ std::string QuotedPriceCellText(const QuotePriceRecord& record, const std::strin
   if (key == "marketNo") return record.marketNo;
   if (key == "askPrice" || key == "askLot" || key == "bidPrice" || key == "bidLot")
     return FormatInstPrice(PriceMember(record, key), id);
-  if (key == "quoteDate") return FormatTimeText(record.quoteDate);
+  // The dates as the deal list shows its own, "2026-12-20"; the time
+  // formatter would leave eight digits as they came.
+  if (key == "quoteDate") return FormatDateText(record.quoteDate);
   if (key == "quoteTime") return FormatTimeText(record.quoteTime);
-  if (key == "naturalDate") return FormatTimeText(record.naturalDate);
+  if (key == "naturalDate") return FormatDateText(record.naturalDate);
   if (key == "seqNo2") return record.seqNo;
   return std::string();
 }

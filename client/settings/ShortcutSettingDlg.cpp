@@ -16,18 +16,7 @@ const char kActionColumn[] = "Item";
 const char kKeyColumn[] = "shortcut";
 }  // namespace
 
-std::string ShortcutKeyLabel(const HotKeyEntry& binding) {
-  switch (binding.key >> 16) {
-    case 18:
-      return "Alt+" + binding.name;
-    case 17:
-      return "Ctrl+" + binding.name;
-    case 16:
-      return "Shift+" + binding.name;
-    default:
-      return binding.name;
-  }
-}
+std::string ShortcutKeyLabel(const HotKeyEntry& binding) { return CHotKeyMgr::KeyLabel(binding); }
 
 std::string ShortcutActionCaption(int action) { return GetTabTitle(action); }
 

@@ -16,12 +16,6 @@
 namespace tradesrv {
 
 namespace {
-std::atomic<int> g_daysAhead{0};
-}  // namespace
-
-int DaysAhead() { return g_daysAhead.load(); }
-
-namespace {
 
 constexpr double kFeeRate = 0.0004;  // of the turnover, as the fee list of the demonstration
 
@@ -73,30 +67,22 @@ std::string PriceText(const simmarket::Instrument& inst, double v) {
   return buf;
 }
 
-std::string Clock(int minute, const char* form) {
-  std::time_t now = std::time(nullptr) + std::time_t(DaysAhead()) * 24 * 60 * 60;
+// The exchange's clock, `daysAhead` days after the machine's, in `form`.
+std::string Clock(int daysAhead, const char* form) {
+  std::time_t now = std::time(nullptr) + std::time_t(daysAhead) * 24 * 60 * 60;
   std::tm tm{};
   localtime_r(&now, &tm);
-  (void)minute;
   char buf[32];
   std::strftime(buf, sizeof buf, form, &tm);
   return buf;
 }
 
-// The day before today, YYYYMMDD: the day whose close the customers'
-// opening holdings are.
-std::string PreviousDay() {
-  std::time_t then = std::time(nullptr) + std::time_t(DaysAhead() - 1) * 24 * 60 * 60;
-  std::tm tm{};
-  localtime_r(&then, &tm);
-  char buf[16];
-  std::strftime(buf, sizeof buf, "%Y%m%d", &tm);
-  return buf;
-}
+// The day before the exchange's today, YYYYMMDD: the last settled day.
+std::string PreviousDay(int daysAhead) { return Clock(daysAhead - 1, "%Y%m%d"); }
 
 // The month before today's, YYYYMM: the month the monthly statement opens on.
-std::string PreviousMonth() {
-  std::time_t now = std::time(nullptr) + std::time_t(DaysAhead()) * 24 * 60 * 60;
+std::string PreviousMonth(int daysAhead) {
+  std::time_t now = std::time(nullptr) + std::time_t(daysAhead) * 24 * 60 * 60;
   std::tm tm{};
   localtime_r(&now, &tm);
   const int year = tm.tm_mon == 0 ? tm.tm_year + 1899 : tm.tm_year + 1900;
@@ -230,6 +216,12 @@ Exchange::Exchange(ExchangeConfig cfg) : cfg_(std::move(cfg)), market_(cfg_.seed
     }
     customers_[s.id] = c;
   }
+  // The close the opening holdings come from, at the instruments' last
+  // closes.
+  SettledDay opening;
+  for (const auto& kv : customers_) opening.closes[kv.first] = CloseOf(kv.second);
+  for (const simmarket::Instrument& inst : market_.Instruments()) opening.settle[inst.id] = inst.lastClose;
+  settled_.push_back(std::move(opening));
 }
 
 bool Exchange::Knows(const std::string& user) {
@@ -309,8 +301,8 @@ std::string Exchange::Transfer(Customer& c, const std::map<std::string, std::str
   std::snprintf(serial, sizeof serial, "TF%08ld", transferSeq_);
   std::snprintf(bank, sizeof bank, "BK%08ld", transferSeq_);
   c.transfers.push_back({{"serial_no", serial},
-                         {"exch_date", Clock(0, "%Y%m%d")},
-                         {"o_date", Clock(0, "%Y-%m-%d %H:%M:%S") + ".000"},
+                         {"exch_date", Clock(daysAhead_, "%Y%m%d")},
+                         {"o_date", Clock(daysAhead_, "%Y-%m-%d %H:%M:%S") + ".000"},
                          {"access_way", way},
                          {"exch_bal", Money(cents)},
                          {"in_account_flag", "1"},
@@ -550,9 +542,9 @@ std::string Exchange::Place(const std::string& code, const std::string& user,
   std::snprintf(exch, sizeof exch, "%s%07ld", spot ? "10" : forward ? "20" : "40", orderSeq_);
   o.localNo = local;
   o.orderNo = exch;
-  o.applyTime = Clock(minute, "%H:%M:%S");
-  o.exchDate = Clock(minute, "%Y%m%d");
-  o.exchTime = Clock(minute, "%H%M%S");
+  o.applyTime = Clock(daysAhead_, "%H:%M:%S");
+  o.exchDate = Clock(daysAhead_, "%Y%m%d");
+  o.exchTime = Clock(daysAhead_, "%H%M%S");
   o.status = "o";
   orders_.push_back(o);
   Order& placed = orders_.back();
@@ -634,7 +626,7 @@ void Exchange::Fill(Order& o, int lots, double price, std::vector<Push>* pushes)
   m.offset = o.offset;
   m.price = price;
   m.amount = lots;
-  m.time = Clock(0, "%H:%M:%S");
+  m.time = Clock(daysAhead_, "%H:%M:%S");
   matches_.push_back(m);
   pushes->push_back({o.user, MatchPush(o, m)});
   pushes->push_back({o.user, OrderPush(o, o.status == "c" ? "全部成交" : "部分成交")});
@@ -673,11 +665,19 @@ void Exchange::Release(const Order& o) {
 
 std::string Exchange::EndDay(std::vector<Push>* pushes) {
   std::lock_guard<std::mutex> g(mu_);
-  const std::string old = Clock(0, "%Y%m%d");
+  const std::string old = Clock(daysAhead_, "%Y%m%d");
   // The day's working orders lapse, what they held is free again; the
   // day's orders, matches, fees and transfers are the old day's.
   for (const Order& o : orders_)
     if (o.status == "o" || o.status == "p") Release(o);
+  // The day's close, which the past days' queries and the statements answer.
+  SettledDay day;
+  for (const auto& kv : customers_) day.closes[kv.first] = CloseOf(kv.second);
+  for (const simmarket::Instrument& inst : market_.Instruments()) {
+    simmarket::Book book;
+    day.settle[inst.id] = market_.FindBook(inst.id, &book) && book.last > 0 ? book.last : inst.lastClose;
+  }
+  settled_.push_back(std::move(day));
   orders_.clear();
   matches_.clear();
   for (auto& kv : customers_) {
@@ -686,8 +686,8 @@ std::string Exchange::EndDay(std::vector<Push>* pushes) {
     c.transfers.clear();
     for (auto& posi : c.positions) posi.second.longToday = posi.second.shortToday = 0;
   }
-  g_daysAhead.fetch_add(1);
-  const std::string next = Clock(0, "%Y%m%d");
+  ++daysAhead_;
+  const std::string next = Clock(daysAhead_, "%Y%m%d");
   pushes->push_back({"", "#ApiName=onSysInit#old_exch_date=" + old + "#new_exch_date=" + next + "#"});
   return next;
 }
@@ -895,7 +895,7 @@ std::string Exchange::QuotedPush() const {
          "#lastClose=" + PriceText(*inst, b.lastClose) + "#open=" + PriceText(*inst, b.open) +
          "#high=" + PriceText(*inst, b.high) + "#low=" + PriceText(*inst, b.low) + "#last=" + PriceText(*inst, b.last) +
          "#highLimit=" + PriceText(*inst, b.upper) + "#lowLimit=" + PriceText(*inst, b.lower) +
-         "#quoteDate=" + Clock(0, "%Y%m%d") + "#quoteTime=" + Clock(0, "%H:%M:%S") +
+         "#quoteDate=" + Clock(daysAhead_, "%Y%m%d") + "#quoteTime=" + Clock(daysAhead_, "%H:%M:%S") +
          "#sequenceNo=" + std::to_string(b.sequence) + "#";
 }
 
@@ -906,8 +906,8 @@ std::string Exchange::QuotePush(const simmarket::Book& b) const {
          "#open=" + PriceText(inst, b.open) + "#high=" + PriceText(inst, b.high) + "#low=" + PriceText(inst, b.low) +
          "#last=" + PriceText(inst, b.last) + DepthPairs(inst, b) + "#highLimit=" + PriceText(inst, b.upper) +
          "#lowLimit=" + PriceText(inst, b.lower) + "#volume=" + std::to_string(b.volume) +
-         "#turnOver=" + Money(b.turnover) + "#quoteDate=" + Clock(0, "%Y%m%d") + "#quoteTime=" + Clock(0, "%H:%M:%S") +
-         "#sequenceNo=" + std::to_string(b.sequence) + "#";
+         "#turnOver=" + Money(b.turnover) + "#quoteDate=" + Clock(daysAhead_, "%Y%m%d") +
+         "#quoteTime=" + Clock(daysAhead_, "%H:%M:%S") + "#sequenceNo=" + std::to_string(b.sequence) + "#";
 }
 
 std::string Exchange::OrderPush(const Order& o, const std::string& msg) const {
@@ -960,10 +960,10 @@ std::string Exchange::ConditionOrders(const std::string& user, const std::map<st
                           "trigger_value", "base_adjust_step", "entr_adjust_step"};
     for (std::size_t i = 0; i < std::size(keys); ++i) row[i] = FieldOf(req, keys[i]);
     row[0] = serial;
-    row[1] = Clock(0, "%Y%m%d");
+    row[1] = Clock(daysAhead_, "%Y%m%d");
     row[2] = user;
     row[kTriggerState] = "0";
-    row[16] = Clock(0, "%H:%M:%S");
+    row[16] = Clock(daysAhead_, "%H:%M:%S");
     row[26] = "0";
     row[28] = std::to_string(conditions_.size() + 1);
     conditions_.push_back({user, row});
@@ -1100,7 +1100,7 @@ std::string Exchange::DayOrders(const std::string& user, const std::map<std::str
 
 std::string Exchange::PositionDetails(const std::string& user, const std::map<std::string, std::string>& req) {
   const std::string inst = FieldOf(req, "prod_code"), side = FieldOf(req, "long_short");
-  const std::string today = Clock(0, "%Y%m%d"), before = PreviousDay();
+  const std::string today = Clock(daysAhead_, "%Y%m%d"), before = PreviousDay(daysAhead_);
   std::vector<std::map<std::string, std::string>> all;
   for (const auto& [id, p] : customers_[user].positions) {
     if (!inst.empty() && id != inst) continue;
@@ -1136,103 +1136,169 @@ std::string Exchange::PositionDetails(const std::string& user, const std::map<st
   return PagedAnswer(all, req);
 }
 
+Exchange::Close Exchange::CloseOf(const Customer& c) const {
+  Close close;
+  close.balance = c.balance;
+  close.margin = PositionMargin(c);
+  close.canUse = CanUse(c);
+  close.fees = c.fees;
+  for (const auto& t : c.transfers)
+    (t.at("access_way") == "1" ? close.in : close.out) += std::atof(t.at("exch_bal").c_str());
+  for (const auto& [id, p] : c.positions)
+    if (p.longAmt || p.shortAmt) close.positions[id] = p;
+  for (const auto& [variety, grams] : c.storage)
+    if (grams) close.storage[variety] = grams;
+  return close;
+}
+
+std::string Exchange::SettledDate(std::size_t k) const { return Clock(static_cast<int>(k) - 1, "%Y%m%d"); }
+
+int Exchange::SettledOfMonth(const std::string& month) const {
+  int last = -1, upTo = 0;
+  for (std::size_t k = 0; k < settled_.size(); ++k) {
+    const std::string of = SettledDate(k).substr(0, 6);
+    if (of == month) last = static_cast<int>(k);
+    if (of <= month) upTo = static_cast<int>(k);
+  }
+  if (last < 0 && month == PreviousMonth(daysAhead_)) last = upTo;
+  return last;
+}
+
+const Exchange::Close* Exchange::FindClose(const std::map<std::string, Close>& closes, const std::string& user) {
+  auto it = closes.find(user);
+  return it == closes.end() ? nullptr : &it->second;
+}
+
 std::string Exchange::Statement(const std::string& user, const std::map<std::string, std::string>& req) {
-  // The statement of a day (YYYYMMDD) or of a month (YYYYMM). The exchange
-  // knows one settled day, the day before today: its daily statement, and
-  // the statement of the month that holds it, are the customer's opening
-  // holdings at that day's close, with no transfers, matches or fees. The
-  // holdings stood so through the month before today's too, which is the
-  // month the client asks first: its statement holds them as well. Any
-  // other day's or month's statement holds its title only. A month's
-  // sections carry their names with "Month" after them.
+  // The statement of a settled day (YYYYMMDD) or month (YYYYMM): the
+  // customer's funds, storage and positions at the close of the day (of
+  // the month's last settled day), beside those of the close before it (of
+  // the last one before the month). The first settled day is the close the
+  // customers' opening holdings come from; they stood so through the month
+  // before today's too, which is the month the client asks first: its
+  // statement holds them as well. Any other day's or month's statement
+  // holds its title only. A month's sections carry their names with
+  // "Month" after them.
   const std::string day = FieldOf(req, "exch_date");
   const bool month = day.size() == 6;
-  const std::string settled = PreviousDay();
   const std::string suffix = month ? "Month" : "";
   std::ostringstream a;
   a << AnswerHead(kOk, "查询成功") << "@table Title" << suffix << "\nexch_date\n" << day << "\n@end\n";
-  const bool held = month ? day == settled.substr(0, 6) || day == PreviousMonth() : day == settled;
-  if (!held) return a.str();
-  const CustomerSetting& s = customers_[user].setting;
-  double margin = 0;
-  for (const auto& [id, lots] : s.longs)
-    if (const simmarket::Instrument* inst = market_.FindInstrument(id))
-      margin += MarginOf(*inst, inst->lastClose, lots);
+  int at = -1, before = 0;
+  if (month) {
+    at = SettledOfMonth(day);
+    for (std::size_t k = 0; k < settled_.size(); ++k)
+      if (SettledDate(k).substr(0, 6) < day) before = static_cast<int>(k);
+  } else {
+    for (std::size_t k = 0; k < settled_.size(); ++k)
+      if (SettledDate(k) == day) at = static_cast<int>(k);
+    before = at > 0 ? at - 1 : 0;
+  }
+  if (at < 0) return a.str();
+  static const Close kNone;
+  const Close* found = FindClose(settled_[at].closes, user);
+  const Close& now = found ? *found : kNone;
+  const Close* earlier = FindClose(settled_[before].closes, user);
+  const Close& last = earlier ? *earlier : kNone;
   char risk[32];
-  std::snprintf(risk, sizeof risk, "%.2f%%", s.funds > 0 ? margin * 100 / s.funds : 0);
+  std::snprintf(risk, sizeof risk, "%.2f%%", now.balance > 0 ? now.margin * 100 / now.balance : 0);
   a << "@table AcctSettleRisk" << suffix << "\nacct_no|cust_abbr|branch_id|risk_index|need_bal\n"
-    << user << "|" << s.name << "|B0001|" << risk << "|0.00\n@end\n";
+    << user << "|" << customers_[user].setting.name << "|B0001|" << risk << "|0.00\n@end\n";
   // A month's fund cells come in the monthly order.
   if (month)
     a << "@table AcctSettleFundMonth\nlast_bal|curr_bal|curr_can_use|margin|last_margin\n"
-      << Money(s.funds) << "|" << Money(s.funds) << "|" << Money(s.funds - margin) << "|" << Money(margin) << "|"
-      << Money(margin) << "\n@end\n";
+      << Money(last.balance) << "|" << Money(now.balance) << "|" << Money(now.canUse) << "|" << Money(now.margin) << "|"
+      << Money(last.margin) << "\n@end\n";
   else
     a << "@table AcctSettleFund\nlast_bal|margin|curr_bal|curr_can_use|last_margin\n"
-      << Money(s.funds) << "|" << Money(margin) << "|" << Money(s.funds) << "|" << Money(s.funds - margin) << "|"
-      << Money(margin) << "\n@end\n";
+      << Money(last.balance) << "|" << Money(now.margin) << "|" << Money(now.balance) << "|" << Money(now.canUse) << "|"
+      << Money(last.margin) << "\n@end\n";
   a << "@table AcctSettleStorage" << suffix
     << "\nvariety_id|last_amt|curr_can_use|app_froz_amt|impawn_amt|froz_amt|buy_amt|sell_amt|in_amt|out_amt|curr_amt\n";
-  for (const auto& [variety, grams] : s.storage)
-    a << variety << "|" << grams << "|" << grams << "|0|0|0|0|0|0|0|" << grams << "\n";
+  std::map<std::string, std::pair<long, long>> storage;  // last, now
+  for (const auto& [variety, grams] : last.storage) storage[variety].first = grams;
+  for (const auto& [variety, grams] : now.storage) storage[variety].second = grams;
+  for (const auto& [variety, grams] : storage)
+    a << variety << "|" << grams.first << "|" << grams.second << "|0|0|0|" << std::max(0L, grams.second - grams.first)
+      << "|" << std::max(0L, grams.first - grams.second) << "|0|0|" << grams.second << "\n";
   a << "@end\n@table AcctSettleDefer" << suffix
     << "\nprod_code|long_short|last_amt|open_amt|cov_amt|deli_amt|mid_deli_amt|curr_amt|open_price|hold_price\n";
-  for (const auto& [id, lots] : s.longs)
-    if (const simmarket::Instrument* inst = market_.FindInstrument(id))
-      a << id << "|多|" << lots << "|0|0|0|0|" << lots << "|" << Money(inst->lastClose) << "|" << Money(inst->lastClose)
-        << "\n";
+  std::map<std::string, std::pair<Position, Position>> positions;  // last, now
+  for (const auto& [id, p] : last.positions) positions[id].first = p;
+  for (const auto& [id, p] : now.positions) positions[id].second = p;
+  for (const auto& [id, pair] : positions) {
+    for (const bool isLong : {true, false}) {
+      const Position &was = pair.first, &is = pair.second;
+      const int lastAmt = isLong ? was.longAmt : was.shortAmt, amt = isLong ? is.longAmt : is.shortAmt;
+      if (!lastAmt && !amt) continue;
+      // The lots opened in the day (the days of the month) still held.
+      int opened = 0;
+      for (int k = before + 1; k <= at; ++k)
+        if (const Close* c = FindClose(settled_[k].closes, user)) {
+          auto it = c->positions.find(id);
+          if (it != c->positions.end()) opened += isLong ? it->second.longToday : it->second.shortToday;
+        }
+      const std::string price = Money(isLong ? is.longPrice : is.shortPrice);
+      a << id << "|" << (isLong ? "多" : "空") << "|" << lastAmt << "|" << opened << "|"
+        << std::max(0, lastAmt + opened - amt) << "|0|0|" << amt << "|" << price << "|" << price << "\n";
+    }
+  }
   a << "@end\n";
   return a.str();
 }
 
 std::string Exchange::PastDay(const std::string& user, const std::string& query,
                               const std::map<std::string, std::string>& req) {
-  // The exchange knows one earlier day: the close its customers' opening
-  // holdings come from. A range that leaves it out finds nothing.
-  const std::string day = PreviousDay(), from = FieldOf(req, "start_date"), to = FieldOf(req, "end_date");
+  // Every settled day within the range, oldest first: the close the
+  // customers' opening holdings come from, then each ended day's close.
+  const std::string from = FieldOf(req, "start_date"), to = FieldOf(req, "end_date");
   std::vector<std::map<std::string, std::string>> all;
-  if ((!from.empty() && day < from) || (!to.empty() && day > to)) return PagedAnswer(all, req);
-  const CustomerSetting& s = customers_[user].setting;
-  if (query == "AcctDeferPosiHis") {
-    for (const auto& [id, lots] : s.longs) {
-      const simmarket::Instrument* inst = market_.FindInstrument(id);
-      if (!inst || (!FieldOf(req, "prod_code").empty() && FieldOf(req, "prod_code") != id)) continue;
-      const std::string price = Money(inst->lastClose);
+  for (std::size_t k = 0; k < settled_.size(); ++k) {
+    const std::string day = SettledDate(k);
+    if ((!from.empty() && day < from) || (!to.empty() && day > to)) continue;
+    const SettledDay& settled = settled_[k];
+    const Close* close = FindClose(settled.closes, user);
+    if (!close) continue;
+    if (query == "AcctDeferPosiHis") {
+      for (const auto& [id, p] : close->positions) {
+        if (!FieldOf(req, "prod_code").empty() && FieldOf(req, "prod_code") != id) continue;
+        const auto price = [&](const SettledDay& d) {
+          auto it = d.settle.find(id);
+          return Money(it == d.settle.end() ? 0 : it->second);
+        };
+        all.push_back({{"exch_date", day},
+                       {"prod_code", id},
+                       {"long_amt", std::to_string(p.longAmt)},
+                       {"short_amt", std::to_string(p.shortAmt)},
+                       {"long_open_avg_price", Money(p.longPrice)},
+                       {"short_open_avg_price", Money(p.shortPrice)},
+                       {"long_posi_avg_price", Money(p.longPrice)},
+                       {"short_posi_avg_price", Money(p.shortPrice)},
+                       {"last_settle_price", price(settled_[k ? k - 1 : 0])},
+                       {"day_settle_price", price(settled)}});
+      }
+    } else if (query == "AcctStorageHis") {
+      for (const auto& [variety, grams] : close->storage) {
+        if (!FieldOf(req, "variety_id").empty() && FieldOf(req, "variety_id") != variety) continue;
+        all.push_back({{"exch_date", day},
+                       {"variety_id", variety},
+                       {"curr_amt", std::to_string(grams)},
+                       {"can_use_amt", std::to_string(grams)},
+                       {"storage_cost", "0.00"}});
+      }
+    } else {
+      const Close* before = k ? FindClose(settled_[k - 1].closes, user) : close;
       all.push_back({{"exch_date", day},
-                     {"prod_code", id},
-                     {"long_amt", std::to_string(lots)},
-                     {"short_amt", "0"},
-                     {"long_open_avg_price", price},
-                     {"short_open_avg_price", "0.00"},
-                     {"long_posi_avg_price", price},
-                     {"short_posi_avg_price", "0.00"},
-                     {"last_settle_price", price},
-                     {"day_settle_price", price}});
+                     {"last_bal", Money(before ? before->balance : 0)},
+                     {"curr_bal", Money(close->balance)},
+                     {"curr_can_use", Money(close->canUse)},
+                     {"curr_can_get", Money(close->canUse)},
+                     {"in_bal", Money(close->in)},
+                     {"out_bal", Money(close->out)},
+                     {"real_margin", Money(close->margin)},
+                     {"real_exch_fare", Money(close->fees)},
+                     {"float_surplus", "0.00"}});
     }
-  } else if (query == "AcctStorageHis") {
-    for (const auto& [variety, grams] : s.storage) {
-      if (!FieldOf(req, "variety_id").empty() && FieldOf(req, "variety_id") != variety) continue;
-      all.push_back({{"exch_date", day},
-                     {"variety_id", variety},
-                     {"curr_amt", std::to_string(grams)},
-                     {"can_use_amt", std::to_string(grams)},
-                     {"storage_cost", "0.00"}});
-    }
-  } else {
-    double margin = 0;
-    for (const auto& [id, lots] : s.longs)
-      if (const simmarket::Instrument* inst = market_.FindInstrument(id))
-        margin += MarginOf(*inst, inst->lastClose, lots);
-    all.push_back({{"exch_date", day},
-                   {"last_bal", Money(s.funds)},
-                   {"curr_bal", Money(s.funds)},
-                   {"curr_can_use", Money(s.funds - margin)},
-                   {"curr_can_get", Money(s.funds - margin)},
-                   {"in_bal", "0.00"},
-                   {"out_bal", "0.00"},
-                   {"real_margin", Money(margin)},
-                   {"real_exch_fare", "0.00"},
-                   {"float_surplus", "0.00"}});
   }
   return PagedAnswer(all, req);
 }
@@ -1257,7 +1323,7 @@ std::string Exchange::DayMatches(const std::string& user, const std::map<std::st
                    {"match_amount", std::to_string(m.amount)},
                    {"exch_bal", Money(Turnover(inst, m.price, m.amount))},
                    {"exch_fare", Money(FeeOf(inst, m.price, m.amount))},
-                   {"exch_date", order ? order->exchDate : Clock(0, "%Y%m%d")},
+                   {"exch_date", order ? order->exchDate : Clock(daysAhead_, "%Y%m%d")},
                    {"exch_time", time},
                    {"exch_code", order ? order->code : ""},
                    {"market_id", order ? order->marketId : ""}});

@@ -6,6 +6,7 @@
 // each for one customer or for every link.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -50,10 +51,6 @@ struct ExchangeConfig {
   // orders against the book, which only the orders taking from it change.
   bool still = false;
 };
-
-// The days the exchange's date runs ahead of the clock: one more after each
-// day's end; every date the server answers counts from it.
-int DaysAhead();
 
 // "demo01:demo1234,demo02:demo5678" (id:password); false when malformed.
 bool ParseCustomers(const std::string& text, std::vector<CustomerSetting>* out);
@@ -106,12 +103,17 @@ class Exchange {
   // on; outside the sections the deferred instruments are in state "7"
   // ("9") inside them.
   void SetApplicationSections(bool delivery, const std::vector<simmarket::Section>& sections);
-  // The day's end: the working orders lapse, the day's orders, matches,
+  // The day's end: the customers' funds, positions and storage are settled
+  // as the day's close (the past days' queries and the statements answer
+  // it from then on), the working orders lapse, the day's orders, matches,
   // fees and transfers are forgotten, the positions opened today become
   // held ones, and the exchange's date moves to the next day, which every
   // link is told ("onSysInit" with the old and the new date). The new
   // date (YYYYMMDD).
   std::string EndDay(std::vector<Push>* pushes);
+  // The days this exchange's date runs ahead of the clock: one more after
+  // each of its day ends; every date it and its server answer count from it.
+  int DaysAhead() const { return daysAhead_.load(); }
   // One line of a customer's state: "user= bal= can_use= froz= fee=
   // posi=ID:L/S,... stor=V:n,... orders= working= matches= logouts=".
   std::string State(const std::string& user);
@@ -177,10 +179,10 @@ class Exchange {
   // The customer's deferred positions of today by the day their lots were
   // opened (paged query "AcctDeferPosiDetail").
   std::string PositionDetails(const std::string& user, const std::map<std::string, std::string>& req);
-  // The history queries of positions, storage and funds: the day before
-  // today, the customer's opening holdings.
+  // The history queries of positions, storage and funds: every settled day
+  // in the asked range, oldest first.
   std::string PastDay(const std::string& user, const std::string& query, const std::map<std::string, std::string>& req);
-  // The daily statement (6007) of the day before today for the customer.
+  // The daily or monthly statement (6007) of a settled day or month.
   std::string Statement(const std::string& user, const std::map<std::string, std::string>& req);
   // Frees what a working order holds: its funds, its lots, its storage.
   void Release(const Order& o);
@@ -215,7 +217,34 @@ class Exchange {
   std::string CancelPush(const Order& o) const;
   std::string MatchPush(const Order& o, const Match& m) const;
 
+  // What a customer held at a settled day's close.
+  struct Close {
+    double balance = 0, margin = 0, canUse = 0;
+    double fees = 0, in = 0, out = 0;  // the day's fees and transfers
+    // Lots held and their open prices; the lots opened that day stay in
+    // the today counts.
+    std::map<std::string, Position> positions;
+    std::map<std::string, long> storage;
+  };
+  struct SettledDay {
+    std::map<std::string, Close> closes;   // by customer
+    std::map<std::string, double> settle;  // the day's settle price by instrument
+  };
+  Close CloseOf(const Customer& c) const;
+  static const Close* FindClose(const std::map<std::string, Close>& closes, const std::string& user);
+  // The date (YYYYMMDD) of settled day k: the first is the day before the
+  // exchange's first day, each later one the day a day end ended.
+  std::string SettledDate(std::size_t k) const;
+  // The settled day a month's statement shows, or none (-1): the month's
+  // last; the month before today's shows the last one up to its end, the
+  // opening close when none is.
+  int SettledOfMonth(const std::string& month) const;
+
   ExchangeConfig cfg_;
+  // The settled days, oldest first: the close the customers' opening
+  // holdings come from, then one for each day end.
+  std::vector<SettledDay> settled_;
+  std::atomic<int> daysAhead_{0};
   std::vector<simmarket::Section> sections_;
   // An instrument's trading state at `minute`: continuous trading inside
   // a section; outside, a deferred instrument takes the applications of

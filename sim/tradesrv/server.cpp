@@ -65,9 +65,10 @@ bool WriteFileAtomic(const std::string& path, const std::string& text) {
   return std::rename(tmp.c_str(), path.c_str()) == 0;
 }
 
-// The time `daysBack` days before now in the form `fmt`.
-std::string Today(const char* fmt, int daysBack = 0) {
-  std::time_t t = std::time(nullptr) + std::time_t(DaysAhead() - daysBack) * 24 * 60 * 60;
+// The time `daysBack` days before the exchange's now (`daysAhead` days
+// after the clock's) in the form `fmt`.
+std::string Today(const char* fmt, int daysAhead, int daysBack = 0) {
+  std::time_t t = std::time(nullptr) + std::time_t(daysAhead - daysBack) * 24 * 60 * 60;
   std::tm tm{};
   localtime_r(&t, &tm);
   char b[32];
@@ -575,15 +576,16 @@ void Server::ServeShort(std::shared_ptr<Conn> c, std::string frame) {
     std::lock_guard<std::mutex> g(mu_);
     sessionId = lastSessionId_;
   }
+  const int daysAhead = exchange_ ? exchange_->DaysAhead() : 0;
   std::map<std::string, std::string> vars = {{"host", cfg_.bind},
                                              {"port", std::to_string(port_)},
                                              {"session_id", cfg_.sessionId},
                                              {"session_key", cfg_.sessionKey},
                                              {"code", h.transCode},
                                              {"seq", h.seq},
-                                             {"date", Today("%Y%m%d")},
-                                             {"last_date", Today("%Y%m%d", 1)},
-                                             {"time", Today("%H%M%S")},
+                                             {"date", Today("%Y%m%d", daysAhead)},
+                                             {"last_date", Today("%Y%m%d", daysAhead, 1)},
+                                             {"time", Today("%H%M%S", daysAhead)},
                                              {"iface", std::to_string(iface)}};
 
   Fault f;

@@ -28,7 +28,7 @@ TEST(HotKeyTable, AbsentFileGivesDefaultsThatSaveAndLoadUnchanged) {
   auto defaults = mgr.GetAll();
   ASSERT_EQ(defaults.size(), 17u);
   EXPECT_EQ(std::string(mgr.GetKeyLabel(7)), "(F5)");
-  EXPECT_EQ(std::string(mgr.GetKeyLabel(16)), "(H)");
+  EXPECT_EQ(std::string(mgr.GetKeyLabel(16)), "(Alt+H)");
   EXPECT_EQ(std::string(mgr.GetKeyLabel(99)), "");
   EXPECT_EQ(defaults.at(1179729).name, "Q");
   EXPECT_EQ(defaults.at(1179729).command, 14);
@@ -55,9 +55,32 @@ TEST(HotKeyTable, AbsentFileGivesDefaultsThatSaveAndLoadUnchanged) {
   CHotKeyMgr third;
   third.LoadOrDefault();
   EXPECT_EQ(third.GetAll().size(), 17u);
-  EXPECT_EQ(std::string(third.GetKeyLabel(7)), "(Z)");
+  EXPECT_EQ(std::string(third.GetKeyLabel(7)), "(Ctrl+Z)");
+  EXPECT_EQ(third.GetAll().at(CHotKeyMgr::MakeKey('Z', VK_CONTROL)).name, "Z") << "stored without its modifier";
   HotKeyEntry e;
   EXPECT_FALSE(third.GetHotKey(116, e));
+}
+
+// The label names the modifier before the key; the first binding of a
+// command in key-code order gives it.
+TEST(HotKeyTable, TheLabelOfABindingNamesItsModifier) {
+  const struct {
+    int modifier, vk;
+    const char* name;
+    const char* label;
+  } cases[] = {{0, VK_F5, "F5", "(F5)"},
+               {VK_SHIFT, '7', "7", "(Shift+7)"},
+               {VK_CONTROL, 'Q', "Q", "(Ctrl+Q)"},
+               {VK_MENU, VK_F12, "F12", "(Alt+F12)"}};
+  for (const auto& c : cases) {
+    CHotKeyMgr mgr;
+    mgr.SetHotKey(HotKeyEntry{CHotKeyMgr::MakeKey(c.vk, c.modifier), c.name, 18}, 0);
+    EXPECT_EQ(std::string(mgr.GetKeyLabel(18)), c.label);
+  }
+  CHotKeyMgr both;
+  both.SetHotKey(HotKeyEntry{CHotKeyMgr::MakeKey('Q', VK_CONTROL), "Q", 3}, 0);
+  both.SetHotKey(HotKeyEntry{CHotKeyMgr::MakeKey('Q', VK_SHIFT), "Q", 3}, 0);
+  EXPECT_EQ(std::string(both.GetKeyLabel(3)), "(Shift+Q)") << "Shift's code is the lower";
 }
 
 TEST(HotKeyTable, StoredFormOfTwoEntries) {

@@ -96,12 +96,14 @@ TEST_F(QuoteListsTest, AQuotedPriceLightsWhatChangedAndTheStampsAlways) {
   record.bidLot = 5;
   record.quoteDate = "20261217";
   record.quoteTime = "101530";
-  record.naturalDate = "20261217";
+  record.naturalDate = "20261218";
   record.seqNo = "123456";
   PublishQuotedPrice(record);
   CMulLanListCtl& list = prices.GetList();
   EXPECT_EQ(Cell(list, 1, "askPrice"), "301.25");
   EXPECT_EQ(Cell(list, 1, "bidLot"), "5.00");
+  EXPECT_EQ(Cell(list, 1, "quoteDate"), "2026-12-17");
+  EXPECT_EQ(Cell(list, 1, "naturalDate"), "2026-12-18");
   EXPECT_EQ(Cell(list, 1, "quoteTime"), "10:15:30");
   EXPECT_EQ(Cell(list, 1, "seqNo2"), "123456") << "as received, not a time";
   EXPECT_TRUE(Lit(prices, 1, "askPrice"));

@@ -418,9 +418,9 @@ TEST_F(InProgram, appearance_AChangedShortcutWorksInTheMainWindow) {
     };
     press('A', {VK_MENU});
     EXPECT_TRUE(until(depth)) << "the new key brings its page to the front";
-    // The label names the key as the binding stores it, without its modifier.
+    // The label names the key with its modifier, as the user presses it.
     const std::string title = PageKindTitle(depthKind);
-    EXPECT_EQ(title.substr(title.size() - 3), "(A)") << title;
+    EXPECT_EQ(title.substr(title.size() - 7), "(Alt+A)") << title;
     press(VK_F1, {});
     EXPECT_TRUE(until(quotes));
     // The old key does nothing: the page of the key pressed after it comes
