@@ -574,6 +574,26 @@ void CGridReportAnalysisBase::TraceRows() {
     columns += std::string(columns.empty() ? "" : "; ") + item->GetTitle().GetString() + look + cell.GetString() + "\"";
   }
   printf("Quotation: the report's columns: %s\n", platform::GbkToUtf8(columns).c_str());
+  // each calculated column's width beside its widest cell text as drawn
+  // (one pixel inside each side), in pixels
+  std::string widths;
+  if (CDC* dc = GetSafeHwnd() ? GetGridDC() : nullptr) {
+    for (int id : m_registered) {
+      const int col = FindColumnIndex(id);
+      if (col < 0) continue;
+      int widest = 0;
+      for (int r = first; r < GetRowCount(); ++r) {
+        CFont* old = dc->SelectObject(GetCellFont(r, col));
+        widest = std::max<int>(widest, dc->GetTextExtent(static_cast<CQVGridCtrl*>(this)->GetItemText(r, col)).cx + 2);
+        dc->SelectObject(old);
+      }
+      char shown[32];
+      snprintf(shown, sizeof shown, " %d/%d", widest, GetColumnWidth(col));
+      widths += std::string(widths.empty() ? "" : "; ") + GetColumnItem(col)->GetTitle().GetString() + shown;
+    }
+    ReleaseDC(dc);
+  }
+  printf("Quotation: the report's widest cells and column widths: %s\n", platform::GbkToUtf8(widths).c_str());
   fflush(stdout);
 }
 
