@@ -144,6 +144,56 @@ int CGridIntensityReport::CheckCanChangeSettings(UINT command) {
   return 1;
 }
 
+int CGridIntensityReport::CanSortColumn(int col) { return col > 0 && CGridReportAnalysisBase::CanSortColumn(col); }
+
+void CGridIntensityReport::OnFixedRowClick(const CCellID& cell, int direction) {
+  if (cell.row < 0 || cell.row >= GetRowCount() || cell.col < 0 || cell.col >= GetColumnCount()) return;
+  const DWORD style = GetGridStyle();
+  if (!(style & GridStyle::ListMode)) {
+    CQVGridCtrl::OnFixedRowClick(cell, direction);
+    return;
+  }
+  if (!(style & GridStyle::SortOnClick)) return;
+  ColumnItem* item = GetColumnItem(cell.col);
+  if (!item || (item->Attributes() & ColumnAttr::NotSortable)) return;
+  BeginWaitCursor();
+  // the order so far, whether a click or the run's ranking made it
+  SetSortColumn(m_sortColumnId >= 0 ? FindColumnIndex(m_sortColumnId) : -1, m_ascending);
+  ChooseSortOrder(cell.col, direction);
+  const int id = item->columnId;
+  m_ascending = IsSortAscending() != 0;
+  m_sortColumnId = id;
+  // the order is the report's own (the row list), not the grid's sort of
+  // its rows, which would fill them from its own sort keys
+  SetSortColumn(-1, m_ascending);
+  SetSortCompareFlags(item->Attributes());
+  m_nSortCompareId = id;
+  // the shown texts: the calculated cells, the names and codes themselves
+  std::vector<std::pair<CString, StockUserInfo*>> rows;
+  for (INT_PTR i = 0; i < m_rows.GetSize(); ++i) {
+    StockUserInfo* stock = m_rows[i];
+    CString text = "0";
+    if (!stock) text.Empty();
+    else if (id == ColumnId::Name) text = stock->GetName();
+    else if (id == ColumnId::Code) text = stock->GetCode();
+    else if (const QelOneRowData* row = GetRowData(stock); row && row->items.count(id)) text = GetItemText(row, id);
+    rows.emplace_back(text, stock);
+  }
+  // the grid's order: ascending keeps first what its comparison puts first
+  const bool ascending = m_ascending;
+  std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+    const int order = CompareItems(a.first, b.first);
+    return ascending ? order > 0 : order < 0;
+  });
+  m_rows.RemoveAll();
+  for (const auto& row : rows) m_rows.Add(row.second);
+  ShowRows();
+  // the first rows
+  SetScrollPosition(SB_VERT, 0);
+  Refresh();
+  EndWaitCursor();
+}
+
 LRESULT CGridIntensityReport::OnStartCode(WPARAM code, LPARAM data) {
   if (code != StrengthCode) return CGridReportAnalysisBase::OnStartCode(code, data);
   if (data == kRestart) {
@@ -268,6 +318,7 @@ void CGridPhaseReport::SortAfterCalculation() {
   std::vector<int> front;
   if (command >= FirstInterval && command < IndicatorInterval) {
     Indicators().clear();
+    DeleteIndicatorColumns();
     front.push_back(column);
   } else {
     const size_t calculated = CalcColumns().size();
@@ -291,10 +342,49 @@ void CGridPhaseReport::MoveColumnsToFront(const std::vector<int>& ids) {
   // after the fixed columns (序, 信息地雷, 代码, 名称)
   INT_PTR at = 0;
   while (at < m_ayColumnItem.GetSize() && m_ayColumnItem[at] && m_ayColumnItem[at]->columnId < 11000) ++at;
-  for (ColumnItem* item : moved) m_ayColumnItem.InsertAt(at++, item);
+  for (ColumnItem* item : moved) {
+    m_ayColumnItem.InsertAt(at++, item);
+    if (ColProperty* definition = item->GetProperty())
+      definition->width = static_cast<signed char>(std::min(item->GetTitle().GetLength() + 4, 127));
+  }
   GridTableInit setup;
   setup.rows = m_nRowCount > 0 ? m_nRowCount : 1;
   InitTable(setup);
+}
+
+void CGridPhaseReport::DeleteIndicatorColumns() {
+  // the report's own columns by the id the engine gave them or by title
+  auto calculated = [&](int id) {
+    ColumnItem* item = GetColumnById(id);
+    for (const auto& column : CalcColumns())
+      if (column->id == id || (item && item->GetTitle() == column->name)) return true;
+    return false;
+  };
+  std::vector<int> kept;
+  for (int id : m_registered) {
+    if (calculated(id)) {
+      kept.push_back(id);
+      continue;
+    }
+    for (INT_PTR i = m_ayColumnItem.GetSize() - 1; i >= 0; --i)
+      if (m_ayColumnItem[i] && m_ayColumnItem[i]->columnId == id) DeleteColumnDef(static_cast<int>(i));
+  }
+  if (kept.size() == m_registered.size()) return;
+  m_registered = kept;
+  GridTableInit setup;
+  setup.rows = m_nRowCount > 0 ? m_nRowCount : 1;
+  InitTable(setup);
+}
+
+void CGridPhaseReport::SortByColumnId(int columnId) {
+  if (m_rowData.empty()) return;
+  ColumnItem* item = GetColumnById(columnId);
+  const CString title = item ? item->GetTitle().Trim() : CString();
+  if (title != "开始日期" && title != "结束日期") {
+    CGridReportAnalysisBase::SortByColumnId(columnId);
+    return;
+  }
+  SortRowsByText(columnId, [&](StockUserInfo* stock) { return GetItemText(GetRowData(stock), columnId).Left(64); });
 }
 
 void CGridPhaseReport::SetupFromRecord(const PhaseSetupRecord& record) {

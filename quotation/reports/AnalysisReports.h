@@ -55,6 +55,13 @@ class CGridIntensityReport : public CGridReportAnalysisBase {
   int CheckCanChangeSettings(UINT command) override;
   // The period dialog (tests replace it): true when the periods changed.
   virtual bool EditPeriods();
+  // A click on a column title orders the rows by the texts the column
+  // shows, compared as the grid compares its column's cells (a number by
+  // its figures, its unit not applied: 1.50亿 sorts as 1.5), and shows the
+  // first rows; a direction of -1 turns the current column's order round, a
+  // new column starts ascending. Every column but the first sorts.
+  void OnFixedRowClick(const CCellID& cell, int direction = -1) override;
+  int CanSortColumn(int col) override;
 
  protected:
   LRESULT OnStartCode(WPARAM code, LPARAM data) override;
@@ -93,12 +100,22 @@ class CGridPhaseReport : public CGridReportAnalysisBase {
   DWORD GetColumnFormat(const CString& title) override;
   int GetColumnColor(const CString& title) override;
   int CheckCanChangeSettings(UINT command) override;
+  // After a run the ranking column comes first; for the kinds of a
+  // calculated column (29924 to 29927) the chosen indicators go and so do
+  // their columns.
   void SortAfterCalculation() override;
+  // The dates (开始日期, 结束日期) order as texts, the others as the base
+  // orders them.
+  void SortByColumnId(int columnId) override;
   // The ranking column of the interval kind; -1 for none.
   int FindRankingColumn();
   void SetupFromRecord(const PhaseSetupRecord& record);
-  // The columns of the ids come first among the data columns, in order.
+  // The columns of the ids come first among the data columns, in order,
+  // each (title length + 4) characters wide.
   void MoveColumnsToFront(const std::vector<int>& ids);
+  // Deletes the grid's columns of the run that are none of the report's
+  // calculation columns (a chosen indicator's lines).
+  void DeleteIndicatorColumns();
   // YYYYMMDD thirty calendar days before a date.
   static int32_t ThirtyDaysBefore(int32_t date);
 

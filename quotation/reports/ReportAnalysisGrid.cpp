@@ -401,6 +401,31 @@ void CGridReportAnalysisBase::FillRowTexts() {
       if (col >= 0) SetItemText(r, col, item.GetText());
     }
   }
+  FitCalculatedColumns();
+}
+
+void CGridReportAnalysisBase::FitCalculatedColumns() {
+  if (!GetSafeHwnd() || m_registered.empty()) return;
+  CDC* dc = GetGridDC();
+  if (!dc) return;
+  bool widened = false;
+  for (int id : m_registered) {
+    const int col = FindColumnIndex(id);
+    if (col < GetFixedColumnCount() || col >= GetColumnCount()) continue;
+    int needed = 0;
+    for (int r = GetFixedRowCount(); r < GetRowCount(); ++r)
+      needed = std::max<int>(needed, GetCellExtent(r, col, dc).cx);
+    if (needed <= GetColumnWidth(col)) continue;
+    // the definition keeps the width, so that laying the columns out again
+    // keeps it too; the next run starts from the title's width again
+    SetColumnWidthChars(col, needed);
+    ResetColumnWidth(col);
+    widened = true;
+  }
+  ReleaseDC(dc);
+  if (!widened) return;
+  UpdateScrollBars();
+  Invalidate(FALSE);
 }
 
 void CGridReportAnalysisBase::FillPageRows(const PAGEINFO& page) {
@@ -414,11 +439,9 @@ void CGridReportAnalysisBase::SortByColumnId(int columnId) {
   for (INT_PTR i = 0; i < m_rows.GetSize(); ++i) rows.push_back(m_rows[i]);
   const bool ascending = m_ascending;
   if (columnId == kNameColumn || columnId == kCodeColumn) {
-    std::stable_sort(rows.begin(), rows.end(), [&](StockUserInfo* a, StockUserInfo* b) {
-      const CString left = columnId == kNameColumn ? a->GetName() : a->GetCode();
-      const CString right = columnId == kNameColumn ? b->GetName() : b->GetCode();
-      return ascending ? left.Compare(right) < 0 : left.Compare(right) > 0;
-    });
+    SortRowsByText(columnId,
+                   [&](StockUserInfo* stock) { return columnId == kNameColumn ? stock->GetName() : stock->GetCode(); });
+    return;
   } else {
     // a column whose format sorts by the absolute value (the prices, the
     // volume and the amount)
@@ -435,6 +458,19 @@ void CGridReportAnalysisBase::SortByColumnId(int columnId) {
   }
   m_rows.RemoveAll();
   for (StockUserInfo* stock : rows) m_rows.Add(stock);
+  m_sortColumnId = columnId;
+  ShowRows();
+}
+
+void CGridReportAnalysisBase::SortRowsByText(int columnId, const std::function<CString(StockUserInfo*)>& text) {
+  std::vector<std::pair<CString, StockUserInfo*>> rows;
+  for (INT_PTR i = 0; i < m_rows.GetSize(); ++i) rows.emplace_back(text(m_rows[i]), m_rows[i]);
+  const bool ascending = m_ascending;
+  std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+    return ascending ? a.first.Compare(b.first) < 0 : a.first.Compare(b.first) > 0;
+  });
+  m_rows.RemoveAll();
+  for (const auto& row : rows) m_rows.Add(row.second);
   m_sortColumnId = columnId;
   ShowRows();
 }
@@ -538,6 +574,26 @@ void CGridReportAnalysisBase::TraceRows() {
     columns += std::string(columns.empty() ? "" : "; ") + item->GetTitle().GetString() + look + cell.GetString() + "\"";
   }
   printf("Quotation: the report's columns: %s\n", platform::GbkToUtf8(columns).c_str());
+  // each calculated column's width beside its widest cell text as drawn
+  // (one pixel inside each side), in pixels
+  std::string widths;
+  if (CDC* dc = GetSafeHwnd() ? GetGridDC() : nullptr) {
+    for (int id : m_registered) {
+      const int col = FindColumnIndex(id);
+      if (col < 0) continue;
+      int widest = 0;
+      for (int r = first; r < GetRowCount(); ++r) {
+        CFont* old = dc->SelectObject(GetCellFont(r, col));
+        widest = std::max<int>(widest, dc->GetTextExtent(static_cast<CQVGridCtrl*>(this)->GetItemText(r, col)).cx + 2);
+        dc->SelectObject(old);
+      }
+      char shown[32];
+      snprintf(shown, sizeof shown, " %d/%d", widest, GetColumnWidth(col));
+      widths += std::string(widths.empty() ? "" : "; ") + GetColumnItem(col)->GetTitle().GetString() + shown;
+    }
+    ReleaseDC(dc);
+  }
+  printf("Quotation: the report's widest cells and column widths: %s\n", platform::GbkToUtf8(widths).c_str());
   fflush(stdout);
 }
 

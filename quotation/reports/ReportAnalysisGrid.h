@@ -203,6 +203,13 @@ class CGridReportAnalysisBase : public CGridTableReport {
   void FillPageRows(const PAGEINFO& page) override;
   // Writes the cells of the rows on screen.
   void FillRowTexts();
+  // Widens each calculated column to its widest cell text (its title's
+  // width stays the least), so that no value such as "131.99万" shows cut
+  // off.
+  void FitCalculatedColumns();
+  // Orders the rows by a text of each (ascending as strings when
+  // `ascending`) and shows them.
+  void SortRowsByText(int columnId, const std::function<CString(StockUserInfo*)>& text);
   void ShowRows();
   // The date dialog over the report's period, exact ex-rights and range;
   // when it changed something the new period and range are shown and run.

@@ -459,13 +459,17 @@ TEST_F(PlayedReport, TheCalculatedColumnsTakeTheFormatAndColourOfTheirQuoteTable
 // size.
 TEST_F(PlayedReport, TheIntervalReportsCellsLookAsTheQuoteTablesCellsOfTheirColumn) {
   QuoteTableBeside quote({10048, 10057, 10051});
-  Open(new CGridPhaseReport(static_cast<short>(29924)), 136);
-  Start(29924);
+  // ranked by the indicator's line, which keeps its column
+  Open(new CGridPhaseReport(static_cast<short>(29928)), 136);
+  SingleSelCondition macd;
+  macd.m_strName = "MACD";
+  ASSERT_TRUE(grid->AddIndicator(macd));
+  Start(29928);
   Columns({"开盘价", "涨跌(%)", "成交量", "MACD.DIF"});
   Result("AU9999", {598.5, 1.25, -50, -0.5});
   Result("AU9995", {597.5, 2.5, 30, -0.25});
   End();
-  ASSERT_EQ((std::vector<std::string>{"AU9995", "AU9999"}), Rows()) << "ranked by 涨跌(%)";
+  ASSERT_EQ((std::vector<std::string>{"AU9995", "AU9999"}), Rows()) << "ranked by MACD.DIF";
   const int row = 2;  // AU9999, not the focus row
   struct Case {
     int column;  // of the report's calculation columns
@@ -582,6 +586,119 @@ TEST(IndicatorPicker, TheRequestAsksToReplaceOrToAddAndAnswersTheReportsFrame) {
   EXPECT_FALSE(MakeIndicatorPickerRequest(&report, analysisreports::StrengthCode, &other));
   EXPECT_FALSE(OpenIndicatorPicker(&report, analysisreports::StrengthCode));
   frame->DestroyWindow();
+}
+
+// ---- the calculated columns' widths, the interval report's columns after
+// its ranking and the strength report's order by the shown texts
+
+// The report's data columns (beyond 名称), by title.
+std::vector<std::string> DataColumns(CGridReportAnalysisBase* grid) {
+  std::vector<std::string> titles;
+  for (int col = grid->FindColumnIndex(10047) + 1; col < grid->GetColumnCount(); ++col)
+    titles.push_back(grid->GetColumnItem(col)->GetTitle().GetString());
+  return titles;
+}
+
+// Every calculated cell shows its whole text in the font it is drawn in: a
+// column is as wide as its widest cell ("131.99万" in 成交量, "98.77亿" in
+// 成交额), never narrower than its title's width, and stays so when the rows
+// are ordered again.
+TEST_F(PlayedReport, EveryCalculatedCellShowsItsWholeText) {
+  const auto whole = [&](const char* when) {
+    CClientDC dc(grid);
+    for (int id : {indicators::FirstColumnId, indicators::FirstColumnId + 1, indicators::FirstColumnId + 2}) {
+      const int col = grid->FindColumnIndex(id);
+      ASSERT_GT(col, 0) << when;
+      for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row) {
+        const CString text = grid->CQVGridCtrl::GetItemText(row, col);
+        CFont* old = dc.SelectObject(grid->GetCellFont(row, col));
+        const int width = dc.GetTextExtent(text).cx;
+        dc.SelectObject(old);
+        // the cell's text stands one pixel inside each side
+        EXPECT_LE(width + 2, grid->GetColumnWidth(col))
+            << when << ": " << grid->GetColumnItem(col)->GetTitle() << " \"" << text << "\"";
+      }
+    }
+  };
+  Open(new CGridTechSortResult, 134);
+  SingleSelCondition macd;
+  macd.m_strName = "MACD";
+  Start(analysisreports::RankingReplace, reinterpret_cast<LPARAM>(&macd));
+  Columns({"开盘价", "成交量", "成交额", "MACD.DIF"});
+  Result("AU9999", {5.5, 1319900, 98765432.1, 1});
+  Result("AU9995", {5.25, 1319.9, 12, 2});
+  End();
+  ASSERT_EQ(2, grid->GetRowCount() - grid->GetFixedRowCount());
+  whole("after the run");
+  ColumnItem* open = grid->GetColumnById(indicators::FirstColumnId);
+  EXPECT_EQ(CString("开盘价").GetLength() + 1, open->GetProperty()->width) << "short texts: the title's width";
+  grid->OnFixedRowClick(CCellID(0, grid->FindColumnIndex(indicators::FirstColumnId + 1)));
+  EXPECT_EQ((std::vector<std::string>{"AU9995", "AU9999"}), Rows());
+  whole("ordered by 成交量");
+  // a run that registers its columns again starts from the titles' widths
+  Start(analysisreports::RankingReplace, 0);
+  Columns({"开盘价", "成交量", "成交额", "MACD.DIF"});
+  EXPECT_EQ(CString("成交量").GetLength() + 1,
+            grid->GetColumnById(indicators::FirstColumnId + 1)->GetProperty()->width);
+  Result("AU9999", {598.5, 131990000, 12, 1});
+  End();
+  whole("a second run");
+}
+
+// After a run of an interval kind of a calculated column the chosen
+// indicator goes, and its lines' columns with it: the next run shows the
+// report's columns only, the ranking column first and wider by three. The
+// dates order as texts.
+TEST_F(PlayedReport, TheIntervalReportDropsItsIndicatorsColumnsAfterARunOfACalculatedRanking) {
+  Open(new CGridPhaseReport(static_cast<short>(29924)), 136);
+  SingleSelCondition macd;
+  macd.m_strName = "MACD";
+  ASSERT_TRUE(grid->AddIndicator(macd));
+  Start(29924);
+  Columns({"开盘价", "涨跌(%)", "开始日期", "MACD.DIF", "MACD.DEA"});
+  Result("AU9999", {598, 1.5, 0, 0.1, 0.2}, {"", "", "20240301", "", ""});
+  Result("AU9995", {597, 2.5, 0, 0.3, 0.4}, {"", "", "20240228", "", ""});
+  Result("AG9999", {5, -1, 0, 0.5, 0.6}, {"", "", "20240229", "", ""});
+  End();
+  EXPECT_TRUE(grid->Indicators().empty());
+  const std::vector<std::string> reportColumns{"涨跌(%)", "开盘价", "开始日期"};
+  EXPECT_EQ(reportColumns, DataColumns(grid));
+  EXPECT_EQ((std::vector<std::string>{"AU9995", "AU9999", "AG9999"}), Rows());
+  EXPECT_EQ(CString("涨跌(%)").GetLength() + 4,
+            grid->GetColumnById(indicators::FirstColumnId + 1)->GetProperty()->width);
+  grid->SetSortAscending(true);
+  grid->SortByColumnId(indicators::FirstColumnId + 2);
+  EXPECT_EQ((std::vector<std::string>{"AU9995", "AG9999", "AU9999"}), Rows()) << "开始日期 ascending";
+  Start(29924);
+  Columns({"开盘价", "涨跌(%)", "开始日期"});
+  Result("AU9999", {598, 1.5, 0}, {"", "", "20240301"});
+  End();
+  EXPECT_EQ(reportColumns, DataColumns(grid));
+}
+
+// A title click orders the strength report by the texts its cells show:
+// "+1.50亿" counts as 1.5, below "+2.00"; again the other way round. The
+// codes order as texts; the first column does not sort.
+TEST_F(PlayedReport, TheStrengthReportOrdersByTheShownTexts) {
+  Open(new CGridIntensityReport, 135);
+  Start(analysisreports::StrengthCode);
+  Columns({"3日强度(%)", "当日换手(%)"});
+  Result("AU9999", {1.5e8, 3});
+  Result("AU9995", {2.0, 1});
+  Result("AG9999", {-5.0, 2});
+  End();
+  ASSERT_EQ(CString("+1.50亿"), Cell("AU9999", 0));
+  EXPECT_EQ((std::vector<std::string>{"AU9999", "AG9999", "AU9995"}), Rows()) << "the run: by its last column";
+  const int strength = grid->FindColumnIndex(indicators::FirstColumnId);
+  grid->OnFixedRowClick(CCellID(0, strength));
+  EXPECT_EQ((std::vector<std::string>{"AG9999", "AU9999", "AU9995"}), Rows());
+  EXPECT_EQ(CString("-5.00"), grid->CQVGridCtrl::GetItemText(grid->GetFixedRowCount(), strength)) << "shown in order";
+  grid->OnFixedRowClick(CCellID(0, strength));
+  EXPECT_EQ((std::vector<std::string>{"AU9995", "AU9999", "AG9999"}), Rows());
+  grid->OnFixedRowClick(CCellID(0, grid->FindColumnIndex(10058)));
+  EXPECT_EQ((std::vector<std::string>{"AG9999", "AU9995", "AU9999"}), Rows());
+  EXPECT_EQ(0, grid->CanSortColumn(0));
+  EXPECT_NE(0, grid->CanSortColumn(strength));
 }
 
 }  // namespace analysistests
