@@ -719,27 +719,28 @@ TEST_F(EditDialog, TheCompileErrorsAreReadableInTheBandUnderTheEditor) {
 // the dialog open with its text and its errors, as "保存" does; once the
 // text is mended they store it and hide the dialog.
 TEST_F(EditDialog, SaveAndExitKeepsAFormulaThatCannotBeStoredInTheOpenDialog) {
+  // a name of its own for each command: the library keeps what it stored
   for (WPARAM command : {WPARAM(10001), WPARAM(IDOK)}) {
+    const std::string name = command == IDOK ? "KEEPOK" : "KEEPME", key = "1" + name;
     HWND dialog = OpenNew();
     ASSERT_NE(nullptr, dialog);
-    SetDlgItemText(dialog, kName, "KEEPME");
+    SetDlgItemText(dialog, kName, name.c_str());
     SetSource(dialog, "X:MA(CLOSE,5;");
     SendMessage(dialog, WM_COMMAND, command, 0);
     pt::Pump();
     EXPECT_TRUE(IsWindowVisible(dialog)) << command;
     EXPECT_EQ("X:MA(CLOSE,5;", Source(dialog)) << command;
-    EXPECT_EQ("KEEPME", WindowText(pt::FindControl(dialog, kName))) << command;
+    EXPECT_EQ(name, WindowText(pt::FindControl(dialog, kName))) << command;
     EXPECT_FALSE(ListLines(pt::FindControl(dialog, kErrorList)).empty()) << command;
-    EXPECT_EQ(nullptr, HostFormula("1KEEPME")) << command;
+    EXPECT_EQ(nullptr, HostFormula(key.c_str())) << command;
 
     SetSource(dialog, "X:MA(CLOSE,5);");
     SendMessage(dialog, WM_COMMAND, command, 0);
     pt::Pump();
     EXPECT_FALSE(IsWindowVisible(dialog)) << command;
-    CExpression* saved = HostFormula("1KEEPME");
+    CExpression* saved = HostFormula(key.c_str());
     ASSERT_NE(nullptr, saved) << command;
     EXPECT_EQ("X:MA(CLOSE,5);", std::string(saved->GetText())) << command;
-    host->formulas.RemoveKey("1KEEPME");  // the next command makes it anew
   }
 }
 
