@@ -23,6 +23,9 @@ class CGridTableReport : public CQVGridTable {
   // Help text "[报价分析报表]".
   CGridTableReport();
   int IsReportTable() override { return 1; }
+  // The display setting of the quote tables ("报价分析表格线"): their grid
+  // lines.
+  int GetLayoutId() override { return 26188; }
 
   // Keeps the 80-byte record (also as the table setting).
   void SetStock(const DisplayRequest& record);

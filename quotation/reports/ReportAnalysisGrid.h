@@ -120,6 +120,8 @@ class CGridReportAnalysisBase : public CGridTableReport {
   // scaled column (signed against 0).
   virtual int GetColumnKind(int columnId);
   virtual void MarkPriceColumns();
+  // The display setting of the analysis reports ("报表分析表格线").
+  int GetLayoutId() override { return 26189; }
   // The format (the column attribute bits) and the colour item (-1 for the
   // default colour) of a calculation column of this title: the columns of
   // the market quote table's meaning lend theirs (开盘价 开盘, 收盘价 昨收,

@@ -702,3 +702,31 @@ TEST_F(PlayedReport, TheStrengthReportOrdersByTheShownTexts) {
 }
 
 }  // namespace analysistests
+
+namespace {
+
+// A look whose display settings give each table kind its own grid lines.
+class LineSettingsLook : public GridLook {
+ public:
+  LineSettingsLook() { InstallGridLook(this); }
+  ~LineSettingsLook() override { InstallGridLook(nullptr); }
+  bool GetSettingProperty(int id, GridSettingProperty* out) override {
+    const char* text = id == 26188 ? "1,横向表格线" : id == 26189 ? "3,纵横表格线" : nullptr;
+    if (!text) return false;
+    out->id = id;
+    out->text = text;
+    return true;
+  }
+};
+
+}  // namespace
+
+// The quote tables draw the lines of "报价分析表格线" (26188), the analysis
+// reports those of "报表分析表格线" (26189).
+TEST(ReportGridLines, EachTableKindDrawsTheLinesOfItsOwnSetting) {
+  LineSettingsLook look;
+  CGridTableReport quotes;
+  CGridIntensityReport strength;
+  EXPECT_EQ(GridStyle::LinesHorz, quotes.GetGridLineStyle());
+  EXPECT_EQ(GridStyle::LinesBoth, strength.GetGridLineStyle());
+}
