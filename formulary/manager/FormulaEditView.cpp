@@ -10,6 +10,7 @@
 #include "formulary/manager/FormulaManager.h"
 #include "formulary/manager/FormulaPrint.h"
 #include "formulary/manager/FormulaTree.h"
+#include "formulary/manager/FormularyState.h"
 #include "formulary/manager/InputPassDlg.h"
 #include "formulary/manager/DialogTemplates.h"
 #include "formulary/manager/OnlineList.h"

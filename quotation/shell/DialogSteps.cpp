@@ -1,5 +1,6 @@
 #include "quotation/shell/DialogSteps.h"
 
+#include <afxdlgs.h>
 #include <commctrl.h>
 #include <stdio.h>
 #include <stdlib.h>
