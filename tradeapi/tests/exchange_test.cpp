@@ -186,7 +186,8 @@ TEST_F(TradeExchange, DirectLoginSendsTradeRequestsPlain) {
 
 TEST_F(TradeExchange, RefusedConnection) {
   string reply = "unchanged";
-  EXPECT_EQ(Exchange(3, FreePort(), TradeRequest("7001", "#"), reply), -100);
+  const RefusingPort dead;
+  EXPECT_EQ(Exchange(3, dead, TradeRequest("7001", "#"), reply), -100);
   EXPECT_EQ(reply, "unchanged");
 }
 

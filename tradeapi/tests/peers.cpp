@@ -1,5 +1,6 @@
 #include "peers.h"
 
+#include <dirent.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -9,7 +10,11 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
 
 #include "platform/base/tests/suite_paths.h"
 
@@ -71,30 +76,108 @@ bool TradeServer::Start(const std::vector<std::string>& extra, const std::string
 
 std::string TradeServer::Log() const { return ReadFile(m_dir.File("srv.log")); }
 
+namespace {
+// The inode of the socket that listens on 127.0.0.1:port, or 0.
+unsigned long ListenerInode(int port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the column names
+  char local[16];
+  std::snprintf(local, sizeof local, "0100007F:%04X", port);
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, address, remote, state, queues, timer, retransmits, uid, timeout;
+    unsigned long inode = 0;
+    fields >> slot >> address >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
+    if (address == local && state == "0A") return inode;
+  }
+  return 0;
+}
+
+// Whether a process of the group (a program that forks workers) holds the
+// socket of that inode.
+bool GroupHoldsSocket(pid_t group, unsigned long inode) {
+  const std::string wanted = "socket:[" + std::to_string(inode) + "]";
+  DIR* processes = opendir("/proc");
+  if (!processes) return false;
+  bool held = false;
+  while (dirent* p = readdir(processes)) {
+    if (held || p->d_name[0] < '0' || p->d_name[0] > '9') continue;
+    const std::string folder = std::string("/proc/") + p->d_name;
+    const std::string stat = ReadFile(folder + "/stat");
+    const size_t afterName = stat.rfind(')');
+    int pgrp = 0;
+    if (afterName == std::string::npos || std::sscanf(stat.c_str() + afterName + 1, " %*c %*d %d", &pgrp) != 1 ||
+        pgrp != group)
+      continue;
+    if (DIR* fds = opendir((folder + "/fd").c_str())) {
+      while (dirent* fd = readdir(fds)) {
+        char target[64];
+        const ssize_t n = readlink((folder + "/fd/" + fd->d_name).c_str(), target, sizeof target - 1);
+        if (n > 0 && wanted.compare(0, std::string::npos, target, static_cast<size_t>(n)) == 0) held = true;
+      }
+      closedir(fds);
+    }
+  }
+  closedir(processes);
+  return held;
+}
+
+// Starts a program that takes its port from its command line or its
+// configuration (`launch` starts it on the port given), on a port free at
+// the moment, until the program itself listens there. Another program on the
+// machine may take a port named so before the peer binds it; the peer then
+// fails to listen, and a connect to the port would reach the other program:
+// such a start is ended and made again on another port.
+bool StartOnOwnPort(Child& child, int& port, const std::function<bool(int port)>& launch) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    port = FreePort();
+    if (!launch(port)) return false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool foreign = false;
+    while (!foreign && child.Running()) {
+      if (const unsigned long inode = ListenerInode(port)) {
+        if (GroupHoldsSocket(child.Pid(), inode)) return true;
+        foreign = true;  // one port has one listener: the peer cannot get it now
+      } else if (std::chrono::steady_clock::now() >= end) {
+        break;  // a peer that never listens: no other port helps
+      } else {
+        usleep(kPollStepUs);
+      }
+    }
+    const bool again = foreign || !child.Running();
+    child.Stop();
+    if (!again) break;
+  }
+  port = 0;
+  return false;
+}
+}  // namespace
+
 bool HttpProxy::Start(const std::string& user, const std::string& password) {
   std::string bin = FindProgram("tinyproxy");
   if (bin.empty()) return false;
-  m_port = FreePort();
-  std::string conf = "Port " + std::to_string(m_port) +
-                     "\nListen 127.0.0.1\nTimeout 30\nAllow 127.0.0.1\nMaxClients 50\n"
-                     "LogLevel Warning\nLogFile \"" +
-                     m_dir.File("tinyproxy.log") + "\"\n";
-  if (!user.empty()) conf += "BasicAuth " + user + " " + password + "\n";
-  WriteFile(m_dir.File("tinyproxy.conf"), conf);
-  if (!m_child.Start({bin, "-d", "-c", m_dir.File("tinyproxy.conf")}, m_dir.File("out.log"))) return false;
-  return WaitForPort(m_port, 5000);
+  return StartOnOwnPort(m_child, m_port, [&](int port) {
+    std::string conf = "Port " + std::to_string(port) +
+                       "\nListen 127.0.0.1\nTimeout 30\nAllow 127.0.0.1\nMaxClients 50\n"
+                       "LogLevel Warning\nLogFile \"" +
+                       m_dir.File("tinyproxy.log") + "\"\n";
+    if (!user.empty()) conf += "BasicAuth " + user + " " + password + "\n";
+    WriteFile(m_dir.File("tinyproxy.conf"), conf);
+    return m_child.Start({bin, "-d", "-c", m_dir.File("tinyproxy.conf")}, m_dir.File("out.log"));
+  });
 }
 
 bool Socks5Proxy::Start(const std::string& user, const std::string& password) {
   std::string bin = FindProgram("microsocks");
   if (bin.empty()) return false;
-  m_port = FreePort();
-  std::vector<std::string> argv = {bin, "-i", "127.0.0.1", "-p", std::to_string(m_port)};
-  if (!user.empty()) {
-    argv.insert(argv.end(), {"-u", user, "-P", password});
-  }
-  if (!m_child.Start(argv, m_dir.File("out.log"))) return false;
-  return WaitForPort(m_port, 5000);
+  return StartOnOwnPort(m_child, m_port, [&](int port) {
+    std::vector<std::string> argv = {bin, "-i", "127.0.0.1", "-p", std::to_string(port)};
+    if (!user.empty()) {
+      argv.insert(argv.end(), {"-u", user, "-P", password});
+    }
+    return m_child.Start(argv, m_dir.File("out.log"));
+  });
 }
 
 bool Socks4Proxy::Start(int blockedPort) { return Run("none", blockedPort); }
@@ -132,28 +215,27 @@ bool Socks4Proxy::Run(const std::string& method, int blockedPort) {
     m_why = "danted is not installed";
     return false;
   }
-  m_port = FreePort();
-  std::string conf = "logoutput: " + m_dir.File("dante.log") +
-                     "\n"
-                     "internal: 127.0.0.1 port = " +
-                     std::to_string(m_port) +
-                     "\n"
-                     "external: 127.0.0.1\n"
-                     "clientmethod: none\n"
-                     "socksmethod: " +
-                     method +
-                     "\n"
-                     "user.privileged: root\n"
-                     "user.unprivileged: root\n"
-                     "client pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n}\n";
-  if (blockedPort > 0)
-    conf += "socks block {\n  from: 0.0.0.0/0 to: 127.0.0.1/32 port = " + std::to_string(blockedPort) + "\n}\n";
-  conf += "socks pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n  command: connect\n  protocol: tcp\n}\n";
-  WriteFile(m_dir.File("danted.conf"), conf);
-  if (!m_child.Start({bin, "-f", m_dir.File("danted.conf"), "-p", m_dir.File("danted.pid"), "-N", "1"},
-                     m_dir.File("out.log")))
-    return false;
-  return WaitForPort(m_port, 5000);
+  return StartOnOwnPort(m_child, m_port, [&](int port) {
+    std::string conf = "logoutput: " + m_dir.File("dante.log") +
+                       "\n"
+                       "internal: 127.0.0.1 port = " +
+                       std::to_string(port) +
+                       "\n"
+                       "external: 127.0.0.1\n"
+                       "clientmethod: none\n"
+                       "socksmethod: " +
+                       method +
+                       "\n"
+                       "user.privileged: root\n"
+                       "user.unprivileged: root\n"
+                       "client pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n}\n";
+    if (blockedPort > 0)
+      conf += "socks block {\n  from: 0.0.0.0/0 to: 127.0.0.1/32 port = " + std::to_string(blockedPort) + "\n}\n";
+    conf += "socks pass {\n  from: 127.0.0.0/8 to: 0.0.0.0/0\n  command: connect\n  protocol: tcp\n}\n";
+    WriteFile(m_dir.File("danted.conf"), conf);
+    return m_child.Start({bin, "-f", m_dir.File("danted.conf"), "-p", m_dir.File("danted.pid"), "-N", "1"},
+                         m_dir.File("out.log"));
+  });
 }
 
 namespace {

@@ -1,7 +1,8 @@
 #pragma once
 // Real peers started by the tests on loopback: the project's trading server
-// and the Debian proxies. Each object starts its program on a free port and
-// stops it when destroyed.
+// and the Debian proxies. Each object starts its program on a port the
+// program itself holds (never one another program took after it was named)
+// and stops it when destroyed.
 #include <string>
 #include <vector>
 

@@ -129,7 +129,7 @@ TEST(Connector, ReadsServerList) {
 }
 
 TEST(Connector, AlternatesServersAndBacksOffBetweenRounds) {
-  int a = testsupport::FreePort(), b = testsupport::FreePort();
+  const testsupport::RefusingPort a, b;
   RecordingClient owner;
   CConnector connector(&owner);
   CConfigImpl cfg;
@@ -143,7 +143,7 @@ TEST(Connector, AlternatesServersAndBacksOffBetweenRounds) {
   auto calls = owner.Calls();
   for (size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(calls[i].failure, -1);
-    EXPECT_EQ(calls[i].port, i % 2 == 0 ? a : b) << i;
+    EXPECT_EQ(calls[i].port, i % 2 == 0 ? a.Port() : b.Port()) << i;
   }
   // Within a round the next server is tried at once; between rounds the
   // connector pauses, longer after each round.
@@ -154,30 +154,21 @@ TEST(Connector, AlternatesServersAndBacksOffBetweenRounds) {
 }
 
 TEST(Connector, SingleRefusingServerWaitsFiveSecondsThenConnects) {
-  int port = testsupport::FreePort();
+  // The port stays the test's while it refuses, so the server that
+  // appears on it is the test's own.
+  testsupport::RefusingPort port;
   RecordingClient owner;
   CConnector connector(&owner);
   CConfigImpl cfg;
-  cfg.SetProperty("ip_port", "127.0.0.1:" + std::to_string(port));
+  cfg.SetProperty("ip_port", "127.0.0.1:" + std::to_string(port.Port()));
   connector.Init(&cfg);
   connector.Start();
   connector.NotifyConnect();
   ASSERT_TRUE(WaitUntil([&] { return owner.Calls().size() >= 1; }, 2000));
   // A server appears; the next attempt comes after the 5-second pause.
-  testsupport::LoopbackServer* server = nullptr;
-  int listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-  int one = 1;
-  setsockopt(listenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-  sockaddr_in sa{};
-  sa.sin_family = AF_INET;
-  sa.sin_port = htons(static_cast<uint16_t>(port));
-  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(listenFd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0);
-  listen(listenFd, 4);
-  (void)server;
+  ASSERT_TRUE(port.Listen());
   ASSERT_TRUE(WaitUntil([&] { return owner.Calls().size() >= 2; }, 8000));
   connector.Stop();
-  ::close(listenFd);
   auto calls = owner.Calls();
   EXPECT_EQ(calls[1].failure, 0);
   auto gap = calls[1].at - calls[0].at;

@@ -90,7 +90,7 @@ struct ScriptedProxy {
 
 TEST(ShortConnect, RefusedAndInvalidTargets) {
   CTcpShortComm comm;
-  int port = FreePort();
+  const RefusingPort port;
   EXPECT_EQ(comm.Connect("127.0.0.1", port), CTcpShortComm::ERR_REFUSED);
   EXPECT_EQ(comm.Socket(), -1);
   EXPECT_EQ(comm.State(), CTcpShortComm::STATE_CLOSED);

@@ -37,7 +37,9 @@ int FreePort() {
   return ntohs(sa.sin_port);
 }
 
-RefusingPort::RefusingPort() : m_socket(socket(AF_INET, SOCK_STREAM, 0)) {
+RefusingPort::RefusingPort(bool forServer) : m_socket(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+  int one = 1;
+  if (forServer) setsockopt(m_socket, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   sockaddr_in sa;
   memset(&sa, 0, sizeof sa);
   sa.sin_family = AF_INET;
@@ -49,8 +51,36 @@ RefusingPort::RefusingPort() : m_socket(socket(AF_INET, SOCK_STREAM, 0)) {
     m_port = ntohs(sa.sin_port);
 }
 
+bool RefusingPort::Listen() { return m_socket >= 0 && listen(m_socket, 16) == 0; }
+
 RefusingPort::~RefusingPort() {
   if (m_socket >= 0) close(m_socket);
+}
+
+int PortOfPortFile(const std::string& path, int timeoutMs) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  do {
+    const std::string text = ReadFile(path);
+    if (!text.empty() && text.back() == '\n') return atoi(text.c_str());
+    usleep(kPollStepUs);
+  } while (std::chrono::steady_clock::now() < end);
+  return 0;
+}
+
+std::vector<std::string> HttpServerCommand(const std::string& python, const std::string& folder) {
+  return {python, "-u", "-m", "http.server", "0", "--bind", "127.0.0.1", "--directory", folder};
+}
+
+int HttpServerPort(const std::string& outputPath, int timeoutMs) {
+  // "Serving HTTP on 127.0.0.1 port N (http://127.0.0.1:N/) ..."
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  do {
+    const std::string text = ReadFile(outputPath);
+    const size_t at = text.find(" port ");
+    if (at != std::string::npos && text.find(')', at) != std::string::npos) return atoi(text.c_str() + at + 6);
+    usleep(kPollStepUs);
+  } while (std::chrono::steady_clock::now() < end);
+  return 0;
 }
 
 bool WaitForPort(int port, int timeoutMs) {

@@ -35,19 +35,34 @@ int FreePort();
 // A TCP port on 127.0.0.1 that refuses every connection for the object's
 // life: bound but not listening, so no other program (a test server of a
 // parallel run) can take it meanwhile, as it can a port FreePort named.
+// One kept for a server (`forServer`) lets a server that binds with
+// SO_REUSEADDR (the sims) listen there beside it: the port is the server's
+// while it runs and refuses again, still held, when it ends, so that the
+// server can start there again.
 class RefusingPort {
  public:
-  RefusingPort();
+  explicit RefusingPort(bool forServer = false);
   ~RefusingPort();
   RefusingPort(const RefusingPort&) = delete;
   RefusingPort& operator=(const RefusingPort&) = delete;
   int Port() const { return m_port; }
   operator int() const { return m_port; }
+  // From now on the port accepts connections into its queue (none are
+  // served): a server appears on the port that refused until then.
+  bool Listen();
 
  private:
   int m_socket = -1;
   int m_port = 0;
 };
+// The port a server wrote to its port file (written whole, once it listens:
+// the sims' --port-file); 0 when none came within the time.
+int PortOfPortFile(const std::string& path, int timeoutMs);
+// The command line of python's HTTP server over `folder` on a loopback port
+// it picks itself; it names the port in its output (unbuffered), where
+// HttpServerPort reads it.
+std::vector<std::string> HttpServerCommand(const std::string& python, const std::string& folder);
+int HttpServerPort(const std::string& outputPath, int timeoutMs);
 // Waits until something accepts connections on 127.0.0.1:port.
 bool WaitForPort(int port, int timeoutMs);
 bool WriteFile(const std::string& path, const std::string& text);

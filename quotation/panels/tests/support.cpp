@@ -101,13 +101,14 @@ bool LiveQuotes::Start(const PanelsProgramFolder& folder, const std::vector<std:
   Parts& p = *parts_;
   for (const auto& file : files)
     if (!testsupport::WriteFile(p.serverDir.File(file.first), file.second)) return *why = "the data files", false;
-  const int port = testsupport::FreePort();
-  if (!p.server.Start(
-          {ProgramFolderOfTest() + "quotesrv", "--port", std::to_string(port), "--data", p.serverDir.File(""),
-           "--trend-points", std::to_string(trendPoints), "--log", p.serverDir.File("server.log")},
-          p.serverDir.File("out.log")) ||
-      !testsupport::WaitForPort(port, 10000))
+  // on a port the server picks itself and names in its port file
+  if (!p.server.Start({ProgramFolderOfTest() + "quotesrv", "--port", "0", "--port-file", p.serverDir.File("port"),
+                       "--data", p.serverDir.File(""), "--trend-points", std::to_string(trendPoints), "--log",
+                       p.serverDir.File("server.log")},
+                      p.serverDir.File("out.log")))
     return *why = "the quote server does not start", false;
+  const int port = testsupport::PortOfPortFile(p.serverDir.File("port"), 10000);
+  if (port <= 0) return *why = "the quote server does not start", false;
   const std::string file = folder.native + "Communication.ini";
   siteconfig::ConnectInfo entry{};
   std::strcpy(entry.name, "行情一");

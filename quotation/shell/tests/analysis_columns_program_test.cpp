@@ -97,10 +97,11 @@ class AnalysisColumnsProgramTest : public ::testing::Test {
         std::filesystem::copy_file(ProgramFolder() + file, bin_ + file, failed);
         ASSERT_FALSE(failed) << file << ": " << failed.message();
       }
-    port_ = testsupport::FreePort();
-    ASSERT_TRUE(
-        server_.Start({ProgramFolder() + "quotesrv", "--port", std::to_string(port_)}, dir_.File("quotesrv.out")));
-    ASSERT_TRUE(testsupport::WaitForPort(port_, 10000));
+    // on a port the server picks itself and names in its port file
+    ASSERT_TRUE(server_.Start({ProgramFolder() + "quotesrv", "--port", "0", "--port-file", dir_.File("quotesrv.port")},
+                              dir_.File("quotesrv.out")));
+    port_ = testsupport::PortOfPortFile(dir_.File("quotesrv.port"), 10000);
+    ASSERT_GT(port_, 0) << testsupport::ReadFile(dir_.File("quotesrv.out"));
   }
 
   // Runs the program to its end; its output.

@@ -185,12 +185,10 @@ TEST_F(FrameObjectsTest, AListIsFetchedFileByFileFromTheDownloadAddressIntoTheSe
   testsupport::WriteFile(site.File("files/b.dat"), "bee");
   testsupport::WriteFile(site.File("files/c.dat"), "sea");
   testsupport::WriteFile(site.File("evil.dat"), "x");
-  const int port = testsupport::FreePort();
   testsupport::Child http;
-  ASSERT_TRUE(
-      http.Start({python, "-m", "http.server", std::to_string(port), "--bind", "127.0.0.1", "--directory", site.Path()},
-                 site.File("server.log")));
-  ASSERT_TRUE(testsupport::WaitForPort(port, 10000));
+  ASSERT_TRUE(http.Start(testsupport::HttpServerCommand(python, site.Path()), site.File("server.log")));
+  const int port = testsupport::HttpServerPort(site.File("server.log"), 10000);
+  ASSERT_GT(port, 0) << testsupport::ReadFile(site.File("server.log"));
   // a profile of the test's own program folder
   const std::string profile = folder_.Native("Setting/Orionel.ini");
   app_.m_pszProfileName = profile.c_str();

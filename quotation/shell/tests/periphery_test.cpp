@@ -70,11 +70,9 @@ class UpdateServer : public ::testing::Test {
   void SetUp() override {
     const std::string python = testsupport::FindProgram("python3");
     if (python.empty()) GTEST_SKIP() << "python3 is not there";
-    port_ = testsupport::FreePort();
-    ASSERT_TRUE(http_.Start(
-        {python, "-m", "http.server", std::to_string(port_), "--bind", "127.0.0.1", "--directory", site_.Path()},
-        site_.File("server.log")));
-    ASSERT_TRUE(testsupport::WaitForPort(port_, 10000));
+    ASSERT_TRUE(http_.Start(testsupport::HttpServerCommand(python, site_.Path()), site_.File("server.log")));
+    port_ = testsupport::HttpServerPort(site_.File("server.log"), 10000);
+    ASSERT_GT(port_, 0) << testsupport::ReadFile(site_.File("server.log"));
     record_ = program_.File("vantor1.args");
     const std::string fake = program_.File("Vantor1");
     testsupport::WriteFile(fake, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record_ + "\"\n");
@@ -164,9 +162,10 @@ TEST_F(UpdateServer, TheCheckGoesThroughTheSiteRecordsHttpAndSocksProxies) {
   Server("3.991");
   Local("3.99", Address());
   // the switch off: straight to the server, the proxy fields unused
+  const testsupport::RefusingPort nothingThere;
   UpdateProxy off;
   off.host = "127.0.0.1";
-  off.port = testsupport::FreePort();
+  off.port = nothingThere.Port();
   EXPECT_TRUE(Check(off));
   struct Case {
     const char* name;
@@ -181,7 +180,7 @@ TEST_F(UpdateServer, TheCheckGoesThroughTheSiteRecordsHttpAndSocksProxies) {
       {"SOCKS5 with a wrong password", 2, microsocksAuth.Port(), "user", "wrong", false},
       {"SOCKS4 (type 0)", 0, dante.Port(), "", "", true},
       {"SOCKS4 (type 5)", 5, dante.Port(), "", "", true},
-      {"a proxy that is not there", 1, testsupport::FreePort(), "", "", false},
+      {"a proxy that is not there", 1, nothingThere.Port(), "", "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <regex>
 #include <set>
@@ -230,8 +231,11 @@ class ProgramTest : public ::testing::Test {
     // The server binds a port the system picks and names it in its port
     // file: a free port named before the server binds it can be taken
     // meanwhile by a server of a parallel run, which then answers instead.
+    // A fixture whose server stops and starts again holds its port all along.
     const std::string portFile = dir_.File("quotesrv.port");
-    std::vector<std::string> server = {ProgramFolder() + "quotesrv", "--port", "0", "--port-file", portFile, "--log",
+    if (KeepsThePort()) held_ = std::make_unique<RefusingPort>(true);
+    const std::string port = held_ ? std::to_string(held_->Port()) : "0";
+    std::vector<std::string> server = {ProgramFolder() + "quotesrv", "--port", port, "--port-file", portFile, "--log",
                                        dir_.File("quotesrv.log")};
     for (const std::string& option : ServerOptions()) server.push_back(option);
     ASSERT_TRUE(server_.Start(server, {}, dir_.File("quotesrv.out")));
@@ -241,6 +245,10 @@ class ProgramTest : public ::testing::Test {
 
   // More options of the quote server.
   virtual std::vector<std::string> ServerOptions() const { return {}; }
+  // Whether the server's port stays the test's while the server is down
+  // (refusing connects; no other program takes it), so that it can start
+  // there again.
+  virtual bool KeepsThePort() const { return false; }
   // More options of the X server (a later "-screen 0 WxHxD" sets the size).
   virtual std::vector<std::string> XServerOptions() const { return {}; }
 
@@ -281,6 +289,7 @@ class ProgramTest : public ::testing::Test {
   }
 
   TempDir dir_;
+  std::unique_ptr<RefusingPort> held_;  // the server's port, when the fixture keeps it
   Process server_;
   pid_t xvfb_ = -1;
   std::string display_, bin_;
@@ -4264,12 +4273,10 @@ TEST_F(ProgramTest, ADownloadListIsFetchedFromTheDownloadAddressWhileTheProgress
   mkdir(site.c_str(), 0755);
   ASSERT_TRUE(WriteFile(site + "finance.dat", std::string(100000, 'f')));
   ASSERT_TRUE(WriteFile(site + "block.dat", "blocks"));
-  const int port = FreePort();
   Process http;
-  ASSERT_TRUE(
-      http.Start({python, "-m", "http.server", std::to_string(port), "--bind", "127.0.0.1", "--directory", site}, {},
-                 dir_.File("http.out")));
-  ASSERT_TRUE(WaitForPort(port, 10000));
+  ASSERT_TRUE(http.Start(HttpServerCommand(python, site), {}, dir_.File("http.out")));
+  const int port = HttpServerPort(dir_.File("http.out"), 10000);
+  ASSERT_GT(port, 0) << ReadFile(dir_.File("http.out"));
   ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini",
                         "[system]\nDownloadAddress=http://127.0.0.1:" + std::to_string(port) + "/\n"));
   int status = 0;
@@ -5044,11 +5051,9 @@ TEST_F(ProgramTest, TheUpdateCheckAtStartStartsTheUpdaterOfAHigherServerVersionA
   TempDir site;
   ASSERT_TRUE(WriteFile(site.File("update.ini"), "[Update]\nVERSION=3.991\n"));
   Process http;
-  const int port = FreePort();
-  ASSERT_TRUE(
-      http.Start({python, "-m", "http.server", std::to_string(port), "--bind", "127.0.0.1", "--directory", site.Path()},
-                 {}, dir_.File("http.out")));
-  ASSERT_TRUE(WaitForPort(port, 10000));
+  ASSERT_TRUE(http.Start(HttpServerCommand(python, site.Path()), {}, dir_.File("http.out")));
+  const int port = HttpServerPort(dir_.File("http.out"), 10000);
+  ASSERT_GT(port, 0) << ReadFile(dir_.File("http.out"));
   ASSERT_TRUE(
       WriteFile(bin_ + "update.ini", "[Update]\nVERSION=3.99\nIP=http://127.0.0.1:" + std::to_string(port) + "/\n"));
   const std::string record = dir_.File("vantor1.args");
@@ -6198,6 +6203,7 @@ TEST_F(ProgramStocksPushTest, TwoTablesSortedByTheServerBothKeepTheirRowsInThePu
 // stops and starts the server under it.
 class ProgramLinkLossTest : public ProgramTest {
  protected:
+  bool KeepsThePort() const override { return true; }
   void StartProgram() {
     TipSwitchedOffUnlessSet();
     ASSERT_TRUE(program_.Start(
@@ -6221,13 +6227,20 @@ class ProgramLinkLossTest : public ProgramTest {
     } while (std::chrono::steady_clock::now() < deadline);
     return false;
   }
-  // The quote server again on the same port, logging into `log`.
+  // The quote server again on the same port (the fixture's all along),
+  // logging into `log`.
   void StartServerAgain(const std::string& log, const std::vector<std::string>& options = {}) {
-    std::vector<std::string> argv = {ProgramFolder() + "quotesrv", "--port", std::to_string(port_), "--log",
-                                     dir_.File(log)};
+    const std::string portFile = dir_.File(log + ".port");
+    std::vector<std::string> argv = {ProgramFolder() + "quotesrv",
+                                     "--port",
+                                     std::to_string(port_),
+                                     "--log",
+                                     dir_.File(log),
+                                     "--port-file",
+                                     portFile};
     argv.insert(argv.end(), options.begin(), options.end());
     ASSERT_TRUE(server_.Start(argv, {}, dir_.File("quotesrv.out")));
-    ASSERT_TRUE(WaitForPort(port_, 10000));
+    ASSERT_EQ(port_, PortOfFile(portFile, 10000)) << ReadFile(dir_.File("quotesrv.out"));
   }
   // The codes of the last push subscription in a server log.
   std::string LastSubscription(const std::string& log) {
@@ -6302,12 +6315,12 @@ TEST_F(ProgramLinkLossTest, AServerThatRefusesOrNeverAnswersTheLoginIsTriedAgain
 TEST_F(ProgramLinkLossTest, WhenTheServerIsGoneTheNextGoldServerOfTheSiteListTakesTheSession) {
   // a second gold server in the communication settings' site list, without
   // a login of its own
-  const int second = FreePort();
   Process spare;
-  ASSERT_TRUE(
-      spare.Start({ProgramFolder() + "quotesrv", "--port", std::to_string(second), "--log", dir_.File("spare.log")}, {},
-                  dir_.File("spare.out")));
-  ASSERT_TRUE(WaitForPort(second, 10000));
+  ASSERT_TRUE(spare.Start({ProgramFolder() + "quotesrv", "--port", "0", "--port-file", dir_.File("spare.port"), "--log",
+                           dir_.File("spare.log")},
+                          {}, dir_.File("spare.out")));
+  const int second = PortOfFile(dir_.File("spare.port"), 10000);
+  ASSERT_GT(second, 0) << ReadFile(dir_.File("spare.out"));
   siteconfig::ConnectInfo entry;
   memset(&entry, 0, sizeof entry);
   strcpy(entry.name, "黄金备用站");

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "platform/winbase.h"
@@ -122,9 +123,13 @@ QuoteServer::~QuoteServer() {
 }
 
 bool QuoteServer::Start(const std::string& log) {
-  port_ = FreePort();
-  return process_->child.Start({ProgramFolder() + "quotesrv", "--port", std::to_string(port_), "--log", log}) &&
-         WaitForPort(port_, 10000);
+  // on a port the server picks itself and names in its port file
+  const std::string portFile = log + ".port";
+  std::remove(portFile.c_str());  // a port file of an earlier start names its port
+  if (!process_->child.Start({ProgramFolder() + "quotesrv", "--port", "0", "--port-file", portFile, "--log", log}))
+    return false;
+  port_ = PortOfPortFile(portFile, 10000);
+  return port_ > 0;
 }
 
 }  // namespace programtest
