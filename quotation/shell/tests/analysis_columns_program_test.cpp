@@ -2,7 +2,8 @@
 // interval report over the simulated server's gold spot contracts shows its
 // price, percentage and volume columns as the market quote table shows 开盘,
 // 涨幅% and 总手 (the user's colour item of 总手 too), and a column of no
-// quote-table meaning as a plain decimal number.
+// quote-table meaning as a plain decimal number; every cell of its columns
+// shows whole, 成交量 and 成交额 with their units too.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -141,7 +142,7 @@ std::map<std::string, ShownColumn> ShownColumns(const std::string& line) {
   return columns;
 }
 
-TEST_F(AnalysisColumnsProgramTest, TheIntervalReportsColumnsShowAsTheQuoteTablesColumnsOfTheirMeaning) {
+TEST_F(AnalysisColumnsProgramTest, TheIntervalReportsColumnsShowAsTheQuoteTablesColumnsOfTheirMeaningAndWhole) {
   const std::string setting = bin_ + "Setting/";
   // the tip of the day and the history warning ticked away before
   ASSERT_TRUE(WriteFile(setting + "Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
@@ -199,6 +200,19 @@ TEST_F(AnalysisColumnsProgramTest, TheIntervalReportsColumnsShowAsTheQuoteTables
     EXPECT_EQ(c.colour < 0, shownColumn.cellColour == "none") << title << ": " << line;
     EXPECT_TRUE(std::regex_search(shownColumn.cell, std::regex(c.cell))) << title << ": " << line;
   }
+  // the amounts of a day's trade carry their units
+  EXPECT_TRUE(std::regex_search(column("成交额").cell, std::regex(platform::GbkToUtf8("^[0-9.]+(万|亿)$")))) << line;
+  // every column as wide as its widest cell
+  const std::string widths = "Quotation: the report's widest cells and column widths: ";
+  const size_t measured = out.find(widths, at);
+  ASSERT_NE(std::string::npos, measured) << out;
+  const std::string widthLine =
+      out.substr(measured + widths.size(), out.find('\n', measured) - measured - widths.size());
+  int measuredColumns = 0;
+  const std::regex one("([^;]+?) ([0-9]+)/([0-9]+)(; )?");
+  for (std::sregex_iterator it(widthLine.begin(), widthLine.end(), one), end; it != end; ++it, ++measuredColumns)
+    EXPECT_LE(std::stoi((*it)[2]), std::stoi((*it)[3])) << (*it)[1] << ": " << widthLine;
+  EXPECT_EQ(14, measuredColumns) << widthLine;
 }
 
 }  // namespace analysis_columns_program
