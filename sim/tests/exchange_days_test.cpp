@@ -1,6 +1,5 @@
 // The exchange's day ends: what the past days' queries and the statements
 // answer after them, and the date each exchange keeps for itself.
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -18,19 +17,6 @@ using Pairs = std::map<std::string, std::string>;
 
 const std::string kItem = "\xA3\xFC", kRow = "\xA1\xC4", kCell = "\xA1\xA6";
 
-std::string Md5(const std::string& text) {
-  unsigned char d[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  EVP_Digest(text.data(), text.size(), d, &n, EVP_md5(), nullptr);
-  std::string hex;
-  for (unsigned int i = 0; i < n; ++i) {
-    char b[3];
-    std::snprintf(b, sizeof b, "%02x", d[i]);
-    hex += b;
-  }
-  return hex;
-}
-
 // The day `ahead` days after the clock's, YYYYMMDD.
 std::string Day(int ahead) {
   const std::time_t t = std::time(nullptr) + std::time_t(ahead) * 24 * 60 * 60;
@@ -39,14 +25,6 @@ std::string Day(int ahead) {
   char b[16];
   std::strftime(b, sizeof b, "%Y%m%d", &tm);
   return b;
-}
-
-// A value of the state line ("OK user=demo01 bal=... posi=...").
-std::string Field(const std::string& state, const std::string& key) {
-  const std::size_t at = state.find(" " + key + "=");
-  if (at == std::string::npos) return "";
-  const std::size_t from = at + key.size() + 2;
-  return state.substr(from, state.find(' ', from) - from);
 }
 
 std::string Rows(std::initializer_list<std::initializer_list<std::string>> rows) {

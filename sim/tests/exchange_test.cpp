@@ -2,7 +2,6 @@
 // simulated book (wholly or partly) with their broadcasts, cancellations,
 // the customers' funds, positions and storage, and what one customer sees
 // of another's.
-#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -21,27 +20,6 @@ using namespace simtest;
 namespace {
 
 using Pairs = std::map<std::string, std::string>;
-
-std::string Md5(const std::string& text) {
-  unsigned char d[EVP_MAX_MD_SIZE];
-  unsigned int n = 0;
-  EVP_Digest(text.data(), text.size(), d, &n, EVP_md5(), nullptr);
-  std::string hex;
-  for (unsigned int i = 0; i < n; ++i) {
-    char b[3];
-    std::snprintf(b, sizeof b, "%02x", d[i]);
-    hex += b;
-  }
-  return hex;
-}
-
-// A value of the state line ("OK user=demo01 bal=... posi=...").
-std::string Field(const std::string& state, const std::string& key) {
-  const std::size_t at = state.find(" " + key + "=");
-  if (at == std::string::npos) return "";
-  const std::size_t from = at + key.size() + 2;
-  return state.substr(from, state.find(' ', from) - from);
-}
 
 // A one-minute section half a day from now: the market is closed.
 std::string ClosedSections() {

@@ -403,4 +403,24 @@ int CountLines(const std::string& text, const std::string& needle) {
   return n;
 }
 
+std::string Md5(const std::string& text) {
+  unsigned char d[EVP_MAX_MD_SIZE];
+  unsigned int n = 0;
+  EVP_Digest(text.data(), text.size(), d, &n, EVP_md5(), nullptr);
+  std::string hex;
+  for (unsigned int i = 0; i < n; ++i) {
+    char b[3];
+    std::snprintf(b, sizeof b, "%02x", d[i]);
+    hex += b;
+  }
+  return hex;
+}
+
+std::string Field(const std::string& state, const std::string& key) {
+  const std::size_t at = state.find(" " + key + "=");
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + key.size() + 2;
+  return state.substr(from, state.find(' ', from) - from);
+}
+
 }  // namespace simtest

@@ -103,4 +103,9 @@ std::map<std::string, std::string> FramePairs(const std::string& frame);
 std::string Grep(const std::string& text, const std::string& needle);  // lines holding needle
 int CountLines(const std::string& text, const std::string& needle);
 
+// The MD5 of a text in lower-case hex, as the login takes passwords.
+std::string Md5(const std::string& text);
+// A value of tradesrv's state line ("OK user=demo01 bal=... posi=...").
+std::string Field(const std::string& state, const std::string& key);
+
 }  // namespace simtest
