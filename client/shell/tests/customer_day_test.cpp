@@ -19,41 +19,17 @@
 #include "program.h"
 
 using namespace testsupport;
+using shelltest::ClosedSections;
+using shelltest::StateField;
+using shelltest::WalkOutcome;
 
 namespace {
-
-std::string StateField(const std::string& state, const std::string& key) {
-  const std::size_t at = state.find(" " + key + "=");
-  if (at == std::string::npos) return "";
-  const std::size_t from = at + key.size() + 2;
-  return state.substr(from, state.find(' ', from) - from);
-}
 
 // "320206.58" as the funds page writes it: "320,206.58".
 std::string Grouped(const std::string& amount) {
   std::string whole = amount.substr(0, amount.find('.')), rest = amount.substr(whole.size());
   for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(at, ",");
   return whole + rest;
-}
-
-// The line the client printed for a step of its walk ("walk N: ...") and
-// the page lines before it since the step before.
-std::string Outcome(const std::string& out, int step) {
-  const std::string mark = "Corvane: walk " + std::to_string(step) + ": ";
-  const std::size_t at = out.find(mark);
-  if (at == std::string::npos) return "";
-  return out.substr(at + mark.size(), out.find('\n', at) - at - mark.size());
-}
-
-// A trading section a minute long, half a day away.
-std::string ClosedSections() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  const int from = (tm.tm_hour * 60 + tm.tm_min + 720) % 1440, to = (from + 1) % 1440;
-  char closed[16];
-  std::snprintf(closed, sizeof closed, "%02d%02d-%02d%02d", from / 60, from % 60, to / 60, to % 60);
-  return closed;
 }
 
 class CustomerDay : public ::testing::Test {
@@ -114,9 +90,9 @@ TEST_F(CustomerDay, TheClientTurnsToTheNewDayAndTheNextLoginCarriesThePosition) 
   EXPECT_GT(next, today);
   ASSERT_EQ(client.Wait(180), 0) << ReadFile(dir.File("first.out"));
   const std::string out = ReadFile(dir.File("first.out"));
-  EXPECT_NE(Outcome(out, 1).find("status c kind 3 side 1"), std::string::npos) << out;
-  EXPECT_NE(Outcome(out, 2).find("status o kind 3 side 1 price 541.00"), std::string::npos) << out;
-  EXPECT_EQ(Outcome(out, 4),
+  EXPECT_NE(WalkOutcome(out, 1).find("status c kind 3 side 1"), std::string::npos) << out;
+  EXPECT_NE(WalkOutcome(out, 2).find("status o kind 3 side 1 price 541.00"), std::string::npos) << out;
+  EXPECT_EQ(WalkOutcome(out, 4),
             platform::GbkToUtf8("the day became " + next + ", the last " + today +
                                 "; 0 orders kept, the status bar's date \"交易日期 " + next.substr(0, 4) + "-" +
                                 next.substr(4, 2) + "-" + next.substr(6, 2) + "\", no lots opened today"))

@@ -31,9 +31,12 @@
 #include "client/trade/CommHandler.h"
 #include "client/trade/TradeHandler.h"
 #include "platform/user_test.h"
+#include "program.h"
 #include "support.h"
 
 namespace {
+
+using shelltest::StateField;
 
 int AnswerOk(HWND, const char*, const char*, UINT) { return IDOK; }
 
@@ -59,14 +62,6 @@ struct LoggedInCustomer {
     CTradeHandler::Instance().InitAfterLogin(login);
   }
 };
-
-// A value of the server's state line of a customer.
-std::string StateField(const std::string& state, const std::string& key) {
-  const std::size_t at = state.find(" " + key + "=");
-  if (at == std::string::npos) return "";
-  const std::size_t from = at + key.size() + 2;
-  return state.substr(from, state.find_first_of(" \n", from) - from);
-}
 
 // In a process of its own: the after-login start is once per program run.
 TEST(LinkLoss, FundsAndHoldingsAreAskedAgainWhenTheLinkComesBack) {

@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <thread>
 #include <utility>
@@ -162,6 +164,31 @@ bool PointAt(const std::string& bin, int port, const std::string& out) {
   return list.Start({ProgramFolder() + "corvane-serverlist", bin + "config.ini", "127.0.0.1:" + std::to_string(port)},
                     {}, out) &&
          list.Wait(30) == 0;
+}
+
+std::string StateField(const std::string& state, const std::string& key) {
+  const std::size_t at = state.find(" " + key + "=");
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + key.size() + 2;
+  return state.substr(from, state.find_first_of(" \n", from) - from);
+}
+
+std::string ClosedSections() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  const int from = (tm.tm_hour * 60 + tm.tm_min + 720) % 1440, to = (from + 1) % 1440;
+  char closed[16];
+  std::snprintf(closed, sizeof closed, "%02d%02d-%02d%02d", from / 60, from % 60, to / 60, to % 60);
+  return closed;
+}
+
+std::string WalkOutcome(const std::string& out, int step) {
+  const std::string mark = "Corvane: walk " + std::to_string(step) + ": ";
+  const std::size_t at = out.find(mark);
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + mark.size();
+  return out.substr(from, out.find('\n', from) - from);
 }
 
 }  // namespace shelltest

@@ -54,4 +54,12 @@ bool StartExchange(testsupport::TradeServer& server, const testsupport::TempDir&
 // Writes the server list of the folder's config.ini: 127.0.0.1:port.
 bool PointAt(const std::string& bin, int port, const std::string& out);
 
+// A value of tradesrv's state line of a customer ("OK user=demo01
+// bal=... posi=...").
+std::string StateField(const std::string& state, const std::string& key);
+// A one-minute trading section half a day from now: the market is closed.
+std::string ClosedSections();
+// The line the client printed for a step of its walk ("walk N: ...").
+std::string WalkOutcome(const std::string& out, int step);
+
 }  // namespace shelltest

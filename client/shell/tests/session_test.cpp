@@ -21,15 +21,11 @@
 #include "program.h"
 
 using namespace testsupport;
+using shelltest::ClosedSections;
+using shelltest::StateField;
+using shelltest::WalkOutcome;
 
 namespace {
-
-std::string SessionField(const std::string& state, const std::string& key) {
-  const std::size_t at = state.find(" " + key + "=");
-  if (at == std::string::npos) return "";
-  const std::size_t from = at + key.size() + 2;
-  return state.substr(from, state.find(' ', from) - from);
-}
 
 int CountOf(const std::string& text, const std::string& part) {
   int n = 0;
@@ -145,7 +141,7 @@ class CustomerSession : public ::testing::Test {
 TEST_F(CustomerSession, RefusedLoginTradeCancelModifyAndExitAgainstTheExchange) {
   ASSERT_TRUE(StartExchange({"--tick-rate", "4"}));
   const std::string before = shelltest::Control(control, "state demo01");
-  EXPECT_EQ(SessionField(before, "posi"), "Au(T+D):2/0") << before;
+  EXPECT_EQ(StateField(before, "posi"), "Au(T+D):2/0") << before;
 
   const ClientRun run = RunClient(dir, bin, server.Port(), "CORVANE_DEMO_SESSION=1", 240);
   const int status = run.status;
@@ -168,21 +164,20 @@ TEST_F(CustomerSession, RefusedLoginTradeCancelModifyAndExitAgainstTheExchange) 
   // one order cancelled, one modified (cancelled and placed anew, still
   // working and holding its margin), and the logout.
   const std::string after = shelltest::Control(control, "state demo01");
-  EXPECT_EQ(SessionField(after, "posi"), "Au(T+D):3/0") << after;
-  EXPECT_EQ(SessionField(after, "orders"), "4") << after;
-  EXPECT_EQ(SessionField(after, "matches"), "1") << after;
-  EXPECT_EQ(SessionField(after, "cancelled"), "2") << after;
-  EXPECT_EQ(SessionField(after, "working"), "1") << after;
-  EXPECT_EQ(SessionField(after, "logouts"), "1") << after;
-  EXPECT_GT(std::atof(SessionField(after, "fee").c_str()), 0) << after;
-  EXPECT_GT(std::atof(SessionField(after, "froz").c_str()), 0) << after;
-  EXPECT_LT(std::atof(SessionField(after, "can_use").c_str()), std::atof(SessionField(before, "can_use").c_str()))
-      << after;
+  EXPECT_EQ(StateField(after, "posi"), "Au(T+D):3/0") << after;
+  EXPECT_EQ(StateField(after, "orders"), "4") << after;
+  EXPECT_EQ(StateField(after, "matches"), "1") << after;
+  EXPECT_EQ(StateField(after, "cancelled"), "2") << after;
+  EXPECT_EQ(StateField(after, "working"), "1") << after;
+  EXPECT_EQ(StateField(after, "logouts"), "1") << after;
+  EXPECT_GT(std::atof(StateField(after, "fee").c_str()), 0) << after;
+  EXPECT_GT(std::atof(StateField(after, "froz").c_str()), 0) << after;
+  EXPECT_LT(std::atof(StateField(after, "can_use").c_str()), std::atof(StateField(before, "can_use").c_str())) << after;
   EXPECT_EQ(CountOf(log, "code=4061 "), 4) << "two cancellations, their replies\n" << log;
   EXPECT_NE(log.find("price=542.00#amount=1#remainAmount=1"), std::string::npos) << "the modified order's new price";
   EXPECT_NE(out.find("replaced by order"), std::string::npos) << out;
   // demo02 saw nothing of it.
-  EXPECT_EQ(SessionField(shelltest::Control(control, "state demo02"), "orders"), "0");
+  EXPECT_EQ(StateField(shelltest::Control(control, "state demo02"), "orders"), "0");
 }
 
 // The daily statement in the real program: the menu command's query window,
@@ -348,7 +343,7 @@ TEST_F(CustomerSession, AChangedLoginPasswordIsTheOneTheNextLoginTakes) {
   ASSERT_EQ(logins.size(), 2u) << log;
   EXPECT_EQ(PairsOf(log, "code=2022 ", "exch_pwd"), std::vector<std::string>{logins[1]});
   EXPECT_NE(logins[1], logins[0]);
-  EXPECT_EQ(SessionField(shelltest::Control(control, "state demo01"), "logouts"), "2");
+  EXPECT_EQ(StateField(shelltest::Control(control, "state demo01"), "logouts"), "2");
 }
 
 // Without the request the change is not offered.
@@ -451,9 +446,9 @@ TEST_F(CustomerSession, OrdersFromTheQuotedPricesAreMatchedAtTheDealersQuoteOrRe
   EXPECT_EQ(PairsOf(log, "code=4112 ", "entr_price"), (std::vector<std::string>{ask + "000000", ask + "000000"}))
       << log;
   const std::string after = shelltest::Control(control, "state demo01");
-  EXPECT_EQ(SessionField(after, "matches"), "3") << after;
-  EXPECT_EQ(SessionField(after, "working"), "0") << after;
-  EXPECT_NE(SessionField(after, "stor"), SessionField(before, "stor")) << "two lots of 100 g more";
+  EXPECT_EQ(StateField(after, "matches"), "3") << after;
+  EXPECT_EQ(StateField(after, "working"), "0") << after;
+  EXPECT_NE(StateField(after, "stor"), StateField(before, "stor")) << "two lots of 100 g more";
   EXPECT_FALSE(ReadFile(dir.File("main.png.quoted.png")).empty());
   KeepPictures("", {"quoted"});
 }
@@ -714,7 +709,7 @@ TEST_F(CustomerSession, TheTransferWindowDepositsWithdrawsAndShowsTheDaysFlow) {
       180);
   const std::string& out = run.out;
   ASSERT_EQ(run.status, 0) << out;
-  EXPECT_EQ(SessionField(shelltest::Control(control, "state demo01"), "bal"), "500700.00") << out;
+  EXPECT_EQ(StateField(shelltest::Control(control, "state demo01"), "bal"), "500700.00") << out;
   EXPECT_NE(out.find("command 1034 lists 2 rows after button 1571"), std::string::npos) << out;
   EXPECT_EQ(out.find(u8"失败"), std::string::npos) << out;
   EXPECT_EQ(out.find(u8"模拟服务器无此交易"), std::string::npos) << out;
@@ -830,7 +825,7 @@ TEST_F(CustomerSession, EveryWindowOfTheMenusOpensInTheProgram) {
     EXPECT_NE(line.find("source=exchange"), std::string::npos) << line;
   }
   EXPECT_EQ(PairsOf(server.Log(), "code=8002 ", "user_id").size(), 1u) << "one logout, at the end";
-  EXPECT_EQ(SessionField(shelltest::Control(control, "state demo01"), "logouts"), "1");
+  EXPECT_EQ(StateField(shelltest::Control(control, "state demo01"), "logouts"), "1");
   std::vector<std::string> pictures;
   for (int command : opened) pictures.push_back(std::to_string(command));
   KeepPictures("menu", pictures);
@@ -878,26 +873,6 @@ TEST_F(CustomerSession, EveryPageOfTheMainWindowComesToTheFront) {
   KeepPictures("", pages);
 }
 
-// A one-minute trading section half a day from now: the market is closed.
-std::string ClosedSections() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  const int from = (tm.tm_hour * 60 + tm.tm_min + 720) % 1440, to = (from + 1) % 1440;
-  char closed[16];
-  std::snprintf(closed, sizeof closed, "%02d%02d-%02d%02d", from / 60, from % 60, to / 60, to % 60);
-  return closed;
-}
-
-// The line the client printed for a step of its walk ("walk N: ...").
-std::string WalkOutcome(const std::string& out, int step) {
-  const std::string mark = "Corvane: walk " + std::to_string(step) + ": ";
-  const std::size_t at = out.find(mark);
-  if (at == std::string::npos) return "";
-  const std::size_t from = at + mark.size();
-  return out.substr(from, out.find('\n', from) - from);
-}
-
 // The quote-driven market's wind vane and conditional orders in the real
 // program against the exchange: the instrument's position statistics show
 // whole in the main window's top strip, the customers holding its gold
@@ -934,7 +909,7 @@ TEST_F(CustomerSession, TheQuoteDrivenWindVaneAndConditionalOrdersAgainstTheExch
   const std::string later = WalkOutcome(out, 4);
   EXPECT_EQ(later.find(u8"开多仓均价：0.00"), std::string::npos) << later;
   EXPECT_NE(later.find(u8"开多仓均价：5"), std::string::npos) << later;
-  EXPECT_EQ(SessionField(shelltest::Control(control, "state demo01"), "matches"), "2");
+  EXPECT_EQ(StateField(shelltest::Control(control, "state demo01"), "matches"), "2");
 }
 
 // The order flows a customer walks in the real program against the
@@ -991,12 +966,12 @@ TEST_F(CustomerSession, TheOrderFlowsBeyondTheFirstOrderAgainstTheExchange) {
   // silver lot, a kilogram sold, the two cancelled orders and the
   // pre-order still working; the refused orders got no number.
   const std::string after = shelltest::Control(control, "state demo01");
-  EXPECT_EQ(SessionField(after, "posi"), "Ag(T+D):1/0,Au(T+D):2/0") << after;
-  EXPECT_EQ(SessionField(after, "stor"), "Au:1000") << after;
-  EXPECT_EQ(SessionField(after, "orders"), "7") << after;
-  EXPECT_EQ(SessionField(after, "cancelled"), "2") << after;
-  EXPECT_EQ(SessionField(after, "working"), "1") << after;
-  EXPECT_EQ(SessionField(after, "matches"), "4") << after;
+  EXPECT_EQ(StateField(after, "posi"), "Ag(T+D):1/0,Au(T+D):2/0") << after;
+  EXPECT_EQ(StateField(after, "stor"), "Au:1000") << after;
+  EXPECT_EQ(StateField(after, "orders"), "7") << after;
+  EXPECT_EQ(StateField(after, "cancelled"), "2") << after;
+  EXPECT_EQ(StateField(after, "working"), "1") << after;
+  EXPECT_EQ(StateField(after, "matches"), "4") << after;
   const std::string log = server.Log();
   EXPECT_EQ(CountOf(log, "code=4047 "), 0) << "the neutral sale is 4048";
   EXPECT_EQ(CountOf(log, "REQ iface=2 env=des code=4048 "), 1) << log;
@@ -1021,8 +996,8 @@ TEST_F(CustomerSession, ARunThatCannotGoOnGivesUpAndEndsTheProgramInOrder) {
   EXPECT_NE(WalkOutcome(out, 2).find("status c kind 3 side 1"), std::string::npos) << out;
   EXPECT_NE(out.find("Corvane: gave up: the server's conditional orders did not come\n"), std::string::npos) << out;
   const std::string after = shelltest::Control(control, "state demo01");
-  EXPECT_EQ(SessionField(after, "logouts"), "1") << after;
-  EXPECT_EQ(SessionField(after, "matches"), "1") << after;
+  EXPECT_EQ(StateField(after, "logouts"), "1") << after;
+  EXPECT_EQ(StateField(after, "matches"), "1") << after;
 }
 
 // The conditional orders of their window walked in the real program
@@ -1062,11 +1037,11 @@ TEST_F(CustomerSession, TheConditionalOrdersAndTheStorageSaleAgainstTheExchange)
   // The storage page then holds none of the gold: it sold the two lots of
   // a spot instrument of gold.
   const std::string after = shelltest::Control(control, "state demo01");
-  EXPECT_EQ(SessionField(after, "stor"), "Au:0") << after;
-  EXPECT_EQ(SessionField(after, "posi"), "") << after;
+  EXPECT_EQ(StateField(after, "stor"), "Au:0") << after;
+  EXPECT_EQ(StateField(after, "posi"), "") << after;
   const std::string log = server.Log();
   EXPECT_EQ(CountOf(log, "REQ iface=2 env=des code=4012 "), 1) << log;
-  EXPECT_NE(SessionField(after, "matches"), "0") << after;
+  EXPECT_NE(StateField(after, "matches"), "0") << after;
 }
 
 // Outside the trading sections the exchange refuses an order, and the
@@ -1093,9 +1068,9 @@ TEST_F(CustomerSession, AnOrderOfAClosedMarketIsRefusedWithItsReason) {
   // The pre-order sent by hand is refused as the order was, its reason kept.
   EXPECT_EQ(WalkOutcome(out, 6), refused) << out;
   const std::string after = shelltest::Control(control, "state demo01");
-  EXPECT_EQ(SessionField(after, "orders"), "1") << after;
-  EXPECT_EQ(SessionField(after, "working"), "1") << after;
-  EXPECT_EQ(SessionField(after, "posi"), "Au(T+D):2/0") << after;
+  EXPECT_EQ(StateField(after, "orders"), "1") << after;
+  EXPECT_EQ(StateField(after, "working"), "1") << after;
+  EXPECT_EQ(StateField(after, "posi"), "Au(T+D):2/0") << after;
 }
 
 }  // namespace
