@@ -112,11 +112,12 @@ TEST(LiveLink, LogsInToTheQuoteServerThroughTheLibrary) {
   g_ready = g_data = g_initialised = 0;  // counted afresh on every run
   testsupport::TempDir serverDir;
   testsupport::Child server;
-  const int port = testsupport::FreePort();
-  ASSERT_TRUE(server.Start(
-      {ProgramFolderOfTest() + "quotesrv", "--port", std::to_string(port), "--log", serverDir.File("server.log")},
-      serverDir.File("out.log")));
-  ASSERT_TRUE(testsupport::WaitForPort(port, 10000));
+  // on a port the server picks itself and names in its port file
+  ASSERT_TRUE(server.Start({ProgramFolderOfTest() + "quotesrv", "--port", "0", "--port-file",
+                            serverDir.File("quotesrv.port"), "--log", serverDir.File("server.log")},
+                           serverDir.File("out.log")));
+  const int port = testsupport::PortOfPortFile(serverDir.File("quotesrv.port"), 10000);
+  ASSERT_GT(port, 0);
 
   const CString file = WriteSite(folder, port);
 
@@ -215,11 +216,12 @@ TEST(LiveLink, TheFilesSentAtLoginAreStoredAndApplied) {
   AddMarket(0x1100, 20240110, {MakeCode(0x1101, "600000")});
   testsupport::TempDir serverDir;
   testsupport::Child server;
-  const int port = testsupport::FreePort();
-  ASSERT_TRUE(server.Start({ProgramFolderOfTest() + "quotesrv", "--port", std::to_string(port), "--login-files",
-                            "--log", serverDir.File("server.log")},
+  // on a port the server picks itself and names in its port file
+  ASSERT_TRUE(server.Start({ProgramFolderOfTest() + "quotesrv", "--port", "0", "--port-file",
+                            serverDir.File("quotesrv.port"), "--login-files", "--log", serverDir.File("server.log")},
                            serverDir.File("out.log")));
-  ASSERT_TRUE(testsupport::WaitForPort(port, 10000));
+  const int port = testsupport::PortOfPortFile(serverDir.File("quotesrv.port"), 10000);
+  ASSERT_GT(port, 0);
 
   const CString file = WriteSite(folder, port);
 
@@ -286,11 +288,13 @@ TEST(LiveLink, TheServersLatestFinanceFiguresAddTheSharesTheTableLacks) {
   ASSERT_EQ(1, LoadCurFinanceFile(""));
   testsupport::TempDir serverDir;
   testsupport::Child server;
-  const int port = testsupport::FreePort();
-  ASSERT_TRUE(server.Start({ProgramFolderOfTest() + "quotesrv", "--port", std::to_string(port), "--stocks",
-                            "--finance-update", "--log", serverDir.File("server.log")},
-                           serverDir.File("out.log")));
-  ASSERT_TRUE(testsupport::WaitForPort(port, 10000));
+  // on a port the server picks itself and names in its port file
+  ASSERT_TRUE(
+      server.Start({ProgramFolderOfTest() + "quotesrv", "--port", "0", "--port-file", serverDir.File("quotesrv.port"),
+                    "--stocks", "--finance-update", "--log", serverDir.File("server.log")},
+                   serverDir.File("out.log")));
+  const int port = testsupport::PortOfPortFile(serverDir.File("quotesrv.port"), 10000);
+  ASSERT_GT(port, 0);
   const CString site = WriteSite(folder, port);
   HWND window = RouteWindow();
   commlink::CCommDataManager manager;

@@ -85,19 +85,22 @@ class LiveQuote {
   LiveQuote(const LiveQuote&) = delete;
   LiveQuote& operator=(const LiveQuote&) = delete;
 
-  // Starts quotesrv on a free port with its data in the server folder and
-  // `arguments` besides, names it as the current server of market class 1
-  // in `communicationIni`, and logs the quote session in; false, with the
-  // reason in `why`, when any step fails.
+  // Starts quotesrv on a port it picks itself (named in its port file, so
+  // that no other program can take it in between) with its data in the
+  // server folder and `arguments` besides, names it as the current server of
+  // market class 1 in `communicationIni`, and logs the quote session in;
+  // false, with the reason in `why`, when any step fails.
   bool Start(const std::string& communicationIni, const std::vector<std::string>& arguments) {
-    port = testsupport::FreePort();
     data = serverDir.File("data");
     log = serverDir.File("server.log");
+    const std::string portFile = serverDir.File("quotesrv.port");
+    unlink(portFile.c_str());
     std::vector<std::string> command = {
-        ProgramFolderOfTest() + "quotesrv", "--port", std::to_string(port), "--data", data, "--log", log};
+        ProgramFolderOfTest() + "quotesrv", "--port", "0", "--port-file", portFile, "--data", data, "--log", log};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    if (!server.Start(command, serverDir.File("out.log")) || !testsupport::WaitForPort(port, 10000))
-      return Fail("quotesrv did not start");
+    if (!server.Start(command, serverDir.File("out.log"))) return Fail("quotesrv did not start");
+    port = testsupport::PortOfPortFile(portFile, 10000);
+    if (port <= 0) return Fail("quotesrv did not start");
     const CString file(communicationIni.c_str());
     siteconfig::ConnectInfo entry{};
     std::strcpy(entry.name, "行情一");

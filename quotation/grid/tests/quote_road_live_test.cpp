@@ -137,16 +137,18 @@ bool Pump(Done done, std::chrono::steady_clock::time_point deadline) {
 class QuoteRoadLive : public ::testing::Test {
  protected:
   void SetUp() override {
-    const int port = testsupport::FreePort();
     // Gold with three minutes of its day, silver with none (its prices are
     // the previous close).
     ASSERT_TRUE(testsupport::WriteFile(serverDir.File("instruments.txt"),
                                        "24833 AU9999 gold 39000\n24833 AG9999 silver 5320\n"));
     ASSERT_TRUE(testsupport::WriteFile(serverDir.File("trend-AU9999.txt"), "39100 5\n39200 3\n38900 2\n"));
-    ASSERT_TRUE(server.Start({ProgramFolderOfTest() + "quotesrv", "--port", std::to_string(port), "--data",
-                              serverDir.File(""), "--trend-points", "3", "--log", serverDir.File("server.log")},
-                             serverDir.File("out.log")));
-    ASSERT_TRUE(testsupport::WaitForPort(port, 10000));
+    // on a port the server picks itself and names in its port file
+    ASSERT_TRUE(
+        server.Start({ProgramFolderOfTest() + "quotesrv", "--port", "0", "--port-file", serverDir.File("quotesrv.port"),
+                      "--data", serverDir.File(""), "--trend-points", "3", "--log", serverDir.File("server.log")},
+                     serverDir.File("out.log")));
+    const int port = testsupport::PortOfPortFile(serverDir.File("quotesrv.port"), 10000);
+    ASSERT_GT(port, 0);
     const CString file = folder.path + "Communication.ini";
     siteconfig::ConnectInfo entry{};
     std::strcpy(entry.name, "行情一");

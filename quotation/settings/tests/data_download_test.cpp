@@ -4,6 +4,8 @@
 // in its tree, a download of the checked entries written into the store's
 // files, and its messages.
 #include <afxwin.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -260,18 +262,23 @@ class DataDownloadWindow : public ::testing::Test {
     store::ResetStoreRoots();
   }
   void StartServer(const std::vector<std::string>& options = {}) {
-    port_ = testsupport::FreePort();
     const std::string data = serverDir_.File("data");
+    // on a port the server picks itself and names in its port file
+    const std::string portFile = serverDir_.File("quotesrv.port");
+    unlink(portFile.c_str());
     std::vector<std::string> command = {livequote::ProgramFolderOfTest() + "quotesrv",
                                         "--port",
-                                        std::to_string(port_),
+                                        "0",
+                                        "--port-file",
+                                        portFile,
                                         "--data",
                                         data,
                                         "--log",
                                         serverDir_.File("server.log")};
     command.insert(command.end(), options.begin(), options.end());
     ASSERT_TRUE(server_.Start(command, serverDir_.File("out.log")));
-    ASSERT_TRUE(testsupport::WaitForPort(port_, 10000));
+    port_ = testsupport::PortOfPortFile(portFile, 10000);
+    ASSERT_GT(port_, 0);
     const CString file = siteconfig::DefaultConfigFile();
     siteconfig::ConnectInfo entry{};
     strcpy(entry.name, "行情一");
