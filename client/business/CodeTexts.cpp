@@ -6,6 +6,7 @@
 #include "client/business/FareMgr.h"
 #include "client/business/CodeTableMgr.h"
 #include "client/foundation/CheckIdCard.h"
+#include "client/foundation/HotKeyMgr.h"
 #include "client/foundation/LanguageMgr.h"
 
 std::string GetMarketIdName(int index) { return CCodeTableMgr::GetCodeName("b_market_id", GetMarketId(index)); }
@@ -172,16 +173,10 @@ std::string GetTabTitle(int id) {
 }
 
 std::string GetShortcutText(unsigned int shortcut, const std::string& key) {
-  switch (shortcut >> 16) {
-    case 18:
-      return "Alt+" + key;
-    case 17:
-      return "Ctrl+" + key;
-    case 16:
-      return "Shift+" + key;
-    default:
-      return key;
-  }
+  HotKeyEntry entry;
+  entry.key = static_cast<int>(shortcut);
+  entry.name = key;
+  return CHotKeyMgr::KeyLabel(entry);
 }
 
 void GetRiskDegreeText(const std::string& g, std::string& text, std::string& colour) {
