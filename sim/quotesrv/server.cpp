@@ -1,6 +1,7 @@
 #include "sim/quotesrv/server.h"
 
 #include "sim/quotesrv/downloadanswers.h"
+#include "sim/quotesrv/infoanswers.h"
 #include "sim/quotesrv/loginfiles.h"
 #include "sim/quotesrv/stockanswers.h"
 #include "sim/quotesrv/trendanswers.h"
@@ -1227,6 +1228,16 @@ Bytes Server::AnswerRequest(const Bytes& request, int quoteMinutes, bool pushed)
     case 2050:
       if (!in) break;
       return FinanceAnswer(request, *in, m_config.today);
+    case 0x0501:  // the information indexes, an item, the user items, whole files;
+    case 0x0502:  // nothing when the server holds nothing of what is asked
+    case 0x0503:
+    case 0x0504:
+    case 0x0505:
+      return InfoAnswer(request, in);
+    case 0x0801:
+      return FinanceFiguresAnswer(request, m_market);
+    case 0x0803:
+      return ExRightsAnswer(request, m_market);
     default:
       break;  // an echo of the head: the server knows the request, not its data
   }
