@@ -238,6 +238,14 @@ int SaveInformationFile(const uint8_t* answer, int length) {
   return 1;
 }
 
+int SaveAlwaysSavedAnswer(const uint8_t* answer, int length) {
+  if (!answer || length < 2) return 0;
+  const uint16_t type = ReadU16(answer);
+  if (type >= 0x0501 && type <= 0x0505) return SaveInformationFile(answer, length);
+  if (type == 0x0A08) return SaveCommentary(answer, length) > 0 ? 1 : 0;
+  return 0;
+}
+
 void OnFileReceived(const uint8_t* answer, int length) {
   if (!answer || length < InfoDataOffset) return;
   const CString source = store::FixedText(answer + InfoSourcePathOffset, InfoSourcePathLength);

@@ -36,6 +36,10 @@ void SetReceivedFilesWindow(HWND window);
 // Saves the file of an information answer (0x0501-0x0505); 1 when a file
 // was written.
 int SaveInformationFile(const uint8_t* answer, int length);
+// Saves an answer of a type the store always keeps, whatever the store
+// setting: the information files (0x0501-0x0505) and the commentary items
+// (0x0A08); 1 when something was saved, 0 also for any other type.
+int SaveAlwaysSavedAnswer(const uint8_t* answer, int length);
 // What a received 0x0505 file starts.
 void OnFileReceived(const uint8_t* answer, int length);
 // Received "curfinance.fin" or "exright.dat": replaces the finance or

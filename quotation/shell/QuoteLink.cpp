@@ -251,10 +251,15 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
   if (note->kind == ReceivedKind && note->status == CompleteStatus && note->data) {
     const uint8_t* bytes = platform::ResolveAs<uint8_t>(note->data);
     // a file the server sends (the finance and ex-rights tables among them)
-    // is saved or installed as the local store does
-    if (bytes && note->total >= 2 && (bytes[0] | bytes[1] << 8) == ServerFile) {
-      received::SaveInformationFile(bytes, note->total);
-      return true;
+    // is saved or installed as the local store does; so are the
+    // information texts and commentary items, which the store always
+    // keeps, before the pages see them
+    if (bytes && quotepackets::IsAlwaysSavedType(bytes, note->total)) {
+      const uint16_t type = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+      const bool saved = received::SaveAlwaysSavedAnswer(bytes, note->total) > 0;
+      if (type == ServerFile) return true;
+      if (type != 0x0A08 && m_informationHandler) m_informationHandler(type, saved);
+      return false;
     }
     // the files and tables of the login (block, formula and plug-in files,
     // settings pushes, the finance and ex-rights tables) go to the data

@@ -62,6 +62,12 @@ class CQuoteLink {
   void Tick();
   // Called when a tick changed the link's state (a try given up).
   void SetTickHandler(std::function<void()> handler) { m_tickHandler = std::move(handler); }
+  // Called for every information answer (0x0501-0x0504) the link has
+  // saved (saved: whether a file was written); the pages see the answer
+  // after it.
+  void SetInformationHandler(std::function<void(uint16_t type, bool saved)> handler) {
+    m_informationHandler = std::move(handler);
+  }
   // How many times the session logged in, the reconnects among them.
   int Logins() const { return m_logins; }
   // Whether the last try was refused (the login or a proxy); the link is
@@ -137,6 +143,7 @@ class CQuoteLink {
   int m_waited = 0;  // ticks the present try has taken
   int m_logins = 0;
   std::function<void()> m_tickHandler;
+  std::function<void(uint16_t, bool)> m_informationHandler;
 
   bool LoggedIn() const;
   bool Dial();

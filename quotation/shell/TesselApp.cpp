@@ -964,6 +964,14 @@ BOOL CTesselApp::InitInstance() {
   Step(StartupStep::ShellCommand);
   m_link.reset(new qshell::CQuoteLink);
   m_link->SetTickHandler([this] { FollowLinkState(); });
+  // QUOTATION_INFO_ANSWERS: the screenshot waits for that many information
+  // answers, each saved (or not) as it comes
+  if (const char* answers = getenv("QUOTATION_INFO_ANSWERS")) m_infoAnswersAwaited = atoi(answers);
+  m_link->SetInformationHandler([this](uint16_t type, bool saved) {
+    if (m_trace) printf("Quotation: the information answer 0x%04X came, %s\n", type, saved ? "saved" : "not saved");
+    if (m_infoAnswersAwaited <= 0 || --m_infoAnswersAwaited > 0) return;
+    if (m_pageCommandsRun && !WaitsForPageAnswer()) ShootWhenRepainted();
+  });
   // The files of the login: a formula file joins the formula library. No
   // window is told of a received block: the frame's notice of a block shows
   // it in the block page, which would replace the user's page at every

@@ -131,7 +131,7 @@ class CTesselApp : public CQVControlApp {
   void OpenHistoryDemonstration(const char* text);
   bool WaitsForPageAnswer() const {
     return m_financeWaiting || m_wizardTyping || m_keysPressing || m_reportRunsAwaited > 0 || m_panesWaited > 0 ||
-           m_rightAnswersWaited > 0 || m_detailAwaited;
+           m_rightAnswersWaited > 0 || m_detailAwaited || m_infoAnswersAwaited > 0;
   }
 
  private:
@@ -183,6 +183,7 @@ class CTesselApp : public CQVControlApp {
   // QUOTATION_DETAIL_BOOK: the detail page's demonstration has not yet given
   // the buy and sell detail its date command.
   bool m_detailAwaited = false;
+  int m_infoAnswersAwaited = 0;  // information answers the screenshot waits for
   bool m_historyShown = false;
   bool m_tickerShown = false;
   // What the demonstration does when the quote session changed.

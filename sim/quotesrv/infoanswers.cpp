@@ -11,8 +11,10 @@ namespace quotesrv {
 namespace {
 
 // Request and answer offsets of the information packets.
-constexpr size_t InfoAskStart = 24, InfoAskEnd = 28, InfoAskKey = 36, InfoAskTitle = 164, InfoAskPath = 228, InfoAskLength = 420;
-constexpr size_t InfoStateAt = 16, InfoKeyAt = 32, InfoTitleAt = 160, InfoPathAt = 224, InfoCountAt = 416, InfoDataAt = 420;
+constexpr size_t InfoAskStart = 24, InfoAskEnd = 28, InfoAskKey = 36, InfoAskTitle = 164, InfoAskPath = 228,
+                 InfoAskLength = 420;
+constexpr size_t InfoStateAt = 16, InfoKeyAt = 32, InfoTitleAt = 160, InfoPathAt = 224, InfoCountAt = 416,
+                 InfoDataAt = 420;
 constexpr size_t InfoKeySize = 128, InfoTitleSize = 64, InfoPathSize = 192;
 // The key format of the market reports' index, which the server never answers.
 const char* const ReportIndexFormat = "%s报表资讯路径";
@@ -128,7 +130,8 @@ template <typename Has>
 std::vector<const Instrument*> AskedInstruments(const Bytes& request, const MarketData& market, Has has) {
   std::vector<const Instrument*> chosen;
   for (size_t at = HeadLength; at + 8 <= request.size(); at += 8) {
-    const Instrument* in = market.Lookup(U16(request.data() + at), reinterpret_cast<const char*>(request.data() + at + 2));
+    const Instrument* in =
+        market.Lookup(U16(request.data() + at), reinterpret_cast<const char*>(request.data() + at + 2));
     if (in && has(*in) && std::find(chosen.begin(), chosen.end(), in) == chosen.end()) chosen.push_back(in);
   }
   if (request.size() < HeadLength + 8)
@@ -220,7 +223,8 @@ Bytes FinanceFiguresAnswer(const Bytes& request, const MarketData& market) {
   Bytes out(20, 0);
   memcpy(out.data(), request.data(), HeadLength - 4);
   uint16_t count = 0;
-  for (const Instrument* in : AskedInstruments(request, market, [](const Instrument& i) { return !FinanceValuesOf(i).empty(); })) {
+  for (const Instrument* in :
+       AskedInstruments(request, market, [](const Instrument& i) { return !FinanceValuesOf(i).empty(); })) {
     const std::vector<float> values = FinanceValuesOf(*in);
     const size_t at = out.size();
     out.resize(at + Record, 0);
@@ -250,7 +254,8 @@ std::vector<ExRightsItem> ExRightsOf(const Instrument& in) {
 Bytes ExRightsAnswer(const Bytes& request, const MarketData& market) {
   Bytes out(20, 0);
   memcpy(out.data(), request.data(), HeadLength - 4);
-  for (const Instrument* in : AskedInstruments(request, market, [](const Instrument& i) { return !ExRightsOf(i).empty(); })) {
+  for (const Instrument* in :
+       AskedInstruments(request, market, [](const Instrument& i) { return !ExRightsOf(i).empty(); })) {
     size_t at = out.size();
     out.resize(at + 16, 0);
     PutU16(out, at, in->codeType);

@@ -115,8 +115,8 @@ class QuoteServerInfo : public ::testing::Test {
     EXPECT_EQ(0u, b.size() % 256);
     std::vector<Record> records;
     for (size_t at = 0; at + 256 <= b.size(); at += 256)
-      records.push_back({I32(b, at + 3), I32(b, at + 7), Text(b, at + 11, 64), Text(b, at + 75, 80),
-                         I32(b, at + 155), I32(b, at + 159)});
+      records.push_back({I32(b, at + 3), I32(b, at + 7), Text(b, at + 11, 64), Text(b, at + 75, 80), I32(b, at + 155),
+                         I32(b, at + 159)});
     return records;
   }
 
@@ -155,8 +155,10 @@ TEST_F(QuoteServerInfo, TheIndexNamesItemsWhoseTextsTheServerSendsByTheirPlace) 
   struct Case {
     int start, end;
     std::string expected;
-  } cases[] = {{-5, 10, whole.substr(0, 15)},      {size + 1, 0, whole},
-               {second, second, whole.substr(second)}, {second, size + 100, whole.substr(second)}};
+  } cases[] = {{-5, 10, whole.substr(0, 15)},
+               {size + 1, 0, whole},
+               {second, second, whole.substr(second)},
+               {second, size + 100, whole.substr(second)}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.start) + " " + std::to_string(c.end));
     const std::string request = InfoAsk(0x0503, "600001", F10Key, "f10\\" + ordered[0].path, c.start, c.end);

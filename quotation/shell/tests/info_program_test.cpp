@@ -1,0 +1,165 @@
+// The information of a share in the running program: "15" (个股公告信息)
+// typed on a share's page asks the simulated quote server for the share's
+// information index by the share's exchange key of InfoTree.ini, and the
+// index the server sends is kept in the information folder of that
+// section and key, as the store keeps every information answer.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/base/tests/child_environment.h"
+#include "platform/base/tests/x_server_end.h"
+#include "platform/base/tests/x_server_start.h"
+#include "platform/winstr.h"
+#include "../../../tradeapi/tests/peers.h"
+
+namespace info_program {
+
+using testsupport::ProgramFolder;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSlower = 3;
+#else
+constexpr int kSlower = 1;
+#endif
+
+// Starts a program with an environment of its own and waits for its end.
+class Program {
+ public:
+  ~Program() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    suitepaths::ChildEnvironment environment(env);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const int failed = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environment.Get());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) pid_ = -1;
+    return !failed;
+  }
+  // The exit status once the program has ended; -1 (and the program
+  // killed) when it outlives `seconds`.
+  int Wait(int seconds) {
+    const int ends = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    if (ends >= 0) {
+      pollfd ended{ends, POLLIN, 0};
+      poll(&ended, 1, seconds * 1000);
+      close(ends);
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, ends >= 0 ? WNOHANG : 0) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The program of a folder of its own against quotesrv with the shares.
+class InformationProgramTest : public ::testing::Test {
+ protected:
+  ~InformationProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
+  void SetUp() override {
+    std::string why;
+    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
+    if (xvfb_ < 0) GTEST_SKIP() << why;
+    bin_ = dir_.File("bin/");
+    std::filesystem::create_directories(bin_ + "Setting");
+    for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
+      if (std::filesystem::exists(ProgramFolder() + file)) {
+        std::error_code failed;
+        std::filesystem::copy_file(ProgramFolder() + file, bin_ + file, failed);
+        ASSERT_FALSE(failed) << file << ": " << failed.message();
+      }
+    // the user has switched the tip of the day off
+    ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
+    ASSERT_TRUE(server_.Start(
+        {ProgramFolder() + "quotesrv", "--port", "0", "--port-file", dir_.File("quotesrv.port"), "--stocks"},
+        dir_.File("quotesrv.out")));
+    port_ = testsupport::PortOfPortFile(dir_.File("quotesrv.port"), 10000);
+    ASSERT_GT(port_, 0) << ReadFile(dir_.File("quotesrv.out"));
+  }
+
+  // Runs the program to its end; its output.
+  std::string Run(int* status, const std::vector<std::string>& more) {
+    std::vector<std::string> env = {"DISPLAY=" + display_,
+                                    "PLATFORM_HEADLESS=0",
+                                    "PLATFORM_REGISTRY_DIR=" + dir_.Path(),
+                                    "QUOTATION_TRACE=1",
+                                    "QUOTATION_WAIT_SECONDS=" + std::to_string(20 * kSlower),
+                                    "QUOTATION_SCREENSHOT=" + dir_.File("main.png")};
+    env.insert(env.end(), more.begin(), more.end());
+    Program program;
+    const std::string out = dir_.File("quotation.out");
+    EXPECT_TRUE(program.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)}, env, out));
+    *status = program.Wait(60 * kSlower);
+    return ReadFile(out);
+  }
+
+  testsupport::TempDir dir_;
+  testsupport::Child server_;
+  pid_t xvfb_ = -1;
+  std::string display_, bin_;
+  int port_ = 0;
+};
+
+int32_t I32(const std::string& b, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
+  return static_cast<int32_t>(v);
+}
+std::string Text(const std::string& b, size_t at, size_t n) { return b.substr(at, strnlen(b.data() + at, n)); }
+
+// The index answer of "15" on 600000's page is kept under the section and
+// the key of InfoTree.ini, named by its path's file name: the share's items
+// newest first, each naming its place in the share's text file.
+TEST_F(InformationProgramTest, FifteenOnASharesPageKeepsTheServersIndexOfItsInformation) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/InfoTree.ini", "[个股资讯]\r\n上证信息=info\\$jys\\%s.idx;zixun\r\n"));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_PAGE_CODES=600000", "QUOTATION_PAGE_COMMANDS=30024",
+                                        "QUOTATION_WIZARD_TYPE=15", "QUOTATION_INFO_ANSWERS=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the information answer 0x0502 came, saved\n")) << out;
+  const std::string index = ReadFile(bin_ + "InfoData/" + platform::GbkToUtf8("个股资讯") + "/" +
+                                     platform::GbkToUtf8("上证信息") + "/600000.idx");
+  ASSERT_EQ(3 * 256u, index.size()) << out;
+  const char* headings[] = {"盘中提示", "最新公告", "基本资料"};
+  int end = -1;
+  for (size_t k = 0; k < 3; ++k) {
+    const size_t at = 256 * k;
+    const std::string title = Text(index, at + 11, 64);
+    EXPECT_EQ(title.size() - strlen(headings[k]), title.rfind(headings[k])) << k;
+    EXPECT_EQ("600000.txt", Text(index, at + 75, 80));
+    // newest first: each item ends where the one after it begins
+    if (end >= 0) EXPECT_EQ(I32(index, at - 256 + 155), I32(index, at + 155) + I32(index, at + 159));
+    end = I32(index, at + 155);
+  }
+  EXPECT_EQ(0, end) << "the oldest item opens the file";
+}
+
+}  // namespace info_program
