@@ -7,10 +7,12 @@
 #include <windows.h>
 #include "platform/winuser.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 #include <string>
@@ -21,6 +23,7 @@
 #include "quotation/datalink/QuoteSession.h"
 #include "quotation/datalink/StoreLink.h"
 #include "quotation/datalink/LoginFiles.h"
+#include "quotation/foundation/config/InfoPaths.h"
 #include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/FinanceData.h"
@@ -332,6 +335,140 @@ TEST(LiveLink, TheServersLatestFinanceFiguresAddTheSharesTheTableLacks) {
   server.Stop();
   manager.Shutdown();
   ClearFinanceTable(true);
+  DestroyWindow(window);
+}
+
+// --- information asked for ---
+
+// A view: keeps the information answers it is sent, each with its notice.
+std::vector<std::vector<uint8_t>>* g_information = nullptr;
+LRESULT CALLBACK InformationView(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == RegisterWindowMessage("QEL Comm Data") && lParam && g_information) {
+    const auto* notify = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
+    const auto* data = static_cast<const uint8_t*>(platform::Resolve(notify->data));
+    if (data && notify->status == quotepackets::StatusComplete && notify->done >= 420) {
+      const uint16_t type = quotepackets::ReadU16(data);
+      if (type >= 0x0501 && type <= 0x0505) {
+        std::vector<uint8_t> kept(sizeof *notify);
+        memcpy(kept.data(), notify, sizeof *notify);
+        kept.insert(kept.end(), data, data + notify->done);
+        g_information->push_back(std::move(kept));
+      }
+    }
+    return 1;
+  }
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+// The index of a share's company files the server sends is read into item
+// records; an item asked for by its record comes back as its own text and
+// is kept as "title-file" in the folder of the provider and key; a whole
+// file asked for by name is kept in the download folder.
+TEST(LiveLink, TheInformationAskedForIsReadAndKeptWhereItsKeySays) {
+  TestProgramFolder folder;
+  mkdir(folder.Native("Setting").c_str(), 0755);
+  WriteFileBytes(folder.Native("Setting/infopath.ini"),
+                 "[综合资讯]\r\n上证F10资讯路径=f10\\$jys\\%s.idx;f10\\$jys\\%s;txt\r\n");
+  testsupport::TempDir serverDir;
+  testsupport::Child server;
+  ASSERT_TRUE(server.Start({ProgramFolderOfTest() + "quotesrv", "--port", "0", "--port-file",
+                            serverDir.File("quotesrv.port"), "--stocks", "--log", serverDir.File("server.log")},
+                           serverDir.File("out.log")));
+  const int port = testsupport::PortOfPortFile(serverDir.File("quotesrv.port"), 10000);
+  ASSERT_GT(port, 0);
+  const CString site = WriteSite(folder, port);
+  HWND window = RouteWindow();
+  commlink::CCommDataManager manager;
+  manager.SetConfigurationFile(static_cast<const char*>(site));
+  LiveFrame frame;
+  commlink::QuoteSession session(manager, &frame);
+  g_manager = &manager;
+  g_session = &session;
+  g_ready = 0;
+  CQVDiskCommunication link;
+  uint32_t storeSession = 0;
+  siteconfig::ConnectInfo storeRecord{};
+  storeRecord.window = platform::IdOf(window);
+  storeRecord.handleSlot = platform::IdOf(&storeSession);
+  ASSERT_EQ(link.Open(&storeRecord), 1);
+  session.SetStore(&link, storeSession);
+  std::vector<std::vector<uint8_t>> answers;
+  g_information = &answers;
+  WNDCLASS viewType{};
+  viewType.lpfnWndProc = InformationView;
+  viewType.lpszClassName = "LiveInformationView";
+  RegisterClass(&viewType);
+  HWND view = CreateWindowEx(0, "LiveInformationView", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  session.AddCommDataReceiver(view);
+  commlink::CommThreadData* holder = manager.CreateHolder(1, window);
+  ASSERT_TRUE(holder->connection);
+  holder->countdown = 0;
+  holder->Tick();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  MSG message;
+  auto pumpUntil = [&](const std::function<bool()>& done) {
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      if (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&message);
+      else MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+    return done();
+  };
+  ASSERT_TRUE(pumpUntil([] { return g_ready > 0; })) << testsupport::ReadFile(serverDir.File("server.log"));
+  // the login's initial transfer opens the requests, as in the program
+  session.InitTransfer(static_cast<int>(frame.loginValue >> 16));
+  int length = 0;
+  // the answer to a request built by the program's own builder
+  auto ask = [&](unsigned char* request) {
+    const size_t before = answers.size();
+    EXPECT_TRUE(request && length > 0);
+    if (!request) return std::vector<uint8_t>();
+    EXPECT_GT(session.SendToConnection(request, length, 0, 1), 0);
+    delete[] request;
+    EXPECT_TRUE(pumpUntil([&] { return answers.size() > before; }))
+        << testsupport::ReadFile(serverDir.File("server.log"));
+    return answers.size() > before ? answers.back() : std::vector<uint8_t>();
+  };
+
+  const CodeInfo code = MakeCode(0x1101, "600001");
+  const char* const format = "%sF10资讯路径";
+  std::vector<uint8_t> index = ask(
+      BuildInfoAskData(&code, 5, length, InfoAskType::CodeIndex, format, 77, nullptr, "综合资讯", "", "infopath.ini"));
+  ASSERT_GT(index.size(), sizeof(quotepackets::CommNotifyData));
+  auto* notify = reinterpret_cast<quotepackets::CommNotifyData*>(index.data());
+  notify->data = platform::IdOf(index.data() + sizeof *notify);
+  CPtrArray records;
+  ASSERT_TRUE(ParseInfoIndexAnswer(80, notify, &records, nullptr, false));
+  platform::ReleaseId(index.data() + sizeof *notify);
+  ASSERT_EQ(3, records.GetSize());
+  const CString infoFolder = folder.Windows() + "InfoData\\综合资讯\\上证F10资讯路径\\";
+  EXPECT_TRUE(PathExists(infoFolder + "600001.idx")) << "the index is kept by its path's file name";
+
+  // the oldest item, the company's basic data, by its record
+  const InfoRecord item = *static_cast<const InfoRecord*>(records[2]);
+  for (int i = 0; i < records.GetSize(); ++i) delete static_cast<InfoRecord*>(records[i]);
+  const CString title(item.title);
+  ASSERT_EQ(title.GetLength() - 8, title.Find("基本资料")) << title;
+  const std::vector<uint8_t> text =
+      ask(BuildInfoAskData(&code, 6, length, InfoAskType::Item, format, 77, &item, "综合资讯", "", "infopath.ini"));
+  ASSERT_GE(text.size(), sizeof(quotepackets::CommNotifyData) + 420);
+  const uint8_t* answer = text.data() + sizeof(quotepackets::CommNotifyData);
+  ASSERT_EQ(item.length, quotepackets::ReadI32(answer + 416));
+  const std::string saved = ReadFileBytes(folder.Native("InfoData/" + platform::GbkToUtf8("综合资讯") + "/" +
+                                                        platform::GbkToUtf8("上证F10资讯路径") + "/" +
+                                                        platform::GbkToUtf8(title.GetString()) + "-600001.txt"));
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(answer + 420), size_t(item.length)), saved);
+  EXPECT_EQ(0u, saved.find("【基本资料】")) << saved;
+
+  // a whole file by its name
+  const std::vector<uint8_t> notice = ask(BuildFileDownloadAsk("notice.txt", 7, length, true, 0));
+  ASSERT_FALSE(notice.empty());
+  EXPECT_EQ(0u, ReadFileBytes(folder.Native("DownloadDataTemp/notice.txt")).find("【系统公告】"));
+
+  g_information = nullptr;
+  server.Stop();
+  manager.Shutdown();
+  platform::ReleaseId(&storeSession);
+  DestroyWindow(view);
   DestroyWindow(window);
 }
 
