@@ -188,10 +188,13 @@ int SaveInformationFile(const uint8_t* answer, int length) {
   CString name = source;
   if (type >= 0x0501 && type <= 0x0504) {
     // the file-name part of the server's path, in the instrument's
-    // information folder (the user's for 0x0504)
-    name = source.Mid(std::max(source.ReverseFind('\\'), source.ReverseFind('/')) + 1);
+    // information folder (the user's for 0x0504); an item is kept under its
+    // title, without the characters no file name holds, as the store looks
+    // for it again
+    name = store::CleanInfoFileName(source);
     if (type == 0x0503)
-      name = store::FixedText(answer + InfoNameOffset, InfoSourcePathOffset - InfoNameOffset) + "-" + name;
+      name = store::InfoItemFileName(store::FixedText(answer + InfoNameOffset, InfoSourcePathOffset - InfoNameOffset),
+                                     source);
     if (!store::IsSafePathPart(name, name.GetLength())) return 0;
     if (type == 0x0504) {
       folder = GetUserInfoFolder();

@@ -68,19 +68,6 @@ constexpr int InfoPathAt = 228;
 constexpr int InfoPathSize = 192;
 constexpr const char* AnswerReportInfoKey = "%s报表资讯路径";
 
-// The file-name part of a path, without the characters a file name may
-// not hold; what the name is cleaned of cannot lead out of the folder.
-CString CleanedFileName(const CString& path) {
-  CString name = path;
-  const int slash = std::max(name.ReverseFind('\\'), name.ReverseFind('/'));
-  if (slash >= 0) name = name.Mid(slash + 1);
-  CString cleaned;
-  for (int i = 0; i < name.GetLength(); ++i)
-    if (!strchr("/\\:*?\"<>|", name[i])) cleaned += name[i];
-  if (cleaned == "." || cleaned == "..") cleaned.Empty();
-  return cleaned;
-}
-
 // The market's trend file when the market is known and its file is open.
 CQVTrendFile* OpenTrendFileOf(short codeType) {
   CQVBourseInfo* bourse = GetBourseInfoOfType(codeType);
@@ -383,7 +370,7 @@ void CQVDisk::AnswerInformation(const uint8_t* request, int length) {
   const CodeInfo code = CodeAt(request + 8);
   const CString infoKey = store::FixedText(request + InfoKeyAt, InfoKeySize);
   const CString name = store::FixedText(request + InfoNameAt, InfoNameSize);
-  const CString fileName = CleanedFileName(store::FixedText(request + InfoPathAt, InfoPathSize));
+  const CString fileName = store::CleanInfoFileName(store::FixedText(request + InfoPathAt, InfoPathSize));
   CString format, section, key, settings;
   SplitInfoKey(infoKey, format, section, key, settings);
   if ((type == 0x0501 || type == 0x0502) && format == AnswerReportInfoKey) return;
@@ -397,7 +384,7 @@ void CQVDisk::AnswerInformation(const uint8_t* request, int length) {
   std::vector<char> text;
   bool read = false;
   if (type == 0x0503) {
-    const CString combined = CleanedFileName(name + "-" + fileName);
+    const CString combined = store::InfoItemFileName(name, fileName);
     read = !combined.IsEmpty() && ReadWholeFile(folder + combined, text);
     if (!read && !fileName.IsEmpty() && ReadWholeFile(folder + fileName, text)) {
       // the item's part of the shared file

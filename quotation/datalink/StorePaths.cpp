@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "quotation/foundation/config/TextConstants.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
@@ -138,6 +139,40 @@ void SetMarketNameSource(MarketNameSource source) { NameSource() = source; }
 CString FixedText(const uint8_t* at, int size) {
   const char* text = reinterpret_cast<const char*>(at);
   return CString(text, static_cast<int>(strnlen(text, static_cast<size_t>(size))));
+}
+
+namespace {
+bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+// The text without the characters no file name holds, GBK-aware.
+CString WithoutNameCharacters(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (IsGbkLead(c) && i + 1 < text.size()) {
+      out += text.substr(i++, 2);
+    } else if (c && !strchr("/\\:*?\"<>|", c)) {
+      out += static_cast<char>(c);
+    }
+  }
+  return CString(out.c_str());
+}
+}  // namespace
+
+CString CleanInfoFileName(const char* path) {
+  const std::string text = path ? path : "";
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (IsGbkLead(c) && i + 1 < text.size()) ++i;
+    else if (c == '\\' || c == '/') start = i + 1;
+  }
+  CString name = WithoutNameCharacters(text.substr(start));
+  if (name == "." || name == "..") name.Empty();
+  return name;
+}
+
+CString InfoItemFileName(const char* title, const char* path) {
+  return WithoutNameCharacters(title ? title : "") + "-" + CleanInfoFileName(path);
 }
 
 bool IsSafePathPart(const char* text, int length) {

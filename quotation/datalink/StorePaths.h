@@ -95,6 +95,13 @@ CString FixedText(const uint8_t* at, int size);
 // Whether a text may name a file or folder of the store: not empty, no
 // separator, drive colon or "..".
 bool IsSafePathPart(const char* text, int length);
+// The file-name part of an information path (after its last backslash or
+// slash) without the characters / \ : * ? " < > |; a GBK character keeps both of
+// its bytes (its second may be one of them). Empty for "." and "..".
+CString CleanInfoFileName(const char* path);
+// The file an item of an information index is kept in: its title without
+// those characters, "-" and the cleaned file name of its path.
+CString InfoItemFileName(const char* title, const char* path);
 
 CString GetStoreFilePath(CString& out, const CodeInfo* code, uint16_t type, int kind = PathKind::Normal,
                          const char* base = "", const int16_t* period = nullptr);

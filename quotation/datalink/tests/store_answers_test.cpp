@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "quotation/datalink/MassDataFile.h"
 #include "quotation/datalink/QuoteStore.h"
+#include "quotation/datalink/ReceivedFiles.h"
 #include "quotation/datalink/tests/support.h"
 #include "quotation/foundation/config/InfoPaths.h"
 #include "quotation/foundation/helpers/Periods.h"
@@ -545,6 +546,35 @@ TEST_F(StoreAnswers, InformationTextsComeFromTheirFolders) {
     EXPECT_EQ(0, memcmp(answer.data() + 160, payload.data() + 144, 64)) << "the name";
     EXPECT_EQ(ReadI32(answer.data() + 416), static_cast<int32_t>(length));
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(answer.data() + 420)), c.text);
+  }
+}
+
+// An item the server sent is kept under its title and found again by it,
+// whatever its title holds: the characters no file name holds are left
+// out, a GBK character whose second byte is one of them ("東") stays whole.
+TEST_F(StoreAnswers, AnItemKeptUnderItsTitleIsFoundAgainByItsTitle) {
+  for (const char* title : {"公告:2025/06/30", "東方公告", "问答|何时?\"分红\"<*>"}) {
+    SCOPED_TRACE(title);
+    const std::string text = std::string("text of ") + title;
+    Bytes answer(420 + text.size() + 2, 0);
+    WriteU16(answer.data(), 0x0503);
+    memcpy(answer.data() + 8, &stocks[0], sizeof stocks[0]);
+    strcpy(reinterpret_cast<char*>(answer.data() + 32), "x;资讯甲;公告");
+    strncpy(reinterpret_cast<char*>(answer.data() + 160), title, 63);
+    strcpy(reinterpret_cast<char*>(answer.data() + 224), "remote\\item.txt");
+    WriteI32(answer.data() + 416, static_cast<int32_t>(text.size()));
+    memcpy(answer.data() + 420, text.data(), text.size());
+    ASSERT_EQ(1, received::SaveInformationFile(answer.data(), static_cast<int>(answer.size())));
+
+    Bytes payload(400, 0);
+    strcpy(reinterpret_cast<char*>(payload.data() + 16), "x;资讯甲;公告");
+    strncpy(reinterpret_cast<char*>(payload.data() + 144), title, 63);
+    strcpy(reinterpret_cast<char*>(payload.data() + 208), "item.txt");
+    Bytes request = Request(0x0503, stocks[0], payload);
+    receiver.answers.clear();
+    disk.DispatchRequest(request.data(), static_cast<int>(request.size()), 0);
+    ASSERT_EQ(receiver.answers.size(), 1u);
+    EXPECT_EQ(text, std::string(reinterpret_cast<const char*>(receiver.answers[0].data() + 420)));
   }
 }
 
