@@ -130,6 +130,8 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc, public StockList
   virtual void DeleteColumns(int first, int last);
   virtual void ResetColumnMap(const CString& layout);
   void RebuildColumnMap();
+  // The colour item of the column's definition, or none for automatic.
+  static void TakeDefinitionColour(ColumnItem* item);
   int SetColumnWidthById(int idOrIndex, int chars, int extraWidth, int byIndex);
   // A grid column for a column item at `index` (negative: appended). Its
   // cells copy `cellData` when given, else the column already showing the
