@@ -186,6 +186,8 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc, public StockList
   int RemoveRowStock(int store, StockUserInfo* stock);
   // The block name of the table setting (at most 32 characters).
   CString GetBlockName() const;
+  // Whether the rows are the user's own block (a block list of its name).
+  bool ShowsOwnBlock() const;
   // The table's 80-byte display request (kind, list kind, category code,
   // name), copied in whole; null clears it.
   void SetTableSetting(const void* record);
