@@ -95,6 +95,11 @@ void CGridTableReport::BuildColumns() {
   m_nSortColumn = -1;
   m_rankedColumnId = -1;
   GridTableInit setup;
+  if (m_columnsBuilt) {
+    // the rows stay, the focus row with them, until the new list comes
+    setup.rows = m_nRowCount > 0 ? m_nRowCount : setup.rows;
+    setup.fixedRows = m_nFixedRowCount > 0 ? m_nFixedRowCount : setup.fixedRows;
+  }
   InitTable(setup);
   m_columnsBuilt = true;
 }

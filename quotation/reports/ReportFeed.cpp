@@ -330,7 +330,7 @@ void PressTableKeys(CTableBaseWnd* table, const char* keys) {
     if (!(grid = current())) return;
     grid->UpdateWindow();
     TraceShownColumns(grid, key);
-    printf("Quotation: after the key %d the market quote table lists %s\n", key, RowCodes(grid, -1).c_str());
+    printf("Quotation: the market quote table lists %s after the key %d\n", RowCodes(grid, -1).c_str(), key);
     fflush(stdout);
     p = strchr(p, ',');
     if (p) ++p;

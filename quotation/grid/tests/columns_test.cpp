@@ -139,6 +139,7 @@ TEST_F(ColumnRegistry, ColumnItemsTakeTheDefaultsOfTheirIds) {
 // item the scheme lacks leave the cells their own colours.
 TEST(TableColumns, BuiltColumnsTakeTheirDefinitionsColourItem) {
   TestLook look;
+  InitColumnDefinitions();
   GetPublicData()->InitProperties();
   ASSERT_FALSE(GetPublicData()->GetColorList().empty());
   ColorProperty* colour = GetPublicData()->GetColorList().back();

@@ -176,9 +176,14 @@ TEST_F(QuoteTablesProgramTest, InsOnTheOwnBlocksPageTakesTheRowOutOfTheListAtOnc
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_TABLE_KEYS=117,40,45"});
   EXPECT_EQ(0, status) << out;
-  EXPECT_EQ("AUTD, AGTD", LineAfter(out, 0, "Quotation: after the key 117 the market quote table lists ")) << out;
-  EXPECT_EQ("AUTD, AGTD", LineAfter(out, 0, "Quotation: after the key 40 the market quote table lists ")) << out;
-  EXPECT_EQ("AGTD", LineAfter(out, 0, "Quotation: after the key 45 the market quote table lists ")) << out;
+  std::vector<std::string> listed;
+  const std::string head = "Quotation: the market quote table lists ";
+  for (size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1))
+    listed.push_back(LineAfter(out, at, head));
+  EXPECT_EQ((std::vector<std::string>{"AUTD, AGTD after the key 117", "AUTD, AGTD after the key 40",
+                                      "AGTD after the key 45"}),
+            listed)
+      << out;
   EXPECT_EQ(magic + agtd, ReadFile(block));
 }
 
