@@ -602,17 +602,15 @@ void CQVGridCtrl::ExpandColumnsToFit() {
 // ---- sorting ----
 
 int CQVGridCtrl::CompareItems(const CString& a, const CString& b) {
-  if (m_nSortCompareId == ColumnId::Code) {
-    // Codes are texts: letter codes (gold's "AU9999") read as no number at
-    // all. They run as the table's own sort of the code column runs (the
-    // sort-key cache): with ascending set from the lowest byte up, which
-    // keeps the numeric codes of equal length in their numeric order.
-    const int result = std::strcmp(a, b);
-    return result < 0 ? 1 : result > 0 ? -1 : 0;
-  }
-  if (!(m_dwSortCompareFlags & (ColumnAttr::TypeNumber | ColumnAttr::TypeFloat))) {
+  // Texts run as the table's own sort of names and codes runs (the sort-key
+  // cache): with ascending set from the lowest byte up, the rows sorted so
+  // that the greater result comes first. Codes are texts whatever their
+  // attributes say: letter codes (gold's "AU9999") read as no number at all,
+  // and numeric codes of equal length keep their numeric order.
+  if (m_nSortCompareId == ColumnId::Code ||
+      !(m_dwSortCompareFlags & (ColumnAttr::TypeNumber | ColumnAttr::TypeFloat))) {
     const int result = std::strcmp(a, b);  // GBK bytes as unsigned values
-    return result < 0 ? -1 : result > 0 ? 1 : 0;
+    return result < 0 ? 1 : result > 0 ? -1 : 0;
   }
   double first = std::strtod(a, nullptr);
   double second = std::strtod(b, nullptr);

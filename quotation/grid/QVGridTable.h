@@ -130,6 +130,8 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc, public StockList
   virtual void DeleteColumns(int first, int last);
   virtual void ResetColumnMap(const CString& layout);
   void RebuildColumnMap();
+  // The colour item of the column's definition, or none for automatic.
+  static void TakeDefinitionColour(ColumnItem* item);
   int SetColumnWidthById(int idOrIndex, int chars, int extraWidth, int byIndex);
   // A grid column for a column item at `index` (negative: appended). Its
   // cells copy `cellData` when given, else the column already showing the
@@ -184,6 +186,8 @@ class CQVGridTable : public CQVGridCtrl, public CFinancialCalc, public StockList
   int RemoveRowStock(int store, StockUserInfo* stock);
   // The block name of the table setting (at most 32 characters).
   CString GetBlockName() const;
+  // Whether the rows are the user's own block (a block list of its name).
+  bool ShowsOwnBlock() const;
   // The table's 80-byte display request (kind, list kind, category code,
   // name), copied in whole; null clears it.
   void SetTableSetting(const void* record);

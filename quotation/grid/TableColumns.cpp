@@ -1,5 +1,6 @@
 // The quote table's column set: lookups, the placement of the fixed
 // columns, the column-id map and the setup of rows and columns.
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/grid/GridLook.h"
 #include "quotation/grid/QVGridTable.h"
 
@@ -118,9 +119,19 @@ void CQVGridTable::RebuildColumnMap() {
 
 void CQVGridTable::ResetColumnMap(const CString&) { RebuildColumnMap(); }
 
+void CQVGridTable::TakeDefinitionColour(ColumnItem* item) {
+  ColProperty* definition = item ? item->GetProperty() : nullptr;
+  if (!definition) return;
+  CPublicData* data = GetPublicData();
+  ColorProperty* colour =
+      definition->colourIndex >= 0 && data ? data->FindColorProperty(definition->colourIndex) : nullptr;
+  item->textColorRef = colour ? &colour->colour : nullptr;
+}
+
 void CQVGridTable::AddColumn(int id) {
   if (!HasColumnDefinition(id) || GetColumnById(id)) return;
   ColumnItem* item = new ColumnItem(id);
+  TakeDefinitionColour(item);
   if (id == ColumnId::Open || id == ColumnId::Price) *item->maskRef |= ColumnAttr::SortAbsolute;
   if (!IsFixedColumnId(id)) {
     m_ayColumnItem.Add(item);
@@ -161,13 +172,16 @@ void CQVGridTable::ReplaceColumn(int position, int id) {
   }
   if (position < 0) position = 0;
   if (position > m_ayColumnItem.GetSize()) position = static_cast<int>(m_ayColumnItem.GetSize());
-  m_ayColumnItem.InsertAt(position, new ColumnItem(id));
+  ColumnItem* item = new ColumnItem(id);
+  TakeDefinitionColour(item);
+  m_ayColumnItem.InsertAt(position, item);
   RebuildColumnMap();
 }
 
 int CQVGridTable::InsertColumnById(int id, int position) {
   if (position < 0) return 1;
   ColumnItem* item = new ColumnItem(id);
+  TakeDefinitionColour(item);
   item->col = position;
   if (position > m_ayColumnItem.GetSize()) position = static_cast<int>(m_ayColumnItem.GetSize());
   m_ayColumnItem.InsertAt(position, item);
@@ -182,6 +196,7 @@ int CQVGridTable::InsertColumnCopy(int srcCol, int position) {
   item->col = position;
   item->row = source->row;
   item->maskRef = source->maskRef;
+  item->textColorRef = source->textColorRef;
   if (position > m_ayColumnItem.GetSize()) position = static_cast<int>(m_ayColumnItem.GetSize());
   m_ayColumnItem.InsertAt(position, item);
   RebuildColumnMap();

@@ -39,7 +39,7 @@ const char* MarketDefault(DWORD kind, short type) {
   if (market == MarketClass::Stocks) {
     const uint16_t kind4 = GetCodeKind(type);
     if (kind4 == 4 || kind4 == 8) return "基金";
-    if (kind4 & 3) return "债券";
+    if ((kind4 & 3) == 3) return "债券";  // A and B shares (kinds 1 and 2) are shares
   }
   return "股票";
 }
@@ -203,11 +203,7 @@ void CQVGridTable::OnTableCommand(UINT command) {
         if (column->text != title) column->text = title;
         if (ColProperty* definition = column->GetProperty()) {
           if (definition->width > 0) SetColumnWidthById(column->columnId, definition->width, 0, 0);
-          // the column's colour item, or none for automatic
-          CPublicData* data = GetPublicData();
-          ColorProperty* colour =
-              definition->colourIndex >= 0 && data ? data->FindColorProperty(definition->colourIndex) : nullptr;
-          column->textColorRef = colour ? &colour->colour : nullptr;
+          TakeDefinitionColour(column);
         }
       }
       Refresh();

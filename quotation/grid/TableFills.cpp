@@ -114,8 +114,9 @@ void CQVGridTable::FillStockRow(int row, StockUserInfo* stock, long unit, int de
   out.Number(10171, volume, 0, volumeDivisor, 0);
   out.Number(10052, current, 0, volumeDivisor, 0);
   out.Number(10175, current, 0, market == MarketClass::Stocks ? 100 : lotOr1, 0);
-  out.Number(10103, bidVolume(0) / 1000, 0, 1, 0);
-  out.Number(10113, askVolume(0) / 1000, 0, 1, 0);
+  // the first levels in hands, as 委买量 and 委卖量 show them
+  out.Number(10103, bidVolume(0), 0, lotOr100, 0);
+  out.Number(10113, askVolume(0), 0, lotOr100, 0);
   out.Number(10053, high, reference, unit, decimals);
   out.Number(10054, low, reference, unit, decimals);
   out.Number(10055, bidPrice(0), reference, unit, decimals);
@@ -239,8 +240,9 @@ void CQVGridTable::FillFuturesRow(int row, StockUserInfo* stock, long unit, int 
   out.Number(10054, low, r, unit, decimals);
   out.Number(10055, bid, r, unit, decimals);
   out.Number(10056, ask, r, unit, decimals);
-  out.Number(10103, bidVolume / 1000, 0, 1, 0);
-  out.Number(10113, askVolume / 1000, 0, 1, 0);
+  // the first levels in hands, as the contract's other volumes
+  out.Number(10103, bidVolume, 0, 1, 0);
+  out.Number(10113, askVolume, 0, 1, 0);
   const int percentDecimals = decimals ? decimals : 2;
   if (r != 0) out.Number(10057, last ? static_cast<double>(last - r) * 100 : 0, 0, r, percentDecimals);
   else out.Number(10057, 0, 0, 1, percentDecimals);

@@ -30,6 +30,7 @@ constexpr UINT kOrderEntryCommand = 28912;
 // 加入到自选板块 / 从自选板块删除, the Ins of the table's menu
 constexpr UINT kSelfBlockCommand = 30008;
 constexpr UINT kEmptyTableMenu = 31906;
+
 constexpr DWORD kInPlaceOption = 0x1000000;
 constexpr uint16_t kBlockMarket = 0x1400;
 constexpr DWORD kPageStyleChart = 1;
@@ -91,7 +92,16 @@ void CQVGridTable::OnKeyDown(UINT key, UINT repeat, UINT flags) {
       // the page hands its keys to its table, so the table's frame takes
       // Ins as the page's own key gives it: the current row's instrument
       // goes into the user's own block, or out of it when it is there
-      if (CWnd* frame = GetChildFrame()) frame->SendMessage(WM_COMMAND, kSelfBlockCommand, 0);
+      if (CWnd* frame = GetChildFrame()) {
+        StockUserInfo* stock = GetCurrentStock();
+        const HWND self = GetSafeHwnd();
+        frame->SendMessage(WM_COMMAND, kSelfBlockCommand, 0);
+        // the own block's page lists the block: a row the key took out of
+        // it goes from the page at once
+        if (stock && ::IsWindow(self) && ShowsOwnBlock() &&
+            !GetPublicData()->LoadBlockStocks(nullptr, GetBlockName(), true, &stock->codeInfo, nullptr))
+          RemoveRowStock(0, stock);
+      }
       break;
     default:
       break;

@@ -24,6 +24,7 @@ namespace {
 constexpr DWORD kRowsClassMask = 0xF00;
 constexpr DWORD kRowsClassBlock = 0x200;
 constexpr DWORD kRowsClassList = 0x300;
+constexpr char kOwnBlock[] = "自选板块";
 constexpr DWORD kRowsSelectedBit = 0x02;
 constexpr DWORD kMarkedForDelete = 0x10;
 constexpr int kMaxVisibleRequest = 30;
@@ -131,6 +132,14 @@ int CQVGridTable::FindRowOfStock(const CodeInfo* code, int* row) {
 
 CString CQVGridTable::GetBlockName() const {
   return FixedText(reinterpret_cast<const char*>(m_TableSetting + kSettingNameOffset), kSettingNameSize);
+}
+
+bool CQVGridTable::ShowsOwnBlock() const {
+  const DWORD kind = GetSettingKind() & kRowsClassMask;
+  if (kind != kRowsClassBlock && kind != kRowsClassList) return false;
+  CString own = GetPublicData()->GetSelfBlockName();
+  if (own.IsEmpty()) own = kOwnBlock;
+  return GetBlockName().CompareNoCase(own) == 0;
 }
 
 int CQVGridTable::RewriteBlockFile(const char* name, const CArray<StockUserInfo*, StockUserInfo*>& stocks) {

@@ -85,9 +85,21 @@ CString CGridTableReport::LoadHeaderStyle(const CString& defaultName) {
 }
 
 void CGridTableReport::BuildColumns() {
-  if (m_columnsBuilt) return;
-  // the columns of the tab's column set
+  // the columns of the tab's column set, chosen again when the report is of
+  // another market than the one they were chosen for
+  CString current;
+  LoadTabTitle(&current, kDefaultSet);
+  if (m_columnsBuilt && current == m_columnSetFor) return;
+  // the report opens unsorted (ResetSortState): the old set's sorted column
+  // has no place in the new one
+  m_nSortColumn = -1;
+  m_rankedColumnId = -1;
   GridTableInit setup;
+  if (m_columnsBuilt) {
+    // the rows stay, the focus row with them, until the new list comes
+    setup.rows = m_nRowCount > 0 ? m_nRowCount : setup.rows;
+    setup.fixedRows = m_nFixedRowCount > 0 ? m_nFixedRowCount : setup.fixedRows;
+  }
   InitTable(setup);
   m_columnsBuilt = true;
 }
@@ -124,6 +136,7 @@ void CGridTableReport::ResetColumnMap(const CString& requested) {
   }
   m_rankingMoved = m_rankedColumnId >= 0;
   for (int id : ids) AddColumn(id);
+  LoadTabTitle(&m_columnSetFor, kDefaultSet);
   if (sortedId >= 0) {
     int at = FindColumnIndex(sortedId);
     if (at < 0) at = InsertColumnById(sortedId, m_nFixedColCount);

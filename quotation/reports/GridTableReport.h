@@ -105,5 +105,8 @@ class CGridTableReport : public CQVGridTable {
   bool m_rankingMoved = false;  // the columns show a ranked column first
   CString m_title;
   CString m_columnSet;
+  // The set the tab and the market named when the columns were chosen: a
+  // report of another market (or tab) chooses them again.
+  CString m_columnSetFor;
   bool m_columnsBuilt = false;
 };

@@ -330,6 +330,8 @@ void PressTableKeys(CTableBaseWnd* table, const char* keys) {
     if (!(grid = current())) return;
     grid->UpdateWindow();
     TraceShownColumns(grid, key);
+    printf("Quotation: the market quote table lists %s after the key %d\n", RowCodes(grid, -1).c_str(), key);
+    fflush(stdout);
     p = strchr(p, ',');
     if (p) ++p;
   }
@@ -559,4 +561,11 @@ void TraceChangedTable(CTableBaseWnd* table, int answerType, CString* shown) {
   StockUserInfo* stock = grid->GetRowStock(first);
   printf("Quotation: the market quote table changed by %04x, %s at %s\n", static_cast<unsigned>(answerType),
          stock ? stock->GetCode().GetString() : "?", text.Mid(1).GetString());
+  // the columns again whenever the table lists other instruments
+  static std::string listed;
+  const std::string rows = reportfeed_local::RowCodes(grid, -1);
+  if (rows != listed) {
+    listed = rows;
+    reportfeed_local::TraceTableColumns(grid);
+  }
 }

@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "platform/paths.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/grid/ColProperty.h"
+#include "quotation/grid/QVGridTable.h"
 #include "support.h"
 
 namespace {
@@ -130,6 +132,46 @@ TEST_F(ColumnRegistry, ColumnItemsTakeTheDefaultsOfTheirIds) {
   price.GetProperty()->width = 15;
   RestoreColWidth(&price);
   EXPECT_EQ(8, price.GetProperty()->width);
+}
+
+// A table's columns take the colour item their definitions keep (the user's
+// colour of ColProperty.cfg) however the table builds them; automatic and an
+// item the scheme lacks leave the cells their own colours.
+TEST(TableColumns, BuiltColumnsTakeTheirDefinitionsColourItem) {
+  TestLook look;
+  InitColumnDefinitions();
+  GetPublicData()->InitProperties();
+  ASSERT_FALSE(GetPublicData()->GetColorList().empty());
+  ColorProperty* colour = GetPublicData()->GetColorList().back();
+  ColProperty* definition = GetColProperty(ColumnId::Price);
+  ASSERT_NE(definition, nullptr);
+  const int kept = definition->colourIndex;
+  struct Case {
+    const char* name;
+    int colourIndex;
+    const COLORREF* colourRef;
+  } cases[] = {
+      {"the definition's colour item", colour->id, &colour->colour},
+      {"automatic", -1, nullptr},
+      {"an item the scheme lacks", 0x7FFF, nullptr},
+  };
+  for (const Case& c : cases) {
+    definition->colourIndex = c.colourIndex;
+    CQVGridTable table;
+    table.AddColumn(ColumnId::Change);
+    table.AddColumn(ColumnId::Price);
+    table.InsertColumnById(ColumnId::Price, 0);
+    table.InsertColumnCopy(1, 3);
+    table.ReplaceColumn(0, ColumnId::Price);
+    ASSERT_EQ(4, table.GetColumnItemCount()) << c.name;
+    for (int i = 0; i < table.GetColumnItemCount(); ++i) {
+      ColumnItem* item = table.GetColumnDef(i);
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(item->columnId == ColumnId::Price ? c.colourRef : nullptr, item->textColorRef)
+          << c.name << ", column " << i;
+    }
+  }
+  definition->colourIndex = kept;
 }
 
 TEST(ConstantWords, DifferentValuesNeverShareAWord) {

@@ -117,26 +117,31 @@ TEST(GridStore, InsertColumnOfShownIdIsRefused) {
   EXPECT_EQ(ColumnId::Price, table.GetColumnDef(1)->columnId);
 }
 
-TEST(GridStore, TextSortPutsGreaterTextsFirstWhenAscending) {
+TEST(GridStore, TextSortRunsFromTheLowestByteUpWhenAscending) {
   TestLook look;
-  CQVGridCtrl grid(6, 2, 1, 1);
-  const char* texts[] = {"b", "d", "a", "c", "b"};
-  for (int i = 0; i < 5; ++i) {
+  CQVGridCtrl grid(7, 2, 1, 1);
+  // "中" in GBK: its lead byte is above every ASCII byte
+  const char* texts[] = {"b", "d", "\xD6\xD0", "a", "c", "b"};
+  for (int i = 0; i < 6; ++i) {
     grid.SetItemText(i + 1, 1, texts[i]);
     grid.SetItemText(i + 1, 0, CString(texts[i]) + "-row");
   }
   grid.SetRowHeight(2, 33);  // the height of "d" travels with it
   ASSERT_EQ(1, grid.SortTextItems(1, 1, 1));
   CString order;
-  for (int row = 1; row < 6; ++row) order += grid.GetItemText(row, 1);
-  EXPECT_EQ("dcbba", order);
-  EXPECT_EQ(33, grid.GetRowHeight(1));
-  for (int row = 1; row < 6; ++row) EXPECT_EQ(grid.GetItemText(row, 1) + "-row", grid.GetItemText(row, 0));
+  for (int row = 1; row < 7; ++row) order += grid.GetItemText(row, 1);
+  EXPECT_EQ("abbcd\xD6\xD0", order);
+  EXPECT_EQ(33, grid.GetRowHeight(5));
+  for (int row = 1; row < 7; ++row) EXPECT_EQ(grid.GetItemText(row, 1) + "-row", grid.GetItemText(row, 0));
 
   ASSERT_EQ(1, grid.SortTextItems(1, 0, 1));
   order.Empty();
-  for (int row = 1; row < 6; ++row) order += grid.GetItemText(row, 1);
-  EXPECT_EQ("abbcd", order);
+  for (int row = 1; row < 7; ++row) order += grid.GetItemText(row, 1);
+  EXPECT_EQ(
+      "\xD6\xD0"
+      "dcbba",
+      order);
+  EXPECT_EQ(33, grid.GetRowHeight(2));
 
   EXPECT_EQ(0, grid.SortTextItems(1, 1, 3, 3)) << "a range of one row";
   EXPECT_EQ(0, grid.SortTextItems(2, 1, 1)) << "a column past the grid";
@@ -278,7 +283,8 @@ TEST(GridSort, ColumnKindsChooseTheComparison) {
       {"numbers ascending run from small to large", change, 1, "-3|abc|1.5|"},
       {"numbers descending", change, 0, "1.5|abc|-3|"},
       {"absolute values", price, 1, "abc|1.5|-3|"},
-      {"texts ascending run from the highest byte down", name, 1, "abc|1.5|-3|"},
+      {"texts ascending run from the lowest byte up", name, 1, "-3|1.5|abc|"},
+      {"texts descending from the highest byte down", name, 0, "abc|1.5|-3|"},
   };
   for (const Case& c : cases) {
     const char* texts[] = {"1.5", "-3", "abc"};

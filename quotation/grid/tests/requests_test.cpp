@@ -342,7 +342,7 @@ class StockFill : public ::testing::Test {
  protected:
   void SetUp() override {
     table = new CQVGridTable;
-    for (int id : {10047, 10049, 10050, 10057, 10051, 10060, 10071, 10070, 10122, 10124, 10062, 10076})
+    for (int id : {10047, 10049, 10050, 10057, 10051, 10060, 10071, 10070, 10122, 10124, 10062, 10076, 10103, 10113})
       table->AddColumn(id);
     ASSERT_NE(0u, table->Create(CRect(0, 0, 900, 300), &host, 0));
     GridTableInit setup;
@@ -389,6 +389,7 @@ TEST_F(StockFill, StockRecordsGiveTheDerivedValues) {
       {10070, "+15.00"},                    // (1100 - 950) / 1000, trading above the close
       {10122, " －"},                       // no finance data
       {10124, " －"},    {10062, "+30"},   {10076, "+"},
+      {10103, "+30"},    {10113, "+10"},  // 买一量 and 卖一量 in hands as 委买量
   };
   for (const Case& c : cases) EXPECT_STREQ(c.text, Cell(c.id)) << c.id;
 
@@ -416,8 +417,8 @@ class MarketFill : public ::testing::Test {
  protected:
   void SetUp() override {
     table = new CQVGridTable;
-    for (int id :
-         {10047, 10049, 10050, 10057, 10070, 10180, 10190, 10191, 10102, 10104, 10106, 10108, 10110, 10112, 10114})
+    for (int id : {10047, 10049, 10050, 10057, 10070, 10180, 10190, 10191, 10102, 10104, 10106, 10108, 10110, 10112,
+                   10114, 10103, 10113})
       table->AddColumn(id);
     ASSERT_NE(0u, table->Create(CRect(0, 0, 1200, 300), &host, 0));
     GridTableInit setup;
@@ -455,7 +456,12 @@ TEST_F(MarketFill, FuturesTakeTheirReferenceByMarket) {
     PutAt<int32_t>(record, 8, 900);
     PutAt<int32_t>(record, 12, 1050);
     PutAt<int32_t>(record, 24, c.previousSettlement);
+    PutAt<uint32_t>(record, 88, 10);   // bid volume 1, in lots
+    PutAt<uint32_t>(record, 128, 20);  // ask volume 1
     table->FillFuturesRow(1, &stock, 100, 2, c.callerReference, Bytes(record), Bytes(extra), 0, 8);
+    // the contract's lots as they stand, not thousands of them
+    EXPECT_STREQ("+10", Cell(10103)) << c.name;
+    EXPECT_STREQ("+20", Cell(10113)) << c.name;
     EXPECT_STREQ(c.change, Cell(10050)) << c.name;
     EXPECT_STREQ(c.settlement, Cell(10180)) << c.name;
     EXPECT_STREQ(" －", Cell(10190)) << c.name << ": no settlement yet";

@@ -279,6 +279,47 @@ TEST_F(TableWindow, TheMarketQuoteTableShowsTheColumnSetOfItsTab) {
   application.m_pszProfileName = nullptr;
 }
 
+// The same window opening the report of another market (the market kinds'
+// menu does so) shows that market's set, not the one it showed before; a
+// column the old set was sorted by does not come along.
+TEST_F(TableWindow, AReportOfAnotherMarketShowsThatMarketsColumnSet) {
+  using table_window_tests::ColumnIds;
+  using table_window_tests::Has;
+  CWinApp application;
+  const CString profile = folder.path + "program.ini";
+  application.m_pszProfileName = profile.GetString();
+  TestMarket shares{0x1101, {"600000", "600001"}};
+  TestMarket gold{0x6101, {"AUTD00", "AGTD00"}};
+  CTableBaseWnd window;
+  Open(&window);
+  const struct {
+    uint16_t type;
+    const char* set;
+    std::vector<int> present, absent;
+  } cases[] = {
+      {0x6101, "黄金", {10172, 10173, 10103}, {10051, 10122}},
+      {0x1101, "股票", {10051, 10122, 10060}, {10172, 10173, 10180, 10103}},
+      {0x8100, "外汇", {10055, 10056}, {10051, 10172}},
+      {0x6101, "黄金", {10172, 10173, 10103}, {10051, 10122}},
+  };
+  for (const auto& c : cases) {
+    auto* grid = dynamic_cast<CGridTableReport*>(window.GetGridTable());
+    ASSERT_NE(nullptr, grid);
+    // sorted by the last column of the set shown before
+    grid->SetSortColumn(grid->GetColumnCount() - 1, TRUE);
+    DisplayRequest record = Record(130, 0x100, c.type);
+    ASSERT_EQ(1, window.OpenTable(&record, 0, 0)) << c.set;
+    grid = dynamic_cast<CGridTableReport*>(window.GetGridTable());
+    ASSERT_NE(nullptr, grid);
+    EXPECT_EQ(CString(c.set), grid->GetColumnSetName());
+    const std::vector<int> ids = ColumnIds(grid);
+    for (int id : c.present) EXPECT_TRUE(Has(ids, id)) << c.set << " " << id;
+    for (int id : c.absent) EXPECT_FALSE(Has(ids, id)) << c.set << " " << id;
+    EXPECT_TRUE(Has(ids, ColumnId::Name) && Has(ids, ColumnId::Code)) << c.set;
+  }
+  application.m_pszProfileName = nullptr;
+}
+
 // A built-in set the user edited in the column-group file (the field
 // dialog writes it there under the set's name) shows under that name, in
 // its order, kept for the tab, also in a table made afresh; a section

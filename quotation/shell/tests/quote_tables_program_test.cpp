@@ -1,0 +1,190 @@
+// The market quote tables in the running program against the simulated
+// quote server: the table of a market kind chosen from the menu shows that
+// market's columns, and the own block's page loses the row Ins takes out of
+// the block at once.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/base/tests/child_environment.h"
+#include "platform/base/tests/x_server_end.h"
+#include "platform/base/tests/x_server_start.h"
+#include "platform/winstr.h"
+#include "../../../tradeapi/tests/peers.h"
+
+namespace quote_tables_program {
+
+using testsupport::ProgramFolder;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSlower = 3;
+#else
+constexpr int kSlower = 1;
+#endif
+
+// Starts a program with an environment of its own and waits for its end.
+class Program {
+ public:
+  ~Program() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    suitepaths::ChildEnvironment environment(env);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const int failed = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environment.Get());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) pid_ = -1;
+    return !failed;
+  }
+  // The exit status once the program has ended; -1 (and the program
+  // killed) when it outlives `seconds`.
+  int Wait(int seconds) {
+    const int ends = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    if (ends >= 0) {
+      pollfd ended{ends, POLLIN, 0};
+      poll(&ended, 1, seconds * 1000);
+      close(ends);
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, ends >= 0 ? WNOHANG : 0) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+class QuoteTablesProgramTest : public ::testing::Test {
+ protected:
+  ~QuoteTablesProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
+  void SetUp() override {
+    std::string why;
+    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
+    if (xvfb_ < 0) GTEST_SKIP() << why;
+    bin_ = dir_.File("bin/");
+    std::filesystem::create_directories(bin_ + "Setting");
+    // the program folder of its own: the program and the libraries it loads
+    for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
+      if (std::filesystem::exists(ProgramFolder() + file)) {
+        std::error_code failed;
+        std::filesystem::copy_file(ProgramFolder() + file, bin_ + file, failed);
+        ASSERT_FALSE(failed) << file << ": " << failed.message();
+      }
+    // on a port the server picks itself and names in its port file
+    std::vector<std::string> server = {ProgramFolder() + "quotesrv", "--port", "0", "--port-file",
+                                       dir_.File("quotesrv.port")};
+    for (const std::string& option : ServerOptions()) server.push_back(option);
+    ASSERT_TRUE(server_.Start(server, dir_.File("quotesrv.out")));
+    port_ = testsupport::PortOfPortFile(dir_.File("quotesrv.port"), 10000);
+    ASSERT_GT(port_, 0) << testsupport::ReadFile(dir_.File("quotesrv.out"));
+  }
+
+  virtual std::vector<std::string> ServerOptions() const { return {}; }
+
+  // Runs the program to its end, the tip of the day switched off; its
+  // output.
+  std::string Run(int* status, const std::vector<std::string>& more) {
+    WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n");
+    std::vector<std::string> env = {"DISPLAY=" + display_, "PLATFORM_HEADLESS=0",
+                                    "PLATFORM_REGISTRY_DIR=" + dir_.Path(), "QUOTATION_TRACE=1",
+                                    "QUOTATION_WAIT_SECONDS=" + std::to_string(20 * kSlower),
+                                    // the demonstration ends with its screenshot
+                                    "QUOTATION_SCREENSHOT=" + dir_.File("main.png")};
+    env.insert(env.end(), more.begin(), more.end());
+    Program program;
+    const std::string out = dir_.File("quotation.out");
+    EXPECT_TRUE(program.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)}, env, out));
+    *status = program.Wait(60 * kSlower);
+    return ReadFile(out);
+  }
+
+  testsupport::TempDir dir_;
+  testsupport::Child server_;
+  pid_t xvfb_ = -1;
+  std::string display_, bin_;
+  int port_ = 0;
+};
+
+// The line of a trace that follows `after` and begins with `head`, without
+// the head; "none" when there is none.
+std::string LineAfter(const std::string& out, size_t after, const std::string& head) {
+  const size_t at = out.find(head, after);
+  if (at == std::string::npos) return "none";
+  return out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+}
+
+class QuoteTablesStocksProgramTest : public QuoteTablesProgramTest {
+ protected:
+  std::vector<std::string> ServerOptions() const override { return {"--stocks"}; }
+};
+
+// The gold table, switched to the Shanghai A shares by the market kinds'
+// command, shows the share columns (总手, 换手率), not the gold contracts'
+// (持仓量, 结算价).
+TEST_F(QuoteTablesStocksProgramTest, AMarketKindChosenFromTheMenuShowsItsOwnColumns) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_MARKET_KIND=1101"});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: the market quote table's columns: ";
+  const std::string gold = LineAfter(out, 0, head);
+  EXPECT_NE(std::string::npos, gold.find(platform::GbkToUtf8("持仓量"))) << gold;
+  const size_t changed = out.find("Quotation: the market quote table changed by 0201, 600000 at ");
+  ASSERT_NE(std::string::npos, changed) << out;
+  const std::string shares = LineAfter(out, changed, head);
+  for (const char* title : {"总手", "换手率", "量比"})
+    EXPECT_NE(std::string::npos, shares.find(platform::GbkToUtf8(title))) << title << ": " << shares;
+  for (const char* title : {"持仓量", "结算价", "昨结算"})
+    EXPECT_EQ(std::string::npos, shares.find(platform::GbkToUtf8(title))) << title << ": " << shares;
+}
+
+// F6 shows the own block (AUTD, AGTD) in the market quote table; Down and
+// Ins take AUTD out of the block, and the page lists AGTD alone at once.
+TEST_F(QuoteTablesProgramTest, InsOnTheOwnBlocksPageTakesTheRowOutOfTheListAtOnce) {
+  mkdir((bin_ + "Block").c_str(), 0755);
+  ASSERT_TRUE(WriteFile(bin_ + "Block/UsrDefblock.def", "[自定义板块]\n自选板块=-\n"));
+  const std::string magic("\x78\x03\x00\x00", 4);
+  const std::string autd = std::string("\x01\x61", 2) + std::string("AUTD\0\0", 6);
+  const std::string agtd = std::string("\x01\x61", 2) + std::string("AGTD\0\0", 6);
+  const std::string block = bin_ + platform::GbkToUtf8("Block/自选板块.blk");
+  ASSERT_TRUE(WriteFile(block, magic + autd + agtd));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_TABLE_KEYS=117,40,45"});
+  EXPECT_EQ(0, status) << out;
+  std::vector<std::string> listed;
+  const std::string head = "Quotation: the market quote table lists ";
+  for (size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1))
+    listed.push_back(LineAfter(out, at, head));
+  EXPECT_EQ((std::vector<std::string>{"AUTD, AGTD after the key 117", "AUTD, AGTD after the key 40",
+                                      "AGTD after the key 45"}),
+            listed)
+      << out;
+  EXPECT_EQ(magic + agtd, ReadFile(block));
+}
+
+}  // namespace quote_tables_program
