@@ -1,0 +1,208 @@
+// The shell of the running program against the simulated quote server: the
+// status window's index set, the colours of the pages' tab strips, the tab
+// names of a page and the quote link's reconnection setting.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <afx.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/base/tests/child_environment.h"
+#include "platform/base/tests/x_server_end.h"
+#include "platform/base/tests/x_server_start.h"
+#include "platform/winstr.h"
+#include "quotation/datalink/SiteConfig.h"
+#include "quotation/foundation/helpers/Drawing.h"
+#include "quotation/foundation/stocks/CodeInfo.h"
+#include "../../../tradeapi/tests/peers.h"
+
+namespace shell_program {
+
+using testsupport::ProgramFolder;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSlower = 3;
+#else
+constexpr int kSlower = 1;
+#endif
+
+std::string U(const char* gbk) { return platform::GbkToUtf8(gbk); }
+
+// A program started with an environment of its own, killed with the object
+// when it is still running.
+class Program {
+ public:
+  ~Program() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    suitepaths::ChildEnvironment environment(env);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const int failed = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environment.Get());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) pid_ = -1;
+    return !failed;
+  }
+  // The exit status once the program has ended; -1 (and the program
+  // killed) when it outlives `seconds`.
+  int Wait(int seconds) {
+    const int ends = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    if (ends >= 0) {
+      pollfd ended{ends, POLLIN, 0};
+      poll(&ended, 1, seconds * 1000);
+      close(ends);
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, ends >= 0 ? WNOHANG : 0) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+class ShellProgramTest : public ::testing::Test {
+ protected:
+  ~ShellProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
+  void SetUp() override {
+    std::string why;
+    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why, {"-noreset"});
+    if (xvfb_ < 0) GTEST_SKIP() << why;
+    bin_ = dir_.File("bin/");
+    std::filesystem::create_directories(bin_ + "Setting");
+    for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
+      if (std::filesystem::exists(ProgramFolder() + file)) {
+        std::error_code failed;
+        std::filesystem::copy_file(ProgramFolder() + file, bin_ + file, failed);
+        ASSERT_FALSE(failed) << file << ": " << failed.message();
+      }
+    // the tip of the day ticked away before
+    ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
+    StartServer();
+  }
+  void StartServer() {
+    const std::string portFile = dir_.File("quotesrv.port");
+    std::filesystem::remove(portFile);
+    ASSERT_TRUE(server_.Start(
+        {ProgramFolder() + "quotesrv", "--port", "0", "--port-file", portFile, "--log", dir_.File("quotesrv.log")},
+        dir_.File("quotesrv.out")));
+    port_ = testsupport::PortOfPortFile(portFile, 10000);
+    ASSERT_GT(port_, 0) << ReadFile(dir_.File("quotesrv.out"));
+  }
+
+  std::vector<std::string> Environment() const {
+    return {"DISPLAY=" + display_, "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir_.Path(), "QUOTATION_TRACE=1"};
+  }
+  // Runs the program's demonstration to its end; its output.
+  std::string Run(int* status, const std::vector<std::string>& more) {
+    std::vector<std::string> env = Environment();
+    env.push_back("QUOTATION_WAIT_SECONDS=" + std::to_string(20 * kSlower));
+    env.push_back("QUOTATION_SCREENSHOT=" + dir_.File("main.png"));
+    env.insert(env.end(), more.begin(), more.end());
+    Program program;
+    const std::string out = dir_.File("quotation.out");
+    EXPECT_TRUE(program.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)}, env, out));
+    *status = program.Wait(60 * kSlower);
+    return ReadFile(out);
+  }
+  // The line of the output that begins with `head` (its last one), without the head.
+  static std::string LineAfter(const std::string& out, const std::string& head) {
+    const size_t at = out.rfind(head);
+    if (at == std::string::npos) return std::string();
+    return out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+  }
+
+  testsupport::TempDir dir_;
+  testsupport::Child server_;
+  pid_t xvfb_ = -1;
+  std::string display_, bin_;
+  int port_ = 0;
+};
+
+// ---- the status window's index set
+
+// The index strip file as "指数条设置" saves it: the current market, then
+// each market's group of three instruments.
+void WriteIndexStripFile(const std::string& path, uint16_t current,
+                         const std::vector<std::pair<uint16_t, std::vector<const char*>>>& groups) {
+  CFile file;
+  ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+  CArchive archive(&file, CArchive::store);
+  archive << current << static_cast<int32_t>(groups.size());
+  for (const auto& group : groups) {
+    archive << group.first;
+    for (size_t i = 0; i < 3; ++i) {
+      StockUserInfo stock;
+      if (i < group.second.size()) {
+        stock.codeInfo.type = 0x6101;
+        strncpy(stock.codeInfo.code, group.second[i], sizeof stock.codeInfo.code);
+      }
+      stock.Serialize(archive);
+    }
+  }
+  archive.Close();
+}
+
+// The status window shows the group of the strip's current market that the
+// user picked in "指数条设置" and saved; a start without picks shows the
+// first three listed instruments (the gold market has no major indexes).
+TEST_F(ShellProgramTest, TheStatusBarShowsTheIndexGroupPickedInTheStripSettingsAfterARestart) {
+  const struct {
+    const char* what;
+    uint16_t current;
+    std::vector<std::pair<uint16_t, std::vector<const char*>>> groups;
+    std::vector<const char*> shown, notShown;
+  } cases[] = {
+      {"no picks", 0, {}, {"黄金9999", "黄金9995", "黄金100克"}, {"铂金9995"}},
+      {"the first market's group",
+       0x1000,
+       {{0x1000, {"PT9995", "AGTD", "AU50"}}, {0x4000, {"AU9999"}}},
+       {"铂金9995", "白银延期", "黄金50克"},
+       {"黄金9999", "黄金9995"}},
+      {"another market's group current",
+       0x4000,
+       {{0x1000, {"PT9995"}}, {0x4000, {"AG9999"}}},
+       {"白银9999"},
+       {"铂金9995", "黄金9999"}},
+  };
+  const std::string file = bin_ + "UserDefineIndex/UserDefineIndex.dat";
+  std::filesystem::create_directories(bin_ + "UserDefineIndex");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(file);
+    if (c.current) WriteIndexStripFile(file, c.current, c.groups);
+    int status = 0;
+    const std::string out = Run(&status, {"QUOTATION_CHARTS=0"});
+    EXPECT_EQ(0, status) << out;
+    const std::string line = LineAfter(out, "Quotation: status ticker ");
+    ASSERT_FALSE(line.empty()) << out;
+    for (const char* name : c.shown) EXPECT_NE(std::string::npos, line.find(U(name))) << name << ": " << line;
+    for (const char* name : c.notShown) EXPECT_EQ(std::string::npos, line.find(U(name))) << name << ": " << line;
+  }
+}
+
+}  // namespace shell_program
