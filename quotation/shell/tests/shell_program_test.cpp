@@ -205,4 +205,55 @@ TEST_F(ShellProgramTest, TheStatusBarShowsTheIndexGroupPickedInTheStripSettingsA
   }
 }
 
+// ---- the tab strips on the picked background
+
+// How many of the sampled cells (every fourth pixel) of an area of a
+// picture have the colour; -1 when the picture cannot be read.
+int CellsOf(HBITMAP picture, const CRect& area, COLORREF colour) {
+  BITMAP info{};
+  if (!::GetObject(picture, sizeof info, &info)) return -1;
+  BITMAPINFO format{};
+  format.bmiHeader = {sizeof(BITMAPINFOHEADER), info.bmWidth, -info.bmHeight, 1, 32, BI_RGB};
+  std::vector<uint32_t> bits(size_t(info.bmWidth) * info.bmHeight);
+  HDC screen = ::GetDC(nullptr);
+  const int rows = ::GetDIBits(screen, picture, 0, info.bmHeight, bits.data(), &format, DIB_RGB_COLORS);
+  ::ReleaseDC(nullptr, screen);
+  if (rows != info.bmHeight) return -1;
+  const uint32_t wanted = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+  int count = 0;
+  for (int y = area.top; y < std::min<int>(area.bottom, info.bmHeight); y += 4)
+    for (int x = area.left; x < std::min<int>(area.right, info.bmWidth); x += 4)
+      count += (bits[size_t(y) * info.bmWidth + x] & 0xFFFFFF) == wanted;
+  return count;
+}
+
+// The chart background picked on the colour page of "系统设置" is the
+// ground of the right panel's tab strip and of the chart page's bottom tab
+// strip too, as of the panes beside them.
+TEST_F(ShellProgramTest, TheRightPanelsAndTheChartPagesTabStripsLieOnThePickedBackground) {
+  constexpr COLORREF navy = RGB(0, 0, 128);
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_PAGE_COMMANDS=30011", "QUOTATION_SCHEME_COLOUR=8388608", "QUOTATION_CLOSE_MODALS=1"});
+  EXPECT_EQ(0, status) << out;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+  HBITMAP picture = LoadPngFile(dir_.File("main.png").c_str());
+  ASSERT_NE(nullptr, picture) << out;
+  // the strips on the 1288 by 1032 screen: their tabs and texts cover the
+  // rest (the right panel's chosen tab a third of it)
+  const struct {
+    const char* strip;
+    CRect area;
+    int share;  // at least 1/share of the cells
+  } strips[] = {
+      {"right panel's tabs", CRect(1062, 63, 1280, 75), 3},
+      {"chart page's bottom tabs", CRect(62, 944, 1040, 957), 2},
+  };
+  for (const auto& strip : strips) {
+    const int cells = ((strip.area.Width() + 3) / 4) * ((strip.area.Height() + 3) / 4);
+    EXPECT_GT(CellsOf(picture, strip.area, navy), cells / strip.share) << strip.strip << "\n" << out;
+  }
+  ::DeleteObject(picture);
+}
+
 }  // namespace shell_program
