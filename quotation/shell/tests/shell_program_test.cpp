@@ -14,7 +14,10 @@
 #include <afx.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -66,6 +69,9 @@ class Program {
     if (failed) pid_ = -1;
     return !failed;
   }
+  void Signal(int signal) {
+    if (pid_ > 0) kill(pid_, signal);
+  }
   // The exit status once the program has ended; -1 (and the program
   // killed) when it outlives `seconds`.
   int Wait(int seconds) {
@@ -104,15 +110,19 @@ class ShellProgramTest : public ::testing::Test {
     ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
     StartServer();
   }
+  // The quote server on a port it picks, or on the port the test holds
+  // (where it can start again after it was stopped).
   void StartServer() {
     const std::string portFile = dir_.File("quotesrv.port");
     std::filesystem::remove(portFile);
+    const std::string port = held_ ? std::to_string(held_->Port()) : "0";
     ASSERT_TRUE(server_.Start(
-        {ProgramFolder() + "quotesrv", "--port", "0", "--port-file", portFile, "--log", dir_.File("quotesrv.log")},
+        {ProgramFolder() + "quotesrv", "--port", port, "--port-file", portFile, "--log", dir_.File("quotesrv.log")},
         dir_.File("quotesrv.out")));
     port_ = testsupport::PortOfPortFile(portFile, 10000);
     ASSERT_GT(port_, 0) << ReadFile(dir_.File("quotesrv.out"));
   }
+  void HoldThePort() { held_ = std::make_unique<testsupport::RefusingPort>(true); }
 
   std::vector<std::string> Environment() const {
     return {"DISPLAY=" + display_, "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir_.Path(), "QUOTATION_TRACE=1"};
@@ -137,6 +147,7 @@ class ShellProgramTest : public ::testing::Test {
   }
 
   testsupport::TempDir dir_;
+  std::unique_ptr<testsupport::RefusingPort> held_;
   testsupport::Child server_;
   pid_t xvfb_ = -1;
   std::string display_, bin_;
@@ -254,6 +265,72 @@ TEST_F(ShellProgramTest, TheRightPanelsAndTheChartPagesTabStripsLieOnThePickedBa
     EXPECT_GT(CellsOf(picture, strip.area, navy), cells / strip.share) << strip.strip << "\n" << out;
   }
   ::DeleteObject(picture);
+}
+
+// ---- the reconnection setting
+
+// The program while its quote server goes away and comes back: it runs
+// until it is asked to close.
+class ShellLinkLossTest : public ShellProgramTest {
+ protected:
+  void SetUp() override {
+    HoldThePort();
+    ShellProgramTest::SetUp();
+  }
+  // Waits for `text` in the program's output after `*from`, which then
+  // points behind it; false when it did not come in time.
+  bool WaitForOutput(const std::string& text, size_t* from, int seconds = 40 * kSlower) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const std::string utf8 = U(text.c_str());
+    do {
+      const std::string out = ReadFile(dir_.File("quotation.out"));
+      const size_t at = out.find(utf8, *from);
+      if (at != std::string::npos) {
+        *from = at + utf8.size();
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+  }
+  // The site record of the communication settings with "断线时自动重连"
+  // ticked or not.
+  void WriteSiteRecord(bool reconnect) {
+    siteconfig::SiteInfo site;
+    siteconfig::InitSiteInfo(site);
+    site.classBytes[0] = 1;
+    site.explicitServer = reconnect ? 1 : 0;
+    const CString value = siteconfig::EncodeLettersUnsigned(&site, sizeof site);
+    ASSERT_TRUE(WritePrivateProfileStringA(siteconfig::SiteSection, siteconfig::SiteSection, value,
+                                           (bin_ + "Setting/Communication.ini").c_str()));
+  }
+};
+
+TEST_F(ShellLinkLossTest, ALostSessionIsDialledAgainOnlyWhileAutomaticReconnectionIsTicked) {
+  for (const bool reconnect : {true, false}) {
+    SCOPED_TRACE(reconnect ? "ticked" : "unticked");
+    WriteSiteRecord(reconnect);
+    if (!server_.Running()) StartServer();
+    Program program;
+    ASSERT_TRUE(program.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)}, Environment(),
+                              dir_.File("quotation.out")));
+    size_t at = 0;
+    ASSERT_TRUE(WaitForOutput("Quotation: login 1 subscribed the pushes", &at)) << ReadFile(dir_.File("quotation.out"));
+    server_.Stop();
+    ASSERT_TRUE(WaitForOutput("Quotation: the quote link is down (连接断开)", &at))
+        << ReadFile(dir_.File("quotation.out"));
+    if (!reconnect)
+      ASSERT_TRUE(WaitForOutput("Quotation: the quote link stays down: 断线时自动重连 is off", &at))
+          << ReadFile(dir_.File("quotation.out"));
+    StartServer();
+    if (reconnect)
+      ASSERT_TRUE(WaitForOutput("Quotation: logged in again (login 2)", &at)) << ReadFile(dir_.File("quotation.out"));
+    program.Signal(SIGTERM);
+    EXPECT_EQ(0, program.Wait(30 * kSlower)) << ReadFile(dir_.File("quotation.out"));
+    const std::string out = ReadFile(dir_.File("quotation.out"));
+    EXPECT_EQ(reconnect, out.find("Quotation: logged in again") != std::string::npos) << out;
+    EXPECT_EQ(!reconnect, out.find(U("stays down: 断线时自动重连")) != std::string::npos) << out;
+  }
 }
 
 }  // namespace shell_program
