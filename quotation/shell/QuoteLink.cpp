@@ -58,6 +58,18 @@ void CALLBACK OnWatchTimer(HWND, UINT, UINT_PTR id, DWORD) {
   if (at != Watched().end()) at->second->Tick();
 }
 
+// "断线时自动重连" of the profile's site record; a profile without the
+// record dials again.
+bool RedialsWhenDown(const CString& profile) {
+  char probe[4] = {0};
+  ::GetPrivateProfileStringA(siteconfig::SiteSection, siteconfig::SiteSection, "", probe, sizeof probe, profile);
+  if (!probe[0]) return true;
+  siteconfig::SiteInfo site;
+  siteconfig::InitSiteInfo(site);
+  if (siteconfig::ReadSiteInfo(site, profile) <= 0) return true;
+  return site.explicitServer != 0;
+}
+
 template <size_t N>
 void Put(char (&field)[N], const std::string& text) {
   strncpy(field, text.c_str(), N - 1);
@@ -100,6 +112,7 @@ bool CQuoteLink::Connect(const QuoteServer& server, const CString& profile, HWND
   m_profile = profile;
   m_host = host;
   m_refused = false;
+  m_heldDown = false;
   // the servers tried in turn while the link is down: the one given, then
   // the gold servers of the site list (an entry without its own login
   // name logs in as the one given)
@@ -184,6 +197,14 @@ void CQuoteLink::Tick() {
     return;
   }
   if (LoggedIn()) return;
+  // down, and the user does not want it dialled again: it stays down
+  if (!RedialsWhenDown(m_profile)) {
+    m_heldDown = true;
+    m_wanted = false;
+    StopTimer();
+    if (m_tickHandler) m_tickHandler();
+    return;
+  }
   // down: the next try, on the next server of the list, then a longer wait
   // should it fail
   m_countdown = RetryWaitTicks;

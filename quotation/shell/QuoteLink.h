@@ -75,6 +75,8 @@ class CQuoteLink {
   bool Refused() const { return m_refused; }
   // Whether the link is dialled again when it is down.
   bool Wanted() const { return m_wanted; }
+  // Whether the link stays down because "断线时自动重连" is unticked.
+  bool HeldDown() const { return m_heldDown; }
   // Ticks to wait after a try before the next one: after the first connect
   // or a loss of the session, and after a failed try.
   static constexpr int FirstWaitTicks = 3;
@@ -138,6 +140,7 @@ class CQuoteLink {
   HWND m_host = nullptr;
   bool m_wanted = false;
   bool m_refused = false;
+  bool m_heldDown = false;
   UINT_PTR m_timer = 0;
   int m_countdown = 0;
   int m_waited = 0;  // ticks the present try has taken

@@ -19,6 +19,13 @@ std::unique_ptr<std::vector<DrawIndexInfo>> g_ticker;
 std::vector<StockUserInfo> g_indexSet;
 bool g_setChanged = false;
 MajorIndexFigures g_majorIndices[2];  // 18, 27
+// installed while the program's objects are constructed: made on first use
+StatusIndexSource& IndexSource() {
+  static StatusIndexSource source;
+  return source;
+}
+// whether the current set is the source's (else the first listed instruments)
+bool g_setFromSource = false;
 
 bool SameCode(const StockUserInfo& a, const StockUserInfo& b) {
   return a.codeInfo.type == b.codeInfo.type && a.GetCode() == b.GetCode();
@@ -141,7 +148,37 @@ bool OnIndexAnswer(const StockUserInfo& code, long price, double amount) {
 
 // ---- the program's feed
 
+void InstallStatusIndexSource(StatusIndexSource source) {
+  IndexSource() = std::move(source);
+  g_setFromSource = false;
+}
+
+namespace {
+bool SameSet(const std::vector<StockUserInfo>& a, const std::vector<StockUserInfo>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!SameCode(a[i], b[i])) return false;
+  return true;
+}
+}  // namespace
+
 bool FeedStatusTicker(const std::vector<TickerQuote>& quotes) {
+  // the source's set, with the stock manager's records of its instruments
+  std::vector<StockUserInfo> picked;
+  if (IndexSource())
+    for (const StockUserInfo& one : IndexSource()()) {
+      if (picked.size() == TickerIndices) break;
+      if (StockUserInfo* stock = FindStock(one.GetCode(), one.codeInfo.type, FindFlag::Code, 0))
+        picked.push_back(*stock);
+    }
+  if (!picked.empty()) {
+    if (!g_setFromSource || !SameSet(picked, g_indexSet)) SelectStatusIndexSet(picked);
+    g_setFromSource = true;
+  } else if (g_setFromSource) {
+    // the picks were taken away: the listed instruments again
+    SelectStatusIndexSet({});
+    g_setFromSource = false;
+  }
   if (g_indexSet.empty()) {
     std::vector<StockUserInfo> set;
     for (const TickerQuote& quote : quotes) {

@@ -6,6 +6,7 @@
 // window does not draw it. Main thread only.
 #include <afx.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -76,10 +77,18 @@ struct TickerQuote {
   std::string code;
   long price = 0;  // 0 until a price came
 };
-// The program's feed: with no index set yet, the first three instruments
-// the stock manager knows make the set (the index-set store is not kept);
-// then every priced instrument updates the ticker and the major indices'
-// figures. True when the ticker changed (the status window repaints then).
+// Where the status window's index set comes from: the index strip's
+// current group (the user's picks of "指数条设置", its defaults otherwise),
+// installed at start by the index strip's owner. Without a source, or while
+// its group holds no listed instrument, the first three instruments the
+// stock manager knows make the set.
+using StatusIndexSource = std::function<std::vector<StockUserInfo>()>;
+void InstallStatusIndexSource(StatusIndexSource source);
+// The program's feed: the set of the source (taken again at every feed, so
+// that a changed pick shows at the next prices), else the first three
+// listed instruments; then every priced instrument updates the ticker and
+// the major indices' figures. True when the ticker changed (the status
+// window repaints then).
 bool FeedStatusTicker(const std::vector<TickerQuote>& quotes);
 // The ticker's texts of the shown blocks, "|" between the entries.
 std::string DescribeStatusTicker();

@@ -1730,6 +1730,14 @@ void CTesselApp::FollowLinkState() {
     }
   }
   if (!m_link->Refused()) m_refusalShown = false;
+  if (m_link->HeldDown() && !m_heldDownShown) {
+    m_heldDownShown = true;
+    if (m_trace) {
+      printf("Quotation: the quote link stays down: %s is off\n", platform::GbkToUtf8("断线时自动重连").c_str());
+      fflush(stdout);
+    }
+  }
+  if (!m_link->HeldDown()) m_heldDownShown = false;
   m_linkShownState = static_cast<int>(state);
   const int login = m_link->Logins();
   if (login < 2) return;

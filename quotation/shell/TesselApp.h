@@ -167,6 +167,7 @@ class CTesselApp : public CQVControlApp {
   bool m_linkShownUp = false;
   int m_linkShownState = -1;
   bool m_refusalShown = false;
+  bool m_heldDownShown = false;
   int m_askedAgainAt = 0;     // the login whose pages asked their data again
   int m_pushedAgainAt = 0;    // the login whose pushes were reported
   int m_pushesAtRefresh = 0;  // the pushes when the last frame refreshed

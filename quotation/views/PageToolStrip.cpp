@@ -2,11 +2,16 @@
 
 #include <algorithm>
 
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/views/ViewCutPage.h"
 
 namespace {
-constexpr COLORREF ToolStripBackground = RGB(0, 0, 0);
+// the strip lies on the chart background of the colour settings ("背景")
+COLORREF ToolStripBackground() {
+  ColorProperty* background = GetPublicData()->GetColorItem(4);
+  return background ? background->colour : RGB(0, 0, 0);
+}
 constexpr COLORREF ToolStripFrame = RGB(128, 0, 0);
 constexpr COLORREF ToolStripText = RGB(192, 192, 192);
 constexpr COLORREF ToolChosenFill = RGB(128, 0, 0);
@@ -85,7 +90,7 @@ int CPageToolStrip::HitTab(CPoint point, int* secondRow) const {
 void CPageToolStrip::Paint(CDC* dc) {
   CRect client;
   GetClientRect(&client);
-  dc->FillSolidRect(&client, ToolStripBackground);
+  dc->FillSolidRect(&client, ToolStripBackground());
   const PageTabStrip* model = Model();
   if (!model) return;
   HGDIOBJ oldFont = ::SelectObject(dc->GetSafeHdc(), ::GetStockObject(DEFAULT_GUI_FONT));

@@ -31,7 +31,11 @@ constexpr int RightPageKind = 10;
 constexpr int kFirstTabWindow = 40030, kLastTabWindow = 40034;
 // The panel kinds the manager takes from the page.
 constexpr int PanelKinds[] = {3, 4, 5, 6, 7, 9, 15, 17};
-constexpr COLORREF StripBackground = RGB(0, 0, 0);
+// the strip lies on the chart background of the colour settings ("背景")
+COLORREF StripBackground() {
+  ColorProperty* background = GetPublicData()->GetColorItem(4);
+  return background ? background->colour : RGB(0, 0, 0);
+}
 constexpr COLORREF StripFrame = RGB(128, 0, 0);
 constexpr COLORREF StripText = RGB(192, 192, 192);
 constexpr COLORREF ChosenFill = RGB(128, 0, 0);
@@ -385,7 +389,7 @@ void CViewRight::OnDrawOverlay(CDC* dc, CRect) {
   dc->SetWindowOrg(0, 0);
   dc->SetViewportOrg(0, 0);
   const CRect strip = StripRect();
-  dc->FillSolidRect(&strip, StripBackground);
+  dc->FillSolidRect(&strip, StripBackground());
   if (!m_stripTabs.empty()) {
     const int width = std::max<int>(1, strip.Width() / static_cast<int>(m_stripTabs.size()));
     dc->SetBkMode(TRANSPARENT);

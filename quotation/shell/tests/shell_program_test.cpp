@@ -1,0 +1,336 @@
+// The shell of the running program against the simulated quote server: the
+// status window's index set, the colours of the pages' tab strips, the tab
+// names of a page and the quote link's reconnection setting.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <afx.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "platform/base/tests/child_environment.h"
+#include "platform/base/tests/x_server_end.h"
+#include "platform/base/tests/x_server_start.h"
+#include "platform/winstr.h"
+#include "quotation/datalink/SiteConfig.h"
+#include "quotation/foundation/helpers/Drawing.h"
+#include "quotation/foundation/stocks/CodeInfo.h"
+#include "../../../tradeapi/tests/peers.h"
+
+namespace shell_program {
+
+using testsupport::ProgramFolder;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSlower = 3;
+#else
+constexpr int kSlower = 1;
+#endif
+
+std::string U(const char* gbk) { return platform::GbkToUtf8(gbk); }
+
+// A program started with an environment of its own, killed with the object
+// when it is still running.
+class Program {
+ public:
+  ~Program() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    suitepaths::ChildEnvironment environment(env);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const int failed = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environment.Get());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) pid_ = -1;
+    return !failed;
+  }
+  void Signal(int signal) {
+    if (pid_ > 0) kill(pid_, signal);
+  }
+  // The exit status once the program has ended; -1 (and the program
+  // killed) when it outlives `seconds`.
+  int Wait(int seconds) {
+    const int ends = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    if (ends >= 0) {
+      pollfd ended{ends, POLLIN, 0};
+      poll(&ended, 1, seconds * 1000);
+      close(ends);
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, ends >= 0 ? WNOHANG : 0) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+class ShellProgramTest : public ::testing::Test {
+ protected:
+  ~ShellProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
+  void SetUp() override {
+    std::string why;
+    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why, {"-noreset"});
+    if (xvfb_ < 0) GTEST_SKIP() << why;
+    bin_ = dir_.File("bin/");
+    std::filesystem::create_directories(bin_ + "Setting");
+    for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
+      if (std::filesystem::exists(ProgramFolder() + file)) {
+        std::error_code failed;
+        std::filesystem::copy_file(ProgramFolder() + file, bin_ + file, failed);
+        ASSERT_FALSE(failed) << file << ": " << failed.message();
+      }
+    // the tip of the day ticked away before
+    ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
+    StartServer();
+  }
+  // The quote server on a port it picks, or on the port the test holds
+  // (where it can start again after it was stopped).
+  void StartServer() {
+    const std::string portFile = dir_.File("quotesrv.port");
+    std::filesystem::remove(portFile);
+    const std::string port = held_ ? std::to_string(held_->Port()) : "0";
+    ASSERT_TRUE(server_.Start(
+        {ProgramFolder() + "quotesrv", "--port", port, "--port-file", portFile, "--log", dir_.File("quotesrv.log")},
+        dir_.File("quotesrv.out")));
+    port_ = testsupport::PortOfPortFile(portFile, 10000);
+    ASSERT_GT(port_, 0) << ReadFile(dir_.File("quotesrv.out"));
+  }
+  void HoldThePort() { held_ = std::make_unique<testsupport::RefusingPort>(true); }
+
+  std::vector<std::string> Environment() const {
+    return {"DISPLAY=" + display_, "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir_.Path(), "QUOTATION_TRACE=1"};
+  }
+  // Runs the program's demonstration to its end; its output.
+  std::string Run(int* status, const std::vector<std::string>& more) {
+    std::vector<std::string> env = Environment();
+    env.push_back("QUOTATION_WAIT_SECONDS=" + std::to_string(20 * kSlower));
+    env.push_back("QUOTATION_SCREENSHOT=" + dir_.File("main.png"));
+    env.insert(env.end(), more.begin(), more.end());
+    Program program;
+    const std::string out = dir_.File("quotation.out");
+    EXPECT_TRUE(program.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)}, env, out));
+    *status = program.Wait(60 * kSlower);
+    return ReadFile(out);
+  }
+  // The line of the output that begins with `head` (its last one), without the head.
+  static std::string LineAfter(const std::string& out, const std::string& head) {
+    const size_t at = out.rfind(head);
+    if (at == std::string::npos) return std::string();
+    return out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+  }
+
+  testsupport::TempDir dir_;
+  std::unique_ptr<testsupport::RefusingPort> held_;
+  testsupport::Child server_;
+  pid_t xvfb_ = -1;
+  std::string display_, bin_;
+  int port_ = 0;
+};
+
+// ---- the status window's index set
+
+// The index strip file as "指数条设置" saves it: the current market, then
+// each market's group of three instruments.
+void WriteIndexStripFile(const std::string& path, uint16_t current,
+                         const std::vector<std::pair<uint16_t, std::vector<const char*>>>& groups) {
+  CFile file;
+  ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
+  CArchive archive(&file, CArchive::store);
+  archive << current << static_cast<int32_t>(groups.size());
+  for (const auto& group : groups) {
+    archive << group.first;
+    for (size_t i = 0; i < 3; ++i) {
+      StockUserInfo stock;
+      if (i < group.second.size()) {
+        stock.codeInfo.type = 0x6101;
+        strncpy(stock.codeInfo.code, group.second[i], sizeof stock.codeInfo.code);
+      }
+      stock.Serialize(archive);
+    }
+  }
+  archive.Close();
+}
+
+// The status window shows the group of the strip's current market that the
+// user picked in "指数条设置" and saved; a start without picks shows the
+// first three listed instruments (the gold market has no major indexes).
+TEST_F(ShellProgramTest, TheStatusBarShowsTheIndexGroupPickedInTheStripSettingsAfterARestart) {
+  const struct {
+    const char* what;
+    uint16_t current;
+    std::vector<std::pair<uint16_t, std::vector<const char*>>> groups;
+    std::vector<const char*> shown, notShown;
+  } cases[] = {
+      {"no picks", 0, {}, {"黄金9999", "黄金9995", "黄金100克"}, {"铂金9995"}},
+      {"the first market's group",
+       0x1000,
+       {{0x1000, {"PT9995", "AGTD", "AU50"}}, {0x4000, {"AU9999"}}},
+       {"铂金9995", "白银延期", "黄金50克"},
+       {"黄金9999", "黄金9995"}},
+      {"another market's group current",
+       0x4000,
+       {{0x1000, {"PT9995"}}, {0x4000, {"AG9999"}}},
+       {"白银9999"},
+       {"铂金9995", "黄金9999"}},
+  };
+  const std::string file = bin_ + "UserDefineIndex/UserDefineIndex.dat";
+  std::filesystem::create_directories(bin_ + "UserDefineIndex");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(file);
+    if (c.current) WriteIndexStripFile(file, c.current, c.groups);
+    int status = 0;
+    const std::string out = Run(&status, {"QUOTATION_CHARTS=0"});
+    EXPECT_EQ(0, status) << out;
+    const std::string line = LineAfter(out, "Quotation: status ticker ");
+    ASSERT_FALSE(line.empty()) << out;
+    for (const char* name : c.shown) EXPECT_NE(std::string::npos, line.find(U(name))) << name << ": " << line;
+    for (const char* name : c.notShown) EXPECT_EQ(std::string::npos, line.find(U(name))) << name << ": " << line;
+  }
+}
+
+// ---- the tab strips on the picked background
+
+// How many of the sampled cells (every fourth pixel) of an area of a
+// picture have the colour; -1 when the picture cannot be read.
+int CellsOf(HBITMAP picture, const CRect& area, COLORREF colour) {
+  BITMAP info{};
+  if (!::GetObject(picture, sizeof info, &info)) return -1;
+  BITMAPINFO format{};
+  format.bmiHeader = {sizeof(BITMAPINFOHEADER), info.bmWidth, -info.bmHeight, 1, 32, BI_RGB};
+  std::vector<uint32_t> bits(size_t(info.bmWidth) * info.bmHeight);
+  HDC screen = ::GetDC(nullptr);
+  const int rows = ::GetDIBits(screen, picture, 0, info.bmHeight, bits.data(), &format, DIB_RGB_COLORS);
+  ::ReleaseDC(nullptr, screen);
+  if (rows != info.bmHeight) return -1;
+  const uint32_t wanted = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+  int count = 0;
+  for (int y = area.top; y < std::min<int>(area.bottom, info.bmHeight); y += 4)
+    for (int x = area.left; x < std::min<int>(area.right, info.bmWidth); x += 4)
+      count += (bits[size_t(y) * info.bmWidth + x] & 0xFFFFFF) == wanted;
+  return count;
+}
+
+// The chart background picked on the colour page of "系统设置" is the
+// ground of the right panel's tab strip and of the chart page's bottom tab
+// strip too, as of the panes beside them.
+TEST_F(ShellProgramTest, TheRightPanelsAndTheChartPagesTabStripsLieOnThePickedBackground) {
+  constexpr COLORREF navy = RGB(0, 0, 128);
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_PAGE_COMMANDS=30011", "QUOTATION_SCHEME_COLOUR=8388608", "QUOTATION_CLOSE_MODALS=1"});
+  EXPECT_EQ(0, status) << out;
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+  HBITMAP picture = LoadPngFile(dir_.File("main.png").c_str());
+  ASSERT_NE(nullptr, picture) << out;
+  // the strips on the 1288 by 1032 screen: their tabs and texts cover the
+  // rest (the right panel's chosen tab a third of it)
+  const struct {
+    const char* strip;
+    CRect area;
+    int share;  // at least 1/share of the cells
+  } strips[] = {
+      {"right panel's tabs", CRect(1062, 63, 1280, 75), 3},
+      {"chart page's bottom tabs", CRect(62, 944, 1040, 957), 2},
+  };
+  for (const auto& strip : strips) {
+    const int cells = ((strip.area.Width() + 3) / 4) * ((strip.area.Height() + 3) / 4);
+    EXPECT_GT(CellsOf(picture, strip.area, navy), cells / strip.share) << strip.strip << "\n" << out;
+  }
+  ::DeleteObject(picture);
+}
+
+// ---- the reconnection setting
+
+// The program while its quote server goes away and comes back: it runs
+// until it is asked to close.
+class ShellLinkLossTest : public ShellProgramTest {
+ protected:
+  void SetUp() override {
+    HoldThePort();
+    ShellProgramTest::SetUp();
+  }
+  // Waits for `text` in the program's output after `*from`, which then
+  // points behind it; false when it did not come in time.
+  bool WaitForOutput(const std::string& text, size_t* from, int seconds = 40 * kSlower) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const std::string utf8 = U(text.c_str());
+    do {
+      const std::string out = ReadFile(dir_.File("quotation.out"));
+      const size_t at = out.find(utf8, *from);
+      if (at != std::string::npos) {
+        *from = at + utf8.size();
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return false;
+  }
+  // The site record of the communication settings with "断线时自动重连"
+  // ticked or not.
+  void WriteSiteRecord(bool reconnect) {
+    siteconfig::SiteInfo site;
+    siteconfig::InitSiteInfo(site);
+    site.classBytes[0] = 1;
+    site.explicitServer = reconnect ? 1 : 0;
+    const CString value = siteconfig::EncodeLettersUnsigned(&site, sizeof site);
+    ASSERT_TRUE(WritePrivateProfileStringA(siteconfig::SiteSection, siteconfig::SiteSection, value,
+                                           (bin_ + "Setting/Communication.ini").c_str()));
+  }
+};
+
+TEST_F(ShellLinkLossTest, ALostSessionIsDialledAgainOnlyWhileAutomaticReconnectionIsTicked) {
+  for (const bool reconnect : {true, false}) {
+    SCOPED_TRACE(reconnect ? "ticked" : "unticked");
+    WriteSiteRecord(reconnect);
+    if (!server_.Running()) StartServer();
+    Program program;
+    ASSERT_TRUE(program.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)}, Environment(),
+                              dir_.File("quotation.out")));
+    size_t at = 0;
+    ASSERT_TRUE(WaitForOutput("Quotation: login 1 subscribed the pushes", &at)) << ReadFile(dir_.File("quotation.out"));
+    server_.Stop();
+    ASSERT_TRUE(WaitForOutput("Quotation: the quote link is down (连接断开)", &at))
+        << ReadFile(dir_.File("quotation.out"));
+    if (!reconnect)
+      ASSERT_TRUE(WaitForOutput("Quotation: the quote link stays down: 断线时自动重连 is off", &at))
+          << ReadFile(dir_.File("quotation.out"));
+    StartServer();
+    if (reconnect)
+      ASSERT_TRUE(WaitForOutput("Quotation: logged in again (login 2)", &at)) << ReadFile(dir_.File("quotation.out"));
+    program.Signal(SIGTERM);
+    EXPECT_EQ(0, program.Wait(30 * kSlower)) << ReadFile(dir_.File("quotation.out"));
+    const std::string out = ReadFile(dir_.File("quotation.out"));
+    EXPECT_EQ(reconnect, out.find("Quotation: logged in again") != std::string::npos) << out;
+    EXPECT_EQ(!reconnect, out.find(U("stays down: 断线时自动重连")) != std::string::npos) << out;
+  }
+}
+
+}  // namespace shell_program
