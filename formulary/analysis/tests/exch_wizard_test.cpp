@@ -727,6 +727,45 @@ TEST_F(ParamSet, AcceptsTenThousandCalculationsAndRefusesMore) {
   EXPECT_FALSE(dialog.m_bChanged) << "nothing shown, nothing changed";
 }
 
+// A ticked row of no number, upside down or without a step is named and the
+// dialog stays open with what was typed; an unticked row is not read.
+TEST_F(ParamSet, RefusesATickedRowThatIsNoNumberUpsideDownOrWithoutAStep) {
+  struct Case {
+    const char *lowest, *highest, *step;
+    const char* box;
+  } cases[] = {
+      {"5", "30", "1", nullptr},
+      {"abc", "30", "1", "参数N必须是数字!"},
+      {"5", "", "1", "参数N必须是数字!"},
+      {"30", "5", "1", "参数N的最小值不能大于最大值!"},
+      {"5", "30", "0", "参数N的测试步长必须大于0!"},
+      {"5", "30", "-1", "参数N的测试步长必须大于0!"},
+      {" 5 ", "5", "0.5", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lowest) + " " + c.highest + " " + c.step);
+    boxes.clear();
+    TExchOptimize record = Record({{"N", 5, 30, 1}, {"M", 0, 0, 0}}, "yn");
+    CDlgExchParamSet dialog(&record, nullptr);
+    std::string kept;
+    const INT_PTR result = Run(dialog, {[&](HWND h) {
+                                          SetDlgItemText(h, 40011, c.lowest);
+                                          SetDlgItemText(h, 40012, c.highest);
+                                          SetDlgItemText(h, 40013, c.step);
+                                          SetDlgItemText(h, 40023, "x");  // unticked
+                                          SendMessage(h, WM_COMMAND, MAKEWPARAM(3, BN_CLICKED), 0);
+                                        },
+                                        [&](HWND h) {
+                                          kept = Text(h, 40011);
+                                          SendMessage(h, WM_COMMAND, MAKEWPARAM(2, BN_CLICKED), 0);
+                                        }});
+    EXPECT_EQ(c.box ? IDCANCEL : IDOK, result);
+    EXPECT_EQ(c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{}, boxes);
+    if (c.box) EXPECT_EQ(c.lowest, kept) << "the field keeps what was typed";
+    if (c.box) EXPECT_DOUBLE_EQ(1.0, record.m_pItems[0].m_dStep) << "nothing written back";
+  }
+}
+
 TEST_F(ExchWizard, TheRequestRunsTheSheetModallyUnderTheManager) {
   ExpressRequest request;
   request.Init(0x950);
