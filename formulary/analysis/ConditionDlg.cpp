@@ -400,6 +400,15 @@ void CDlgCondition::OnExecute() {
       single.m_item.m_cType = (BYTE)SendDlgItemMessage(IDC_COMPARISON, CB_GETCURSEL);
       single.m_item.m_strValue1 = ComboText(this, IDC_VALUE1);
       single.m_item.m_strValue2 = ComboText(this, IDC_VALUE2);
+      // a value compared with is a number or another line of the list: an
+      // empty or mistyped one would select against 0
+      const bool between = single.m_item.m_cType == COMPARE_BETWEEN;
+      for (UINT id : {(UINT)IDC_VALUE1, (UINT)IDC_VALUE2}) {
+        if (m_cMode != 0 || (id == IDC_VALUE2 && !between) || IsComparableValue(id)) continue;
+        MessageBox("请输入合理的比较数值(数字或指标线)!", "选股", MB_ICONINFORMATION);
+        GotoDlgCtrl(GetDlgItem(id));
+        return;
+      }
     }
     if (m_cMode == 1) {
       single.m_item.m_strValue1.Empty();
@@ -426,6 +435,16 @@ void CDlgCondition::OnExecute() {
     m_progress.ShowWindow(SW_HIDE);
     MessageBox(kSelectionNotStarted, "选股", MB_ICONINFORMATION);
   }
+}
+
+bool CDlgCondition::IsComparableValue(UINT id) {
+  CString text = ComboText(this, id);
+  text.Trim();
+  if (text.IsEmpty()) return false;
+  char* end = nullptr;
+  strtod(text, &end);
+  if (end && !*end) return true;
+  return SendDlgItemMessage(id, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)text.GetString()) != CB_ERR;
 }
 
 void CDlgCondition::SetBusy(bool busy) {

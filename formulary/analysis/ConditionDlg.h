@@ -122,6 +122,8 @@ class CDlgCondition : public CQelBaseDialog, public ICombinedConditions {
   void ApplyComparisonRule();
   void FillComparisons(int count);
   void SetBusy(bool busy);
+  // Whether the value list `id` holds a number or one of its own entries.
+  bool IsComparableValue(UINT id);
   void OnProgress(const ConditionProgress* progress);
   void OnEnd();
   void WriteResultBlocks();

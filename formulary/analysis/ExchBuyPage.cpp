@@ -320,9 +320,21 @@ BOOL CWizPageExchBuy::SaveControls() {
   CString number;
   GetDlgItemText(IDC_REPEAT_PERCENT, number);
   m_Buy.m_fRepeatPercent = (float)atof(number);
+  // The size of a first buy: a share of the funds up to all of it, or an
+  // amount or a count above none; anything else is named in a box.
+  const int method = Selection(IDC_BUY_METHOD);
+  if (method >= 1 && method <= 3) {
+    double amount = 0;
+    const bool read = ReadNumber(IDC_AMOUNT, amount) && amount > 0 && (method != 1 || amount <= 100);
+    if (!read) {
+      Warn(method == 1 ? "买入资金比例必须大于0且不大于100" : "买入数量必须是大于0的数");
+      GotoDlgCtrl(GetDlgItem(IDC_AMOUNT));
+      return FALSE;
+    }
+  }
   GetDlgItemText(IDC_AMOUNT, number);
   m_Buy.m_fBuyParam = (float)atof(number);
-  m_Buy.m_nBuyMethod = (short)Selection(IDC_BUY_METHOD);
+  m_Buy.m_nBuyMethod = (short)method;
   m_Buy.m_nRepeatMethod = (short)Selection(IDC_REPEAT_METHOD);
   CExpression* formula = SheetFormula();
   if (!formula) {

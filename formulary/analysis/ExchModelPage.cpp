@@ -206,10 +206,14 @@ BOOL CWizPageExchModel::SaveControls() {
   m_Model.m_nMaxHoldStocks = (short)atoi(text);
   GetDlgItemText(IDC_MAX_BUY, text);
   m_Model.m_nMaxBuyStocks = (short)atoi(text);
-  GetDlgItemText(IDC_FUNDS, text);
-  m_Model.m_dFunds = (double)atoi(text);
-  GetDlgItemText(IDC_FEE_RATE, text);
-  g_dFeeRate = atof(text);
+  // Funds of none, or a fee rate that is no fraction of a trade, would run
+  // an evaluation that buys nothing or books more than it has: each is
+  // named and left in its field, the last good value kept.
+  double funds = 0, fee = 0;
+  const bool fundsRead = ReadNumber(IDC_FUNDS, funds) && funds >= 1;
+  if (fundsRead) m_Model.m_dFunds = (double)(long long)funds;
+  const bool feeRead = ReadNumber(IDC_FEE_RATE, fee) && fee >= 0 && fee < 1;
+  if (feeRead) g_dFeeRate = fee;
   copyStocks();
   if (Library().hostWindow) {
     if (auto* grouped = reinterpret_cast<std::vector<StockUserInfo*>*>(
@@ -222,6 +226,16 @@ BOOL CWizPageExchModel::SaveControls() {
   }
   if (m_Model.m_arStocks.GetSize() == 0) {
     Warn("股票不能为空");
+    return FALSE;
+  }
+  if (!fundsRead) {
+    Warn("投入资金必须是大于0的整数元");
+    GotoDlgCtrl(GetDlgItem(IDC_FUNDS));
+    return FALSE;
+  }
+  if (!feeRead) {
+    Warn("手续费率必须是不小于0且小于1的小数");
+    GotoDlgCtrl(GetDlgItem(IDC_FEE_RATE));
     return FALSE;
   }
   return ApplyToCalc(nullptr);

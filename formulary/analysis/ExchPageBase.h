@@ -46,6 +46,9 @@ class CWizPageExchBase : public CQelNewWizPage {
   // "系统评测-", the tested formula's name and "-" when there is one, ending.
   void SetSheetTitle(const char* ending);
   int Warn(const char* text);
+  // The number a field holds, blanks round it allowed; false for an empty
+  // field or one with anything else in it.
+  bool ReadNumber(UINT id, double& value) const;
   // "Compile Data" to the host window; 0 without one.
   static LRESULT SendToHost(WPARAM code, LPARAM lParam);
   // Sends Enter to the sheet.

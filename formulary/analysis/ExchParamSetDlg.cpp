@@ -122,6 +122,32 @@ void CDlgExchParamSet::OnEditChanged(UINT id) {
 }
 
 void CDlgExchParamSet::OnAccept() {
+  // A ticked row needs three numbers, its lowest value not above its highest
+  // and a step above none: else it would give no calculation, or calculate
+  // one value over and over. The row's field is named and opened.
+  for (int row = 0; m_Optimize.IsValid() && row < std::min(m_Optimize.m_nCount, kRows); ++row) {
+    if (m_Optimize.m_pSelected[row] != 'y') continue;
+    double values[3] = {};
+    int bad = -1;
+    for (int which = 0; which < 3 && bad < 0; ++which) {
+      CString text;
+      GetDlgItemText(EditId(row, which), text);
+      text.Trim();
+      char* end = nullptr;
+      values[which] = text.IsEmpty() ? 0 : strtod(text, &end);
+      if (text.IsEmpty() || !end || *end || !std::isfinite(values[which])) bad = which;
+    }
+    const char* problem = bad >= 0                ? "必须是数字"
+                          : values[0] > values[1] ? "的最小值不能大于最大值"
+                          : values[2] <= 0        ? "的测试步长必须大于0"
+                                                  : nullptr;
+    if (!problem) continue;
+    CString text;
+    text.Format("参数%s%s!", m_Optimize.m_pItems[row].m_szName, problem);
+    MessageBox(text, kExchBoxCaption, MB_ICONWARNING);
+    GotoDlgCtrl(GetDlgItem(EditId(row, bad >= 0 ? bad : values[0] > values[1] ? 0 : 2)));
+    return;
+  }
   if (m_Optimize.GetCombinationCount() > kExchMostCombinations) {
     CString text;
     text.Format("优化计算次数不能大于%d次!\n请您重新设置!", kExchMostCombinations);

@@ -559,6 +559,8 @@ LRESULT CFormulaEditView::OnFormulaLeaving(WPARAM wParam, LPARAM lParam) {
     CString key = MakeFormulaKey(formula->m_cKind, formula->GetName());
     m_pFormulas->RemoveKey(key);
     m_pFormulas->RemoveFromOrder(found);
+    // out of the map, still whole: the charts drawing it let go of it
+    TellHostFormulaChanged(formula);
     if (Library().manager) Library().manager->FormulaObjectGoing(formula, nullptr);
     delete found;
   }

@@ -759,8 +759,13 @@ void CFormulaTreeView::OnEndLabelEdit(const NMTVDISPINFO& info) {
   CExpValue* value = AsFormulaValue(record.value);
   CMapVariabile* map = m_nMode == kTreeModeKind ? Library().formulas : nullptr;
   if (!formula || !value) return;
+  // A protected formula takes a new name only with its password, as it is
+  // changed or deleted only with it.
+  if (map && !text.IsEmpty() && text.CompareNoCase(formula->GetName()) != 0 && !AskFormulaPassword(this, formula))
+    return;
   const int renamed = value->Rename(text, map);
   if (renamed != CExpValue::RENAME_DONE_GLOBAL && renamed != CExpValue::RENAME_DONE) return;
+  TellHostFormulaChanged(formula);
   CString label;
   label.Format("%s  %s", formula->GetName().GetString(), formula->GetDescription().GetString());
   m_pTree->SetNodeText(node, label);

@@ -128,6 +128,12 @@ int NotifyHostFormulaChange(CExpression* formula, char op) {
   return 1;
 }
 
+void TellHostFormulaChanged(CExpression* formula) {
+  HWND host = Library().hostWindow;
+  if (!formula || !host || !::IsWindow(host)) return;
+  ::SendMessage(host, RegisteredMessage(MessageId::CompileUpdateData), 0, reinterpret_cast<LPARAM>(formula));
+}
+
 int ReplaceFormulaSource(CExpression* formula, LPCSTR text) {
   FormularyLibrary& lib = Library();
   if (!formula || !text) return 0;

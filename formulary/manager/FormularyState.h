@@ -63,6 +63,10 @@ void ReleaseOwnMaps();
 CExpression* FindExpressionByName(LPCSTR name);
 // Tells the host that a formula changed; 1 when it has a callback.
 int NotifyHostFormulaChange(CExpression* formula, char op);
+// Tells the host window that a formula of the map was renamed or is about
+// to be freed ("Compile Update Data" with the formula, as after a save), so
+// that the charts drawing it follow it or let go of it.
+void TellHostFormulaChanged(CExpression* formula);
 // Replaces the source of a formula of the map by text; 1 when it compiled.
 int ReplaceFormulaSource(CExpression* formula, LPCSTR text);
 // SetControlColor's work: kind 1 keeps a reference to the host's table;

@@ -25,6 +25,19 @@ CExpression* FormulaOf(CValue* value) {
   return formula ? formula->GetExpression() : nullptr;
 }
 
+// The common list is keyed by the names its formulas had when they joined;
+// a formula renamed since is entered again under its present name, so that
+// it is found, and left, by that name and no new formula of its old name
+// finds its entry.
+void RekeyCommonList(CMapVariabile* list) {
+  list->RemoveAll();
+  for (int i = 0; i < list->GetOrderCount(); ++i) {
+    CValue* value = list->GetOrderAt(i);
+    CExpression* formula = FormulaOf(value);
+    if (formula) list->SetAt(MakeFormulaKey(formula->m_cKind, formula->GetName()), value);
+  }
+}
+
 CValue* FindFormulaValue(CMapVariabile* table, const char* name, int kind) {
   if (!table || !name) return nullptr;
   CString upper(name);
@@ -80,6 +93,7 @@ CMapVariabile* CPublicData::GetSettingVariableMap() {
 int CPublicData::CommonIndicatorCallback(void* object, int, int, char action) {
   CPublicData* settings = GetPublicData();
   CMapVariabile* list = settings->GetSettingVariableMap();
+  if (action == '+' || action == '-') RekeyCommonList(list);
   switch (action) {
     case '+': {
       CValue* value = static_cast<CValue*>(object);

@@ -159,6 +159,19 @@ bool DescribeFormula(const void* formula, std::string& name, int& kind) {
   return !name.empty();
 }
 
+bool DescribeTableFormula(void* table, const void* formula, std::string& name, int& kind) {
+  auto* map = static_cast<CMapVariabile*>(table);
+  if (!map || !formula) return false;
+  for (POSITION at = map->GetStartPosition(); at;) {
+    CString key;
+    CValue* value = nullptr;
+    map->GetNextAssoc(at, key, value);
+    CExpValue* held = AsFormulaValue(value);
+    if (held && held->GetExpression() == formula) return DescribeFormula(formula, name, kind);
+  }
+  return false;
+}
+
 std::vector<Line> Calculate(void* handle, const void* bars, int count, int priceUnit) {
   std::vector<Line> lines;
   auto* formula = static_cast<CExpression*>(handle);

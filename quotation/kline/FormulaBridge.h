@@ -36,6 +36,9 @@ void FreeFormula(void* formula);
 bool AddTableFormula(void* table, const char* name, const char* text);
 // The name and kind byte of an engine formula; false for none.
 bool DescribeFormula(const void* formula, std::string& name, int& kind);
+// DescribeFormula of `formula` when a formula table (a CMapVariabile) holds
+// it; `formula` may be any pointer, read only once the table holds it.
+bool DescribeTableFormula(void* table, const void* formula, std::string& name, int& kind);
 // The formula's drawn lines over `count` 40-byte bars with prices in
 // `priceUnit` (volumes as they are).
 std::vector<Line> Calculate(void* formula, const void* bars, int count, int priceUnit);

@@ -74,10 +74,26 @@ CTechAnalysisFormula::~CTechAnalysisFormula() {
   if (own_) formulabridge::FreeFormula(formula_);
 }
 
+void CTechAnalysisFormula::DropStaleFormula() {
+  // only the address is compared: a formula gone may have been freed
+  if (formula_ && !own_ && GetPublicData()->GetExpression(name_.c_str(), kind_) != formula_) formula_ = nullptr;
+}
+
+bool CTechAnalysisFormula::FollowRename(const void* told) {
+  if (!told || told != shared_ || name_.empty()) return false;
+  std::string name;
+  int kind = 0;
+  if (!formulabridge::DescribeTableFormula(GetPublicData()->GetFormulaTable(), told, name, kind)) return false;
+  if (kind != kind_ || name.empty() || strcasecmp(name.c_str(), name_.c_str()) == 0) return false;
+  name_ = name;
+  return true;
+}
+
 int CTechAnalysisFormula::LookBack(int below) const {
   // before its first calculation binds it, the formula of the name in the
   // chart settings' table
-  const void* formula = formula_ ? formula_ : GetPublicData()->GetExpression(name_.c_str(), kind_);
+  const void* shared = GetPublicData()->GetExpression(name_.c_str(), kind_);
+  const void* formula = formula_ && (own_ || formula_ == shared) ? formula_ : shared;
   return std::max(formulabridge::LongestParam(formula, below), CTechAnalysisObj::LookBack(below));
 }
 
@@ -114,11 +130,13 @@ int CTechAnalysisFormula::OnSettingsChange(int, int, const uint8_t*) {
 
 bool CTechAnalysisFormula::Bind() {
   // a formula missing at binding is looked for again on every calculation
+  DropStaleFormula();
   if (formula_) return true;
   if (name_.empty()) return false;
   ++binds_;
   formula_ = formulabridge::BindFormula(GetPublicData()->GetExpression(name_.c_str(), kind_), name_.c_str(),
                                         kind_ == 1 ? DefaultIndicatorText(name_.c_str()) : nullptr, own_);
+  if (formula_ && !own_) shared_ = formula_;
   const std::string params = formulabridge::FormatParams(formula_);
   paramText_ = params.empty() ? std::string() : "(" + params + ")";
   return formula_ != nullptr;

@@ -48,6 +48,11 @@ class CTechAnalysisFormula : public CTechAnalysisObj {
   // the formula anew; 0 for an unnamed object.
   int OnSettingsChange(int first, int second, const uint8_t* record) override;
   int BindCount() const { return binds_; }
+  // When `told` is the formula of the chart settings the object was last
+  // bound to and the settings' table holds it under another name now (the
+  // formula library renamed it), the object takes that name: true. `told`
+  // may be any pointer; it is read only once the table holds it.
+  bool FollowRename(const void* told);
   bool OnPriceScale() const override;
   // "(" and the bound formula's parameters and ")"; empty without any.
   const std::string& ParamText() const { return paramText_; }
@@ -60,7 +65,14 @@ class CTechAnalysisFormula : public CTechAnalysisObj {
   int Calculate(const KLineBar* bars, int count, int priceUnit, double scale, int* changed = nullptr);
 
  private:
+  // Lets go of a formula of the settings' table that is no longer there
+  // under the object's name and kind (deleted, or renamed unheard).
+  void DropStaleFormula();
+
   void* formula_ = nullptr;  // the engine's formula, owned when own_
+  // the address of the settings' formula last bound, kept when the binding
+  // is dropped; never read through
+  const void* shared_ = nullptr;
   bool own_ = false;
   int kind_ = 1;
   int binds_ = 0;

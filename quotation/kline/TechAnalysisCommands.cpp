@@ -1207,6 +1207,15 @@ void CCutTechAnalysis::Refresh(CQVView* view, UINT code, LPARAM extra) {
   // and calculated (the message's formula is only passed on); other codes
   // only redraw
   const auto* formula = reinterpret_cast<const CExpression*>(extra);
+  // a formula renamed in the formula library: the figures calculating it
+  // take its new name before they read it anew by name (`extra` is looked
+  // at only when it is their formula)
+  for (size_t i = 0; compiled && i < figures_.size(); ++i) {
+    auto* bound = dynamic_cast<CTechAnalysisFormula*>(figures_[i]->GetIndicator());
+    if (!bound || !bound->FollowRename(formula)) continue;
+    figures_[i]->SetName(bound->GetName().c_str());
+    names_[i] = bound->GetName();
+  }
   for (CDrawTechKLine* figure : figures_) {
     if (!compiled || figure->OnCompileNotify(0, code, formula)) continue;
     if (KLineIndicator* indicator = figure->GetIndicator()) indicator->OnSettingsChange(0, 0, nullptr);

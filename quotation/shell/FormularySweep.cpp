@@ -1374,3 +1374,70 @@ void RunHostDragOverTree(CMDIFrameWnd* main, const char* name) {
 }
 
 }  // namespace qshell
+
+namespace qshell {
+
+void RunFormulaRenameWalk(CMDIFrameWnd* main, const char* what) {
+  constexpr int DeleteButton = 1016;
+  constexpr UINT FavouriteCommand = 32771;
+  const char* comma = strchr(what, ',');
+  if (!comma) return;
+  const CString name(what, static_cast<int>(comma - what)), renamed(comma + 1);
+  CCutTechAnalysis* kline = ChartKLinePane(main, nullptr);
+  auto report = [&](const char* step, const CString& shown) {
+    std::string lines = "none";
+    if (CTechAnalysisObj* indicator = kline ? kline->IndicatorOf(kline->FindFigureByName(shown)) : nullptr) {
+      lines.clear();
+      for (const IndicatorLine& line : indicator->Lines()) lines += (lines.empty() ? "" : "/") + line.name;
+    }
+    std::string common;
+    CPublicData* settings = GetPublicData();
+    for (int i = 0; !settings->GetCommonIndicatorName(i).IsEmpty(); ++i)
+      common += (common.empty() ? "" : ",") + std::string(settings->GetCommonIndicatorName(i).GetString());
+    printf("Quotation: the rename walk %s: the pane shows %s, draws [%s] of %s; frequently used [%s]\n", step,
+           KLineRegionsOf(kline).c_str(), lines.c_str(), shown.GetString(), common.c_str());
+    fflush(stdout);
+  };
+  report("began", name);
+  HWND manager = OpenFormulaManager(main), tree = nullptr;
+  HTREEITEM item = FindManagerFormula(manager, name, &tree);
+  if (!item) {
+    printf("Quotation: the rename walk found no %s in the manager\n", name.GetString());
+    return;
+  }
+  auto select = [&](HTREEITEM at) { ::SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(at)); };
+  select(item);
+  // a frequently used one is kept so
+  if (::SendMessage(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), TVIS_BOLD) == 0) {
+    ::SendMessage(tree, WM_COMMAND, FavouriteCommand, 0);
+    platform::test::Pump();
+    report("marked it", name);
+  }
+  // the label typed over as the user types it
+  ::SetFocus(tree);
+  HWND edit = reinterpret_cast<HWND>(::SendMessage(tree, TVM_EDITLABEL, 0, reinterpret_cast<LPARAM>(item)));
+  platform::test::Pump();
+  if (edit) ::SetWindowText(edit, renamed);
+  ::SendMessage(tree, TVM_ENDEDITLABELNOW, FALSE, 0);
+  platform::test::Pump();
+  report("renamed it", renamed);
+  // 删除 twice: into the recycle bin, then for good (the boxes say Yes)
+  for (const char* step : {"deleted it to the recycle bin", "deleted it for good"}) {
+    item = FindManagerFormula(manager, renamed, &tree);
+    if (!item) break;
+    select(item);
+    Press(manager, DeleteButton);
+    report(step, renamed);
+  }
+  std::string texts;
+  TreeTexts(tree, reinterpret_cast<HTREEITEM>(::SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), texts);
+  printf("Quotation: the rename walk's technical tree: %s\n", texts.c_str());
+  if (::IsWindowVisible(manager)) ::SendMessage(manager, WM_COMMAND, IDCANCEL, 0);
+  platform::test::Pump();
+  // the page calculated again, as after any formula stored
+  main->SendMessage(RegisteredMessage(MessageId::CompileUpdateData), 0, 0);
+  platform::test::Pump();
+  report("calculated the page again", renamed);
+}
+
+}  // namespace qshell

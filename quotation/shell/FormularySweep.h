@@ -91,4 +91,12 @@ void RunChartFormulaPick(CMDIFrameWnd* main, const char* what);
 // windows each click showed are printed with their titles.
 void RunToolColumnClicks(CMDIFrameWnd* main, const char* list);
 
+// QUOTATION_FORMULA_RENAME=NAME,NEWNAME: the indicator NAME that the chart
+// page's K-line pane draws, marked frequently used (常用指标) unless it is,
+// renamed by its label in the manager's technical tree, then deleted with
+// 删除 into the recycle bin and from there for good; after each step the
+// pane's regions, the lines it draws of the formula and the program's
+// frequently used indicators are printed.
+void RunFormulaRenameWalk(CMDIFrameWnd* main, const char* what);
+
 }  // namespace qshell

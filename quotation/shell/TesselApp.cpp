@@ -1524,6 +1524,7 @@ void CTesselApp::RunPageCommands() {
   if (const char* name = getenv("QUOTATION_FORMULA_DROP")) qshell::RunFormulaDrop(m_frame, name);
   if (const char* name = getenv("QUOTATION_TREE_DRAG")) qshell::RunHostDragOverTree(m_frame, name);
   if (const char* what = getenv("QUOTATION_FORMULA_KEEP")) qshell::RunFormulaKeepWalk(m_frame, what);
+  if (const char* what = getenv("QUOTATION_FORMULA_RENAME")) qshell::RunFormulaRenameWalk(m_frame, what);
   if (const char* items = getenv("QUOTATION_INDICATOR_MENU")) qshell::RunIndicatorMenuWalk(m_frame, items);
   if (getenv("QUOTATION_INTELLIGENT_SELECTION")) qshell::RunIntelligentSelectionWalk(m_frame);
   for (const char* p = getenv("QUOTATION_CHART_PICK"); p && *p;) {

@@ -477,6 +477,66 @@ TEST_F(ExchWizard, TheModelPageAddsPickedStocksOnceAndRemovesTheClickedRow) {
   EXPECT_EQ((std::vector<std::string>{"股票不能为空"}), boxes);
 }
 
+// Funds, fee rate and the size of a first buy that would run an evaluation
+// buying nothing or booking more than it has are named, and the page stays
+// with what was typed; the evaluation keeps the last good values.
+TEST_F(ExchWizard, TheModelAndBuyPagesRefuseFundsFeesAndBuySizesOutOfReason) {
+  ASSERT_NO_FATAL_FAILURE(Open());
+  ASSERT_NO_FATAL_FAILURE(Pick("MAS"));
+  ClickStep(3);
+  auto* model = PageOf<CWizPageExchModel>(IDD_EXCH_MODEL);
+  ASSERT_NE(nullptr, model);
+  const char* const fundsBox = "投入资金必须是大于0的整数元";
+  const char* const feeBox = "手续费率必须是不小于0且小于1的小数";
+  struct ModelCase {
+    const char *funds, *fee, *box;
+    double keptFunds, keptFee;
+  } models[] = {
+      {"50000", "0.001", nullptr, 50000, 0.001}, {"", "0.001", fundsBox, 50000, 0.001},
+      {"0", "0.001", fundsBox, 50000, 0.001},    {"20000", "abc", feeBox, 50000, 0.001},
+      {"20000", "-0.1", feeBox, 50000, 0.001},   {"20000", "1", feeBox, 50000, 0.001},
+      {"20000", " 0 ", nullptr, 20000, 0},
+  };
+  for (const ModelCase& c : models) {
+    SCOPED_TRACE(std::string(c.funds) + " / " + c.fee);
+    boxes.clear();
+    model->SetDlgItemText(1163, c.funds);
+    model->SetDlgItemText(1164, c.fee);
+    EXPECT_EQ(c.box == nullptr, model->SaveControls() != FALSE);
+    EXPECT_EQ(c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{}, boxes);
+    EXPECT_DOUBLE_EQ(c.keptFunds, sheet->GetCalc()->m_Model.m_dFunds);
+    EXPECT_DOUBLE_EQ(c.keptFee, g_dFeeRate);
+    CString typed;
+    model->GetDlgItemText(1164, typed);
+    EXPECT_EQ(std::string(c.fee), std::string(typed)) << "the field keeps what was typed";
+  }
+
+  ClickStep(1);
+  auto* buy = PageOf<CWizPageExchBuy>(IDD_EXCH_BUY);
+  ASSERT_NE(nullptr, buy);
+  static_cast<CDateTimeCtrl*>(buy->GetDlgItem(1019))->SetTime(CTime(2024, 1, 1, 0, 0, 0));
+  static_cast<CDateTimeCtrl*>(buy->GetDlgItem(1020))->SetTime(CTime(2024, 6, 1, 0, 0, 0));
+  const char* const shareBox = "买入资金比例必须大于0且不大于100";
+  const char* const sizeBox = "买入数量必须是大于0的数";
+  struct BuyCase {
+    int method;
+    const char *amount, *box;
+  } buys[] = {
+      {0, "", nullptr},    {1, "30", nullptr},   {1, "100", nullptr}, {1, "0", shareBox}, {1, "101", shareBox},
+      {1, "3o", shareBox}, {2, "5000", nullptr}, {2, "-5", sizeBox},  {3, "", sizeBox},   {3, "200", nullptr},
+  };
+  for (const BuyCase& c : buys) {
+    SCOPED_TRACE(std::to_string(c.method) + " " + c.amount);
+    boxes.clear();
+    buy->SendDlgItemMessage(1407, CB_SETCURSEL, c.method);
+    buy->SendMessage(WM_COMMAND, MAKEWPARAM(1407, CBN_SELCHANGE), (LPARAM)buy->GetDlgItem(1407)->GetSafeHwnd());
+    buy->SetDlgItemText(1834, c.amount);
+    EXPECT_EQ(c.box == nullptr, buy->SaveControls() != FALSE);
+    EXPECT_EQ(c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{}, boxes);
+    if (!c.box) EXPECT_EQ(c.method, buy->Record().m_nBuyMethod);
+  }
+}
+
 TEST_F(ExchWizard, NotificationsSwitchTheRunningStateAndShowFailuresOfTheTable) {
   ASSERT_NO_FATAL_FAILURE(Open());
   Notify(EXCH_NOTIFY_STARTED);
@@ -665,6 +725,45 @@ TEST_F(ParamSet, AcceptsTenThousandCalculationsAndRefusesMore) {
                         SendMessage(h, WM_COMMAND, MAKEWPARAM(3, BN_CLICKED), 0);
                       }}));
   EXPECT_FALSE(dialog.m_bChanged) << "nothing shown, nothing changed";
+}
+
+// A ticked row of no number, upside down or without a step is named and the
+// dialog stays open with what was typed; an unticked row is not read.
+TEST_F(ParamSet, RefusesATickedRowThatIsNoNumberUpsideDownOrWithoutAStep) {
+  struct Case {
+    const char *lowest, *highest, *step;
+    const char* box;
+  } cases[] = {
+      {"5", "30", "1", nullptr},
+      {"abc", "30", "1", "参数N必须是数字!"},
+      {"5", "", "1", "参数N必须是数字!"},
+      {"30", "5", "1", "参数N的最小值不能大于最大值!"},
+      {"5", "30", "0", "参数N的测试步长必须大于0!"},
+      {"5", "30", "-1", "参数N的测试步长必须大于0!"},
+      {" 5 ", "5", "0.5", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lowest) + " " + c.highest + " " + c.step);
+    boxes.clear();
+    TExchOptimize record = Record({{"N", 5, 30, 1}, {"M", 0, 0, 0}}, "yn");
+    CDlgExchParamSet dialog(&record, nullptr);
+    std::string kept;
+    const INT_PTR result = Run(dialog, {[&](HWND h) {
+                                          SetDlgItemText(h, 40011, c.lowest);
+                                          SetDlgItemText(h, 40012, c.highest);
+                                          SetDlgItemText(h, 40013, c.step);
+                                          SetDlgItemText(h, 40023, "x");  // unticked
+                                          SendMessage(h, WM_COMMAND, MAKEWPARAM(3, BN_CLICKED), 0);
+                                        },
+                                        [&](HWND h) {
+                                          kept = Text(h, 40011);
+                                          SendMessage(h, WM_COMMAND, MAKEWPARAM(2, BN_CLICKED), 0);
+                                        }});
+    EXPECT_EQ(c.box ? IDCANCEL : IDOK, result);
+    EXPECT_EQ(c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{}, boxes);
+    if (c.box) EXPECT_EQ(c.lowest, kept) << "the field keeps what was typed";
+    if (c.box) EXPECT_DOUBLE_EQ(1.0, record.m_pItems[0].m_dStep) << "nothing written back";
+  }
 }
 
 TEST_F(ExchWizard, TheRequestRunsTheSheetModallyUnderTheManager) {

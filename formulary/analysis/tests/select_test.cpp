@@ -880,6 +880,46 @@ TEST_F(SelectionTest, ALineIsComparedWithTheOtherLinesOfItsIndicator) {
   EXPECT_FALSE(secondShown) << "value 2 only for 介于";
 }
 
+// A line is compared with a number or another of its lines: an empty or
+// mistyped value is named and nothing is sent; the texts stay as typed.
+TEST_F(SelectionTest, AComparisonWithAnEmptyOrMistypedValueIsRefusedAndNothingIsSent) {
+  Add("THREE", KIND_TECHNICAL, "L1:C;L2:O;L3:H;");
+  manager->LoadKindTrees();
+  const char* const box = "请输入合理的比较数值(数字或指标线)!";
+  struct Case {
+    int comparison;
+    const char *value1, *value2;
+    bool sent;
+  } cases[] =
+      {
+          {0, "", "", false},    {0, "abc", "", false}, {0, "12x", "", false}, {0, " 5.5 ", "", true},
+          {0, "L1", "", true},   {3, "1", "", false},   {3, "1", "L9", false}, {3, "1", "2", true},
+          {1, "-3", "zz", true},  // the second value of another comparison is not read
+      };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.comparison) + " [" + c.value1 + "] [" + c.value2 + "]");
+    boxes.clear();
+    const int before = host.Count(SelectionCode::kSelect);
+    CDlgCondition dialog(manager, 0, host.GetSafeHwnd(), "THREE");
+    std::string typed;
+    Steps({[&](HWND h) {
+      SendDlgItemMessage(h, CDlgCondition::IDC_COMPARISON, CB_SETCURSEL, c.comparison, 0);
+      SendMessage(h, WM_COMMAND, MAKEWPARAM(CDlgCondition::IDC_COMPARISON, CBN_SELCHANGE),
+                  (LPARAM)GetDlgItem(h, CDlgCondition::IDC_COMPARISON));
+      SetDlgItemText(h, CDlgCondition::IDC_VALUE1, c.value1);
+      SetDlgItemText(h, CDlgCondition::IDC_VALUE2, c.value2);
+      host.startAnswer = 0;
+      Press(h, IDOK);
+      typed = WindowText(GetDlgItem(h, CDlgCondition::IDC_VALUE1));
+      Press(h, IDCANCEL);
+    }});
+    dialog.DoModal();
+    EXPECT_EQ(c.sent ? 1 : 0, host.Count(SelectionCode::kSelect) - before);
+    EXPECT_EQ(c.sent ? std::vector<std::string>{kSelectionNotStarted} : std::vector<std::string>{box}, boxes);
+    EXPECT_EQ(c.value1, typed);
+  }
+}
+
 TEST_F(SelectionTest, TheConditionRequestPublishesTheDialogWhileItRunsAndLeavesOtherCodesOfItsGroup) {
   void* published = reinterpret_cast<void*>(1);
   void* during = nullptr;

@@ -769,6 +769,67 @@ TEST_F(TreeCommands, EditedLabelsNameGroupsAndRenameFormulasInTheMap) {
   EXPECT_TRUE(Shows("技术指标/KD")) << "a formula without a description shows its name alone";
 }
 
+// A protected formula is renamed only with its password; the host hears of
+// every rename and of a formula deleted for good before it is freed, so that
+// its charts follow it or let go of it.
+TEST_F(TreeCommands, AProtectedFormulaIsRenamedOnlyWithItsPasswordAndTheHostHearsOfRenamesAndDeletions) {
+  CExpValue* kept = AddFormula("PW", "abc");
+  manager->LoadKindTrees();
+  manager->RefreshTreeViews();
+  FakeHost host;
+  Library().hostWindow = host.window;
+  CExpression* formula = kept->GetExpression();
+  host.updates.clear();
+  std::string password;
+  int asks = 0;
+  AnswerPasswordPrompts(&password, &asks);
+  struct Step {
+    const char* path;
+    const char* typed;
+    const char* password;
+    int asks;  // the password prompts so far
+    const char* label;
+  } steps[] = {
+      {"技术指标/PW", "pw2", "", 1, "PW"},        // cancelled: the name stays
+      {"技术指标/PW", "pw", "", 1, "PW"},         // the same name asks nothing
+      {"技术指标/PW", "pw2", "abc", 2, "PW2  "},  // the password renames it
+      {"技术指标/MA", "ma2", "", 2, "MA2  "},     // an open formula asks nothing
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.path + std::string(" ") + step.typed);
+    password = step.password;
+    Select(step.path);
+    HTREEITEM item = view->GetSelectedItem();
+    CEdit* edit = view->EditLabel(item);
+    ASSERT_NE(nullptr, edit);
+    pt::Pump();
+    SetWindowText(edit->GetSafeHwnd(), step.typed);
+    view->EndEditLabelNow(false);
+    EXPECT_EQ(step.asks, asks);
+    EXPECT_EQ(step.label, std::string(view->GetItemText(item).GetString()));
+  }
+  EXPECT_EQ("PW2", std::string(formula->GetName().GetString()));
+  EXPECT_TRUE(InMap("1PW2"));
+  EXPECT_FALSE(InMap("1PW"));
+  EXPECT_EQ((std::vector<LPARAM>{reinterpret_cast<LPARAM>(formula), reinterpret_cast<LPARAM>(ma->GetExpression())}),
+            host.updates)
+      << "told of each rename done, and of nothing else";
+
+  // deleted for good: told once
+  answer = IDYES;
+  password = "abc";
+  Select("技术指标/PW2  ");
+  Command(kTreeDeleteCommand);
+  host.updates.clear();
+  Select("回收站/PW2  ");
+  Command(kTreeDeleteCommand);
+  EXPECT_FALSE(InMap("1PW2"));
+  ASSERT_EQ(1u, host.updates.size());
+  EXPECT_EQ(reinterpret_cast<LPARAM>(formula), host.updates[0]);
+  pt::SetModalHandler({});
+  Library().hostWindow = nullptr;
+}
+
 TEST_F(TreeCommands, CopiesOfTheKindTreesLeaveTheRecycleBinOut) {
   FillRecycleBin();
   ASSERT_TRUE(tree->MoveFormulaToGroup(ma, "G1"));

@@ -67,6 +67,35 @@ TEST_F(CommonIndicators, AddRemoveAndStepThroughTheList) {
   EXPECT_EQ(settings->GetAdjacentCommonIndicator("RSI", true), "");
 }
 
+// The formula library renames a formula in place: the list follows the
+// formula, not the name it joined under.
+TEST_F(CommonIndicators, ARenamedIndicatorLeavesTheListByItsNewNameAndFreesItsOldOne) {
+  CExpValue *macd = Formula("MACD", 1), *kdj = Formula("KDJ", 1);
+  Call(macd, '+');
+  Call(kdj, '+');
+  macd->GetExpression()->SetName("MACD2");
+  CMapVariabile* list = settings->GetSettingVariableMap();
+  // marked again under its new name it stays once, where it was
+  Call(macd, '+');
+  EXPECT_EQ(list->GetOrderCount(), 2);
+  EXPECT_EQ(settings->GetCommonIndicatorName(0), "MACD2");
+  // a new formula of the old name joins
+  CExpValue* other = Formula("MACD", 1);
+  Call(other, '+');
+  EXPECT_EQ(list->GetOrderCount(), 3);
+  EXPECT_EQ(settings->GetCommonIndicatorName(2), "MACD");
+  // the renamed one leaves by its new name, the other stays
+  EXPECT_EQ(Call(macd, '-'), 1);
+  EXPECT_FALSE(macd->GetExpression()->IsStyle(0x1));
+  EXPECT_EQ(list->GetOrderCount(), 2);
+  for (int i = 0; i < list->GetOrderCount(); ++i) EXPECT_NE(list->GetOrderAt(i), macd);
+  CValue* found = nullptr;
+  EXPECT_FALSE(list->Lookup("1MACD2", found));
+  EXPECT_TRUE(list->Lookup("1MACD", found));
+  EXPECT_EQ(found, other);
+  EXPECT_EQ(list->GetCount(), 2);
+}
+
 TEST_F(CommonIndicators, RecentIndicatorsEndWithTheLatestAndNeverListTheKeyItself) {
   ChartTestFolder folder;
   WriteFileBytes(folder.Native("app.ini"), "");

@@ -898,6 +898,57 @@ TEST_F(TechCommandsTest, RecompiledFormulasAreBoundAgainAndTheSnapshotTakesTheBa
   EXPECT_STREQ("", pane->GetItemStockName(3));
 }
 
+// The formula library renames a formula of the settings' table in place and
+// takes a deleted one out of it before freeing it: the figure calculating
+// it shows the new name, and lets go of a formula no longer there, told or
+// not.
+TEST_F(TechCommandsTest, AFigureFollowsItsFormulaRenamedAndLetsGoOfItTakenOutOfTheTable) {
+  Make(60, 3);
+  CExpression* formula = EnterFormula("RENAMEME", 1, "A:MA(C,3);");
+  ASSERT_NE(nullptr, formula);
+  CutDropRecord record;
+  record.kind = DropKind::Formula;
+  record.payload = formula;
+  pane->ApplyDropData(0, &record);
+  ASSERT_NE(nullptr, pane->FindFigureByName("RENAMEME"));
+  CMapVariabile* table = GetPublicData()->GetFormulaTable();
+  CValue* value = nullptr;
+  ASSERT_TRUE(LookupExpression(table, "RENAMEME", 1, value));
+  auto lines = [&](const char* name) {
+    CTechAnalysisObj* indicator = pane->IndicatorOf(pane->FindFigureByName(name));
+    return indicator ? indicator->Lines().size() : size_t(99);
+  };
+  pane->SetKLineData(Days(60));
+  ASSERT_EQ(1u, lines("RENAMEME"));
+  const UINT update = RegisteredMessage(MessageId::CompileUpdateData);
+
+  ASSERT_EQ(CExpValue::RENAME_DONE, static_cast<CExpValue*>(value)->Rename("RENAMED", table));
+  // another formula's notice, or a record that is no formula, renames nothing
+  CExpression* other = EnterFormula("OTHERONE", 1, "B:C;");
+  pane->Refresh(&view, update, reinterpret_cast<LPARAM>(other));
+  std::vector<KLineBar> records = Days(2);
+  pane->Refresh(&view, update, reinterpret_cast<LPARAM>(records.data()));
+  EXPECT_NE(nullptr, pane->FindFigureByName("RENAMEME"));
+  pane->Refresh(&view, update, reinterpret_cast<LPARAM>(formula));
+  EXPECT_EQ(nullptr, pane->FindFigureByName("RENAMEME"));
+  ASSERT_NE(nullptr, pane->FindFigureByName("RENAMED"));
+  const std::vector<TitleItem> title = pane->TitleItemsOf(pane->FindFigureByName("RENAMED"));
+  ASSERT_FALSE(title.empty());
+  EXPECT_STREQ("RENAMED", title.front().text);
+  pane->SetKLineData(Days(60));
+  EXPECT_EQ(1u, lines("RENAMED")) << "still calculated";
+
+  // taken out of the table without a word: the next calculation finds no
+  // formula of the name and draws none (the value stays allocated, as the
+  // table guard keeps it)
+  table->RemoveKey(table->GetKeyByValue(value));
+  table->RemoveFromOrder(value);
+  pane->SetKLineData(Days(60));
+  EXPECT_EQ(0u, lines("RENAMED"));
+  EXPECT_EQ(nullptr, pane->IndicatorOf(pane->FindFigureByName("RENAMED"))->GetExpression());
+  delete value;
+}
+
 // A zoom box maker of the test: a plain object with a picture of its size.
 class TestZoomMaker : public ZoomBoxMaker {
  public:

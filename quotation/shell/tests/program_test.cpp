@@ -6925,3 +6925,39 @@ TEST_F(ProgramSavedChartPageTest, ASavedChartPageOpensAgainUnderItsNewName) {
   EXPECT_NE(std::string::npos, next.find(platform::GbkToUtf8("the window tabs show 市场报价, 技术分析-AUTD, ")))
       << next;
 }
+
+namespace {
+
+// A formula the chart page draws, renamed and deleted in the formula
+// manager while the page shows it.
+class FormulaRenameProgramTest : public ProgramTest {};
+
+// MACD, drawn by the K-line pane and frequently used, is renamed by its
+// label in the manager's technical tree: the pane's figure shows the new
+// name and still draws its lines, and the program's frequently used list
+// names it. Deleted for good, the pane draws nothing of it, also when it
+// calculates again, and the list lets go of it.
+TEST_F(FormulaRenameProgramTest, TheChartPageFollowsAFormulaRenamedAndLetsGoOfItDeletedForGood) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_FORMULA_RENAME=MACD,MACDX"});
+  EXPECT_EQ(0, status) << out;
+  const std::string walk = "Quotation: the rename walk ", pane = ": the pane shows KLINE+MA+净值 | VOL | ";
+  size_t at = 0;
+  for (const std::string& line :
+       {walk + "began" + pane + "MACD, draws [DIFF/DEA/MACD] of MACD; frequently used [MA,VOL,MACD,KDJ,OPI]\n",
+        walk + "renamed it" + pane + "MACDX, draws [DIFF/DEA/MACD] of MACDX; frequently used [MA,VOL,MACDX,KDJ,OPI]\n",
+        walk + "deleted it to the recycle bin" + pane +
+            "MACDX, draws [DIFF/DEA/MACD] of MACDX; frequently used [MA,VOL,MACDX,KDJ,OPI]\n",
+        walk + "deleted it for good" + pane + "MACDX, draws [] of MACDX; frequently used [MA,VOL,KDJ,OPI]\n",
+        std::string("Quotation: the rename walk's technical tree: 技术指标, MA  均线, VOL  成交量, KDJ  随机指标, OPI  "
+                    "持仓量, 回收站\n"),
+        walk + "calculated the page again" + pane + "MACDX, draws [] of MACDX; frequently used [MA,VOL,KDJ,OPI]\n",
+        std::string("Quotation: closed in order\n")}) {
+    const size_t found = out.find(platform::GbkToUtf8(line.c_str()), at);
+    ASSERT_NE(std::string::npos, found) << line << "\n" << out;
+    at = found;
+  }
+}
+
+}  // namespace
