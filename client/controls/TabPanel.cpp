@@ -161,6 +161,9 @@ LRESULT CTabPanel::OnQueryMinSize(WPARAM wParam, LPARAM lParam) {
     width = std::max(width, page->GetMinWidth());
     height = std::max(height, page->GetMinHeight());
   }
+  // A page's least height is that of the page itself; the pane holds the
+  // tab strip too.
+  if (height > 0) height += m_tabCtrl.GetStripHeight();
   if (wParam) *reinterpret_cast<int*>(wParam) = width;
   if (lParam) *reinterpret_cast<int*>(lParam) = height;
   return 1;

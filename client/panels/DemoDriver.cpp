@@ -20,6 +20,8 @@
 #include "client/business/QuoteCache.h"
 #include "client/business/StopPLMgr.h"
 #include "client/controls/DragMgr.h"
+#include "client/controls/Splitter.h"
+#include "client/foundation/SplitNode.h"
 #include "client/controls/ListBaseDlg.h"
 #include "client/controls/MyTabCtrl.h"
 #include "client/foundation/AppContext.h"
@@ -754,8 +756,52 @@ bool HandleVaneDetails(HWND modal) {
   return true;
 }
 
+// The main window's state and the extent of the first side of each bar of
+// its panels' splitter, in the tree's order: "maximised, bars 269 340".
+std::string SplitterBars(CCorvaneDlg* main) {
+  std::string text = main->IsZoomed() ? "maximised" : main->IsIconic() ? "minimised" : "restored";
+  text += ", bars";
+  if (CSSplitter* splitter = CDragMgr::Instance().GetSplitter())
+    for (const SplitNode* node : splitter->Nodes()) text += " " + std::to_string(node->splitPos);
+  return text;
+}
+
+// "bar:DY": the first bar of the panels' splitter dragged DY pixels across
+// itself by the mouse, as the user drags it.
+bool DragFirstBar(const std::string& item) {
+  CSSplitter* splitter = CDragMgr::Instance().GetSplitter();
+  SplitNode* root = splitter ? splitter->GetRoot() : nullptr;
+  if (!root || ::IsRectEmpty(&root->bar)) return false;
+  const int delta = std::atoi(item.c_str() + 4);
+  POINT from = {(root->bar.left + root->bar.right) / 2, (root->bar.top + root->bar.bottom) / 2};
+  ::ClientToScreen(splitter->GetSafeHwnd(), &from);
+  const POINT to = root->orientation == 1 ? POINT{from.x + delta, from.y} : POINT{from.x, from.y + delta};
+  std::printf("Corvane: walk: dragging the first bar by %d\n", delta);
+  std::fflush(stdout);
+  platform::test::MouseMove(from.x, from.y);
+  platform::test::MouseDown(from.x, from.y);
+  platform::test::Pump();
+  platform::test::MouseMove((from.x + to.x) / 2, (from.y + to.y) / 2);
+  platform::test::MouseMove(to.x, to.y);
+  platform::test::Pump();
+  platform::test::MouseUp(to.x, to.y);
+  platform::test::Pump();
+  return true;
+}
+
+bool IsWindowItem(const std::string& item) {
+  return item == "bars" || item == "restore" || item == "maximise" || item.compare(0, 4, "bar:") == 0;
+}
+
 // Enters one item of the walk; false when it cannot be entered yet.
 bool EnterWalkItem(CCorvaneDlg* main, const std::string& item) {
+  if (item == "bars") return true;
+  if (item == "restore" || item == "maximise") {
+    main->SendMessage(WM_SYSCOMMAND, item == "restore" ? SC_RESTORE : SC_MAXIMIZE, 0);
+    platform::test::Pump();
+    return true;
+  }
+  if (item.compare(0, 4, "bar:") == 0) return DragFirstBar(item);
   if (IsConditionItem(item)) return EnterConditionItem(main, item);
   if (item.compare(0, 5, "vane:") == 0) return EnterVaneItem(main, item.substr(5));
   if (item == "defermode") {
@@ -918,6 +964,8 @@ bool DriveOrders(CCorvaneDlg* main) {
     outcome = "shown";
   } else if (item == "defermode" || item.compare(0, 12, "stopsetting:") == 0) {
     outcome = "done";
+  } else if (IsWindowItem(item)) {
+    outcome = SplitterBars(main);
   } else if (item.compare(0, 5, "vane:") == 0) {
     outcome = d.vaneDetails;
   } else if (IsConditionItem(item)) {
@@ -1827,6 +1875,35 @@ void ReportPageContent(int kind, CWnd* page) {
   std::fflush(stdout);
 }
 
+// The controls of a page in front that its panes cut off: each visible
+// child of the page not wholly inside the page and every window it lies in
+// up to the main window (the status bar and the information bar lie beside
+// them) is told with the part of it that shows.
+void ReportCutControls(int kind, HWND page, HWND main) {
+  RECT shown;
+  ::GetClientRect(page, &shown);
+  ::MapWindowPoints(page, nullptr, reinterpret_cast<POINT*>(&shown), 2);
+  for (HWND outer = ::GetParent(page); outer && outer != main; outer = ::GetParent(outer)) {
+    RECT area;
+    ::GetClientRect(outer, &area);
+    ::MapWindowPoints(outer, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    ::IntersectRect(&shown, &shown, &area);
+  }
+  for (HWND child = ::GetWindow(page, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (!::IsWindowVisible(child)) continue;
+    RECT rect, part;
+    ::GetWindowRect(child, &rect);
+    if (::IsRectEmpty(&rect)) continue;
+    ::IntersectRect(&part, &rect, &shown);
+    if (::EqualRect(&part, &rect)) continue;
+    std::printf("Corvane: page %d control %d \"%s\" cut off (%ldx%ld of %ldx%ld pixels show)\n", kind,
+                ::GetDlgCtrlID(child), platform::GbkToUtf8(platform::test::Text(child)).c_str(),
+                static_cast<long>(part.right - part.left), static_cast<long>(part.bottom - part.top),
+                static_cast<long>(rect.right - rect.left), static_cast<long>(rect.bottom - rect.top));
+  }
+  std::fflush(stdout);
+}
+
 // The delivery quotes, opened from their command once the pages are done:
 // true once they were reported and pictured (or could not be opened).
 bool DriveDeliveryQuotes(CCorvaneDlg* main) {
@@ -1869,6 +1946,7 @@ bool DrivePages(CCorvaneDlg* main) {
     std::printf("Corvane: page %d \"%s\"%s%s\n", d.pageKind, platform::GbkToUtf8(PageKindTitle(d.pageKind)).c_str(),
                 front ? "" : " not in front", tabWhole ? "" : ", its tab cut off");
     std::fflush(stdout);
+    if (front) ReportCutControls(d.pageKind, page->GetSafeHwnd(), main->GetSafeHwnd());
     ReportPageContent(d.pageKind, page);
     Shoot(main->GetSafeHwnd(), d.screenshot + ".page" + std::to_string(d.pageKind) + ".png", "the page");
     // The server's limit that the page of the server's conditional orders
@@ -1930,6 +2008,28 @@ bool DriveFollow() {
   return true;
 }
 
+// The main window's top strip: how wide the information bar is beside what
+// its name and fund figures take, and which position-statistics boxes show
+// at what width.
+void ReportTopStrip(CCorvaneDlg* main) {
+  CCustomInfoDlg& bar = main->GetInfoBar();
+  if (!::IsWindowVisible(bar.GetSafeHwnd())) return;
+  CRect rect;
+  bar.GetWindowRect(&rect);
+  std::string boxes;
+  int shown = 0;
+  for (const auto& box : main->GetPositionBoxes()) {
+    if (!box.window || !::IsWindowVisible(box.window->GetSafeHwnd())) continue;
+    CRect at;
+    box.window->GetWindowRect(&at);
+    boxes += " " + box.product + ":" + std::to_string(at.Width());
+    ++shown;
+  }
+  std::printf("Corvane: the top strip: the information bar %d wide, its name and fund figures %d; %d of %zu boxes%s\n",
+              rect.Width(), bar.FixedCellsWidth(), shown, main->GetPositionBoxes().size(), boxes.c_str());
+  std::fflush(stdout);
+}
+
 void DriveMain(CCorvaneDlg* main) {
   DemoState& d = *g_demo;
   if (d.shot || ++d.mainSeen < kMainWindowSettleSteps) return;
@@ -1953,6 +2053,7 @@ void DriveMain(CCorvaneDlg* main) {
       return;
     }
   d.shot = true;
+  ReportTopStrip(main);
   // The order flow in front holds the order and its match; the order panel
   // shows the position.
   Shoot(main->GetSafeHwnd(), d.screenshot, "the main window");

@@ -6,6 +6,7 @@
 #include "client/panels/DeliveryQtDlg.h"
 #include "client/panels/PanelWindows.h"
 #include "client/panels/PanelsResource.h"
+#include "client/panels/QuoteDrivenDlgs.h"
 #include "client/shell/CorvaneDlg.h"
 
 void CTradingPanels::Create(CWnd* mainWindow) {
@@ -92,6 +93,11 @@ CWnd* CTradingPanels::MakeCloseTrial(CWnd* mainWindow) {
 
 CWnd* CTradingPanels::MakeWindVaneBox(const std::string& prodCode, CWnd* mainWindow) {
   return CreateWindVaneBox(prodCode, mainWindow);
+}
+
+int CTradingPanels::WindVaneLeastWidth(CWnd* box, int height) {
+  auto* vane = dynamic_cast<CWindVaneDlg*>(box);
+  return vane && vane->GetSafeHwnd() ? vane->LeastWidth(height) : 0;
 }
 
 void CTradingPanels::PresetCloseTrial(CWnd* trial, const OrderParam& order) {

@@ -32,6 +32,7 @@ class CTradingPanels : public CMainPanelSet {
   CWnd* MakeDeliveryQuotes(CWnd* mainWindow) override;
   CWnd* MakeCloseTrial(CWnd* mainWindow) override;
   CWnd* MakeWindVaneBox(const std::string& prodCode, CWnd* mainWindow) override;
+  int WindVaneLeastWidth(CWnd* box, int height) override;
   void PresetCloseTrial(CWnd* trial, const OrderParam& order) override;
 
   CQuotationDlg quotation;

@@ -272,34 +272,46 @@ void CWindVaneDlg::OnSize(UINT type, int cx, int cy) {
   if (cx > 0 && cy > 0) Layout(cx, cy);
 }
 
+CWindVaneDlg::Widths CWindVaneDlg::Measure(int cy) {
+  FitTextFont(std::max(1, cy / 3 - 1));
+  Widths w;
+  CClientDC dc(this);
+  const int saved = dc.SaveDC();
+  if (m_textFont.GetSafeHandle()) dc.SelectObject(&m_textFont);
+  TEXTMETRIC metrics{};
+  dc.GetTextMetrics(&metrics);
+  w.line = metrics.tmHeight;
+  auto widthOf = [&](int id) {
+    CString text;
+    GetDlgItemText(id, text);
+    return text.IsEmpty() ? 0 : static_cast<int>(dc.GetTextExtent(text).cx);
+  };
+  for (int id : {IDC_VANE_LONG_TITLE, IDC_VANE_SHORT_TITLE, IDC_VANE_LOOK_TITLE})
+    w.title = std::max(w.title, widthOf(id));
+  w.button = std::max(widthOf(IDC_VANE_LONG_DETAILS), widthOf(IDC_VANE_SHORT_DETAILS)) + 2 * kButtonInsetX + 1;
+  w.product = widthOf(IDC_VANE_PRODUCT);
+  // a share in its bar's own (bold) font
+  if (HFONT barFont = m_bars[0].TextFont()) ::SelectObject(dc.GetSafeHdc(), barFont);
+  w.barLeast = static_cast<int>(dc.GetTextExtent(kWidestShare).cx) + kBarCaptionMargin + 1;
+  dc.RestoreDC(saved);
+  return w;
+}
+
+int CWindVaneDlg::LeastWidth(int cy) {
+  const Widths w = Measure(cy);
+  return kVaneLead + std::max(w.product, 2 * w.button + 1) + kVaneGap + w.title + kVaneGap + w.barLeast + kVaneMargin;
+}
+
 void CWindVaneDlg::Layout(int cx, int cy) {
   // The product with its two detail buttons under it on the left; the long,
   // short and waiting rows, each a title and its bar, one under the other on
   // the right, a pixel of gap under each bar. Every column is as wide as its
   // texts in the panel's font.
   const int rowTop[] = {0, cy / 3, 2 * cy / 3, cy};
-  FitTextFont(std::max(1, cy / 3 - 1));
-  CClientDC dc(this);
-  const int saved = dc.SaveDC();
-  if (m_textFont.GetSafeHandle()) dc.SelectObject(&m_textFont);
-  TEXTMETRIC metrics{};
-  dc.GetTextMetrics(&metrics);
-  const int line = metrics.tmHeight;
-  auto widthOf = [&](int id) {
-    CString text;
-    GetDlgItemText(id, text);
-    return text.IsEmpty() ? 0 : static_cast<int>(dc.GetTextExtent(text).cx);
-  };
   const int titles[] = {IDC_VANE_LONG_TITLE, IDC_VANE_SHORT_TITLE, IDC_VANE_LOOK_TITLE};
-  int titleWidth = 0;
-  for (int id : titles) titleWidth = std::max(titleWidth, widthOf(id));
-  const int buttonWidth =
-      std::max(widthOf(IDC_VANE_LONG_DETAILS), widthOf(IDC_VANE_SHORT_DETAILS)) + 2 * kButtonInsetX + 1;
-  const int productWidth = widthOf(IDC_VANE_PRODUCT);
-  // a share in its bar's own (bold) font
-  if (HFONT barFont = m_bars[0].TextFont()) ::SelectObject(dc.GetSafeHdc(), barFont);
-  const int barLeast = static_cast<int>(dc.GetTextExtent(kWidestShare).cx) + kBarCaptionMargin + 1;
-  dc.RestoreDC(saved);
+  const Widths w = Measure(cy);
+  const int line = w.line, titleWidth = w.title, buttonWidth = w.button, productWidth = w.product,
+            barLeast = w.barLeast;
 
   // The product column gives way before a bar becomes too narrow for its
   // share.

@@ -85,6 +85,8 @@ class CWindVaneDlg : public CBaseDialog {
   CVaneBar& Bar(int index) { return m_bars[index]; }
   // The tips of the panel and of its row titles and detail buttons.
   CToolTipCtrl& ToolTip() { return m_tip; }
+  // The least width at which every part shows whole in a box `cy` high.
+  int LeastWidth(int cy);
 
  protected:
   void DoDataExchange(CDataExchange* dx) override;
@@ -102,6 +104,12 @@ class CWindVaneDlg : public CBaseDialog {
   // it 157 x 43 pixels, less than the template), measuring the texts in the
   // panel's text font.
   void Layout(int cx, int cy);
+  // The widths of the columns' texts and the line height in the font
+  // fitted to a box `cy` high.
+  struct Widths {
+    int line = 0, title = 0, button = 0, product = 0, barLeast = 0;
+  };
+  Widths Measure(int cy);
   // The panel's text font: the dialog font's face at the largest size, up
   // to the dialog font's own, whose line takes at most `line` pixels; given
   // to the product, the titles, the buttons and the bars.

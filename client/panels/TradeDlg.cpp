@@ -2,6 +2,7 @@
 #include "client/panels/OrderCodes.h"
 #include "client/panels/TradeDlg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -40,6 +41,7 @@ constexpr int kPreferredWidth = 290;
 constexpr int kPreferredHeight = 250;
 constexpr int kNoOrderTypeHeightCut = 30;
 constexpr int kNoDeferModeHeightCut = 20;
+constexpr int kBelowLowestRow = 4;
 constexpr UINT kTradeCommandSetSelfContract = 1064;
 constexpr UINT kSysCommandTopMost = 1068;
 constexpr WPARAM kOptionsFavouritePage = 5;
@@ -667,7 +669,18 @@ void CTradeDlg::UpdatePreferredSize() {
   int height = kPreferredHeight;
   if (!CConfigMgr::Instance().m_ShowOrderType) height -= kNoOrderTypeHeightCut;
   if (!m_showDeferMode) height -= kNoDeferModeHeightCut;
-  SetMinSize(kPreferredWidth, height);
+  // The rows are laid out in the dialog font's units: where that font makes
+  // them taller than the height above allows, the panel asks for the room
+  // its lowest row takes, so that the order buttons show whole.
+  int bottom = 0;
+  for (HWND child = ::GetWindow(m_hWnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    if (!(::GetWindowLong(child, GWL_STYLE) & WS_VISIBLE)) continue;
+    RECT rect;
+    ::GetWindowRect(child, &rect);
+    ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+    bottom = std::max(bottom, static_cast<int>(rect.bottom));
+  }
+  SetMinSize(kPreferredWidth, std::max(height, bottom + kBelowLowestRow));
 }
 
 void CTradeDlg::OnHelpButton() { ShowOrderCommandHelp(); }

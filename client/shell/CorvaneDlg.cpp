@@ -376,6 +376,8 @@ void CCorvaneDlg::CreatePanels() {
   m_mainPanel.Create(IDD_MAIN_PANEL, this);
   m_mainPanel.ShowWindow(SW_SHOW);
   m_infoBar.CreateBar(this);
+  // Grown fund figures may leave the position-statistics boxes less room.
+  m_infoBar.OnFixedWidthChanged([this] { Layout(); });
   m_statusBar.CreateBar(this);
   m_statusBar.ShowWindow(SW_SHOW);
 }
@@ -483,13 +485,34 @@ void CCorvaneDlg::Layout() {
   }
   if (CConfigMgr::Instance().m_ShowFundInfo && m_infoBar.m_hWnd) {
     // The position-statistics boxes from the right edge, the last one
-    // rightmost; the information bar takes what they leave.
+    // rightmost; the information bar takes what they leave. Where the
+    // boxes would leave the bar less than its name and fund figures, they
+    // narrow, each no narrower than its parts need; where even that is too
+    // much, the first ones made are left out.
+    std::vector<CWnd*> boxes;
+    for (PositionBox& box : m_positionBoxes)
+      if (box.window && ::IsWindow(box.window->GetSafeHwnd())) boxes.push_back(box.window.get());
+    const int room = client.Width() - m_infoBar.FixedCellsWidth();
+    size_t shown = boxes.size();
+    int width = kPositionBoxWidth;
+    for (; shown > 0; --shown) {
+      width = std::min(kPositionBoxWidth, room / static_cast<int>(shown));
+      if (width >= kPositionBoxWidth) break;
+      int least = 0;
+      for (size_t i = boxes.size() - shown; i < boxes.size(); ++i) {
+        const int needed = m_panels->WindVaneLeastWidth(boxes[i], kInfoBarHeight);
+        least = std::max(least, needed > 0 ? needed : kPositionBoxWidth);
+      }
+      if (width >= least) break;
+    }
     int right = client.Width();
-    for (auto box = m_positionBoxes.rbegin(); box != m_positionBoxes.rend(); ++box) {
-      CWnd* window = box->window.get();
-      if (!window || !::IsWindow(window->GetSafeHwnd())) continue;
-      right -= kPositionBoxWidth;
-      window->SetWindowPos(nullptr, right, top, kPositionBoxWidth, kInfoBarHeight, SWP_NOZORDER | SWP_SHOWWINDOW);
+    for (size_t i = boxes.size(); i-- > 0;) {
+      if (i < boxes.size() - shown) {
+        boxes[i]->ShowWindow(SW_HIDE);
+        continue;
+      }
+      right -= width;
+      boxes[i]->SetWindowPos(nullptr, right, top, width, kInfoBarHeight, SWP_NOZORDER | SWP_SHOWWINDOW);
     }
     m_infoBar.MoveWindow(0, top, std::max(0, right), kInfoBarHeight);
     top += kInfoBarHeight;

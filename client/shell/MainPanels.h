@@ -47,6 +47,9 @@ class CMainPanelSet {
   // The position-statistics box of a product, made as a child of the main
   // window, which keeps it; null when it could not be made.
   virtual CWnd* MakeWindVaneBox(const std::string& prodCode, CWnd* mainWindow) = 0;
+  // The least width at which such a box shows its parts whole at `height`;
+  // 0 when it cannot be narrower than the width the main window gives it.
+  virtual int WindVaneLeastWidth(CWnd*, int) { return 0; }
   // Presets a trial made by MakeCloseTrial from an order.
   virtual void PresetCloseTrial(CWnd* trial, const OrderParam& order) = 0;
 };

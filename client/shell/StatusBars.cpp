@@ -663,7 +663,14 @@ void CCustomInfoDlg::AddPositionCells() {
   }
 }
 
+int CCustomInfoDlg::FixedCellsWidth() const {
+  int width = 0;
+  for (size_t i = 0; i < m_cells.size() && i < kFixedCells; ++i) width = m_cells[i].x + m_cells[i].width;
+  return width;
+}
+
 void CCustomInfoDlg::LayoutCells() {
+  const int fixedBefore = FixedCellsWidth();
   HDC dc = ::GetDC(m_hWnd);
   HGDIOBJ old = ::SelectObject(dc, FontOr("CustomInfoTitle"));
   std::vector<int> captions;
@@ -681,6 +688,7 @@ void CCustomInfoDlg::LayoutCells() {
   }
   ::SelectObject(dc, old);
   ::ReleaseDC(m_hWnd, dc);
+  if (FixedCellsWidth() != fixedBefore && m_fixedWidthChanged) m_fixedWidthChanged();
 }
 
 int CCustomInfoDlg::UpdateCell(const std::string& key, const std::string& value) {

@@ -9,6 +9,7 @@
 // prompt, the exchange date, the connection state with its icon, the risk
 // degree with its grade and a price-warning pane. The information bar shows
 // the customer's name, the fund figures and a cell per held instrument.
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -161,6 +162,11 @@ class CCustomInfoDlg : public CBaseDialog {
   int UpdateCell(const std::string& key, const std::string& value);
   // The value line of the cell last repainted alone (empty when none).
   CRect LastValueRepaint() const { return m_lastValueRepaint; }
+  // The width the name and the four fund figures take, which the main
+  // window leaves the bar beside its position-statistics boxes.
+  int FixedCellsWidth() const;
+  // Called when a layout of the cells changed that width.
+  void OnFixedWidthChanged(std::function<void()> changed) { m_fixedWidthChanged = std::move(changed); }
 
   static constexpr int kValueTop = 21;
   static constexpr int kValueBottom = 38;
@@ -182,4 +188,5 @@ class CCustomInfoDlg : public CBaseDialog {
   std::vector<Cell> m_cells;
   CRect m_lastValueRepaint;
   HWND m_registered = nullptr;
+  std::function<void()> m_fixedWidthChanged;
 };

@@ -125,6 +125,42 @@ TEST_F(ExchangeDays, ThePastDaysCarryWhatEachEndedDayLeft) {
             Rows({{yesterday, "2"}, {today, "3"}, {Day(1), "3"}}));
 }
 
+// The pledge desk dates what it is given by the exchange's day: after a day
+// end a registration and a cancellation entered are the new day's, listed
+// for that day and not for the machine's.
+TEST_F(ExchangeDays, PledgesAreDatedByTheExchangesDay) {
+  ASSERT_EQ(srv_.Cmd("endday"), "OK endday " + Day(1));
+  const std::string line = kItem + "1000000001" + kItem + "S01" + kItem + "Au99.99" + kItem;
+  ASSERT_EQ(Ask("5035", {{"oper_flag", "2"},
+                         {"impawn_flag", "1"},
+                         {"count", "1"},
+                         {"impawn_std_amt", "1000"},
+                         {"alm_impawn_flow_detail", line + "1000" + kItem + kRow}})
+                .code,
+            "00000000");
+  ASSERT_EQ(Ask("5035", {{"oper_flag", "5"}, {"local_impawn_no", "LI000002"}}).code, "00000000");
+  ASSERT_EQ(Ask("5106", {{"oper_flag", "2"},
+                         {"impawn_check_no", "DJ000002"},
+                         {"count", "1"},
+                         {"c_impawn_amt", "500"},
+                         {"alm_impawn_flow_detail_cancel", line + "500" + kItem + kRow}})
+                .code,
+            "00000000");
+  const struct {
+    std::string code, table, entered;
+  } lists[] = {{"5034", "htm_impawn_flow_detail", "LI000003"}, {"5105", "htm_impawn_flow_detail_cancel", "LC000001"}};
+  for (const auto& list : lists) {
+    SCOPED_TRACE(list.code);
+    for (int ahead : {1, 0}) {
+      const std::string day = Day(ahead);
+      Reply r = Ask(list.code, {{"oper_flag", "1"}, {"start_date", day}, {"end_date", day}});
+      ASSERT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
+      EXPECT_EQ(r.pairs[list.table].find(list.entered) != std::string::npos, ahead == 1)
+          << day << " " << r.pairs[list.table];
+    }
+  }
+}
+
 // Each exchange counts its own day ends: one that ends days moves no other's
 // date, and a new one starts on the clock's day.
 TEST(ExchangeDate, EachExchangeKeepsItsOwnDate) {

@@ -33,8 +33,9 @@ std::vector<std::string> SplitText(const std::string& text, const std::string& s
   return out;
 }
 
-std::string PledgeToday() {
-  std::time_t now = std::time(nullptr);
+// The exchange's day, `daysAhead` days after the machine's.
+std::string PledgeDay(int daysAhead) {
+  std::time_t now = std::time(nullptr) + std::time_t(daysAhead) * 24 * 60 * 60;
   std::tm t;
   localtime_r(&now, &t);
   char text[16];
@@ -44,7 +45,7 @@ std::string PledgeToday() {
 
 }  // namespace
 
-PledgeDesk::PledgeDesk() {
+PledgeDesk::PledgeDesk(std::function<int()> daysAhead) : daysAhead_(std::move(daysAhead)) {
   Kind& p = pledges_.kind;
   p = Kind{"5034",
            "5035",
@@ -113,7 +114,7 @@ void PledgeDesk::Seed(Book& b, const std::string& stat, long long weight) {
               {"due_date", "20150401"},
               {"days_count", "30"},
               {"days", "30"},
-              {"o_date", PledgeToday()},
+              {"o_date", Today()},
               {"acct_no", "1000000001"}};
   r.lines.push_back(Line{"1000000001", "S01", "Au99.99", weight});
   b.entries.push_back(r);
@@ -180,6 +181,8 @@ PledgeDesk::Registration* PledgeDesk::Find(Book& b, const std::string& localNo) 
     if (!localNo.empty() && r.fields[b.kind.localKey] == localNo && Own(r.fields)) return &r;
   return nullptr;
 }
+
+std::string PledgeDesk::Today() const { return PledgeDay(daysAhead_ ? daysAhead_() : 0); }
 
 std::string PledgeDesk::Flows(Book& b, const std::map<std::string, std::string>& req) {
   const std::string from = FieldOf(req, "start_date"), to = FieldOf(req, "end_date");
@@ -250,7 +253,7 @@ std::string PledgeDesk::Change(Book& b, const std::map<std::string, std::string>
     fresh.fields[k.noKey] = no;
     fresh.fields[k.statKey] = "1";
     fresh.fields["check_stat"] = "0";
-    fresh.fields["o_date"] = PledgeToday();
+    fresh.fields["o_date"] = Today();
     r = &fresh;
   } else {
     r = Find(b, FieldOf(req, k.localKey));
@@ -458,7 +461,7 @@ std::string PledgeDesk::Cancel(const std::map<std::string, std::string>& req) {
                       {"acct_no", pledge->fields["acct_no"]},
                       {"out_cust_id", pledge->fields["out_cust_id"]},
                       {"in_cust_id", pledge->fields["in_cust_id"]},
-                      {"o_date", PledgeToday()}};
+                      {"o_date", Today()}};
       cancellations_.push_back(fresh);
       c = &cancellations_.back();
     }
@@ -630,7 +633,7 @@ std::string PledgeDesk::Return(const std::map<std::string, std::string>& req) {
                       {"in_cust_name", lend->fields["in_cust_name"]},
                       {"op_member_id", lend->fields["op_member_id"]},
                       {"acct_no", lend->fields["acct_no"]},
-                      {"o_date", PledgeToday()}};
+                      {"o_date", Today()}};
       returns_.push_back(fresh);
       c = &returns_.back();
       a << "c_local_lend_no=" << local << "\nc_lend_no=" << no << "\n";

@@ -10,6 +10,7 @@
 // answer files' text form.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -19,7 +20,9 @@ namespace tradesrv {
 
 class PledgeDesk {
  public:
-  PledgeDesk();
+  // `daysAhead`: how many days the exchange's day is after the machine's
+  // (its day ends); the registrations made are dated by that day.
+  explicit PledgeDesk(std::function<int()> daysAhead = {});
   bool Serves(const std::string& code) const;
   // Whether the desk answers this code; when so *answer holds the answer.
   // `own`: the customer numbers of the asking customer, its customer
@@ -58,6 +61,8 @@ class PledgeDesk {
   };
 
   void Seed(Book& b, const std::string& stat, long long weight);
+  // The exchange's day, YYYYMMDD.
+  std::string Today() const;
   bool Own(const std::map<std::string, std::string>& fields) const;
   std::string Cancellable(const std::map<std::string, std::string>& req);
   std::string Cancellations(const std::map<std::string, std::string>& req);
@@ -83,6 +88,7 @@ class PledgeDesk {
   std::string Change(Book& b, const std::map<std::string, std::string>& req);
   Registration* Find(Book& b, const std::string& localNo);
 
+  std::function<int()> daysAhead_;
   std::mutex mu_;
   std::vector<std::string> own_;  // the asker's numbers while a request is handled
   Book pledges_, lends_;

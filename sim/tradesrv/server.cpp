@@ -107,7 +107,7 @@ Server::Server(Config cfg) : cfg_(std::move(cfg)), stats_(new Stats) {
   busers_ = cfg_.busers;
   lastSessionId_ = cfg_.sessionId;
   if (cfg_.exchange) exchange_.reset(new Exchange(cfg_.exchangeCfg));
-  pledges_.reset(new PledgeDesk());
+  pledges_.reset(new PledgeDesk([this] { return exchange_ ? exchange_->DaysAhead() : 0; }));
   fixing_.reset(new FixingDesk());
   if (!cfg_.fixingSessions.empty()) fixing_->SetSessions(cfg_.fixingSessions);
   fixing_->SetMarket(cfg_.exchange);

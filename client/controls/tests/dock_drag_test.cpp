@@ -653,7 +653,8 @@ TEST_F(DockTest, TabPanelsReportTheLargestPageMinimumAndGiveTheirPagesBack) {
   m_pages[1].SetMinSize(80, 90);
   EXPECT_EQ(PanelOf(0)->SendMessage(kMsgQueryMinSize, WPARAM(&width), LPARAM(&height)), 1);
   EXPECT_EQ(width, 120);
-  EXPECT_EQ(height, 90);
+  // The tallest page with the strip above it.
+  EXPECT_EQ(height, 90 + PanelOf(0)->GetTabCtrl().GetStripHeight());
 
   CTabPanel* panel = PanelOf(0);
   Manager().ClearPanelFromNode(panel);

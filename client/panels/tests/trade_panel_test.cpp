@@ -2,6 +2,7 @@
 // caches, orders sent by the button with the values typed, market and
 // delivery orders, fills (and fill-and-send) from other windows, and the
 // rows shown and hidden by the options.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "client/business/CommandBase.h"
@@ -290,7 +291,16 @@ TEST_F(TradePanelTest, ClearModesAndThePreOrderButton) {
   EXPECT_EQ(MessageBoxStandIn::LastText(), "预埋单只支持普通下单指令！");
 }
 
+// The rows hide and come back; the least height the panel asks of its pane
+// is the preferred one of the options shown, or where the dialog font makes
+// the rows taller, the room down to its order buttons.
 TEST_F(TradePanelTest, RowOptionsHideAndRestoreTheRows) {
+  auto least = [&](int preferred) {
+    RECT button;
+    ::GetWindowRect(Item(IDC_TRADE_ORDER), &button);
+    ::MapWindowPoints(nullptr, panel.m_hWnd, reinterpret_cast<POINT*>(&button), 2);
+    return std::max(preferred, static_cast<int>(button.bottom) + 4);
+  };
   RECT before;
   ::GetWindowRect(Item(IDC_TRADE_ORDER), &before);
   CConfigMgr& config = CConfigMgr::Instance();
@@ -300,7 +310,7 @@ TEST_F(TradePanelTest, RowOptionsHideAndRestoreTheRows) {
   ::GetWindowRect(Item(IDC_TRADE_ORDER), &hidden);
   EXPECT_FALSE(::IsWindowVisible(Item(IDC_TRADE_CMD)));
   EXPECT_EQ(hidden.top, before.top - 17);
-  EXPECT_EQ(panel.GetMinHeight(), 220);
+  EXPECT_EQ(panel.GetMinHeight(), least(220));
   config.m_ShowOrderType = true;
   config.m_ShowDeferMode = false;
   ::SendMessage(panel.m_hWnd, kMsgTradeOptionsSaved, 0, 0);
@@ -309,13 +319,13 @@ TEST_F(TradePanelTest, RowOptionsHideAndRestoreTheRows) {
   EXPECT_TRUE(::IsWindowVisible(Item(IDC_TRADE_CMD)));
   EXPECT_FALSE(::IsWindowVisible(Item(IDC_TRADE_TYPE)));
   EXPECT_EQ(shifted.top, before.top - 15);
-  EXPECT_EQ(panel.GetMinHeight(), 230);
+  EXPECT_EQ(panel.GetMinHeight(), least(230));
   config.m_ShowDeferMode = true;
   ::SendMessage(panel.m_hWnd, kMsgTradeOptionsSaved, 0, 0);
   RECT restored;
   ::GetWindowRect(Item(IDC_TRADE_ORDER), &restored);
   EXPECT_EQ(restored.top, before.top);
-  EXPECT_EQ(panel.GetMinHeight(), 250);
+  EXPECT_EQ(panel.GetMinHeight(), least(250));
 }
 
 }  // namespace

@@ -80,9 +80,9 @@ void Process::Kill() {
 
 XServer::~XServer() { suitepaths::EndXServer(m_pid, m_display); }
 
-bool XServer::Start(const std::string& out) {
+bool XServer::Start(const std::string& out, const std::vector<std::string>& more) {
   std::string why;
-  m_pid = suitepaths::StartXServer(out, &m_display, &why);
+  m_pid = suitepaths::StartXServer(out, &m_display, &why, more);
   return m_pid > 0;
 }
 

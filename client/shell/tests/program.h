@@ -32,7 +32,9 @@ class Process {
 class XServer {
  public:
   ~XServer();
-  bool Start(const std::string& out);
+  // `more`: further options of Xvfb ("-screen", "0", "800x600x24" for a
+  // smaller screen).
+  bool Start(const std::string& out, const std::vector<std::string>& more = {});
   const std::string& Display() const { return m_display; }
 
  private:
