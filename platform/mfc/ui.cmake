@@ -49,6 +49,8 @@ target_sources(platform_mfc_ui_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/u
 target_link_options(platform_mfc_ui INTERFACE "LINKER:--undefined=platform_mfc_ole_register")
 # So is what the sockets keep once per process (see src/ui/socket_process.h).
 target_link_options(platform_mfc_ui INTERFACE "LINKER:--undefined=platform_mfc_sock_attach")
+# And the drag settings and custom colours (see src/ui/process_settings.h).
+target_link_options(platform_mfc_ui INTERFACE "LINKER:--undefined=platform_mfc_drag_settings")
 # Two libraries the drag and drop tests load by their Windows names
 # ("OleProbeA.dll", "OleProbeB.dll"), each with its own copy of this half.
 foreach(_probe OleProbeA OleProbeB)

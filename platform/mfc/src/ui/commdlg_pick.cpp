@@ -10,6 +10,7 @@
 
 #include "dlgbuild.h"
 #include "platform/paths.h"
+#include "process_settings.h"
 
 IMPLEMENT_DYNAMIC(CColorDialog, CCommonDialog)
 IMPLEMENT_DYNAMIC(CFontDialog, CCommonDialog)
@@ -20,18 +21,15 @@ const COLORREF kBasic[16] = {RGB(0, 0, 0),       RGB(128, 0, 0),   RGB(0, 128, 0
                              RGB(0, 0, 128),     RGB(128, 0, 128), RGB(0, 128, 128), RGB(192, 192, 192),
                              RGB(128, 128, 128), RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(255, 255, 0),
                              RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
-COLORREF g_custom[16] = {RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                         RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                         RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                         RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};
 }  // namespace
 
-COLORREF* PASCAL CColorDialog::GetSavedCustomColors() { return g_custom; }
+// the process's, whichever copy of the framework shows the dialog
+COLORREF* PASCAL CColorDialog::GetSavedCustomColors() { return platform_mfc_custom_colors(); }
 
 CColorDialog::CColorDialog(COLORREF clrInit, DWORD dwFlags, CWnd* pParentWnd) : CCommonDialog(pParentWnd) {
   memset(&m_cc, 0, sizeof m_cc);
   m_cc.lStructSize = sizeof m_cc;
-  m_cc.lpCustColors = g_custom;
+  m_cc.lpCustColors = GetSavedCustomColors();
   m_cc.Flags = dwFlags;
   m_cc.rgbResult = clrInit;
   if (clrInit) m_cc.Flags |= CC_RGBINIT;

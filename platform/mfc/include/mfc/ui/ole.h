@@ -122,8 +122,8 @@ class COleDropSource : public CCmdTarget {
   BOOL m_bDragStarted = FALSE;
   DWORD m_dwButtonCancel = 0;
   DWORD m_dwButtonDrop = 0;
-  static UINT nDragMinDist;
-  static UINT nDragDelay;
+  static UINT& nDragMinDist;
+  static UINT& nDragDelay;
 };
 
 class COleDataSource : public CCmdTarget {
@@ -198,9 +198,9 @@ class COleDropTarget : public CCmdTarget {
   virtual DROPEFFECT OnDragScroll(CWnd* pWnd, DWORD dwKeyState, CPoint point);
 
   HWND m_hWnd = nullptr;
-  static int nScrollInset;
-  static UINT nScrollDelay;
-  static UINT nScrollInterval;
+  static int& nScrollInset;
+  static UINT& nScrollDelay;
+  static UINT& nScrollInterval;
 
   // The target registered for hWnd or its nearest ancestor, or NULL.
   static COleDropTarget* PASCAL FindTarget(HWND hWnd, HWND* phTargetWnd);
