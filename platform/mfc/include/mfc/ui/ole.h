@@ -12,7 +12,9 @@
 // The registered targets and the clipboard's source are the process's: a
 // drag that a library loaded by the program starts finds the program's
 // targets and those of other libraries, and each target is called with the
-// window object of the copy of this layer that registered it.
+// window object of the copy of this layer that registered it. The drag and
+// scroll thresholds (nDragMinDist and the like) are the process's too: one
+// copy's setting holds for every drag.
 #include <map>
 #include <vector>
 
