@@ -47,10 +47,22 @@ target_sources(platform_mfc_ui_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/u
 # every program that carries this half, so that the copies inside the
 # libraries it loads bind to the program's (see src/ui/ole_process.h).
 target_link_options(platform_mfc_ui INTERFACE "LINKER:--undefined=platform_mfc_ole_register")
+# So is what the sockets keep once per process (see src/ui/socket_process.h).
+target_link_options(platform_mfc_ui INTERFACE "LINKER:--undefined=platform_mfc_sock_attach")
+# And the drag settings and custom colours (see src/ui/process_settings.h).
+target_link_options(platform_mfc_ui INTERFACE "LINKER:--undefined=platform_mfc_drag_settings")
 # Two libraries the drag and drop tests load by their Windows names
 # ("OleProbeA.dll", "OleProbeB.dll"), each with its own copy of this half.
 foreach(_probe OleProbeA OleProbeB)
   add_library(${_probe} MODULE ${CMAKE_CURRENT_SOURCE_DIR}/tests/probe/ole_probe_module.cpp)
+  set_target_properties(${_probe} PROPERTIES PREFIX "lib" SUFFIX ".so")
+  target_link_libraries(${_probe} PRIVATE platform_mfc_ui)
+  add_dependencies(platform_mfc_ui_tests ${_probe})
+endforeach()
+# Two libraries the socket tests load by their Windows names
+# ("SockProbeA.dll", "SockProbeB.dll"), each with its own copy of this half.
+foreach(_probe SockProbeA SockProbeB)
+  add_library(${_probe} MODULE ${CMAKE_CURRENT_SOURCE_DIR}/tests/probe/sock_probe_module.cpp)
   set_target_properties(${_probe} PROPERTIES PREFIX "lib" SUFFIX ".so")
   target_link_libraries(${_probe} PRIVATE platform_mfc_ui)
   add_dependencies(platform_mfc_ui_tests ${_probe})

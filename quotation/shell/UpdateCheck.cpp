@@ -99,8 +99,10 @@ struct PublishedSession {
   }
 };
 
+// `limit` > 0: an answer longer than that many bytes fails, announced or
+// not (nothing past the limit is written).
 int Download(const char* url, const char* localFile, const UpdateProxy& proxy, const HttpProgress& progress,
-             bool stoppable) {
+             bool stoppable, DWORD limit) {
   if (!url || !localFile) return 0;
   char host[256] = {0}, path[2048] = {0};
   URL_COMPONENTS parts{};
@@ -154,6 +156,7 @@ int Download(const char* url, const char* localFile, const UpdateProxy& proxy, c
   DWORD total = 0, totalLength = sizeof total;
   if (!HttpQueryInfo(request.h, HTTP_QUERY_CONTENT_LENGTH | HTTP_QUERY_FLAG_NUMBER, &total, &totalLength, nullptr))
     total = 0;
+  if (limit && total > limit) return 0;
 
   HANDLE file = CreateFileA(localFile, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 0;
@@ -167,6 +170,7 @@ int Download(const char* url, const char* localFile, const UpdateProxy& proxy, c
       result = 1;
       break;
     }
+    if (limit && read > limit - done) break;
     DWORD written = 0;
     if (!WriteFile(file, piece, read, &written, nullptr) || written != read) break;
     done += written;
@@ -179,7 +183,7 @@ int Download(const char* url, const char* localFile, const UpdateProxy& proxy, c
 }  // namespace
 
 int DownloadHttpFile(const char* url, const char* localFile, const UpdateProxy& proxy, const HttpProgress& progress) {
-  return Download(url, localFile, proxy, progress, false);
+  return Download(url, localFile, proxy, progress, false, 0);
 }
 
 bool RunUpdateCheck(const CString& folder, const UpdateProxy& proxy, const UpdaterStart& start) {
@@ -195,7 +199,7 @@ bool RunUpdateCheck(const CString& folder, const UpdateProxy& proxy, const Updat
 
   int remote = 0;
   const CString downloaded = folder + "updatetmp.ini";
-  if (!g_updateStop && Download(url, downloaded, proxy, HttpProgress(), true)) {
+  if (!g_updateStop && Download(url, downloaded, proxy, HttpProgress(), true, UpdateIniLimit)) {
     char server[256] = {0};
     GetPrivateProfileStringA(UpdateSection, "VERSION", "1.0", server, sizeof server, downloaded);
     remote = VersionNumber(server);

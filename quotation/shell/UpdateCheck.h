@@ -43,6 +43,11 @@ int DownloadHttpFile(const char* url, const char* localFile, const UpdateProxy& 
 using HttpProgress = std::function<bool(DWORD done, DWORD total)>;
 int DownloadHttpFile(const char* url, const char* localFile, const UpdateProxy& proxy, const HttpProgress& progress);
 
+// The longest server update.ini the check reads: a longer answer fails the
+// download (the check then starts nothing), whether its length was
+// announced or not.
+constexpr DWORD UpdateIniLimit = 64 * 1024;
+
 // One check over a program folder (ending in a backslash): true when the
 // server's version was higher, the flag was raised and `start` was called
 // with the updater's path ("%sVantor1.exe") and " 1". `start` empty:

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -268,4 +269,53 @@ TEST_F(CommDlgTest, ColourFontAndFolderAnswers) {
   CoTaskMemFree(item);
   Steps({[](HWND h) { Key(VK_ESCAPE); }});
   EXPECT_EQ(SHBrowseForFolder(&bi), nullptr);
+}
+
+// A colour added to the custom ones is kept at once, also when the dialog
+// is cancelled, and the next dialog offers it; a click on a custom swatch
+// takes its colour and makes it the one the next add replaces. A caller's
+// own array takes the added colours instead.
+TEST_F(CommDlgTest, AddedCustomColoursAreOfferedByTheNextDialog) {
+  COLORREF* saved = CColorDialog::GetSavedCustomColors();
+  const std::vector<COLORREF> before(saved, saved + 16);
+  CColorDialog first;
+  EXPECT_EQ(first.m_cc.lpCustColors, saved);
+  Steps({[](HWND h) {
+    Click(FindControl(h, IDC_COLOR_BASIC + 9));  // red into the first
+    Click(FindControl(h, IDC_COLOR_ADD));
+    Click(FindControl(h, IDC_COLOR_BASIC + 12));  // blue into the second
+    Click(FindControl(h, IDC_COLOR_ADD));
+    Click(FindControl(h, IDC_COLOR_CUSTOM + 0));  // red again, and the first replaced next
+    EXPECT_EQ(Text(FindControl(h, IDC_COLOR_RED)), "255");
+    SetDlgItemText(h, IDC_COLOR_GREEN, "128");
+    Click(FindControl(h, IDC_COLOR_ADD));
+    Click(FindControl(h, IDCANCEL));
+  }});
+  EXPECT_EQ(first.DoModal(), IDCANCEL);
+  EXPECT_EQ(saved[0], RGB(255, 128, 0));
+  EXPECT_EQ(saved[1], RGB(0, 0, 255));
+  EXPECT_EQ(saved[2], before[2]);
+
+  CColorDialog second;
+  Steps({[](HWND h) {
+    Click(FindControl(h, IDC_COLOR_CUSTOM + 1));
+    Click(FindControl(h, IDOK));
+  }});
+  ASSERT_EQ(second.DoModal(), IDOK);
+  EXPECT_EQ(second.GetColor(), RGB(0, 0, 255));
+
+  COLORREF own[16] = {};
+  CHOOSECOLOR cc{};
+  cc.lStructSize = sizeof cc;
+  cc.rgbResult = RGB(1, 2, 3);
+  cc.Flags = CC_RGBINIT;
+  cc.lpCustColors = own;
+  Steps({[](HWND h) {
+    Click(FindControl(h, IDC_COLOR_ADD));
+    Click(FindControl(h, IDOK));
+  }});
+  ASSERT_TRUE(ChooseColor(&cc));
+  EXPECT_EQ(own[0], RGB(1, 2, 3));
+  EXPECT_EQ(std::vector<COLORREF>(saved + 2, saved + 16), std::vector<COLORREF>(before.begin() + 2, before.end()));
+  std::copy(before.begin(), before.end(), saved);
 }

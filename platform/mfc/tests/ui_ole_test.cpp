@@ -2,8 +2,10 @@
 // data sources and objects on the clipboard.
 #include <gtest/gtest.h>
 
+#include <afxdlgs.h>
 #include <afxole.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -465,4 +467,55 @@ TEST_F(OleAcrossLibrariesTest, TheProgramAndItsLibrariesShareOneClipboardSource)
   COleDataSource::FlushClipboard();
   EXPECT_EQ(deletedB, 2);
   EXPECT_EQ(callsB.clipboardOwner(), nullptr);
+}
+
+// The drag and scroll settings and the colour dialog's custom colours are
+// the process's: what one copy sets, every other one reads.
+TEST_F(OleAcrossLibrariesTest, DragSettingsAndCustomColoursAreOneSetForEveryCopy) {
+  using Settings = std::array<int, 5>;
+  auto settingsOf = [](HMODULE module) {
+    auto call = reinterpret_cast<void (*)(const int*, int*)>(GetProcAddress(module, "ProbeDragSettings"));
+    Settings got{};
+    if (call) call(nullptr, got.data());
+    return got;
+  };
+  auto here = [] {
+    return Settings{(int)COleDropSource::nDragMinDist, (int)COleDropSource::nDragDelay, COleDropTarget::nScrollInset,
+                    (int)COleDropTarget::nScrollDelay, (int)COleDropTarget::nScrollInterval};
+  };
+  const Settings defaults = here();
+  EXPECT_EQ(defaults,
+            (Settings{DD_DEFDRAGMINDIST, DD_DEFDRAGDELAY, DD_DEFSCROLLINSET, DD_DEFSCROLLDELAY, DD_DEFSCROLLINTERVAL}));
+
+  COleDropSource::nDragMinDist = 9;
+  COleDropTarget::nScrollInterval = 70;
+  const Settings fromProgram{9, DD_DEFDRAGDELAY, DD_DEFSCROLLINSET, DD_DEFSCROLLDELAY, 70};
+  EXPECT_EQ(settingsOf(a.module), fromProgram);
+  EXPECT_EQ(settingsOf(b.module), fromProgram);
+
+  const Settings fromA{4, 300, 15, 80, 25};
+  Settings got{};
+  reinterpret_cast<void (*)(const int*, int*)>(GetProcAddress(a.module, "ProbeDragSettings"))(fromA.data(), got.data());
+  EXPECT_EQ(here(), fromA);
+  EXPECT_EQ(settingsOf(b.module), fromA);
+  COleDropSource::nDragMinDist = DD_DEFDRAGMINDIST;
+  COleDropSource::nDragDelay = DD_DEFDRAGDELAY;
+  COleDropTarget::nScrollInset = DD_DEFSCROLLINSET;
+  COleDropTarget::nScrollDelay = DD_DEFSCROLLDELAY;
+  COleDropTarget::nScrollInterval = DD_DEFSCROLLINTERVAL;
+
+  // a custom colour a library's dialog keeps is offered by the program's
+  auto dialogColours = [](HMODULE module) {
+    auto call = reinterpret_cast<COLORREF* (*)()>(GetProcAddress(module, "ProbeDialogCustomColors"));
+    return call ? call() : nullptr;
+  };
+  COLORREF* inA = dialogColours(a.module);
+  ASSERT_NE(inA, nullptr);
+  const COLORREF before = inA[5];
+  inA[5] = RGB(12, 34, 56);
+  CColorDialog mine;
+  EXPECT_EQ(mine.m_cc.lpCustColors[5], RGB(12, 34, 56));
+  EXPECT_EQ(CColorDialog::GetSavedCustomColors(), inA);
+  EXPECT_EQ(dialogColours(b.module), inA);
+  inA[5] = before;
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <afxsock.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -602,4 +603,136 @@ TEST_F(SocketTest, EventsHeldBackDuringACancelledCallAreHandledAfterIt) {
   EXPECT_EQ(other.log, (std::vector<std::string>{"connect:0", "send:0"}));
   close(sp);
   close(op);
+}
+
+// ---- the program and the libraries it loads, each with its own copy of
+// the socket classes, keep their sockets on one thread: every socket hears
+// its own peer whichever copy made the first one, and a library that goes
+// takes nothing of the others with it
+
+namespace {
+
+// A socket library loaded by its Windows name, unloaded at the end.
+struct SockProbe {
+  explicit SockProbe(const char* name) : module(LoadLibraryA(name)) {
+    if (!module) return;
+    connect = reinterpret_cast<bool (*)(UINT)>(GetProcAddress(module, "ProbeConnect"));
+    received = reinterpret_cast<const char* (*)()>(GetProcAddress(module, "ProbeReceived"));
+    close = reinterpret_cast<void (*)()>(GetProcAddress(module, "ProbeClose"));
+  }
+  ~SockProbe() { Unload(); }
+  bool bound() const { return connect && received && close; }
+  // Leaves the library's socket as it is: open, when it was.
+  void Unload() {
+    if (module) FreeLibrary(module);
+    module = nullptr;
+  }
+  HMODULE module;
+  bool (*connect)(UINT) = nullptr;
+  const char* (*received)() = nullptr;
+  void (*close)() = nullptr;
+};
+
+// A plain listener on loopback that the sockets connect to.
+class LoopbackListener {
+ public:
+  LoopbackListener() {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, (sockaddr*)&a, sizeof a);
+    socklen_t len = sizeof a;
+    getsockname(fd_, (sockaddr*)&a, &len);
+    port_ = ntohs(a.sin_port);
+    listen(fd_, 8);
+  }
+  ~LoopbackListener() {
+    for (int fd : accepted_) close(fd);
+    close(fd_);
+  }
+  UINT port() const { return port_; }
+  // The next connection (a connect started on this thread has reached the
+  // kernel already); -1 when none comes.
+  int Next() {
+    pollfd p{fd_, POLLIN, 0};
+    if (poll(&p, 1, 5000) != 1) return -1;
+    int fd = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0) accepted_.push_back(fd);
+    return fd;
+  }
+  static void Write(int fd, const std::string& s) { send(fd, s.data(), s.size(), MSG_NOSIGNAL); }
+
+ private:
+  int fd_ = -1;
+  UINT port_ = 0;
+  std::vector<int> accepted_;
+};
+
+class SocketCopiesTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(AfxSocketInit()); }
+  void SetUp() override {
+    ASSERT_TRUE(a.module && b.module) << "the probe libraries are not beside the test program";
+    ASSERT_TRUE(a.bound() && b.bound());
+    // a library's socket first: in the process, its copy comes first
+    ASSERT_TRUE(a.connect(listener.port()));
+    ASSERT_GE(peerA = listener.Next(), 0);
+    ASSERT_TRUE(mine.Create());
+    mine.Connect("127.0.0.1", listener.port());
+    ASSERT_GE(peerMine = listener.Next(), 0);
+    ASSERT_TRUE(b.connect(listener.port()));
+    ASSERT_GE(peerB = listener.Next(), 0);
+  }
+  void TearDown() override {
+    if (a.module) a.close();
+    if (b.module) b.close();
+    AfxDeleteTempMaps();
+  }
+
+  LoopbackListener listener;
+  SockProbe a{"SockProbeA.dll"}, b{"SockProbeB.dll"};
+  CLoggingSocket mine;
+  int peerA = -1, peerMine = -1, peerB = -1;
+};
+
+}  // namespace
+
+TEST_F(SocketCopiesTest, EverySocketHearsItsOwnPeerWhicheverCopyMadeTheFirst) {
+  LoopbackListener::Write(peerB, "给 B");
+  LoopbackListener::Write(peerMine, "给程序");
+  LoopbackListener::Write(peerA, "给 A");
+  EXPECT_TRUE(PumpUntil([&] {
+    return std::string(a.received()) == "给 A" && mine.received == "给程序" && std::string(b.received()) == "给 B";
+  })) << "A got \""
+      << a.received() << "\", the program \"" << mine.received << "\", B \"" << b.received() << "\"";
+}
+
+// The library goes with its socket still open: data for that socket calls
+// nothing, and the program's and the other library's sockets, old and new,
+// go on; the library loaded again has sockets that work.
+TEST_F(SocketCopiesTest, ALibraryThatGoesTakesNothingOfTheOthersWithIt) {
+  a.Unload();
+  ASSERT_EQ(GetModuleHandleA("SockProbeA.dll"), nullptr) << "the library stayed loaded";
+  LoopbackListener::Write(peerA, "给走了的 A");
+  LoopbackListener::Write(peerMine, "给程序");
+  LoopbackListener::Write(peerB, "给 B");
+  EXPECT_TRUE(PumpUntil([&] { return mine.received == "给程序" && std::string(b.received()) == "给 B"; }));
+
+  CLoggingSocket later;
+  ASSERT_TRUE(later.Create());
+  later.Connect("127.0.0.1", listener.port());
+  const int peerLater = listener.Next();
+  ASSERT_GE(peerLater, 0);
+  LoopbackListener::Write(peerLater, "新的");
+  EXPECT_TRUE(PumpUntil([&] { return later.received == "新的"; }));
+
+  SockProbe again("SockProbeA.dll");
+  ASSERT_TRUE(again.bound());
+  ASSERT_TRUE(again.connect(listener.port()));
+  const int peerAgain = listener.Next();
+  ASSERT_GE(peerAgain, 0);
+  LoopbackListener::Write(peerAgain, "又来了");
+  EXPECT_TRUE(PumpUntil([&] { return std::string(again.received()) == "又来了"; }));
+  again.close();
 }

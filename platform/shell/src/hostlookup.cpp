@@ -6,6 +6,7 @@
 #include <resolv.h>
 #include <string.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -56,7 +57,7 @@ void Resolve(const std::string& host, Lookup& lookup) {
 
 }  // namespace
 
-int LookUpIpv4(const std::string& host, TransferStop* stop, in_addr* address) {
+int LookUpIpv4(const std::string& host, TransferStop* stop, in_addr* address, long timeoutMs) {
   if (host.empty() || host.find('\0') != std::string::npos) return kLookupNotFound;
   if (stop && stop->Stopped()) return kLookupStopped;
   in_addr numeric{};
@@ -82,13 +83,16 @@ int LookUpIpv4(const std::string& host, TransferStop* stop, in_addr* address) {
   bool done, found;
   {
     std::unique_lock<std::mutex> hold(lookup->lock);
-    lookup->changed.wait(hold, [&] { return lookup->done || lookup->stopped; });
+    auto over = [&] { return lookup->done || lookup->stopped; };
+    if (timeoutMs > 0) lookup->changed.wait_for(hold, std::chrono::milliseconds(timeoutMs), over);
+    else lookup->changed.wait(hold, over);
     done = lookup->done;
     found = lookup->found;
     if (found) *address = lookup->address;
   }
   if (stop) stop->DetachWake(wake);
-  if (!done || (stop && stop->Stopped())) return kLookupStopped;
+  if (stop && stop->Stopped()) return kLookupStopped;
+  if (!done) return kLookupTimedOut;
   return found ? kLookupFound : kLookupNotFound;
 }
 

@@ -1,6 +1,7 @@
 // HTTPS downloads on libcurl.
 #include "platform/https.h"
 
+#include <arpa/inet.h>
 #include <curl/curl.h>
 #include <string.h>
 #include <sys/socket.h>
@@ -8,6 +9,8 @@
 
 #include <cctype>
 #include <mutex>
+
+#include "platform/hostlookup.h"
 
 namespace platform {
 namespace {
@@ -39,7 +42,7 @@ int OnCloseSocket(void* user, curl_socket_t fd) {
   return close(fd);
 }
 
-// Also ends a transfer stopped while it holds no socket (resolving a name).
+// Also ends a transfer stopped while it holds no socket.
 int OnTransferInfo(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<TransferStop*>(user)->Stopped() ? 1 : 0;
 }
@@ -88,6 +91,47 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
     return 0;
   }
   return n;
+}
+
+// Host names are looked up here rather than by curl's own resolver, which
+// a stop reaches only between its progress calls: a stop ends the wait at
+// once. A name (not an address) is looked up within `timeoutMs`; false
+// with *result set when it was not found or the transfer was stopped.
+bool LookUp(const std::string& host, const HttpsRequest& request, long timeoutMs, std::string* address, int* result,
+            std::string* detail) {
+  in_addr found{};
+  if (host.empty() || host.find(':') != std::string::npos || inet_pton(AF_INET, host.c_str(), &found) == 1) {
+    *address = host;  // an address already
+    return true;
+  }
+  const int r = LookUpIpv4(host, request.stop, &found, timeoutMs);
+  if (r == kLookupFound) {
+    char text[INET_ADDRSTRLEN] = "";
+    inet_ntop(AF_INET, &found, text, sizeof text);
+    *address = text;
+    return true;
+  }
+  *result = r == kLookupStopped ? kHttpsStopped : kHttpsConnectFailed;
+  if (detail) *detail = (r == kLookupStopped ? "Stopped while resolving host: " : "Could not resolve host: ") + host;
+  return false;
+}
+
+// The host and port of an https URL, as curl reads them.
+bool HostAndPort(const std::string& url, std::string* host, std::string* port) {
+  CURLU* u = curl_url();
+  if (!u) return false;
+  bool ok = curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+  char *h = nullptr, *p = nullptr;
+  ok = ok && curl_url_get(u, CURLUPART_HOST, &h, 0) == CURLUE_OK &&
+       curl_url_get(u, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK;
+  if (ok) {
+    *host = h;
+    *port = p;
+  }
+  curl_free(h);
+  curl_free(p);
+  curl_url_cleanup(u);
+  return ok;
 }
 
 }  // namespace
@@ -141,6 +185,19 @@ int HttpsGet(const HttpsRequest& request, HttpsSink& sink, std::string* detail) 
     if ((unsigned char)c <= ' ' || c == 0x7f) return kHttpsBadUrl;
   if (request.stop && request.stop->Stopped()) return kHttpsStopped;
   std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  std::string host, port;
+  if (!HostAndPort(request.url, &host, &port)) return kHttpsBadUrl;
+  const long timeout = request.timeoutMs > 0 ? request.timeoutMs : 10000;
+  const bool proxied = request.proxyKind != kHttpsNoProxy && !request.proxyHost.empty();
+  // Through an HTTP or SOCKS5 proxy the proxy looks the server's name up;
+  // directly or through SOCKS4 it is looked up here, and curl is handed the
+  // address for the name (it still checks the certificate against the name).
+  std::string serverAddress, proxyAddress;
+  int failed = kHttpsFailed;
+  if ((!proxied || request.proxyKind == kHttpsProxySocks4) &&
+      !LookUp(host, request, timeout, &serverAddress, &failed, detail))
+    return failed;
+  if (proxied && !LookUp(request.proxyHost, request, timeout, &proxyAddress, &failed, detail)) return failed;
   CURL* curl = curl_easy_init();
   if (!curl) return kHttpsFailed;
   Transfer t;
@@ -162,11 +219,14 @@ int HttpsGet(const HttpsRequest& request, HttpsSink& sink, std::string* detail) 
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
   // Stored as sent: no compressed transfer is asked for.
   curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-  long timeout = request.timeoutMs > 0 ? request.timeoutMs : 10000;
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeout);
   // A transfer slower than one byte a second for the timeout ends.
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, (timeout + 999) / 1000);
+  curl_slist* resolved = nullptr;
+  if (!serverAddress.empty() && serverAddress != host)
+    resolved = curl_slist_append(resolved, (host + ":" + port + ":" + serverAddress).c_str());
+  if (resolved) curl_easy_setopt(curl, CURLOPT_RESOLVE, resolved);
   curl_slist* headers = nullptr;
   if (request.rangeStart > 0) {
     curl_easy_setopt(curl, CURLOPT_RESUME_FROM_LARGE, (curl_off_t)request.rangeStart);
@@ -174,11 +234,11 @@ int HttpsGet(const HttpsRequest& request, HttpsSink& sink, std::string* detail) 
       headers = curl_slist_append(headers, ("If-Range: " + request.ifRange).c_str());
   }
   if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  if (request.proxyKind != kHttpsNoProxy && !request.proxyHost.empty()) {
+  if (proxied) {
     long type = request.proxyKind == kHttpsProxySocks4   ? CURLPROXY_SOCKS4
                 : request.proxyKind == kHttpsProxySocks5 ? CURLPROXY_SOCKS5_HOSTNAME
                                                          : CURLPROXY_HTTP;
-    curl_easy_setopt(curl, CURLOPT_PROXY, request.proxyHost.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROXY, proxyAddress.c_str());
     curl_easy_setopt(curl, CURLOPT_PROXYPORT, (long)request.proxyPort);
     curl_easy_setopt(curl, CURLOPT_PROXYTYPE, type);
     curl_easy_setopt(curl, CURLOPT_HTTPPROXYTUNNEL, 1L);
@@ -201,6 +261,7 @@ int HttpsGet(const HttpsRequest& request, HttpsSink& sink, std::string* detail) 
   CURLcode code = curl_easy_perform(curl);
   if (code == CURLE_OK) DeliverHead(t);  // an empty body still has a head
   curl_slist_free_all(headers);
+  curl_slist_free_all(resolved);
   curl_easy_cleanup(curl);
   if (detail) *detail = error[0] ? error : curl_easy_strerror(code);
   if (t.stopped || (code != CURLE_OK && request.stop && request.stop->Stopped())) return kHttpsStopped;

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "platform/https.h"
+#include "platform/shell/tests/silent_resolver.h"
 
 namespace {
 
@@ -107,6 +108,49 @@ TEST(Https, AStopEndsATransferAtOnceAndRefusesTheNext) {
   request.url = other.Url();
   EXPECT_EQ(platform::kHttpsStopped, platform::HttpsGet(request, sink));
   EXPECT_EQ(std::future_status::timeout, other.Heard().wait_for(std::chrono::seconds(0)));
+}
+
+// The server's name (directly or through a SOCKS4 proxy) or the proxy's is
+// looked up before any connection, on a name server that never answers: a
+// stop ends the transfer at once, and without one the transfer's time bound
+// ends the wait.
+TEST(Https, AStopEndsATransferWhoseNameIsStillLookedUpAtOnce) {
+  struct Case {
+    const char* name;
+    int proxyKind;
+    const char* proxyHost;
+  } cases[] = {
+      {"directly", platform::kHttpsNoProxy, ""},
+      {"through SOCKS4", platform::kHttpsProxySocks4, "127.0.0.1"},
+      {"the proxy's name", platform::kHttpsProxyConnect, "proxy.example.test"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::test::SilentResolver resolver;
+    platform::TransferStop stop;
+    platform::HttpsRequest request;
+    request.url = "https://updates.example.test/x";
+    request.proxyKind = c.proxyKind;
+    request.proxyHost = c.proxyHost;
+    request.proxyPort = 1;  // never reached
+    request.timeoutMs = 20000;
+    request.stop = &stop;
+    NullSink sink;
+    std::future<int> result = std::async(std::launch::async, [&] { return platform::HttpsGet(request, sink); });
+    ASSERT_EQ(std::future_status::ready, resolver.Asked().wait_for(std::chrono::seconds(10)));
+    stop.Stop();
+    ASSERT_EQ(std::future_status::ready, result.wait_for(std::chrono::seconds(3)));
+    EXPECT_EQ(platform::kHttpsStopped, result.get());
+    EXPECT_EQ(0, sink.heads);
+  }
+  platform::test::SilentResolver resolver;
+  platform::HttpsRequest request;
+  request.url = "https://updates.example.test/x";
+  request.timeoutMs = 200;
+  NullSink sink;
+  std::string detail;
+  EXPECT_EQ(platform::kHttpsConnectFailed, platform::HttpsGet(request, sink, &detail));
+  EXPECT_NE(std::string::npos, detail.find("updates.example.test")) << detail;
 }
 
 }  // namespace

@@ -230,6 +230,48 @@ TEST(UpdateDownload, ABrokenTransferOrAnErrorStatusFails) {
   }
 }
 
+// The server's update.ini is read up to its limit: one byte more fails the
+// check, whether the answer announced its length or only ended.
+TEST(UpdateDownload, AServerUpdateIniOverItsLimitStartsNothing) {
+  TempDir program;
+  const CString folder = platform::WindowsPath(program.Path()).c_str();
+  const std::string head = "[Update]\nVERSION=9.0\n;";
+  struct Case {
+    const char* name;
+    size_t size;
+    bool announced, starts;
+  } cases[] = {
+      {"at the limit, announced", UpdateIniLimit, true, true},
+      {"over it, announced", UpdateIniLimit + 1, true, false},
+      {"at the limit, to the end of the connection", UpdateIniLimit, false, true},
+      {"over it, to the end of the connection", UpdateIniLimit + 1, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string body = head + std::string(c.size - head.size(), 'x');
+    const std::string length = c.announced ? "Content-Length: " + std::to_string(body.size()) + "\r\n" : "";
+    const std::string answer = "HTTP/1.0 200 OK\r\n" + length + "\r\n" + body;
+    testsupport::LoopbackServer server([&answer](int fd) {
+      // the whole request first, so that the end of the answer is no reset
+      std::string request;
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        const std::string more = testsupport::RecvFd(fd, 1, 2000);
+        if (more.empty()) return;
+        request += more;
+      }
+      testsupport::SendAllFd(fd, answer);
+    });
+    testsupport::WriteFile(program.File("update.ini"),
+                           "[Update]\nVERSION=1.0\nIP=http://127.0.0.1:" + std::to_string(server.Port()) + "/\n");
+    ResetUpdateFlag();
+    int started = 0;
+    EXPECT_EQ(c.starts, RunUpdateCheck(folder, UpdateProxy(), [&](const CString&, const char*) { ++started; }));
+    EXPECT_EQ(c.starts ? 1 : 0, started);
+    EXPECT_EQ(c.starts, UpdateAnnounced());
+  }
+  ResetUpdateFlag();
+}
+
 TEST(UpdateCheckWorker, StartsOnceAndStopJoinsIt) {
   TempDir program;
   testsupport::WriteFile(program.File("update.ini"), "[Update]\nVERSION=1.0\nIP=\n");

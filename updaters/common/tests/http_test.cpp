@@ -11,6 +11,7 @@
 #include "HttpDownload.h"
 #include "UpdateHelpers.h"
 #include "platform/secrets.h"
+#include "platform/shell/tests/silent_resolver.h"
 #include "platform/winstr.h"
 #include "support.h"
 #include "tradeapi/tests/peers.h"
@@ -295,6 +296,34 @@ TEST(Https, TheServersCertificateIsCheckedAgainstTheConfiguredCa) {
   ASSERT_TRUE(DownloadToFile(nginx.Url("/file.bin").c_str(), &error, target.c_str(), nullptr)) << error;
   EXPECT_EQ(Bytes(50000, 3), ReadFile(out.File("got.bin")));
   EXPECT_NE(std::string::npos, nginx.AccessLogWith("\" 206 ").find("\" 206 "));
+  ShutdownHelperLibrary();
+}
+
+// The server's name is looked up by the download itself (here on a name
+// server on loopback that the system's resolver never asks), and the
+// certificate is checked against that name, not the address it led to.
+TEST(Https, TheServersNameIsLookedUpHereAndTheCertificateCheckedAgainstIt) {
+  TempDir tls, root, out;
+  ASSERT_TRUE(MakeTlsFiles(tls.Path(), "updates.example.test")) << "openssl failed";
+  WriteFile(root.File("file.bin"), Bytes(3000, 5));
+  Nginx nginx;
+  ASSERT_TRUE(nginx.Start(root.Path(), tls.File("server.pem"), tls.File("server.key"))) << "nginx did not start";
+  InitHelperLibrary();
+  InitUpdatePaths(Win(out.Path()).c_str());
+  WriteFile(out.File("security.ini"), "[Update]\r\nCAFile=" + tls.File("ca.pem") + "\r\n");
+  platform::test::LoopbackResolver resolver;
+  const std::string target = Win(out.File("got.bin"));
+  const std::string port = std::to_string(nginx.Port());
+  LONG error = 0;
+  ASSERT_TRUE(
+      DownloadToFile(("https://updates.example.test:" + port + "/file.bin").c_str(), &error, target.c_str(), nullptr))
+      << error;
+  EXPECT_EQ(Bytes(3000, 5), ReadFile(out.File("got.bin")));
+  unlink(out.File("got.bin").c_str());
+  EXPECT_FALSE(
+      DownloadToFile(("https://other.example.test:" + port + "/file.bin").c_str(), &error, target.c_str(), nullptr));
+  EXPECT_EQ(kDownloadCertificate, error);
+  EXPECT_NE(0, access(out.File("got.bin").c_str(), F_OK));
   ShutdownHelperLibrary();
 }
 

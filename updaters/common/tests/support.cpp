@@ -63,14 +63,16 @@ namespace {
 bool Shell(const std::string& command) { return system((command + " >/dev/null 2>&1").c_str()) == 0; }
 }  // namespace
 
-bool MakeTlsFiles(const std::string& folder) {
+bool MakeTlsFiles(const std::string& folder, const std::string& name) {
   const std::string d = folder.back() == '/' ? folder : folder + "/";
   return Shell("cd '" + d +
                "' && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
                "-subj /CN=TestCA -keyout ca.key -out ca.pem"
                " && openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj /CN=127.0.0.1 "
                "-keyout server.key -out server.csr"
-               " && printf 'subjectAltName=IP:127.0.0.1\\n' > san.ext"
+               " && printf 'subjectAltName=IP:127.0.0.1" +
+               (name.empty() ? "" : ",DNS:" + name) +
+               "\\n' > san.ext"
                " && openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 "
                "-extfile san.ext -out server.pem");
 }

@@ -52,9 +52,10 @@ class TlsPeer {
   int m_port = 0;
 };
 
-// A CA and a certificate it signed for 127.0.0.1, made by openssl in
-// `folder`: ca.pem, server.pem, server.key. False when openssl failed.
-bool MakeTlsFiles(const std::string& folder);
+// A CA and a certificate it signed for 127.0.0.1 (and for `name` when one
+// is given), made by openssl in `folder`: ca.pem, server.pem, server.key.
+// False when openssl failed.
+bool MakeTlsFiles(const std::string& folder, const std::string& name = "");
 // An Ed25519 key pair made by openssl in `folder` (key.pem, key.pub) and
 // the detached signature of a file with it (the 64 bytes).
 bool MakeSigningKey(const std::string& folder);

@@ -10,6 +10,7 @@
 
 #include "dlgbuild.h"
 #include "platform/paths.h"
+#include "process_settings.h"
 
 IMPLEMENT_DYNAMIC(CColorDialog, CCommonDialog)
 IMPLEMENT_DYNAMIC(CFontDialog, CCommonDialog)
@@ -20,37 +21,40 @@ const COLORREF kBasic[16] = {RGB(0, 0, 0),       RGB(128, 0, 0),   RGB(0, 128, 0
                              RGB(0, 0, 128),     RGB(128, 0, 128), RGB(0, 128, 128), RGB(192, 192, 192),
                              RGB(128, 128, 128), RGB(255, 0, 0),   RGB(0, 255, 0),   RGB(255, 255, 0),
                              RGB(0, 0, 255),     RGB(255, 0, 255), RGB(0, 255, 255), RGB(255, 255, 255)};
-COLORREF g_custom[16] = {RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                         RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                         RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
-                         RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};
 }  // namespace
 
-COLORREF* PASCAL CColorDialog::GetSavedCustomColors() { return g_custom; }
+// the process's, whichever copy of the framework shows the dialog
+COLORREF* PASCAL CColorDialog::GetSavedCustomColors() { return platform_mfc_custom_colors(); }
 
 CColorDialog::CColorDialog(COLORREF clrInit, DWORD dwFlags, CWnd* pParentWnd) : CCommonDialog(pParentWnd) {
   memset(&m_cc, 0, sizeof m_cc);
   m_cc.lStructSize = sizeof m_cc;
-  m_cc.lpCustColors = g_custom;
+  m_cc.lpCustColors = GetSavedCustomColors();
   m_cc.Flags = dwFlags;
   m_cc.rgbResult = clrInit;
   if (clrInit) m_cc.Flags |= CC_RGBINIT;
 }
 
 INT_PTR CColorDialog::DoModal() {
-  afxdlg::Template t("颜色", 170, 130);
+  afxdlg::Template t("颜色", 170, 190);
+  t.label("基本颜色(&B):", -1, 7, 4, 100, 8);
   for (int i = 0; i < 16; i++)
-    t.button("", (WORD)(IDC_COLOR_BASIC + i), (short)(7 + (i % 8) * 20), (short)(7 + (i / 8) * 16), 16, 12,
+    t.button("", (WORD)(IDC_COLOR_BASIC + i), (short)(7 + (i % 8) * 20), (short)(14 + (i / 8) * 16), 16, 12,
              BS_OWNERDRAW | WS_TABSTOP);
-  t.label("", IDC_COLOR_SAMPLE, 7, 42, 60, 40, SS_LEFT | WS_BORDER);
-  t.label("红(&R):", -1, 80, 44, 30, 8);
-  t.edit(IDC_COLOR_RED, 112, 42, 30, 12, ES_NUMBER | WS_BORDER | WS_TABSTOP);
-  t.label("绿(&G):", -1, 80, 58, 30, 8);
-  t.edit(IDC_COLOR_GREEN, 112, 56, 30, 12, ES_NUMBER | WS_BORDER | WS_TABSTOP);
-  t.label("蓝(&U):", -1, 80, 72, 30, 8);
-  t.edit(IDC_COLOR_BLUE, 112, 70, 30, 12, ES_NUMBER | WS_BORDER | WS_TABSTOP);
-  t.button("确定", IDOK, 60, 108, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP);
-  t.button("取消", IDCANCEL, 113, 108, 50, 14);
+  t.label("自定义颜色(&C):", -1, 7, 48, 100, 8);
+  for (int i = 0; i < 16; i++)
+    t.button("", (WORD)(IDC_COLOR_CUSTOM + i), (short)(7 + (i % 8) * 20), (short)(58 + (i / 8) * 16), 16, 12,
+             BS_OWNERDRAW | WS_TABSTOP);
+  t.label("", IDC_COLOR_SAMPLE, 7, 94, 60, 40, SS_LEFT | WS_BORDER);
+  t.label("红(&R):", -1, 80, 96, 30, 8);
+  t.edit(IDC_COLOR_RED, 112, 94, 30, 12, ES_NUMBER | WS_BORDER | WS_TABSTOP);
+  t.label("绿(&G):", -1, 80, 110, 30, 8);
+  t.edit(IDC_COLOR_GREEN, 112, 108, 30, 12, ES_NUMBER | WS_BORDER | WS_TABSTOP);
+  t.label("蓝(&U):", -1, 80, 124, 30, 8);
+  t.edit(IDC_COLOR_BLUE, 112, 122, 30, 12, ES_NUMBER | WS_BORDER | WS_TABSTOP);
+  t.button("添加到自定义颜色(&A)", IDC_COLOR_ADD, 7, 144, 156, 14, WS_TABSTOP);
+  t.button("确定", IDOK, 60, 168, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP);
+  t.button("取消", IDCANCEL, 113, 168, 50, 14);
   InitModalIndirect(t.get(), m_pParentWnd ? m_pParentWnd : CWnd::FromHandle(m_cc.hwndOwner));
   INT_PTR r = CDialog::DoModal();
   m_lpDialogTemplate = nullptr;
@@ -72,6 +76,7 @@ void CColorDialog::show(COLORREF c) {
 
 BOOL CColorDialog::OnInitDialog() {
   CDialog::OnInitDialog();
+  m_customSlot = 0;
   show((m_cc.Flags & CC_RGBINIT) ? m_cc.rgbResult : RGB(0, 0, 0));
   return TRUE;
 }
@@ -80,6 +85,19 @@ BOOL CColorDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
   UINT id = LOWORD(wParam);
   if (id >= IDC_COLOR_BASIC && id < IDC_COLOR_BASIC + 16 && HIWORD(wParam) == BN_CLICKED) {
     show(kBasic[id - IDC_COLOR_BASIC]);
+    return TRUE;
+  }
+  if (id >= IDC_COLOR_CUSTOM && id < IDC_COLOR_CUSTOM + 16 && HIWORD(wParam) == BN_CLICKED) {
+    m_customSlot = (int)(id - IDC_COLOR_CUSTOM);
+    if (m_cc.lpCustColors) show(m_cc.lpCustColors[m_customSlot]);
+    return TRUE;
+  }
+  if (id == IDC_COLOR_ADD && HIWORD(wParam) == BN_CLICKED) {
+    if (m_cc.lpCustColors) {
+      m_cc.lpCustColors[m_customSlot] = m_cur;
+      if (CWnd* swatch = GetDlgItem(IDC_COLOR_CUSTOM + m_customSlot)) swatch->Invalidate();
+      m_customSlot = (m_customSlot + 1) % 16;
+    }
     return TRUE;
   }
   if ((id == IDC_COLOR_RED || id == IDC_COLOR_GREEN || id == IDC_COLOR_BLUE) && HIWORD(wParam) == EN_CHANGE) {
@@ -97,6 +115,13 @@ LRESULT CColorDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     UINT id = di->CtlID;
     if (id >= IDC_COLOR_BASIC && id < IDC_COLOR_BASIC + 16) {
       HBRUSH b = ::CreateSolidBrush(kBasic[id - IDC_COLOR_BASIC]);
+      ::FillRect(di->hDC, &di->rcItem, b);
+      ::DeleteObject(b);
+      ::FrameRect(di->hDC, &di->rcItem, (HBRUSH)::GetStockObject(BLACK_BRUSH));
+      return TRUE;
+    }
+    if (id >= IDC_COLOR_CUSTOM && id < IDC_COLOR_CUSTOM + 16) {
+      HBRUSH b = ::CreateSolidBrush(m_cc.lpCustColors ? m_cc.lpCustColors[id - IDC_COLOR_CUSTOM] : RGB(255, 255, 255));
       ::FillRect(di->hDC, &di->rcItem, b);
       ::DeleteObject(b);
       ::FrameRect(di->hDC, &di->rcItem, (HBRUSH)::GetStockObject(BLACK_BRUSH));

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ole_process.h"
+#include "process_settings.h"
 
 const char afxOleModuleTag = 0;
 
@@ -11,11 +12,12 @@ IMPLEMENT_DYNAMIC(COleDropSource, CCmdTarget)
 IMPLEMENT_DYNAMIC(COleDataSource, CCmdTarget)
 IMPLEMENT_DYNAMIC(COleDropTarget, CCmdTarget)
 
-UINT COleDropSource::nDragMinDist = DD_DEFDRAGMINDIST;
-UINT COleDropSource::nDragDelay = DD_DEFDRAGDELAY;
-int COleDropTarget::nScrollInset = DD_DEFSCROLLINSET;
-UINT COleDropTarget::nScrollDelay = DD_DEFSCROLLDELAY;
-UINT COleDropTarget::nScrollInterval = DD_DEFSCROLLINTERVAL;
+// the process's, whichever copy of the framework sets or reads them
+UINT& COleDropSource::nDragMinDist = platform_mfc_drag_settings()->dragMinDist;
+UINT& COleDropSource::nDragDelay = platform_mfc_drag_settings()->dragDelay;
+int& COleDropTarget::nScrollInset = platform_mfc_drag_settings()->scrollInset;
+UINT& COleDropTarget::nScrollDelay = platform_mfc_drag_settings()->scrollDelay;
+UINT& COleDropTarget::nScrollInterval = platform_mfc_drag_settings()->scrollInterval;
 
 namespace {
 

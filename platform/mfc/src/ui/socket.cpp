@@ -1,355 +1,40 @@
-// Sockets with their network events delivered through the thread's queue.
-//
-// One watcher thread polls every selected socket of the process and posts
-// WM_SOCKET_NOTIFY (wParam the socket, lParam event and error) to the
-// hidden notification window of the thread that owns the socket. An event
-// is posted once and then stays disabled until the call that re-enables it
-// (Receive for FD_READ, a Send that would block for FD_WRITE, Accept for
-// FD_ACCEPT), so a socket never floods its thread with messages.
+// Sockets with their network events delivered through the thread's queue:
+// the classes of this copy of the framework, over the process's watcher
+// and notification windows (socket_process.cpp).
 #include <afxsock.h>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <condition_variable>
+#include <chrono>
 #include <cstring>
-#include <deque>
-#include <map>
-#include <mutex>
 #include <thread>
-#include <vector>
+
+#include "socket_process.h"
 
 IMPLEMENT_DYNAMIC(CAsyncSocket, CObject)
 IMPLEMENT_DYNAMIC(CSocket, CAsyncSocket)
 IMPLEMENT_DYNAMIC(CSocketFile, CFile)
 
-namespace {
+const char afxSockModuleTag = 0;
 
-enum Phase { kIdle, kConnecting, kConnected, kListening, kDead };
+namespace {
 
 int lastWsaError() { return WSAGetLastError(); }
 
-// A socket number is reused by the system as soon as it is closed, while
-// notifications posted for the closed socket may still wait in the queue
-// (or in the auxiliary queue of a blocking call). Each socket the watcher
-// takes on gets a generation of its own, carried in the upper half of the
-// notification's lParam, above the event and error that WinSock puts in
-// its lower 32 bits; a notification of an earlier generation is dropped.
-static_assert(sizeof(LPARAM) >= 8, "the generation travels above the select reply");
-
-LPARAM taggedReply(int event, int error, unsigned gen) {
-  return (LPARAM)(((uint64_t)gen << 32) | (DWORD)WSAMAKESELECTREPLY(event, error));
+// What this copy of the framework does for the sockets it made, whichever
+// copy's window their notifications come through.
+BOOL blockedHere(CAsyncSocket* p) {
+  return p->IsKindOf(RUNTIME_CLASS(CSocket)) && static_cast<CSocket*>(p)->IsBlocking();
 }
-unsigned replyGeneration(LPARAM lp) { return (unsigned)((uint64_t)lp >> 32); }
-// The reply as WinSock posts it: the LONG of WSAMAKESELECTREPLY.
-LPARAM plainReply(LPARAM lp) { return (LPARAM)(LONG)(DWORD)(uint64_t)lp; }
+const AfxSocketOwner kOwnerHere{&CAsyncSocket::DoCallBack, blockedHere, &afxSockModuleTag};
 
-// ---- the watcher ----
-struct Watch {
-  HWND wnd = nullptr;
-  long selected = 0;  // what AsyncSelect asked for
-  int armed = 0;      // what may be posted now
-  int pending = 0;    // posted and not yet taken from the queue
-  int phase = kIdle;
-  bool stream = true;
-  bool hup = false;          // the peer has closed or the connection broke
-  bool closePosted = false;  // FD_CLOSE goes out once
-  unsigned gen = 0;
-};
-
-class Watcher {
- public:
-  static Watcher& get() {
-    static Watcher* w = new Watcher;  // lives as long as the process
-    return *w;
-  }
-
-  void add(SOCKET s, HWND wnd, long events, int phase, bool stream) {
-    std::lock_guard<std::mutex> g(m_);
-    Watch& w = map_[s];
-    w = Watch{};
-    w.wnd = wnd;
-    w.selected = events;
-    w.armed = (int)events;
-    w.phase = phase;
-    w.stream = stream;
-    if (++gen_ == 0) ++gen_;  // 0 marks a notification that carries none
-    w.gen = gen_;
-    wake();
-  }
-  void remove(SOCKET s) {
-    std::lock_guard<std::mutex> g(m_);
-    map_.erase(s);
-    wake();
-  }
-  // A new selection re-enables every event it names.
-  void select(SOCKET s, HWND wnd, long events) {
-    std::lock_guard<std::mutex> g(m_);
-    auto it = map_.find(s);
-    if (it == map_.end()) return;
-    it->second.wnd = wnd;
-    it->second.selected = events;
-    it->second.armed = (int)events;
-    wake();
-  }
-  void setPhase(SOCKET s, int phase) {
-    std::lock_guard<std::mutex> g(m_);
-    auto it = map_.find(s);
-    if (it == map_.end()) return;
-    it->second.phase = phase;
-    wake();
-  }
-  void rearm(SOCKET s, int events) {
-    std::lock_guard<std::mutex> g(m_);
-    auto it = map_.find(s);
-    if (it == map_.end()) return;
-    int add = events & (int)it->second.selected & ~it->second.armed;
-    if (!add) return;
-    it->second.armed |= add;
-    wake();
-  }
-  int phase(SOCKET s) {
-    std::lock_guard<std::mutex> g(m_);
-    auto it = map_.find(s);
-    return it == map_.end() ? kIdle : it->second.phase;
-  }
-  // A notification taken from the queue: TRUE when it is the one posted
-  // for the socket as it is now (a socket closed and its number reused
-  // leaves stale messages behind, which are dropped).
-  bool take(SOCKET s, LPARAM lp) {
-    int event = WSAGETSELECTEVENT(lp);
-    std::lock_guard<std::mutex> g(m_);
-    auto it = map_.find(s);
-    if (it == map_.end() || it->second.gen != replyGeneration(lp) || !(it->second.pending & event)) return false;
-    it->second.pending &= ~event;
-    return true;
-  }
-  // TRUE while the socket of that generation is still the one of its number.
-  bool current(SOCKET s, unsigned gen) {
-    std::lock_guard<std::mutex> g(m_);
-    auto it = map_.find(s);
-    return it != map_.end() && it->second.gen == gen;
-  }
-
- private:
-  Watcher() {
-    efd_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    std::thread([this] { run(); }).detach();
-  }
-  void wake() {
-    uint64_t one = 1;
-    ssize_t r = write(efd_, &one, sizeof one);
-    (void)r;
-  }
-  void post(SOCKET s, Watch& w, int event, int error) {
-    w.pending |= event;
-    ::PostMessage(w.wnd, WM_SOCKET_NOTIFY, (WPARAM)s, taggedReply(event, error, w.gen));
-  }
-  static int available(SOCKET s) {
-    int n = 0;
-    if (ioctl((int)s, FIONREAD, &n) != 0) return 0;
-    return n;
-  }
-  // TRUE when the peer's end is all that is left to read (not merely data
-  // that another thread has just read away).
-  static bool atEnd(SOCKET s) {
-    char c;
-    return recv((int)s, &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0;
-  }
-  static int socketError(SOCKET s) {
-    int err = 0;
-    socklen_t len = sizeof err;
-    getsockopt((int)s, SOL_SOCKET, SO_ERROR, &err, &len);
-    return err;
-  }
-
-  // A connection whose peer has gone: the rest of the data is announced
-  // first, FD_CLOSE when it has been read.
-  void afterHangUp(SOCKET s, Watch& w) {
-    int avail = available(s);
-    if (w.armed & FD_READ) {
-      w.armed &= ~FD_READ;
-      if (avail > 0) post(s, w, FD_READ, 0);
-    }
-    w.armed &= ~(FD_WRITE | FD_OOB);
-    if (!w.closePosted && (avail == 0 || !(w.selected & FD_READ))) {
-      w.closePosted = true;
-      if (w.selected & FD_CLOSE) post(s, w, FD_CLOSE, 0);
-    }
-  }
-
-  void run() {
-    std::vector<pollfd> fds;
-    std::vector<std::pair<SOCKET, unsigned>> who;
-    for (;;) {
-      fds.clear();
-      who.clear();
-      fds.push_back({efd_, POLLIN, 0});
-      who.push_back({INVALID_SOCKET, 0});
-      {
-        std::lock_guard<std::mutex> g(m_);
-        for (auto& [s, w] : map_) {
-          short ev = 0;
-          switch (w.phase) {
-            case kConnecting:
-              ev = POLLOUT;
-              break;
-            case kListening:
-              if (w.armed & FD_ACCEPT) ev = POLLIN;
-              break;
-            case kConnected:
-              if (w.hup) {
-                afterHangUp(s, w);
-                break;
-              }
-              if (w.armed & FD_READ) ev |= POLLIN;
-              if (w.armed & FD_OOB) ev |= POLLPRI;
-              if (w.armed & FD_WRITE) ev |= POLLOUT;
-              if (w.stream) ev |= POLLRDHUP;
-              break;
-            case kIdle:
-              // datagram sockets need no connection
-              if (!w.stream) {
-                if (w.armed & FD_READ) ev |= POLLIN;
-                if (w.armed & FD_WRITE) ev |= POLLOUT;
-              }
-              break;
-            default:
-              break;
-          }
-          if (ev) {
-            fds.push_back({(int)s, ev, 0});
-            who.push_back({s, w.gen});
-          }
-        }
-      }
-      int n = poll(fds.data(), fds.size(), -1);
-      if (n < 0) {
-        if (errno != EINTR) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        continue;
-      }
-      if (fds[0].revents) {
-        uint64_t v;
-        while (read(efd_, &v, sizeof v) > 0) {
-        }
-      }
-      std::lock_guard<std::mutex> g(m_);
-      for (size_t i = 1; i < fds.size(); i++) {
-        short re = fds[i].revents;
-        if (!re) continue;
-        SOCKET s = who[i].first;
-        auto it = map_.find(s);
-        if (it == map_.end() || it->second.gen != who[i].second) continue;
-        handle(s, it->second, re);
-      }
-    }
-  }
-
-  void handle(SOCKET s, Watch& w, short re) {
-    if (w.phase == kConnecting) {
-      int err = socketError(s);
-      w.phase = err ? kDead : kConnected;
-      if (w.selected & FD_CONNECT) post(s, w, FD_CONNECT, platform::ErrnoToWsaError(err));
-      return;
-    }
-    if (w.phase == kListening) {
-      if ((re & POLLIN) && (w.armed & FD_ACCEPT)) {
-        w.armed &= ~FD_ACCEPT;
-        post(s, w, FD_ACCEPT, 0);
-      }
-      return;
-    }
-    if (!w.stream) {
-      if (re & POLLERR) socketError(s);  // clears a pending error (a refused datagram)
-      if ((re & POLLIN) && (w.armed & FD_READ)) {
-        w.armed &= ~FD_READ;
-        post(s, w, FD_READ, 0);
-      }
-      if ((re & POLLOUT) && (w.armed & FD_WRITE)) {
-        w.armed &= ~FD_WRITE;
-        post(s, w, FD_WRITE, 0);
-      }
-      return;
-    }
-    if (re & (POLLERR | POLLHUP | POLLRDHUP)) {
-      w.hup = true;
-      int err = (re & POLLERR) ? socketError(s) : 0;
-      if (err) {
-        // a broken connection reports at once, whatever was left unread
-        w.armed = 0;
-        w.closePosted = true;
-        if (w.selected & FD_CLOSE) post(s, w, FD_CLOSE, platform::ErrnoToWsaError(err));
-        return;
-      }
-    }
-    if ((re & POLLIN) && (w.armed & FD_READ)) {
-      if (available(s) > 0) {
-        w.armed &= ~FD_READ;
-        post(s, w, FD_READ, 0);
-      } else if (atEnd(s)) {
-        w.hup = true;  // readable with nothing to read: the end of the stream
-      }
-      // else a Receive of the owner took the data meanwhile: FD_READ stays
-      // armed for what comes next
-    }
-    if ((re & POLLPRI) && (w.armed & FD_OOB)) {
-      w.armed &= ~FD_OOB;
-      post(s, w, FD_OOB, 0);
-    }
-    if ((re & POLLOUT) && (w.armed & FD_WRITE) && !w.hup) {
-      w.armed &= ~FD_WRITE;
-      post(s, w, FD_WRITE, 0);
-    }
-    if (w.hup) afterHangUp(s, w);
-  }
-
-  std::mutex m_;
-  std::map<SOCKET, Watch> map_;
-  unsigned gen_ = 0;
-  int efd_ = -1;
-};
-
-// ---- per-thread state ----
-LRESULT CALLBACK socketWndProc(HWND, UINT, WPARAM, LPARAM);
-
-struct ThreadSockets {
-  HWND wnd = nullptr;
-  std::map<SOCKET, CAsyncSocket*> map;
-  std::deque<MSG> aux;  // notifications held back while a call blocked
-  int auxDepth = 0;
-  HWND window() {
-    if (!wnd) {
-      static const char* cls = [] {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = socketWndProc;
-        wc.lpszClassName = "AfxSocketNotificationSink";
-        RegisterClass(&wc);
-        return "AfxSocketNotificationSink";
-      }();
-      wnd = CreateWindowEx(0, cls, "Socket Notification Sink", WS_POPUP, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
-                           nullptr);
-    }
-    return wnd;
-  }
-};
-thread_local ThreadSockets t_sockets;
-
-LRESULT CALLBACK socketWndProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == WM_SOCKET_NOTIFY) {
-    if (wp || lp) {
-      if (!Watcher::get().take((SOCKET)wp, lp)) return 0;
-      CSocket::AuxQueueAdd(msg, wp, lp);
-    }
-    CSocket::ProcessAuxQueue();
-    return 0;
-  }
-  if (msg == WM_SOCKET_DEAD) return 0;
-  return DefWindowProc(h, msg, wp, lp);
-}
+// Each copy asks the process's state to forget its sockets when its library
+// goes, while their code is still there.
+struct SockModuleRelease {
+  ~SockModuleRelease() { platform_mfc_sock_forget_module(&afxSockModuleTag); }
+} g_sockModuleRelease;
 
 bool fillAddress(SOCKADDR_IN& a, LPCSTR host, UINT port, bool anyWhenNull) {
   memset(&a, 0, sizeof a);
@@ -394,7 +79,7 @@ bool isStream(SOCKET s) {
 BOOL AFXAPI AfxSocketInit(WSADATA* lpwsaData) {
   WSADATA data;
   if (WSAStartup(MAKEWORD(1, 1), lpwsaData ? lpwsaData : &data) != 0) return FALSE;
-  t_sockets.window();
+  platform_mfc_sock_window();
   return TRUE;
 }
 
@@ -407,24 +92,23 @@ CAsyncSocket::~CAsyncSocket() {
 
 void CAsyncSocket::AttachHandle(SOCKET hSocket, long lEvent, int phase) {
   m_hSocket = hSocket;
-  t_sockets.map[hSocket] = this;
   m_lEvent = lEvent;
   // an asynchronous socket never blocks
   int fl = fcntl((int)hSocket, F_GETFL);
   if (fl >= 0) fcntl((int)hSocket, F_SETFL, fl | O_NONBLOCK);
-  Watcher::get().add(hSocket, t_sockets.window(), lEvent, phase, isStream(hSocket));
+  platform_mfc_sock_attach(hSocket, this, &kOwnerHere, lEvent, phase, isStream(hSocket));
 }
 
 BOOL CAsyncSocket::Attach(SOCKET hSocket, long lEvent) {
   if (hSocket == INVALID_SOCKET) return FALSE;
-  int phase = kIdle;
+  int phase = kSockIdle;
   if (isStream(hSocket)) {
     int acc = 0;
     socklen_t len = sizeof acc;
     sockaddr_in peer{};
     socklen_t plen = sizeof peer;
-    if (getsockopt((int)hSocket, SOL_SOCKET, SO_ACCEPTCONN, &acc, &len) == 0 && acc) phase = kListening;
-    else if (getpeername((int)hSocket, (sockaddr*)&peer, &plen) == 0) phase = kConnected;
+    if (getsockopt((int)hSocket, SOL_SOCKET, SO_ACCEPTCONN, &acc, &len) == 0 && acc) phase = kSockListening;
+    else if (getpeername((int)hSocket, (sockaddr*)&peer, &plen) == 0) phase = kSockConnected;
   }
   AttachHandle(hSocket, lEvent, phase);
   return TRUE;
@@ -433,12 +117,7 @@ BOOL CAsyncSocket::Attach(SOCKET hSocket, long lEvent) {
 SOCKET CAsyncSocket::Detach() {
   SOCKET s = m_hSocket;
   if (s != INVALID_SOCKET) {
-    Watcher::get().remove(s);
-    auto it = t_sockets.map.find(s);
-    if (it != t_sockets.map.end() && it->second == this) t_sockets.map.erase(it);
-    // what was held back for it must not reach a later socket of that number
-    auto& aux = t_sockets.aux;
-    aux.erase(std::remove_if(aux.begin(), aux.end(), [s](const MSG& m) { return (SOCKET)m.wParam == s; }), aux.end());
+    platform_mfc_sock_detach(s, this);
   }
   m_hSocket = INVALID_SOCKET;
   return s;
@@ -446,8 +125,7 @@ SOCKET CAsyncSocket::Detach() {
 
 CAsyncSocket* PASCAL CAsyncSocket::LookupHandle(SOCKET hSocket, BOOL bDead) {
   if (bDead) return nullptr;  // sockets leave the map as they close
-  auto it = t_sockets.map.find(hSocket);
-  return it == t_sockets.map.end() ? nullptr : it->second;
+  return platform_mfc_sock_lookup(hSocket);
 }
 
 CAsyncSocket* PASCAL CAsyncSocket::FromHandle(SOCKET hSocket) { return LookupHandle(hSocket, FALSE); }
@@ -458,7 +136,7 @@ BOOL CAsyncSocket::Socket(int nSocketType, long lEvent, int nProtocolType, int n
     failErrno();
     return FALSE;
   }
-  AttachHandle((SOCKET)s, lEvent, kIdle);
+  AttachHandle((SOCKET)s, lEvent, kSockIdle);
   return TRUE;
 }
 
@@ -517,7 +195,7 @@ BOOL CAsyncSocket::ConnectHelper(const SOCKADDR* lpSockAddr, int nSockAddrLen) {
   if (!isStream(m_hSocket)) return TRUE;  // a datagram socket only keeps the peer
   // A non-blocking connect always reports WSAEWOULDBLOCK and its outcome
   // as FD_CONNECT, even when it completed at once.
-  Watcher::get().setPhase(m_hSocket, kConnecting);
+  platform_mfc_sock_set_phase(m_hSocket, kSockConnecting);
   WSASetLastError(WSAEWOULDBLOCK);
   return FALSE;
 }
@@ -527,7 +205,7 @@ BOOL CAsyncSocket::Listen(int nConnectionBacklog) {
     failErrno();
     return FALSE;
   }
-  Watcher::get().setPhase(m_hSocket, kListening);
+  platform_mfc_sock_set_phase(m_hSocket, kSockListening);
   return TRUE;
 }
 
@@ -535,14 +213,14 @@ BOOL CAsyncSocket::Accept(CAsyncSocket& rConnectedSocket, SOCKADDR* lpSockAddr, 
   socklen_t len = lpSockAddrLen ? (socklen_t)*lpSockAddrLen : 0;
   int s = accept4((int)m_hSocket, lpSockAddr, lpSockAddrLen ? &len : nullptr, SOCK_CLOEXEC);
   int err = errno;
-  Watcher::get().rearm(m_hSocket, FD_ACCEPT);
+  platform_mfc_sock_rearm(m_hSocket, FD_ACCEPT);
   if (s < 0) {
     failWith(platform::ErrnoToWsaError(err));
     return FALSE;
   }
   if (lpSockAddrLen) *lpSockAddrLen = (int)len;
   // the new socket takes over the events selected for the listening one
-  rConnectedSocket.AttachHandle((SOCKET)s, m_lEvent, kConnected);
+  rConnectedSocket.AttachHandle((SOCKET)s, m_lEvent, kSockConnected);
   return TRUE;
 }
 
@@ -566,7 +244,7 @@ int CAsyncSocket::Receive(void* lpBuf, int nBufLen, int nFlags) {
   if (nFlags & MSG_OOB) flags |= MSG_OOB;
   ssize_t r = recv((int)m_hSocket, lpBuf, (size_t)nBufLen, flags);
   int err = errno;
-  Watcher::get().rearm(m_hSocket, (nFlags & MSG_OOB) ? FD_OOB : FD_READ);
+  platform_mfc_sock_rearm(m_hSocket, (nFlags & MSG_OOB) ? FD_OOB : FD_READ);
   if (r < 0) return failWith(err == EAGAIN || err == EWOULDBLOCK ? WSAEWOULDBLOCK : platform::ErrnoToWsaError(err));
   return (int)r;
 }
@@ -579,11 +257,12 @@ int CAsyncSocket::Send(const void* lpBuf, int nBufLen, int nFlags) {
   if (r < 0) {
     int err = errno;
     if (err == EAGAIN || err == EWOULDBLOCK) {
-      Watcher::get().rearm(m_hSocket, FD_WRITE);
+      platform_mfc_sock_rearm(m_hSocket, FD_WRITE);
       return failWith(WSAEWOULDBLOCK);
     }
     // Linux says EPIPE for a stream that never connected
-    if (err == ENOTCONN || (err == EPIPE && Watcher::get().phase(m_hSocket) == kIdle)) return failWith(WSAENOTCONN);
+    if (err == ENOTCONN || (err == EPIPE && platform_mfc_sock_phase(m_hSocket) == kSockIdle))
+      return failWith(WSAENOTCONN);
     return failWith(platform::ErrnoToWsaError(err));
   }
   return (int)r;
@@ -606,7 +285,7 @@ int CAsyncSocket::ReceiveFromHelper(void* lpBuf, int nBufLen, SOCKADDR* lpSockAd
   ssize_t r = recvfrom((int)m_hSocket, lpBuf, (size_t)nBufLen, nFlags & (MSG_PEEK | MSG_OOB), lpSockAddr,
                        lpSockAddrLen ? &len : nullptr);
   int err = errno;
-  Watcher::get().rearm(m_hSocket, FD_READ);
+  platform_mfc_sock_rearm(m_hSocket, FD_READ);
   if (r < 0) return failWith(err == EAGAIN || err == EWOULDBLOCK ? WSAEWOULDBLOCK : platform::ErrnoToWsaError(err));
   if (lpSockAddrLen) *lpSockAddrLen = (int)len;
   return (int)r;
@@ -632,7 +311,7 @@ int CAsyncSocket::SendToHelper(const void* lpBuf, int nBufLen, const SOCKADDR* l
   if (r < 0) {
     int err = errno;
     if (err == EAGAIN || err == EWOULDBLOCK) {
-      Watcher::get().rearm(m_hSocket, FD_WRITE);
+      platform_mfc_sock_rearm(m_hSocket, FD_WRITE);
       return failWith(WSAEWOULDBLOCK);
     }
     return failWith(platform::ErrnoToWsaError(err));
@@ -646,7 +325,7 @@ BOOL CAsyncSocket::AsyncSelect(long lEvent) {
     return FALSE;
   }
   m_lEvent = lEvent;
-  Watcher::get().select(m_hSocket, t_sockets.window(), lEvent);
+  platform_mfc_sock_select(m_hSocket, lEvent);
   return TRUE;
 }
 
@@ -779,7 +458,7 @@ BOOL CSocket::OnMessagePending() {
 }
 
 BOOL CSocket::PumpMessages(UINT uStopFlag) {
-  HWND sink = t_sockets.window();
+  HWND sink = platform_mfc_sock_window();
   BOOL bBlocking = TRUE;
   m_pbBlocking = &bBlocking;
   // not a time-out: it keeps OnMessagePending called while nothing arrives
@@ -790,7 +469,7 @@ BOOL CSocket::PumpMessages(UINT uStopFlag) {
     if (::PeekMessage(&msg, sink, WM_SOCKET_NOTIFY, WM_SOCKET_DEAD, PM_REMOVE)) {
       if (msg.message == WM_SOCKET_NOTIFY && (msg.wParam || msg.lParam)) {
         UINT ev = WSAGETSELECTEVENT(msg.lParam);
-        if (!Watcher::get().take((SOCKET)msg.wParam, msg.lParam)) continue;
+        if (!platform_mfc_sock_take((SOCKET)msg.wParam, msg.lParam)) continue;
         if ((SOCKET)msg.wParam == m_hSocket) {
           if (ev == FD_CLOSE) break;  // the call returns what the closed socket gives
           if (ev == uStopFlag) {
@@ -828,39 +507,10 @@ BOOL CSocket::PumpMessages(UINT uStopFlag) {
 }
 
 void PASCAL CSocket::AuxQueueAdd(UINT message, WPARAM wParam, LPARAM lParam) {
-  MSG m{};
-  m.message = message;
-  m.wParam = wParam;
-  m.lParam = lParam;
-  t_sockets.aux.push_back(m);
+  platform_mfc_sock_hold(message, wParam, lParam);
 }
 
-int PASCAL CSocket::ProcessAuxQueue() {
-  ThreadSockets& ts = t_sockets;
-  if (ts.aux.empty() || ts.auxDepth) return 0;
-  ts.auxDepth++;
-  int count = 0;
-  size_t left = ts.aux.size();
-  std::deque<MSG> held;
-  while (left-- && !ts.aux.empty()) {
-    MSG m = ts.aux.front();
-    ts.aux.pop_front();
-    // held back for a socket that has been closed since (its number may
-    // already belong to a new one)
-    unsigned gen = m.message == WM_SOCKET_NOTIFY ? replyGeneration(m.lParam) : 0;
-    if (gen && !Watcher::get().current((SOCKET)m.wParam, gen)) continue;
-    CSocket* blocking = CSocket::FromHandle((SOCKET)m.wParam);
-    if (blocking && blocking->IsBlocking()) {
-      held.push_back(m);  // its call in progress comes first
-      continue;
-    }
-    if (m.message == WM_SOCKET_NOTIFY) CAsyncSocket::DoCallBack(m.wParam, plainReply(m.lParam));
-    count++;
-  }
-  for (auto it = held.rbegin(); it != held.rend(); ++it) ts.aux.push_front(*it);
-  ts.auxDepth--;
-  return count;
-}
+int PASCAL CSocket::ProcessAuxQueue() { return platform_mfc_sock_handle_held(); }
 
 BOOL CSocket::Accept(CAsyncSocket& rConnectedSocket, SOCKADDR* lpSockAddr, int* lpSockAddrLen) {
   if (m_pbBlocking) {

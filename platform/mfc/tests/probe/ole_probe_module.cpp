@@ -3,6 +3,7 @@
 // as the suite's libraries have: a drop target over a window of its own, a
 // window that starts a drag of a text when pressed, and sources for the
 // clipboard that count their deletions.
+#include <afxdlgs.h>
 #include <afxole.h>
 
 #include <string>
@@ -91,3 +92,25 @@ PROBE_API COleDataSource* ProbeSetClipboard(const char* text, int* deleted) {
   return source;
 }
 PROBE_API COleDataSource* ProbeClipboardOwner() { return COleDataSource::GetClipboardOwner(); }
+
+// The drag and scroll settings as this library's copy of the framework has
+// them (distance, delay, inset, scroll delay, scroll interval), set first
+// when `set` is given; and its colour dialog's custom colours.
+PROBE_API void ProbeDragSettings(const int* set, int* got) {
+  if (set) {
+    COleDropSource::nDragMinDist = (UINT)set[0];
+    COleDropSource::nDragDelay = (UINT)set[1];
+    COleDropTarget::nScrollInset = set[2];
+    COleDropTarget::nScrollDelay = (UINT)set[3];
+    COleDropTarget::nScrollInterval = (UINT)set[4];
+  }
+  got[0] = (int)COleDropSource::nDragMinDist;
+  got[1] = (int)COleDropSource::nDragDelay;
+  got[2] = COleDropTarget::nScrollInset;
+  got[3] = (int)COleDropTarget::nScrollDelay;
+  got[4] = (int)COleDropTarget::nScrollInterval;
+}
+PROBE_API COLORREF* ProbeDialogCustomColors() {
+  CColorDialog dialog;
+  return dialog.m_cc.lpCustColors;
+}

@@ -11,11 +11,12 @@
 
 namespace platform {
 
-enum HostLookupResult { kLookupFound = 0, kLookupNotFound = 1, kLookupStopped = 2 };
+enum HostLookupResult { kLookupFound = 0, kLookupNotFound = 1, kLookupStopped = 2, kLookupTimedOut = 3 };
 
 // The first IPv4 address of `host` (a dotted address or a name) into
-// *address. Without a stop it waits as long as the resolver does.
-int LookUpIpv4(const std::string& host, TransferStop* stop, in_addr* address);
+// *address. Without a stop it waits as long as the resolver does, or at
+// most `timeoutMs` when that is above 0.
+int LookUpIpv4(const std::string& host, TransferStop* stop, in_addr* address, long timeoutMs = 0);
 
 // The name server the lookups started from now on ask, instead of those of
 // the system's settings (tests point it at a peer of their own); null gives

@@ -290,6 +290,12 @@ class CColorDialog : public CCommonDialog {
   INT_PTR DoModal() override;
   COLORREF GetColor() const { return m_cc.rgbResult; }
   void SetCurrentColor(COLORREF clr);
+  // The custom colours the dialog offers when m_cc names no others: the
+  // process's, so that one picked in any dialog is offered by all. A click
+  // on a custom swatch takes its colour and makes it the one that
+  // "添加到自定义颜色" replaces (the next one after each add); an added
+  // colour is kept in m_cc.lpCustColors at once, whatever button ends the
+  // dialog.
   static COLORREF* PASCAL GetSavedCustomColors();
   CHOOSECOLOR m_cc;
 
@@ -303,6 +309,7 @@ class CColorDialog : public CCommonDialog {
   void show(COLORREF c);
   COLORREF m_cur = 0;
   HBRUSH m_hSample = nullptr;
+  int m_customSlot = 0;  // the custom colour that the next add replaces
 };
 
 class CFontDialog : public CCommonDialog {
@@ -376,7 +383,9 @@ class CPrintDialog : public CCommonDialog {
 #define IDC_COLOR_GREEN 707
 #define IDC_COLOR_BLUE 708
 #define IDC_COLOR_SAMPLE 709
+#define IDC_COLOR_ADD 712           // stores the colour as the chosen custom one
 #define IDC_COLOR_BASIC 720         // 720..767: the basic colour swatches
+#define IDC_COLOR_CUSTOM 768        // 768..783: the custom colour swatches
 #define IDC_FONT_FACE 0x0470        // cmb1
 #define IDC_FONT_STYLE 0x0471       // cmb2
 #define IDC_FONT_SIZE 0x0472        // cmb3

@@ -12,7 +12,9 @@
 // The registered targets and the clipboard's source are the process's: a
 // drag that a library loaded by the program starts finds the program's
 // targets and those of other libraries, and each target is called with the
-// window object of the copy of this layer that registered it.
+// window object of the copy of this layer that registered it. The drag and
+// scroll thresholds (nDragMinDist and the like) are the process's too: one
+// copy's setting holds for every drag.
 #include <map>
 #include <vector>
 
@@ -122,8 +124,8 @@ class COleDropSource : public CCmdTarget {
   BOOL m_bDragStarted = FALSE;
   DWORD m_dwButtonCancel = 0;
   DWORD m_dwButtonDrop = 0;
-  static UINT nDragMinDist;
-  static UINT nDragDelay;
+  static UINT& nDragMinDist;
+  static UINT& nDragDelay;
 };
 
 class COleDataSource : public CCmdTarget {
@@ -198,9 +200,9 @@ class COleDropTarget : public CCmdTarget {
   virtual DROPEFFECT OnDragScroll(CWnd* pWnd, DWORD dwKeyState, CPoint point);
 
   HWND m_hWnd = nullptr;
-  static int nScrollInset;
-  static UINT nScrollDelay;
-  static UINT nScrollInterval;
+  static int& nScrollInset;
+  static UINT& nScrollDelay;
+  static UINT& nScrollInterval;
 
   // The target registered for hWnd or its nearest ancestor, or NULL.
   static COleDropTarget* PASCAL FindTarget(HWND hWnd, HWND* phTargetWnd);

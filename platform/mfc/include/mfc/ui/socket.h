@@ -10,6 +10,12 @@
 // connected and again only after a Send failed with WSAEWOULDBLOCK;
 // FD_ACCEPT again after each Accept; FD_CONNECT and FD_CLOSE once. A new
 // AsyncSelect re-enables every event it names.
+//
+// The event watcher and each thread's notification window are the
+// process's: the sockets that the program and the libraries it loads make
+// on one thread report through one window, a blocking call holds back the
+// notifications of them all, and a library that is unloaded leaves the
+// others' sockets working (its own sockets still open are forgotten).
 #include <winsock.h>
 
 #include "mfc/ui/wnd.h"
