@@ -202,7 +202,8 @@ TEST_F(Proxied, Socks4RefusalGivesTheFailureAndItsText) {
 }
 
 TEST_F(Proxied, UnreachableProxyGivesTheConnectFailure) {
-  profile.UseProxy(quotecomm::ProxySocks5, testsupport::FreePort());
+  const testsupport::RefusingPort dead;
+  profile.UseProxy(quotecomm::ProxySocks5, dead);
   EXPECT_FALSE(LogIn());
   ASSERT_TRUE(host.WaitFor(2));
   EXPECT_EQ(host.Count(2, 0), 1);

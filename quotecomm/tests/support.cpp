@@ -113,11 +113,14 @@ std::vector<Bytes> Host::Answers() const {
 
 bool QuoteServer::Start(const std::vector<std::string>& extra) {
   std::string bin = testsupport::ProgramFolder() + "quotesrv";
-  m_port = testsupport::FreePort();
-  std::vector<std::string> argv = {bin, "--port", std::to_string(m_port), "--log", m_dir.File("server.log")};
+  // on a port the server picks itself and names in its port file, so that
+  // no other program can take it between the naming and the binding
+  const std::string portFile = m_dir.File("quotesrv.port");
+  std::vector<std::string> argv = {bin, "--port", "0", "--port-file", portFile, "--log", m_dir.File("server.log")};
   argv.insert(argv.end(), extra.begin(), extra.end());
   if (!m_child.Start(argv, m_dir.File("out.log"))) return false;
-  return testsupport::WaitForPort(m_port, 10000);
+  m_port = testsupport::PortOfPortFile(portFile, 10000);
+  return m_port > 0;
 }
 
 void QuoteServer::Hold() {

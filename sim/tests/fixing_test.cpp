@@ -152,6 +152,36 @@ TEST_F(FixingMarket, TheMarketDeclarationBringsTheReferencePriceQuoteAndStatisti
   EXPECT_EQ(silverFixing["state_key"], "");
 }
 
+// The states as they stand at the start are told at a link's login, not
+// broadcast as if their phases had just begun: a link that comes before the
+// clock's first step hears no quote or price of the sessions already in
+// their declaration until something brings one.
+TEST_F(FixingMarket, ALinkHearsOnlyThePhasesThatBeginAfterTheStart) {
+  const int second = SecondOfDay();
+  if (second < 400 || second + 400 > 86400) GTEST_SKIP() << "the sessions would cross midnight";
+  // The clock's first step a second after the start, after the link's login;
+  // T1's session opens a moment later.
+  const std::string declaring = Hms(second - 395);
+  ASSERT_TRUE(srv_.Start({"--exchange", "--tick-rate", "1", "--sections", "0000-2400", "--fixing-sessions",
+                          "SHAU@" + declaring + ",SHAG@" + declaring + ",T1@" + Hms(second + 2)}));
+  const int fd = Link("demo02");
+  ASSERT_EQ(Await(fd, "RspLogin")["RspCode"], "0000");
+  std::vector<Pairs> seen;
+  ASSERT_EQ(Await(
+                fd, "onRecvRtnFpInstState", [](Pairs& p) { return p["prod_code"] == "T1" && p["inst_stat"] == "2"; },
+                10000, &seen)["prod_code"],
+            "T1");
+  int states = 0;
+  for (Pairs& p : seen) {
+    const bool state = p["ApiName"] == "onRecvRtnFpInstState" || p["ApiName"] == "onRecvRtnFpAgInstState";
+    if (p["prod_code"] == "SHAU" || p["prod_code"] == "SHAG") {
+      EXPECT_TRUE(state) << p["ApiName"] << " of " << p["prod_code"];
+      states += state;
+    }
+  }
+  EXPECT_EQ(states, 2) << "each session's state once, at the login";
+}
+
 // A declaration in the market declaration is told to its customer's links
 // and raises the quote every link hears; a cut of more than was declared,
 // a declaration of another session and one outside a declaration phase

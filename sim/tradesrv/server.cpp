@@ -111,6 +111,11 @@ Server::Server(Config cfg) : cfg_(std::move(cfg)), stats_(new Stats) {
   fixing_.reset(new FixingDesk());
   if (!cfg_.fixingSessions.empty()) fixing_->SetSessions(cfg_.fixingSessions);
   fixing_->SetMarket(cfg_.exchange);
+  // The states as they stand at the start are told to each link at its
+  // login; the clock's steps tell every link only the phases that begin
+  // later (a link that came before the first step heard the phases' news as
+  // if they had just begun).
+  fixing_->States(true);
   takes_.reset(new TakeDesk());
   etfs_.reset(new EtfDesk());
 }

@@ -15,6 +15,7 @@
 #include "client/foundation/TipsStore.h"
 #include "client/panels/ClosePosTrialDlg.h"
 #include "client/panels/FundDlg.h"
+#include "client/panels/OrderChecks.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/PosiDlg.h"
 #include "client/panels/StoreDlg.h"

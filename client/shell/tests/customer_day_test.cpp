@@ -14,6 +14,7 @@
 
 #include <ctime>
 
+#include "file_wait.h"
 #include "peers.h"
 #include "platform/winstr.h"
 #include "program.h"
@@ -63,9 +64,7 @@ class CustomerDay : public ::testing::Test {
   }
   // Waits until the client's output holds `text` (two minutes at most).
   bool AwaitOutput(const std::string& out, const std::string& text) {
-    for (int i = 0; i < 6000; ++i, usleep(20000))
-      if (ReadFile(dir.File(out)).find(text) != std::string::npos) return true;
-    return false;
+    return shelltest::AwaitFileHolding(dir.File(out), text, 120000);
   }
   TempDir dir;
   const std::string bin = dir.File("bin/");

@@ -63,6 +63,7 @@
 #include "client/trade/BroadcastRecords.h"
 #include "client/trade/TradeHandler.h"
 #include "platform/paths.h"
+#include "file_wait.h"
 #include "platform/user_test.h"
 #include "support.h"
 
@@ -377,10 +378,8 @@ TEST_F(MainWindow, RestartStartsTheClientAgainWithItsLinkArguments) {
   }});
   EXPECT_EQ(MessageBoxStandIn::LastText(), "确认重启系统？");
   std::string args;
-  for (int i = 0; i < 500 && args.empty(); ++i) {
-    args = ReadFile(m_folder->File("restarted"));
-    if (args.empty()) usleep(10000);
-  }
+  shelltest::AwaitFile(
+      m_folder->File("restarted"), [](const std::string& t) { return !t.empty(); }, 5000, &args);
   EXPECT_EQ(args, "4 4242\n");
   EXPECT_EQ(m_server.Requests("8002").size(), 1u);
 }

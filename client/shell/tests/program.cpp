@@ -20,6 +20,7 @@
 #include <thread>
 #include <utility>
 
+#include "file_wait.h"
 #include "platform/base/tests/suite_paths.h"
 #include "platform/base/tests/x_server_end.h"
 #include "platform/base/tests/x_server_start.h"
@@ -151,11 +152,11 @@ bool StartExchange(TradeServer& server, const TempDir& dir, const std::vector<st
                                    "0",          "--control-port-file", dir.File("control")};
   args.insert(args.end(), extra.begin(), extra.end());
   if (!server.Start(args, data)) return false;
+  std::string text;
   *control = 0;
-  for (int i = 0; i < 250 && !*control; ++i, usleep(20000)) {
-    const std::string text = ReadFile(dir.File("control"));
-    if (!text.empty() && text.back() == '\n') *control = std::atoi(text.c_str());
-  }
+  if (AwaitFile(
+          dir.File("control"), [](const std::string& t) { return !t.empty() && t.back() == '\n'; }, 5000, &text))
+    *control = std::atoi(text.c_str());
   return *control > 0;
 }
 

@@ -18,6 +18,7 @@
 #include "client/shell/CorvaneApp.h"
 #include "client/shell/Startup.h"
 #include "client/shell/ThreadStop.h"
+#include "file_wait.h"
 #include "platform/winuser.h"
 #include "support.h"
 
@@ -79,12 +80,11 @@ class Handshake : public ::testing::Test {
   }
   // Waits for the updater's record; empty when it never ran.
   std::string UpdaterArguments(bool expectRun) {
-    for (int i = 0; i < (expectRun ? 500 : 10); ++i) {
-      const std::string text = ReadFile(m_dir.File("started"));
-      if (!text.empty()) return text;
-      usleep(10000);
-    }
-    return "";
+    std::string text;
+    return shelltest::AwaitFile(
+               m_dir.File("started"), [](const std::string& t) { return !t.empty(); }, expectRun ? 5000 : 100, &text)
+               ? text
+               : "";
   }
   HWND LiveWindow() {
     m_window = CreateWindowEx(0, "Static", "Quotation", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);

@@ -26,6 +26,7 @@
 #include "client/shell/ServerList.h"
 #include "client/trade/CommHandler.h"
 #include "client/trade/TradeHandler.h"
+#include "file_wait.h"
 
 extern char** environ;
 
@@ -54,16 +55,14 @@ bool Server::Start(bool control, const std::vector<std::string>& extra) {
   if (control) args.insert(args.end(), {"--control-port", "0", "--control-port-file", m_dir.File("ctl")});
   args.insert(args.end(), extra.begin(), extra.end());
   if (!m_child.Start(args, m_dir.File("out.log"))) return false;
-  for (int i = 0; i < 750; ++i) {
-    const std::string text = ReadFile(portFile);
-    if (!text.empty() && text.back() == '\n') {
-      m_port = atoi(text.c_str());
-      return m_port > 0 && WaitForPort(m_port, 5000);
-    }
-    if (!m_child.Running()) return false;
-    usleep(20000);
-  }
-  return false;
+  // The port file is written whole once the server listens.
+  std::string text;
+  if (!AwaitFile(
+          portFile, [](const std::string& t) { return !t.empty() && t.back() == '\n'; }, 15000, &text,
+          [this] { return m_child.Running(); }))
+    return false;
+  m_port = atoi(text.c_str());
+  return m_port > 0;
 }
 
 std::string Server::Cmd(const std::string& line) const {

@@ -301,7 +301,8 @@ TEST_F(LoginRoad, RefusedAndUnreachable) {
   // No server at the address: authentication fails with the handler's text.
   CTradeSession::Instance().Reset();
   MessageBoxStandIn::Reset();
-  s.ip_info = "127.0.0.1:" + std::to_string(FreePort());
+  const RefusingPort dead;
+  s.ip_info = "127.0.0.1:" + std::to_string(dead.Port());
   r = Road(s, Info("0"), "u03");
   EXPECT_EQ(r.init, 0) << "the list parses; nothing is contacted yet";
   EXPECT_EQ(r.auth, -1);

@@ -406,21 +406,8 @@ TEST_F(PrimitiveTest, AFlatZeroScaleDrawsNoValueTexts) {
 }
 
 TEST_F(PrimitiveTest, CornerIconsFollowTheFiguresStateAndAnswerTheirFlags) {
-  CImageList& images = GetPublicData()->GetImageList();
-  if (images.m_hImageList) GTEST_SKIP() << "the program's image list is loaded";
-  // icon i is a square of colour (i + 1, 100, 200)
-  ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32, 0, 80));
-  for (int i = 0; i < 71; ++i) {
-    MemorySurface icon(16, 16, RGB(i + 1, 100, 200));
-    CBitmap copy;
-    copy.CreateCompatibleBitmap(&icon.dc(), 16, 16);
-    CDC target;
-    target.CreateCompatibleDC(&icon.dc());
-    CBitmap* previous = target.SelectObject(&copy);
-    target.BitBlt(0, 0, 16, 16, &icon.dc(), 0, 0, SRCCOPY);
-    target.SelectObject(previous);
-    images.Add(&copy, static_cast<CBitmap*>(nullptr));
-  }
+  SquareImages squares(71);
+  if (!squares.Made()) GTEST_SKIP() << "the program's image list is loaded";
   plot.m_dwStyle = (plot.m_dwStyle & ~PlotStyle::RightMargin) | PlotStyle::TopMargin;
   plot.ApplyMargins(66, 20, 0, 23);
   plot.SetPlotRect(RECT{0, 0, 200, 100});
@@ -429,9 +416,9 @@ TEST_F(PrimitiveTest, CornerIconsFollowTheFiguresStateAndAnswerTheirFlags) {
   auto iconAt = [&](int slot) { return surface.Pixel(corner.left + 16 * slot + 8, corner.top + 7); };
 
   plot.DrawCornerIcons(0x20 | 0x200 | 0x40);
-  EXPECT_EQ(iconAt(0), RGB(13, 100, 200));  // icon 12
-  EXPECT_EQ(iconAt(1), RGB(71, 100, 200));  // icon 70
-  EXPECT_EQ(iconAt(2), RGB(50, 100, 200));  // icon 49
+  EXPECT_EQ(iconAt(0), SquareImages::Of(12));
+  EXPECT_EQ(iconAt(1), SquareImages::Of(70));
+  EXPECT_EQ(iconAt(2), SquareImages::Of(49));
   EXPECT_EQ(iconAt(3), RGB(255, 255, 255));
   EXPECT_EQ(plot.CornerHitTest(corner.left + 20, corner.top + 5, 0x20 | 0x200 | 0x40), 0x200);
   EXPECT_EQ(plot.CornerHitTest(corner.left + 40, corner.top + 5, 0x20 | 0x200 | 0x40), 0x40);
@@ -441,11 +428,11 @@ TEST_F(PrimitiveTest, CornerIconsFollowTheFiguresStateAndAnswerTheirFlags) {
   const uint64_t flags = GetPublicData()->chartFlags;
   GetPublicData()->chartFlags &= ~0x80ull;
   plot.DrawCornerIcons(0x100 | 0x200 | 0x80 | 0x40);
-  EXPECT_EQ(iconAt(0), RGB(10, 100, 200));  // icon 9
-  EXPECT_EQ(iconAt(1), RGB(68, 100, 200));  // icon 67
+  EXPECT_EQ(iconAt(0), SquareImages::Of(9));
+  EXPECT_EQ(iconAt(1), SquareImages::Of(67));
   EXPECT_EQ(plot.CornerHitTest(corner.left + 20, corner.top + 5, 0x100 | 0x200 | 0x80 | 0x40), 0x80);
   GetPublicData()->chartFlags = flags;
-  images.DeleteImageList();
+  squares.Remove();
 
   // without the image list nothing is drawn
   MemorySurface blank(200, 100);

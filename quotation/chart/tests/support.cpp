@@ -12,6 +12,7 @@
 
 #include "platform/base/tests/temp_folder.h"
 #include "platform/paths.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/StockManager.h"
 
@@ -142,3 +143,25 @@ struct PrivateRegistry {
   }
 } privateRegistry;
 }  // namespace
+
+SquareImages::SquareImages(int count) {
+  CImageList& images = GetPublicData()->GetImageList();
+  if (images.m_hImageList || !images.Create(16, 16, ILC_COLOR32, 0, count)) return;
+  made_ = true;
+  for (int i = 0; i < count; ++i) {
+    MemorySurface icon(16, 16, Of(i));
+    CBitmap copy;
+    copy.CreateCompatibleBitmap(&icon.dc(), 16, 16);
+    CDC target;
+    target.CreateCompatibleDC(&icon.dc());
+    CBitmap* previous = target.SelectObject(&copy);
+    target.BitBlt(0, 0, 16, 16, &icon.dc(), 0, 0, SRCCOPY);
+    target.SelectObject(previous);
+    images.Add(&copy, static_cast<CBitmap*>(nullptr));
+  }
+}
+
+void SquareImages::Remove() {
+  if (made_) GetPublicData()->GetImageList().DeleteImageList();
+  made_ = false;
+}

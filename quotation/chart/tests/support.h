@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the chart tests: a program folder of their own, small files,
-// a market with kinds in the market table, and memory drawing surfaces.
+// a market with kinds in the market table, memory drawing surfaces, and a
+// chart image list of known squares.
 #include <afxwin.h>
 #include <stdint.h>
 
@@ -52,4 +53,22 @@ class MemorySurface {
   CDC dc_;
   CBitmap bitmap_;
   CBitmap* previous_ = nullptr;
+};
+
+// The chart image list for a test: `count` images, image i a 16x16 square
+// of colour Of(i); taken away again when the object goes, or by Remove().
+// Not made when the program's own list is loaded (its images are not known
+// here).
+class SquareImages {
+ public:
+  explicit SquareImages(int count = 100);
+  ~SquareImages() { Remove(); }
+  SquareImages(const SquareImages&) = delete;
+  SquareImages& operator=(const SquareImages&) = delete;
+  bool Made() const { return made_; }
+  void Remove();
+  static COLORREF Of(int image) { return RGB(image + 1, 100, 200); }
+
+ private:
+  bool made_ = false;
 };

@@ -508,34 +508,21 @@ TEST(KLineFigureHitTests, TheBarUnderThePointAndTheLineNearIt) {
 // The moving-cost figure's corner icons: images 27, 59, 58 and 57 from the
 // plot's right end leftwards; none without the chart image list.
 TEST(KLineFigureCorner, TheFourIconsLieAtTheRightEndOfTheTopEdge) {
-  CImageList& images = GetPublicData()->GetImageList();
-  if (images.m_hImageList) GTEST_SKIP() << "the program's image list is loaded";
+  if (GetPublicData()->GetImageList().m_hImageList) GTEST_SKIP() << "the program's image list is loaded";
   CDrawTechKLine figure;
   figure.SetRect(RECT{0, 0, 300, 200}, nullptr);
   MemorySurface blank(300, 200);
   figure.DrawCornerIcons(&blank.dc(), RECT{0, 0, 300, 200});
   const int right = figure.PlotRect().right;
   EXPECT_EQ(RGB(255, 255, 255), blank.Pixel(right - 8, 7)) << "no image list";
-  // image i is a square of colour (i + 1, 100, 200)
-  ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32, 0, 80));
-  for (int i = 0; i < 60; ++i) {
-    MemorySurface icon(16, 16, RGB(i + 1, 100, 200));
-    CBitmap copy;
-    copy.CreateCompatibleBitmap(&icon.dc(), 16, 16);
-    CDC target;
-    target.CreateCompatibleDC(&icon.dc());
-    CBitmap* previous = target.SelectObject(&copy);
-    target.BitBlt(0, 0, 16, 16, &icon.dc(), 0, 0, SRCCOPY);
-    target.SelectObject(previous);
-    images.Add(&copy, static_cast<CBitmap*>(nullptr));
-  }
+  const SquareImages squares(60);
+  ASSERT_TRUE(squares.Made());
   MemorySurface surface(300, 200);
   figure.DrawCornerIcons(&surface.dc(), RECT{0, 0, 300, 200});
   const int expected[] = {27, 59, 58, 57};
   for (int slot = 0; slot < 4; ++slot)
-    EXPECT_EQ(RGB(expected[slot] + 1, 100, 200), surface.Pixel(right - 16 * slot - 8, 7)) << slot;
+    EXPECT_EQ(SquareImages::Of(expected[slot]), surface.Pixel(right - 16 * slot - 8, 7)) << slot;
   EXPECT_EQ(RGB(255, 255, 255), surface.Pixel(right - 16 * 4 - 8, 7)) << "four icons only";
-  images.DeleteImageList();
 }
 
 // Figures of one region write their titles one after another; a title of

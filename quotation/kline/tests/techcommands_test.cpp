@@ -425,37 +425,6 @@ std::vector<KLineBar> RhythmBars(int n) {
   return bars;
 }
 
-// The chart image list for a test, image i a square of colour (i + 1, 100,
-// 200); taken away again when it goes. Empty when the program's own list is
-// loaded (its images are not known here).
-class SquareImages {
- public:
-  SquareImages() {
-    CImageList& images = GetPublicData()->GetImageList();
-    if (images.m_hImageList || !images.Create(16, 16, ILC_COLOR32, 0, 100)) return;
-    made_ = true;
-    for (int i = 0; i < 100; ++i) {
-      MemorySurface icon(16, 16, RGB(i + 1, 100, 200));
-      CBitmap copy;
-      copy.CreateCompatibleBitmap(&icon.dc(), 16, 16);
-      CDC target;
-      target.CreateCompatibleDC(&icon.dc());
-      CBitmap* previous = target.SelectObject(&copy);
-      target.BitBlt(0, 0, 16, 16, &icon.dc(), 0, 0, SRCCOPY);
-      target.SelectObject(previous);
-      images.Add(&copy, static_cast<CBitmap*>(nullptr));
-    }
-  }
-  ~SquareImages() {
-    if (made_) GetPublicData()->GetImageList().DeleteImageList();
-  }
-  bool Made() const { return made_; }
-  static COLORREF Of(int image) { return RGB(image + 1, 100, 200); }
-
- private:
-  bool made_ = false;
-};
-
 // The page records keep each figure's formula with its kind: in the pane's
 // archive a figure is int32 1, its name, its formula's kind and its object
 // id; in the page setting's block its kind and its 32-byte name. A page read

@@ -8,6 +8,7 @@
 
 #include "formulary/engine/LineRecords.h"
 #include "platform/user_test.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/tools/AlarmSettings.h"
 #include "quotation/tools/ToolSupport.h"
 #include "support.h"

@@ -15,6 +15,7 @@
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/shell/FrameServices.h"
 #include "quotation/tools/ProfitCalc.h"
 #include "quotation/tools/ToolSupport.h"

@@ -218,7 +218,8 @@ TEST_F(Download, APartOutlivesAnUnreachableServer) {
   WriteFile(out.File("got.bin.part"), part);
   WriteFile(out.File("got.bin.part.tag"), tag);
   LONG error = 0;
-  EXPECT_FALSE(Fetch("http://127.0.0.1:" + std::to_string(testsupport::FreePort()) + "/up/file.bin", &error));
+  const testsupport::RefusingPort dead;
+  EXPECT_FALSE(Fetch("http://127.0.0.1:" + std::to_string(dead.Port()) + "/up/file.bin", &error));
   EXPECT_EQ((LONG)WSAECONNREFUSED, error);
   EXPECT_EQ(part, ReadFile(out.File("got.bin.part")));
   EXPECT_EQ(tag, ReadFile(out.File("got.bin.part.tag")));
@@ -252,7 +253,8 @@ TEST_F(Download, RepliesThatFail) {
   EXPECT_FALSE(Fetch("ftp://127.0.0.1/x", &error));
   EXPECT_EQ(kDownloadNotHttp, error);
   EXPECT_FALSE(GotExists());
-  EXPECT_FALSE(Fetch("http://127.0.0.1:" + std::to_string(testsupport::FreePort()) + "/x", &error));
+  const testsupport::RefusingPort dead;
+  EXPECT_FALSE(Fetch("http://127.0.0.1:" + std::to_string(dead.Port()) + "/x", &error));
   EXPECT_EQ((LONG)WSAECONNREFUSED, error);
 }
 

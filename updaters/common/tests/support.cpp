@@ -24,7 +24,7 @@ namespace updtest {
 bool Nginx::Start(const std::string& root, const std::string& tlsCertificate, const std::string& tlsKey) {
   std::string bin = testsupport::FindProgram("nginx");
   if (bin.empty()) return false;
-  m_port = testsupport::FreePort();
+  m_port = m_hold.Port();
   const std::string& d = m_dir.Path();
   std::string conf = "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + d +
                      "nginx.pid;\n"
@@ -105,7 +105,6 @@ std::string Nginx::AccessLogWith(const std::string& line, int timeoutMs) const {
 bool TlsPeer::Start(const std::string& certificate, const std::string& key) {
   std::string bin = testsupport::FindProgram("openssl");
   if (bin.empty() || m_pid > 0) return false;
-  m_port = testsupport::FreePort();
   // Its input is a socket, so that writing to a server that has gone fails
   // instead of raising SIGPIPE.
   int input[2], output[2];
@@ -115,9 +114,9 @@ bool TlsPeer::Start(const std::string& certificate, const std::string& key) {
     close(input[1]);
     return false;
   }
-  std::string accept = "127.0.0.1:" + std::to_string(m_port);
-  std::vector<std::string> argv = {bin,         "s_server", "-accept", accept,     "-cert",
-                                   certificate, "-key",     key,       "-naccept", "1"};
+  // on a port it picks itself and names as it listens
+  std::vector<std::string> argv = {bin,         "s_server", "-accept", "127.0.0.1:0", "-cert",
+                                   certificate, "-key",     key,       "-naccept",    "1"};
   std::vector<char*> args;
   for (std::string& a : argv) args.push_back(&a[0]);
   args.push_back(nullptr);
@@ -136,9 +135,11 @@ bool TlsPeer::Start(const std::string& certificate, const std::string& key) {
   m_output = output[0];
   if (pid < 0) return false;
   m_pid = pid;
-  // It says "ACCEPT" once it listens.
+  // It says "ACCEPT 127.0.0.1:port" once it listens.
+  const std::string accept = "ACCEPT 127.0.0.1:";
   std::string said;
-  while (said.find("ACCEPT\n") == std::string::npos) {
+  size_t at;
+  while ((at = said.find(accept)) == std::string::npos || said.find('\n', at) == std::string::npos) {
     pollfd p = {m_output, POLLIN, 0};
     if (poll(&p, 1, 10000) <= 0) return false;
     char buffer[256];
@@ -146,7 +147,8 @@ bool TlsPeer::Start(const std::string& certificate, const std::string& key) {
     if (n <= 0) return false;
     said.append(buffer, (size_t)n);
   }
-  return true;
+  m_port = atoi(said.c_str() + at + accept.size());
+  return m_port > 0;
 }
 
 bool TlsPeer::Send(const std::string& bytes) {

@@ -12,7 +12,9 @@ namespace updtest {
 using testsupport::TempDir;
 
 // nginx serving `root` on 127.0.0.1; "/gz/" is served gzip-compressed
-// (and so chunked).
+// (and so chunked). Its port is held by the object from its making (nginx
+// cannot pick one itself and name it), so that no other program takes it
+// before nginx listens there.
 class Nginx {
  public:
   // With a certificate and key (PEM files) it speaks TLS only.
@@ -26,6 +28,7 @@ class Nginx {
 
  private:
   TempDir m_dir;
+  testsupport::RefusingPort m_hold{true};
   testsupport::Child m_child;
   int m_port = 0;
   bool m_tls = false;

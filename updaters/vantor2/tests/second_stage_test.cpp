@@ -101,7 +101,8 @@ TEST_F(SecondStage, VersionsDecide) {
 }
 
 TEST_F(SecondStage, AnUnreachableServerCleansUp) {
-  Local("1", "1", "http://127.0.0.1:" + std::to_string(testsupport::FreePort()) + "/up/");
+  const testsupport::RefusingPort dead;
+  Local("1", "1", "http://127.0.0.1:" + std::to_string(dead.Port()) + "/up/");
   EXPECT_EQ(0, Run());
   EXPECT_TRUE(Has("[    失败] 下载文件 "));
   EXPECT_TRUE(Has("Vantor2.exe 清理临时目录!"));
