@@ -1,6 +1,9 @@
 // What the page views give the shell's pages: the page view the chart page
 // hosts its panes in, the page store and page template behind the page
 // commands, and the document manager behind start-up and the page openers.
+#include "formulary/engine/LineRecords.h"
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/shell/InitialData.h"
 #include "quotation/shell/PageCommands.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/ChildFrame.h"
@@ -187,6 +190,26 @@ void InstallProgramViews() {
     return dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame());
   };
   qshell::SetPageServices(pages);
+  PageStoreServices store;
+  store.activePage = []() -> const PageInfo* {
+    CPageFrameState* frame = FindPageFrame(qshell::GetActiveChildFrame());
+    return frame ? frame->record : nullptr;
+  };
+  store.acceptsStyle = [](int32_t styles) { return GetPublicData()->IsPageStyle(static_cast<uint32_t>(styles)) != 0; };
+  // the formula library's keyboard wizard lists the page under its
+  // abbreviation: request 0x500 with the add (0) or remove (1) flag and the
+  // pair {abbreviation, page name}; nothing while the library is not bound
+  store.registerHotKey = [](const CString& abbreviation, const CString& name, bool remove) {
+    if (abbreviation.IsEmpty()) return;
+    int flag = remove ? 1 : 0;
+    CString pair[2] = {abbreviation, name};
+    ExpressRequest request;
+    request.m_pFirst = &flag;
+    request.m_pSecond = pair;
+    request.m_wCode = qshell::KeyboardListCode;
+    qshell::CallOpenExpress(0, &request);
+  };
+  InstallPageStoreServices(store);
   qshell::DocumentServices documents;
   documents.createTemplates = [](CWinApp* app) {
     return CQVDocManager::FindPageTemplate(pages::PageFileTemplateId) ? 0 : CreatePageTemplates(app);

@@ -1,11 +1,13 @@
 // Services the pages ask of the program, in the real program under a
 // private X server against the simulated quote server on loopback: the
-// properties sheet of a line study drawn on the K-line page.
+// properties sheet of a line study drawn on the K-line page, and the page
+// the page style switch opens for the instrument in front.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "page_layouts.h"
 #include "platform/winbase.h"
 #include "platform/winstr.h"
 #include "program_support.h"
@@ -77,4 +79,36 @@ TEST(ProgramServices, TheLineStudysPropertiesSheetShowsItsPenAndOkKeepsTheChosen
       EXPECT_EQ(-1, pen("PenColor")) << "nothing written before OK";
     }
   }
+}
+
+// The page style switch opens the style's default page, or the first page
+// of its group that suits the instrument in front and the new style: of two
+// pages of group 1 that suit every instrument, the one listed first is for
+// the other style only, so the switch opens the second.
+TEST(ProgramServices, ThePageStyleSwitchOpensThePageThatSuitsTheNewStyle) {
+  xtest::Server x;
+  if (!x.Start()) GTEST_SKIP() << x.Why();
+  TempDir dir;
+  QuoteServer server;
+  ASSERT_TRUE(server.Start(dir.File("quotesrv.log")));
+  const std::string bin = dir.File("bin/");
+  ASSERT_TRUE(MakeProgramFolder(bin));
+  ASSERT_TRUE(WritePrivateProfileStringA("Tip", "StartUp", "1", (bin + "Setting/Orionel.ini").c_str()));
+  // texts are GBK, file names on disk UTF-8
+  ASSERT_TRUE(WriteFile(bin + "Setting/windowstyle.ini",
+                        "[页面风格]\r\n当前风格=简洁\r\n[经典]\r\n风格ID=1\r\n默认页面=经典页\r\n"
+                        "[简洁]\r\n风格ID=2\r\n默认页面=经典页\r\n"));
+  ASSERT_TRUE(WriteFile(bin + platform::GbkToUtf8("SelfDir/页面设置.cfg"),
+                        "[简洁页]\r\n描述=简洁\r\n所属组别=1\r\n适用风格=2\r\n"
+                        "[经典页]\r\n描述=经典\r\n所属组别=1\r\n适用风格=1\r\n"));
+  for (const char* page : {"SelfDir/简洁页.qte", "SelfDir/经典页.qte"})
+    ASSERT_TRUE(WriteNestedPageFile((bin + page).c_str()));  // a program path is GBK
+  int status = -1;
+  // the switch to the first style, "经典"
+  const std::string out = RunQuotation(x, dir, bin, server, {"QUOTATION_PAGE_COMMANDS=40613"}, &status);
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: page file 经典页.qte loaded: "))) << out;
+  const std::string front = LineAfter(out, "Quotation: after page command 40613 the page in front ");
+  EXPECT_EQ(0u, front.find(platform::GbkToUtf8("\"经典页\""))) << out;
+  EXPECT_EQ(std::string::npos, out.find(platform::GbkToUtf8("简洁页"))) << out;
 }
