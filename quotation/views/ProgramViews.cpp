@@ -163,6 +163,15 @@ void InstallProgramViews() {
     return (kind ? kind : PageTemplate())->OpenPageRecord(&record);
   };
   pages.isSystemPage = [](const CString& name) { return IsSystemPageName(name); };
+  pages.systemPageId = [](const CString& name) { return static_cast<int>(FindSystemPageId(name)); };
+  // the page view of the frame takes the instrument as its linked pages do
+  pages.showStock = [](CQVChildFrame* frame, StockUserInfo* stock) {
+    CView* view = frame ? frame->CMDIChildWnd::GetActiveView() : nullptr;
+    auto* page = dynamic_cast<CViewCutPage*>(view);
+    if (!page || !stock) return false;
+    page->SyncLinkedPages(cutpage::RefreshChar, stock, true);
+    return true;
+  };
   // a frame of a page kind takes that kind's system page name ("技术分析"
   // for the chart pages), by which the page openers find it again
   pages.systemPageName = [](int pageId) { return GetSystemPageName(pageId); };

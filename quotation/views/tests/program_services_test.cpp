@@ -112,3 +112,24 @@ TEST(ProgramServices, ThePageStyleSwitchOpensThePageThatSuitsTheNewStyle) {
   EXPECT_EQ(0u, front.find(platform::GbkToUtf8("\"经典页\""))) << out;
   EXPECT_EQ(std::string::npos, out.find(platform::GbkToUtf8("简洁页"))) << out;
 }
+
+// A style without a default page of its own opens the market report, a
+// system page: the switch opens it in front and tells of no broken page.
+TEST(ProgramServices, ThePageStyleSwitchOpensTheSystemPageOfTheStyle) {
+  xtest::Server x;
+  if (!x.Start()) GTEST_SKIP() << x.Why();
+  TempDir dir;
+  QuoteServer server;
+  ASSERT_TRUE(server.Start(dir.File("quotesrv.log")));
+  const std::string bin = dir.File("bin/");
+  ASSERT_TRUE(MakeProgramFolder(bin));
+  ASSERT_TRUE(WritePrivateProfileStringA("Tip", "StartUp", "1", (bin + "Setting/Orionel.ini").c_str()));
+  ASSERT_TRUE(WriteFile(bin + "Setting/windowstyle.ini",
+                        "[页面风格]\r\n当前风格=简洁\r\n[经典]\r\n风格ID=1\r\n[简洁]\r\n风格ID=2\r\n"));
+  int status = -1;
+  const std::string out = RunQuotation(x, dir, bin, server, {"QUOTATION_PAGE_COMMANDS=40613"}, &status);
+  EXPECT_EQ(0, status) << out;
+  EXPECT_EQ(std::string::npos, out.find(platform::GbkToUtf8("页面不存在或已经损坏"))) << out;
+  const std::string front = LineAfter(out, "Quotation: after page command 40613 the page in front ");
+  EXPECT_EQ(0u, front.find(platform::GbkToUtf8("\"市场报价\" shows CViewReport"))) << out;
+}
