@@ -9,6 +9,7 @@
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/controls/dialogs/QVListBox.h"
+#include "quotation/views/BaseView.h"
 
 const int linestyles::PenStyleOrder[5] = {PS_SOLID, PS_DOT, PS_DASH, PS_DASHDOT, PS_DASHDOTDOT};
 const linestyles::NamedColour linestyles::PageColours[16] = {
@@ -265,6 +266,29 @@ void CLineStatPage::PackedLevels(double out[linestyles::LevelCount]) const {
   for (int i = 0; i < linestyles::LevelCount; ++i)
     if (levels[i] > 0) out[at++] = levels[i];
 }
+
+// ---- the sheet
+
+bool linestyles::RunLinePropertySheet(CWnd* parent, baseview::LinePropertyValues& values) {
+  CQVPropertySheetBase sheet("属性", parent);
+  CLineStylePage style;
+  style.penStyle = values.style.penStyle;
+  style.width = values.style.width;
+  style.colour = values.style.colour;
+  CLineStatPage levels;
+  static_assert(sizeof levels.levels == sizeof values.levels, "both keep twelve levels");
+  memcpy(levels.levels, values.levels, sizeof levels.levels);
+  sheet.AddPage(&style);
+  if (values.hasLevels) sheet.AddPage(&levels);
+  if (sheet.DoModal() != IDOK) return false;
+  values.style.penStyle = style.penStyle;
+  values.style.width = style.width;
+  values.style.colour = style.colour;
+  if (values.hasLevels) memcpy(values.levels, levels.levels, sizeof values.levels);
+  return true;
+}
+
+void linestyles::InstallLinePropertySheet() { baseview::SetLinePropertySheet(&linestyles::RunLinePropertySheet); }
 
 // ---- the colour page's hook
 

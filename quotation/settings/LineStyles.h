@@ -5,7 +5,8 @@
 // page's item list opens it), and the two pages of a line study's
 // properties sheet: "线条风格" (203: width, colour, pen style, text and the
 // extension to the left and right) and "直线状态" (205: up to twelve level
-// values). Main thread only.
+// values), and the sheet "属性" the chart views show them in. Main thread
+// only.
 #include <afxwin.h>
 #include <stdint.h>
 
@@ -16,6 +17,9 @@
 #include "quotation/controls/dialogs/SheetBases.h"
 
 class ColorProperty;
+namespace baseview {
+struct LinePropertyValues;
+}
 
 namespace linestyles {
 constexpr UINT StyleDialogTemplate = 10098, StylePageTemplate = 203, StatePageTemplate = 205;
@@ -135,3 +139,13 @@ class LineStyleListHook {
   class Host;
   static Host* g_host;
 };
+
+namespace linestyles {
+// The properties sheet "属性" of a line over `parent`: the line style page
+// with the values' pen style, width and colour and, when the values have
+// levels, the level page with them. OK takes the pages' choices back (the
+// levels as the page keeps them); false, and nothing changes, otherwise.
+bool RunLinePropertySheet(CWnd* parent, baseview::LinePropertyValues& values);
+// Makes it the sheet the chart views show a line's properties in.
+void InstallLinePropertySheet();
+}  // namespace linestyles

@@ -6,6 +6,7 @@
 #include "quotation/settings/DataJobs.h"
 #include "quotation/settings/GannParamDialogs.h"
 #include "quotation/settings/IndexStripDialog.h"
+#include "quotation/settings/LineStyles.h"
 #include "quotation/settings/TableSettings.h"
 #include "quotation/settings/ParamDialogs.h"
 #include "quotation/settings/SystemSettings.h"
@@ -14,6 +15,7 @@ namespace {
 
 const bool g_settingsInstalled =
     (InstallDataDialogs(), InstallBlockWizard(), InstallDataDownload(), InstallDataJobs(), InstallIndexStripDialog(),
-     InstallTableSettings(), InstallParamDialogs(), InstallGannParamDialogs(), InstallSystemSettings(), true);
+     InstallTableSettings(), InstallParamDialogs(), InstallGannParamDialogs(), InstallSystemSettings(),
+     linestyles::InstallLinePropertySheet(), true);
 
 }  // namespace

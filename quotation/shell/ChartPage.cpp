@@ -840,12 +840,14 @@ void CChartPage::ClickLineStudyMenu() {
   view->SendMessage(WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(at.x, at.y));
   const bool selected = figure->activeLine != nullptr;
   view->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
-  // the chosen command, posted by the menu to the view
-  MSG message;
-  while (::PeekMessage(&message, view->GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE)) ::DispatchMessage(&message);
+  // the menu is done: the windows its command opens (the properties sheet)
+  // meet the closer and the dialog steps
   CWnd* main = AfxGetMainWnd();
   if (getenv("QUOTATION_CLOSE_MODALS") && main) qshell::CloseModalsWithCancel(main->GetSafeHwnd());
   else platform::test::SetModalHandler({});
+  // the chosen command, posted by the menu to the view
+  MSG message;
+  while (::PeekMessage(&message, view->GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE)) ::DispatchMessage(&message);
   Repaint();
   const CString path = figure->GetLineStudyPath(kline->GetStock());
   printf(

@@ -1,6 +1,9 @@
 // What the page views give the shell's pages: the page view the chart page
 // hosts its panes in, the page store and page template behind the page
 // commands, and the document manager behind start-up and the page openers.
+#include "formulary/engine/LineRecords.h"
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/shell/InitialData.h"
 #include "quotation/shell/PageCommands.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/ChildFrame.h"
@@ -160,6 +163,15 @@ void InstallProgramViews() {
     return (kind ? kind : PageTemplate())->OpenPageRecord(&record);
   };
   pages.isSystemPage = [](const CString& name) { return IsSystemPageName(name); };
+  pages.systemPageId = [](const CString& name) { return static_cast<int>(FindSystemPageId(name)); };
+  // the page view of the frame takes the instrument as its linked pages do
+  pages.showStock = [](CQVChildFrame* frame, StockUserInfo* stock) {
+    CView* view = frame ? frame->CMDIChildWnd::GetActiveView() : nullptr;
+    auto* page = dynamic_cast<CViewCutPage*>(view);
+    if (!page || !stock) return false;
+    page->SyncLinkedPages(cutpage::RefreshChar, stock, true);
+    return true;
+  };
   // a frame of a page kind takes that kind's system page name ("技术分析"
   // for the chart pages), by which the page openers find it again
   pages.systemPageName = [](int pageId) { return GetSystemPageName(pageId); };
@@ -187,6 +199,26 @@ void InstallProgramViews() {
     return dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame());
   };
   qshell::SetPageServices(pages);
+  PageStoreServices store;
+  store.activePage = []() -> const PageInfo* {
+    CPageFrameState* frame = FindPageFrame(qshell::GetActiveChildFrame());
+    return frame ? frame->record : nullptr;
+  };
+  store.acceptsStyle = [](int32_t styles) { return GetPublicData()->IsPageStyle(static_cast<uint32_t>(styles)) != 0; };
+  // the formula library's keyboard wizard lists the page under its
+  // abbreviation: request 0x500 with the add (0) or remove (1) flag and the
+  // pair {abbreviation, page name}; nothing while the library is not bound
+  store.registerHotKey = [](const CString& abbreviation, const CString& name, bool remove) {
+    if (abbreviation.IsEmpty()) return;
+    int flag = remove ? 1 : 0;
+    CString pair[2] = {abbreviation, name};
+    ExpressRequest request;
+    request.m_pFirst = &flag;
+    request.m_pSecond = pair;
+    request.m_wCode = qshell::KeyboardListCode;
+    qshell::CallOpenExpress(0, &request);
+  };
+  InstallPageStoreServices(store);
   qshell::DocumentServices documents;
   documents.createTemplates = [](CWinApp* app) {
     return CQVDocManager::FindPageTemplate(pages::PageFileTemplateId) ? 0 : CreatePageTemplates(app);

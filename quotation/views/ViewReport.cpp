@@ -6,6 +6,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/views/BaseView.h"
 #include "quotation/views/BlockMenu.h"
 
 IMPLEMENT_DYNCREATE(CViewReport, CViewCutPage)
@@ -26,14 +27,20 @@ std::function<bool(const CQVView*, const StockUserInfo*)>& SameMarketTest() {
 
 void CViewReport::SetWizardTextSource(std::function<CString()> source) { WizardSource() = std::move(source); }
 
-CString CViewReport::WizardText() { return WizardSource() ? WizardSource()() : CString(); }
+CString CViewReport::WizardText() {
+  return WizardSource() ? WizardSource()() : CString(baseview::GetTypedInput().text);
+}
 
 void CViewReport::SetSameMarketTest(std::function<bool(const CQVView*, const StockUserInfo*)> test) {
   SameMarketTest() = std::move(test);
 }
 
 bool CViewReport::IsSameMarket(const StockUserInfo* record) const {
-  return !SameMarketTest() || SameMarketTest()(this, record);
+  if (SameMarketTest()) return SameMarketTest()(this, record);
+  // the market of the page's instrument (its request's where it has none)
+  StockUserInfo* mine = const_cast<CViewReport*>(this)->GetCurrentStock();
+  const short type = mine ? mine->codeInfo.type : displayRequest.code.type;
+  return record && ::IsSameMarket(type, record->codeInfo.type);
 }
 
 bool CViewReport::IsReportPage() const {

@@ -75,12 +75,13 @@ class CViewReport : public CViewCutPage {
   void ApplyRequest() override;
   // The answers that reach the page go to its table.
 
-  // The keyboard wizard's current text (installed by the program); empty
-  // without a wizard.
+  // The keyboard wizard's current text: the shared typed input, unless a
+  // source is set (tests; null: the typed input again).
   static void SetWizardTextSource(std::function<CString()> source);
   static CString WizardText();
-  // Whether a wizard choice is of the market of the view's instrument
-  // (installed by the program; without it every choice is).
+  // Whether a wizard choice is of the market of the view's instrument (its
+  // request's code type where it has none): the market bits of both code
+  // types, unless a test is set (tests; null: the market bits again).
   static void SetSameMarketTest(std::function<bool(const CQVView*, const StockUserInfo*)> test);
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

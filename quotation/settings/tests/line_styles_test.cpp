@@ -11,6 +11,7 @@
 #include "quotation/chart/ChartItems.h"
 #include "quotation/foundation/tests/modal_runner.h"
 #include "quotation/settings/LineStyles.h"
+#include "quotation/views/BaseView.h"
 
 namespace line_styles_tests {
 
@@ -136,4 +137,61 @@ TEST(LineStatPage, KeepsThePositiveLevelsFirst) {
   EXPECT_DOUBLE_EQ(0.618, packed[1]);
   for (int i = 2; i < linestyles::LevelCount; ++i) EXPECT_EQ(0, packed[i]) << i;
   EXPECT_EQ(0, page.levels[7]) << "a negative level becomes 0";
+}
+
+// The line's properties sheet: the style page shows the line's pen and the
+// level page its levels (only when it has levels); OK hands back what the
+// user chose on both pages, Cancel leaves the values as they were.
+TEST(LinePropertySheet, OkHandsBackTheChosenPenAndLevelsCancelKeepsThem) {
+  baseview::LinePropertyValues values;
+  values.style = baseview::LineStyleRecord{PS_DASH, 2, 0, 0x00FF00};
+  values.hasLevels = true;
+  values.levels[0] = 0.5;
+  std::string caption;
+  std::vector<int> shown;
+  bool secondPage = false, levelTicked = false;
+  const INT_PTR ok =
+      RunOnce([&] { return linestyles::RunLinePropertySheet(nullptr, values) ? IDOK : IDCANCEL; },
+              [&](HWND sheet) {
+                caption = t::Text(sheet);
+                HWND p = (HWND)::SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+                shown = {Selection(p, linestyles::WidthList), Selection(p, linestyles::ColourList),
+                         Selection(p, linestyles::StyleList)};
+                ::SendDlgItemMessage(p, linestyles::ColourList, CB_SETCURSEL, 5, 0);  // red
+                ::SendDlgItemMessage(p, linestyles::WidthList, CB_SETCURSEL, 3, 0);   // 4
+                secondPage = ::SendMessage(sheet, PSM_SETCURSEL, 1, 0) != 0;
+                HWND levels = (HWND)::SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+                levelTicked = ::IsDlgButtonChecked(levels, linestyles::FirstLevelCheck) == BST_CHECKED;
+                ::CheckDlgButton(levels, linestyles::FirstLevelCheck + 3, BST_CHECKED);
+                ::SendMessage(levels, WM_COMMAND, MAKEWPARAM(linestyles::FirstLevelCheck + 3, BN_CLICKED), 0);
+                ::SetDlgItemText(levels, linestyles::FirstLevelEdit + 3, "1.25");
+                ::SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+              });
+  EXPECT_EQ(IDOK, ok);
+  EXPECT_EQ("属性", caption);
+  EXPECT_EQ((std::vector<int>{1, 3, 2}), shown) << "width 2, green, dashed";
+  EXPECT_TRUE(secondPage);
+  EXPECT_TRUE(levelTicked);
+  EXPECT_EQ(PS_DASH, values.style.penStyle);
+  EXPECT_EQ(4, values.style.width);
+  EXPECT_EQ(0u, values.style.reserved);
+  EXPECT_EQ(0x0000FFu, values.style.colour);
+  EXPECT_DOUBLE_EQ(0.5, values.levels[0]);
+  EXPECT_DOUBLE_EQ(1.25, values.levels[3]);
+
+  // a line without levels has the style page only; Cancel changes nothing
+  baseview::LinePropertyValues plain;
+  plain.style = baseview::LineStyleRecord{PS_SOLID, 1, 0, 0xFF0000};
+  bool levelPage = true;
+  const INT_PTR cancelled = RunOnce([&] { return linestyles::RunLinePropertySheet(nullptr, plain) ? IDOK : IDCANCEL; },
+                                    [&](HWND sheet) {
+                                      HWND p = (HWND)::SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0);
+                                      ::SendDlgItemMessage(p, linestyles::ColourList, CB_SETCURSEL, 5, 0);
+                                      levelPage = ::SendMessage(sheet, PSM_SETCURSEL, 1, 0) != 0;
+                                      ::SendMessage(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+                                    });
+  EXPECT_EQ(IDCANCEL, cancelled);
+  EXPECT_FALSE(levelPage);
+  EXPECT_EQ(0xFF0000u, plain.style.colour);
+  EXPECT_EQ(1, plain.style.width);
 }

@@ -265,6 +265,15 @@ TEST_F(ReportViewTest, TwoDigitWizardShortcutsAreFunctionKeysOfTheGrid) {
   EXPECT_EQ(viewreport::WizardChoice, page->OnForwardedKey(viewreport::WizardChoice, &stock))
       << "a choice of another market is handed back";
   CViewReport::SetSameMarketTest(nullptr);
+  // by itself the page compares the market bits of its code type and the
+  // choice's: a share is handed back on a gold report, a gold contract taken
+  ASSERT_EQ(nullptr, page->GetCurrentStock());
+  page->displayRequest.code.type = 0x6101;
+  StockUserInfo share, gold;
+  share.codeInfo.type = 0x1101;
+  gold.codeInfo.type = 0x6102;
+  EXPECT_EQ(viewreport::WizardChoice, page->OnForwardedKey(viewreport::WizardChoice, &share));
+  EXPECT_NE(viewreport::WizardChoice, page->OnForwardedKey(viewreport::WizardChoice, &gold));
   app.m_pMainWnd = nullptr;
   frame->DestroyWindow();
 }
