@@ -232,8 +232,8 @@ TEST_F(MarketRebuildTest, AQuoteTableKeepsTheRowsOfTheContractsStillListed) {
     table->InitTable(fill);
     const int codeCol = table->GetColumnIndex(ColumnId::Code);
     const int nameCol = table->GetColumnIndex(ColumnId::Name);  // the names are the codes
-    ASSERT_EQ(1, table->SortItems(nameCol, TRUE, 1));
-    table->SetFocusCell(2, codeCol);  // AUTD, AU9999, AG9999: this sort puts the larger first
+    ASSERT_EQ(1, table->SortItems(nameCol, FALSE, 1));
+    table->SetFocusCell(2, codeCol);  // AUTD, AU9999, AG9999: descending puts the larger first
     ASSERT_EQ("AU9999", CodeOf(table->GetCurrentStock()));
     const int fixed = table->GetFixedRowCount();
     table->GetSortKeyCache().Sort(&table->m_ayRowStock, Finance, 1, fixed);
@@ -271,7 +271,7 @@ TEST_F(MarketRebuildTest, AQuoteTableKeepsTheRowsOfTheContractsStillListed) {
     EXPECT_EQ(c.current, CodeOf(table->GetCurrentStock()));
     EXPECT_EQ(list, listed());
     // sorted again, by the grid and by the table's own keys (the other way)
-    ASSERT_EQ(1, table->SortItems(nameCol, FALSE, 1));
+    ASSERT_EQ(1, table->SortItems(nameCol, TRUE, 1));
     EXPECT_EQ(c.resorted, gridRows());
     table->GetSortKeyCache().Sort(&table->m_ayRowStock, Finance, 0, fixed);
     std::vector<std::string> resorted = listed();
