@@ -3,7 +3,9 @@
 // as the suite's libraries have: one asynchronous socket that connects to a
 // port on loopback and keeps what it receives.
 #include <afxsock.h>
+#include <dlfcn.h>
 
+#include <new>
 #include <string>
 
 #define PROBE_API extern "C" __attribute__((visibility("default")))
@@ -20,21 +22,36 @@ class CProbeSocket : public CAsyncSocket {
   }
 };
 
-// Made on the heap and deleted only by ProbeClose: a socket the library
-// leaves open when it is unloaded stays open.
+// In the library's own storage and ended only by ProbeClose: a socket the
+// library leaves open when it is unloaded stays open, and its object goes
+// with the library.
+alignas(CProbeSocket) unsigned char g_storage[sizeof(CProbeSocket)];
 CProbeSocket* g_socket = nullptr;
+
+void CloseSocket() {
+  if (g_socket) g_socket->~CProbeSocket();
+  g_socket = nullptr;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// The address checker keeps the descriptions of an unloaded library's
+// globals and reads them again when another copy of the window layer is
+// loaded: under it the library stays loaded.
+__attribute__((constructor)) void StayLoaded() {
+  Dl_info self;
+  if (dladdr(static_cast<void*>(g_storage), &self)) dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#endif
 
 }  // namespace
 
-// Starts connecting to the port on 127.0.0.1; false when the socket failed.
+// Starts connecting to the port on 127.0.0.1 with a new socket; false when
+// the socket failed.
 PROBE_API bool ProbeConnect(UINT port) {
-  if (!g_socket) g_socket = new CProbeSocket;
-  g_socket->received.clear();
+  CloseSocket();
+  g_socket = new (g_storage) CProbeSocket;
   if (!g_socket->Create()) return false;
   return g_socket->Connect("127.0.0.1", port) || CAsyncSocket::GetLastError() == WSAEWOULDBLOCK;
 }
 PROBE_API const char* ProbeReceived() { return g_socket ? g_socket->received.c_str() : ""; }
-PROBE_API void ProbeClose() {
-  delete g_socket;
-  g_socket = nullptr;
-}
+PROBE_API void ProbeClose() { CloseSocket(); }
