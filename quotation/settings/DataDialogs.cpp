@@ -195,13 +195,15 @@ void InstallDataDialogs() {
     }
     return result;
   });
-  // the frames' "高级复权" (29938): the one window for the active page's instrument
+  // the frames' "高级复权" (29938): the one window for the active page's
+  // instrument; their "财务/除权数据" (30030): the same editor for it, modal
   qshell::MarketPageServices services = qshell::GetMarketPageServices();
   auto before = services.runToolDialog;
   services.runToolDialog = [before](const char* name, CWnd* parent, int argument) {
-    if (name && strcmp(name, exrights::WindowTitle) == 0) {
+    const bool modal = name && strcmp(name, "CDlgFinanceData") == 0;
+    if (modal || (name && strcmp(name, exrights::WindowTitle) == 0)) {
       CViewCutPage* page = tools::ActivePage();
-      CDlgFinanceData::Open(0, page ? page->GetCurrentStock() : nullptr);
+      CDlgFinanceData::Open(modal ? 1 : 0, page ? page->GetCurrentStock() : nullptr);
       return;
     }
     if (before) before(name, parent, argument);

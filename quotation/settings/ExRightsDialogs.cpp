@@ -209,6 +209,12 @@ BOOL CDlgFinanceData::OnInitDialog() {
   m_records.InsertColumn(0, "除权日", LVCFMT_LEFT, 87);
   const char* columns[] = {"送股", "配股", "配股价", "红利"};
   for (int i = 0; i < 4; ++i) m_records.InsertColumn(i + 1, columns[i], LVCFMT_RIGHT, 48);
+  // a date beside its mark is shown whole, however wide the list's font
+  // draws it: its column holds the mark, a date and the label's margins
+  IMAGEINFO mark{};
+  const int markWidth = m_images.GetImageInfo(0, &mark) ? mark.rcImage.right - mark.rcImage.left : 0;
+  const int dateWidth = markWidth + m_records.GetStringWidth("0000/00/00") + 6;
+  if (m_records.GetColumnWidth(0) < dateWidth) m_records.SetColumnWidth(0, dateWidth);
   // a heading the list's font makes wider than its column ("配股价") is
   // shown whole
   tools::WidenColumnsToTexts(m_records);

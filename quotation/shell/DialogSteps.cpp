@@ -84,6 +84,13 @@ std::string Describe(HWND control) {
       ::SendMessage(control, LVM_GETITEMTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
       const bool chosen = ::SendMessage(control, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED) != 0;
       line += std::string(i ? ", " : ": ") + (chosen ? "*" : "") + Utf8(text);
+      // a first cell its label cannot hold whole inside the label's
+      // margins (two pixels a side) shows cut
+      RECT label{};
+      label.left = LVIR_LABEL;
+      if (::SendMessage(control, LVM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&label)) &&
+          ::SendMessage(control, LVM_GETSTRINGWIDTH, 0, reinterpret_cast<LPARAM>(text)) > label.right - label.left - 4)
+        line += " [cut]";
     }
   } else if (kind == WC_TREEVIEW) {
     line += " " + std::to_string(::SendMessage(control, TVM_GETCOUNT, 0, 0)) + " items";

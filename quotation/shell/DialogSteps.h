@@ -7,6 +7,7 @@
 // open; a caption "*" serves whichever dialog opens next. Steps:
 //   pic:NAME        the dialog's picture, NAME.png in QUOTATION_PICTURES
 //   dump            one trace line per control: id, class, text, state
+//                   (a list view row whose first cell shows cut: [cut])
 //   tab:N           the property sheet's page N (from 0)
 //   set:ID=TEXT     the text of control ID
 //   type:ID=TEXT    TEXT typed into control ID (a combo's edit), over

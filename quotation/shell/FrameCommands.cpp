@@ -67,7 +67,7 @@ const ToolCommand ToolCommands[] = {
     {30034, "CDlgBlockManager"}, {30036, "CDataDownload"},    {30037, "CDownloadData"},
     {30050, "CBlockBatch"},      {30070, "CWmrYKCalcDlg"},    {29805, "CMemoInfoDataBrowseDlg"},
     {30056, "CBlockIncludeDlg"}, {30002, "CDlgBrokerList"},   {29929, "CPhaseSortItem"},
-    {30076, "CAreaStatistics"},  {30031, "CQelDayTip"},
+    {30076, "CAreaStatistics"},  {30031, "CQelDayTip"},       {30030, "CDlgFinanceData"},
 };
 
 // Keys sent to the page.

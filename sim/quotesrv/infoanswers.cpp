@@ -48,11 +48,11 @@ struct InfoTexts {
 InfoTexts InfoTextsOf(const Instrument& in) {
   const std::string who = in.name + "(" + in.code + ")";
   const bool share = !FinanceValuesOf(in).empty();
-  struct InfoPiece {
+  struct InfoEntry {
     const char* heading;
     int32_t time;
     std::string body;
-  } pieces[] = {
+  } entries[] = {
       {"基本资料", 91500,
        "【基本资料】\r\n名称：" + in.name + "\r\n代码：" + in.code + "\r\n" +
            (share ? std::string("品种：上证A股\r\n主营：银行、证券及相关金融服务。\r\n")
@@ -62,7 +62,7 @@ InfoTexts InfoTextsOf(const Instrument& in) {
   };
   InfoTexts t;
   const std::string fileName = in.code + ".txt";
-  for (const InfoPiece& p : pieces) {
+  for (const InfoEntry& p : entries) {
     InfoItem item;
     item.title = in.name + p.heading;
     item.time = p.time;
@@ -72,8 +72,8 @@ InfoTexts InfoTextsOf(const Instrument& in) {
   std::string text;
   for (size_t k = 0; k < t.items.size(); ++k) {
     t.items[k].start = static_cast<int32_t>(text.size());
-    t.items[k].length = static_cast<int32_t>(pieces[k].body.size());
-    text += pieces[k].body;
+    t.items[k].length = static_cast<int32_t>(entries[k].body.size());
+    text += entries[k].body;
   }
   t.file = text;
   return t;

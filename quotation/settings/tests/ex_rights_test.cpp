@@ -210,6 +210,22 @@ TEST_F(ExRightsWindow, AddsEditsAndDeletesTheInstrumentsRecordsInDateOrder) {
 
 // A date after today is refused and the editor stays open; a typed value
 // that is no number is refused as well.
+// A record's date is shown whole beside its mark: the label of every row
+// holds its text inside the label's margins (two pixels a side).
+TEST_F(ExRightsWindow, TheRecordsDatesAreShownWholeBesideTheirMarks) {
+  Hold({Record(20080601, 0.2f, 0.01f), Record(20241231, 1.0f, 0.05f)});
+  CDlgFinanceData* window = Open();
+  ASSERT_NE(nullptr, window);
+  HWND list = ::GetDlgItem(window->GetSafeHwnd(), RecordList);
+  ASSERT_EQ(2, ListView_GetItemCount(list));
+  for (int row = 0; row < 2; ++row) {
+    const std::string date(window->RowText(row, 0));
+    RECT label{};
+    ASSERT_TRUE(ListView_GetItemRect(list, row, &label, LVIR_LABEL));
+    EXPECT_LE(ListView_GetStringWidth(list, date.c_str()) + 4, label.right - label.left) << date;
+  }
+}
+
 TEST_F(ExRightsWindow, TheRecordEditorRefusesADateToComeAndAValueThatIsNoNumber) {
   CDlgFinanceData* window = Open();
   ASSERT_NE(nullptr, window);

@@ -1,8 +1,10 @@
-// The information of a share in the running program: "15" (个股公告信息)
-// typed on a share's page asks the simulated quote server for the share's
-// information index by the share's exchange key of InfoTree.ini, and the
-// index the server sends is kept in the information folder of that
-// section and key, as the store keeps every information answer.
+// The information windows of a share in the running program: "15"
+// (个股公告信息) typed on a share's page asks the simulated quote server for
+// the share's information index by the share's exchange key of
+// InfoTree.ini, and the index the server sends is kept in the information
+// folder of that section and key, as the store keeps every information
+// answer; the finance page's "财务/除权数据" opens the finance and ex-rights
+// editor on the share with the records the server sent.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -98,12 +100,16 @@ class InformationProgramTest : public ::testing::Test {
       }
     // the user has switched the tip of the day off
     ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
-    ASSERT_TRUE(server_.Start(
-        {ProgramFolder() + "quotesrv", "--port", "0", "--port-file", dir_.File("quotesrv.port"), "--stocks"},
-        dir_.File("quotesrv.out")));
+    std::vector<std::string> server = {ProgramFolder() + "quotesrv", "--port",  "0", "--port-file",
+                                       dir_.File("quotesrv.port"),   "--stocks"};
+    for (const std::string& option : ServerOptions()) server.push_back(option);
+    ASSERT_TRUE(server_.Start(server, dir_.File("quotesrv.out")));
     port_ = testsupport::PortOfPortFile(dir_.File("quotesrv.port"), 10000);
     ASSERT_GT(port_, 0) << ReadFile(dir_.File("quotesrv.out"));
   }
+
+  // More options of the quote server.
+  virtual std::vector<std::string> ServerOptions() const { return {}; }
 
   // Runs the program to its end; its output.
   std::string Run(int* status, const std::vector<std::string>& more) {
@@ -160,6 +166,27 @@ TEST_F(InformationProgramTest, FifteenOnASharesPageKeepsTheServersIndexOfItsInfo
     end = I32(index, at + 155);
   }
   EXPECT_EQ(0, end) << "the oldest item opens the file";
+}
+
+// The server sends the shares' ex-rights records with its login files.
+class FinanceDataProgramTest : public InformationProgramTest {
+ protected:
+  std::vector<std::string> ServerOptions() const override { return {"--login-files"}; }
+};
+
+// "财务/除权数据" of the finance page opens the editor modally on the page's
+// share, its record (sent at the login) listed with its date whole.
+TEST_F(FinanceDataProgramTest, TheFinancePagesFinanceDataCommandOpensTheEditorOnItsShare) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_FINANCE_PAGE=600000", "QUOTATION_CLOSE_MODALS=1",
+                    "QUOTATION_DIALOG_STEPS=" + platform::GbkToUtf8("财务/除权数据|dump|cancel"),
+                    "QUOTATION_PAGE_COMMANDS=30030"});
+  EXPECT_EQ(0, status) << out;
+  const std::string dialog = platform::GbkToUtf8("Quotation: [财务/除权数据] control ");
+  EXPECT_NE(std::string::npos, out.find(dialog + platform::GbkToUtf8("10082 Static \"浦江银行\"\n"))) << out;
+  EXPECT_NE(std::string::npos, out.find(dialog + "1205 SysListView32 \"\" 1 rows: 2024/01/05\n")) << out;
+  EXPECT_LT(out.find(dialog), out.find("Quotation: page command 30030, the page is open")) << out;
 }
 
 }  // namespace info_program
