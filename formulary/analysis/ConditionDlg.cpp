@@ -404,8 +404,8 @@ void CDlgCondition::OnExecute() {
       // empty or mistyped one would select against 0
       const bool between = single.m_item.m_cType == COMPARE_BETWEEN;
       for (UINT id : {(UINT)IDC_VALUE1, (UINT)IDC_VALUE2}) {
-        if (m_cMode != 0 || (id == IDC_VALUE2 && !between) || IsComparableValue(id)) continue;
-        MessageBox("请输入合理的比较数值(数字或指标线)!", "选股", MB_ICONINFORMATION);
+        if (m_cMode != 0 || (id == IDC_VALUE2 && !between) || IsComparableValue(this, id)) continue;
+        MessageBox(kBadComparisonValue, "选股", MB_ICONINFORMATION);
         GotoDlgCtrl(GetDlgItem(id));
         return;
       }
@@ -437,14 +437,17 @@ void CDlgCondition::OnExecute() {
   }
 }
 
-bool CDlgCondition::IsComparableValue(UINT id) {
-  CString text = ComboText(this, id);
+const char* const kBadComparisonValue = "请输入合理的比较数值(数字或指标线)!";
+
+bool IsComparableValue(CWnd* dialog, UINT id) {
+  CString text;
+  dialog->GetDlgItemText(id, text);
   text.Trim();
   if (text.IsEmpty()) return false;
   char* end = nullptr;
   strtod(text, &end);
   if (end && !*end) return true;
-  return SendDlgItemMessage(id, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)text.GetString()) != CB_ERR;
+  return dialog->SendDlgItemMessage(id, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)text.GetString()) != CB_ERR;
 }
 
 void CDlgCondition::SetBusy(bool busy) {

@@ -46,6 +46,12 @@ bool WriteBlockFile(const CString& path, const std::vector<StockUserInfo*>& stoc
 // not (and freed again); none when it does not compile.
 std::vector<CString> FormulaLineNames(CExpression* formula);
 
+// Whether the value list `id` of a selection dialog holds a number or one of
+// its own entries (another line of the indicator).
+bool IsComparableValue(CWnd* dialog, UINT id);
+// The box that names a value that is not.
+extern const char* const kBadComparisonValue;
+
 class CDlgCondition : public CQelBaseDialog, public ICombinedConditions {
  public:
   enum : UINT {
@@ -122,8 +128,6 @@ class CDlgCondition : public CQelBaseDialog, public ICombinedConditions {
   void ApplyComparisonRule();
   void FillComparisons(int count);
   void SetBusy(bool busy);
-  // Whether the value list `id` holds a number or one of its own entries.
-  bool IsComparableValue(UINT id);
   void OnProgress(const ConditionProgress* progress);
   void OnEnd();
   void WriteResultBlocks();

@@ -380,6 +380,14 @@ void CDlgIndicatorSelStock::OnExecute() {
       single.m_item.m_strValue2.Empty();
     } else {
       single.m_item.m_cType = (BYTE)SendDlgItemMessage(IDC_COMPARISON, CB_GETCURSEL);
+      // as in the condition dialog: a number or another line to compare with
+      const bool between = single.m_item.m_cType == COMPARE_BETWEEN;
+      for (UINT id : {(UINT)IDC_VALUE1, (UINT)IDC_VALUE2}) {
+        if ((id == IDC_VALUE2 && !between) || IsComparableValue(this, id)) continue;
+        MessageBox(kBadComparisonValue, "提示", MB_ICONINFORMATION);
+        GotoDlgCtrl(GetDlgItem(id));
+        return;
+      }
       GetDlgItemText(IDC_VALUE1, single.m_item.m_strValue1);
       GetDlgItemText(IDC_VALUE2, single.m_item.m_strValue2);
     }

@@ -1119,6 +1119,26 @@ TEST_F(SelectionTest, AnIndicatorAloneIsSentAsSingleAndCombinedAndTheDialogEnds)
   EXPECT_EQ(1, host.Count(SelectionCode::kDialogGone));
 }
 
+TEST_F(SelectionTest, TheIndicatorSelectionRefusesAValueThatIsNeitherANumberNorALine) {
+  Add("MACD", KIND_TECHNICAL, "DIF:C-O;DEA:O;");
+  manager->LoadKindTrees();
+  CDlgIndicatorSelStock dialog(manager);
+  std::string typed;
+  Steps({[&](HWND h) {
+    SelectItem(h, "MACD");
+    SetDlgItemText(h, CDlgIndicatorSelStock::IDC_VALUE1, "DIFF");
+    Press(h, IDOK);
+    typed = WindowText(GetDlgItem(h, CDlgIndicatorSelStock::IDC_VALUE1));
+    SetDlgItemText(h, CDlgIndicatorSelStock::IDC_VALUE1, "0.5");
+    Press(h, IDOK);
+  }});
+  EXPECT_EQ(IDOK, dialog.DoModal());
+  EXPECT_EQ((std::vector<std::string>{"请输入合理的比较数值(数字或指标线)!"}), boxes);
+  EXPECT_EQ("DIFF", typed) << "the dialog stayed with what was typed";
+  EXPECT_EQ(1, host.Count(SelectionCode::kIndicatorSelect)) << "sent once, with the number";
+  EXPECT_EQ(CString("0.5"), dialog.Settings().m_single.m_item.m_strValue1);
+}
+
 TEST_F(SelectionTest, TheEditorsConditionsGoAsCombinedRepeatsAreRefusedAndASaveTakesTheProposedName) {
   Add("MACD", KIND_TECHNICAL, "DIF:C-O;DEA:O;");
   Add("KDJ", KIND_TECHNICAL, "K:C;D:O;");
