@@ -45,11 +45,24 @@ std::string FixedText(const char* text, size_t size) { return std::string(text, 
 
 }  // namespace
 
+namespace {
+CQVCommunication* g_communication = nullptr;
+
+// When the library is unloaded (or the process ends) an object with no
+// session left goes with it. One with sessions still open stays: at process
+// exit the thread's socket state is gone before this runs, and the system
+// closes the sockets itself.
+__attribute__((destructor)) void FreeIdleCommunication() {
+  if (g_communication && g_communication->Idle()) {
+    delete g_communication;
+    g_communication = nullptr;
+  }
+}
+}  // namespace
+
 CQVCommunication& Communication() {
-  // Never destroyed: at process exit the thread's socket state is gone
-  // before static objects end, and the system closes the sockets itself.
-  static CQVCommunication* communication = new CQVCommunication;
-  return *communication;
+  static CQVCommunication* const made = g_communication = new CQVCommunication;
+  return *made;
 }
 
 CQVCommunication::~CQVCommunication() { DeleteAll(); }

@@ -31,6 +31,8 @@ class CQVCommunication {
   // The live session of a handle, or null.
   CSession* Find(uint32_t handle);
   const std::vector<CSession*>& Sessions() const { return m_sessions; }
+  // No session open or waiting to be freed.
+  bool Idle() const { return m_sessions.empty() && m_released.empty(); }
   void SetError(const char* text) { m_lastError = text; }
   void DeleteAll();
   // The session the last successful connect of an outside host created.

@@ -447,16 +447,17 @@ TEST(LiveLink, TheInformationAskedForIsReadAndKeptWhereItsKeySays) {
   const InfoRecord item = *static_cast<const InfoRecord*>(records[2]);
   for (int i = 0; i < records.GetSize(); ++i) delete static_cast<InfoRecord*>(records[i]);
   const CString title(item.title);
+  const int itemLength = item.length;  // a field of a packed record
   ASSERT_EQ(title.GetLength() - 8, title.Find("基本资料")) << title;
   const std::vector<uint8_t> text =
       ask(BuildInfoAskData(&code, 6, length, InfoAskType::Item, format, 77, &item, "综合资讯", "", "infopath.ini"));
   ASSERT_GE(text.size(), sizeof(quotepackets::CommNotifyData) + 420);
   const uint8_t* answer = text.data() + sizeof(quotepackets::CommNotifyData);
-  ASSERT_EQ(item.length, quotepackets::ReadI32(answer + 416));
+  ASSERT_EQ(itemLength, quotepackets::ReadI32(answer + 416));
   const std::string saved = ReadFileBytes(folder.Native("InfoData/" + platform::GbkToUtf8("综合资讯") + "/" +
                                                         platform::GbkToUtf8("上证F10资讯路径") + "/" +
                                                         platform::GbkToUtf8(title.GetString()) + "-600001.txt"));
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(answer + 420), size_t(item.length)), saved);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(answer + 420), size_t(itemLength)), saved);
   EXPECT_EQ(0u, saved.find("【基本资料】")) << saved;
 
   // a whole file by its name
