@@ -256,6 +256,9 @@ void CQVGridTable::FillFuturesRow(int row, StockUserInfo* stock, long unit, int 
   out.Number(10177, change, 0, unit, decimals);
   out.Number(10171, volume, 0, volumeDivisor, 0);
   out.Number(10175, current, 0, volumeDivisor, 0);
+  // 总手 and 现手 too, which the share columns of a block list show
+  out.Number(10051, volume, 0, volumeDivisor, 0);
+  out.Number(10052, current, 0, volumeDivisor, 0);
   out.Number(10156, high, r, unit, decimals);
   out.Number(10157, low, r, unit, decimals);
   out.Number(10158, bid, r, unit, decimals);

@@ -418,7 +418,7 @@ class MarketFill : public ::testing::Test {
   void SetUp() override {
     table = new CQVGridTable;
     for (int id : {10047, 10049, 10050, 10057, 10070, 10180, 10190, 10191, 10102, 10104, 10106, 10108, 10110, 10112,
-                   10114, 10103, 10113})
+                   10114, 10103, 10113, 10051, 10052})
       table->AddColumn(id);
     ASSERT_NE(0u, table->Create(CRect(0, 0, 1200, 300), &host, 0));
     GridTableInit setup;
@@ -456,9 +456,14 @@ TEST_F(MarketFill, FuturesTakeTheirReferenceByMarket) {
     PutAt<int32_t>(record, 8, 900);
     PutAt<int32_t>(record, 12, 1050);
     PutAt<int32_t>(record, 24, c.previousSettlement);
-    PutAt<uint32_t>(record, 88, 10);   // bid volume 1, in lots
-    PutAt<uint32_t>(record, 128, 20);  // ask volume 1
+    PutAt<uint32_t>(record, 88, 10);    // bid volume 1, in lots
+    PutAt<uint32_t>(record, 128, 20);   // ask volume 1
+    PutAt<uint32_t>(record, 16, 4993);  // total volume
+    PutAt<uint32_t>(extra, 4, 15);      // current volume
     table->FillFuturesRow(1, &stock, 100, 2, c.callerReference, Bytes(record), Bytes(extra), 0, 8);
+    // 总手 and 现手, as the share set of a block list shows them
+    EXPECT_STREQ("+4993", Cell(10051)) << c.name;
+    EXPECT_STREQ("+15", Cell(10052)) << c.name;
     // the contract's lots as they stand, not thousands of them
     EXPECT_STREQ("+10", Cell(10103)) << c.name;
     EXPECT_STREQ("+20", Cell(10113)) << c.name;
