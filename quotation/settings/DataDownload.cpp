@@ -324,20 +324,33 @@ void datadownload::OpenDataDownloadWindow() {
 
 namespace datadownload_local {
 
-// Runs the thread's messages until `done` holds, at most `seconds`.
-bool PumpUntil(const std::function<bool()>& done, int seconds) {
+// Runs the thread's messages (through the application's key handling first
+// when `asTheLoop`, as its loop does) until `done` holds, at most
+// `seconds`. The program's end (WM_QUIT) ends the wait too and is posted
+// again for the message loop that ends the program: a wait that took it
+// for itself left the program running without a window.
+bool PumpMessagesUntil(const std::function<bool()>& done, int seconds, bool asTheLoop) {
   const DWORD end = ::GetTickCount() + static_cast<DWORD>(seconds) * 1000;
   MSG message;
   while (!done() && static_cast<int>(end - ::GetTickCount()) > 0) {
-    if (::PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&message);
-      ::DispatchMessage(&message);
-    } else {
+    if (!::PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
       ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+      continue;
     }
+    if (message.message == WM_QUIT) {
+      ::PostQuitMessage(static_cast<int>(message.wParam));
+      break;
+    }
+    CWinThread* thread = asTheLoop ? AfxGetThread() : nullptr;
+    if (thread && thread->PreTranslateMessage(&message)) continue;
+    ::TranslateMessage(&message);
+    ::DispatchMessage(&message);
   }
   return done();
 }
+
+// Runs the thread's messages until `done` holds, at most `seconds`.
+bool PumpUntil(const std::function<bool()>& done, int seconds) { return PumpMessagesUntil(done, seconds, false); }
 
 // For the program's demonstration (QUOTATION_DOWNLOAD_DEMO=1): the window
 // just opened waits for its market list, downloads the whole day history of
@@ -368,19 +381,7 @@ void RunDownloadDemonstration(CDataDownload* window) {
 // Runs the thread's messages as its loop does (the application's key
 // handling first) until `done` holds, at most `seconds`.
 bool PumpAsTheLoopUntil(const std::function<bool()>& done, int seconds) {
-  const DWORD end = ::GetTickCount() + static_cast<DWORD>(seconds) * 1000;
-  MSG message;
-  while (!done() && static_cast<int>(end - ::GetTickCount()) > 0) {
-    if (::PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
-      CWinThread* thread = AfxGetThread();
-      if (thread && thread->PreTranslateMessage(&message)) continue;
-      ::TranslateMessage(&message);
-      ::DispatchMessage(&message);
-    } else {
-      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    }
-  }
-  return done();
+  return PumpMessagesUntil(done, seconds, true);
 }
 
 // For the program's demonstration (QUOTATION_DOWNLOAD_DEMO=2<code>): the

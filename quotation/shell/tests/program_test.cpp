@@ -6961,3 +6961,23 @@ TEST_F(FormulaRenameProgramTest, TheChartPageFollowsAFormulaRenamedAndLetsGoOfIt
 }
 
 }  // namespace
+// The program's bound on its demonstration may run out while a walk of a
+
+// window waits in a message loop of its own: the shot closes the program,
+// and the walk's loop, which meets the program's end first, leaves it to
+// the main loop, which ends the program.
+class ProgramDemonstrationBoundTest : public ProgramTest {};
+
+TEST_F(ProgramDemonstrationBoundTest, TheProgramEndsWhenItsBoundRunsOutInAWindowsWalk) {
+  // the keyboard wizard never lists the code typed first: the walk of the
+  // download window's 添加商品 waits for it well beyond the bound
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30036",
+                                        "QUOTATION_DOWNLOAD_DEMO=2ZZZZ99", "QUOTATION_WAIT_SECONDS=5"});
+  EXPECT_EQ(1, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the demonstration did not end within 5 s")) << out;
+  // the shot came while the walk waited, inside the page command
+  const size_t shot = out.find("Quotation: screenshot of the main window: ");
+  ASSERT_NE(std::string::npos, shot) << out;
+  EXPECT_LT(shot, out.find("Quotation: page command 30036, the page closed")) << out;
+}
