@@ -6961,8 +6961,8 @@ TEST_F(FormulaRenameProgramTest, TheChartPageFollowsAFormulaRenamedAndLetsGoOfIt
 }
 
 }  // namespace
-// The program's bound on its demonstration may run out while a walk of a
 
+// The program's bound on its demonstration may run out while a walk of a
 // window waits in a message loop of its own: the shot closes the program,
 // and the walk's loop, which meets the program's end first, leaves it to
 // the main loop, which ends the program.
