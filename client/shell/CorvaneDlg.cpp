@@ -338,6 +338,9 @@ BOOL CCorvaneDlg::OnInitDialog() {
   placement.showCmd = SW_SHOWMAXIMIZED;
   const RECT& normal = config.m_NormalPositionRect;
   placement.rcNormalPosition = {normal.left, normal.top, normal.left + normal.right, normal.top + normal.bottom};
+  // Shown maximised without the frame, so that the panels are laid out
+  // once, at the size they keep.
+  if (placement.showCmd == SW_SHOWMAXIMIZED) ModifyStyle(WS_THICKFRAME, 0);
   SetWindowPlacement(&placement);
 
   SetTimer(kStartTimer, kStartTimerMs, nullptr);
@@ -473,11 +476,13 @@ void CCorvaneDlg::OpenDeliveryQuotes() {
 
 void CCorvaneDlg::Layout() {
   if (!m_mainPanel.m_hWnd) return;
-  CRect client;
-  GetClientRect(&client);
   const bool linked = CAppContext::Instance().IsLinkMode();
+  // A changed frame resizes the client area, and the layout of that size
+  // runs inside the change: the sizes below are taken after it.
   if (IsZoomed() || linked) ModifyStyle(WS_THICKFRAME, 0, SWP_FRAMECHANGED);
   else ModifyStyle(0, WS_THICKFRAME, SWP_FRAMECHANGED);
+  CRect client;
+  GetClientRect(&client);
   int top = kTitleBarHeight;
   if (linked) {
     top = 0;
