@@ -1602,9 +1602,9 @@ void WalkTabs(int command, HWND hwnd) {
 void ReportWindow(int command, HWND hwnd) {
   RECT rect;
   ::GetWindowRect(hwnd, &rect);
-  std::printf("Corvane: command %d window \"%s\" %ldx%ld\n", command,
+  std::printf("Corvane: command %d window \"%s\" %ldx%ld at %ld,%ld\n", command,
               platform::GbkToUtf8(platform::test::Text(hwnd)).c_str(), static_cast<long>(rect.right - rect.left),
-              static_cast<long>(rect.bottom - rect.top));
+              static_cast<long>(rect.bottom - rect.top), static_cast<long>(rect.left), static_cast<long>(rect.top));
   ReportCutLabels(command, hwnd);
   Shoot(hwnd, g_demo->screenshot + "." + std::to_string(command) + ".png", "the window");
   if (g_demo->walkTopics)

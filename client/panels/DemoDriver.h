@@ -16,7 +16,7 @@
 // offers the confirmation, writes its picture beside the main window's
 // ("<file>.statement.png") and confirms it. With CORVANE_DEMO_WINDOWS=ID,ID,...
 // (or "menu": every command of the main window's menus, in menu order) it
-// sends each command to the main window in turn, prints the title and size
+// sends each command to the main window in turn, prints the title, size and place
 // of the window it opened ("command N window ...", or "command N opened no
 // window") and writes its picture ("<file>.N.png"); the questions a command
 // asks as it opens are declined (no exit, no logout, no clearing), and a

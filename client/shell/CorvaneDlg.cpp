@@ -719,6 +719,24 @@ CWnd* CCorvaneDlg::KeptOrMadeCmdWnd(int key, const std::function<CWnd*()>& make)
 void CCorvaneDlg::ShowCmdWnd(CWnd* window) {
   if (!window || !::IsWindow(window->GetSafeHwnd())) return;
   window->CenterWindow(this);
+  // On a screen smaller than the window its caption and its left edge stay
+  // on the work area, where the user can take it; a window that can be
+  // sized is made no larger than the work area.
+  RECT work{};
+  ::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  CRect rect;
+  window->GetWindowRect(&rect);
+  if (!::IsRectEmpty(&work) && (window->GetStyle() & WS_CHILD) == 0) {
+    int width = rect.Width(), height = rect.Height();
+    if (window->GetStyle() & WS_THICKFRAME) {
+      width = std::min<int>(width, work.right - work.left);
+      height = std::min<int>(height, work.bottom - work.top);
+    }
+    const int x = std::max<int>(work.left, std::min<int>(rect.left, work.right - width));
+    const int y = std::max<int>(work.top, std::min<int>(rect.top, work.bottom - height));
+    if (x != rect.left || y != rect.top || width != rect.Width() || height != rect.Height())
+      window->SetWindowPos(nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   ::SetWindowPos(window->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
 }
 

@@ -61,11 +61,13 @@ class MainWindowSizes : public ::testing::Test {
 };
 
 // Every page in front in turn: none of the order panel's parts is cut off
-// by its pane or hidden under the status bar. The top strip gives the
+// by its pane or hidden under the status bar; the command windows open on
+// the screen. The top strip gives the
 // information bar at least its name and fund figures, with as many boxes
 // beside it as still show their parts whole; a shown box's vane is whole.
 TEST_F(MainWindowSizes, TheOrderPanelAndTheInformationBarShowWholeAt800x600) {
-  const std::string out = Run("800x600", {"CORVANE_DEMO_PAGES=1", "CORVANE_DEMO_ORDERS=vane:Au100g"});
+  const std::string out =
+      Run("800x600", {"CORVANE_DEMO_PAGES=1", "CORVANE_DEMO_ORDERS=vane:Au100g", "CORVANE_DEMO_WINDOWS=1041,1035"});
   ASSERT_NE(out.find(platform::GbkToUtf8("page 1 \"竞价下单")), std::string::npos) << out;
   EXPECT_EQ(out.find("page 1 control "), std::string::npos) << out;
   std::smatch strip;
@@ -78,6 +80,24 @@ TEST_F(MainWindowSizes, TheOrderPanelAndTheInformationBarShowWholeAt800x600) {
   EXPECT_GE(std::stoi(strip[3]), 1) << strip[0];
   EXPECT_TRUE(std::regex_search(out, std::regex("the wind vane of Au100g: .*, every part and text whole in its box")))
       << out;
+  // A query window taller than the screen fits it; a window that cannot be
+  // sized keeps its caption on the screen.
+  for (const char* command : {"1041", "1035"}) {
+    std::smatch window;
+    ASSERT_TRUE(std::regex_search(
+        out, window,
+        std::regex(std::string("command ") + command + " window \"[^\"]*\" (\\d+)x(\\d+) at (-?\\d+),(-?\\d+)\n")))
+        << command << "\n"
+        << out;
+    const int width = std::stoi(window[1]), height = std::stoi(window[2]), x = std::stoi(window[3]),
+              y = std::stoi(window[4]);
+    EXPECT_GE(x, 0) << window[0];
+    EXPECT_GE(y, 0) << window[0];
+    if (std::string(command) == "1041") {
+      EXPECT_LE(x + width, 800) << window[0];
+      EXPECT_LE(y + height, 600) << window[0];
+    }
+  }
 }
 
 // "maximised at 0,0 1024x738, bars 260 340" of a walk step: the state with
