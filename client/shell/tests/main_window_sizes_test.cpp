@@ -70,6 +70,10 @@ TEST_F(MainWindowSizes, TheOrderPanelAndTheInformationBarShowWholeAt800x600) {
       Run("800x600", {"CORVANE_DEMO_PAGES=1", "CORVANE_DEMO_ORDERS=vane:Au100g", "CORVANE_DEMO_WINDOWS=1041,1035"});
   ASSERT_NE(out.find(platform::GbkToUtf8("page 1 \"竞价下单")), std::string::npos) << out;
   EXPECT_EQ(out.find("page 1 control "), std::string::npos) << out;
+  // The quick order's buy and sell buttons show too.
+  ASSERT_NE(out.find(platform::GbkToUtf8("page 12 \"闪电下单")), std::string::npos) << out;
+  for (const char* button : {"买入", "卖出"})
+    EXPECT_EQ(out.find(platform::GbkToUtf8(std::string("\"") + button + "\" cut off")), std::string::npos) << out;
   std::smatch strip;
   ASSERT_TRUE(std::regex_search(out, strip,
                                 std::regex("the top strip: the information bar (\\d+) wide, its name and fund "
