@@ -1,6 +1,7 @@
 #include "client/controls/ScrollList.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "client/foundation/ConfigMgr.h"
@@ -514,13 +515,35 @@ int CListCtlEx::CaptionWidth(const CString& caption, int least) {
   return std::max(least, int(caption.GetLength()) * kCaptionBytePixels + kCaptionMargin);
 }
 
+// The English caption a column takes before the user names it: its key in
+// words ("remainAmount" "Remain Amount", "exch_date" "Exch Date", "instID"
+// "Inst ID"); a column without a key keeps its caption.
+CString CListCtlEx::EnglishCaptionOfKey(const CString& key, const CString& caption) {
+  const std::string id = static_cast<const char*>(key);
+  std::string words;
+  for (size_t i = 0; i < id.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(id[i]);
+    if (c == '_' || c == ' ') {
+      if (!words.empty() && words.back() != ' ') words += ' ';
+      continue;
+    }
+    const bool upper = std::isupper(c) != 0;
+    const bool afterLower = i > 0 && std::islower(static_cast<unsigned char>(id[i - 1])) != 0;
+    if (upper && afterLower && !words.empty() && words.back() != ' ') words += ' ';
+    const bool first = words.empty() || words.back() == ' ';
+    words += first ? static_cast<char>(std::toupper(c)) : static_cast<char>(c);
+  }
+  while (!words.empty() && words.back() == ' ') words.pop_back();
+  return words.empty() ? caption : CString(words.c_str());
+}
+
 int CListCtlEx::WriteDefaultColumns(const CString& file, const std::vector<CString>& ids,
                                     const std::vector<CString>& names, const std::vector<int>& least) {
   if (ids.empty() || names.empty() || ids.size() != names.size()) return 0;
   std::vector<CString> englishNames;
   std::vector<int> positions, widths, englishWidths, zeros;
   for (size_t i = 0; i < ids.size(); ++i) {
-    englishNames.push_back(CString("e") + names[i]);
+    englishNames.push_back(EnglishCaptionOfKey(ids[i], names[i]));
     positions.push_back(int(i));
     widths.push_back(CaptionWidth(names[i], i < least.size() ? std::max(kDefaultWidth, least[i]) : kDefaultWidth));
     englishWidths.push_back(kDefaultWidthEnglish);

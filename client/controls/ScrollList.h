@@ -161,9 +161,10 @@ class CListCtlEx : public CScrollListCtrl {
   // whole caption in the list font.
   static int CaptionWidth(const CString& caption, int least);
   // A default configuration: every key shown in order, captions as given
-  // (English ones with an "e" before), widths 100 or as wide as the caption
-  // needs (120 in English), and at least least[i] where given, left-aligned.
-  // 0 when a list is empty or the two differ in length.
+  // (the English ones the keys in words), widths 100 or as wide as the
+  // caption needs (120 in English), and at least least[i] where given,
+  // left-aligned. 0 when a list is empty or the two differ in length.
+  static CString EnglishCaptionOfKey(const CString& key, const CString& caption);
   static int WriteDefaultColumns(const CString& file, const std::vector<CString>& ids,
                                  const std::vector<CString>& names, const std::vector<int>& least = {});
 

@@ -336,7 +336,12 @@ void CSSplitter::OnSize(UINT type, int cx, int cy) {
   }
   const int dw = cx - m_lastWidth;
   const int dh = cy - m_lastHeight;
-  if (m_lastWidth != -1 && dw == dh && dh == kIgnoredCaptionToggle) return;
+  // The main window's sizing frame put on as it is restored, while it is
+  // still maximised, shrinks both sides by the same amount; a layout of
+  // that passing size would move the bars away from where the maximised
+  // state keeps them.
+  const int frame = 2 * ::GetSystemMetrics(SM_CXFRAME);
+  if (m_lastWidth != -1 && dw == dh && (dh == kIgnoredCaptionToggle || (frame > 0 && dh == -frame))) return;
   const int state = MainWindowState();
   const SizeMap* kept = nullptr;
   switch (state) {

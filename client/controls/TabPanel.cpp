@@ -7,13 +7,10 @@
 #include "client/foundation/MsgNotifyMgr.h"
 
 namespace {
-// Quoting and bidding pages of the two markets: a panel holding a bidding
-// page at tab 0 and a quoting page at tab 1 follows the market chosen
-// elsewhere.
+// Quoting and bidding pages of the two markets: a panel holding pages of
+// both follows the market chosen elsewhere.
 const char* const kQuotingTitles[] = {"报价成交行情", "报价行情", "报价下单(F4)"};
 const char* const kBiddingTitles[] = {"竞价行情(F1)", "多档行情(F3)", "竞价下单(F2)"};
-constexpr int kBiddingTab = 0;
-constexpr int kQuotingTab = 1;
 
 template <size_t N>
 bool IsOneOf(const std::string& text, const char* const (&titles)[N]) {
@@ -176,9 +173,17 @@ LRESULT CTabPanel::OnTabBecameCurrent(WPARAM wParam, LPARAM) {
   if (CWnd* page = m_tabCtrl.GetSelectedPage()) page->GetWindowText(currentText);
   const std::string current = static_cast<const char*>(currentText);
   if (current == title) return 0;
+  // The other market's page is the first tab of its group, wherever the
+  // layout put it; a panel without one stays on its page.
+  const bool toQuoting = IsOneOf(title, kQuotingTitles) && IsOneOf(current, kBiddingTitles);
+  const bool toBidding = IsOneOf(title, kBiddingTitles) && IsOneOf(current, kQuotingTitles);
   int select = -1;
-  if (IsOneOf(title, kQuotingTitles) && IsOneOf(current, kBiddingTitles)) select = kQuotingTab;
-  else if (IsOneOf(title, kBiddingTitles) && IsOneOf(current, kQuotingTitles)) select = kBiddingTab;
+  for (int index = 0; (toQuoting || toBidding) && select < 0 && index < m_tabCtrl.GetTabCount(); ++index) {
+    CString text;
+    if (CWnd* page = m_tabCtrl.PageAt(index)) page->GetWindowText(text);
+    const std::string pageTitle = static_cast<const char*>(text);
+    if (toQuoting ? IsOneOf(pageTitle, kQuotingTitles) : IsOneOf(pageTitle, kBiddingTitles)) select = index;
+  }
   if (select >= 0) {
     m_tabCtrl.SelectTab(select);
     m_tabCtrl.Relayout();

@@ -32,6 +32,7 @@ constexpr int kTitleNumber = 17;
 constexpr double kBriskAmountTop = 2000000;
 constexpr double kBriskPriceTop = 100000000;
 constexpr int kBriskHelpButtonSize = 24;
+constexpr int kBelowButtons = 4;
 constexpr int kBriskHelpButtonLooks = 4;
 constexpr UINT kFractionQuarter = 1001;
 constexpr UINT kFractionAll = 1004;
@@ -212,6 +213,14 @@ BOOL CBriskBuyDlg::OnInitDialog() {
   LoadTexts();
   ApplyFonts();
   ApplyColors();
+  // The pane gives the panel room down to its buy and sell buttons, so that
+  // on a small screen they do not fall under the status bar.
+  if (CWnd* sell = GetDlgItem(IDC_BRISK_SELL)) {
+    CRect rect;
+    sell->GetWindowRect(&rect);
+    ScreenToClient(&rect);
+    SetMinSize(0, rect.bottom + kBelowButtons);
+  }
   return TRUE;
 }
 

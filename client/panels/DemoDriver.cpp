@@ -38,6 +38,7 @@
 #include "client/panels/ServerPreOrderDlg.h"
 #include "client/shell/CorvaneDlg.h"
 #include "client/shell/LoginDlg.h"
+#include "client/shell/NoticePopups.h"
 #include "client/shell/ShellResource.h"
 #include "platform/controls_test.h"
 #include "platform/dialog_fit_test.h"
@@ -237,6 +238,7 @@ struct DemoState {
   // prompts and the message boxes held before it.
   std::vector<std::string> orders;
   std::string vaneDetails;  // what the wind vane's details window of the walk showed
+  std::string riskNotice;   // what the risk notice window of the walk showed
   size_t orderAt = 0;
   bool orderSent = false;
   int orderSteps = 0, orderStable = 0;
@@ -742,6 +744,41 @@ bool EnterVaneItem(CCorvaneDlg* main, const std::string& product) {
   return true;
 }
 
+// "risk": the pop-up of a risk notice in the corner of the screen, once it
+// stands there, told and its "查看" clicked as the customer does; the
+// notice's window it opens is told by the modal handler.
+bool EnterRiskItem(CCorvaneDlg* main) {
+  auto* popup = dynamic_cast<CPoupMessageExDlg*>(main->FindCmdWnd(kKeyRiskPopup));
+  if (!popup || !::IsWindowVisible(popup->GetSafeHwnd()) ||
+      (popup->GetState() != CPopupMessageDlg::kStaying && popup->GetState() != CPopupMessageDlg::kKept))
+    return false;
+  std::printf(
+      "Corvane: walk: the pop-up \"%s\" says \"%s\"\n",
+      platform::GbkToUtf8(platform::test::Text(popup->GetSafeHwnd())).c_str(),
+      platform::GbkToUtf8(platform::test::Text(platform::test::FindControl(popup->GetSafeHwnd(), IDC_POPUP_TEXT)))
+          .c_str());
+  std::fflush(stdout);
+  g_demo->riskNotice.clear();
+  platform::test::Click(platform::test::FindControl(popup->GetSafeHwnd(), IDC_POPUP_VIEW));
+  return true;
+}
+
+// The risk notice's window: its fields told by their labels, then closed.
+bool HandleRiskNotice(HWND modal) {
+  if (!platform::test::FindControl(modal, IDC_RISK_RELATED_CODE) || !platform::test::FindControl(modal, IDC_RISK_TEXT))
+    return false;
+  std::string shown = "[" + platform::GbkToUtf8(platform::test::Text(modal)) + "]";
+  for (const auto& [id, name] :
+       {std::make_pair(IDC_RISK_TITLE, "title"), std::make_pair(IDC_RISK_RELATED_CODE, "code"),
+        std::make_pair(IDC_RISK_DEGREE, "degree"), std::make_pair(IDC_RISK_MARGIN_CALL, "margin call"),
+        std::make_pair(IDC_RISK_DATE, "date"), std::make_pair(IDC_RISK_TEXT, "text")})
+    shown += std::string(" ") + name + " \"" +
+             platform::GbkToUtf8(platform::test::Text(platform::test::FindControl(modal, id))) + "\"";
+  g_demo->riskNotice = shown;
+  ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+  return true;
+}
+
 // The wind vane's details window: its labels and values told, then closed.
 bool HandleVaneDetails(HWND modal) {
   if (!platform::test::FindControl(modal, IDC_VANE_DETAIL_VALUE0)) return false;
@@ -756,11 +793,17 @@ bool HandleVaneDetails(HWND modal) {
   return true;
 }
 
-// The main window's state and the extent of the first side of each bar of
-// its panels' splitter, in the tree's order: "maximised, bars 269 340".
+// The main window's state and place and the extent of the first side of
+// each bar of its panels' splitter, in the tree's order: "maximised at
+// 0,0 1024x738, bars 269 340".
 std::string SplitterBars(CCorvaneDlg* main) {
+  CRect window;
+  main->GetWindowRect(&window);
   std::string text = main->IsZoomed() ? "maximised" : main->IsIconic() ? "minimised" : "restored";
-  text += ", bars";
+  char at[64];
+  std::snprintf(at, sizeof at, " at %ld,%ld %ldx%ld", static_cast<long>(window.left), static_cast<long>(window.top),
+                static_cast<long>(window.Width()), static_cast<long>(window.Height()));
+  text += std::string(at) + ", bars";
   if (CSSplitter* splitter = CDragMgr::Instance().GetSplitter())
     for (const SplitNode* node : splitter->Nodes()) text += " " + std::to_string(node->splitPos);
   return text;
@@ -789,13 +832,29 @@ bool DragFirstBar(const std::string& item) {
   return true;
 }
 
+// The prompts the client keeps and the status bar's counts of them: "3
+// prompts, 1 unread (\"挂单成交\"); the status bar \" 共 3 \" \" 未读 1 \"".
+std::string PromptsReport(CCorvaneDlg* main) {
+  std::list<PromptMsg> tips;
+  CTipsStore::Instance().GetTips(tips, 0);
+  std::string unread;
+  int unreadCount = 0;
+  for (const PromptMsg& tip : tips)
+    if (!tip.read) unread += std::string(unreadCount++ ? ", " : "") + "\"" + platform::GbkToUtf8(tip.title) + "\"";
+  CMyStatusBarDlg& bar = main->GetStatusBar();
+  return std::to_string(tips.size()) + " prompts, " + std::to_string(unreadCount) + " unread" +
+         (unread.empty() ? "" : " (" + unread + ")") + "; the status bar \"" + platform::GbkToUtf8(bar.PromptText()) +
+         "\" \"" + platform::GbkToUtf8(bar.UnreadText()) + "\" \"" + platform::GbkToUtf8(bar.LatestPromptText()) + "\"";
+}
+
 bool IsWindowItem(const std::string& item) {
   return item == "bars" || item == "restore" || item == "maximise" || item.compare(0, 4, "bar:") == 0;
 }
 
 // Enters one item of the walk; false when it cannot be entered yet.
 bool EnterWalkItem(CCorvaneDlg* main, const std::string& item) {
-  if (item == "bars") return true;
+  if (item == "bars" || item == "prompts") return true;
+  if (item == "risk") return EnterRiskItem(main);
   if (item == "restore" || item == "maximise") {
     main->SendMessage(WM_SYSCOMMAND, item == "restore" ? SC_RESTORE : SC_MAXIMIZE, 0);
     platform::test::Pump();
@@ -966,6 +1025,10 @@ bool DriveOrders(CCorvaneDlg* main) {
     outcome = "done";
   } else if (IsWindowItem(item)) {
     outcome = SplitterBars(main);
+  } else if (item == "risk") {
+    outcome = d.riskNotice;
+  } else if (item == "prompts") {
+    outcome = PromptsReport(main);
   } else if (item.compare(0, 5, "vane:") == 0) {
     outcome = d.vaneDetails;
   } else if (IsConditionItem(item)) {
@@ -1539,9 +1602,9 @@ void WalkTabs(int command, HWND hwnd) {
 void ReportWindow(int command, HWND hwnd) {
   RECT rect;
   ::GetWindowRect(hwnd, &rect);
-  std::printf("Corvane: command %d window \"%s\" %ldx%ld\n", command,
+  std::printf("Corvane: command %d window \"%s\" %ldx%ld at %ld,%ld\n", command,
               platform::GbkToUtf8(platform::test::Text(hwnd)).c_str(), static_cast<long>(rect.right - rect.left),
-              static_cast<long>(rect.bottom - rect.top));
+              static_cast<long>(rect.bottom - rect.top), static_cast<long>(rect.left), static_cast<long>(rect.top));
   ReportCutLabels(command, hwnd);
   Shoot(hwnd, g_demo->screenshot + "." + std::to_string(command) + ".png", "the window");
   if (g_demo->walkTopics)
@@ -2214,7 +2277,7 @@ CDemoDriver::CDemoDriver() {
     CWnd* main = CAppContext::Instance().GetMainWnd();
     if (main && modal == main->GetSafeHwnd()) return;
     if (HandleLoginModal(modal) || HandlePasswordChange(modal) || HandleCommandModal(modal) ||
-        HandleQuoteOrder(modal) || HandleVaneDetails(modal) || g_demo->trade == Trade::kNone)
+        HandleQuoteOrder(modal) || HandleVaneDetails(modal) || HandleRiskNotice(modal) || g_demo->trade == Trade::kNone)
       return;
     HWND price = platform::test::FindControl(modal, IDC_MODIFY_PRICE);
     // The pre-order's setting: kept locally, sent by hand.

@@ -16,7 +16,7 @@
 // offers the confirmation, writes its picture beside the main window's
 // ("<file>.statement.png") and confirms it. With CORVANE_DEMO_WINDOWS=ID,ID,...
 // (or "menu": every command of the main window's menus, in menu order) it
-// sends each command to the main window in turn, prints the title and size
+// sends each command to the main window in turn, prints the title, size and place
 // of the window it opened ("command N window ...", or "command N opened no
 // window") and writes its picture ("<file>.N.png"); the questions a command
 // asks as it opens are declined (no exit, no logout, no clearing), and a
@@ -48,7 +48,12 @@
 // "vane:PRODUCT" reports the product's wind vane in the top strip (its
 // shares, whether every part shows whole in its box with its text, a
 // label's, a button's or a bar's share, whole in it) and the details its
-// long side's button opens.
+// long side's button opens. "bars" reports the main window's state and
+// place and the sizes of its splitter's bars, "bar:DY" drags the first bar
+// DY pixels by the mouse and "restore" and "maximise" change the window's
+// state, each reported the same way. "risk" waits for the pop-up of a risk
+// notice, clicks its "查看" and reports the notice's window; "prompts"
+// reports the prompts kept, the unread ones and the status bar's counts.
 // An item of the walk it cannot enter in time is told as given up ("walk
 // N: gave up, ...") and the walk goes on. A run that cannot go on tells
 // why ("gave up: ...") and ends the program in order, a forced end of the

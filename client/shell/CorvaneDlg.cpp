@@ -338,6 +338,9 @@ BOOL CCorvaneDlg::OnInitDialog() {
   placement.showCmd = SW_SHOWMAXIMIZED;
   const RECT& normal = config.m_NormalPositionRect;
   placement.rcNormalPosition = {normal.left, normal.top, normal.left + normal.right, normal.top + normal.bottom};
+  // Shown maximised without the frame, so that the panels are laid out
+  // once, at the size they keep.
+  if (placement.showCmd == SW_SHOWMAXIMIZED) ModifyStyle(WS_THICKFRAME, 0);
   SetWindowPlacement(&placement);
 
   SetTimer(kStartTimer, kStartTimerMs, nullptr);
@@ -473,11 +476,13 @@ void CCorvaneDlg::OpenDeliveryQuotes() {
 
 void CCorvaneDlg::Layout() {
   if (!m_mainPanel.m_hWnd) return;
-  CRect client;
-  GetClientRect(&client);
   const bool linked = CAppContext::Instance().IsLinkMode();
+  // A changed frame resizes the client area, and the layout of that size
+  // runs inside the change: the sizes below are taken after it.
   if (IsZoomed() || linked) ModifyStyle(WS_THICKFRAME, 0, SWP_FRAMECHANGED);
   else ModifyStyle(0, WS_THICKFRAME, SWP_FRAMECHANGED);
+  CRect client;
+  GetClientRect(&client);
   int top = kTitleBarHeight;
   if (linked) {
     top = 0;
@@ -714,6 +719,24 @@ CWnd* CCorvaneDlg::KeptOrMadeCmdWnd(int key, const std::function<CWnd*()>& make)
 void CCorvaneDlg::ShowCmdWnd(CWnd* window) {
   if (!window || !::IsWindow(window->GetSafeHwnd())) return;
   window->CenterWindow(this);
+  // On a screen smaller than the window its caption and its left edge stay
+  // on the work area, where the user can take it; a window that can be
+  // sized is made no larger than the work area.
+  RECT work{};
+  ::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  CRect rect;
+  window->GetWindowRect(&rect);
+  if (!::IsRectEmpty(&work) && (window->GetStyle() & WS_CHILD) == 0) {
+    int width = rect.Width(), height = rect.Height();
+    if (window->GetStyle() & WS_THICKFRAME) {
+      width = std::min<int>(width, work.right - work.left);
+      height = std::min<int>(height, work.bottom - work.top);
+    }
+    const int x = std::max<int>(work.left, std::min<int>(rect.left, work.right - width));
+    const int y = std::max<int>(work.top, std::min<int>(rect.top, work.bottom - height));
+    if (x != rect.left || y != rect.top || width != rect.Width() || height != rect.Height())
+      window->SetWindowPos(nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   ::SetWindowPos(window->GetSafeHwnd(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
 }
 

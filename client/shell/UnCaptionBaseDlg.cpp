@@ -13,6 +13,7 @@ BEGIN_MESSAGE_MAP(CUnCaptionBaseDlg, CDialog)
 ON_WM_SIZE()
 ON_WM_SYSCOMMAND()
 ON_WM_GETMINMAXINFO()
+ON_WM_WINDOWPOSCHANGING()
 ON_MESSAGE(WM_HELP, OnHelp)
 END_MESSAGE_MAP()
 
@@ -74,6 +75,24 @@ void CUnCaptionBaseDlg::OnGetMinMaxInfo(MINMAXINFO* info) {
   info->ptMaxPosition.x = 0;
   info->ptMaxPosition.y = 0;
   CDialog::OnGetMinMaxInfo(info);
+}
+
+void CUnCaptionBaseDlg::OnWindowPosChanging(WINDOWPOS* pos) {
+  CDialog::OnWindowPosChanging(pos);
+  // Maximised over the whole screen (and its frame beyond): the window takes
+  // the maximised place its size limits give, the work area, so that its
+  // edges and the status bar stay on the screen.
+  if (!pos || (pos->flags & SWP_NOSIZE) || !(GetStyle() & WS_MAXIMIZE) || CAppContext::Instance().IsLinkMode()) return;
+  const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN), screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+  if (pos->x > 0 || pos->y > 0 || pos->x + pos->cx < screenWidth || pos->y + pos->cy < screenHeight) return;
+  MINMAXINFO limits{};
+  OnGetMinMaxInfo(&limits);
+  if (limits.ptMaxSize.x <= 0 || limits.ptMaxSize.y <= 0) return;
+  pos->x = limits.ptMaxPosition.x;
+  pos->y = limits.ptMaxPosition.y;
+  pos->cx = limits.ptMaxSize.x;
+  pos->cy = limits.ptMaxSize.y;
+  pos->flags &= ~SWP_NOMOVE;
 }
 
 void CUnCaptionBaseDlg::OnSysCommand(UINT id, LPARAM lParam) {

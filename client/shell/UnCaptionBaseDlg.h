@@ -36,6 +36,7 @@ class CUnCaptionBaseDlg : public CDialog {
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnSysCommand(UINT id, LPARAM lParam);
   afx_msg void OnGetMinMaxInfo(MINMAXINFO* info);
+  afx_msg void OnWindowPosChanging(WINDOWPOS* pos);
   afx_msg LRESULT OnHelp(WPARAM, LPARAM) { return TRUE; }
   DECLARE_MESSAGE_MAP()
 

@@ -760,6 +760,48 @@ TEST_F(ExchangeTest, TheRiskDegreeIsAnsweredAsItIsBroadcast) {
   EXPECT_EQ(Ask("3099", "nobody", {{"oper_flag", "0"}}).code, "99999999") << "not a customer of the exchange";
 }
 
+// A risk notice the exchange issues is listed by 3064 for its customer
+// alone: the customer's number, risk degree, grade and margin call at the
+// places the client reads, dated by the exchange's day; a second one makes
+// two rows; an unknown customer gets none.
+TEST_F(ExchangeTest, ARiskNoticeIsListedForItsCustomerAlone) {
+  const std::string item = "\xA3\xFC", end = "\xA1\xC4";
+  const auto rows = [&](const std::string& user) {
+    const Reply r = Ask("3064", user, {{"oper_flag", "2"}});
+    EXPECT_EQ(r.code, "00000000") << user;
+    std::vector<std::vector<std::string>> list;
+    const std::string text = r.pairs.count("alm_result") ? r.pairs.at("alm_result") : "";
+    for (std::size_t at = 0, next; (next = text.find(end, at)) != std::string::npos; at = next + end.size()) {
+      std::vector<std::string> cells;
+      const std::string row = text.substr(at, next - at);
+      for (std::size_t from = 0, cut; (cut = row.find(item, from)) != std::string::npos; from = cut + item.size())
+        cells.push_back(row.substr(from, cut - from));
+      list.push_back(cells);
+    }
+    return list;
+  };
+  EXPECT_EQ(srv_.Cmd("risknotice nobody"), "ERR no customer nobody");
+  ASSERT_EQ(srv_.Cmd("risknotice demo01"), "OK risknotice RN000001");
+  const auto mine = rows("demo01");
+  ASSERT_EQ(mine.size(), 1u);
+  ASSERT_EQ(mine[0].size(), 12u);
+  const std::string risk = Ask("3099", "demo01", {{"oper_flag", "0"}}).pairs["risk_degree1"];
+  std::time_t now = std::time(nullptr);
+  char today[16];
+  std::strftime(today, sizeof today, "%Y%m%d", std::localtime(&now));
+  EXPECT_EQ(mine[0][0].substr(0, 8), today);
+  EXPECT_EQ(mine[0][1], "1000000001");
+  EXPECT_EQ(mine[0][3], "RN000001");
+  EXPECT_EQ(mine[0][7], risk);
+  EXPECT_EQ(mine[0][8], "11");
+  EXPECT_EQ(mine[0][9], "0.00") << "the balance covers the margin";
+  EXPECT_FALSE(mine[0][10].empty());
+  EXPECT_NE(mine[0][11].find(risk), std::string::npos) << mine[0][11];
+  EXPECT_TRUE(rows("demo02").empty());
+  ASSERT_EQ(srv_.Cmd("risknotice demo01"), "OK risknotice RN000002");
+  EXPECT_EQ(rows("demo01").size(), 2u);
+}
+
 // The daily statement of the day the exchange knows, and the statement of
 // the month that holds that day, hold the customer's opening holdings (a
 // month's sections under their monthly names, its fund cells in the monthly

@@ -407,7 +407,14 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
     return true;
   }
   if (code == "3064" && customers_.count(headerUser)) {
-    *answer = AnswerHead(kOk, "无风险通知单", FieldOf(req, "oper_flag"));
+    const auto notices = riskNotices_.find(headerUser);
+    if (notices == riskNotices_.end()) {
+      *answer = AnswerHead(kOk, "无风险通知单", FieldOf(req, "oper_flag"));
+      return true;
+    }
+    std::string text = AnswerHead(kOk, "查询成功", FieldOf(req, "oper_flag")) + "@list alm_result\n";
+    for (const std::string& row : notices->second) text += row + "\n";
+    *answer = text + "@end\n";
     return true;
   }
   // Today's transfers between bank and margin account: the exchange keeps
@@ -1329,6 +1336,38 @@ std::string Exchange::DayMatches(const std::string& user, const std::map<std::st
                    {"market_id", order ? order->marketId : ""}});
   }
   return PagedAnswer(all, req);
+}
+
+std::string Exchange::IssueRiskNotice(const std::string& user) {
+  std::lock_guard<std::mutex> g(mu_);
+  auto it = customers_.find(user);
+  if (it == customers_.end()) return "";
+  const Customer& c = it->second;
+  std::string degree, grade;
+  RiskDegree(c, &degree, &grade);
+  const double call = std::max(0.0, PositionMargin(c) - c.balance);
+  char no[16];
+  std::snprintf(no, sizeof no, "RN%06d", ++riskNoticeSeq_);
+  // The row as the client reads it by position: 0 the date and time, 3 the
+  // notice's number, 7 the risk degree, 8 the grade, 9 the margin call, 10
+  // the title, 11 the text; between them the customer and its member.
+  const std::vector<std::string> cells = {
+      Clock(daysAhead_, "%Y%m%d%H%M%S"),
+      c.setting.account,
+      c.setting.name,
+      no,
+      "M001",
+      "B0001",
+      "1",
+      degree,
+      grade,
+      Money(call),
+      "追加保证金通知",
+      "您的风险度为" + degree + "，请于下一交易日开市前追加保证金" + Money(call) + "元。"};
+  std::string row;
+  for (std::size_t i = 0; i < cells.size(); ++i) row += (i ? "|" : "") + cells[i];
+  riskNotices_[user].push_back(row);
+  return no;
 }
 
 std::string Exchange::State(const std::string& user) {

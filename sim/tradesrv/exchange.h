@@ -114,6 +114,11 @@ class Exchange {
   // The days this exchange's date runs ahead of the clock: one more after
   // each of its day ends; every date it and its server answer count from it.
   int DaysAhead() const { return daysAhead_.load(); }
+  // Issues a risk notice to a customer (its number, "RN000001" and on; empty
+  // for a customer the exchange does not know): the customer's risk degree
+  // and the margin the positions lack at that moment, dated by the
+  // exchange's day. 3064 lists a customer's notices, one row each.
+  std::string IssueRiskNotice(const std::string& user);
   // One line of a customer's state: "user= bal= can_use= froz= fee=
   // posi=ID:L/S,... stor=V:n,... orders= working= matches= logouts=".
   std::string State(const std::string& user);
@@ -245,6 +250,9 @@ class Exchange {
   // holdings come from, then one for each day end.
   std::vector<SettledDay> settled_;
   std::atomic<int> daysAhead_{0};
+  // The risk notices issued, by customer: each the row 3064 lists.
+  std::map<std::string, std::vector<std::string>> riskNotices_;
+  int riskNoticeSeq_ = 0;
   std::vector<simmarket::Section> sections_;
   // An instrument's trading state at `minute`: continuous trading inside
   // a section; outside, a deferred instrument takes the applications of

@@ -900,6 +900,12 @@ std::string Server::Command(const std::string& line) {
     Deliver(pushes);
     return "OK endday " + day;
   }
+  if (cmd == "risknotice") {
+    if (!exchange_) return "ERR no exchange";
+    if (w.size() != 2) return "ERR risknotice USER";
+    const std::string no = exchange_->IssueRiskNotice(w[1]);
+    return no.empty() ? "ERR no customer " + w[1] : "OK risknotice " + no;
+  }
   if (cmd == "delivery" || cmd == "middle") {
     if (!exchange_) return "ERR no exchange";
     std::vector<simmarket::Section> sections;

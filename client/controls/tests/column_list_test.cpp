@@ -185,16 +185,33 @@ TEST(ColumnFile, EnglishCaptionsAndWidthsFallBackToTheChineseOnes) {
   }
 }
 
+// The English caption of a column nobody named yet: its key in words.
+TEST(ColumnFile, TheEnglishCaptionsAreTheKeysInWords) {
+  const struct {
+    const char *key, *caption, *english;
+  } cases[] = {
+      {"remainAmount", "剩余手数", "Remain Amount"},
+      {"exch_date", "交易日期", "Exch Date"},
+      {"instID", "合约代码", "Inst ID"},
+      {"localOrderNo", "本地报单号", "Local Order No"},
+      {"Seq", "序号", "Seq"},
+      {"", "名称", "名称"},
+      {"_a__b_", "x", "A B"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(std::string(CListCtlEx::EnglishCaptionOfKey(c.key, c.caption).GetString()), c.english) << c.key;
+}
+
 TEST(ColumnFile, DefaultFileAndColumnsWrittenBack) {
   ColumnFile file;
   EXPECT_EQ(CListCtlEx::WriteDefaultColumns(file.Path(), {"a", "b"}, {"甲"}), 0);
   EXPECT_EQ(CListCtlEx::WriteDefaultColumns(file.Path(), {}, {}), 0);
   ASSERT_EQ(CListCtlEx::WriteDefaultColumns(file.Path(), {"code", "name"}, {"代码", "名称"}), 1);
   const std::map<std::string, std::string> written = {
-      {"AllColumnIDs", "code∧name∧"},       {"AllColumnNames", "代码∧名称∧"},
-      {"AllColumnNamesEn", "e代码∧e名称∧"}, {"AllColumnWidths", "100∧100∧"},
-      {"AllColumnWidthsEn", "120∧120∧"},    {"AllColumnAligns", "0∧0∧"},
-      {"DefaultColumnIndexs", "0∧1∧"},      {"ShowFlag", "0∧0∧"},
+      {"AllColumnIDs", "code∧name∧"},     {"AllColumnNames", "代码∧名称∧"},
+      {"AllColumnNamesEn", "Code∧Name∧"}, {"AllColumnWidths", "100∧100∧"},
+      {"AllColumnWidthsEn", "120∧120∧"},  {"AllColumnAligns", "0∧0∧"},
+      {"DefaultColumnIndexs", "0∧1∧"},    {"ShowFlag", "0∧0∧"},
       {"UserColumnIndexs", "0∧1∧"},
   };
   for (const auto& value : written) EXPECT_EQ(file.Read(value.first.c_str()), value.second) << value.first;
@@ -219,7 +236,7 @@ TEST(ColumnFile, DefaultFileAndColumnsWrittenBack) {
   EXPECT_EQ(file.Read("AllColumnWidths"), "100∧150∧");
   EXPECT_EQ(file.Read("AllColumnAligns"), "0∧1∧");
   EXPECT_EQ(file.Read("UserColumnIndexs"), "1∧0∧");
-  EXPECT_EQ(file.Read("AllColumnNamesEn"), "e代码∧e名称∧");
+  EXPECT_EQ(file.Read("AllColumnNamesEn"), "Code∧Name∧");
 
   // In English the English entries take the columns as shown (the list
   // reads its English captions and widths first).

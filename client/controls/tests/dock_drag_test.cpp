@@ -604,6 +604,20 @@ TEST_F(DockTest, PagesActivateTheirTabAndTheTabPanelsFollowTheMarket) {
   m_pages[2].SetWindowText("竞价行情(F1)");
   PanelOf(2)->SendMessage(kMsgTabBecameCurrent, WPARAM(&quoting), 0);
   EXPECT_EQ(TabOf(2)->GetSelectedIndex(), 0);
+  // Wherever the pages stand: the quoting page at tab 0 is chosen for the
+  // quoting market, the bidding one at tab 1 for the bidding market; a
+  // panel of bidding pages alone stays on its page.
+  m_pages[0].SetWindowText("报价行情");
+  m_pages[1].SetWindowText("多档行情(F3)");
+  left->SelectTab(1);
+  PanelOf(0)->SendMessage(kMsgTabBecameCurrent, WPARAM(&quoting), 0);
+  EXPECT_EQ(left->GetSelectedIndex(), 0);
+  PanelOf(0)->SendMessage(kMsgTabBecameCurrent, WPARAM(&bidding), 0);
+  EXPECT_EQ(left->GetSelectedIndex(), 1);
+  m_pages[0].SetWindowText("竞价行情(F1)");
+  left->SelectTab(0);
+  PanelOf(0)->SendMessage(kMsgTabBecameCurrent, WPARAM(&quoting), 0);
+  EXPECT_EQ(left->GetSelectedIndex(), 0);
 }
 
 TEST_F(DockTest, APressSelectsAndAnnouncesOnlyANewTab) {
