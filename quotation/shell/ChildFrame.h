@@ -306,11 +306,11 @@ class CQVChildFrame : public CMDIChildWnd,
   // code stay as the page was opened (the last page set and the
   // technical-analysis page find their instrument by them).
   void UpdatePageCaption(const CString& text, bool keep = false);
-  // The text of the page's tab: a chart page (a CViewQuote in front) its
-  // instrument's code, at most six characters; another page its caption
-  // when the page's text named it, else its page name (the
-  // technical-analysis page, "技术分析", its open code); the caption where
-  // that is empty.
+  // The text of the page's tabs at the left edge and below the pages: a
+  // technical-analysis page ("技术分析") its window tab's name, the page
+  // name with its instrument (`PageWindowTabName`); another page its
+  // caption when the page's text named it, else its page name; the caption
+  // where that is empty.
   CString PageTabText();
   // The market connections through the frame's own commands: connect
   // (30057) and disconnect (30016).
