@@ -38,6 +38,7 @@
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/PageTabs.h"
+#include "quotation/shell/StatusTicker.h"
 #include "quotation/shell/WindowTabs.h"
 #include "quotation/shell/MenuFillers.h"
 #include "quotation/shell/PageViews.h"
@@ -125,6 +126,8 @@ int InitFirstChildFrame(HWND frame) {
   const int formulas = LoadFormulaFiles(GetPublicData()->GetFormulaTable());
   if (formulas > 0 && getenv("QUOTATION_TRACE"))
     printf("Quotation: %d formulas of the formula files entered in the formula table\n", formulas);
+  // the index strip's file, whose current group the status bar shows
+  LoadStatusIndexSet();
   if (g_hooks.startup) g_hooks.startup(frame);
   return 1;
 }
