@@ -384,10 +384,15 @@ class CQVChildFrame : public CMDIChildWnd,
   // From the frame's active view up through its parents the first split
   // view; the walk stops at a splitter window; null for none.
   CWnd* GetActiveSplitView();
-  // The active view prints or previews (57607, 57609); the view printed.
+  // The page prints or previews (57607, 57609, also from the main window):
+  // the command goes to the frame's document view, as the frame's page
+  // commands do, which hands it to the page the user works in (the active
+  // view may be another page view of the frame, such as the chart page's
+  // trend, which takes no print command itself); the active view for a
+  // frame without one. The view printed.
   virtual void PrintPreview();
   virtual void Print();
-  virtual CView* GetPrintView() { return CMDIChildWnd::GetActiveView(); }
+  virtual CView* GetPrintView();
   // The active page view's request (made with new[]); null, length 0,
   // without one.
   virtual uint8_t* MakeAskData(int serial, int16_t* length);
