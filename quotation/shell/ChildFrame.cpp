@@ -38,6 +38,7 @@
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/PageTabs.h"
+#include "quotation/shell/StatusTicker.h"
 #include "quotation/shell/WindowTabs.h"
 #include "quotation/shell/MenuFillers.h"
 #include "quotation/shell/PageViews.h"
@@ -125,6 +126,8 @@ int InitFirstChildFrame(HWND frame) {
   const int formulas = LoadFormulaFiles(GetPublicData()->GetFormulaTable());
   if (formulas > 0 && getenv("QUOTATION_TRACE"))
     printf("Quotation: %d formulas of the formula files entered in the formula table\n", formulas);
+  // the index strip's file, whose current group the status bar shows
+  LoadStatusIndexSet();
   if (g_hooks.startup) g_hooks.startup(frame);
   return 1;
 }
@@ -724,35 +727,14 @@ void CQVChildFrame::UpdatePageCaption(const CString& given, bool keep) {
   if (CMDIFrameWnd* main = GetMDIFrame()) main->OnUpdateFrameTitle(TRUE);
 }
 
-namespace {
-bool IsQuoteView(const CWnd* view) {
-  for (const CRuntimeClass* c = view ? view->GetRuntimeClass() : nullptr; c; c = c->m_pBaseClass)
-    if (c->m_lpszClassName && strcmp(c->m_lpszClassName, QuoteViewClass) == 0) return true;
-  return false;
-}
-}  // namespace
-
 CString CQVChildFrame::PageTabText() {
-  CString text;
-  CQVView* view = FindFramePageView(this);
-  if (IsQuoteView(view)) {
-    // the instrument the page shows, else the one its request names
-    if (StockUserInfo* stock = PageViewStock()) {
-      text = stock->GetCode();
-    } else {
-      const DisplayRequest* request = view->GetDisplayRequest();
-      if (request)
-        text = CString(request->code.code, static_cast<int>(strnlen(request->code.code, sizeof request->code.code)));
-    }
-    text = text.Left(6);
-  }
-  if (!text.IsEmpty()) return text;
+  // a technical-analysis page as its window tab and its saved page name it
+  if (m_PageInfo.name == qshell::TechnicalAnalysisPage) return PageWindowTabName(this);
   // a caption the page's text named is the tab's; else the page name
   CString caption;
   GetWindowText(caption);
   if (!caption.IsEmpty() && caption != m_PageInfo.name) return caption;
-  text = m_PageInfo.name == qshell::TechnicalAnalysisPage ? m_PageInfo.openCode : m_PageInfo.name;
-  return text.IsEmpty() ? caption : text;
+  return m_PageInfo.name.IsEmpty() ? caption : m_PageInfo.name;
 }
 
 void CQVChildFrame::ShowStartupPrompt(const CString& text) {

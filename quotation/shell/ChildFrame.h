@@ -306,11 +306,11 @@ class CQVChildFrame : public CMDIChildWnd,
   // code stay as the page was opened (the last page set and the
   // technical-analysis page find their instrument by them).
   void UpdatePageCaption(const CString& text, bool keep = false);
-  // The text of the page's tab: a chart page (a CViewQuote in front) its
-  // instrument's code, at most six characters; another page its caption
-  // when the page's text named it, else its page name (the
-  // technical-analysis page, "技术分析", its open code); the caption where
-  // that is empty.
+  // The text of the page's tabs at the left edge and below the pages: a
+  // technical-analysis page ("技术分析") its window tab's name, the page
+  // name with its instrument (`PageWindowTabName`); another page its
+  // caption when the page's text named it, else its page name; the caption
+  // where that is empty.
   CString PageTabText();
   // The market connections through the frame's own commands: connect
   // (30057) and disconnect (30016).
@@ -384,10 +384,15 @@ class CQVChildFrame : public CMDIChildWnd,
   // From the frame's active view up through its parents the first split
   // view; the walk stops at a splitter window; null for none.
   CWnd* GetActiveSplitView();
-  // The active view prints or previews (57607, 57609); the view printed.
+  // The page prints or previews (57607, 57609, also from the main window):
+  // the command goes to the frame's document view, as the frame's page
+  // commands do, which hands it to the page the user works in (the active
+  // view may be another page view of the frame, such as the chart page's
+  // trend, which takes no print command itself); the active view for a
+  // frame without one. The view printed.
   virtual void PrintPreview();
   virtual void Print();
-  virtual CView* GetPrintView() { return CMDIChildWnd::GetActiveView(); }
+  virtual CView* GetPrintView();
   // The active page view's request (made with new[]); null, length 0,
   // without one.
   virtual uint8_t* MakeAskData(int serial, int16_t* length);

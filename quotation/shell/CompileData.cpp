@@ -78,6 +78,8 @@ T* As(LPARAM lParam) {
   return reinterpret_cast<T*>(lParam);
 }
 
+void ShowSelectedStocks(HWND frame, const std::vector<StockUserInfo*>& stocks, const CString& block);
+
 // The section names (no section) or key names of a section of an ini file.
 std::vector<CString> IniNames(const char* section, const CString& file) {
   std::vector<char> buffer(65536, 0);
@@ -183,6 +185,15 @@ LRESULT CCompileDataService::OnCompileData(CWnd* frame, WPARAM wParam, LPARAM lP
     case IndicatorSelection:
     case SelectionBatch:
       return OnSelection(frame, wParam, lParam);
+    case ShowStocks:
+      // the instruments a strategy of the intelligent selection picked
+      if (const auto* picked = As<const CArray<StockUserInfo*, StockUserInfo*>>(lParam)) {
+        std::vector<StockUserInfo*> stocks;
+        for (INT_PTR i = 0; i < picked->GetSize(); ++i)
+          if (picked->GetAt(i)) stocks.push_back(picked->GetAt(i));
+        ShowSelectedStocks(frame ? frame->GetSafeHwnd() : nullptr, stocks, CString());
+      }
+      return 0;
     case SelectionGone:
       // a dialog that goes takes its run with it
       if (selectionDialog_ && Host().FormulaWorkerRunning() && !selectionResults_) Host().RequestFormulaWorkerStop();
@@ -322,7 +333,17 @@ LRESULT CCompileDataService::OnFreeFormulaValue(LPARAM lParam) {
 
 LRESULT CCompileDataService::OnStockOfCode(LPARAM lParam) {
   if (!lParam) return 0;
-  return Pointer(GetStockByCodeInfo(As<CodeInfo>(lParam), 1));
+  const CodeInfo* code = As<CodeInfo>(lParam);
+  // a code type that names no market (the intelligent selection takes the
+  // first letter of the code it reads back for one) is looked up by the
+  // code alone, not answered with the default entry
+  const uint16_t type = static_cast<uint16_t>(code->type);
+  if (type != 0 && (type & 0xF000) == 0 && code->code[0]) {
+    char text[7] = {0};
+    strncpy(text, code->code, 6);
+    if (StockUserInfo* found = FindStockAnyMarket(text, 0, FindFlag::Code)) return Pointer(found);
+  }
+  return Pointer(GetStockByCodeInfo(code, 1));
 }
 
 LRESULT CCompileDataService::OnFindStockByCode(LPARAM lParam) {
@@ -330,7 +351,7 @@ LRESULT CCompileDataService::OnFindStockByCode(LPARAM lParam) {
   if (!text || !*text) return 0;
   char code[7] = {0};
   strncpy(code, *text, 6);
-  StockUserInfo* found = FindStockAnyMarket(code, 0, 0);
+  StockUserInfo* found = FindStockAnyMarket(code, 0, FindFlag::Code);
   return Pointer(found ? found : GetDefaultStock());
 }
 
@@ -339,7 +360,7 @@ LRESULT CCompileDataService::OnQuoteSnapshot(LPARAM lParam) {
   if (!text) return 0;
   char code[7] = {0};
   strncpy(code, text, 6);
-  StockUserInfo* found = FindStockAnyMarket(code, 0, 0);
+  StockUserInfo* found = FindStockAnyMarket(code, 0, FindFlag::Code);
   if (!found) return 0;
   snapshot_ = store::StockSnapshot();
   return store::GetStockSnapshot(found->codeInfo, snapshot_) ? Pointer(&snapshot_) : 0;
@@ -412,9 +433,35 @@ LRESULT CCompileDataService::OnSelectStockAreas(LPARAM lParam) {
   return Pointer(&selected_);
 }
 
+namespace {
+bool WriteSelectionBlock(const CString& path, const std::vector<StockUserInfo*>& stocks) {
+  CFile file;
+  if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) return false;
+  const int32_t magic = 888;
+  file.Write(&magic, sizeof magic);
+  for (StockUserInfo* stock : stocks)
+    if (stock) file.Write(&stock->codeInfo, sizeof(CodeInfo));
+  return true;
+}
+
+// Selected instruments: written as the block "条件选股" (and the target
+// block a request named) and shown by the frame on the market quote page.
+void ShowSelectedStocks(HWND frame, const std::vector<StockUserInfo*>& stocks, const CString& block) {
+  if (stocks.empty()) return;
+  const CString folder = GetSystemPath(FolderKind::Block);
+  if (!WriteSelectionBlock(folder + "条件选股.blk", stocks)) return;
+  if (!block.IsEmpty()) WriteSelectionBlock(folder + block + ".blk", stocks);
+  CompileDragData drag;
+  drag.Reset();
+  drag.SetName("条件选股");
+  if (frame && ::IsWindow(frame))
+    ::SendMessage(frame, RegisteredMessage(MessageId::CompileDragData), qshell::DragAction::Block,
+                  reinterpret_cast<LPARAM>(&drag));
+}
+}  // namespace
+
 // The receiver of an indicator selection's reports: the selected
-// instruments, written at the end as the block "条件选股" (and the target
-// block the request named) and shown by the frame.
+// instruments, shown at the end (`ShowSelectedStocks`).
 class SelectionResultWindow : public CWnd {
  public:
   SelectionResultWindow(HWND frame, const CString& block) : frame_(frame), block_(block) {
@@ -432,34 +479,13 @@ class SelectionResultWindow : public CWnd {
       if (progress->result && progress->result->item)
         stocks_.push_back(static_cast<StockUserInfo*>(const_cast<void*>(progress->result->item)));
     } else if (wParam == indicators::CalcReportCode::End) {
-      Finish();
+      ShowSelectedStocks(frame_, stocks_, block_);
+      stocks_.clear();
     }
     return 0;
   }
 
  private:
-  static bool WriteBlock(const CString& path, const std::vector<StockUserInfo*>& stocks) {
-    CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) return false;
-    const int32_t magic = 888;
-    file.Write(&magic, sizeof magic);
-    for (StockUserInfo* stock : stocks)
-      if (stock) file.Write(&stock->codeInfo, sizeof(CodeInfo));
-    return true;
-  }
-  void Finish() {
-    if (stocks_.empty()) return;
-    const CString folder = GetSystemPath(FolderKind::Block);
-    if (WriteBlock(folder + "条件选股.blk", stocks_) && !block_.IsEmpty())
-      WriteBlock(folder + block_ + ".blk", stocks_);
-    CompileDragData drag;
-    drag.Reset();
-    drag.SetName("条件选股");
-    if (frame_ && ::IsWindow(frame_))
-      ::SendMessage(frame_, RegisteredMessage(MessageId::CompileDragData), qshell::DragAction::Block,
-                    reinterpret_cast<LPARAM>(&drag));
-    stocks_.clear();
-  }
   HWND frame_;
   CString block_;
   std::vector<StockUserInfo*> stocks_;

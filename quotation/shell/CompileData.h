@@ -95,8 +95,11 @@ enum Code : uint32_t {
   QuoteSnapshot = 0x10007,
   StockOfCodeInfo = 0x10008,
   // The formula library's selections: the dialog is gone (20), the
+  // instruments a strategy of the intelligent selection picked (21: an
+  // array of instrument pointers, shown as the block "条件选股"), the
   // intelligent selection's batch (48), the condition selection (29875).
   SelectionGone = 20,
+  ShowStocks = 21,
   SelectionBatch = 48,
   ConditionSelection = 29875,
   IndicatorSelection = 29877,

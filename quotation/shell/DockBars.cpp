@@ -114,6 +114,14 @@ HWND MdiClientOf(CWnd* strip) {
   (void)strip;
   return frame ? frame->m_hWndMDIClient : nullptr;
 }
+
+// A page's name on the strip, as on the page tab bar.
+CString PageTabName(HWND page) {
+  if (auto* frame = dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(page))) return frame->PageTabText();
+  CString text;
+  if (CWnd* window = CWnd::FromHandle(page)) window->GetWindowText(text);
+  return text;
+}
 }  // namespace
 
 void CPageTabStrip::SyncPages() {
@@ -135,7 +143,7 @@ void CPageTabStrip::SyncPages() {
     TCITEM item{};
     item.mask = TCIF_TEXT | TCIF_PARAM;
     char text[128] = {};
-    ::GetWindowText(*it, text, sizeof text);
+    lstrcpynA(text, PageTabName(*it), sizeof text);
     item.pszText = text;
     item.lParam = LPARAM(*it);
     InsertItem(GetItemCount(), &item);
@@ -143,7 +151,7 @@ void CPageTabStrip::SyncPages() {
   }
   for (int i = 0; i < GetItemCount(); ++i) {
     char text[128] = {}, shown[128] = {};
-    ::GetWindowText(PageOfTab(i), text, sizeof text);
+    lstrcpynA(text, PageTabName(PageOfTab(i)), sizeof text);
     TCITEM item{};
     item.mask = TCIF_TEXT;
     item.pszText = shown;

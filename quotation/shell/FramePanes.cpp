@@ -379,6 +379,11 @@ void SendToView(CView* view, UINT command) {
 }
 }  // namespace
 
+CView* CQVChildFrame::GetPrintView() {
+  if (auto* document = dynamic_cast<CView*>(GetDlgItem(AFX_IDW_PANE_FIRST)); Live(document)) return document;
+  return CMDIChildWnd::GetActiveView();
+}
+
 void CQVChildFrame::PrintPreview() { SendToView(GetPrintView(), ID_FILE_PRINT_PREVIEW); }
 
 void CQVChildFrame::Print() { SendToView(GetPrintView(), ID_FILE_PRINT); }

@@ -30,8 +30,9 @@ CTabBar* MainPageTabBar();
 // A page frame being created gets its tab with the provisional title "ab".
 void AddPageTab(CFrameWnd* page);
 // The tab of a page frame shows its text: a page frame's own
-// (`CQVChildFrame::PageTabText`: a chart page its instrument's code, another
-// page its caption or page name), another frame's caption.
+// (`CQVChildFrame::PageTabText`: a technical-analysis page its name with
+// its instrument, as its window tab; another page its caption or page
+// name), another frame's caption.
 void NamePageTab(CFrameWnd* page);
 // The tab of an activated (or renamed) page frame becomes current and shows
 // its text.

@@ -153,6 +153,10 @@ void InstallStatusIndexSource(StatusIndexSource source) {
   g_setFromSource = false;
 }
 
+void LoadStatusIndexSet() {
+  if (IndexSource().load) IndexSource().load();
+}
+
 namespace {
 bool SameSet(const std::vector<StockUserInfo>& a, const std::vector<StockUserInfo>& b) {
   if (a.size() != b.size()) return false;
@@ -165,8 +169,8 @@ bool SameSet(const std::vector<StockUserInfo>& a, const std::vector<StockUserInf
 bool FeedStatusTicker(const std::vector<TickerQuote>& quotes) {
   // the source's set, with the stock manager's records of its instruments
   std::vector<StockUserInfo> picked;
-  if (IndexSource())
-    for (const StockUserInfo& one : IndexSource()()) {
+  if (IndexSource().current)
+    for (const StockUserInfo& one : IndexSource().current()) {
       if (picked.size() == TickerIndices) break;
       if (StockUserInfo* stock = FindStock(one.GetCode(), one.codeInfo.type, FindFlag::Code, 0))
         picked.push_back(*stock);

@@ -79,11 +79,16 @@ struct TickerQuote {
 };
 // Where the status window's index set comes from: the index strip's
 // current group (the user's picks of "指数条设置", its defaults otherwise),
-// installed at start by the index strip's owner. Without a source, or while
-// its group holds no listed instrument, the first three instruments the
-// stock manager knows make the set.
-using StatusIndexSource = std::function<std::vector<StockUserInfo>()>;
+// installed at start by the index strip's owner, whose file the first page
+// frame has read (`LoadStatusIndexSet`). Without a source, or while its
+// group holds no listed instrument, the first three instruments the stock
+// manager knows make the set.
+struct StatusIndexSource {
+  std::function<void()> load;
+  std::function<std::vector<StockUserInfo>()> current;
+};
 void InstallStatusIndexSource(StatusIndexSource source);
+void LoadStatusIndexSet();
 // The program's feed: the set of the source (taken again at every feed, so
 // that a changed pick shows at the next prices), else the first three
 // listed instruments; then every priced instrument updates the ticker and

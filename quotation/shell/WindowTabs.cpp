@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "platform/winstr.h"
+#include "quotation/chart/ChartView.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/PageCommands.h"
 #include "quotation/shell/PageTabs.h"
 
@@ -44,10 +46,23 @@ CString WindowTabName(const CString& pageName, const CString& openCode) {
 CString PageWindowTabName(CQVChildFrame* page) {
   if (!page) return CString();
   const FramePage& record = page->GetPageRecord();
-  CString code = record.openCode;
-  if (record.name == TechnicalAnalysisPage)
-    if (StockUserInfo* shown = page->PageViewStock()) code = shown->GetCode();
-  return WindowTabName(record.name, code);
+  if (record.name.IsEmpty()) {
+    CString caption;
+    if (::IsWindow(page->GetSafeHwnd())) page->GetWindowText(caption);
+    return caption;
+  }
+  if (record.name != TechnicalAnalysisPage) return record.name;
+  // the instrument the page shows now, else the one its request names,
+  // else the one it was opened with
+  CString code;
+  if (StockUserInfo* shown = page->PageViewStock()) code = shown->GetCode();
+  if (code.IsEmpty())
+    if (CQVView* view = FindFramePageView(page); view && view->GetDisplayRequest()) {
+      const CodeInfo& asked = view->GetDisplayRequest()->code;
+      code = CString(asked.code, static_cast<int>(strnlen(asked.code, sizeof asked.code)));
+    }
+  if (code.IsEmpty()) code = record.openCode;
+  return WindowTabName(record.name, code.Left(6));
 }
 
 void AddPageWindowTab(CFrameWnd* frame) {

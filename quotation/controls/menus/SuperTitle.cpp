@@ -94,7 +94,10 @@ void CSuperTitle::SetTitle(LPCSTR text, const CodeInfo* code) {
     if (StockUserInfo* stock = GetViewTitleHost().FindStock(code)) {
       CString number = stock->GetCode();
       number.TrimRight();
-      m_title.Format("%s[%s]-%s", (LPCSTR)stock->GetName(), (LPCSTR)number, text);
+      // a table without a title of its own (the tick detail) shows the
+      // instrument alone, without a dash that leads to nothing
+      if (text && *text) m_title.Format("%s[%s]-%s", (LPCSTR)stock->GetName(), (LPCSTR)number, text);
+      else m_title.Format("%s[%s]", (LPCSTR)stock->GetName(), (LPCSTR)number);
     }
   }
   if (m_hWnd) InvalidateRect(nullptr, TRUE);

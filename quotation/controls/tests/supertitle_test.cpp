@@ -83,6 +83,8 @@ TEST(ViewTitle, TheTitleNamesTheInstrumentAndItsCode) {
   CodeInfo code{0x6101, {'A', 'U', '9', '9', '9', '9'}};
   title.SetTitle("分时成交明细", &code);
   EXPECT_EQ(std::string(title.Title()), "黄金9999[AU9999]-分时成交明细");
+  title.SetTitle("", &code);
+  EXPECT_EQ(std::string(title.Title()), "黄金9999[AU9999]") << "no dash before an empty text";
   title.SetTitle("分时成交明细", nullptr);
   EXPECT_EQ(std::string(title.Title()), "分时成交明细");
   CodeInfo unknown{0x6101, {'X', 'X', 0, 0, 0, 0}};

@@ -1421,6 +1421,37 @@ TEST_F(ChildFrameTest, PrintingGoesToTheActiveViewOnceAndTheAlarmListSaysWhether
   EXPECT_EQ(0, IsAlarmOn(&list));
 }
 
+// 打印 and its preview from the main window reach the frame's document
+// view, as the frame's page commands do, also while another page view of
+// the frame (the chart page's trend) is its active view.
+TEST_F(ChildFrameTest, PrintingFromTheMainWindowReachesTheDocumentViewWhateverViewIsActive) {
+  CChildFrame* frame = AddFrame("走势");
+  struct CountingView : CView {
+    int previews = 0, prints = 0;
+    void OnDraw(CDC*) override {}
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+      if (message == WM_COMMAND && LOWORD(wParam) == ID_FILE_PRINT) ++prints;
+      if (message == WM_COMMAND && LOWORD(wParam) == ID_FILE_PRINT_PREVIEW) ++previews;
+      return CView::WindowProc(message, wParam, lParam);
+    }
+  };
+  auto* document = new CountingView;
+  auto* trend = new CountingView;
+  ASSERT_TRUE(document->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 50), frame, AFX_IDW_PANE_FIRST));
+  ASSERT_TRUE(trend->Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 50, 50, 90), frame, AFX_IDW_PANE_FIRST + 1));
+  frame->MDIActivate();
+  for (CView* active : {static_cast<CView*>(document), static_cast<CView*>(trend)}) {
+    frame->CMDIChildWnd::SetActiveView(active, FALSE);
+    document->prints = document->previews = trend->prints = trend->previews = 0;
+    frame_->SendMessage(WM_COMMAND, ID_FILE_PRINT);
+    frame_->SendMessage(WM_COMMAND, ID_FILE_PRINT_PREVIEW);
+    EXPECT_EQ(1, document->prints) << (active == trend ? "the trend active" : "the document view active");
+    EXPECT_EQ(1, document->previews);
+    EXPECT_EQ(0, trend->prints + trend->previews);
+  }
+  EXPECT_EQ(document, frame->GetPrintView());
+}
+
 TEST_F(ChildFrameTest, TheConnectionAndToolCommandsReachTheProgramsSessionAndDialogs) {
   CChildFrame* frame = AddFrame("连接");
   std::vector<std::string> calls;

@@ -218,7 +218,7 @@ TEST_F(ChannelTest, FixedAnswersAndCodesThatChangeNothing) {
       {3, 5, 0},
       {8, 5, 0},
       {20, 5, 0},
-      {21, 5, 0},
+      {ShowStocks, 0, 0},  // the instruments to show need their array
       {37, 5, 0},
       {38, 5, 0},
       {45, 5, 0},
@@ -800,4 +800,35 @@ TEST_F(ChannelTest, TheKeyboardWizardOpensForAPlainLetterOrDigit) {
   // without the formula library the program's host opens nothing
   CompileDataHost plain;
   EXPECT_EQ(0, plain.OpenKeyboardWizard(tool.GetSafeHwnd(), 'a'));
+}
+
+// The instrument of a code: by its code type and code (the default entry
+// when unknown); a code type that names no market (the intelligent
+// selection reads one back from the first letter of a code) and the
+// lookup by code alone find the instrument of the code in any market.
+TEST_F(ChannelTest, TheInstrumentOfACodeIsFoundByItsCodeWhereItsTypeNamesNoMarket) {
+  const std::vector<std::pair<short, short>> day{{570, 690}, {780, 900}};
+  MarketSpec market{"黄金", 0x6100, 20240105, {{"现货", 0x6101, 1, 100, 2, day}}, {}};
+  market.instruments = {{MakeKey(0x6101, "AUTD"), "黄金延期", 39000, 0}};
+  const std::string bytes = EncodeMarket(market);
+  ASSERT_EQ(1, BuildMarketFromAnswer(bytes.data(), int(bytes.size()),
+                                     GetMarketAnswerStockCount(bytes.data(), int(bytes.size())), nullptr, nullptr, 1));
+  StockUserInfo* listed = FindStock("AUTD", 0x6101, FindFlag::Code, 0);
+  ASSERT_NE(nullptr, listed);
+  const struct {
+    short type;
+    const char* code;
+    bool found;
+  } cases[] = {{0x6101, "AUTD", true}, {'A', "AUTD", true}, {'A', "NOSUCH", false}, {0x6101, "NOSUCH", false}};
+  for (const auto& c : cases) {
+    CodeInfo code{};
+    code.type = c.type;
+    strncpy(code.code, c.code, sizeof code.code);
+    const auto* answer = reinterpret_cast<StockUserInfo*>(Send(StockOfCode, &code));
+    EXPECT_EQ(c.found, answer == listed) << c.type << " " << c.code;
+    EXPECT_NE(nullptr, answer) << "the default entry at least";
+  }
+  const char* text = "AUTD";
+  EXPECT_EQ(listed, reinterpret_cast<StockUserInfo*>(Send(FindStockByCode, &text)));
+  RemoveBourseInfo(0x6100);
 }

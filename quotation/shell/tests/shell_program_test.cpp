@@ -25,6 +25,8 @@
 #include "platform/base/tests/x_server_end.h"
 #include "platform/base/tests/x_server_start.h"
 #include "platform/winstr.h"
+#include "platform/paths.h"
+#include "quotation/chart/tests/formula_files.h"
 #include "quotation/datalink/SiteConfig.h"
 #include "quotation/foundation/helpers/Drawing.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
@@ -331,6 +333,82 @@ TEST_F(ShellLinkLossTest, ALostSessionIsDialledAgainOnlyWhileAutomaticReconnecti
     EXPECT_EQ(reconnect, out.find("Quotation: logged in again") != std::string::npos) << out;
     EXPECT_EQ(!reconnect, out.find(U("stays down: 断线时自动重连")) != std::string::npos) << out;
   }
+}
+
+// ---- the names of a page's tabs
+
+// A page file of one view: the view's request (kind, flags, instrument) and
+// its class, with nothing else kept.
+std::string OneViewPageFile(unsigned kind, unsigned flags, unsigned codeType, const std::string& code,
+                            const std::string& viewClass) {
+  std::string bytes;
+  auto u16 = [&](unsigned v) {
+    bytes += static_cast<char>(v & 0xFF);
+    bytes += static_cast<char>(v >> 8 & 0xFF);
+  };
+  auto u32 = [&](unsigned v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  auto text = [&](const std::string& t) {
+    bytes += static_cast<char>(t.size());
+    bytes += t;
+  };
+  u16(1), u16(2), u32(0), u32(0), u32(kind), u32(flags), u16(codeType);
+  text(code);
+  bytes += std::string(32, '\0');
+  for (int i = 0; i < 12; ++i) u16(0);
+  text(viewClass);
+  bytes += '\0';
+  u32(0), u32(0);
+  bytes += '\0';
+  u16(0xFFFF);
+  return bytes;
+}
+
+// A technical-analysis page goes by one name on its page tab at the left
+// edge and on its window tab above the pages: its page name with its
+// instrument, as its saved page is named ("技术分析-AUTD"); a page the user
+// stored under a name of its own has its caption on its page tab and its
+// name on its window tab.
+TEST_F(ShellProgramTest, AChartPageGoesByItsSavedPageNameOnItsPageTabAndItsWindowTab) {
+  std::filesystem::create_directories(bin_ + "SelfDir");
+  ASSERT_TRUE(WriteFile(bin_ + U("SelfDir/页面设置.cfg"), U("[我的K线]\r\n页面ID=29900\r\n描述=K线\r\n")));
+  ASSERT_TRUE(WriteFile(bin_ + "SelfDir/" + U("我的K线") + ".qte",
+                        OneViewPageFile(105, 0x30006, 0x6101, "AUTD", "CViewQuote")));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_OPEN_PAGE=" + U("我的K线")});
+  EXPECT_EQ(0, status) << out;
+  ASSERT_NE(std::string::npos, out.find(U("Quotation: page 我的K线 opened from its page file"))) << out;
+  // the market quote page, the technical-analysis page of AUTD, the stored page in front
+  EXPECT_EQ(U("市场报价, 技术分析-AUTD, 我的K线-黄金延期+*"),
+            LineAfter(out, "Quotation: at the end the page tabs show "))
+      << out;
+  EXPECT_EQ(U("市场报价, 技术分析-AUTD, 我的K线*"), LineAfter(out, "Quotation: the window tabs show ")) << out;
+}
+
+// ---- the intelligent selection's instruments
+
+// The strategy 智能选股 shows first has its instruments shown on the market
+// quote page (as the block of the selections' results), the chart page's
+// AUTD for a strategy that holds on every stored day.
+TEST_F(ShellProgramTest, TheIntelligentSelectionsPickedStrategyHasItsInstrumentsShownOnTheMarketQuotePage) {
+  if (!std::filesystem::exists(bin_ + "libFormulary.so")) GTEST_SKIP() << "libFormulary.so is not built";
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/条件选股.exp").c_str()),
+                        KindTreeImage({{"XGALL", "C>0;"}}, true, 2, "条件选股")));
+  ASSERT_TRUE(WritePrivateProfileStringA("趋势", "XGALL", "", (bin_ + "Setting/IntelligentGroup.ini").c_str()));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_INTELLIGENT_SELECTION=1"});
+  EXPECT_EQ(0, status) << out;
+  ASSERT_NE(std::string::npos,
+            out.find(U("Quotation: [智能选股] shows the groups 趋势, the strategies XGALL: 共选中1")))
+      << out;
+  // the market quote page comes in front (the chart page was) with the block
+  EXPECT_EQ(0u, LineAfter(out, "Quotation: the page in front is ").find(U("\"市场报价"))) << out;
+  const std::string block = ReadFile(platform::NativePath((bin_ + "Block/条件选股.blk").c_str()));
+  ASSERT_EQ(4u + 8u, block.size());
+  EXPECT_EQ(888, *reinterpret_cast<const int32_t*>(block.data()));
+  EXPECT_EQ(std::string("AUTD"), block.substr(6, 4));
 }
 
 }  // namespace shell_program
