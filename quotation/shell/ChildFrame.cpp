@@ -728,8 +728,9 @@ void CQVChildFrame::UpdatePageCaption(const CString& given, bool keep) {
 }
 
 CString CQVChildFrame::PageTabText() {
-  // a technical-analysis page as its window tab and its saved page name it
-  if (m_PageInfo.name == qshell::TechnicalAnalysisPage) return PageWindowTabName(this);
+  // a technical-analysis page by its instrument's code: the page tabs are
+  // narrow, and the page name is every such page's
+  if (m_PageInfo.name == qshell::TechnicalAnalysisPage) return PageShownCode(this);
   // a caption the page's text named is the tab's; else the page name
   CString caption;
   GetWindowText(caption);

@@ -307,8 +307,8 @@ class CQVChildFrame : public CMDIChildWnd,
   // technical-analysis page find their instrument by them).
   void UpdatePageCaption(const CString& text, bool keep = false);
   // The text of the page's tabs at the left edge and below the pages: a
-  // technical-analysis page ("技术分析") its window tab's name, the page
-  // name with its instrument (`PageWindowTabName`); another page its
+  // technical-analysis page ("技术分析") the code of its instrument
+  // (`PageShownCode`); another page its
   // caption when the page's text named it, else its page name; the caption
   // where that is empty.
   CString PageTabText();

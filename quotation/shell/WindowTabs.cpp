@@ -43,6 +43,19 @@ CString WindowTabName(const CString& pageName, const CString& openCode) {
   return pageName + "-" + openCode;
 }
 
+CString PageShownCode(CQVChildFrame* page) {
+  if (!page) return CString();
+  CString code;
+  if (StockUserInfo* shown = page->PageViewStock()) code = shown->GetCode();
+  if (code.IsEmpty())
+    if (CQVView* view = FindFramePageView(page); view && view->GetDisplayRequest()) {
+      const CodeInfo& asked = view->GetDisplayRequest()->code;
+      code = CString(asked.code, static_cast<int>(strnlen(asked.code, sizeof asked.code)));
+    }
+  if (code.IsEmpty()) code = page->GetPageRecord().openCode;
+  return code.Left(6);
+}
+
 CString PageWindowTabName(CQVChildFrame* page) {
   if (!page) return CString();
   const FramePage& record = page->GetPageRecord();
@@ -52,17 +65,7 @@ CString PageWindowTabName(CQVChildFrame* page) {
     return caption;
   }
   if (record.name != TechnicalAnalysisPage) return record.name;
-  // the instrument the page shows now, else the one its request names,
-  // else the one it was opened with
-  CString code;
-  if (StockUserInfo* shown = page->PageViewStock()) code = shown->GetCode();
-  if (code.IsEmpty())
-    if (CQVView* view = FindFramePageView(page); view && view->GetDisplayRequest()) {
-      const CodeInfo& asked = view->GetDisplayRequest()->code;
-      code = CString(asked.code, static_cast<int>(strnlen(asked.code, sizeof asked.code)));
-    }
-  if (code.IsEmpty()) code = record.openCode;
-  return WindowTabName(record.name, code.Left(6));
+  return WindowTabName(record.name, PageShownCode(page));
 }
 
 void AddPageWindowTab(CFrameWnd* frame) {

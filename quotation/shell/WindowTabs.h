@@ -29,11 +29,13 @@ constexpr UINT_PTR FoundTabWindow = 0x1000, InertTabWindow = 0x2000;
 // technical-analysis page ("技术分析"), which every such page shares, is
 // told apart by its instrument as its saved page is ("技术分析-AU9999").
 CString WindowTabName(const CString& pageName, const CString& openCode);
-// The name a page frame goes by on its window tab (and a technical-analysis
-// page on its page tabs too): a technical-analysis page by the instrument
-// it shows now (one dropped on it or paged to, else the one it asks for or
-// was opened with), as its saved page is named; another page by its page
-// name; a frame without one by its caption.
+// The code of the instrument a page shows now (one dropped on it or paged
+// to), else the one its request names, else the one it was opened with; at
+// most six characters.
+CString PageShownCode(CQVChildFrame* page);
+// The name a page frame goes by on its window tab: a technical-analysis
+// page by the page name and `PageShownCode`, as its saved page is named;
+// another page by its page name; a frame without one by its caption.
 CString PageWindowTabName(CQVChildFrame* page);
 
 // Codes of the tabs' notices.

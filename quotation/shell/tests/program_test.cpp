@@ -3002,8 +3002,8 @@ TEST_F(ProgramTest, AChartsDayOpensTheHistoryWindowWithTheServersTrendOfThatDay)
   EXPECT_NE(std::string::npos, out.find("Quotation: the history window shows 2026/12/16 三 of AUTD: trend pane, "))
       << out;
   // the window of its own has no page tab among the main window's pages
-  EXPECT_NE(std::string::npos, out.find("Quotation: at the end the page tabs show " + platform::GbkToUtf8("市场报价") +
-                                        ", " + platform::GbkToUtf8("技术分析-AUTD") + "+*\n"))
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: at the end the page tabs show " + platform::GbkToUtf8("市场报价") + ", AUTD+*\n"))
       << out;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
@@ -3694,7 +3694,7 @@ TEST_F(ProgramTest, TheMarketQuotePageRestoredBehindChartPagesShowsItsRowsOnceIn
     const char* front;  // what brings the page to the front
     std::string done;   // the line of that
   } cases[] = {
-      {"QUOTATION_PAGE_TAB=0", u("Quotation: page tab 0 clicked: 市场报价+^*, 技术分析-AU9999, 技术分析-AUTD\n")},
+      {"QUOTATION_PAGE_TAB=0", u("Quotation: page tab 0 clicked: 市场报价+^*, AU9999, AUTD\n")},
       {"QUOTATION_PAGE_COMMANDS=40507,40507", "Quotation: page command 40507, the page closed\n"},
   };
   for (const auto& c : cases) {
@@ -3735,7 +3735,7 @@ TEST_F(ProgramTest, AMarketKindRestoredBehindChartPagesBeforeTheInstrumentListSh
     const char* front;
     std::string done;
   } cases[] = {
-      {"QUOTATION_PAGE_TAB=0", u("Quotation: page tab 0 clicked: 市场报价+^*, 技术分析-AU9999, 技术分析-AUTD\n")},
+      {"QUOTATION_PAGE_TAB=0", u("Quotation: page tab 0 clicked: 市场报价+^*, AU9999, AUTD\n")},
       {"QUOTATION_PAGE_COMMANDS=40507,40507", "Quotation: page command 40507, the page closed\n"},
   };
   for (const auto& c : cases) {
@@ -4778,17 +4778,17 @@ TEST_F(ProgramTest, EnterTwiceOnARowOfTheMarketQuoteTableReachesOnePageWhoseTabA
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_ENTER_TABLE=2"});
   EXPECT_EQ(0, status) << out;
   auto u = [](const char* text) { return platform::GbkToUtf8(text); };
-  const std::string market = u("市场报价"), chart = u("技术分析-黄金9999"), tab = u("技术分析-AU9999");
+  const std::string market = u("市场报价"), chart = u("技术分析-黄金9999");
   const std::string entered = "Quotation: Enter on AU9999 in the market quote table opened CChildFrame ";
   const std::vector<std::string> lines = {
       entered + "(another frame) whose CViewQuote shows AU9999 of 8 to page through\n",
-      "Quotation: the page tabs show " + market + ", " + tab + "+*; the main window's title \"Quotation " +
-          u("行情分析") + " - [" + chart + "]\"\n",
-      "Quotation: the table's page tab clicked: Quotation: the page tabs show " + market + "+^*, " + tab +
-          "; the main window's title \"Quotation " + u("行情分析") + " - [" + market + "]\"\n",
+      "Quotation: the page tabs show " + market + ", AU9999+*; the main window's title \"Quotation " + u("行情分析") +
+          " - [" + chart + "]\"\n",
+      "Quotation: the table's page tab clicked: Quotation: the page tabs show " + market +
+          "+^*, AU9999; the main window's title \"Quotation " + u("行情分析") + " - [" + market + "]\"\n",
       entered + "(the frame the first Enter opened) whose CViewQuote shows AU9999 of 8 to page through\n",
-      "Quotation: the page tabs show " + market + "^, " + tab + "+*; the main window's title \"Quotation " +
-          u("行情分析") + " - [" + chart + "]\"\n",
+      "Quotation: the page tabs show " + market + "^, AU9999+*; the main window's title \"Quotation " + u("行情分析") +
+          " - [" + chart + "]\"\n",
   };
   size_t at = 0;
   for (const std::string& line : lines) {
@@ -4812,10 +4812,10 @@ TEST_F(ProgramTest, TheNewWindowAndClosingPagesKeepTheTabsAndTheTitleWithThePage
   const std::vector<std::string> lines = {
       "Quotation: after page command 57613 the page in front \"" + u("技术分析-黄金9999") +
           "\" shows CViewQuote display 105/196614 of AU9999\n",
-      "Quotation: the page tabs show " + market + ", " + u("技术分析-AU9999") + ", " + u("技术分析-AU9999") + "+*\n",
+      "Quotation: the page tabs show " + market + ", AU9999, AU9999+*\n",
       title + " - [" + u("技术分析-黄金9999") + "]\"\n",
       "Quotation: page command 40507, the page closed\n",
-      "Quotation: the page tabs show " + market + ", " + u("技术分析-AU9999") + "+*\n",
+      "Quotation: the page tabs show " + market + ", AU9999+*\n",
       title + " - [" + u("技术分析-黄金9999") + "]\"\n",
       "Quotation: page command 40507, the page closed\n",
       "Quotation: the page tabs show " + market + "+*\n",
@@ -5198,9 +5198,8 @@ TEST_F(ProgramTest, TheAnalysisPageOfTheHotBlocksIsNamedOnItsPageTab) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=29907"});
   EXPECT_EQ(0, status) << out;
-  EXPECT_NE(std::string::npos,
-            out.find("Quotation: at the end the page tabs show " + platform::GbkToUtf8("市场报价") + ", " +
-                     platform::GbkToUtf8("技术分析-AUTD") + ", " + platform::GbkToUtf8("报表分析") + "+*\n"))
+  EXPECT_NE(std::string::npos, out.find("Quotation: at the end the page tabs show " + platform::GbkToUtf8("市场报价") +
+                                        ", AUTD, " + platform::GbkToUtf8("报表分析") + "+*\n"))
       << out;
 }
 
@@ -5592,14 +5591,14 @@ TEST_F(ProgramTest, ThePeriodCommandsSetTheirPeriodOnTheKLineOfThePageInFront) {
        nullptr,
        "\"技术分析-走势图与K线图\" shows CViewQuote display 105/196615 of AUTD",
        "\"技术分析-走势图与K线图\" shows CViewQuote display 105/196609 of AUTD",
-       "市场报价, 技术分析-AUTD+*",
+       "市场报价, AUTD+*",
        "Quotation: K-line chart of AUTD drawn in period 1, "},
       {{"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
         "QUOTATION_PAGE_COMMANDS=29861,29855"},
        "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n",
        "\"技术分析-黄金9999\" shows CViewQuote display 105/196615 of AU9999",
        "\"技术分析-黄金9999\" shows CViewQuote display 105/196609 of AU9999",
-       "市场报价, 技术分析-AU9999+*",
+       "市场报价, AU9999+*",
        nullptr},
   };
   size_t before = 0;

@@ -366,11 +366,12 @@ std::string OneViewPageFile(unsigned kind, unsigned flags, unsigned codeType, co
   return bytes;
 }
 
-// A technical-analysis page goes by one name on its page tab at the left
-// edge and on its window tab above the pages: its page name with its
-// instrument, as its saved page is named ("技术分析-AUTD"); a page the user
-// stored under a name of its own has its caption on its page tab and its
-// name on its window tab.
+// A chart page the user stored under a name of its own goes by it: its
+// caption (the name and the instrument) on its page tab at the left edge
+// and its name on its window tab above the pages. The technical-analysis
+// page, whose page name every such page shares, has its instrument's code
+// on the narrow page tab and the page name with the code on its window
+// tab, as its saved page is named ("技术分析-AUTD").
 TEST_F(ShellProgramTest, AChartPageGoesByItsSavedPageNameOnItsPageTabAndItsWindowTab) {
   std::filesystem::create_directories(bin_ + "SelfDir");
   ASSERT_TRUE(WriteFile(bin_ + U("SelfDir/页面设置.cfg"), U("[我的K线]\r\n页面ID=29900\r\n描述=K线\r\n")));
@@ -381,8 +382,7 @@ TEST_F(ShellProgramTest, AChartPageGoesByItsSavedPageNameOnItsPageTabAndItsWindo
   EXPECT_EQ(0, status) << out;
   ASSERT_NE(std::string::npos, out.find(U("Quotation: page 我的K线 opened from its page file"))) << out;
   // the market quote page, the technical-analysis page of AUTD, the stored page in front
-  EXPECT_EQ(U("市场报价, 技术分析-AUTD, 我的K线-黄金延期+*"),
-            LineAfter(out, "Quotation: at the end the page tabs show "))
+  EXPECT_EQ(U("市场报价, AUTD, 我的K线-黄金延期+*"), LineAfter(out, "Quotation: at the end the page tabs show "))
       << out;
   EXPECT_EQ(U("市场报价, 技术分析-AUTD, 我的K线*"), LineAfter(out, "Quotation: the window tabs show ")) << out;
 }

@@ -559,9 +559,8 @@ namespace {
 
 // A page of the chart page template is a technical-analysis page: the
 // opener by instrument finds it again by its code and makes another page
-// for another code; its tab shows the page name with the code its page
-// shows (else its open code), as its window tab and its saved page are
-// named; its caption the page name and the text, and the main window's
+// for another code; its tab shows the code its page shows (else its open
+// code), its caption the page name and the text, and the main window's
 // title the caption of the page in front.
 TEST_F(ProgramViewsTest, AChartPageIsFoundAgainByItsInstrumentAndItsTabAndTitleFollowIt) {
   CQVChildFrame* market = qshell::InstalledDocumentServices().fileNew();
@@ -583,7 +582,7 @@ TEST_F(ProgramViewsTest, AChartPageIsFoundAgainByItsInstrumentAndItsTabAndTitleF
   const struct {
     const char* shown;  // the code the page shows
     const char* tab;
-  } cases[] = {{"", "技术分析-AGTD"}, {"AG9999", "技术分析-AG9999"}};
+  } cases[] = {{"", "AGTD"}, {"AG9999", "AG9999"}};
   for (const auto& c : cases) {
     memset(page->displayRequest.code.code, 0, sizeof page->displayRequest.code.code);
     strncpy(page->displayRequest.code.code, c.shown, sizeof page->displayRequest.code.code);
