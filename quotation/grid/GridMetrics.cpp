@@ -126,6 +126,24 @@ void CQVGridCtrl::ResetColumnWidth(int col) {
   m_ColWidths[col] = definition ? definition->width * unit + 1 : kWidthWithoutDefinition * FontUnit(GetGroupFont(0));
 }
 
+void CQVGridCtrl::WidenFixedColumnToTexts(int col) {
+  if (col < 0 || col >= m_nFixedColCount || col >= m_nColCount) return;
+  CDC* dc = GetGridDC();
+  if (!dc) return;
+  int widest = 0;
+  for (int row = m_nFixedRowCount; row < m_nRowCount; ++row) {
+    const CString text = GetItemText(row, col);
+    if (text.IsEmpty()) continue;
+    CFont* old = dc->SelectObject(GetCellFont(row, col));
+    widest = std::max(widest, static_cast<int>(dc->GetTextExtent(text).cx));
+    dc->SelectObject(old);
+  }
+  ReleaseDC(dc);
+  // the text is drawn a margin inside a cell one pixel narrower than the column
+  const int needed = widest ? widest + 2 * kMetricsCellMargin + 2 : 0;
+  if (needed > static_cast<int>(m_ColWidths[col])) m_ColWidths[col] = static_cast<UINT>(needed);
+}
+
 void CQVGridCtrl::SetColumnWidthChars(int col, int pixels) {
   ColumnItem* item = GetColumnItem(col);
   ColProperty* definition = item ? item->GetProperty() : nullptr;

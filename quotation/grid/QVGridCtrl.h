@@ -401,6 +401,9 @@ class CQVGridCtrl : public CWnd, public CQVHelpID {
   void ResetColumnWidths();
   void ResetColumnWidthById(int columnId);
   void ResetColumnWidth(int col);
+  // Widens a fixed column to hold the texts of its data rows whole, measured
+  // in the fonts its cells draw in; never narrows it.
+  void WidenFixedColumnToTexts(int col);
   void SetColumnWidthChars(int col, int pixels);
   int GetHeaderTextHeight(int row, CDC* dc);
   void ToggleLargeText();

@@ -90,6 +90,8 @@ void CQVGridTable::FitColumnsToWidth() {
     RestoreColWidth(item);
     item->pendingWidth = 0;
     ResetColumnWidth(col);
+    // the fixed columns stay while the others scroll: their texts show whole
+    if (col < m_nFixedColCount) WidenFixedColumnToTexts(col);
   }
   UpdateHorzScrollBar();
 }

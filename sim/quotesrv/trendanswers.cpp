@@ -56,6 +56,28 @@ void PutVolumeSides(Bytes& b, size_t at, const Instrument& in, int n) {
   PutI32(b, at + 12, static_cast<int32_t>(std::min<int64_t>(sides.inner, INT32_MAX)));
 }
 
+// The side a minute's trades took, as the day's outer and inner volume count
+// it (SidesOf): a rise dealt at the ask, a fall at the bid, an unchanged
+// price on the side of the move before it (the ask before any move).
+bool DealtAtAsk(const Instrument& in, int minute) {
+  bool atAsk = true;
+  int32_t before = in.previousClose;
+  for (int i = 0; i <= minute && i < static_cast<int>(in.trend.size()); ++i) {
+    if (in.trend[i].price != before) atAsk = in.trend[i].price > before;
+    before = in.trend[i].price;
+  }
+  return atAsk;
+}
+
+// The direction (at 2: 1 when dealt at the ask), the best bid (at 12) and
+// the best ask (at 16) of the 24-byte tick at `at`: the tick's own price on
+// its side and one price unit off it on the other (the bid at least 1).
+void PutTickSides(Bytes& b, size_t at, int32_t price, bool atAsk) {
+  b[at + 2] = atAsk ? 1 : 0;
+  PutI32(b, at + 12, atAsk ? std::max(price - 1, 1) : price);
+  PutI32(b, at + 16, atAsk ? price : price + 1);
+}
+
 // A day of the instrument's history as a day of its own: its previous close
 // is the close of the day before it (its own open for the oldest), and its
 // minutes, one per trend point of the trading day, walk from the day's open
@@ -174,6 +196,7 @@ Bytes TrendAnswer(const Bytes& request, const Instrument& in, int points, int tr
         PutI16(out, TicksAt + TickSize * i, static_cast<int16_t>(i));
         PutI32(out, TicksAt + TickSize * i + 4, in.trend[i].price);
         PutI32(out, TicksAt + TickSize * i + 8, pointVolume(i));
+        PutTickSides(out, TicksAt + TickSize * i, in.trend[i].price, DealtAtAsk(in, i));
       }
       break;
     case 0x0601:    // the day's ticks, one per minute
@@ -194,6 +217,7 @@ Bytes TrendAnswer(const Bytes& request, const Instrument& in, int points, int tr
         PutI16(out, at, static_cast<int16_t>(i));
         PutI32(out, at + 4, in.trend[i].price);
         PutI32(out, at + 8, pointVolume(i));
+        PutTickSides(out, at, in.trend[i].price, DealtAtAsk(in, i));
       }
       break;
     }
@@ -244,6 +268,7 @@ Bytes TrendPush(const Bytes& request, const std::vector<const Instrument*>& chos
     if ((in->codeType & 0xF000) == 0x6000)
       for (int i = 0; i < minute; ++i) volume += in->trend[i].volume;
     PutI32(entry, 20, static_cast<int32_t>(std::min<int64_t>(volume, INT32_MAX)));
+    PutTickSides(entry, 12, in->trend[minute].price, DealtAtAsk(*in, minute));
     out.insert(out.end(), entry.begin(), entry.end());
     ++count;
   }

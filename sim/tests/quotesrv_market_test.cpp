@@ -1118,6 +1118,45 @@ TEST_F(QuoteServerMarket, TheSummarySplitsTheVolumeIntoOuterAndInnerBySideInAnsw
   EXPECT_EQ(autd.inner, I32(ticks, 16 + 12));
 }
 
+// Every tick of the tick answers carries the side it dealt at: its price is
+// the ask of an outer tick (direction 1, the bid a unit below) and the bid
+// of an inner one (the ask a unit above), so that the ticks' volumes split
+// by side give the summary's outer and inner volume.
+TEST_F(QuoteServerMarket, EachTickCarriesTheSideItDealtAtAsTheSummarySplitsTheDay) {
+  using namespace quotesrv_volume_sides;
+  Start(OldLastDayAfter, {"--trend-points", "40"});
+  const std::map<std::string, int> previous = PreviousCloses(ReadFile(data_ + "/instruments.txt"));
+  const Sides want = SidesOfFile(ReadFile(data_ + "/trend-AUTD.txt"), previous.at("AUTD"), 40);
+  ASSERT_GT(want.outer, 0);
+  ASSERT_GT(want.inner, 0);
+  const struct {
+    uint16_t type;
+    size_t countAt, ticksAt;
+  } answers[] = {{0x0305, 204, 208}, {0x0601, 16, 20}, {0x0604, 16, 20}};
+  for (const auto& t : answers) {
+    SCOPED_TRACE(t.type);
+    const std::string a = Ask(t.type, 0x6101, "AUTD");
+    ASSERT_GE(a.size(), t.ticksAt);
+    const int n = I32(a, t.countAt);
+    ASSERT_EQ(40, n);
+    ASSERT_GE(a.size(), t.ticksAt + 24 * size_t(n));
+    Sides got;
+    int before = 0;
+    for (int i = 0; i < n; ++i) {
+      const size_t at = t.ticksAt + 24 * size_t(i);
+      const int price = I32(a, at + 4), volume = I32(a, at + 8), bid = I32(a, at + 12), ask = I32(a, at + 16);
+      const bool atAsk = static_cast<unsigned char>(a[at + 2]) == 1;
+      SCOPED_TRACE("tick " + std::to_string(i));
+      EXPECT_EQ(atAsk ? ask : bid, price);
+      EXPECT_EQ(1, ask - bid);
+      (atAsk ? got.outer : got.inner) += volume - before;
+      before = volume;
+    }
+    EXPECT_EQ(want.outer, got.outer);
+    EXPECT_EQ(want.inner, got.inner);
+  }
+}
+
 // The value table's statistics 0x060A of a contract come from its day
 // history: the previous close as reference, the averages of the last 10,
 // 20 and 50 closes, the extremes of the month (22 days) and of 52 weeks

@@ -99,10 +99,16 @@ TEST(QuoteTablesLive, TheTablesFollowTheServersTicksAndPushes) {
   ASSERT_EQ(length, 28);
   ASSERT_GT(live.session->SendToConnection(own.get(), length, 0, 1), 0);
   ASSERT_TRUE(livequote::Pump([&] { return ladder->Levels().size() >= 5; }, 20)) << live.ServerLog();
-  int32_t asked = 0;
-  for (const SpreadLevel& level : ladder->Levels()) asked += level.bidVolume + level.askVolume;
-  // no bid or ask in the ticks: each minute's volume is split in halves
-  EXPECT_EQ(asked, 2 * (5 / 2) + 2 * (3 / 2) + 2 * (7 / 2) + 2 * (2 / 2) + 2 * (4 / 2));
+  int32_t asked = 0, atBid = 0, atAsk = 0;
+  for (const SpreadLevel& level : ladder->Levels()) {
+    atBid += level.bidVolume;
+    atAsk += level.askVolume;
+  }
+  asked = atBid + atAsk;
+  // each tick carries the side it dealt at: the rises at the ask, the fall
+  // to 389.90 at the bid, each minute's volume whole
+  EXPECT_EQ(atAsk, 5 + 3 + 2 + 4);
+  EXPECT_EQ(atBid, 7);
   // the tick table's kind of request, the latest ticks (0x0603, up to 500)
   std::vector<uint8_t> latest = Request(0x0603, code, tick->GetRequestKey());
   latest.resize(36, 0);

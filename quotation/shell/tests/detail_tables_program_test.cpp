@@ -1,0 +1,188 @@
+// The detail tables of the chart page in the running program against the
+// simulated quote server, read off the program's own screenshot: the price
+// table (F2) splits each price's volume into outer and inner volume by the
+// side its ticks dealt at.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <afx.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/base/tests/child_environment.h"
+#include "platform/base/tests/x_server_end.h"
+#include "platform/base/tests/x_server_start.h"
+#include "quotation/foundation/helpers/Drawing.h"
+#include "../../../tradeapi/tests/peers.h"
+
+namespace detail_tables_program {
+
+using testsupport::ProgramFolder;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSlower = 3;
+#else
+constexpr int kSlower = 1;
+#endif
+
+// Starts a program with an environment of its own and waits for its end.
+class Program {
+ public:
+  ~Program() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    suitepaths::ChildEnvironment environment(env);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const int failed = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environment.Get());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) pid_ = -1;
+    return !failed;
+  }
+  // The exit status once the program has ended; -1 (and the program
+  // killed) when it outlives `seconds`.
+  int Wait(int seconds) {
+    const int ends = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    if (ends >= 0) {
+      pollfd ended{ends, POLLIN, 0};
+      poll(&ended, 1, seconds * 1000);
+      close(ends);
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, ends >= 0 ? WNOHANG : 0) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+class DetailTablesProgramTest : public ::testing::Test {
+ protected:
+  ~DetailTablesProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
+  void SetUp() override {
+    std::string why;
+    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
+    if (xvfb_ < 0) GTEST_SKIP() << why;
+    bin_ = dir_.File("bin/");
+    std::filesystem::create_directories(bin_ + "Setting");
+    for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
+      if (std::filesystem::exists(ProgramFolder() + file)) {
+        std::error_code failed;
+        std::filesystem::copy_file(ProgramFolder() + file, bin_ + file, failed);
+        ASSERT_FALSE(failed) << file << ": " << failed.message();
+      }
+    ASSERT_TRUE(server_.Start({ProgramFolder() + "quotesrv", "--port", "0", "--port-file", dir_.File("quotesrv.port")},
+                              dir_.File("quotesrv.out")));
+    port_ = testsupport::PortOfPortFile(dir_.File("quotesrv.port"), 10000);
+    ASSERT_GT(port_, 0) << ReadFile(dir_.File("quotesrv.out"));
+  }
+
+  // Runs the program to its end, the tip of the day switched off; its
+  // output. The demonstration ends with its screenshot.
+  std::string Run(int* status, const std::vector<std::string>& more) {
+    WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n");
+    std::vector<std::string> env = {"DISPLAY=" + display_,
+                                    "PLATFORM_HEADLESS=0",
+                                    "PLATFORM_REGISTRY_DIR=" + dir_.Path(),
+                                    "QUOTATION_TRACE=1",
+                                    "QUOTATION_WAIT_SECONDS=" + std::to_string(20 * kSlower),
+                                    "QUOTATION_SCREENSHOT=" + dir_.File("main.png")};
+    env.insert(env.end(), more.begin(), more.end());
+    Program program;
+    const std::string out = dir_.File("quotation.out");
+    EXPECT_TRUE(program.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)}, env, out));
+    *status = program.Wait(60 * kSlower);
+    return ReadFile(out);
+  }
+
+  testsupport::TempDir dir_;
+  testsupport::Child server_;
+  pid_t xvfb_ = -1;
+  std::string display_, bin_;
+  int port_ = 0;
+};
+
+// The pixels of a picture, 0xRRGGBB, row by row.
+std::vector<uint32_t> PixelsOf(HBITMAP picture, int* width, int* height) {
+  BITMAP info{};
+  if (!::GetObject(picture, sizeof info, &info)) return {};
+  BITMAPINFO format{};
+  format.bmiHeader = {sizeof(BITMAPINFOHEADER), info.bmWidth, -info.bmHeight, 1, 32, BI_RGB};
+  std::vector<uint32_t> bits(size_t(info.bmWidth) * info.bmHeight);
+  HDC screen = ::GetDC(nullptr);
+  const int rows = ::GetDIBits(screen, picture, 0, info.bmHeight, bits.data(), &format, DIB_RGB_COLORS);
+  ::ReleaseDC(nullptr, screen);
+  if (rows != info.bmHeight) return {};
+  *width = info.bmWidth;
+  *height = info.bmHeight;
+  return bits;
+}
+
+// F2 on the chart page shows the price table of AUTD. Its outer volume
+// (red, left of the border between the two side columns) and its inner
+// volume (green, right of it) are no longer the same in every row: a
+// price the day reached rising holds its volume mostly outer, one it
+// reached falling mostly inner. Read off the screenshot row band by row
+// band: the red and the green of a row (text and bar) differ in most rows.
+TEST_F(DetailTablesProgramTest, ThePriceTableSplitsEachPricesVolumeByTheSideItsTicksDealtAt) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_KEYS_CLICK=1", "QUOTATION_KEYS=F2"});
+  EXPECT_EQ(0, status) << out;
+  const std::string taken = "Quotation: the detail page's CGridSpread of AUTD took answer 0x0601, ";
+  const size_t at = out.find(taken);
+  ASSERT_NE(std::string::npos, at) << out;
+  const int rows = atoi(out.c_str() + at + taken.size());
+  ASSERT_GT(rows, 10) << out.substr(at, 100);
+  HBITMAP picture = LoadPngFile(dir_.File("main.png").c_str());
+  ASSERT_NE(nullptr, picture) << out;
+  int width = 0, height = 0;
+  const std::vector<uint32_t> pixels = PixelsOf(picture, &width, &height);
+  ::DeleteObject(picture);
+  ASSERT_FALSE(pixels.empty());
+  // the side columns take the table's width right of its first three
+  // columns (a third of the screen on); rows of about 20 pixels from below
+  // the headings to the bottom tab strip
+  const int left = width / 4, right = width - 24, top = 120, bottom = height - 120, band = 20;
+  int shown = 0, uneven = 0;
+  for (int y0 = top; y0 + band <= bottom; y0 += band) {
+    int red = 0, green = 0;
+    for (int y = y0; y < y0 + band; ++y)
+      for (int x = left; x < right; ++x) {
+        const uint32_t p = pixels[size_t(y) * width + x];
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        red += r > 150 && g < 90 && b < 90;
+        green += g > 150 && r < 90 && b < 90;
+      }
+    if (red + green < 40) continue;  // no row, or the selected row's blue
+    ++shown;
+    uneven += std::abs(red - green) * 5 > red + green;
+  }
+  ASSERT_GT(shown, 10) << "rows of the table in the screenshot";
+  EXPECT_GT(uneven * 2, shown) << uneven << " of " << shown << " rows split unevenly";
+}
+
+}  // namespace detail_tables_program
