@@ -146,6 +146,7 @@ int CCutStockTrend::ChangeStockTo(StockUserInfo* stock) {
 
 void CCutStockTrend::ResetForStock() {
   if (!m_pStock) return;
+  m_bTodayTaken = false;
   const CodeInfo& code = m_pStock->codeInfo;
   m_nDecimals = GetPriceDecimals(&code);
   m_fPriceUnit = static_cast<float>(GetPriceUnit(&code));
