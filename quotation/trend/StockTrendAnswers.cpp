@@ -189,10 +189,14 @@ void CCutStockTrend::HandToFigures(int first, int high, int low, bool sub) {
   TrendDataRecord volume{m_nCount, first, 0, 0, 0, 2, volumeArrays};
   m_pVolumeFigure->SetData(volume, ownView_);
   m_pVolumeFigure->SetPriceUnit(m_nVolumeUnit, 0, false);
-  if (!sub) return;
+  // every answer of minutes or ticks gives the volume ratio of its points
   void* ratioArrays[1] = {m_pVolumeRatio.data()};
   TrendDataRecord ratio{m_nCount, first, 0, 0, 0, 1, ratioArrays};
   m_pVolumeRatioFigure->SetData(ratio, ownView_);
+  if (!sub) {
+    if (m_nCursor >= 0 && m_nSubFigure == '2') m_pVolumeRatioFigure->SetCursor(m_nCursor, nullptr);
+    return;
+  }
   void* buySellArrays[2] = {m_pBuyVolume.data(), m_pSellVolume.data()};
   TrendDataRecord buySell{m_nCount, first, 0, 0, 0, 2, buySellArrays};
   m_pBuySellFigure->SetData(buySell, ownView_);

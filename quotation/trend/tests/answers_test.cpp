@@ -363,6 +363,26 @@ TEST_F(AnswersTest, TodaysMinutesAndPushesOfAMultiDayPaneKeepItsDays) {
   EXPECT_EQ(p->m_nPrevDays, 1);
 }
 
+// The volume ratio of the day's minutes reaches its figure with the minutes
+// themselves, not only with the pushes after them: the figure's range spans
+// every minute's ratio (else its line runs off the plot).
+TEST_F(AnswersTest, TheMinuteAnswerGivesTheVolumeRatioFigureEveryMinute) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  p->m_pStock->fiveDayVolume = 240 * 10;
+  p->SetSubFigure('2', false);
+  const CodeInfo code = p->m_pStock->codeInfo;
+  Feed(MinuteAnswer(0x0301, *p, code, 1000, 1010, 990, {{1001, 5}, {1002, 30}, {1003, 31}, {1004, 32}}));
+  ASSERT_EQ(p->m_nCount, 4);
+  const CDrawTVolumeRatio* figure = p->m_pVolumeRatioFigure;
+  EXPECT_EQ(figure->pointCount, 4);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_GT(p->m_pVolumeRatio[i], 0);
+    EXPECT_LE(p->m_pVolumeRatio[i], figure->topValue);
+    EXPECT_GE(p->m_pVolumeRatio[i], figure->bottomValue);
+  }
+}
+
 // An earlier day the server holds only a few minutes of stays flat at its
 // last one up to the next day (the price line never drops to nothing).
 TEST_F(AnswersTest, AShortEarlierDayStaysFlatUpToTheNextDay) {
