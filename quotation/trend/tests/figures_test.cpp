@@ -490,6 +490,34 @@ TEST_F(FiguresTest, ThePriceScaleStandsBesideThePlotAsTheSettingsSay) {
   GetPublicData()->chartFlags = saved;
 }
 
+// Several days side by side hold more points than the plot has pixels: the
+// price scale stays beside the plot as long as every day's points keep a
+// pixel each (a day and today on a plot of less than two days' pixels).
+TEST_F(FiguresTest, AMultiDayPaneKeepsItsPriceScaleOnAPlotNarrowerThanItsPoints) {
+  const uint64_t saved = GetPublicData()->chartFlags;
+  GetPublicData()->chartFlags = saved | 0x800;
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  p->OnCommand(TrendCommand::DaysBase + 1, &view);
+  const CodeInfo code = p->m_pStock->codeInfo;
+  Feed(DayAnswer(*p, code, TradingDate - 1, 1000, {{1001, 1}, {1020, 2}}));
+  Feed(DayAnswer(*p, code, TradingDate, 1020, {{1010, 3}}));
+  ASSERT_EQ(p->m_nCapacity, 2 * p->DayPointCount());
+  p->SetRect(RECT{0, 0, 400, 400}, &view);
+  RECT figure{};
+  p->m_pTrendFigure->GetObjectRect(figure);
+  ASSERT_LT(figure.right - figure.left, p->m_nCapacity) << "fewer pixels than points";
+  EXPECT_LT(p->m_pTrendFigure->GetPlotArea().right, figure.right) << "the margin of the prices on the right";
+  MemorySurface surface(400, 400, 0);
+  PlatformRecordDC(surface.dc().m_hDC, TRUE);
+  p->Draw(&surface.dc(), RECT{0, 0, 400, 400});
+  int prices = 0;
+  for (const GdiRecord& text : PlatformRecordsOf(PlatformTakeRecords(surface.dc().m_hDC), "TextOut"))
+    if (text.args[1] < figure.bottom && isdigit(text.text[0]) && text.args[0] >= p->m_pTrendFigure->GetPlotArea().right)
+      ++prices;
+  EXPECT_GE(prices, 3) << "its value texts";
+  GetPublicData()->chartFlags = saved;
+}
+
 // Whether the price line (at 1010) and a volume bar stand at a point.
 struct ReplayPixels {
   MemorySurface& surface;
