@@ -239,6 +239,8 @@ int CCutStockTrend::OnKeyDown(UINT key, UINT, UINT, CQVView* view) {
 int CCutStockTrend::OnCommand(UINT command, CQVView* view) {
   if (command == TrendCommand::TenPercentAxis) {
     SetTrendScaleMode(&m_scale, 2);
+    // the figures draw on the scale the mode gives them now
+    if (CQVView* target = view ? view : ownView_) target->RedrawObject(this);
     return 1;
   }
   if (command == TrendCommand::Today) {

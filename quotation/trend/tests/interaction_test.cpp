@@ -105,6 +105,22 @@ TEST_F(InteractionTest, DownShowsTwoDaysAndUpReturnsToToday) {
   EXPECT_EQ(p->TitleTexts()[1], CString("分笔图"));
 }
 
+// "10%分时图坐标" turns the price scale to ten per cent about the previous
+// close and back, and the pane is drawn again at once on the scale it chose.
+TEST_F(InteractionTest, TheTenPercentAxisCommandRedrawsOnTheScaleItChose) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1010, 990, {{1001, 10}, {1009, 12}}));
+  const double own = p->m_pTrendFigure->DisplayStep();
+  const double half = p->m_pTrendFigure->HalfDivisions();
+  ASSERT_GT(half, 0);
+  for (const double expected : {100.0, half * own}) {
+    const int before = view.redraws;
+    EXPECT_EQ(p->OnCommand(TrendCommand::TenPercentAxis, &view), 1);
+    EXPECT_GT(view.redraws, before) << expected;
+    EXPECT_NEAR(p->m_pTrendFigure->DisplayStep() * half, expected, 1e-6);
+  }
+}
+
 TEST_F(InteractionTest, RangeStatisticsTakeTheFirstOccurrenceOfAnExtreme) {
   CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
   Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1005, 995,
