@@ -93,6 +93,9 @@ TEST_F(InteractionTest, DownShowsTwoDaysAndUpReturnsToToday) {
   EXPECT_TRUE(p->IsStyle(TrendStyle::MultiDay));
   std::vector<CString> title = p->TitleTexts();
   ASSERT_GE(title.size(), 2u);
+  const CString contract = CPublicData::GetContractName(&p->m_pStock->codeInfo);
+  ASSERT_FALSE(contract.IsEmpty());
+  EXPECT_EQ(title[0], p->m_pStock->GetName() + " " + contract) << "the name, a blank and the contract's name";
   EXPECT_EQ(title[1], CString("最近2日分时"));
   p->HandleKey(VK_DOWN, false, false, &view);
   EXPECT_EQ(p->TitleTexts()[1], CString("最近3日分时"));
