@@ -75,6 +75,10 @@ void CTrendFigureBase::Recalc() {
     if (timeAxis) plotArea_.bottom -= axis;
     else if ((graphicsFlags & PlotStyle::BottomText) && plotArea_.bottom - plotArea_.top > 4 * BottomTextRoom)
       plotArea_.bottom -= BottomTextRoom;
+    // the title line of the top margin (the volume's "成交量") stands above
+    // the plot, not over its bars, where the plot keeps twice its height
+    if ((graphicsFlags & PlotStyle::TopMargin) && plotArea_.bottom - plotArea_.top > 2 * plot->m_sizeTop.size)
+      plotArea_.top = std::max<LONG>(plotArea_.top, bounds.top + plot->m_sizeTop.size);
     // the value texts' margins left and right of the plot, where they fit
     int left = (graphicsFlags & PlotStyle::LeftMargin) ? plot->m_sizeLeft.size : 0;
     int right = (graphicsFlags & PlotStyle::RightMargin) ? plot->m_sizeRight.size : 0;

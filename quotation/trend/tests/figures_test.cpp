@@ -518,6 +518,36 @@ TEST_F(FiguresTest, AMultiDayPaneKeepsItsPriceScaleOnAPlotNarrowerThanItsPoints)
   GetPublicData()->chartFlags = saved;
 }
 
+// The volume figure's title word stands in a band above its bars, whose
+// plot keeps the time axis below it, whichever sub-figure is chosen.
+TEST_F(FiguresTest, TheVolumeTitleStandsAboveTheBars) {
+  for (const int choice : {'0', '1', '2'}) {
+    SCOPED_TRACE(choice);
+    CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+    p->SetSubFigure(choice, false);
+    std::vector<MinutePoint> points;
+    for (int i = 0; i < 100; ++i) points.push_back({1000 + i % 7, static_cast<uint32_t>((i + 1) * 10)});
+    Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1010, 990, points));
+    MemorySurface surface(484, 400, 0);
+    PlatformRecordDC(surface.dc().m_hDC, TRUE);
+    p->Draw(&surface.dc(), RECT{0, 0, 484, 400});
+    const std::vector<GdiRecord> all = PlatformTakeRecords(surface.dc().m_hDC);
+    CDrawTVolume* volume = p->m_pVolumeFigure;
+    const RECT plot = volume->GetPlotArea();
+    RECT figure{};
+    volume->GetObjectRect(figure);
+    bool titled = false;
+    for (const GdiRecord& text : PlatformRecordsOf(all, "TextOut"))
+      if (std::string(text.text).rfind("成交量", 0) == 0 && text.args[1] >= figure.top &&
+          text.args[1] < figure.bottom) {
+        titled = true;
+        EXPECT_LT(text.args[1] + 12, plot.top + 1) << "above the bars: " << text.str();
+      }
+    EXPECT_TRUE(titled);
+    if (choice == '0') EXPECT_LT(plot.bottom, figure.bottom) << "the time axis's band below the bars";
+  }
+}
+
 // Whether the price line (at 1010) and a volume bar stand at a point.
 struct ReplayPixels {
   MemorySurface& surface;
