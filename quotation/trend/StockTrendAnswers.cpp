@@ -175,6 +175,9 @@ int CCutStockTrend::VolumeRatioOf(int index) const {
 }
 
 void CCutStockTrend::HandToFigures(int first, int high, int low, bool sub) {
+  // today's high and low are not those of the days before it: the figure
+  // takes the extremes of every day it holds
+  if (IsStyle(TrendStyle::MultiDay)) high = low = 0;
   if (m_pStock && static_cast<uint16_t>(m_pStock->codeInfo.type) == CodeType5400 && (high || low)) {
     if (high - m_lRefPrice >= m_lRefPrice - low) high += high - m_lRefPrice;
     else low -= m_lRefPrice - low;
@@ -186,10 +189,14 @@ void CCutStockTrend::HandToFigures(int first, int high, int low, bool sub) {
   TrendDataRecord volume{m_nCount, first, 0, 0, 0, 2, volumeArrays};
   m_pVolumeFigure->SetData(volume, ownView_);
   m_pVolumeFigure->SetPriceUnit(m_nVolumeUnit, 0, false);
-  if (!sub) return;
+  // every answer of minutes or ticks gives the volume ratio of its points
   void* ratioArrays[1] = {m_pVolumeRatio.data()};
   TrendDataRecord ratio{m_nCount, first, 0, 0, 0, 1, ratioArrays};
   m_pVolumeRatioFigure->SetData(ratio, ownView_);
+  if (!sub) {
+    if (m_nCursor >= 0 && m_nSubFigure == '2') m_pVolumeRatioFigure->SetCursor(m_nCursor, nullptr);
+    return;
+  }
   void* buySellArrays[2] = {m_pBuyVolume.data(), m_pSellVolume.data()};
   TrendDataRecord buySell{m_nCount, first, 0, 0, 0, 2, buySellArrays};
   m_pBuySellFigure->SetData(buySell, ownView_);
@@ -276,7 +283,11 @@ void CCutStockTrend::TakeAnswer(const void* data, int length, CQVView* view) {
 }
 
 void CCutStockTrend::TakeMinuteTrend(const AnswerReader& answer) {
-  AllocPoints(m_nDayPoints);
+  // A pane turned to several days before today's answer came keeps its
+  // days: today's minutes take their place after them.
+  const bool days = IsStyle(TrendStyle::MultiDay);
+  if (!days || m_nCapacity < m_nDayPoints) AllocPoints(m_nDayPoints);
+  const int base = days ? TodayFirstPoint() : 0;
   const uint16_t market = MarketClassOf();
   const uint16_t bourse = GetMarketBourse(m_pStock->codeInfo.type);
   if ((market == MarketClass::Futures || market == MarketClass::Foreign || market == MarketClass::Gold) &&
@@ -287,52 +298,56 @@ void CCutStockTrend::TakeMinuteTrend(const AnswerReader& answer) {
   if (answer.Has(SummaryAt, SummarySize)) memcpy(m_dayHead + AnswerDayRecordSize, answer.At(SummaryAt), SummarySize);
   if (answer.Has(QuoteAt, quoteSize)) memcpy(m_dayHead + HeadQuoteInDay, answer.At(QuoteAt), quoteSize);
   const int points = answer.Fitting(TrendPointsAt, answer.I16(TrendCountAt), TrendPointSize);
-  m_nCount = std::min(points, m_nCapacity);
+  const int taken = std::min(points, m_nCapacity - base);
+  m_nCount = base + taken;
   m_nVolumeUnit = GetStockLotSize(&m_pStock->codeInfo, answer.At(QuoteAt));
   m_dTotalVolume = m_dTotalAmount = 0;
   const int previousClose = answer.I32(PrevCloseAt) > 0 ? answer.I32(PrevCloseAt) : m_pStock->prevClose;
-  for (int i = 0; i < m_nCount; ++i) {
+  for (int i = 0; i < taken; ++i) {
     const int price = answer.I32(TrendPointsAt + TrendPointSize * i);
     const uint32_t cumulative = answer.U32(TrendPointsAt + TrendPointSize * i + 4);
     if (cumulative < m_dTotalVolume && i > 0) {
       // the cumulative volume fell: the point before gives its volume back
-      m_dTotalVolume -= m_pVolume[i - 1];
-      m_dTotalAmount -= static_cast<double>(static_cast<uint32_t>(m_pPoints[i - 1].lPrice)) * m_pVolume[i - 1];
-      m_pVolume[i - 1] = 0;
+      m_dTotalVolume -= m_pVolume[base + i - 1];
+      m_dTotalAmount -=
+          static_cast<double>(static_cast<uint32_t>(m_pPoints[base + i - 1].lPrice)) * m_pVolume[base + i - 1];
+      m_pVolume[base + i - 1] = 0;
     }
     if (price > 0) {
-      m_pPoints[i] = TrendPriceRecord{price, 0, 0, 0};
+      m_pPoints[base + i] = TrendPriceRecord{price, 0, 0, 0};
     } else if (i == 0) {
-      m_pPoints[i] = TrendPriceRecord{previousClose, 0, 0, 0};
+      m_pPoints[base + i] = TrendPriceRecord{previousClose, 0, 0, 0};
     } else {
-      m_pPoints[i] = m_pPoints[i - 1];
+      m_pPoints[base + i] = m_pPoints[base + i - 1];
     }
     if (cumulative == 0) {
-      m_pVolume[i] = 0;
+      m_pVolume[base + i] = 0;
     } else if (market == MarketClass::Forex) {
-      m_pVolume[i] = static_cast<int32_t>(cumulative);
+      m_pVolume[base + i] = static_cast<int32_t>(cumulative);
     } else {
       const double difference = cumulative - m_dTotalVolume;
       if (difference < 0) {
-        m_pVolume[i] = 0;
+        m_pVolume[base + i] = 0;
         m_dTotalVolume = 0;
       } else {
-        m_pVolume[i] = static_cast<int32_t>(difference);
+        m_pVolume[base + i] = static_cast<int32_t>(difference);
         m_dTotalVolume = cumulative;
       }
     }
-    m_dTotalAmount += static_cast<double>(static_cast<uint32_t>(m_pPoints[i].lPrice)) * m_pVolume[i];
+    m_dTotalAmount += static_cast<double>(static_cast<uint32_t>(m_pPoints[base + i].lPrice)) * m_pVolume[base + i];
     if (market == MarketClass::Forex || bourse == 0x6400) {
-      m_pAvgPrice[i] = previousClose;
+      m_pAvgPrice[base + i] = previousClose;
     } else if (m_dTotalVolume > 0) {
-      m_pAvgPrice[i] = AverageOf(previousClose);
+      m_pAvgPrice[base + i] = AverageOf(previousClose);
     } else {
       // before the first trade the price line and the average are the previous close
-      if (answer.I32(PrevCloseAt) > 0) m_pPoints[i].lPrice = answer.I32(PrevCloseAt);
-      m_pAvgPrice[i] = m_pPoints[i].lPrice;
+      if (answer.I32(PrevCloseAt) > 0) m_pPoints[base + i].lPrice = answer.I32(PrevCloseAt);
+      m_pAvgPrice[base + i] = m_pPoints[base + i].lPrice;
     }
-    m_pVolumeRatio[i] = VolumeRatioOf(i);
+    m_pVolumeRatio[base + i] = VolumeRatioOf(base + i);
   }
+  m_bTodayTaken = true;
+  m_bAskToday = 0;
   m_lRefPrice = m_pStock->prevClose;
   if (m_lRefPrice == 0) return;
   HandToFigures(0, answer.I32(HighAt), answer.I32(LowAt), false);
@@ -657,6 +672,8 @@ void CCutStockTrend::InsertDay(const AnswerReader& answer) {
     m_pVolume[p] = 0;
   }
   if (!past) {
+    m_bTodayTaken = true;
+    m_bAskToday = 0;
     // today's pushes carry the day's running volume: they count on from the
     // answer's, not from nothing
     m_dTotalVolume = lastCumulative;

@@ -223,9 +223,24 @@ int CCutStockTrend::HandleKey(UINT key, bool ctrl, bool shift, CQVView* view) {
   return handled ? handled : OnKeyCommand(key);
 }
 
+int CCutStockTrend::OnKeyDown(UINT key, UINT, UINT, CQVView* view) {
+  if (view && !ownView_) ownView_ = view;
+  const bool ctrl = ::GetKeyState(VK_CONTROL) < 0, shift = ::GetKeyState(VK_SHIFT) < 0;
+  // Paging turns the whole page (its other panes and panels too): the page's.
+  if (key == VK_PRIOR || key == VK_NEXT) return 0;
+  // So is an Enter that brings the pane no instrument of its own (the page
+  // shows the keyboard wizard's choice it forwards itself).
+  if (key == VK_RETURN && !ctrl && !shift && m_typedCode.IsEmpty() &&
+      !(GetTrendHost().wizardStock && GetTrendHost().wizardStock()))
+    return 0;
+  return HandleKey(key, ctrl, shift, view ? view : ownView_);
+}
+
 int CCutStockTrend::OnCommand(UINT command, CQVView* view) {
   if (command == TrendCommand::TenPercentAxis) {
     SetTrendScaleMode(&m_scale, 2);
+    // the figures draw on the scale the mode gives them now
+    if (CQVView* target = view ? view : ownView_) target->RedrawObject(this);
     return 1;
   }
   if (command == TrendCommand::Today) {
@@ -242,6 +257,10 @@ int CCutStockTrend::OnCommand(UINT command, CQVView* view) {
   if (command > TrendCommand::DaysBase && command <= TrendCommand::DaysBase + 11) {
     m_nPrevDays = static_cast<int>(command - TrendCommand::DaysBase);
     AddStyle(TrendStyle::MultiDay);
+    // today's answer may not have come yet (the one in flight is of an
+    // earlier request then, which the pane no longer takes): today's day
+    // comes with the days
+    if (!m_bTodayTaken) m_bAskToday = 1;
     if (IsStyle(TrendStyle::Tick)) {
       m_bAskToday = 1;
       RemoveStyle(TrendStyle::Tick);

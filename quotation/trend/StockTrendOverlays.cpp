@@ -211,7 +211,11 @@ std::vector<CString> CCutStockTrend::TitleTexts() const {
     return items;
   }
   if (IsStyle(TrendStyle::SidePane | TrendStyle::HistoryDay)) return items;
-  items.push_back(m_pStock->GetName());
+  // the name and, after a blank, the contract's display name
+  CString name = m_pStock->GetName();
+  const CString contract = CPublicData::GetContractName(&m_pStock->codeInfo);
+  if (!contract.IsEmpty()) name += " " + contract;
+  items.push_back(name);
   CString mode = "分时";
   if (IsStyle(TrendStyle::MultiDay)) mode.Format("最近%d日分时", m_nPrevDays + 1);
   else if (IsStyle(TrendStyle::Tick)) mode = "分笔图";

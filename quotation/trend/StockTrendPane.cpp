@@ -146,6 +146,7 @@ int CCutStockTrend::ChangeStockTo(StockUserInfo* stock) {
 
 void CCutStockTrend::ResetForStock() {
   if (!m_pStock) return;
+  m_bTodayTaken = false;
   const CodeInfo& code = m_pStock->codeInfo;
   m_nDecimals = GetPriceDecimals(&code);
   m_fPriceUnit = static_cast<float>(GetPriceUnit(&code));
@@ -356,6 +357,11 @@ void CCutStockTrend::RecalcLayout(const RECT& rect, CQVView* view, int keep) {
     place(lower, volumeBottom, rect.bottom);
   }
   ApplyLayoutBits(choice, view);
+  // the plots of the figures whose options changed take their margins again
+  for (CTrendFigureBase* figure :
+       {static_cast<CTrendFigureBase*>(m_pTrendFigure), static_cast<CTrendFigureBase*>(m_pVolumeFigure),
+        static_cast<CTrendFigureBase*>(m_pEtfFigure)})
+    figure->Recalc();
   m_pSplitters[0]->CQVDrawObj::SetRect(RECT{rect.left, mainBottom, rect.right - m_bNarrow, mainBottom + SplitterHeight},
                                        nullptr);
   m_pSplitters[0]->Show(choice == '3' ? 0 : 1, nullptr);

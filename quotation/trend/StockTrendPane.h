@@ -187,6 +187,10 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   // A key as the view passes it: OnKey first, then, when it is not
   // handled, OnKeyCommand.
   int HandleKey(UINT key, bool ctrl, bool shift, CQVView* view);
+  // A key the view hands its objects, with Ctrl and Shift as they are held;
+  // PgUp, PgDn and an Enter without an instrument for the pane are left to
+  // the page.
+  int OnKeyDown(UINT key, UINT repeat, UINT flags, CQVView* view) override;
   int OnCommand(UINT command, CQVView* view) override;
   void SetCursor(int index, int y, CQVView* view);
   int GetValuePoint(int index, POINT& out, CTrendFigureBase* figure);
@@ -313,6 +317,10 @@ class CCutStockTrend : public CCutBase, public TrendPaneLink {
   CString m_strDate;
   int m_nPrevDays = 0;
   uint8_t m_bAskToday = 0;
+  // Today's minutes came in an answer (not from pushes alone) since the
+  // last reset: a pane turned to the days without them asks for today's too,
+  // until they come.
+  bool m_bTodayTaken = false;
   uint8_t m_dayHead[224] = {};
   std::vector<std::vector<uint8_t>> m_arDays;  // heads of the loaded previous days, oldest first
   TrendScale m_scale;

@@ -16,6 +16,7 @@ constexpr int MiddleLineItem = 31;
 // The margins are kept where the plot beside them keeps this many pixels
 // and one for each point.
 constexpr int MinimumPlotWidth = 40;
+constexpr uint32_t MultiDayPaneStyle = 0x200000;
 // Below a plot with a value text at its bottom line: half a line of text.
 constexpr int BottomTextRoom = 8;
 // The time axis: divisions of whole half hours, eight at most.
@@ -74,10 +75,19 @@ void CTrendFigureBase::Recalc() {
     if (timeAxis) plotArea_.bottom -= axis;
     else if ((graphicsFlags & PlotStyle::BottomText) && plotArea_.bottom - plotArea_.top > 4 * BottomTextRoom)
       plotArea_.bottom -= BottomTextRoom;
+    // the title line of the top margin (the volume's "成交量") stands above
+    // the plot, not over its bars, where the plot keeps twice its height
+    if ((graphicsFlags & PlotStyle::TopMargin) && plotArea_.bottom - plotArea_.top > 2 * plot->m_sizeTop.size)
+      plotArea_.top = std::max<LONG>(plotArea_.top, bounds.top + plot->m_sizeTop.size);
     // the value texts' margins left and right of the plot, where they fit
     int left = (graphicsFlags & PlotStyle::LeftMargin) ? plot->m_sizeLeft.size : 0;
     int right = (graphicsFlags & PlotStyle::RightMargin) ? plot->m_sizeRight.size : 0;
-    if (bounds.right - bounds.left - left - right < std::max(MinimumPlotWidth, slotCount)) left = right = 0;
+    // (while the plot keeps a pixel for every point; of every day's points
+    // where it shows several days side by side, which never fit otherwise)
+    int needed = slotCount;
+    if (link_ && (link_->GetPaneStyle() & MultiDayPaneStyle))
+      needed = std::min(slotCount, link_->TimeAxisStep(slotCount));
+    if (bounds.right - bounds.left - left - right < std::max(MinimumPlotWidth, needed)) left = right = 0;
     plot->m_dwStyle = graphicsFlags;
     plot->m_nMarginLeft = left;
     plot->m_nMarginRight = right;

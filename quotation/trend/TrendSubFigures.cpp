@@ -140,7 +140,8 @@ void CDrawTVolume::Draw(CDC* dc, const RECT& clip) {
     const COLORREF old = dc->SetTextColor(ChartColour(VolumeTextStyle, RGB(192, 192, 0)));
     const int oldMode = dc->SetBkMode(TRANSPARENT);
     const CString title = indicator_ ? CString(indicator_->Name().c_str()) + "   " : TitleWord();
-    dc->TextOut(band.left + 1, plotArea_.top, title);
+    // in the band above the bars (the plot's top where it keeps none)
+    dc->TextOut(band.left + 1, band.bottom > band.top ? band.top : plotArea_.top, title);
     titleEnd = band.left + 1 + dc->GetTextExtent(title).cx - 70;
     dc->SetBkMode(oldMode);
     dc->SetTextColor(old);

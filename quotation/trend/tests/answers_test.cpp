@@ -225,7 +225,7 @@ TEST_F(AnswersTest, MultiDayKeepsTwoPreviousDaysInOneLayout) {
   posted.clear();
   p->RequestData();
   ASSERT_EQ(posted.size(), 1u);
-  ASSERT_EQ(posted[0].size(), 2u) << "a request per missing day";
+  ASSERT_EQ(posted[0].size(), 3u) << "today's day (none of its minutes came) and a request per missing day";
   EXPECT_EQ(posted[0][0].size(), 40u);
   const int per = p->DayPointCount();
   const CodeInfo code = p->m_pStock->codeInfo;
@@ -326,6 +326,61 @@ TEST_F(AnswersTest, MultiDayKeepsEachWholeDaysClosingMinute) {
   EXPECT_EQ(p->m_pPoints[0].lPrice, 2000);
   EXPECT_EQ(p->m_pPoints[points - 1].lPrice, 2000 + points - 1);
   EXPECT_EQ(p->m_pPoints[points].lPrice, 3000);
+}
+
+// A pane turned to the days while its minutes of today were still on their
+// way: their answer takes today's place after the days, which stay, and the
+// price scale keeps spanning every day through today's pushes (whose high
+// and low are today's alone).
+TEST_F(AnswersTest, TodaysMinutesAndPushesOfAMultiDayPaneKeepItsDays) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  ASSERT_EQ(p->OnKeyDown(VK_DOWN, 1, 0, &view), 1) << "Down turns the pane to the day before too";
+  ASSERT_EQ(p->m_nPrevDays, 1);
+  const int per = p->DayPointCount();
+  const CodeInfo code = p->m_pStock->codeInfo;
+  Feed(DayAnswer(*p, code, TradingDate - 1, 1000, {{1200, 1}, {1100, 2}}));
+  ASSERT_EQ(p->m_arDays.size(), 1u);
+  Feed(MinuteAnswer(0x0301, *p, code, 1000, 1010, 990, {{1001, 10}, {1004, 12}}));
+  ASSERT_EQ(p->m_arDays.size(), 1u);
+  ASSERT_EQ(p->m_nCapacity, 2 * per);
+  EXPECT_EQ(p->m_pPoints[0].lPrice, 1200) << "the day before stays";
+  EXPECT_EQ(p->m_pPoints[per].lPrice, 1001) << "today's first minute";
+  EXPECT_EQ(p->m_pPoints[per + 1].lPrice, 1004);
+  EXPECT_EQ(p->m_nCount, per + 2);
+  EXPECT_GE(p->m_pTrendFigure->halfRange, 200) << "the scale reaches the day before's high";
+  Feed(RealTimePush({{code, 2, 1010, 990, 1005, 14}}));
+  EXPECT_EQ(p->m_pPoints[per + 2].lPrice, 1005);
+  EXPECT_GE(p->m_pTrendFigure->halfRange, 200) << "a push of today's high and low keeps it";
+  Feed(TrendPushAnswer(code, 3, 1006, 15));
+  EXPECT_GE(p->m_pTrendFigure->halfRange, 200);
+  // a pane whose minutes came asks for the days alone; Up goes back to today
+  posted.clear();
+  p->OnCommand(TrendCommand::DaysBase + 2, &view);
+  p->RequestData();
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].size(), 1u) << "only the missing day";
+  ASSERT_EQ(p->OnKeyDown(VK_UP, 1, 0, &view), 1);
+  EXPECT_EQ(p->m_nPrevDays, 1);
+}
+
+// The volume ratio of the day's minutes reaches its figure with the minutes
+// themselves, not only with the pushes after them: the figure's range spans
+// every minute's ratio (else its line runs off the plot).
+TEST_F(AnswersTest, TheMinuteAnswerGivesTheVolumeRatioFigureEveryMinute) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  p->m_pStock->fiveDayVolume = 240 * 10;
+  p->SetSubFigure('2', false);
+  const CodeInfo code = p->m_pStock->codeInfo;
+  Feed(MinuteAnswer(0x0301, *p, code, 1000, 1010, 990, {{1001, 5}, {1002, 30}, {1003, 31}, {1004, 32}}));
+  ASSERT_EQ(p->m_nCount, 4);
+  const CDrawTVolumeRatio* figure = p->m_pVolumeRatioFigure;
+  EXPECT_EQ(figure->pointCount, 4);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_GT(p->m_pVolumeRatio[i], 0);
+    EXPECT_LE(p->m_pVolumeRatio[i], figure->topValue);
+    EXPECT_GE(p->m_pVolumeRatio[i], figure->bottomValue);
+  }
 }
 
 // An earlier day the server holds only a few minutes of stays flat at its

@@ -490,6 +490,64 @@ TEST_F(FiguresTest, ThePriceScaleStandsBesideThePlotAsTheSettingsSay) {
   GetPublicData()->chartFlags = saved;
 }
 
+// Several days side by side hold more points than the plot has pixels: the
+// price scale stays beside the plot as long as every day's points keep a
+// pixel each (a day and today on a plot of less than two days' pixels).
+TEST_F(FiguresTest, AMultiDayPaneKeepsItsPriceScaleOnAPlotNarrowerThanItsPoints) {
+  const uint64_t saved = GetPublicData()->chartFlags;
+  GetPublicData()->chartFlags = saved | 0x800;
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  p->OnCommand(TrendCommand::DaysBase + 1, &view);
+  const CodeInfo code = p->m_pStock->codeInfo;
+  Feed(DayAnswer(*p, code, TradingDate - 1, 1000, {{1001, 1}, {1020, 2}}));
+  Feed(DayAnswer(*p, code, TradingDate, 1020, {{1010, 3}}));
+  ASSERT_EQ(p->m_nCapacity, 2 * p->DayPointCount());
+  p->SetRect(RECT{0, 0, 400, 400}, &view);
+  RECT figure{};
+  p->m_pTrendFigure->GetObjectRect(figure);
+  ASSERT_LT(figure.right - figure.left, p->m_nCapacity) << "fewer pixels than points";
+  EXPECT_LT(p->m_pTrendFigure->GetPlotArea().right, figure.right) << "the margin of the prices on the right";
+  MemorySurface surface(400, 400, 0);
+  PlatformRecordDC(surface.dc().m_hDC, TRUE);
+  p->Draw(&surface.dc(), RECT{0, 0, 400, 400});
+  int prices = 0;
+  for (const GdiRecord& text : PlatformRecordsOf(PlatformTakeRecords(surface.dc().m_hDC), "TextOut"))
+    if (text.args[1] < figure.bottom && isdigit(text.text[0]) && text.args[0] >= p->m_pTrendFigure->GetPlotArea().right)
+      ++prices;
+  EXPECT_GE(prices, 3) << "its value texts";
+  GetPublicData()->chartFlags = saved;
+}
+
+// The volume figure's title word stands in a band above its bars, whose
+// plot keeps the time axis below it, whichever sub-figure is chosen.
+TEST_F(FiguresTest, TheVolumeTitleStandsAboveTheBars) {
+  for (const int choice : {'0', '1', '2'}) {
+    SCOPED_TRACE(choice);
+    CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+    p->SetSubFigure(choice, false);
+    std::vector<MinutePoint> points;
+    for (int i = 0; i < 100; ++i) points.push_back({1000 + i % 7, static_cast<uint32_t>((i + 1) * 10)});
+    Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1010, 990, points));
+    MemorySurface surface(484, 400, 0);
+    PlatformRecordDC(surface.dc().m_hDC, TRUE);
+    p->Draw(&surface.dc(), RECT{0, 0, 484, 400});
+    const std::vector<GdiRecord> all = PlatformTakeRecords(surface.dc().m_hDC);
+    CDrawTVolume* volume = p->m_pVolumeFigure;
+    const RECT plot = volume->GetPlotArea();
+    RECT figure{};
+    volume->GetObjectRect(figure);
+    bool titled = false;
+    for (const GdiRecord& text : PlatformRecordsOf(all, "TextOut"))
+      if (std::string(text.text).rfind("成交量", 0) == 0 && text.args[1] >= figure.top &&
+          text.args[1] < figure.bottom) {
+        titled = true;
+        EXPECT_LT(text.args[1] + 12, plot.top + 1) << "above the bars: " << text.str();
+      }
+    EXPECT_TRUE(titled);
+    if (choice == '0') EXPECT_LT(plot.bottom, figure.bottom) << "the time axis's band below the bars";
+  }
+}
+
 // Whether the price line (at 1010) and a volume bar stand at a point.
 struct ReplayPixels {
   MemorySurface& surface;

@@ -93,6 +93,9 @@ TEST_F(InteractionTest, DownShowsTwoDaysAndUpReturnsToToday) {
   EXPECT_TRUE(p->IsStyle(TrendStyle::MultiDay));
   std::vector<CString> title = p->TitleTexts();
   ASSERT_GE(title.size(), 2u);
+  const CString contract = CPublicData::GetContractName(&p->m_pStock->codeInfo);
+  ASSERT_FALSE(contract.IsEmpty());
+  EXPECT_EQ(title[0], p->m_pStock->GetName() + " " + contract) << "the name, a blank and the contract's name";
   EXPECT_EQ(title[1], CString("最近2日分时"));
   p->HandleKey(VK_DOWN, false, false, &view);
   EXPECT_EQ(p->TitleTexts()[1], CString("最近3日分时"));
@@ -103,6 +106,22 @@ TEST_F(InteractionTest, DownShowsTwoDaysAndUpReturnsToToday) {
   EXPECT_EQ(p->TitleTexts()[1], CString("分时"));
   p->AddStyle(TrendStyle::Tick);
   EXPECT_EQ(p->TitleTexts()[1], CString("分笔图"));
+}
+
+// "10%分时图坐标" turns the price scale to ten per cent about the previous
+// close and back, and the pane is drawn again at once on the scale it chose.
+TEST_F(InteractionTest, TheTenPercentAxisCommandRedrawsOnTheScaleItChose) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  Feed(MinuteAnswer(0x0301, *p, p->m_pStock->codeInfo, 1000, 1010, 990, {{1001, 10}, {1009, 12}}));
+  const double own = p->m_pTrendFigure->DisplayStep();
+  const double half = p->m_pTrendFigure->HalfDivisions();
+  ASSERT_GT(half, 0);
+  for (const double expected : {100.0, half * own}) {
+    const int before = view.redraws;
+    EXPECT_EQ(p->OnCommand(TrendCommand::TenPercentAxis, &view), 1);
+    EXPECT_GT(view.redraws, before) << expected;
+    EXPECT_NEAR(p->m_pTrendFigure->DisplayStep() * half, expected, 1e-6);
+  }
 }
 
 TEST_F(InteractionTest, RangeStatisticsTakeTheFirstOccurrenceOfAnExtreme) {

@@ -1,0 +1,181 @@
+// The trend page in the running program against the simulated quote server:
+// what the user does there with the keys and the day commands, and what the
+// page then shows of the server's days.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/tests/child_environment.h"
+#include "platform/base/tests/x_server_end.h"
+#include "platform/base/tests/x_server_start.h"
+#include "../../../tradeapi/tests/peers.h"
+
+namespace trend_program {
+
+using testsupport::ProgramFolder;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSlower = 3;
+#else
+constexpr int kSlower = 1;
+#endif
+
+// A program started with an environment of its own, awaited to its end.
+class Program {
+ public:
+  ~Program() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    suitepaths::ChildEnvironment environment(env);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const int failed = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environment.Get());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) pid_ = -1;
+    return !failed;
+  }
+  // The exit status once the program has ended; -1 (and the program
+  // killed) when it outlives `seconds`.
+  int Wait(int seconds) {
+    const int ends = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    if (ends >= 0) {
+      pollfd ended{ends, POLLIN, 0};
+      poll(&ended, 1, seconds * 1000);
+      close(ends);
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, ends >= 0 ? WNOHANG : 0) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+class TrendProgramTest : public ::testing::Test {
+ protected:
+  ~TrendProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
+  void SetUp() override {
+    std::string why;
+    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
+    if (xvfb_ < 0) GTEST_SKIP() << why;
+    bin_ = dir_.File("bin/");
+    std::filesystem::create_directories(bin_ + "Setting");
+    for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
+      if (std::filesystem::exists(ProgramFolder() + file)) {
+        std::error_code failed;
+        std::filesystem::copy_file(ProgramFolder() + file, bin_ + file, failed);
+        ASSERT_FALSE(failed) << file << ": " << failed.message();
+      }
+    // the tip of the day ticked away before
+    ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
+    // the market in a folder, so that the test reads the day the server serves
+    ASSERT_TRUE(server_.Start({ProgramFolder() + "quotesrv", "--port", "0", "--port-file", dir_.File("quotesrv.port"),
+                               "--data", dir_.File("market")},
+                              dir_.File("quotesrv.out")));
+    port_ = testsupport::PortOfPortFile(dir_.File("quotesrv.port"), 10000);
+    ASSERT_GT(port_, 0) << ReadFile(dir_.File("quotesrv.out"));
+  }
+
+  // Runs the program to its end; its output.
+  std::string Run(int* status, const std::vector<std::string>& more) {
+    std::vector<std::string> env = {"DISPLAY=" + display_,
+                                    "PLATFORM_HEADLESS=0",
+                                    "PLATFORM_REGISTRY_DIR=" + dir_.Path(),
+                                    "QUOTATION_TRACE=1",
+                                    "QUOTATION_WAIT_SECONDS=" + std::to_string(20 * kSlower),
+                                    "QUOTATION_SCREENSHOT=" + dir_.File("main.png")};
+    env.insert(env.end(), more.begin(), more.end());
+    Program program;
+    const std::string out = dir_.File("quotation.out");
+    EXPECT_TRUE(program.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)}, env, out));
+    *status = program.Wait(60 * kSlower);
+    if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+    return ReadFile(out);
+  }
+
+  // The price of the server's first minute of today for the code.
+  int FirstMinuteOf(const std::string& code) {
+    std::ifstream trend(dir_.File("market/trend-" + code + ".txt"));
+    for (std::string line; std::getline(trend, line);) {
+      int price = 0;
+      if (!line.empty() && line[0] != '#' && std::istringstream(line) >> price) return price;
+    }
+    return 0;
+  }
+
+  testsupport::TempDir dir_;
+  testsupport::Child server_;
+  pid_t xvfb_ = -1;
+  std::string display_, bin_;
+  int port_ = 0;
+};
+
+// The trend page opened from the quote table's row, then turned to several
+// days at once, as the user does before the day's minutes are drawn: with
+// Down (one day more) and with the menu's "最近4日". The page shows the days
+// before today the server sends and today's minutes after them, from the
+// server's first minute of today on (not the previous close the pushes fill
+// the day with while today's answer is missing).
+struct DaysTurn {
+  const char* command;
+  int days;
+};
+class TrendDaysProgramTest : public TrendProgramTest, public ::testing::WithParamInterface<DaysTurn> {};
+
+TEST_P(TrendDaysProgramTest, ShowTheDaysBeforeAndTodaysMinutes) {
+  const DaysTurn c = GetParam();
+  const std::string shown = "page CViewQuote shows AU9999 in its trend pane, " + std::to_string(c.days) + " days";
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                        std::string("QUOTATION_PAGE_COMMANDS=30024,") + c.command,
+                                        "QUOTATION_PAGE_PANES=1", "QUOTATION_PANES_SHOWING=" + shown});
+  EXPECT_EQ(0, status) << out;
+  const std::string line = "Quotation: " + shown + " before today, " + std::to_string((c.days + 1) * 241) + " points\n";
+  EXPECT_NE(std::string::npos, out.find(line)) << line << out;
+  const std::string head = "Quotation: the multi-day trend's days (previous close, first and last price): ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string days = out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+  const size_t today = days.find("; today ");
+  ASSERT_NE(std::string::npos, today) << days;
+  int close = 0, first = 0;
+  ASSERT_EQ(2, sscanf(days.c_str() + today + 8, "%d %d", &close, &first)) << days;
+  const int served = FirstMinuteOf("AU9999");
+  ASSERT_NE(close, served) << "the server's day opens off its previous close";
+  EXPECT_EQ(served, first) << "today's first minute: " << days;
+}
+
+INSTANTIATE_TEST_SUITE_P(DownKeyAndDaysCommand, TrendDaysProgramTest,
+                         ::testing::Values(DaysTurn{"key40", 1}, DaysTurn{"29950", 3}),
+                         [](const ::testing::TestParamInfo<DaysTurn>& info) {
+                           return std::string(info.param.days == 1 ? "DownKey" : "FourDaysCommand");
+                         });
+
+}  // namespace trend_program
