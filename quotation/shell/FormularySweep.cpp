@@ -15,6 +15,7 @@
 #include "platform/controls_test.h"
 #include "platform/user_test.h"
 #include "platform/winstr.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/datalink/LibraryBinders.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MenuSweep.h"
