@@ -151,11 +151,16 @@ TEST(SplitUnit, ContentReplacesTheShownPageOrWithCtrlBecomesAnotherTab) {
   ASSERT_TRUE(unit.CreateView(&frame, CRect(0, 0, 400, 300), 1));
   EXPECT_EQ(CString(), unit.UnitTitle()) << "an empty unit has no title";
 
+  const int number = unit.GetPageId();
   ASSERT_TRUE(unit.OnUnitCommand(TrendContent));
   ASSERT_EQ(1u, unit.Tabs().size());
   auto* trend = dynamic_cast<ProbeQuote*>(unit.GetActivePage());
   ASSERT_TRUE(trend);
-  EXPECT_EQ(static_cast<int>(TrendContent), trend->GetPageId());
+  // the page keeps the item it was made of; the unit keeps its number,
+  // which the page's own page id is
+  EXPECT_EQ(static_cast<int>(TrendContent), trend->m_nPageId);
+  EXPECT_EQ(number, unit.GetPageId());
+  EXPECT_EQ(number, trend->GetPageId());
   EXPECT_EQ(96, trend->displayRequest.kind);
   EXPECT_EQ(1, trend->shown);
   EXPECT_TRUE(trend->m_dwViewStyle & 2);

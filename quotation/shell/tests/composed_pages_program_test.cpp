@@ -1,7 +1,10 @@
-// A page the user made of views in the running program, against the
-// simulated quote server: its K-line pane follows a formula renamed in the
-// formula manager, lets go of it deleted for good, and the page saved at the
-// exit names the formula by its new name when it opens after a restart.
+// Pages the user makes of views in the running program, against the
+// simulated quote server: a content chosen for a unit of a new page shows
+// the instrument of the page seen last with the server's bars and comes
+// back under its title after a restart; a page's K-line pane follows a
+// formula renamed in the formula manager, lets go of it deleted for good,
+// and the page saved at the exit names the formula by its new name when it
+// opens after a restart.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -85,7 +88,9 @@ class PageFormulasProgramTest : public ::testing::Test {
   void SetUp() override {
     if (!std::filesystem::exists(ProgramFolder() + "libFormulary.so")) GTEST_SKIP() << "libFormulary.so is not built";
     std::string why;
-    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why, {"-noreset"});
+    std::vector<std::string> options = {"-noreset"};
+    for (const std::string& option : XServerOptions()) options.push_back(option);
+    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why, options);
     if (xvfb_ < 0) GTEST_SKIP() << why;
     bin_ = dir_.File("bin/");
     std::filesystem::create_directories(bin_ + "Setting");
@@ -103,6 +108,9 @@ class PageFormulasProgramTest : public ::testing::Test {
     ASSERT_GT(port_, 0) << ReadFile(dir_.File("quotesrv.out"));
     ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
   }
+
+  // More options of the X server (a later "-screen 0 WxHxD" sets the size).
+  virtual std::vector<std::string> XServerOptions() const { return {}; }
 
   // Runs the program to its end; the output of this run alone.
   std::string Run(int* status, const std::vector<std::string>& more) {
@@ -172,6 +180,40 @@ TEST_F(PageFormulasProgramTest, AUsersPageFollowsAFormulaRenamedAndLetsGoOfItDel
   EXPECT_EQ("", MissingInOrder(again, {"Quotation: the K-line pane of AUTD read its page record: KLINE+MA+净值 | VOL | "
                                        "MACDX\n",
                                        "Quotation: page file 我的图.qte loaded: CViewQuote"}))
+      << again;
+}
+
+// The smallest screen the program is made for.
+class SmallScreenPagesProgramTest : public PageFormulasProgramTest {
+ protected:
+  std::vector<std::string> XServerOptions() const override { return {"-screen", "0", "800x600x24"}; }
+};
+
+// A new page saved at once, its empty unit given 日线图 from 插入内容 of its
+// menu: the chart shows AUTD, the instrument of the chart page seen before,
+// with the bars the server sends (a unit's page that had no frame made no
+// pane and asked nothing; the placeholder code of the item showed nothing
+// either). The unit keeps its number. After a restart the page opens again
+// with its tab titled as before and the chart asks its bars again.
+TEST_F(SmallScreenPagesProgramTest, AChartChosenForANewPagesUnitShowsTheServersBarsAndComesBackAfterARestart) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_PAGE_COMMANDS=40502,40504", "QUOTATION_PAGE_MENU=3", "QUOTATION_PAGE_PANES=1",
+                    "QUOTATION_DIALOG_STEPS=" + platform::GbkToUtf8("新建页面|set:10269=组合一|set:10151=ZH1|ok")});
+  EXPECT_EQ(0, status) << out;
+  const std::string bars = "Quotation: page CViewQuote shows AUTD in its K-line pane, ";
+  EXPECT_EQ("", MissingInOrder(
+                    out, {"Quotation: page file 组合一.qte saved: CQVSplitViewBase#2 ",
+                          "Quotation: a right click on the page CQVSplitViewBase opened 2 menu, an item taken", bars,
+                          "Quotation: page file 组合一.qte saved: CQVSplitViewBase#2 ", " tabs[日线图=CViewQuote*]\n"}))
+      << out;
+  EXPECT_EQ(std::string::npos, out.find("the demonstration did not end")) << out;
+
+  const std::string again = Run(&status, {"QUOTATION_PAGE_PANES=1", "QUOTATION_PANES_EARLIER=1"});
+  EXPECT_EQ(0, status) << again;
+  EXPECT_EQ("", MissingInOrder(again, {"Quotation: page file lastDisplay组合一.pgn loaded: CQVSplitViewBase#2 ",
+                                       " tabs[日线图=CViewQuote*]\n",
+                                       "Quotation: last page 组合一 opened again, showing AUTD", bars}))
       << again;
 }
 
