@@ -47,11 +47,14 @@ std::vector<CQVView*> PanePages(CQVView* view) {
   return panes;
 }
 
-// 0 and the pane refresh redraw the page; other commands go to its active
-// pane's command operation.
-LRESULT PaneCommand(CQVView* view, WPARAM id, LPARAM) {
+// 0 (the formulas compiled again, with the formula of the notice) has the
+// page's K-line panes bind their formulas anew; it and the pane refresh
+// redraw the page; other commands go to its active pane's command
+// operation.
+LRESULT PaneCommand(CQVView* view, WPARAM id, LPARAM argument) {
   auto* page = dynamic_cast<CViewCutPage*>(view);
   if (!PaneLive(page)) return 0;
+  if (id == 0) page->OnFormulasCompiled(argument);
   if (id == 0 || id == qshell::RefreshPanesCommand) {
     page->Redraw(0, 0);
     return 1;

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/shell/FrameMarketCommands.h"
+#include "quotation/shell/MenuFunctions.h"
 #include "quotation/views/InsertContent.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PageLists.h"
@@ -137,18 +139,44 @@ bool CQVSplitViewBase::OnUnitCommand(UINT id) {
   if (hosting && !(::GetKeyState(VK_CONTROL) & 0x8000)) CloseActiveTab();
   CViewCutPage* page = CreateTabPage(viewClass, item->text, true, -1);
   if (!page) return true;
-  page->SetPageId(item->id);
+  // the page and the unit keep the item it was made of (the page file
+  // names it so); the page's page id is the unit's number, which stays
+  page->m_nPageId = m_nPageId = item->id;
   page->m_dwViewStyle |= 2;
   DisplayRequest request = item->request;
   // a table of a market keeps its own instrument; other contents show the
-  // unit's current one
+  // unit's current one, in a unit that showed none yet the program's (the
+  // one last chosen, else the one of the page the user saw last), as the
+  // template's code is only a placeholder
   if (request.kind != 130 && request.kind != 17)
-    if (StockUserInfo* stock = GetCurrentStock()) request.code = stock->codeInfo;
+    if (StockUserInfo* stock = ProgramInstrument()) request.code = stock->codeInfo;
   page->displayRequest = request;
+  // the new page serves the unit's frame, which makes its panes and sends
+  // their requests
+  if (!page->frame) page->frame = frame ? frame : dynamic_cast<CQVBaseMainFrame*>(page->GetParentFrame());
   page->ShowRequest(&request, true, true, 0, false);
+  // its panes ask the server at once rather than wait for pushes
+  if (page->activePane) page->AskPaneData();
   UpdateTabBar(tabs::StripVisible);
   if (CPageFrameState* frame = GetFrameState()) RebuildPaneArray(this, &frame->pages);
   return true;
+}
+
+StockUserInfo* CQVSplitViewBase::ProgramInstrument() {
+  if (StockUserInfo* stock = GetCurrentStock()) return stock;
+  if (StockUserInfo* stock = FindStockInfo(nullptr, false)) return stock;
+  // the page frames from the one in front down
+  CWnd* own = FindPageFrameWindow(this);
+  auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+  HWND child = main && main->m_hWndMDIClient ? ::GetWindow(main->m_hWndMDIClient, GW_CHILD) : nullptr;
+  for (; child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    CWnd* frame = CWnd::FromHandlePermanent(child);
+    if (!frame || frame == own) continue;
+    CQVView* page = qshell::FindFramePageView(frame);
+    if (StockUserInfo* stock = page && ::IsWindow(page->GetSafeHwnd()) ? page->GetCurrentStock() : nullptr)
+      return stock;
+  }
+  return nullptr;
 }
 
 LRESULT CQVSplitViewBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -220,6 +220,10 @@ LRESULT CQVTabManagerView::OnTabRButtonUp(int index, int code) {
     UpdateTabBar(tabs::TabsAtTop);
     if (activeView_ && ::IsWindow(activeView_->GetSafeHwnd())) activeView_->Invalidate(FALSE);
   } else if (chosen) {
+    // a unit takes its own commands (a content, its close) as its menu
+    // gives them; the others are the frame's
+    auto* unit = dynamic_cast<CQVSplitViewBase*>(this);
+    if (unit && unit->OnUnitCommand(chosen)) return 1;
     if (CWnd* frame = qshell::GetActiveChildFrame()) frame->SendMessage(WM_COMMAND, chosen);
   }
   return 1;

@@ -130,6 +130,10 @@ class CQVSplitViewBase : public CQVTabManagerView {
   // "插入内容"); true when the unit took it. Only a unit that is not split
   // and holds no table or pane of its own takes commands.
   bool OnUnitCommand(UINT id);
+  // The instrument a content inserted into the unit shows: the unit's
+  // current one, else the one last chosen in the program, else the one of
+  // the page frame nearest the front that shows one; null for none.
+  StockUserInfo* ProgramInstrument();
   bool IsWidthLocked() const { return !IsSplit() && (m_dwViewStyle & splitunit::WidthLocked); }
   bool IsHeightLocked() const { return !IsSplit() && (m_dwViewStyle & splitunit::HeightLocked); }
   bool IsSizeLocked() const { return (m_dwViewStyle & (splitunit::WidthLocked | splitunit::HeightLocked)) != 0; }

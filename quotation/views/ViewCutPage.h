@@ -580,6 +580,12 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   ChartCommandState GetChartCommandState(UINT id) const;
   // The active pane when it is a K-line pane, else the page's K-line pane.
   CCutTechAnalysis* FirstKLinePane() const;
+  // The formulas were compiled again ("Compile Update Data" with the
+  // formula saved, renamed or about to be freed, or none): every K-line pane
+  // of the page, the one kept for later among them, takes a renamed
+  // formula's new name, lets go of one deleted and binds and calculates its
+  // formulas anew by name, as the chart page's does; then the page redraws.
+  void OnFormulasCompiled(LPARAM formula);
   // Applies the chart command states to every item of a menu, pop-ups
   // included (radio marks as MFT_RADIOCHECK checks).
   void ApplyChartCommandStates(CMenu* menu) const;

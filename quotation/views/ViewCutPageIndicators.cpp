@@ -64,6 +64,38 @@ CCutTechAnalysis* CViewCutPage::FirstKLinePane() const {
   return dynamic_cast<CCutTechAnalysis*>(GetCachedPane(PaneClass::TechAnalysis));
 }
 
+void CViewCutPage::OnFormulasCompiled(LPARAM formula) {
+  std::vector<CCutTechAnalysis*> panes;
+  for (CQVBase* pane : {activePane, static_cast<CQVBase*>(GetCachedPane(PaneClass::TechAnalysis))})
+    if (auto* kline = dynamic_cast<CCutTechAnalysis*>(pane))
+      if (std::find(panes.begin(), panes.end(), kline) == panes.end()) panes.push_back(kline);
+  const UINT update = RegisteredMessage(MessageId::CompileUpdateData);
+  // a pane kept for later is not on the page: it redraws on its own view
+  for (CCutTechAnalysis* kline : panes) kline->Refresh(kline == activePane ? this : nullptr, update, formula);
+  if (!panes.empty() && getenv("QUOTATION_TRACE")) {
+    // each figure of the shown pane with the lines it draws
+    std::string figures;
+    for (CCutTechAnalysis* kline : panes) {
+      if (kline != activePane) continue;
+      for (const std::vector<std::string>& region : kline->Regions()) {
+        if (!figures.empty()) figures += " | ";
+        std::string names;
+        for (const std::string& name : region) {
+          CTechAnalysisObj* drawn = kline->IndicatorOf(kline->FindFigureByName(name.c_str()));
+          std::string lines;
+          for (const IndicatorLine& line : drawn ? drawn->Lines() : std::vector<IndicatorLine>())
+            lines += (lines.empty() ? "" : "/") + line.name;
+          names += (names.empty() ? "" : "+") + name + "[" + lines + "]";
+        }
+        figures += names;
+      }
+    }
+    printf("Quotation: the page %s heard of the formulas compiled again: %s\n", GetRuntimeClass()->m_lpszClassName,
+           platform::GbkToUtf8(figures.c_str()).c_str());
+    fflush(stdout);
+  }
+}
+
 int CViewCutPage::FillIndicatorMenus(CMenu* menu, int) {
   if (!menu || !menu->GetSafeHmenu() || !activePane) return 0;
   if (auto* pane = dynamic_cast<CCutBase*>(activePane)) pane->InitMenu(menu);

@@ -11,6 +11,7 @@
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/views/ViewReport.h"
+#include "quotation/views/InsertContent.h"
 #include "quotation/views/PageFile.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PageRecords.h"
@@ -666,6 +667,15 @@ void CViewCutPage::LoadRecord(PageFileNode& node) {
   }
   m_nPageId = node.contentId;
   SetPageId(node.unitId);
+  // a page made of an item of "插入内容" takes its tab title back from it
+  if (content && content != this && node.contentId > 0)
+    if (auto* container = dynamic_cast<CQVTabManagerView*>(this)) {
+      BuildInsertContentMenu();
+      if (const InsertContentItem* item = FindInsertContent(node.contentId)) {
+        content->m_nPageId = node.contentId;
+        container->SetTabText(item->text, content);
+      }
+    }
   // the page the record names is this one even where no class registry
   // made it
   if (!content && node.hostedClass == ContentClassName()) content = this;

@@ -151,11 +151,16 @@ TEST(SplitUnit, ContentReplacesTheShownPageOrWithCtrlBecomesAnotherTab) {
   ASSERT_TRUE(unit.CreateView(&frame, CRect(0, 0, 400, 300), 1));
   EXPECT_EQ(CString(), unit.UnitTitle()) << "an empty unit has no title";
 
+  const int number = unit.GetPageId();
   ASSERT_TRUE(unit.OnUnitCommand(TrendContent));
   ASSERT_EQ(1u, unit.Tabs().size());
   auto* trend = dynamic_cast<ProbeQuote*>(unit.GetActivePage());
   ASSERT_TRUE(trend);
-  EXPECT_EQ(static_cast<int>(TrendContent), trend->GetPageId());
+  // the page keeps the item it was made of; the unit keeps its number,
+  // which the page's own page id is
+  EXPECT_EQ(static_cast<int>(TrendContent), trend->m_nPageId);
+  EXPECT_EQ(number, unit.GetPageId());
+  EXPECT_EQ(number, trend->GetPageId());
   EXPECT_EQ(96, trend->displayRequest.kind);
   EXPECT_EQ(1, trend->shown);
   EXPECT_TRUE(trend->m_dwViewStyle & 2);
@@ -191,6 +196,7 @@ TEST(SplitUnit, LinkSettingsNumberEveryUnitOnlyWhileTheyAreChosen) {
   ASSERT_TRUE(first.OnUnitCommand(TrendContent));
   ASSERT_TRUE(second.OnUnitCommand(TrendContent));
   frame.state.pages = {&first, &second};
+  EXPECT_NE(first.GetPageId(), second.GetPageId()) << "the units keep their own numbers under their contents";
 
   first.m_dwViewStyle |= splitunit::NumberTitle;
   CString numbered;
@@ -226,4 +232,33 @@ TEST(SplitUnit, LinkSettingsNumberEveryUnitOnlyWhileTheyAreChosen) {
     EXPECT_FALSE(unit->m_dwViewStyle & (splitunit::NumberTitle | splitunit::LinkSettings | splitunit::LinkingUnit));
     EXPECT_EQ(CString("探针页"), unit->UnitTitle());
   }
+}
+
+namespace split_unit_tests {
+
+// A unit whose tab menu answers with a chosen command, as the user picks it.
+class PickingUnit : public CQVSplitViewBase {
+ public:
+  UINT TrackTabMenu(CMenu*) override { return picked; }
+  UINT picked = 0;
+};
+
+}  // namespace split_unit_tests
+
+// 插入内容 and 关闭当前页面 of the menu of the unit's tab strip act on the
+// unit itself, as from the unit menu (the frame took them for nothing).
+TEST(SplitUnit, TheTabStripsMenuInsertsAContentAndClosesThePageOfItsUnit) {
+  ProbePages probes;
+  UnitFrame frame;
+  PickingUnit unit;
+  ASSERT_TRUE(unit.CreateView(&frame, CRect(0, 0, 400, 300), 1));
+  unit.picked = TrendContent;
+  EXPECT_EQ(1, unit.OnTabRButtonUp(tabs::OutsideTabsCode, tabs::OutsideTabsCode));
+  ASSERT_EQ(1u, unit.Tabs().size());
+  auto* trend = dynamic_cast<ProbeQuote*>(unit.GetActivePage());
+  ASSERT_TRUE(trend);
+  EXPECT_EQ(96, trend->displayRequest.kind);
+  unit.picked = splitunit::ClosePageCommand;
+  EXPECT_EQ(1, unit.OnTabRButtonUp(tabs::OutsideTabsCode, tabs::OutsideTabsCode));
+  EXPECT_TRUE(unit.Tabs().empty());
 }

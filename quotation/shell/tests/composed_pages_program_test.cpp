@@ -1,0 +1,220 @@
+// Pages the user makes of views in the running program, against the
+// simulated quote server: a content chosen for a unit of a new page shows
+// the instrument of the page seen last with the server's bars and comes
+// back under its title after a restart; a page's K-line pane follows a
+// formula renamed in the formula manager, lets go of it deleted for good,
+// and the page saved at the exit names the formula by its new name when it
+// opens after a restart.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/base/tests/child_environment.h"
+#include "platform/base/tests/x_server_end.h"
+#include "platform/base/tests/x_server_start.h"
+#include "platform/winbase.h"
+#include "platform/winstr.h"
+#include "../../../tradeapi/tests/peers.h"
+
+namespace page_formulas_program {
+
+using testsupport::ProgramFolder;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSlower = 3;
+#else
+constexpr int kSlower = 1;
+#endif
+
+// Starts a program with an environment of its own and waits for its end.
+class Program {
+ public:
+  ~Program() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    suitepaths::ChildEnvironment environment(env);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const int failed = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environment.Get());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) pid_ = -1;
+    return !failed;
+  }
+  // The exit status once the program has ended; -1 (and the program
+  // killed) when it outlives `seconds`.
+  int Wait(int seconds) {
+    const int ends = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    if (ends >= 0) {
+      pollfd ended{ends, POLLIN, 0};
+      poll(&ended, 1, seconds * 1000);
+      close(ends);
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, ends >= 0 ? WNOHANG : 0) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+class PageFormulasProgramTest : public ::testing::Test {
+ protected:
+  ~PageFormulasProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
+  void SetUp() override {
+    if (!std::filesystem::exists(ProgramFolder() + "libFormulary.so")) GTEST_SKIP() << "libFormulary.so is not built";
+    std::string why;
+    std::vector<std::string> options = {"-noreset"};
+    for (const std::string& option : XServerOptions()) options.push_back(option);
+    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why, options);
+    if (xvfb_ < 0) GTEST_SKIP() << why;
+    bin_ = dir_.File("bin/");
+    std::filesystem::create_directories(bin_ + "Setting");
+    std::filesystem::create_directories(bin_ + "SelfDir");
+    for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
+      if (std::filesystem::exists(ProgramFolder() + file)) {
+        std::error_code failed;
+        std::filesystem::copy_file(ProgramFolder() + file, bin_ + file, failed);
+        ASSERT_FALSE(failed) << file << ": " << failed.message();
+      }
+    std::vector<std::string> server = {ProgramFolder() + "quotesrv", "--port", "0", "--port-file",
+                                       dir_.File("quotesrv.port")};
+    ASSERT_TRUE(server_.Start(server, dir_.File("quotesrv.out")));
+    port_ = testsupport::PortOfPortFile(dir_.File("quotesrv.port"), 10000);
+    ASSERT_GT(port_, 0) << ReadFile(dir_.File("quotesrv.out"));
+    ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
+  }
+
+  // More options of the X server (a later "-screen 0 WxHxD" sets the size).
+  virtual std::vector<std::string> XServerOptions() const { return {}; }
+
+  // Runs the program to its end; the output of this run alone.
+  std::string Run(int* status, const std::vector<std::string>& more) {
+    std::vector<std::string> env = {"DISPLAY=" + display_,
+                                    "PLATFORM_HEADLESS=0",
+                                    "PLATFORM_REGISTRY_DIR=" + dir_.Path(),
+                                    "QUOTATION_TRACE=1",
+                                    "QUOTATION_WAIT_SECONDS=" + std::to_string(20 * kSlower),
+                                    "QUOTATION_SCREENSHOT=" + dir_.File("main.png"),
+                                    "QUOTATION_CLOSE_MODALS=1"};
+    env.insert(env.end(), more.begin(), more.end());
+    Program program;
+    const std::string out = dir_.File("quotation" + std::to_string(++runs_) + ".out");
+    EXPECT_TRUE(program.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)}, env, out));
+    *status = program.Wait(60 * kSlower);
+    return ReadFile(out);
+  }
+
+  // The lines in this order in `out`, each a GBK text; the first one
+  // missing, or empty.
+  static std::string MissingInOrder(const std::string& out, const std::vector<std::string>& lines) {
+    size_t at = 0;
+    for (const std::string& line : lines) {
+      const size_t found = out.find(platform::GbkToUtf8(line.c_str()), at);
+      if (found == std::string::npos) return line;
+      at = found;
+    }
+    return "";
+  }
+
+  testsupport::TempDir dir_;
+  testsupport::Child server_;
+  pid_t xvfb_ = -1;
+  std::string display_, bin_;
+  int port_ = 0, runs_ = 0;
+};
+
+// The chart page saved as the user's page "我的图" opens again as a page of
+// views whose K-line pane draws MACD. Renamed by its label in the manager's
+// tree, the pane's figure takes the new name and still draws its lines;
+// deleted for good, it draws nothing, also when the page calculates again.
+// The page saved at the exit names MACDX, and opens so after a restart.
+TEST_F(PageFormulasProgramTest, AUsersPageFollowsAFormulaRenamedAndLetsGoOfItDeletedForGood) {
+  int status = 0;
+  const std::string out = Run(
+      &status, {"QUOTATION_PAGE_COMMANDS=40505", "QUOTATION_FORMULA_RENAME=MACD,MACDX",
+                "QUOTATION_DIALOG_STEPS=" + platform::GbkToUtf8("页面另保存为...|set:10269=我的图|set:10151=WDT|ok")});
+  EXPECT_EQ(0, status) << out;
+  const std::string walk = "Quotation: the rename walk ",
+                    heard =
+                        "Quotation: the page CViewQuote heard of the formulas compiled again: "
+                        "KLINE[]+MA[MA5/MA10/MA20]+净值[] | VOL[VOLUME/MA5/MA10] | ";
+  EXPECT_EQ("", MissingInOrder(out, {"Quotation: page file 我的图.qte loaded: CViewQuote", walk + "began",
+                                     heard + "MACDX[DIFF/DEA/MACD]\n", walk + "renamed it", heard + "MACDX[]\n",
+                                     walk + "deleted it for good", heard + "MACDX[]\n",
+                                     walk + "calculated the page again", "Quotation: page file 我的图.qte saved"}))
+      << out;
+  EXPECT_EQ(std::string::npos, out.find(platform::GbkToUtf8(heard.c_str()) + "MACD[")) << out;
+
+  // the next start opens no page of the exit before; the page comes from
+  // its file
+  WritePrivateProfileStringA("页面", nullptr, nullptr, (bin_ + "Setting/Orionel.ini").c_str());
+  const std::string again =
+      Run(&status, {"QUOTATION_PAGE_COMMANDS=40506",
+                    "QUOTATION_DIALOG_STEPS=" + platform::GbkToUtf8("打开页面|set:10269=我的图|ok")});
+  EXPECT_EQ(0, status) << again;
+  EXPECT_EQ("", MissingInOrder(again, {"Quotation: the K-line pane of AUTD read its page record: KLINE+MA+净值 | VOL | "
+                                       "MACDX\n",
+                                       "Quotation: page file 我的图.qte loaded: CViewQuote"}))
+      << again;
+}
+
+// The smallest screen the program is made for.
+class SmallScreenPagesProgramTest : public PageFormulasProgramTest {
+ protected:
+  std::vector<std::string> XServerOptions() const override { return {"-screen", "0", "800x600x24"}; }
+};
+
+// A new page saved at once, its empty unit given 日线图 from 插入内容 of its
+// menu: the chart shows AUTD, the instrument of the chart page seen before,
+// with the bars the server sends (a unit's page that had no frame made no
+// pane and asked nothing; the placeholder code of the item showed nothing
+// either). The unit keeps its number. After a restart the page opens again
+// with its tab titled as before and the chart asks its bars again.
+TEST_F(SmallScreenPagesProgramTest, AChartChosenForANewPagesUnitShowsTheServersBarsAndComesBackAfterARestart) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_PAGE_COMMANDS=40502,40504", "QUOTATION_PAGE_MENU=3", "QUOTATION_PAGE_PANES=1",
+                    "QUOTATION_DIALOG_STEPS=" + platform::GbkToUtf8("新建页面|set:10269=组合一|set:10151=ZH1|ok")});
+  EXPECT_EQ(0, status) << out;
+  const std::string bars = "Quotation: page CViewQuote shows AUTD in its K-line pane, ";
+  EXPECT_EQ("", MissingInOrder(
+                    out, {"Quotation: page file 组合一.qte saved: CQVSplitViewBase#2 ",
+                          "Quotation: a right click on the page CQVSplitViewBase opened 2 menu, an item taken", bars,
+                          "Quotation: page file 组合一.qte saved: CQVSplitViewBase#2 ", " tabs[日线图=CViewQuote*]\n"}))
+      << out;
+  EXPECT_EQ(std::string::npos, out.find("the demonstration did not end")) << out;
+
+  const std::string again = Run(&status, {"QUOTATION_PAGE_PANES=1", "QUOTATION_PANES_EARLIER=1"});
+  EXPECT_EQ(0, status) << again;
+  EXPECT_EQ("", MissingInOrder(again, {"Quotation: page file lastDisplay组合一.pgn loaded: CQVSplitViewBase#2 ",
+                                       " tabs[日线图=CViewQuote*]\n",
+                                       "Quotation: last page 组合一 opened again, showing AUTD", bars}))
+      << again;
+}
+
+}  // namespace page_formulas_program
