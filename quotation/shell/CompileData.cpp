@@ -330,7 +330,7 @@ LRESULT CCompileDataService::OnFindStockByCode(LPARAM lParam) {
   if (!text || !*text) return 0;
   char code[7] = {0};
   strncpy(code, *text, 6);
-  StockUserInfo* found = FindStockAnyMarket(code, 0, 0);
+  StockUserInfo* found = FindStockAnyMarket(code, 0, FindFlag::Code);
   return Pointer(found ? found : GetDefaultStock());
 }
 
@@ -339,7 +339,7 @@ LRESULT CCompileDataService::OnQuoteSnapshot(LPARAM lParam) {
   if (!text) return 0;
   char code[7] = {0};
   strncpy(code, text, 6);
-  StockUserInfo* found = FindStockAnyMarket(code, 0, 0);
+  StockUserInfo* found = FindStockAnyMarket(code, 0, FindFlag::Code);
   if (!found) return 0;
   snapshot_ = store::StockSnapshot();
   return store::GetStockSnapshot(found->codeInfo, snapshot_) ? Pointer(&snapshot_) : 0;
