@@ -73,12 +73,10 @@ int PreviousClose(CQVDataSource* source, const BlockMemberQuote* member) {
   char code[sizeof(member->m_code.code) + 1] = {};
   memcpy(code, member->m_code.code, sizeof(member->m_code.code));
   const char* text = code;
-  const BYTE* instrument =
-      source ? reinterpret_cast<const BYTE*>(source->QueryHost(HOST_INSTRUMENT_BY_CODE, (LPARAM)&text)) : nullptr;
-  if (!instrument) return member->m_lPrevClose;
-  int close;
-  memcpy(&close, instrument + kInstrumentPrevCloseOffset, sizeof(close));
-  return close;
+  const auto* instrument =
+      source ? reinterpret_cast<const StockUserInfo*>(source->QueryHost(HOST_INSTRUMENT_BY_CODE, (LPARAM)&text))
+             : nullptr;
+  return instrument ? instrument->prevClose : member->m_lPrevClose;
 }
 
 // The change of a member in percent; a previous close of 0 divides by 1.

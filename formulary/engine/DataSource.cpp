@@ -275,12 +275,11 @@ int CQVDataSource::LoadOtherStock(LPCSTR code) {
     memset(m_pStock->m_code.code, 0, sizeof(m_pStock->m_code.code));
     memcpy(m_pStock->m_code.code, code, std::min(strlen(code), sizeof(m_pStock->m_code.code)));
   }
-  // The instrument record carries its code at byte 4.
-  const BYTE* instrument = reinterpret_cast<const BYTE*>(QueryHost(HOST_INSTRUMENT, (LPARAM)&m_pStock->m_code));
+  // The host answers with its instrument record, which carries the code.
+  const auto* instrument =
+      reinterpret_cast<const StockUserInfo*>(QueryHost(HOST_INSTRUMENT, (LPARAM)&m_pStock->m_code));
   if (!instrument) return OTHER_UNKNOWN;
-  CodeInfo found;
-  memcpy(&found, instrument + 4, sizeof(found));
-  m_pStock->m_code.type = found.type;
+  m_pStock->m_code.type = instrument->codeInfo.type;
   const StockDayList* history = reinterpret_cast<const StockDayList*>(QueryHost(HOST_DAY_HISTORY, (LPARAM)m_pStock));
   if (!history || !history->m_pBars || history->m_nCount <= 0) return OTHER_NO_HISTORY;
   int priceUnit = (int)QueryHost(HOST_PRICE_UNIT, (LPARAM)&m_pStock->m_code);
@@ -343,6 +342,7 @@ DoubleValue* CQVDataSource::GetFinanceValueEx(DoubleValue* out, int position) {
   memcpy(&first, m_finance, sizeof(first));
   // Value number position + 1 of the record, for positions -1 to 37.
   if (!first || position < -1 || position + 1 >= kFinanceFields) return Set(out, kNotAvailable);
+  if (recordReaders.financeField) return recordReaders.financeField(out, m_finance, position);
   int value = 0;
   memcpy(&value, m_finance + 4 * (position + 1), sizeof(value));
   return Set(out, value);

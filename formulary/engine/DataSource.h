@@ -139,11 +139,15 @@ CSystemFun* RegisterFormulaProvider(FormulaHost* provider);
 
 // Readers of the market program's records that its foundation library
 // provides: a field of an instrument's real-time record (prices divided by
-// the price unit) and a column of a finance record. Without a reader the
-// value is not available (kNotAvailable).
+// the price unit), a column of a finance record and a value of a finance
+// record by its position (-1 to 37, in the record's own type). Without a
+// reader the real-time and column values are not available
+// (kNotAvailable), and a position reads the record's 32-bit word as an
+// integer.
 struct RecordReaders {
   DoubleValue* (*realtimeItem)(DoubleValue* out, const void* record, int field, double priceUnit, int option);
   DoubleValue* (*financeItem)(DoubleValue* out, const void* finance, int columnId);
+  DoubleValue* (*financeField)(DoubleValue* out, const void* finance, int position) = nullptr;
 };
 void SetRecordReaders(const RecordReaders& readers);
 

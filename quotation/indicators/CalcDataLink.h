@@ -9,7 +9,9 @@
 
 #include <vector>
 
+#include "quotation/datalink/QuoteStore.h"
 #include "quotation/datalink/StorePaths.h"
+#include "quotation/foundation/helpers/Periods.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/indicators/ConditionGroups.h"
 
@@ -45,5 +47,9 @@ class StoreCalcLink : public CalcDataLink {
   double RealTimeValue(const CodeInfo& code, int fieldId) override;
   double TradableShares(const CodeInfo& code) override;
 };
+
+// The values the real-time items read of an instrument's snapshot in the
+// store (its stored fields, other record, real-time record and figures).
+RealTimeItemInput SnapshotItemInput(const CodeInfo& code, const store::StockSnapshot& snapshot);
 
 }  // namespace indicators

@@ -63,7 +63,9 @@ constexpr int CurrentVolumeAt = 4;
 constexpr int OuterVolumeAt = 8;
 constexpr int InnerVolumeAt = 12;
 
-RealTimeItemInput ItemInput(const CodeInfo& code, const store::StockSnapshot& snapshot) {
+}  // namespace
+
+RealTimeItemInput SnapshotItemInput(const CodeInfo& code, const store::StockSnapshot& snapshot) {
   const uint8_t* stock = snapshot.record.stock;
   const uint8_t* other = snapshot.record.other;
   const uint8_t* realTime = snapshot.record.realTime;
@@ -97,8 +99,6 @@ RealTimeItemInput ItemInput(const CodeInfo& code, const store::StockSnapshot& sn
   return in;
 }
 
-}  // namespace
-
 bool StoreCalcLink::ReadHistory(const HistoryAsk& request, bool, std::vector<store::StockDay>& bars) {
   return ReadPeriod(request.code, request.multiplier, request.periodType, bars);
 }
@@ -122,7 +122,7 @@ double StoreCalcLink::RealTimeValue(const CodeInfo& code, int fieldId) {
     std::lock_guard<std::recursive_mutex> files(store::StoreFilesLock());
     if (!store::GetStockSnapshot(code, snapshot)) return MissingField;
   }
-  const double value = GetRealTimeItem(ItemInput(code, snapshot), fieldId, PriceUnit(code));
+  const double value = GetRealTimeItem(SnapshotItemInput(code, snapshot), fieldId, PriceUnit(code));
   return value == InvalidQuoteValue ? MissingField : value;
 }
 

@@ -179,7 +179,20 @@ std::vector<Line> Calculate(void* handle, const void* bars, int count, int price
   std::vector<StockDay> days(static_cast<size_t>(count));
   memcpy(days.data(), bars, sizeof(StockDay) * days.size());
   CQVDataSource source(nullptr, SOURCE_DAY_DATES);
+  // The bars are those the chart handed to the program's shared source
+  // (the engine's default): their instrument is the one whose real-time,
+  // finance and capital values the formula reads.
+  CQVDataSource* shared = GetDefaultDataSource();
+  if (shared && shared->GetStock() && shared->GetStock()->m_code.code[0]) source.SetStock(shared->GetStock(), 0);
   source.LoadBars(days.data(), count, 1, 1, 0, priceUnit > 0 ? priceUnit : 1000, 2, SERIES_ALL, FALSE);
+  // Another instrument's data ("CODE$CLOSE") aligns to these very bars.
+  struct DefaultSourceScope {
+    CQVDataSource* saved;
+    explicit DefaultSourceScope(CQVDataSource* own) : saved(GetDefaultDataSource()) {
+      SetHostDefaults(own, GetFirstHostHook());
+    }
+    ~DefaultSourceScope() { SetHostDefaults(saved, GetFirstHostHook()); }
+  } defaultSource(&source);
   CMapVariabile* variables = formula->GetVariables();
   if (!variables) return lines;
   // Later lines read the series of earlier ones: every record lives to the end.

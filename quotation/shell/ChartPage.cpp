@@ -574,6 +574,7 @@ void CChartPage::TracePush() {
   printf("Quotation: real-time push taken: trend of %s at %d points, last %d; newest bar close %d, volume %u\n",
          ChartInstrument, trend->m_nCount, trend->m_pPoints[static_cast<size_t>(trend->m_nCount - 1)].lPrice,
          bars ? kline->Working().back().close : 0, bars ? kline->Working().back().volume : 0u);
+  TraceKLineFormulaValues(" after the push");
   fflush(stdout);
 }
 
@@ -754,6 +755,25 @@ void CChartPage::DemonstrateKLineFormula() {
   CTechAnalysisObj* indicator = kline->IndicatorOf(kline->FindFigureByName(name));
   printf("Quotation: formula %s placed in the K-line pane of %s, %d bars, lines of%s\n", name, ChartInstrument,
          static_cast<int>(kline->Working().size()), indicator ? DescribeLines(*indicator).GetString() : " (none)");
+  TraceKLineFormulaValues("");
+}
+
+void CChartPage::TraceKLineFormulaValues(const char* when) {
+  // the newest value of each line of the placed formula, as the pane's
+  // title shows it
+  auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
+  CTechAnalysisObj* indicator =
+      kline && !m_klineFormula.empty() ? kline->IndicatorOf(kline->FindFigureByName(m_klineFormula.c_str())) : nullptr;
+  if (!indicator) return;
+  CString newest;
+  for (const IndicatorLine& line : indicator->Lines()) {
+    auto last = std::find_if(line.values.rbegin(), line.values.rend(), [](int32_t v) { return v != INT32_MAX; });
+    CString one;
+    if (last == line.values.rend()) one.Format(" %s none", line.name.c_str());
+    else one.Format(" %s %.2f", line.name.c_str(), *last / (line.unit != 0 ? line.unit : 1));
+    newest += one;
+  }
+  printf("Quotation: formula %s's newest values%s:%s\n", m_klineFormula.c_str(), when, newest.GetString());
 }
 
 void CChartPage::DemonstrateLineStudy() {

@@ -95,6 +95,7 @@ class CChartPage : public FramePageContent {
   // (the program's formula files fill them at start): once the day bars are
   // drawn it takes the place of the pane's last indicator.
   void DemonstrateKLineFormula();
+  void TraceKLineFormulaValues(const char* when);
   // QUOTATION_LINE_STUDY names a drawing command (30095 to 30113): once the
   // day bars are drawn the K-line view takes the command and a stroke of
   // the mouse over the price figure (press, drag, release), and what the

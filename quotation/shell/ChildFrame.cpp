@@ -30,6 +30,7 @@
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/grid/TableAnswers.h"
 #include "quotation/grid/TableHost.h"
+#include "quotation/indicators/FormulaHostData.h"
 #include "quotation/shell/CommandStates.h"
 #include "quotation/shell/FrameMarketCommands.h"
 #include "quotation/shell/FrameFunctions.h"
@@ -96,6 +97,10 @@ int RegisterFormulaObjects() {
   static CMapStringToPtr stringMap;
   static CMapStringToPtr commandMap;
   static void* commandMapVariable = &commandMap;
+  // The program's own engine asks the store for its data on the main
+  // thread, and falls back on the shared data source the charts load.
+  static indicators::StoreFormulaHost host;
+  indicators::InstallProgramFormulaData(&host, GetPublicData()->GetDataSource(), nullptr);
   // The library's engine makes and frees its blocks with the program's
   // hooks, so blocks pass between the two either way.
   return GetPublicData()->RegisterSharedObjects(

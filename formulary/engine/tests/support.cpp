@@ -400,12 +400,11 @@ std::string FormatLines(const std::vector<LineOutput>& lines, const std::vector<
 }
 
 InstrumentHost::Instrument& InstrumentHost::Add(const char* code, WORD type, int capitalHundreds, int previousClose) {
-  constexpr int kPreviousCloseOffset = 44;
   Instrument& instrument = instruments[code];
   CodeInfo info{static_cast<short>(type), {}};
   memcpy(info.code, code, strnlen(code, sizeof(info.code)));
-  memcpy(instrument.record + 4, &info, sizeof(info));
-  memcpy(instrument.record + kPreviousCloseOffset, &previousClose, sizeof(previousClose));
+  instrument.record.codeInfo = info;
+  instrument.record.prevClose = previousClose;
   const int flag = 1;
   memcpy(instrument.finance, &flag, sizeof(flag));
   memcpy(instrument.finance + 4, &capitalHundreds, sizeof(capitalHundreds));
@@ -418,10 +417,10 @@ INT_PTR InstrumentHost::Query(UINT code, LPARAM argument) {
   switch (code) {
     case HOST_INSTRUMENT:
       found = Find(reinterpret_cast<const CodeInfo*>(argument)->code);
-      return found ? (INT_PTR)found->record : 0;
+      return found ? (INT_PTR)&found->record : 0;
     case HOST_INSTRUMENT_BY_CODE:
       found = Find(*reinterpret_cast<const char* const*>(argument));
-      return found ? (INT_PTR)found->record : 0;
+      return found ? (INT_PTR)&found->record : 0;
     case HOST_FINANCE:
       found = Find(reinterpret_cast<const CodeInfo*>(argument)->code);
       return found ? (INT_PTR)found->finance : 0;

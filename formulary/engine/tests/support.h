@@ -71,13 +71,13 @@ bool ReadBarsCsv(const std::string& text, std::vector<StockDay>& bars, std::stri
 std::unique_ptr<CQVDataSource> MakeDataSource(const std::vector<StockDay>& bars);
 
 // Answers the services a data source asks of its host from a table of
-// instruments: their records (the CodeInfo at byte 4, the previous close at
-// byte 44), histories, finance records (flag 1, then the tradable shares in
-// hundreds) and real-time records (the CodeInfo at byte 4).
+// instruments: their records (the program's instrument records), histories,
+// finance records (flag 1, then the tradable shares in hundreds) and
+// real-time records (the CodeInfo at byte 4).
 class InstrumentHost : public FormulaHost {
  public:
   struct Instrument {
-    BYTE record[64] = {};
+    StockUserInfo record;
     std::vector<StockDay> bars;
     StockDayList list{};
     BYTE finance[160] = {};

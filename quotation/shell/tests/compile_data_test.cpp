@@ -831,4 +831,18 @@ TEST_F(ChannelTest, TheInstrumentOfACodeIsFoundByItsCodeWhereItsTypeNamesNoMarke
   const char* text = "AUTD";
   EXPECT_EQ(listed, reinterpret_cast<StockUserInfo*>(Send(FindStockByCode, &text)));
   RemoveBourseInfo(0x6100);
+// The instrument of a code text is found in the markets listed, whatever
+// market it is in; only a code no market lists gets the default instrument.
+TEST_F(ChannelTest, TheInstrumentOfACodeTextIsTheListedOne) {
+  const std::string market = EncodeMarket(MakeShanghaiGold(0));
+  ASSERT_EQ(1, BuildMarketFromAnswer(market.data(), static_cast<int>(market.size()),
+                                     GetMarketAnswerStockCount(market.data(), static_cast<int>(market.size())), nullptr,
+                                     nullptr, 1));
+  StockUserInfo* listed = ListedStock(0x6101, "AUTD");
+  ASSERT_NE(nullptr, listed);
+  const char* text = "AUTD";
+  EXPECT_EQ(reinterpret_cast<LRESULT>(listed), Send(FindStockByCode, &text));
+  const char* unknown = "ZZ9999";
+  EXPECT_EQ(reinterpret_cast<LRESULT>(GetDefaultStock()), Send(FindStockByCode, &unknown));
+  FreeAllBourseInfo();
 }

@@ -1,0 +1,185 @@
+// The program's own formulas read the program's data: a user formula placed
+// on the chart page's K-line pane shows another instrument's closes through a
+// "CODE$CLOSE" reference (from the store's day history the data download
+// wrote), a share's finance figure and tradable capital from the finance
+// table the server sent, and the contract's real-time record of the store
+// through DYNAINFO.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/tests/child_environment.h"
+#include "platform/base/tests/x_server_end.h"
+#include "platform/base/tests/x_server_start.h"
+#include "platform/paths.h"
+#include "platform/winstr.h"
+#include "quotation/chart/tests/formula_files.h"
+#include "../../../tradeapi/tests/peers.h"
+
+namespace formula_data_program {
+
+using testsupport::ProgramFolder;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSlower = 3;
+#else
+constexpr int kSlower = 1;
+#endif
+
+class Program {
+ public:
+  ~Program() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    suitepaths::ChildEnvironment environment(env);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const int failed = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environment.Get());
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed) pid_ = -1;
+    return !failed;
+  }
+  // The exit status once the program has ended (waiting on its end, not a
+  // clock); -1 and the program killed when it outlives `seconds`.
+  int Wait(int seconds) {
+    const int ends = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+    if (ends >= 0) {
+      pollfd ended{ends, POLLIN, 0};
+      poll(&ended, 1, seconds * 1000);
+      close(ends);
+    }
+    int status = 0;
+    if (waitpid(pid_, &status, ends >= 0 ? WNOHANG : 0) != pid_) return -1;
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+class FormulaDataProgramTest : public ::testing::Test {
+ protected:
+  ~FormulaDataProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
+  void SetUp() override {
+    std::string why;
+    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
+    if (xvfb_ < 0) GTEST_SKIP() << why;
+    bin_ = dir_.File("bin/");
+    std::filesystem::create_directories(bin_ + "Setting");
+    for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
+      if (std::filesystem::exists(ProgramFolder() + file)) {
+        std::error_code failed;
+        std::filesystem::copy_file(ProgramFolder() + file, bin_ + file, failed);
+        ASSERT_FALSE(failed) << file << ": " << failed.message();
+      }
+    ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
+    ASSERT_TRUE(server_.Start({ProgramFolder() + "quotesrv", "--port", "0", "--port-file", dir_.File("quotesrv.port"),
+                               "--log", dir_.File("quotesrv.log"), "--stocks", "--login-files"},
+                              dir_.File("quotesrv.out")));
+    port_ = testsupport::PortOfPortFile(dir_.File("quotesrv.port"), 10000);
+    ASSERT_GT(port_, 0) << ReadFile(dir_.File("quotesrv.out"));
+  }
+
+  std::string Run(int* status, const std::vector<std::string>& more) {
+    std::vector<std::string> env = {"DISPLAY=" + display_,
+                                    "PLATFORM_HEADLESS=0",
+                                    "PLATFORM_REGISTRY_DIR=" + dir_.Path(),
+                                    "QUOTATION_TRACE=1",
+                                    "QUOTATION_WAIT_SECONDS=" + std::to_string(20 * kSlower),
+                                    "QUOTATION_SCREENSHOT=" + dir_.File("main.png")};
+    env.insert(env.end(), more.begin(), more.end());
+    Program program;
+    const std::string out = dir_.File("quotation.out");
+    EXPECT_TRUE(program.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)}, env, out));
+    *status = program.Wait(60 * kSlower);
+    return ReadFile(out);
+  }
+
+  testsupport::TempDir dir_;
+  testsupport::Child server_;
+  pid_t xvfb_ = -1;
+  std::string display_, bin_;
+  int port_ = 0;
+};
+
+// The values of the last trace line that begins with `head`:
+// "A 1.00 B none" by line name.
+std::map<std::string, std::string> LastValues(const std::string& out, const std::string& head) {
+  std::map<std::string, std::string> values;
+  const size_t at = out.rfind(head);
+  if (at == std::string::npos) return values;
+  std::istringstream line(out.substr(at + head.size(), out.find('\n', at) - at - head.size()));
+  std::string key, value;
+  while (line >> key >> value) values[key] = value;
+  return values;
+}
+
+// The figures the server hands out: the finance table's first figure of
+// 600000 (its total shares, 1850) and its tradable shares (740 hundreds)
+// times 100; AU9999's newest close as the download wrote it; nothing for a
+// code no market lists.
+TEST_F(FormulaDataProgramTest, AUserFormulaOnTheKLinePaneShowsTheServersQuoteFinanceAndAnotherInstrumentsCloses) {
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"MYDATA",
+                                             "NOW:C-C+DYNAINFO(7);LAST:C;GOLD:\"AU9999$CLOSE\";"
+                                             "FIN:C-C+\"600000$FINANCE\"(2);CAP:C-C+\"600000$CAPITAL\";"
+                                             "NONE:C-C+\"ZZ9999$CLOSE\";"}},
+                                           true)));
+  int status = 0;
+  const std::string download =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30036", "QUOTATION_DOWNLOAD_DEMO=1"});
+  ASSERT_NE(std::string::npos, download.find(platform::GbkToUtf8("instruments: 顺利完成\n"))) << download;
+  const std::string au9999 = ReadFile(platform::NativePath((bin_ + "data/黄金-上海现货/day/AU9999.day").c_str()));
+  ASSERT_GE(au9999.size(), 40u);
+  int32_t close = 0;  // the newest day's close, in hundredths
+  memcpy(&close, au9999.data() + au9999.size() - 40 + 16, sizeof close);
+
+  const std::string out = Run(&status, {"QUOTATION_KLINE_FORMULA=MYDATA"});
+  EXPECT_EQ(0, status) << out;
+  const std::map<std::string, std::string> placed = LastValues(out, "Quotation: formula MYDATA's newest values:");
+  ASSERT_EQ(6u, placed.size()) << out;
+  EXPECT_EQ("1850.00", placed.at("FIN")) << out;
+  EXPECT_EQ("74000.00", placed.at("CAP")) << out;
+  char gold[32];
+  snprintf(gold, sizeof gold, "%.2f", close / 100.0);
+  EXPECT_EQ(gold, placed.at("GOLD")) << out;
+  EXPECT_EQ("none", placed.at("NONE")) << "a code no market lists loads nothing: " << out;
+  // the contract's real-time record in the store, read by the pane's
+  // recalculations on the pushes
+  const std::map<std::string, std::string> pushed =
+      LastValues(out, "Quotation: formula MYDATA's newest values after the push:");
+  ASSERT_EQ(6u, pushed.size()) << out;
+  // the store's real-time record of the contract answers (a code without
+  // one would show none)
+  EXPECT_NE("none", pushed.at("NOW")) << out;
+}
+
+}  // namespace formula_data_program
