@@ -1479,6 +1479,8 @@ void CTesselApp::RunPageCommands() {
       m_frame->SendMessage(WM_COMMAND, id);
       if (::IsWindow(window)) printf("Quotation: page command %u, the page is open\n", id);
       else printf("Quotation: page command %u, the page closed\n", id);
+      // the command's own waits may have taken the main frame's close
+      if (!::IsWindow(frameWindow)) return;
       if (m_trace) TracePageInFront(m_frame, id);
       if (m_trace) printf("Quotation: the page tabs show %s\n", qshell::DescribePageTabs().c_str());
       if (m_trace) TraceMainTitle(m_frame);

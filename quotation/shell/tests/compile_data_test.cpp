@@ -831,6 +831,8 @@ TEST_F(ChannelTest, TheInstrumentOfACodeIsFoundByItsCodeWhereItsTypeNamesNoMarke
   const char* text = "AUTD";
   EXPECT_EQ(listed, reinterpret_cast<StockUserInfo*>(Send(FindStockByCode, &text)));
   RemoveBourseInfo(0x6100);
+}
+
 // The instrument of a code text is found in the markets listed, whatever
 // market it is in; only a code no market lists gets the default instrument.
 TEST_F(ChannelTest, TheInstrumentOfACodeTextIsTheListedOne) {
