@@ -45,14 +45,7 @@ class AnalysisColumnsProgramTest : public ::testing::Test {
     xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
     if (xvfb_ < 0) GTEST_SKIP() << why;
     bin_ = dir_.File("bin/");
-    std::filesystem::create_directories(bin_ + "Setting");
-    // the program folder of its own: the program and the libraries it loads
-    for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
-      if (std::filesystem::exists(ProgramFolder() + file)) {
-        std::error_code failed;
-        std::filesystem::copy_file(ProgramFolder() + file, bin_ + file, failed);
-        ASSERT_FALSE(failed) << file << ": " << failed.message();
-      }
+    ASSERT_EQ("", spawnedprogram::MakeProgramFolder(ProgramFolder(), bin_));
     // on a port the server picks itself and names in its port file
     ASSERT_TRUE(server_.Start({ProgramFolder() + "quotesrv", "--port", "0", "--port-file", dir_.File("quotesrv.port")},
                               dir_.File("quotesrv.out")));

@@ -43,13 +43,7 @@ class DetailTablesProgramTest : public ::testing::Test {
     xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
     if (xvfb_ < 0) GTEST_SKIP() << why;
     bin_ = dir_.File("bin/");
-    std::filesystem::create_directories(bin_ + "Setting");
-    for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
-      if (std::filesystem::exists(ProgramFolder() + file)) {
-        std::error_code failed;
-        std::filesystem::copy_file(ProgramFolder() + file, bin_ + file, failed);
-        ASSERT_FALSE(failed) << file << ": " << failed.message();
-      }
+    ASSERT_EQ("", spawnedprogram::MakeProgramFolder(ProgramFolder(), bin_));
     ASSERT_TRUE(server_.Start({ProgramFolder() + "quotesrv", "--port", "0", "--port-file", dir_.File("quotesrv.port")},
                               dir_.File("quotesrv.out")));
     port_ = testsupport::PortOfPortFile(dir_.File("quotesrv.port"), 10000);

@@ -46,13 +46,7 @@ class InformationProgramTest : public ::testing::Test {
     xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
     if (xvfb_ < 0) GTEST_SKIP() << why;
     bin_ = dir_.File("bin/");
-    std::filesystem::create_directories(bin_ + "Setting");
-    for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
-      if (std::filesystem::exists(ProgramFolder() + file)) {
-        std::error_code failed;
-        std::filesystem::copy_file(ProgramFolder() + file, bin_ + file, failed);
-        ASSERT_FALSE(failed) << file << ": " << failed.message();
-      }
+    ASSERT_EQ("", spawnedprogram::MakeProgramFolder(ProgramFolder(), bin_));
     // the user has switched the tip of the day off
     ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
     std::vector<std::string> server = {ProgramFolder() + "quotesrv", "--port",  "0", "--port-file",

@@ -14,14 +14,13 @@
 #include <afx.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <memory>
-#include <thread>
 #include <string>
 #include <vector>
 
 #include "platform/base/tests/child_environment.h"
+#include "platform/base/tests/file_wait.h"
 #include "platform/base/tests/x_server_end.h"
 #include "platform/base/tests/x_server_start.h"
 #include "platform/winstr.h"
@@ -52,13 +51,7 @@ class ShellProgramTest : public ::testing::Test {
     xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why, {"-noreset"});
     if (xvfb_ < 0) GTEST_SKIP() << why;
     bin_ = dir_.File("bin/");
-    std::filesystem::create_directories(bin_ + "Setting");
-    for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
-      if (std::filesystem::exists(ProgramFolder() + file)) {
-        std::error_code failed;
-        std::filesystem::copy_file(ProgramFolder() + file, bin_ + file, failed);
-        ASSERT_FALSE(failed) << file << ": " << failed.message();
-      }
+    ASSERT_EQ("", spawnedprogram::MakeProgramFolder(ProgramFolder(), bin_));
     // the tip of the day ticked away before
     ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
     StartServer();
@@ -233,18 +226,14 @@ class ShellLinkLossTest : public ShellProgramTest {
   // Waits for `text` in the program's output after `*from`, which then
   // points behind it; false when it did not come in time.
   bool WaitForOutput(const std::string& text, size_t* from, int seconds = 40 * kSlower) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     const std::string utf8 = U(text.c_str());
-    do {
-      const std::string out = ReadFile(dir_.File("quotation.out"));
-      const size_t at = out.find(utf8, *from);
-      if (at != std::string::npos) {
-        *from = at + utf8.size();
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
+    size_t at = std::string::npos;
+    if (!suitepaths::AwaitFile(
+            dir_.File("quotation.out"),
+            [&](const std::string& out) { return (at = out.find(utf8, *from)) != std::string::npos; }, seconds * 1000))
+      return false;
+    *from = at + utf8.size();
+    return true;
   }
   // The site record of the communication settings with "断线时自动重连"
   // ticked or not.

@@ -1,7 +1,7 @@
 #pragma once
-// The market program started by the program tests: a process with an
-// environment of its own, killed with the object when it still runs, and
-// how much longer it takes under the sanitizers.
+// The market program started by the program tests: its folder of its own,
+// a process with an environment of its own, killed with the object when it
+// still runs, and how much longer it takes under the sanitizers.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/base/tests/child_environment.h"
@@ -67,5 +69,20 @@ class Program {
  private:
   pid_t pid_ = -1;
 };
+
+// The program folder of a test of its own: `bin` with its Setting folder,
+// the program and the libraries it loads copied from `from`; what failed,
+// empty when all went.
+inline std::string MakeProgramFolder(const std::string& from, const std::string& bin) {
+  std::error_code failed;
+  std::filesystem::create_directories(bin + "Setting", failed);
+  if (failed) return bin + "Setting: " + failed.message();
+  for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
+    if (std::filesystem::exists(from + file)) {
+      std::filesystem::copy_file(from + file, bin + file, failed);
+      if (failed) return std::string(file) + ": " + failed.message();
+    }
+  return std::string();
+}
 
 }  // namespace spawnedprogram
