@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 
+#include "formulary/analysis/NumEdits.h"
 #include "formulary/analysis/StockRange.h"
 #include "formulary/analysis/UnionConditionDlg.h"
 #include "formulary/analysis/UnionConditions.h"
@@ -440,14 +441,13 @@ void CDlgCondition::OnExecute() {
 const char* const kBadComparisonValue = "请输入合理的比较数值(数字或指标线)!";
 
 bool IsComparableValue(CWnd* dialog, UINT id) {
+  double number = 0;
+  if (ReadNumberField(dialog, id, &number)) return true;
   CString text;
   dialog->GetDlgItemText(id, text);
   text.Trim();
-  if (text.IsEmpty()) return false;
-  char* end = nullptr;
-  strtod(text, &end);
-  if (end && !*end) return true;
-  return dialog->SendDlgItemMessage(id, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)text.GetString()) != CB_ERR;
+  return !text.IsEmpty() &&
+         dialog->SendDlgItemMessage(id, CB_FINDSTRINGEXACT, (WPARAM)-1, (LPARAM)text.GetString()) != CB_ERR;
 }
 
 void CDlgCondition::SetBusy(bool busy) {

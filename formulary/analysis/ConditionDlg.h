@@ -47,7 +47,7 @@ bool WriteBlockFile(const CString& path, const std::vector<StockUserInfo*>& stoc
 std::vector<CString> FormulaLineNames(CExpression* formula);
 
 // Whether the value list `id` of a selection dialog holds a number or one of
-// its own entries (another line of the indicator).
+// its own entries (another line of the indicator); a number is a finite one.
 bool IsComparableValue(CWnd* dialog, UINT id);
 // The box that names a value that is not.
 extern const char* const kBadComparisonValue;

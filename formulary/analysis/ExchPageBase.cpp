@@ -1,9 +1,7 @@
 // The base of the evaluation wizard's pages.
 #include "formulary/analysis/ExchPageBase.h"
 
-#include <cmath>
-#include <cstdlib>
-
+#include "formulary/analysis/NumEdits.h"
 #include "formulary/analysis/ExchSheet.h"
 #include "formulary/engine/Expression.h"
 #include "formulary/manager/FormularyState.h"
@@ -56,17 +54,7 @@ void CWizPageExchBase::SetSheetTitle(const char* ending) {
 
 int CWizPageExchBase::Warn(const char* text) { return MessageBox(text, kExchBoxCaption, MB_ICONWARNING); }
 
-bool CWizPageExchBase::ReadNumber(UINT id, double& value) const {
-  CString text;
-  GetDlgItemText(id, text);
-  text.Trim();
-  if (text.IsEmpty()) return false;
-  char* end = nullptr;
-  const double read = strtod(text, &end);
-  if (!end || *end || !std::isfinite(read)) return false;
-  value = read;
-  return true;
-}
+bool CWizPageExchBase::ReadNumber(UINT id, double& value) const { return ReadNumberField(this, id, &value); }
 
 LRESULT CWizPageExchBase::SendToHost(WPARAM code, LPARAM lParam) {
   HWND host = Library().hostWindow;

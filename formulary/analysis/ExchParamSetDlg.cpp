@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "formulary/analysis/NumEdits.h"
 #include "formulary/analysis/ExchSheet.h"
 #include "formulary/engine/FormulaMaps.h"
 #include "formulary/manager/DialogTemplates.h"
@@ -129,14 +130,8 @@ void CDlgExchParamSet::OnAccept() {
     if (m_Optimize.m_pSelected[row] != 'y') continue;
     double values[3] = {};
     int bad = -1;
-    for (int which = 0; which < 3 && bad < 0; ++which) {
-      CString text;
-      GetDlgItemText(EditId(row, which), text);
-      text.Trim();
-      char* end = nullptr;
-      values[which] = text.IsEmpty() ? 0 : strtod(text, &end);
-      if (text.IsEmpty() || !end || *end || !std::isfinite(values[which])) bad = which;
-    }
+    for (int which = 0; which < 3 && bad < 0; ++which)
+      if (!ReadNumberField(this, EditId(row, which), &values[which])) bad = which;
     const char* problem = bad >= 0                ? "必须是数字"
                           : values[0] > values[1] ? "的最小值不能大于最大值"
                           : values[2] <= 0        ? "的测试步长必须大于0"

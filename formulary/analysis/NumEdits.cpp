@@ -8,6 +8,19 @@
 #include "formulary/analysis/NumSpinEdit.h"
 #include "formulary/engine/FormulaMaps.h"
 
+bool ReadNumberField(const CWnd* dialog, UINT id, double* value) {
+  if (!dialog) return false;
+  CString text;
+  dialog->GetDlgItemText(id, text);
+  text.Trim();
+  if (text.IsEmpty()) return false;
+  char* end = nullptr;
+  const double read = strtod(text, &end);
+  if (!end || *end || !std::isfinite(read)) return false;
+  *value = read;
+  return true;
+}
+
 IMPLEMENT_DYNAMIC(CQelNumEdit, CEdit)
 IMPLEMENT_DYNAMIC(CQelNumRangeEdit, CQelNumEdit)
 IMPLEMENT_DYNAMIC(CQelSpin, CSpinButtonCtrl)

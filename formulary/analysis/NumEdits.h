@@ -17,6 +17,11 @@
 #include <afxcmn.h>
 #include <afxwin.h>
 
+// The text of a dialog's field as a number, white space around it left
+// out; false (and `value` untouched) when it is empty, holds more than a
+// number, or is no finite one ("inf", "nan", "1e999").
+bool ReadNumberField(const CWnd* dialog, UINT id, double* value);
+
 class CQelNumEdit : public CEdit {
   DECLARE_DYNAMIC(CQelNumEdit)
  public:

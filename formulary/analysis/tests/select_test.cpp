@@ -890,12 +890,12 @@ TEST_F(SelectionTest, AComparisonWithAnEmptyOrMistypedValueIsRefusedAndNothingIs
     int comparison;
     const char *value1, *value2;
     bool sent;
-  } cases[] =
-      {
-          {0, "", "", false},    {0, "abc", "", false}, {0, "12x", "", false}, {0, " 5.5 ", "", true},
-          {0, "L1", "", true},   {3, "1", "", false},   {3, "1", "L9", false}, {3, "1", "2", true},
-          {1, "-3", "zz", true},  // the second value of another comparison is not read
-      };
+  } cases[] = {
+      {0, "", "", false},    {0, "abc", "", false}, {0, "12x", "", false},    {0, " 5.5 ", "", true},
+      {0, "L1", "", true},   {3, "1", "", false},   {3, "1", "L9", false},    {3, "1", "2", true},
+      {1, "-3", "zz", true},  // the second value of another comparison is not read
+      {0, "nan", "", false}, {0, "inf", "", false}, {3, "1", "1e999", false},  // no finite numbers
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.comparison) + " [" + c.value1 + "] [" + c.value2 + "]");
     boxes.clear();

@@ -87,6 +87,19 @@ std::string ProgramFolderOfTest() {
   return text.substr(0, text.rfind('/') + 1);
 }
 
+// Starts the quote server with `options` on a port it picks itself and
+// names in its port file, logging to the server folder; the port, 0 when
+// it did not start.
+int StartQuoteServer(testsupport::Child& server, const testsupport::TempDir& serverDir,
+                     const std::vector<std::string>& options) {
+  std::vector<std::string> command = {ProgramFolderOfTest() + "quotesrv", "--port", "0", "--port-file",
+                                      serverDir.File("quotesrv.port")};
+  command.insert(command.end(), options.begin(), options.end());
+  command.insert(command.end(), {"--log", serverDir.File("server.log")});
+  if (!server.Start(command, serverDir.File("out.log"))) return 0;
+  return testsupport::PortOfPortFile(serverDir.File("quotesrv.port"), 10000);
+}
+
 // The site file of the program folder with one quote server on the port.
 CString WriteSite(const TestProgramFolder& folder, int port) {
   CString file(folder.Native("Communication.ini").c_str());
@@ -115,11 +128,7 @@ TEST(LiveLink, LogsInToTheQuoteServerThroughTheLibrary) {
   g_ready = g_data = g_initialised = 0;  // counted afresh on every run
   testsupport::TempDir serverDir;
   testsupport::Child server;
-  // on a port the server picks itself and names in its port file
-  ASSERT_TRUE(server.Start({ProgramFolderOfTest() + "quotesrv", "--port", "0", "--port-file",
-                            serverDir.File("quotesrv.port"), "--log", serverDir.File("server.log")},
-                           serverDir.File("out.log")));
-  const int port = testsupport::PortOfPortFile(serverDir.File("quotesrv.port"), 10000);
+  const int port = StartQuoteServer(server, serverDir, {});
   ASSERT_GT(port, 0);
 
   const CString file = WriteSite(folder, port);
@@ -219,11 +228,7 @@ TEST(LiveLink, TheFilesSentAtLoginAreStoredAndApplied) {
   AddMarket(0x1100, 20240110, {MakeCode(0x1101, "600000")});
   testsupport::TempDir serverDir;
   testsupport::Child server;
-  // on a port the server picks itself and names in its port file
-  ASSERT_TRUE(server.Start({ProgramFolderOfTest() + "quotesrv", "--port", "0", "--port-file",
-                            serverDir.File("quotesrv.port"), "--login-files", "--log", serverDir.File("server.log")},
-                           serverDir.File("out.log")));
-  const int port = testsupport::PortOfPortFile(serverDir.File("quotesrv.port"), 10000);
+  const int port = StartQuoteServer(server, serverDir, {"--login-files"});
   ASSERT_GT(port, 0);
 
   const CString file = WriteSite(folder, port);
@@ -291,12 +296,7 @@ TEST(LiveLink, TheServersLatestFinanceFiguresAddTheSharesTheTableLacks) {
   ASSERT_EQ(1, LoadCurFinanceFile(""));
   testsupport::TempDir serverDir;
   testsupport::Child server;
-  // on a port the server picks itself and names in its port file
-  ASSERT_TRUE(
-      server.Start({ProgramFolderOfTest() + "quotesrv", "--port", "0", "--port-file", serverDir.File("quotesrv.port"),
-                    "--stocks", "--finance-update", "--log", serverDir.File("server.log")},
-                   serverDir.File("out.log")));
-  const int port = testsupport::PortOfPortFile(serverDir.File("quotesrv.port"), 10000);
+  const int port = StartQuoteServer(server, serverDir, {"--stocks", "--finance-update"});
   ASSERT_GT(port, 0);
   const CString site = WriteSite(folder, port);
   HWND window = RouteWindow();
@@ -371,10 +371,7 @@ TEST(LiveLink, TheInformationAskedForIsReadAndKeptWhereItsKeySays) {
                  "[综合资讯]\r\n上证F10资讯路径=f10\\$jys\\%s.idx;f10\\$jys\\%s;txt\r\n");
   testsupport::TempDir serverDir;
   testsupport::Child server;
-  ASSERT_TRUE(server.Start({ProgramFolderOfTest() + "quotesrv", "--port", "0", "--port-file",
-                            serverDir.File("quotesrv.port"), "--stocks", "--log", serverDir.File("server.log")},
-                           serverDir.File("out.log")));
-  const int port = testsupport::PortOfPortFile(serverDir.File("quotesrv.port"), 10000);
+  const int port = StartQuoteServer(server, serverDir, {"--stocks"});
   ASSERT_GT(port, 0);
   const CString site = WriteSite(folder, port);
   HWND window = RouteWindow();

@@ -14,14 +14,13 @@
 #include <afx.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <memory>
-#include <thread>
 #include <string>
 #include <vector>
 
 #include "platform/base/tests/child_environment.h"
+#include "platform/base/tests/file_wait.h"
 #include "platform/base/tests/x_server_end.h"
 #include "platform/base/tests/x_server_start.h"
 #include "platform/winstr.h"
@@ -31,6 +30,7 @@
 #include "quotation/foundation/helpers/Drawing.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "../../../tradeapi/tests/peers.h"
+#include "quotation/shell/tests/spawned_program.h"
 
 namespace shell_program {
 
@@ -38,60 +38,10 @@ using testsupport::ProgramFolder;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kSlower = 3;
-#else
-constexpr int kSlower = 1;
-#endif
+using spawnedprogram::kSlower;
+using spawnedprogram::Program;
 
 std::string U(const char* gbk) { return platform::GbkToUtf8(gbk); }
-
-// A program started with an environment of its own, killed with the object
-// when it is still running.
-class Program {
- public:
-  ~Program() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    suitepaths::ChildEnvironment environment(env);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const int failed = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environment.Get());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) pid_ = -1;
-    return !failed;
-  }
-  void Signal(int signal) {
-    if (pid_ > 0) kill(pid_, signal);
-  }
-  // The exit status once the program has ended; -1 (and the program
-  // killed) when it outlives `seconds`.
-  int Wait(int seconds) {
-    const int ends = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
-    if (ends >= 0) {
-      pollfd ended{ends, POLLIN, 0};
-      poll(&ended, 1, seconds * 1000);
-      close(ends);
-    }
-    int status = 0;
-    if (waitpid(pid_, &status, ends >= 0 ? WNOHANG : 0) != pid_) return -1;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 class ShellProgramTest : public ::testing::Test {
  protected:
@@ -101,13 +51,7 @@ class ShellProgramTest : public ::testing::Test {
     xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why, {"-noreset"});
     if (xvfb_ < 0) GTEST_SKIP() << why;
     bin_ = dir_.File("bin/");
-    std::filesystem::create_directories(bin_ + "Setting");
-    for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
-      if (std::filesystem::exists(ProgramFolder() + file)) {
-        std::error_code failed;
-        std::filesystem::copy_file(ProgramFolder() + file, bin_ + file, failed);
-        ASSERT_FALSE(failed) << file << ": " << failed.message();
-      }
+    ASSERT_EQ("", spawnedprogram::MakeProgramFolder(ProgramFolder(), bin_));
     // the tip of the day ticked away before
     ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
     StartServer();
@@ -282,18 +226,14 @@ class ShellLinkLossTest : public ShellProgramTest {
   // Waits for `text` in the program's output after `*from`, which then
   // points behind it; false when it did not come in time.
   bool WaitForOutput(const std::string& text, size_t* from, int seconds = 40 * kSlower) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     const std::string utf8 = U(text.c_str());
-    do {
-      const std::string out = ReadFile(dir_.File("quotation.out"));
-      const size_t at = out.find(utf8, *from);
-      if (at != std::string::npos) {
-        *from = at + utf8.size();
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
+    size_t at = std::string::npos;
+    if (!suitepaths::AwaitFile(
+            dir_.File("quotation.out"),
+            [&](const std::string& out) { return (at = out.find(utf8, *from)) != std::string::npos; }, seconds * 1000))
+      return false;
+    *from = at + utf8.size();
+    return true;
   }
   // The site record of the communication settings with "断线时自动重连"
   // ticked or not.
