@@ -5,6 +5,7 @@
 #include <new>
 
 #include <algorithm>
+#include <mutex>
 
 #include "platform/idtable.h"
 #include "quotecomm/CommApp.h"
@@ -61,8 +62,10 @@ __attribute__((destructor)) void FreeIdleCommunication() {
 }  // namespace
 
 CQVCommunication& Communication() {
-  static CQVCommunication* const made = g_communication = new CQVCommunication;
-  return *made;
+  static std::mutex making;
+  std::lock_guard<std::mutex> hold(making);
+  if (!g_communication) g_communication = new CQVCommunication;
+  return *g_communication;
 }
 
 CQVCommunication::~CQVCommunication() { DeleteAll(); }

@@ -30,6 +30,7 @@
 #include "platform/winstr.h"
 #include "quotation/chart/tests/formula_files.h"
 #include "../../../tradeapi/tests/peers.h"
+#include "quotation/shell/tests/spawned_program.h"
 
 namespace formula_data_program {
 
@@ -37,53 +38,8 @@ using testsupport::ProgramFolder;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kSlower = 3;
-#else
-constexpr int kSlower = 1;
-#endif
-
-class Program {
- public:
-  ~Program() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    suitepaths::ChildEnvironment environment(env);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    const int failed = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environment.Get());
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) pid_ = -1;
-    return !failed;
-  }
-  // The exit status once the program has ended (waiting on its end, not a
-  // clock); -1 and the program killed when it outlives `seconds`.
-  int Wait(int seconds) {
-    const int ends = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
-    if (ends >= 0) {
-      pollfd ended{ends, POLLIN, 0};
-      poll(&ended, 1, seconds * 1000);
-      close(ends);
-    }
-    int status = 0;
-    if (waitpid(pid_, &status, ends >= 0 ? WNOHANG : 0) != pid_) return -1;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-
- private:
-  pid_t pid_ = -1;
-};
+using spawnedprogram::kSlower;
+using spawnedprogram::Program;
 
 class FormulaDataProgramTest : public ::testing::Test {
  protected:
@@ -93,13 +49,7 @@ class FormulaDataProgramTest : public ::testing::Test {
     xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
     if (xvfb_ < 0) GTEST_SKIP() << why;
     bin_ = dir_.File("bin/");
-    std::filesystem::create_directories(bin_ + "Setting");
-    for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
-      if (std::filesystem::exists(ProgramFolder() + file)) {
-        std::error_code failed;
-        std::filesystem::copy_file(ProgramFolder() + file, bin_ + file, failed);
-        ASSERT_FALSE(failed) << file << ": " << failed.message();
-      }
+    ASSERT_EQ("", spawnedprogram::MakeProgramFolder(ProgramFolder(), bin_));
     ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
     ASSERT_TRUE(server_.Start({ProgramFolder() + "quotesrv", "--port", "0", "--port-file", dir_.File("quotesrv.port"),
                                "--log", dir_.File("quotesrv.log"), "--stocks", "--login-files"},
