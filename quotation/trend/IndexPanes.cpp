@@ -904,7 +904,10 @@ int CCutMajorIndexTrend::OnKeyDown(UINT key, UINT repeat, UINT flags, CQVView* v
 // ---- the index pane with an indicator
 
 namespace {
-constexpr int BuySellAt = 8, AdlAt = 8, BbiRisingAt = 12, BbiFallingAt = 14;
+// A long-short minute is laid out as a lead minute (the lead, the rising
+// and the falling stocks in 16 bits each from 8, then 2 bytes zero): the
+// rising stocks stand at 10 and the falling at 12.
+constexpr int BuySellAt = 8, AdlAt = 8, BbiRisingAt = 10, BbiFallingAt = 12;
 // A push entry's indicator fields, from the entry's start.
 constexpr int EntryBuy = 0x40, EntrySell = 0x44, EntryRising = 0x4C, EntryFalling = 0x4E, EntryAdl = 0x5C;
 constexpr int PowerUnit = 100;

@@ -618,14 +618,11 @@ TEST_F(IndexPaneTest, TheIndicatorPaneTakesTheValuesOfItsKindFromAnswersAndPushe
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0][0][0] | posted[0][0][1] << 8, 0x705);
   IndexTrendSlot& slot = bbi.Slots()[0];
-  // 16-byte minutes: price, volume, 32 bits, rising, falling, 16 bits
-  Bytes answer = LeadAnswer(*slot.price, slot.stock.codeInfo, 1000, {{1001, 5, 0, 0, 0}, {1002, 8, 0, 0, 0}});
+  // 16-byte minutes as the lead answer's: price, volume, then the lead, the
+  // rising and the falling stocks in 16 bits each, 2 bytes zero
+  Bytes answer = LeadAnswer(*slot.price, slot.stock.codeInfo, 1000, {{1001, 5, 40, 1200, 700}, {1002, 8, 0, 10, 30}});
   answer[0] = 0x05;
   auto put16 = [](Bytes& bytes, size_t at, int16_t value) { memcpy(&bytes[at], &value, 2); };
-  put16(answer, 100 + 12, 1200);
-  put16(answer, 100 + 14, 700);
-  put16(answer, 116 + 12, 10);
-  put16(answer, 116 + 14, 30);
   Take(bbi, answer);
   ASSERT_EQ(slot.count, 2);
   EXPECT_EQ(bbi.Values()[0], 500);
