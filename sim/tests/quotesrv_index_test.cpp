@@ -50,9 +50,11 @@ struct Share {
 
 class QuoteServerIndex : public ::testing::Test {
  protected:
+  // The trend points the answers serve.
+  virtual int Served() const { return Points; }
   void SetUp() override {
     ASSERT_TRUE(srv_.Start({"--data", dir_ / "data", "--compress-limit", "1000000000", "--stocks", "--trend-points",
-                            std::to_string(Points), "--pushes", "1", "--today", "20260622"},
+                            std::to_string(Served()), "--pushes", "1", "--today", "20260622"},
                            "quotesrv"));
     fd_ = Dial(srv_.port());
     ASSERT_GE(fd_, 0);
@@ -213,6 +215,22 @@ TEST_F(QuoteServerIndex, BuyAndSellVolumesAgreeWithThePushedBooks) {
   const std::string adl = Ask(Request(0x0704, 0x1100, "1A0001"));
   ASSERT_EQ(100u + 12 * (Points + 1), adl.size());
   EXPECT_EQ(I32(adl, 100 + 12 * Points + 8), I32(push, index + 0x5C));
+}
+
+// Before the day's first minute every index answer still carries the
+// record and a count of 0.
+class QuoteServerIndexBeforeTheOpen : public QuoteServerIndex {
+ protected:
+  int Served() const override { return 0; }
+};
+TEST_F(QuoteServerIndexBeforeTheOpen, EveryIndexAnswerIsTheRecordAndNoMinute) {
+  for (uint16_t type = 0x0702; type <= 0x0706; ++type) {
+    SCOPED_TRACE(type);
+    const std::string a = Ask(Request(type, 0x1100, "1A0001"));
+    ASSERT_EQ(100u, a.size());
+    EXPECT_EQ(0, I32(a, 96));
+    EXPECT_GT(I32(a, 16 + 12), 0) << "the last price: the previous close";
+  }
 }
 
 }  // namespace quotesrv_index
