@@ -814,16 +814,14 @@ TEST_F(QuoteServerMarket, TheStockAndHongKongMarketsAreServedOnlyOnRequest) {
     bourses.push_back(U16(initial, at + 20));
     const size_t kinds = U16(initial, at + 22);
     // each bourse's one kind x1 in slot 1, where the program looks it up;
-    // Hong Kong's slot 0 is blank but for the trading day, the shares'
-    // holds their index
+    // the shares' and Hong Kong's slot 0 is blank but for the trading day
     EXPECT_EQ(2u, kinds) << bourses.back();
     if (kinds == 2 && bourses.back() != 0x6100) {
-      const bool shares = bourses.back() == 0x1100;
-      EXPECT_EQ(shares ? 0x1100 : 0, U16(initial, at + 32 + 20)) << "slot 0";
-      EXPECT_EQ(shares ? 1 : 0, U16(initial, at + 32 + 22));
+      EXPECT_EQ(0, U16(initial, at + 32 + 20)) << "a blank slot 0";
+      EXPECT_EQ(0, U16(initial, at + 32 + 22));
       EXPECT_EQ(240, U16(initial, at + 32 + 28));
       EXPECT_EQ(bourses.back() | 1, U16(initial, at + 32 + 80 + 20));
-      EXPECT_EQ(shares ? 1 : 0, U16(initial, at + 32 + 80 + 24)) << "the first index";
+      EXPECT_EQ(0, U16(initial, at + 32 + 80 + 24)) << "the first index";
     }
     at += 32 + 80 * kinds;
     at += 4 + 32 * static_cast<size_t>(I32(initial, at));
