@@ -754,6 +754,22 @@ std::vector<CString> CCutMajorIndexTrend::PointInformation(int index) const {
   return {date, time, value, change, volume};
 }
 
+int CCutMajorIndexTrend::DrawTitleLine(CDC* dc, CTrendFigureBase* figure) {
+  // the line styles "背景", "分时图, 价格线", "均线", "上涨" and "成交量纵坐标文本"
+  constexpr int Background = 4, PriceLine = 30, AverageLine = 32, Rise = 9, VolumeAxis = 25;
+  IndexTrendSlot* slot = SlotOfFigure(figure);
+  if (!dc || !slot || slot->price != figure || slot->stock.GetCode().IsEmpty()) return 0;
+  IndexTitleLine item(dc, figure->GetTitleBand());
+  item(slot->stock.GetName() + " ", ChartColour(Background, RGB(0, 0, 0)) ^ 0xFFFFFF);
+  item("分时 ", ChartColour(PriceLine, RGB(255, 255, 255)));
+  if (IsLeadPage()) {
+    item("均线 ", ChartColour(AverageLine, RGB(255, 255, 0)));
+    item("领先 ", ChartColour(Rise, RGB(255, 0, 0)));
+  }
+  item("成交量", ChartColour(VolumeAxis, RGB(192, 192, 192)));
+  return item.End();
+}
+
 void CCutMajorIndexTrend::Draw(CDC* dc, const RECT& clip) {
   CCutIndexGroup::Draw(dc, clip);
   DrawCursorLine(dc);
@@ -904,7 +920,10 @@ int CCutMajorIndexTrend::OnKeyDown(UINT key, UINT repeat, UINT flags, CQVView* v
 // ---- the index pane with an indicator
 
 namespace {
-constexpr int BuySellAt = 8, AdlAt = 8, BbiRisingAt = 12, BbiFallingAt = 14;
+// A long-short minute is laid out as a lead minute (the lead, the rising
+// and the falling stocks in 16 bits each from 8, then 2 bytes zero): the
+// rising stocks stand at 10 and the falling at 12.
+constexpr int BuySellAt = 8, AdlAt = 8, BbiRisingAt = 10, BbiFallingAt = 12;
 // A push entry's indicator fields, from the entry's start.
 constexpr int EntryBuy = 0x40, EntrySell = 0x44, EntryRising = 0x4C, EntryFalling = 0x4E, EntryAdl = 0x5C;
 constexpr int PowerUnit = 100;

@@ -182,6 +182,10 @@ class CCutMajorIndexTrend : public CCutIndexGroup {
   void MoveCursorTo(int index) override;
   // The figures, then the cursor line in cursor mode.
   void Draw(CDC* dc, const RECT& clip) override;
+  // The price figure's title: the index's name in the inverse of the
+  // background, "分时", on a lead page "均线" and "领先", then "成交量",
+  // each in its line's colour; nothing without an index.
+  int DrawTitleLine(CDC* dc, CTrendFigureBase* figure) override;
   // The vertical cursor line at the cursor minute, from below the price
   // plot's top margin down to the volume plot's bottom edge, inverted with
   // the pen of "移动光标线": drawing it twice takes it away. Nothing

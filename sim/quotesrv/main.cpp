@@ -47,6 +47,8 @@ void Usage(FILE* out) {
                "                       minute pushed, and its answers of today stand there\n"
                "  --stocks             also serve eight Shanghai A shares (600000 to 600007, kind 0x1101) and\n"
                "                       answer report requests (0x0202) of them\n"
+               "  --index              with --stocks also their index (1A0001, kind 0x1100) and its index\n"
+               "                       trends (0x0702-0x0706)\n"
                "  --hong-kong          also serve a Hong Kong stock (00168, kind 0x2101)\n"
                "  --exchange-day       the gold bourse trades the simulated exchange's day: the night from\n"
                "                       20:00 to 2:30, 9:00-11:30 and 13:30-15:30, 661 trend points (9:30-11:30\n"
@@ -87,6 +89,10 @@ int main(int argc, char** argv) {
     }
     if (a == "--stocks") {
       config.stocks = true;
+      continue;
+    }
+    if (a == "--index") {
+      config.index = true;
       continue;
     }
     if (a == "--hong-kong") {

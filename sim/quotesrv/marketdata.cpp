@@ -445,13 +445,71 @@ void MarketData::AddWalked(const Seedling* seeds, size_t count, uint32_t seed) {
   }
 }
 
-void MarketData::AddStockMarket() {
+void MarketData::AddStockMarket(bool index) {
   static const Seedling seeds[] = {
       {0x1101, "600000", "浦江银行", 1052}, {0x1101, "600001", "东海钢铁", 456},  {0x1101, "600002", "申城电力", 688},
       {0x1101, "600003", "江南航运", 1275}, {0x1101, "600004", "白云机场", 1530}, {0x1101, "600005", "长河水泥", 923},
       {0x1101, "600006", "华亭汽车", 2210}, {0x1101, "600007", "黄浦置业", 317},
   };
   AddWalked(seeds, sizeof seeds / sizeof seeds[0], 20260102);
+  if (!index) return;
+  static const Seedling indices[] = {{0x1100, "1A0001", "上证指数", 325000}};
+  AddWalked(indices, 1, 20260104);
+  FollowShares(0x1100, 0x1101);
+}
+
+void MarketData::FollowShares(uint16_t indexType, uint16_t shareType) {
+  Instrument* index = nullptr;
+  std::vector<const Instrument*> shares;
+  for (Instrument& in : m_instruments) {
+    if (in.codeType == indexType && !index) index = &in;
+    if (in.codeType == shareType && !in.trend.empty()) shares.push_back(&in);
+  }
+  if (!index || shares.empty()) return;
+  size_t points = index->trend.size();
+  int64_t closes = 0;
+  for (const Instrument* s : shares) {
+    points = std::min(points, s->trend.size());
+    closes += s->previousClose;
+  }
+  index->trend.resize(points);
+  index->breadth.assign(points, IndexBreadth{});
+  int32_t adl = 0;
+  for (size_t i = 0; i < points; ++i) {
+    int64_t prices = 0, volume = 0, change = 0;
+    IndexBreadth& b = index->breadth[i];
+    for (const Instrument* s : shares) {
+      const int32_t price = s->trend[i].price, before = i > 0 ? s->trend[i - 1].price : s->previousClose;
+      prices += price;
+      volume += s->trend[i].volume;
+      change += int64_t(price - s->previousClose) * 10000 / std::max(s->previousClose, 1);
+      b.rising += price > s->previousClose;
+      b.falling += price < s->previousClose;
+      adl += (price > before) - (price < before);
+      b.buy += BookVolumeSum(*s, true);
+      b.sell += BookVolumeSum(*s, false);
+    }
+    b.lead = static_cast<int16_t>(change / static_cast<int64_t>(shares.size()));
+    b.adl = adl;
+    index->trend[i] = {static_cast<int32_t>(prices * index->previousClose / std::max<int64_t>(closes, 1)),
+                       static_cast<int32_t>(std::min<int64_t>(volume, INT32_MAX))};
+  }
+}
+
+bool IsShareIndex(uint16_t codeType) {
+  const uint16_t kind = codeType & 0x000F;
+  return (codeType & 0xF000) == 0x1000 && (codeType & 0x0F00) != 0 && (kind == 0 || kind == 14);
+}
+
+int32_t BookLevelVolume(bool bid, int level) { return (bid ? 10 : 20) * (level + 1); }
+
+int32_t BookVolumeSum(const Instrument& in, bool bid) {
+  const uint16_t market = in.codeType & 0xF000;
+  if (market == 0x8000 || IsShareIndex(in.codeType)) return 0;
+  int32_t sum = 0;
+  // Hong Kong's levels are lots of 500 shares, the ask a lot deeper
+  for (int k = 0; k < 5; ++k) sum += market == 0x2000 ? 500 * (k + (bid ? 1 : 2)) : BookLevelVolume(bid, k);
+  return sum;
 }
 
 void MarketData::AddHongKong() {

@@ -45,6 +45,17 @@ struct DayBar {
   int32_t date, open, high, low, close, volume;
 };
 
+// The breadth of an index's shares at one minute of its trend: the lead
+// (their unweighted change against their previous closes, in 1/10000), how
+// many stand above and below their previous close, the advance-decline line
+// (the minutes' rising less falling shares, a rise or fall against the
+// minute before, summed from the open) and the bid and ask volumes their
+// books hold.
+struct IndexBreadth {
+  int16_t lead = 0, rising = 0, falling = 0;
+  int32_t adl = 0, buy = 0, sell = 0;
+};
+
 struct Instrument {
   uint16_t codeType = 0;
   std::string code;  // at most 6 characters
@@ -52,7 +63,18 @@ struct Instrument {
   int32_t previousClose = 0;
   std::vector<TrendPoint> trend;
   std::vector<DayBar> days;
+  // An index's breadth, one a trend point (empty for any other instrument).
+  std::vector<IndexBreadth> breadth;
 };
+
+// Whether a code type is a share market's index kind (a bourse's kind 0 or
+// 14 of the share class), whose real-time record is the 80-byte index one.
+bool IsShareIndex(uint16_t codeType);
+// The volumes a book level holds (level 0 the best) on the bid and on the
+// ask, as every record with a book shows it; and the sums of the five
+// levels of an instrument's book (0 for the classes without one).
+int32_t BookLevelVolume(bool bid, int level);
+int32_t BookVolumeSum(const Instrument& in, bool bid);
 
 // The day's volume of an instrument's first `minutes` trend points (all of
 // them for -1) by the side its trades took: a minute whose price rose above
@@ -134,10 +156,13 @@ class MarketData {
   const std::vector<Instrument>& Instruments() const { return m_instruments; }
   // Markets served on request beside the folder's, made in memory from a
   // seed of their own (never written to the folder): a Shanghai A-share
-  // kind of eight stocks (0x1101, 600000 to 600007) and a Hong Kong main
+  // kind of eight stocks (0x1101, 600000 to 600007), with `index` their
+  // index (0x1100, 1A0001: their prices' sum against their previous closes'
+  // times its previous close, their volumes summed, and their breadth
+  // each minute) and a Hong Kong main
   // board stock (0x2101, 00168). Their previous close is their history's
   // last close and their trend opens next to it.
-  void AddStockMarket();
+  void AddStockMarket(bool index = false);
   void AddHongKong();
   // The instrument of a code (six characters, trailing zeros ignored) in the
   // market of a code type, or null: two markets may list the same code.
@@ -157,6 +182,9 @@ class MarketData {
     int32_t close;
   };
   void AddWalked(const Seedling* seeds, size_t count, uint32_t seed);
+  // The first index of a type made of the shares of another: its trend and
+  // breadth drawn from theirs (see AddStockMarket).
+  void FollowShares(uint16_t indexType, uint16_t shareType);
   // The day history of each instrument the trading server also trades,
   // scaled to end at the previous close (a no-op where it does).
   void EndSharedDaysAtPreviousClose();

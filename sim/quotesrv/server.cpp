@@ -226,9 +226,9 @@ static void PutFuturesRecord(Bytes& out, size_t at, int64_t extra, const Instrum
   const int32_t bid = std::max(q.last - 1, 1), ask = q.last + 1;
   for (int32_t k = 0; k < 5; ++k) {
     PutI32(out, at + 84 + 8 * size_t(k), std::max(bid - k, 1));
-    PutI32(out, at + 88 + 8 * size_t(k), 10 * (k + 1));
+    PutI32(out, at + 88 + 8 * size_t(k), BookLevelVolume(true, k));
     PutI32(out, at + 124 + 8 * size_t(k), ask + k);
-    PutI32(out, at + 128 + 8 * size_t(k), 20 * (k + 1));
+    PutI32(out, at + 128 + 8 * size_t(k), BookLevelVolume(false, k));
   }
   if (extra >= 0) {
     const size_t e = static_cast<size_t>(extra);
@@ -492,7 +492,7 @@ bool Server::Start(std::string& error) {
   m_market.SetSeed(m_config.seed);
   m_market.SetToday(m_config.today);
   if (!m_market.Open(m_config.dataDir, error)) return false;
-  if (m_config.stocks) m_market.AddStockMarket();
+  if (m_config.stocks) m_market.AddStockMarket(m_config.index);
   if (m_config.hongKong) m_market.AddHongKong();
   if (pipe(g_stopPipe) != 0) {
     error = "no pipe";
@@ -823,7 +823,8 @@ void Server::Answer(Connection* c, const Bytes& p, std::vector<Bytes>& answers, 
 // by the change against the previous close (percent x 100), the fast ones
 // by the change over the last five minutes, the bid ratios 0, amplitude by
 // (high - low) / previous close, the volume ratio x 100 (VolumeRatioOf; 0
-// without one), amount by the sum of price x volume / 100.
+// without one), amount by the sum of price x volume / 100. A share index
+// ranks in none.
 Bytes CompositeRankingAnswer(const Bytes& request, const MarketData& market, int minutes) {
   Bytes out(24, 0);
   memcpy(out.data(), request.data(), std::min<size_t>(HeadLength, request.size()));
@@ -834,7 +835,7 @@ Bytes CompositeRankingAnswer(const Bytes& request, const MarketData& market, int
   constexpr int FastMinutes = 5;
   std::vector<const Instrument*> set;
   for (const Instrument& in : market.Instruments())
-    if ((in.codeType & 0xF000) == marketClass) set.push_back(&in);
+    if ((in.codeType & 0xF000) == marketClass && !IsShareIndex(in.codeType)) set.push_back(&in);
   auto change = [](int64_t from, int64_t to) -> int32_t { return from ? int32_t((to - from) * 10000 / from) : 0; };
   auto value = [&](const Instrument& in, uint16_t bit) -> int32_t {
     const DayQuote q = QuoteOf(in, minutes);
@@ -918,6 +919,8 @@ static const char* KindName(uint16_t type) {
       return "上海黄金";
     case GoldKind & 0xFF00:
       return "黄金全部";
+    case 0x1100:
+      return "上证指数";
     case 0x1101:
       return "上证A股";
     case 0x2101:
@@ -1281,7 +1284,8 @@ static Bytes RealTimePush(const Bytes& request, const std::vector<const Instrume
     if ((in->codeType & 0xF000) != 0x8000) PutI32(entry, 12, in->trend[static_cast<size_t>(at)].volume);
     if ((in->codeType & 0xF000) == 0x8000) {
       PutForexRecord(entry, EntryHead, q);
-    } else if ((in->codeType & 0xF000) == 0x2000 || ((in->codeType & 0xF000) == 0x1000 && body == 112)) {
+    } else if ((in->codeType & 0xF000) == 0x2000 ||
+               ((in->codeType & 0xF000) == 0x1000 && (body == 112 || body == 80))) {
       PutRequestedBody(entry, EntryHead, -1, *in, at + 1);
     } else if ((in->codeType & 0xF000) == 0x6000) {
       PutGoldRecord(entry, EntryHead, -1, *in, at + 1);

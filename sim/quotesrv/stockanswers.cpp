@@ -19,6 +19,22 @@ bool IsRequestedMarket(const Instrument& in) {
   return market == 0x1000 || market == 0x2000;
 }
 
+void PutIndexBody(Bytes& out, size_t at, const Instrument& in, int minutes) {
+  const MinuteQuote q = MinuteQuoteOf(in, minutes);
+  const int32_t fields[] = {q.open, q.high, q.low, q.last, Clamp32(q.volume)};
+  for (size_t f = 0; f < 5; ++f) PutI32(out, at + 4 * f, fields[f]);
+  PutF32(out, at + 20, static_cast<float>(q.amount));
+  const size_t n = minutes < 0 ? in.breadth.size() : std::min(in.breadth.size(), static_cast<size_t>(minutes));
+  if (n == 0) return;
+  const IndexBreadth& b = in.breadth[n - 1];
+  PutI32(out, at + 32, b.buy);
+  PutI32(out, at + 36, b.sell);
+  PutU16(out, at + 42, static_cast<uint16_t>(b.lead));
+  PutU16(out, at + 44, static_cast<uint16_t>(b.rising));
+  PutU16(out, at + 46, static_cast<uint16_t>(b.falling));
+  PutI32(out, at + 60, b.adl);
+}
+
 MinuteQuote MinuteQuoteOf(const Instrument& in, int minutes) {
   const size_t n = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
   MinuteQuote q{in.previousClose, in.previousClose, in.previousClose, in.previousClose, 0, 0, 0, 0, 0};
@@ -54,6 +70,10 @@ void PutRequestedBody(Bytes& out, size_t at, int64_t extra, const Instrument& in
       PutI32(out, e + 12, Clamp32(q.inner));
     }
   }
+  if (IsShareIndex(in.codeType)) {
+    PutIndexBody(out, at, in, minutes);
+    return;
+  }
   if ((in.codeType & 0xF000) == 0x2000) {
     PutI32(out, at + 24, bid);
     PutI32(out, at + 28, ask);
@@ -68,9 +88,9 @@ void PutRequestedBody(Bytes& out, size_t at, int64_t extra, const Instrument& in
   }
   for (int32_t k = 0; k < 5; ++k) {
     PutI32(out, at + 24 + 8 * size_t(k), std::max(bid - k, 1));
-    PutI32(out, at + 28 + 8 * size_t(k), 10 * (k + 1));
+    PutI32(out, at + 28 + 8 * size_t(k), BookLevelVolume(true, k));
     PutI32(out, at + 64 + 8 * size_t(k), ask + k);
-    PutI32(out, at + 68 + 8 * size_t(k), 20 * (k + 1));
+    PutI32(out, at + 68 + 8 * size_t(k), BookLevelVolume(false, k));
   }
   PutI32(out, at + 104, 1);
 }
@@ -85,7 +105,7 @@ Bytes ReportAnswer(const Bytes& request, const MarketData& market, int minutes) 
   PutI32(out, 16, static_cast<int32_t>(first));
   PutI32(out, 20, static_cast<int32_t>(second));
   std::vector<const Instrument*> chosen;
-  auto stock = [](const Instrument& in) { return (in.codeType & 0xF000) == 0x1000; };
+  auto stock = [](const Instrument& in) { return (in.codeType & 0xF000) == 0x1000 && !IsShareIndex(in.codeType); };
   if (selection == 0x800) {
     const size_t listed = U16(request.data() + 30);
     for (size_t k = 0; k < listed && 32 + 8 * k + 8 <= request.size(); ++k) {
@@ -142,16 +162,16 @@ Bytes BookSnapshotAnswer(const Bytes& request, const Instrument& in, int minutes
     PutI32(out, at + 12, in.previousClose);
     for (int32_t k = 0; k < 5; ++k) {
       PutI32(out, at + 16 + 8 * size_t(k), std::max(t.price - 1 - k, 1));
-      PutI32(out, at + 20 + 8 * size_t(k), 10 * (k + 1));
+      PutI32(out, at + 20 + 8 * size_t(k), BookLevelVolume(true, k));
       PutI32(out, at + 56 + 8 * size_t(k), t.price + 1 + k);
-      PutI32(out, at + 60 + 8 * size_t(k), 20 * (k + 1));
+      PutI32(out, at + 60 + 8 * size_t(k), BookLevelVolume(false, k));
     }
   }
   return out;
 }
 
 std::vector<float> FinanceValuesOf(const Instrument& in) {
-  if ((in.codeType & 0xF000) != 0x1000) return {};
+  if ((in.codeType & 0xF000) != 0x1000 || IsShareIndex(in.codeType)) return {};
   // three orders of the eight shares, so that no two items rank alike
   const int p = std::atoi(in.code.c_str()) % 8;
   const int a = (p * 5 + 3) % 8, b = (p * 3 + 1) % 8, c = (p * 7 + 2) % 8;

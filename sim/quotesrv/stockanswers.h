@@ -36,7 +36,15 @@ MinuteQuote MinuteQuoteOf(const Instrument& in, int minutes);
 // 500 at 104). `extra` (24 bytes before the body, or -1) gets the minute
 // index and the current volume, and for a stock the outer and inner volume
 // at 8 and 12 (Hong Kong's block has its spreads there, left 0).
+// An index of the share class has the 80-byte index record instead.
 void PutRequestedBody(Bytes& out, size_t at, int64_t extra, const Instrument& in, int minutes);
+
+// The 80-byte real-time record of a share index as of its first `minutes`
+// minutes: open, high, low, last, volume, the amount as a float, then its
+// breadth at the last of them (IndexBreadth): the bid volumes at 32, the
+// ask volumes at 36, the lead (16 bits) at 42, the rising and falling
+// shares (16 bits) at 44 and 46, the advance-decline line at 60.
+void PutIndexBody(Bytes& out, size_t at, const Instrument& in, int minutes);
 
 // The report 0x0202 (body: unit count at 16, first field mask at 20,
 // second at 24, selection at 28, count at 30, listed codes or the code

@@ -1,5 +1,7 @@
 #include "sim/quotesrv/trendanswers.h"
 
+#include "sim/quotesrv/stockanswers.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +14,7 @@ constexpr size_t MinuteSummaryAt = 20, MinuteQuoteAt = 44, MinutePointsAt = 208;
 constexpr size_t DayRecordAt = 16, DayCountAt = 188, DayPointsAt = 192, DayPointSize = 20;
 constexpr size_t TickSummaryAt = 16, TickQuoteAt = 40, TickCountAt = 204, TicksAt = 208, TickSize = 24;
 constexpr size_t PushPointSize = 24;
+constexpr size_t IndexRecordSize = 80, IndexCountAt = 96, IndexPointsAt = 100;
 
 Bytes Head(const Bytes& request, size_t size) {
   Bytes out(size, 0);
@@ -121,7 +124,8 @@ Instrument PastDayOf(const Instrument& in, int32_t date) {
 
 bool IsTrendAnswerType(uint16_t type) {
   return type == 0x0301 || type == 0x0302 || type == 0x0303 || type == 0x060B || type == 0x0304 || type == 0x0309 ||
-         type == 0x0305 || type == 0x0306 || type == 0x0308 || type == 0x0601 || type == 0x0603 || type == 0x0604;
+         type == 0x0305 || type == 0x0306 || type == 0x0308 || type == 0x0601 || type == 0x0603 || type == 0x0604 ||
+         (type >= 0x0702 && type <= 0x0706);
 }
 
 Bytes TrendAnswer(const Bytes& request, const Instrument& in, int points, int tradingDate) {
@@ -147,14 +151,46 @@ Bytes TrendAnswer(const Bytes& request, const Instrument& in, int points, int tr
         PutI32(out, MinutePointsAt + 8 * i + 4, pointVolume(i));
       }
       break;
-    case 0x0303:  // buy and sell volumes: the minute's lots split two to one
+    case 0x0303:  // buy and sell volumes: what the book's five levels held that minute
       out = Head(request, 20 + 8 * static_cast<size_t>(n));
       PutI16(out, 16, static_cast<int16_t>(n));
       for (int i = 0; i < n; ++i) {
-        PutI32(out, 20 + 8 * i, in.trend[i].volume * 2 / 3);
-        PutI32(out, 20 + 8 * i + 4, in.trend[i].volume - in.trend[i].volume * 2 / 3);
+        const bool index = i < static_cast<int>(in.breadth.size());
+        PutI32(out, 20 + 8 * i, index ? in.breadth[i].buy : BookVolumeSum(in, true));
+        PutI32(out, 20 + 8 * i + 4, index ? in.breadth[i].sell : BookVolumeSum(in, false));
       }
       break;
+    case 0x0702:    // an index's trend with its lead and rising and falling shares
+    case 0x0703:    // an index's trend
+    case 0x0704:    // ... with its advance-decline line
+    case 0x0705:    // ... with its rising and falling shares
+    case 0x0706: {  // ... with its bid and ask volumes
+      const size_t size = type == 0x0703 ? 8 : type == 0x0704 ? 12 : 16;
+      out = Head(request, IndexPointsAt + size * static_cast<size_t>(n));
+      // the first 80 bytes of the instrument's real-time record
+      Bytes record(16 + 112, 0);
+      PutRequestedBody(record, 16, -1, in, n);
+      memcpy(out.data() + AnswerHead, record.data() + 16, IndexRecordSize);
+      PutI32(out, IndexCountAt, n);
+      for (int i = 0; i < n; ++i) {
+        const size_t at = IndexPointsAt + size * static_cast<size_t>(i);
+        cumulative += in.trend[i].volume;
+        PutI32(out, at, in.trend[i].price);
+        PutI32(out, at + 4, cumulative);
+        const IndexBreadth b = i < static_cast<int>(in.breadth.size()) ? in.breadth[i] : IndexBreadth{};
+        if (type == 0x0704) {
+          PutI32(out, at + 8, b.adl);
+        } else if (type == 0x0706) {
+          PutI32(out, at + 8, b.buy);
+          PutI32(out, at + 12, b.sell);
+        } else if (type != 0x0703) {
+          PutI16(out, at + 8, b.lead);
+          PutI16(out, at + 10, b.rising);
+          PutI16(out, at + 12, b.falling);
+        }
+      }
+      break;
+    }
     case 0x060B:  // holdings: the lots traded so far
       out = Head(request, 20 + 4 * static_cast<size_t>(n));
       PutI16(out, 16, static_cast<int16_t>(n));

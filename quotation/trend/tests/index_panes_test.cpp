@@ -609,6 +609,39 @@ TEST_F(IndexPaneTest, TheIndicatorPanesTitleNamesItsThirdFigure) {
   DeleteDC(dc.Detach());
 }
 
+// The index trend pane's title names the index and its lines, not the
+// value and change that the category panes show (in another price unit):
+// "均线" and "领先" only on a lead page.
+TEST_F(IndexPaneTest, TheIndexTrendPanesTitleNamesItsLinesAndOnALeadPageTheLeadToo) {
+  CDC dc;
+  dc.Attach(PlatformCreateRecordingDC(nullptr));
+  struct Case {
+    int kind;
+    std::vector<std::string> texts;
+    std::vector<int> colourItems;
+  } cases[] = {{17, {"1A0001 ", "分时 ", "成交量"}, {4, 30, 25}},
+               {18, {"1A0001 ", "分时 ", "均线 ", "领先 ", "成交量"}, {4, 30, 32, 9, 25}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    view.GetDisplayRequest()->kind = c.kind;
+    CCutMajorIndexTrend pane(StockOf(ShanghaiIndexType, "1A0001"), &view);
+    IndexTrendSlot& slot = pane.Slots()[0];
+    Take(pane, c.kind == 18 ? LeadAnswer(*slot.price, slot.stock.codeInfo, 100000, {{100500, 10, 25, 3, 1}})
+                            : IndexAnswer(*slot.price, slot.stock.codeInfo, 100000, {{100500, 10}}));
+    ASSERT_EQ(slot.count, 1) << "a minute to show";
+    PlatformTakeRecords(dc.m_hDC);
+    EXPECT_GT(pane.DrawTitleLine(&dc, slot.price), 0);
+    auto texts = PlatformRecordsOf(PlatformTakeRecords(dc.m_hDC), "TextOut");
+    ASSERT_EQ(texts.size(), c.texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+      EXPECT_EQ(texts[i].text, c.texts[i]);
+      EXPECT_EQ(texts[i].textColor, ChartColour(c.colourItems[i], 0) ^ (i == 0 ? 0xFFFFFFu : 0u));
+    }
+  }
+  view.GetDisplayRequest()->kind = 0;
+  DeleteDC(dc.Detach());
+}
+
 TEST_F(IndexPaneTest, TheIndicatorPaneTakesTheValuesOfItsKindFromAnswersAndPushes) {
   CCutMajorIndexADLBBI bbi(StockOf(ShanghaiIndexType, "1A0001"), &view, 22);
   ASSERT_NE(bbi.LineFigure(), nullptr);
@@ -618,14 +651,11 @@ TEST_F(IndexPaneTest, TheIndicatorPaneTakesTheValuesOfItsKindFromAnswersAndPushe
   ASSERT_EQ(posted.size(), 1u);
   EXPECT_EQ(posted[0][0][0] | posted[0][0][1] << 8, 0x705);
   IndexTrendSlot& slot = bbi.Slots()[0];
-  // 16-byte minutes: price, volume, 32 bits, rising, falling, 16 bits
-  Bytes answer = LeadAnswer(*slot.price, slot.stock.codeInfo, 1000, {{1001, 5, 0, 0, 0}, {1002, 8, 0, 0, 0}});
+  // 16-byte minutes as the lead answer's: price, volume, then the lead, the
+  // rising and the falling stocks in 16 bits each, 2 bytes zero
+  Bytes answer = LeadAnswer(*slot.price, slot.stock.codeInfo, 1000, {{1001, 5, 40, 1200, 700}, {1002, 8, 0, 10, 30}});
   answer[0] = 0x05;
   auto put16 = [](Bytes& bytes, size_t at, int16_t value) { memcpy(&bytes[at], &value, 2); };
-  put16(answer, 100 + 12, 1200);
-  put16(answer, 100 + 14, 700);
-  put16(answer, 116 + 12, 10);
-  put16(answer, 116 + 14, 30);
   Take(bbi, answer);
   ASSERT_EQ(slot.count, 2);
   EXPECT_EQ(bbi.Values()[0], 500);
