@@ -59,6 +59,17 @@ class CBaseDialog : public CDialog, public CCustomBorder {
   // coordinates; 0 before they are, or without pairs.
   int GetMateBottom() const { return m_mateBottom; }
 
+  // Makes a window that cannot be sized and is larger than `area` (screen
+  // coordinates) fit it: the window shrinks to the area and scrolls its
+  // whole content, which keeps its full size. Does nothing to a window that
+  // fits. True when the window scrolls.
+  bool FitToArea(const RECT& area);
+  bool IsScrolling() const { return m_extent.cx > 0; }
+  // The rectangle the content is laid out in, in client coordinates: the
+  // client area, or the full content moved by the scroll position while
+  // the window scrolls.
+  CRect GetLayoutRect() const;
+
   BOOL OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
@@ -73,6 +84,12 @@ class CBaseDialog : public CDialog, public CCustomBorder {
   afx_msg void OnDestroy();
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnPaint();
+  afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+  afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+  afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint at);
+  // Called after the content has scrolled (its children moved with it);
+  // a window that paints or places parts of its own moves them here.
+  virtual void OnContentScrolled() {}
   DECLARE_MESSAGE_MAP()
 
  protected:
@@ -88,4 +105,11 @@ class CBaseDialog : public CDialog, public CCustomBorder {
   CControlAutoLayoutMgr* m_autoLayout = nullptr;
   CMateLayoutMgr* m_mateLayout = nullptr;
   int m_mateBottom = 0;
+
+ private:
+  void ScrollTo(int bar, int pos);
+  void UpdateScrollBars();
+  SIZE m_extent{0, 0};
+  POINT m_scrolled{0, 0};
+  bool m_updatingBars = false;
 };

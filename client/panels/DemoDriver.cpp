@@ -1599,6 +1599,46 @@ void WalkTabs(int command, HWND hwnd) {
   }
 }
 
+// Each shown control of the window that the user cannot bring onto the
+// work area, told. The window is scrolled to each of its corners in turn; a
+// control must lie inside the client area's part on the work area along
+// each axis in one of them (one longer than that part along an axis, such
+// as a wide list, showing some of itself there).
+void ReportControlsOutOfReach(int command, HWND hwnd) {
+  RECT work{};
+  ::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  std::vector<HWND> children;
+  for (HWND child = ::GetWindow(hwnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (::IsWindowVisible(child)) children.push_back(child);
+  const auto within = [](LONG a, LONG b, LONG lo, LONG hi) {
+    return (a >= lo && b <= hi) || (b - a > hi - lo && a < hi && b > lo);
+  };
+  std::vector<bool> seen(children.size(), false);
+  for (WPARAM across : {WPARAM(SB_TOP), WPARAM(SB_BOTTOM)})
+    for (WPARAM down : {WPARAM(SB_TOP), WPARAM(SB_BOTTOM)}) {
+      ::SendMessage(hwnd, WM_HSCROLL, across, 0);
+      ::SendMessage(hwnd, WM_VSCROLL, down, 0);
+      platform::test::Pump();
+      RECT client, room;
+      ::GetClientRect(hwnd, &client);
+      ::MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+      ::IntersectRect(&room, &client, &work);
+      for (size_t i = 0; i < children.size(); ++i) {
+        RECT r;
+        ::GetWindowRect(children[i], &r);
+        if (within(r.left, r.right, room.left, room.right) && within(r.top, r.bottom, room.top, room.bottom))
+          seen[i] = true;
+      }
+    }
+  ::SendMessage(hwnd, WM_HSCROLL, SB_TOP, 0);
+  ::SendMessage(hwnd, WM_VSCROLL, SB_TOP, 0);
+  platform::test::Pump();
+  for (size_t i = 0; i < children.size(); ++i)
+    if (!seen[i])
+      std::printf("Corvane: command %d control %d \"%s\" out of reach\n", command, ::GetDlgCtrlID(children[i]),
+                  platform::GbkToUtf8(platform::test::Text(children[i])).c_str());
+}
+
 void ReportWindow(int command, HWND hwnd) {
   RECT rect;
   ::GetWindowRect(hwnd, &rect);
@@ -1606,6 +1646,7 @@ void ReportWindow(int command, HWND hwnd) {
               platform::GbkToUtf8(platform::test::Text(hwnd)).c_str(), static_cast<long>(rect.right - rect.left),
               static_cast<long>(rect.bottom - rect.top), static_cast<long>(rect.left), static_cast<long>(rect.top));
   ReportCutLabels(command, hwnd);
+  ReportControlsOutOfReach(command, hwnd);
   Shoot(hwnd, g_demo->screenshot + "." + std::to_string(command) + ".png", "the window");
   if (g_demo->walkTopics)
     if (HWND tree = ::FindWindowEx(hwnd, nullptr, WC_TREEVIEW, nullptr)) WalkTopics(command, hwnd, tree);
