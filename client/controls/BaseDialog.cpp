@@ -265,6 +265,12 @@ bool CBaseDialog::FitToArea(const RECT& area) {
   return true;
 }
 
+void CBaseDialog::SetScrollExtent(SIZE extent) {
+  if (extent.cx == m_extent.cx && extent.cy == m_extent.cy) return;
+  m_extent = extent;
+  UpdateScrollBars();
+}
+
 CRect CBaseDialog::GetLayoutRect() const {
   CRect client;
   ::GetClientRect(m_hWnd, &client);
@@ -281,8 +287,8 @@ void CBaseDialog::UpdateScrollBars() {
   for (int pass = 0; pass < 2; ++pass) {
     CRect client;
     GetClientRect(&client);
-    ::ShowScrollBar(m_hWnd, SB_HORZ, client.Width() < m_extent.cx || m_scrolled.x > 0);
-    ::ShowScrollBar(m_hWnd, SB_VERT, client.Height() < m_extent.cy || m_scrolled.y > 0);
+    ::ShowScrollBar(m_hWnd, SB_HORZ, client.Width() < m_extent.cx);
+    ::ShowScrollBar(m_hWnd, SB_VERT, client.Height() < m_extent.cy);
   }
   CRect client;
   GetClientRect(&client);

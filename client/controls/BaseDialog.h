@@ -64,7 +64,11 @@ class CBaseDialog : public CDialog, public CCustomBorder {
   // whole content, which keeps its full size. Does nothing to a window that
   // fits. True when the window scrolls.
   bool FitToArea(const RECT& area);
-  bool IsScrolling() const { return m_extent.cx > 0; }
+  // Makes the window scroll over content of `extent` (an axis of 0 or no
+  // larger than the client area does not scroll); {0, 0} ends the
+  // scrolling, back at the content's top left corner.
+  void SetScrollExtent(SIZE extent);
+  bool IsScrolling() const { return m_extent.cx > 0 || m_extent.cy > 0; }
   // The rectangle the content is laid out in, in client coordinates: the
   // client area, or the full content moved by the scroll position while
   // the window scrolls.

@@ -1982,7 +1982,9 @@ void ReportPageContent(int kind, CWnd* page) {
 // The controls of a page in front that its panes cut off: each visible
 // child of the page not wholly inside the page and every window it lies in
 // up to the main window (the status bar and the information bar lie beside
-// them) is told with the part of it that shows.
+// them) is told with the part of it that shows. A page that scrolls is
+// looked at scrolled to its top and to its bottom (pictured there,
+// "<file>.page<N>.end.png"): a control whole in either is not cut off.
 void ReportCutControls(int kind, HWND page, HWND main) {
   RECT shown;
   ::GetClientRect(page, &shown);
@@ -1993,15 +1995,36 @@ void ReportCutControls(int kind, HWND page, HWND main) {
     ::MapWindowPoints(outer, nullptr, reinterpret_cast<POINT*>(&area), 2);
     ::IntersectRect(&shown, &shown, &area);
   }
+  std::vector<HWND> children;
   for (HWND child = ::GetWindow(page, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-    if (!::IsWindowVisible(child)) continue;
-    RECT rect, part;
+    RECT rect;
     ::GetWindowRect(child, &rect);
-    if (::IsRectEmpty(&rect)) continue;
-    ::IntersectRect(&part, &rect, &shown);
-    if (::EqualRect(&part, &rect)) continue;
+    if (::IsWindowVisible(child) && !::IsRectEmpty(&rect)) children.push_back(child);
+  }
+  const bool scrolls = (::GetWindowLong(page, GWL_STYLE) & WS_VSCROLL) != 0;
+  std::vector<bool> whole(children.size(), false);
+  std::vector<RECT> parts(children.size()), rects(children.size());
+  for (WPARAM end : {WPARAM(SB_TOP), WPARAM(SB_BOTTOM)}) {
+    if (end == SB_BOTTOM && !scrolls) break;
+    if (scrolls) ::SendMessage(page, WM_VSCROLL, end, 0);
+    for (size_t i = 0; i < children.size(); ++i) {
+      RECT rect, part;
+      ::GetWindowRect(children[i], &rect);
+      ::IntersectRect(&part, &rect, &shown);
+      if (::EqualRect(&part, &rect)) whole[i] = true;
+      if (end == SB_TOP) parts[i] = part, rects[i] = rect;
+    }
+    if (end == SB_BOTTOM) {
+      ::RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      Shoot(main, g_demo->screenshot + ".page" + std::to_string(kind) + ".end.png", "the page scrolled down");
+    }
+  }
+  if (scrolls) ::SendMessage(page, WM_VSCROLL, SB_TOP, 0);
+  for (size_t i = 0; i < children.size(); ++i) {
+    if (whole[i]) continue;
+    const RECT &rect = rects[i], &part = parts[i];
     std::printf("Corvane: page %d control %d \"%s\" cut off (%ldx%ld of %ldx%ld pixels show)\n", kind,
-                ::GetDlgCtrlID(child), platform::GbkToUtf8(platform::test::Text(child)).c_str(),
+                ::GetDlgCtrlID(children[i]), platform::GbkToUtf8(platform::test::Text(children[i])).c_str(),
                 static_cast<long>(part.right - part.left), static_cast<long>(part.bottom - part.top),
                 static_cast<long>(rect.right - rect.left), static_cast<long>(rect.bottom - rect.top));
   }

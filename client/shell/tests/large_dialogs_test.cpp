@@ -1,7 +1,7 @@
-// The real Corvane program's large dialogs on a small screen, against
-// tradesrv on loopback on a private X server of 800x600: the take-delivery
-// window and the fixing-price trading window lie on the work area, every
-// control reachable.
+// The real Corvane program's large dialogs and pages on a small screen,
+// against tradesrv on loopback on a private X server of 800x600: the
+// take-delivery window and the fixing-price trading window lie on the work
+// area, the quick order's page in its pane, every control reachable.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -88,6 +88,15 @@ TEST_F(LargeDialogs, TheTakeAndFixingWindowsFitASmallScreenAndKeepTheirSizeOnALa
   EXPECT_EQ(fixing.width, 980) << large;
   EXPECT_EQ(fixing.height, 600) << large;
   EXPECT_EQ(large.find(" out of reach"), std::string::npos) << large;
+}
+
+// The quick order's page in its pane of a small screen: too low for its
+// limits line, it scrolls down to it; no control is cut off.
+TEST_F(LargeDialogs, TheQuickOrderScrollsToItsLimitsLineAt800x600) {
+  const std::string out = Run("800x600", {"CORVANE_DEMO_PAGES=1"}, "pages");
+  ASSERT_NE(out.find(platform::GbkToUtf8("page 12 \"闪电下单")), std::string::npos) << out;
+  EXPECT_EQ(out.find("page 12 control "), std::string::npos) << out;
+  EXPECT_NE(out.find("the page scrolled down: " + dir.File("pages.png.page12.end.png")), std::string::npos) << out;
 }
 
 }  // namespace
