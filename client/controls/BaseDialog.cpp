@@ -1,5 +1,6 @@
 #include "client/controls/BaseDialog.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "client/controls/BaseComboBox.h"
@@ -35,6 +36,9 @@ ON_MESSAGE(kMsgReskin, OnReskin)
 ON_WM_DESTROY()
 ON_WM_SIZE()
 ON_WM_PAINT()
+ON_WM_VSCROLL()
+ON_WM_HSCROLL()
+ON_WM_MOUSEWHEEL()
 END_MESSAGE_MAP()
 
 CBaseDialog::CBaseDialog(UINT templateId, CWnd* parent, bool hosted)
@@ -220,6 +224,11 @@ void CBaseDialog::OnDestroy() {
 
 void CBaseDialog::OnSize(UINT type, int cx, int cy) {
   CDialog::OnSize(type, cx, cy);
+  if (IsScrolling()) {
+    UpdateScrollBars();
+    cx = std::max<int>(cx, m_extent.cx);
+    cy = std::max<int>(cy, m_extent.cy);
+  }
   if (m_autoLayout) m_autoLayout->Relayout(cx, cy, nullptr);
   if (m_mateLayout && m_mateLayout->GroupCount() > 0) {
     SIZE needed{0, 0};
@@ -238,4 +247,127 @@ void CBaseDialog::OnPaint() {
   memory.PaintTo(paint, m_hWnd);
   ::RestoreDC(dc, saved);
   ::EndPaint(m_hWnd, &ps);
+}
+
+bool CBaseDialog::FitToArea(const RECT& area) {
+  if (!::IsWindow(m_hWnd) || (GetStyle() & (WS_CHILD | WS_THICKFRAME)) != 0) return IsScrolling();
+  CRect window, client;
+  GetWindowRect(&window);
+  GetClientRect(&client);
+  const int width = area.right - area.left, height = area.bottom - area.top;
+  if (width <= 0 || height <= 0 || (window.Width() <= width && window.Height() <= height)) return IsScrolling();
+  if (!IsScrolling()) m_extent = SIZE{client.Width(), client.Height()};
+  const int x = std::max<int>(area.left, std::min<int>(window.left, area.right - width));
+  const int y = std::max<int>(area.top, std::min<int>(window.top, area.bottom - height));
+  SetWindowPos(nullptr, x, y, std::min(window.Width(), width), std::min(window.Height(), height),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  UpdateScrollBars();
+  return true;
+}
+
+void CBaseDialog::SetScrollExtent(SIZE extent) {
+  if (extent.cx == m_extent.cx && extent.cy == m_extent.cy) return;
+  m_extent = extent;
+  UpdateScrollBars();
+}
+
+CRect CBaseDialog::GetLayoutRect() const {
+  CRect client;
+  ::GetClientRect(m_hWnd, &client);
+  if (!IsScrolling()) return client;
+  return CRect(-m_scrolled.x, -m_scrolled.y, -m_scrolled.x + std::max<int>(client.Width(), m_extent.cx),
+               -m_scrolled.y + std::max<int>(client.Height(), m_extent.cy));
+}
+
+void CBaseDialog::UpdateScrollBars() {
+  // Showing a bar sizes the client area, which comes back here.
+  if (m_updatingBars) return;
+  m_updatingBars = true;
+  // A bar takes room from the client area, which may call for the other.
+  for (int pass = 0; pass < 2; ++pass) {
+    CRect client;
+    GetClientRect(&client);
+    ::ShowScrollBar(m_hWnd, SB_HORZ, client.Width() < m_extent.cx);
+    ::ShowScrollBar(m_hWnd, SB_VERT, client.Height() < m_extent.cy);
+  }
+  CRect client;
+  GetClientRect(&client);
+  const int pages[] = {client.Width(), client.Height()};
+  const int extents[] = {int(m_extent.cx), int(m_extent.cy)};
+  for (int bar : {SB_HORZ, SB_VERT}) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = extents[bar] - 1;
+    info.nPage = UINT(std::max(0, pages[bar]));
+    info.nPos = bar == SB_HORZ ? m_scrolled.x : m_scrolled.y;
+    ::SetScrollInfo(m_hWnd, bar, &info, TRUE);
+  }
+  // A larger client area leaves less to scroll.
+  const int most[] = {std::max(0, extents[0] - pages[0]), std::max(0, extents[1] - pages[1])};
+  if (m_scrolled.x > most[0]) ScrollTo(SB_HORZ, most[0]);
+  if (m_scrolled.y > most[1]) ScrollTo(SB_VERT, most[1]);
+  m_updatingBars = false;
+}
+
+void CBaseDialog::ScrollTo(int bar, int pos) {
+  CRect client;
+  GetClientRect(&client);
+  const int extent = bar == SB_HORZ ? m_extent.cx : m_extent.cy;
+  const int page = bar == SB_HORZ ? client.Width() : client.Height();
+  pos = std::max(0, std::min(pos, extent - page));
+  LONG& at = bar == SB_HORZ ? m_scrolled.x : m_scrolled.y;
+  if (pos == at) return;
+  const int delta = at - pos;
+  at = pos;
+  ::ScrollWindow(m_hWnd, bar == SB_HORZ ? delta : 0, bar == SB_VERT ? delta : 0, nullptr, nullptr);
+  ::SetScrollPos(m_hWnd, bar, pos, TRUE);
+  OnContentScrolled();
+  ::RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+}
+
+namespace {
+// The position a scroll bar's code asks for, from `at` in a page of `page`.
+int ScrollTarget(UINT code, UINT pos, int at, int page, int extent) {
+  switch (code) {
+    case SB_LINEUP:
+      return at - 20;
+    case SB_LINEDOWN:
+      return at + 20;
+    case SB_PAGEUP:
+      return at - page;
+    case SB_PAGEDOWN:
+      return at + page;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+      return int(pos);
+    case SB_TOP:
+      return 0;
+    case SB_BOTTOM:
+      return extent;
+    default:
+      return at;
+  }
+}
+}  // namespace
+
+void CBaseDialog::OnVScroll(UINT code, UINT pos, CScrollBar* bar) {
+  if (bar || !IsScrolling()) return CDialog::OnVScroll(code, pos, bar);
+  CRect client;
+  GetClientRect(&client);
+  ScrollTo(SB_VERT, ScrollTarget(code, pos, m_scrolled.y, client.Height(), m_extent.cy));
+}
+
+void CBaseDialog::OnHScroll(UINT code, UINT pos, CScrollBar* bar) {
+  if (bar || !IsScrolling()) return CDialog::OnHScroll(code, pos, bar);
+  CRect client;
+  GetClientRect(&client);
+  ScrollTo(SB_HORZ, ScrollTarget(code, pos, m_scrolled.x, client.Width(), m_extent.cx));
+}
+
+BOOL CBaseDialog::OnMouseWheel(UINT flags, short delta, CPoint at) {
+  if (!IsScrolling()) return CDialog::OnMouseWheel(flags, delta, at);
+  ScrollTo(SB_VERT, m_scrolled.y - delta / WHEEL_DELTA * 60);
+  return TRUE;
 }

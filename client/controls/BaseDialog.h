@@ -59,6 +59,21 @@ class CBaseDialog : public CDialog, public CCustomBorder {
   // coordinates; 0 before they are, or without pairs.
   int GetMateBottom() const { return m_mateBottom; }
 
+  // Makes a window that cannot be sized and is larger than `area` (screen
+  // coordinates) fit it: the window shrinks to the area and scrolls its
+  // whole content, which keeps its full size. Does nothing to a window that
+  // fits. True when the window scrolls.
+  bool FitToArea(const RECT& area);
+  // Makes the window scroll over content of `extent` (an axis of 0 or no
+  // larger than the client area does not scroll); {0, 0} ends the
+  // scrolling, back at the content's top left corner.
+  void SetScrollExtent(SIZE extent);
+  bool IsScrolling() const { return m_extent.cx > 0 || m_extent.cy > 0; }
+  // The rectangle the content is laid out in, in client coordinates: the
+  // client area, or the full content moved by the scroll position while
+  // the window scrolls.
+  CRect GetLayoutRect() const;
+
   BOOL OnInitDialog() override;
   void OnOK() override;
   void OnCancel() override;
@@ -73,6 +88,12 @@ class CBaseDialog : public CDialog, public CCustomBorder {
   afx_msg void OnDestroy();
   afx_msg void OnSize(UINT type, int cx, int cy);
   afx_msg void OnPaint();
+  afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
+  afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
+  afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint at);
+  // Called after the content has scrolled (its children moved with it);
+  // a window that paints or places parts of its own moves them here.
+  virtual void OnContentScrolled() {}
   DECLARE_MESSAGE_MAP()
 
  protected:
@@ -88,4 +109,11 @@ class CBaseDialog : public CDialog, public CCustomBorder {
   CControlAutoLayoutMgr* m_autoLayout = nullptr;
   CMateLayoutMgr* m_mateLayout = nullptr;
   int m_mateBottom = 0;
+
+ private:
+  void ScrollTo(int bar, int pos);
+  void UpdateScrollBars();
+  SIZE m_extent{0, 0};
+  POINT m_scrolled{0, 0};
+  bool m_updatingBars = false;
 };

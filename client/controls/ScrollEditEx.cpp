@@ -1,5 +1,6 @@
 #include "client/controls/ScrollEditEx.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "client/controls/InputLimits.h"
@@ -38,7 +39,8 @@ void CScrollEditEx::CreateChildren() {
   if (::IsWindow(m_edit.GetSafeHwnd()) || !::IsWindow(m_hWnd)) return;
   RECT client;
   GetClientRect(&client);
-  m_editFont.CreateFont(client.bottom - 2, 0, 0, 0, kEditFontWeight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+  m_editFontHeight = client.bottom - 2;
+  m_editFont.CreateFont(m_editFontHeight, 0, 0, 0, kEditFontWeight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                         OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Arial");
   m_edit.Create(kEditStyle, client, this, kEditId);
   m_edit.ModifyStyleEx(0, WS_EX_CLIENTEDGE, SWP_FRAMECHANGED);
@@ -48,6 +50,45 @@ void CScrollEditEx::CreateChildren() {
   m_spin.SendMessage(UDM_SETRANGE32, WPARAM(-1), 1);
   m_spin.SendMessage(UDM_SETPOS32, 0, 0);
   Attach(m_hWnd);
+}
+
+namespace {
+HFONT MakeEditFont(int height) {
+  return ::CreateFont(height, 0, 0, 0, kEditFontWeight, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Arial");
+}
+}  // namespace
+
+void CScrollEditEx::FitOwnFont() {
+  if (!::IsWindow(m_edit.GetSafeHwnd()) || !m_editFont.GetSafeHandle()) return;
+  // A font the window's owner gave the edit is left as it is.
+  if (reinterpret_cast<HFONT>(m_edit.SendMessage(WM_GETFONT)) != m_editFont.GetSafeHandle()) return;
+  RECT client, edit;
+  GetClientRect(&client);
+  m_edit.GetClientRect(&edit);
+  const std::string text = GetWindowString(m_edit.m_hWnd);
+  // The edit's margins and caret take a few pixels of its width.
+  const int room = int(edit.right - edit.left) - 4;
+  int height = std::max<int>(1, client.bottom - 2);
+  if (!text.empty() && room > 0) {
+    HDC dc = ::GetDC(m_edit.m_hWnd);
+    for (; height > 6; --height) {
+      HFONT font = MakeEditFont(height);
+      HGDIOBJ old = ::SelectObject(dc, font);
+      SIZE size{};
+      ::GetTextExtentPoint32(dc, text.c_str(), int(text.size()), &size);
+      ::SelectObject(dc, old);
+      ::DeleteObject(font);
+      if (size.cx <= room) break;
+    }
+    ::ReleaseDC(m_edit.m_hWnd, dc);
+  }
+  if (height == m_editFontHeight) return;
+  m_editFontHeight = height;
+  HFONT fresh = MakeEditFont(height);
+  m_edit.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(fresh), TRUE);
+  m_editFont.DeleteObject();
+  m_editFont.Attach(fresh);
 }
 
 void CScrollEditEx::Attach(HWND hwnd) {
@@ -95,6 +136,7 @@ void CScrollEditEx::SetValue(double value) {
   if (::IsWindow(m_edit.GetSafeHwnd())) {
     m_edit.SetValue(value);
     m_text = GetWindowString(m_edit.m_hWnd);
+    FitOwnFont();
     return;
   }
   m_text = RemoveCommas(FormatRoundedAmount(value, m_step > 0 ? GetDecimalCount(m_step) : 2));
@@ -107,7 +149,10 @@ void CScrollEditEx::SetText(const char* text, bool numeric) {
     return;
   }
   m_text = text ? text : "";
-  if (::IsWindow(m_edit.GetSafeHwnd())) m_edit.SetWindowText(m_text.c_str());
+  if (::IsWindow(m_edit.GetSafeHwnd())) {
+    m_edit.SetWindowText(m_text.c_str());
+    FitOwnFont();
+  }
 }
 
 std::string CScrollEditEx::GetText() const {
@@ -199,6 +244,7 @@ void CScrollEditEx::OnSize(UINT type, int cx, int cy) {
   m_edit.MoveWindow(0, 0, cx, cy, TRUE);
   m_spin.SendMessage(UDM_SETBUDDY, reinterpret_cast<WPARAM>(m_edit.m_hWnd), 0);
   m_spin.ShowWindow(SW_SHOW);
+  FitOwnFont();
 }
 
 void CScrollEditEx::OnSetFocus(CWnd*) {
@@ -217,6 +263,7 @@ HBRUSH CScrollEditEx::OnCtlColor(CDC* dc, CWnd* wnd, UINT kind) {
 }
 
 LRESULT CScrollEditEx::OnEditChanged(WPARAM how, LPARAM) {
+  FitOwnFont();
   NotifyChanged(how);
   return 0;
 }

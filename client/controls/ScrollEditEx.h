@@ -67,6 +67,9 @@ class CScrollEditEx : public CWnd, public CCustomBorder {
 
  protected:
   void CreateChildren();
+  // The edit's own font: as high as the client area allows, lower while
+  // the figure would not show whole in the edit's width.
+  void FitOwnFont();
   // Tells the parent and the target that the value changed.
   void NotifyChanged(WPARAM how);
   afx_msg void OnVScroll(UINT code, UINT position, CScrollBar* bar);
@@ -82,6 +85,7 @@ class CScrollEditEx : public CWnd, public CCustomBorder {
   CPriceEdit m_edit;
   CBaseSpinButtonCtrl m_spin;
   CFont m_editFont;
+  int m_editFontHeight = 0;
   COLORREF m_textColor = 0;
   COLORREF m_backColor = 0x00FFFFFF;
   CBrush m_backBrush;

@@ -290,8 +290,7 @@ void CFPTradeDlg::OnSize(UINT type, int cx, int cy) {
 
 void CFPTradeDlg::Layout() {
   if (!::IsWindow(m_tab.GetSafeHwnd())) return;
-  CRect c;
-  GetClientRect(&c);
+  const CRect c = GetLayoutRect();
   const int L = c.left, T = c.top, R = c.right, B = c.bottom;
   m_panels = {RECT{L, T, R, T + 40},
               RECT{L + 762, T + 42, R, B},

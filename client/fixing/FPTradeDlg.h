@@ -94,6 +94,7 @@ class CFPTradeDlg : public CHostedDialog {
  private:
   std::vector<int> NotifyIds() const;
   void Layout();
+  void OnContentScrolled() override { Layout(); }
   void Reload();
   void ChooseFlowTabs();
   void ResetDisplays(int kind);

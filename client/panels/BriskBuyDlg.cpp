@@ -221,6 +221,12 @@ BOOL CBriskBuyDlg::OnInitDialog() {
     ScreenToClient(&rect);
     SetMinSize(0, rect.bottom + kBelowButtons);
   }
+  // Below them the limits line: a pane too low for it scrolls down to it.
+  CRect limits;
+  m_limitsText.GetWindowRect(&limits);
+  ScreenToClient(&limits);
+  m_contentHeight = limits.bottom + kBelowButtons;
+  FitContent();
   return TRUE;
 }
 
@@ -240,6 +246,15 @@ void CBriskBuyDlg::PostNcDestroy() {
 void CBriskBuyDlg::OnSize(UINT type, int cx, int cy) {
   CDragBaseDlg::OnSize(type, cx, cy);
   if (::IsWindow(m_fractions.GetSafeHwnd())) m_fractions.LayoutChildren();
+  FitContent();
+}
+
+void CBriskBuyDlg::FitContent() {
+  if (m_contentHeight <= 0) return;
+  CRect client;
+  GetClientRect(&client);
+  // Only down: the page keeps its width.
+  SetScrollExtent(SIZE{0, client.Height() < m_contentHeight ? m_contentHeight : 0});
 }
 
 std::string CBriskBuyDlg::HelpTitle() const { return m_tradeTexts.GetString("order_type_help_title", "指令类型说明"); }

@@ -86,6 +86,9 @@ class CBriskBuyDlg : public CDragBaseDlg {
   afx_msg void OnLimitsClicked();
   afx_msg void OnHelp();
   afx_msg void OnSize(UINT type, int cx, int cy);
+  // Makes the page scroll down to its limits line while it is too low for
+  // it.
+  void FitContent();
   afx_msg void OnDestroy();
   afx_msg LRESULT OnQuote(WPARAM wParam, LPARAM);
   afx_msg LRESULT OnPositions(WPARAM, LPARAM);
@@ -110,6 +113,8 @@ class CBriskBuyDlg : public CDragBaseDlg {
 
   InstKey m_currentInst;
   int m_side = 0;
+  // The height the page needs down to its limits line.
+  int m_contentHeight = 0;
   int m_kind = 0;
   bool m_follow = true;
   double m_bid = 0;

@@ -1599,6 +1599,46 @@ void WalkTabs(int command, HWND hwnd) {
   }
 }
 
+// Each shown control of the window that the user cannot bring onto the
+// work area, told. The window is scrolled to each of its corners in turn; a
+// control must lie inside the client area's part on the work area along
+// each axis in one of them (one longer than that part along an axis, such
+// as a wide list, showing some of itself there).
+void ReportControlsOutOfReach(int command, HWND hwnd) {
+  RECT work{};
+  ::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  std::vector<HWND> children;
+  for (HWND child = ::GetWindow(hwnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+    if (::IsWindowVisible(child)) children.push_back(child);
+  const auto within = [](LONG a, LONG b, LONG lo, LONG hi) {
+    return (a >= lo && b <= hi) || (b - a > hi - lo && a < hi && b > lo);
+  };
+  std::vector<bool> seen(children.size(), false);
+  for (WPARAM across : {WPARAM(SB_TOP), WPARAM(SB_BOTTOM)})
+    for (WPARAM down : {WPARAM(SB_TOP), WPARAM(SB_BOTTOM)}) {
+      ::SendMessage(hwnd, WM_HSCROLL, across, 0);
+      ::SendMessage(hwnd, WM_VSCROLL, down, 0);
+      platform::test::Pump();
+      RECT client, room;
+      ::GetClientRect(hwnd, &client);
+      ::MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+      ::IntersectRect(&room, &client, &work);
+      for (size_t i = 0; i < children.size(); ++i) {
+        RECT r;
+        ::GetWindowRect(children[i], &r);
+        if (within(r.left, r.right, room.left, room.right) && within(r.top, r.bottom, room.top, room.bottom))
+          seen[i] = true;
+      }
+    }
+  ::SendMessage(hwnd, WM_HSCROLL, SB_TOP, 0);
+  ::SendMessage(hwnd, WM_VSCROLL, SB_TOP, 0);
+  platform::test::Pump();
+  for (size_t i = 0; i < children.size(); ++i)
+    if (!seen[i])
+      std::printf("Corvane: command %d control %d \"%s\" out of reach\n", command, ::GetDlgCtrlID(children[i]),
+                  platform::GbkToUtf8(platform::test::Text(children[i])).c_str());
+}
+
 void ReportWindow(int command, HWND hwnd) {
   RECT rect;
   ::GetWindowRect(hwnd, &rect);
@@ -1606,6 +1646,7 @@ void ReportWindow(int command, HWND hwnd) {
               platform::GbkToUtf8(platform::test::Text(hwnd)).c_str(), static_cast<long>(rect.right - rect.left),
               static_cast<long>(rect.bottom - rect.top), static_cast<long>(rect.left), static_cast<long>(rect.top));
   ReportCutLabels(command, hwnd);
+  ReportControlsOutOfReach(command, hwnd);
   Shoot(hwnd, g_demo->screenshot + "." + std::to_string(command) + ".png", "the window");
   if (g_demo->walkTopics)
     if (HWND tree = ::FindWindowEx(hwnd, nullptr, WC_TREEVIEW, nullptr)) WalkTopics(command, hwnd, tree);
@@ -1941,7 +1982,9 @@ void ReportPageContent(int kind, CWnd* page) {
 // The controls of a page in front that its panes cut off: each visible
 // child of the page not wholly inside the page and every window it lies in
 // up to the main window (the status bar and the information bar lie beside
-// them) is told with the part of it that shows.
+// them) is told with the part of it that shows. A page that scrolls is
+// looked at scrolled to its top and to its bottom (pictured there,
+// "<file>.page<N>.end.png"): a control whole in either is not cut off.
 void ReportCutControls(int kind, HWND page, HWND main) {
   RECT shown;
   ::GetClientRect(page, &shown);
@@ -1952,15 +1995,36 @@ void ReportCutControls(int kind, HWND page, HWND main) {
     ::MapWindowPoints(outer, nullptr, reinterpret_cast<POINT*>(&area), 2);
     ::IntersectRect(&shown, &shown, &area);
   }
+  std::vector<HWND> children;
   for (HWND child = ::GetWindow(page, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
-    if (!::IsWindowVisible(child)) continue;
-    RECT rect, part;
+    RECT rect;
     ::GetWindowRect(child, &rect);
-    if (::IsRectEmpty(&rect)) continue;
-    ::IntersectRect(&part, &rect, &shown);
-    if (::EqualRect(&part, &rect)) continue;
+    if (::IsWindowVisible(child) && !::IsRectEmpty(&rect)) children.push_back(child);
+  }
+  const bool scrolls = (::GetWindowLong(page, GWL_STYLE) & WS_VSCROLL) != 0;
+  std::vector<bool> whole(children.size(), false);
+  std::vector<RECT> parts(children.size()), rects(children.size());
+  for (WPARAM end : {WPARAM(SB_TOP), WPARAM(SB_BOTTOM)}) {
+    if (end == SB_BOTTOM && !scrolls) break;
+    if (scrolls) ::SendMessage(page, WM_VSCROLL, end, 0);
+    for (size_t i = 0; i < children.size(); ++i) {
+      RECT rect, part;
+      ::GetWindowRect(children[i], &rect);
+      ::IntersectRect(&part, &rect, &shown);
+      if (::EqualRect(&part, &rect)) whole[i] = true;
+      if (end == SB_TOP) parts[i] = part, rects[i] = rect;
+    }
+    if (end == SB_BOTTOM) {
+      ::RedrawWindow(page, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+      Shoot(main, g_demo->screenshot + ".page" + std::to_string(kind) + ".end.png", "the page scrolled down");
+    }
+  }
+  if (scrolls) ::SendMessage(page, WM_VSCROLL, SB_TOP, 0);
+  for (size_t i = 0; i < children.size(); ++i) {
+    if (whole[i]) continue;
+    const RECT &rect = rects[i], &part = parts[i];
     std::printf("Corvane: page %d control %d \"%s\" cut off (%ldx%ld of %ldx%ld pixels show)\n", kind,
-                ::GetDlgCtrlID(child), platform::GbkToUtf8(platform::test::Text(child)).c_str(),
+                ::GetDlgCtrlID(children[i]), platform::GbkToUtf8(platform::test::Text(children[i])).c_str(),
                 static_cast<long>(part.right - part.left), static_cast<long>(part.bottom - part.top),
                 static_cast<long>(rect.right - rect.left), static_cast<long>(rect.bottom - rect.top));
   }

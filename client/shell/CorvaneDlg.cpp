@@ -8,6 +8,7 @@
 #include "client/business/OrderHandler.h"
 #include "client/business/PreOrderMgr.h"
 #include "client/business/StopPLMgr.h"
+#include "client/controls/BaseDialog.h"
 #include "client/controls/ListBaseDlg.h"
 #include "client/controls/MyTabCtrl.h"
 #include "client/controls/OptionPageMessage.h"
@@ -721,9 +722,11 @@ void CCorvaneDlg::ShowCmdWnd(CWnd* window) {
   window->CenterWindow(this);
   // On a screen smaller than the window its caption and its left edge stay
   // on the work area, where the user can take it; a window that can be
-  // sized is made no larger than the work area.
+  // sized is made no larger than the work area; a dialog that cannot be
+  // sized shrinks to it and scrolls its content.
   RECT work{};
   ::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  if (auto* dialog = dynamic_cast<CBaseDialog*>(window); dialog && !::IsRectEmpty(&work)) dialog->FitToArea(work);
   CRect rect;
   window->GetWindowRect(&rect);
   if (!::IsRectEmpty(&work) && (window->GetStyle() & WS_CHILD) == 0) {

@@ -161,6 +161,46 @@ TEST_F(ExchangeDays, PledgesAreDatedByTheExchangesDay) {
   }
 }
 
+// The ETF, take-delivery and fixing desks date their records by the
+// exchange's day: after a day end the funds list the new day with their
+// subscription window counted from it, a take sheet applied for and revoked
+// is the new day's (listed for it, not for the machine's), and the fixing
+// sessions are the new day's.
+TEST_F(ExchangeDays, TheEtfTakeAndFixingDesksDateByTheExchangesDay) {
+  ASSERT_EQ(srv_.Cmd("endday"), "OK endday " + Day(1));
+  Reply funds = Ask("4510", {{"oper_flag", "1"}});
+  ASSERT_EQ(funds.code, "00000000") << funds.pairs["rsp_msg"];
+  std::string table;
+  for (const auto& pair : funds.pairs) table += pair.second + "\n";
+  for (int ahead : {1, 8, 11}) EXPECT_NE(table.find(Day(ahead)), std::string::npos) << ahead << "\n" << table;
+
+  Reply applied = Ask("5101", {{"oper_flag", "2"},
+                               {"variety_id", "Au99.99"},
+                               {"app_amount", "1000"},
+                               {"take_man", "demo"},
+                               {"cert_num", "110101199001011234"},
+                               {"app_pwd", "123456"}});
+  ASSERT_EQ(applied.code, "00000000") << applied.pairs["rsp_msg"];
+  const std::string sheet = applied.pairs["local_sheet_no"];
+  ASSERT_FALSE(sheet.empty());
+  ASSERT_EQ(Ask("5101", {{"oper_flag", "3"}, {"local_sheet_no", sheet}}).code, "00000000");
+  for (int ahead : {1, 0}) {
+    const std::string day = Day(ahead);
+    Reply r = Ask("5101", {{"oper_flag", "1"}, {"start_date", day}, {"end_date", day}});
+    ASSERT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
+    const std::string rows = r.pairs["htm_take_sheet_detail"];
+    EXPECT_EQ(rows.find(sheet) != std::string::npos, ahead == 1) << day << " " << rows;
+    // Its end is a week on, its revocation the new day's.
+    if (ahead == 1) EXPECT_NE(rows.find(Day(8)), std::string::npos) << rows;
+  }
+
+  Reply sessions = Ask("4003", {{"oper_flag", "1"}});
+  ASSERT_EQ(sessions.code, "00000000") << sessions.pairs["rsp_msg"];
+  const std::string rounds = sessions.pairs["htm_fp_round"];
+  EXPECT_NE(rounds.find(Day(1)), std::string::npos) << rounds;
+  EXPECT_EQ(rounds.find(Day(0)), std::string::npos) << rounds;
+}
+
 // Each exchange counts its own day ends: one that ends days moves no other's
 // date, and a new one starts on the clock's day.
 TEST(ExchangeDate, EachExchangeKeepsItsOwnDate) {

@@ -96,7 +96,7 @@ std::string Header(const char* const* columns, std::size_t count) {
 }
 }  // namespace
 
-EtfDesk::EtfDesk() {
+EtfDesk::EtfDesk(std::function<int()> daysAhead) : daysAhead_(std::move(daysAhead)) {
   // A listed fund that takes purchases and redemptions of two contracts'
   // gold, and a new one in its subscription, which ends in a week.
   Fund listed;
@@ -176,16 +176,16 @@ EtfDesk::Binding* EtfDesk::FindBinding(const std::string& user, const std::strin
 }
 
 std::string EtfDesk::Funds() const {
-  const std::string today = EtfDay();
+  const std::string today = EtfDay(Ahead());
   std::string text =
       EtfHead(kEtfOk, "查询成功", "1") + "@table htm_result\n" + Header(kFundColumns, std::size(kFundColumns));
   for (const Fund& f : funds_) {
     std::map<std::string, std::string> row = f.fields;
     row["exch_date"] = today;
     if (row["etf_sub_state"] == "0") {
-      row["start_subscription_date"] = EtfDay(-1);
-      row["end_subscription_date"] = EtfDay(7);
-      row["confirm_subscription_date"] = EtfDay(10);
+      row["start_subscription_date"] = EtfDay(Ahead() - 1);
+      row["end_subscription_date"] = EtfDay(Ahead() + 7);
+      row["confirm_subscription_date"] = EtfDay(Ahead() + 10);
     }
     text += Row(row, kFundColumns, std::size(kFundColumns));
   }
@@ -270,7 +270,7 @@ std::string EtfDesk::Trade(const std::string& user, const std::string& acctNo, c
   }
   char serial[32];
   std::snprintf(serial, sizeof serial, "EF%08ld", ++seq_);
-  flows_[user].push_back({{"exch_date", EtfDay()},
+  flows_[user].push_back({{"exch_date", EtfDay(Ahead())},
                           {"local_serial_no", serial},
                           {"b_etf_trade_type", type},
                           {"etf_id", etfId},

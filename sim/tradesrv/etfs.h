@@ -5,6 +5,7 @@
 // answers in the answer files' text form, where no answer file does.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -14,7 +15,9 @@ namespace tradesrv {
 
 class EtfDesk {
  public:
-  EtfDesk();
+  // `daysAhead`: the days the exchange's date runs ahead of the clock; the
+  // desk dates the funds' rows and the flow by that day.
+  explicit EtfDesk(std::function<int()> daysAhead = {});
   static bool Serves(const std::string& code);
   // Whether the desk answers this code; when so *answer holds the answer.
   // `user` is the request header's user, whose bindings and flow these
@@ -24,6 +27,8 @@ class EtfDesk {
               const std::map<std::string, std::string>& req, std::string* answer);
 
  private:
+  int Ahead() const { return daysAhead_ ? daysAhead_() : 0; }
+  std::function<int()> daysAhead_;
   struct Fund {
     std::map<std::string, std::string> fields;  // the 4510 row
   };

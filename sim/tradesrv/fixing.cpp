@@ -17,11 +17,12 @@ std::string FixingRefusal(const std::string& code, const std::string& msg) {
   return "@code=" + code + "\nrsp_msg=" + msg + "\n";
 }
 
-std::string FixingNow(const char* format, bool millis) {
+// The clock's time with the exchange's day, `ahead` days after the clock's.
+std::string FixingNow(const char* format, bool millis, int ahead) {
   timeval tv;
   gettimeofday(&tv, nullptr);
   std::tm t;
-  time_t seconds = tv.tv_sec;
+  time_t seconds = tv.tv_sec + time_t(ahead) * 24 * 60 * 60;
   localtime_r(&seconds, &t);
   char text[64];
   std::strftime(text, sizeof text, format, &t);
@@ -57,8 +58,10 @@ const char *const kSilverIdle = "1", *const kSilverFixed = "6";
 
 bool IsSilver(const std::string& prod) { return prod.find("SHAG") != std::string::npos; }
 
-int SecondOfDayNow(std::string* date) {
-  std::time_t now = std::time(nullptr);
+// The second of the clock's day; *date the exchange's day, `ahead` days
+// after the clock's.
+int SecondOfDayNow(std::string* date, int ahead) {
+  std::time_t now = std::time(nullptr) + std::time_t(ahead) * 24 * 60 * 60;
   std::tm t;
   localtime_r(&now, &t);
   char text[16];
@@ -139,12 +142,14 @@ bool FixingDesk::SetSessions(const std::string& list) {
   return true;
 }
 
-FixingDesk::FixingDesk() { SetSessions(kDefaultFixingSessions); }
+FixingDesk::FixingDesk(std::function<int()> daysAhead) : daysAhead_(std::move(daysAhead)) {
+  SetSessions(kDefaultFixingSessions);
+}
 
 std::string FixingDesk::SessionTable() {
   std::lock_guard<std::mutex> g(mu_);
   std::string date;
-  SecondOfDayNow(&date);
+  SecondOfDayNow(&date, Ahead());
   std::string table =
       "@table htm_fp_round\n"
       "prod_code|game_id|game_name|game_date|count_start_time|is_settle_price|control_type|open_continue_time|"
@@ -225,7 +230,7 @@ std::vector<std::string> FixingDesk::Instruments() {
 std::vector<std::string> FixingDesk::States(bool changedOnly) {
   const std::vector<std::string> prods = Instruments();
   std::string date;
-  const int now = SecondOfDayNow(&date);
+  const int now = SecondOfDayNow(&date, Ahead());
   std::vector<std::string> out;
   for (const std::string& prod : prods) {
     const std::string pairs = StateAt(prod, date, now);
@@ -252,7 +257,7 @@ bool FixingDesk::Handle(const std::string& code, const std::string& user, const 
   if (code == "4000") {
     const bool silverForm = FieldOf(req, "oper_flag") == "2";
     *answer = std::string("@code=") + kFixingOk + "\nrsp_msg=成功\noper_flag=" + FieldOf(req, "oper_flag") +
-              "\nserver_time=" + FixingNow(silverForm ? "%Y%m%d %H:%M:%S" : "%Y-%m-%d %H:%M:%S", true) + "\n";
+              "\nserver_time=" + FixingNow(silverForm ? "%Y%m%d %H:%M:%S" : "%Y-%m-%d %H:%M:%S", true, Ahead()) + "\n";
     return true;
   }
   if (code == "4003") {
@@ -299,7 +304,7 @@ std::string FixingDesk::ReferencePrices(const std::map<std::string, std::string>
                                               {"report_price", FieldOf(req, "report_price")},
                                               {"report_term_type", "1"},
                                               {"report_teller_id", FieldOf(req, "acct_no")},
-                                              {"report_time", FixingNow("%H%M%S", false)},
+                                              {"report_time", FixingNow("%H%M%S", false, Ahead())},
                                               {"stat", "3"}};
     refPrices_.push_back(row);
     return std::string("@code=") + kFixingOk + "\nrsp_msg=报入成功\noper_flag=2\n";
@@ -378,7 +383,7 @@ std::string FixingDesk::Price(const Session& s) {
 
 std::string FixingDesk::QuotePairs(const Session& s, const std::string& date, int phase) {
   const Lots l = Totals(s, phase);
-  const std::string price = Price(s), time = FixingNow("%H%M%S", false);
+  const std::string price = Price(s), time = FixingNow("%H%M%S", false, Ahead());
   if (IsSilver(s.prod))
     return FixingPush("onRecvRtnFpAgQuote", {{"prod_code", s.prod},
                                              {"game_id", s.gameId},
@@ -465,7 +470,7 @@ std::string FixingDesk::FixingPricePairs(const Session& s, const std::string& da
 void FixingDesk::Step(std::vector<Push>* pushes) {
   const std::vector<std::string> prods = Instruments();
   std::string date;
-  const int now = SecondOfDayNow(&date);
+  const int now = SecondOfDayNow(&date, Ahead());
   std::vector<std::string> out;
   for (const std::string& prod : prods) {
     const std::string state = StateAt(prod, date, now);
@@ -480,8 +485,9 @@ void FixingDesk::Step(std::vector<Push>* pushes) {
   }
   if (out.empty()) return;
   if (market_)
-    pushes->push_back({"", FixingPush("onRecvRtnFpServerTime",
-                                      {{"exch_date", date}, {"server_time", FixingNow("%Y%m%d %H:%M:%S", true)}})});
+    pushes->push_back(
+        {"", FixingPush("onRecvRtnFpServerTime",
+                        {{"exch_date", date}, {"server_time", FixingNow("%Y%m%d %H:%M:%S", true, Ahead())}})});
   for (std::string& pairs : out) pushes->push_back({"", std::move(pairs)});
 }
 
@@ -532,7 +538,7 @@ std::string FixingDesk::MarketDeclaration(const std::string& code, const std::st
   if (code != "4405" && amount <= 0) return FixingRefusal("99999905", "申报数量必须大于0");
   if (code != "4405" && type != "1" && type != "2") return FixingRefusal("99999906", "申报类型有误");
   std::string date;
-  const int now = SecondOfDayNow(&date);
+  const int now = SecondOfDayNow(&date, Ahead());
   const Standing at = StandingAt(prod, now);
   // Declarations are taken in the market and the supplementary declaration
   // of the running round only.
@@ -589,7 +595,7 @@ std::string FixingDesk::MarketDeclaration(const std::string& code, const std::st
     d.type = type;
     d.phase = phase;
     d.date = date;
-    d.time = FixingNow("%H%M%S", false);
+    d.time = FixingNow("%H%M%S", false, Ahead());
     d.amount = amount;
     decls_.push_back(d);
     decls_.back().price = Price(s);

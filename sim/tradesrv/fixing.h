@@ -25,6 +25,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -40,7 +41,9 @@ constexpr const char* kDefaultFixingSessions = "SHAU@10:00:00,SHAU@14:00:00,SHAG
 
 class FixingDesk {
  public:
-  FixingDesk();
+  // `daysAhead`: the days the exchange's date runs ahead of the clock; the
+  // desk dates its records and sessions by that day.
+  explicit FixingDesk(std::function<int()> daysAhead = {});
   // `sessions`: "PROD@HH:MM:SS,..."; an instrument whose code holds "SHAG"
   // is silver. False (and the defaults kept) for a list it cannot read.
   bool SetSessions(const std::string& sessions);
@@ -66,6 +69,8 @@ class FixingDesk {
   void Step(std::vector<Push>* pushes);
 
  private:
+  int Ahead() const { return daysAhead_ ? daysAhead_() : 0; }
+  std::function<int()> daysAhead_;
   struct Session {
     std::string prod, gameId, name;
     int start = 0;  // second of the day

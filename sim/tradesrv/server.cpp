@@ -108,7 +108,7 @@ Server::Server(Config cfg) : cfg_(std::move(cfg)), stats_(new Stats) {
   lastSessionId_ = cfg_.sessionId;
   if (cfg_.exchange) exchange_.reset(new Exchange(cfg_.exchangeCfg));
   pledges_.reset(new PledgeDesk([this] { return exchange_ ? exchange_->DaysAhead() : 0; }));
-  fixing_.reset(new FixingDesk());
+  fixing_.reset(new FixingDesk([this] { return exchange_ ? exchange_->DaysAhead() : 0; }));
   if (!cfg_.fixingSessions.empty()) fixing_->SetSessions(cfg_.fixingSessions);
   fixing_->SetMarket(cfg_.exchange);
   // The states as they stand at the start are told to each link at its
@@ -116,8 +116,8 @@ Server::Server(Config cfg) : cfg_(std::move(cfg)), stats_(new Stats) {
   // later (a link that came before the first step heard the phases' news as
   // if they had just begun).
   fixing_->States(true);
-  takes_.reset(new TakeDesk());
-  etfs_.reset(new EtfDesk());
+  takes_.reset(new TakeDesk([this] { return exchange_ ? exchange_->DaysAhead() : 0; }));
+  etfs_.reset(new EtfDesk([this] { return exchange_ ? exchange_->DaysAhead() : 0; }));
 }
 
 Server::~Server() {

@@ -43,7 +43,7 @@ bool SixDigits(const std::string& v) {
 }
 }  // namespace
 
-TakeDesk::TakeDesk() {
+TakeDesk::TakeDesk(std::function<int()> daysAhead) : daysAhead_(std::move(daysAhead)) {
   // One sheet applied for today by whichever customer asks: 1,000 g of
   // gold (Au) from the first warehouse of Shanghai, its password 123456.
   Sheet s;
@@ -57,8 +57,8 @@ TakeDesk::TakeDesk() {
               {"take_man", "演示客户"},
               {"cert_type_id", "1"},
               {"cert_num", "110101199001011234"},
-              {"app_date", TakeNow("%Y%m%d")},
-              {"app_end_date", TakeNow("%Y%m%d", 7)},
+              {"app_date", TakeNow("%Y%m%d", Ahead())},
+              {"app_end_date", TakeNow("%Y%m%d", Ahead() + 7)},
               {"draw_type", "1"},
               {"self_draw", "1000"},
               {"trade_draw", "0"},
@@ -145,8 +145,8 @@ std::string TakeDesk::Apply(const std::string& user, const std::map<std::string,
   s.fields["sheet_no"] = no;
   s.fields["acct_no"] = user;
   s.fields["app_amount"] = std::to_string(grams);
-  s.fields["app_date"] = TakeNow("%Y%m%d");
-  s.fields["app_end_date"] = TakeNow("%Y%m%d", 7);
+  s.fields["app_date"] = TakeNow("%Y%m%d", Ahead());
+  s.fields["app_end_date"] = TakeNow("%Y%m%d", Ahead() + 7);
   s.fields["take_margin"] = "0.00";
   s.fields["stat"] = kApplied;
   s.fields["cancel_date"] = s.fields["cancel_time"] = "";
@@ -161,8 +161,8 @@ std::string TakeDesk::Revoke(const std::string& user, const std::map<std::string
   if (!s) return TakeRefusal("HJ510105", "提货单不存在");
   if (s->fields["stat"] != kApplied) return TakeRefusal("HJ510107", "非申请成功状态提货单不能撤销");
   s->fields["stat"] = kRevoked;
-  s->fields["cancel_date"] = TakeNow("%Y%m%d");
-  s->fields["cancel_time"] = TakeNow("%H%M%S");
+  s->fields["cancel_date"] = TakeNow("%Y%m%d", Ahead());
+  s->fields["cancel_time"] = TakeNow("%H%M%S", Ahead());
   s->fields["rsp_msg"] = "撤销成功";
   return TakeHead(kTakeOk, "撤销成功", "3");
 }

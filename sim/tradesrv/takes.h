@@ -4,6 +4,7 @@
 // files' text form, where no answer file does.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -13,7 +14,9 @@ namespace tradesrv {
 
 class TakeDesk {
  public:
-  TakeDesk();
+  // `daysAhead`: the days the exchange's date runs ahead of the clock; the
+  // sheets are applied for, end and are revoked on that day.
+  explicit TakeDesk(std::function<int()> daysAhead = {});
   static bool Serves(const std::string& code);
   // Whether the desk answers this code; when so *answer holds the answer.
   // `user` is the request header's user, the customer of the sheets; a
@@ -22,6 +25,8 @@ class TakeDesk {
               std::string* answer);
 
  private:
+  int Ahead() const { return daysAhead_ ? daysAhead_() : 0; }
+  std::function<int()> daysAhead_;
   struct Sheet {
     std::map<std::string, std::string> fields;  // the columns of the sheet's row
     std::string password;

@@ -206,3 +206,58 @@ TEST(SpinEdit, StepsByTheTickInsideTheRangeByMouseAndKeys) {
   EXPECT_EQ(spin.GetText(), "0.00");  // never below the range
   spin.DestroyWindow();
 }
+
+namespace {
+// The height of the edit's font and whether its text shows whole in it.
+struct EditFace {
+  int height = 0;
+  bool whole = false;
+};
+EditFace FaceOf(CScrollEditEx& spin) {
+  HWND edit = spin.GetEdit().m_hWnd;
+  HFONT font = reinterpret_cast<HFONT>(::SendMessage(edit, WM_GETFONT, 0, 0));
+  LOGFONT face{};
+  ::GetObject(font, sizeof face, &face);
+  RECT client;
+  ::GetClientRect(edit, &client);
+  const std::string text = TextOf(edit);
+  HDC dc = ::GetDC(edit);
+  HGDIOBJ old = ::SelectObject(dc, font);
+  SIZE size{};
+  ::GetTextExtentPoint32(dc, text.c_str(), int(text.size()), &size);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(edit, dc);
+  return {int(std::abs(face.lfHeight)), size.cx <= client.right - client.left};
+}
+}  // namespace
+
+// A narrow spin edit of its own font: the font fills its height while the
+// figure fits, and lowers so that a longer one, set or typed, shows whole.
+TEST(SpinEdit, ItsOwnFontLowersSoThatTheFigureShowsWhole) {
+  ParentWindow parent;
+  CScrollEditEx spin;
+  ASSERT_TRUE(spin.SubclassWindow(::CreateWindowEx(0, "ScrollEditEx", "", WS_CHILD | WS_VISIBLE, 10, 10, 75, 24,
+                                                   parent.m_hWnd, HMENU(92), AfxGetInstanceHandle(), nullptr)));
+  spin.SetDecimalFormat(kRangeBoth, 2, 0.01, 0, 0, 100000000, false);
+  spin.SetValue(0);
+  const EditFace zero = FaceOf(spin);
+  EXPECT_EQ(zero.height, 22);
+  EXPECT_TRUE(zero.whole);
+  spin.SetValue(598.32);
+  const EditFace price = FaceOf(spin);
+  EXPECT_EQ(spin.GetText(), "598.32");
+  EXPECT_TRUE(price.whole);
+  EXPECT_LT(price.height, 22);
+  EXPECT_GE(price.height, 10);
+  spin.SetValue(1);
+  EXPECT_EQ(FaceOf(spin).height, 22);
+  // Typed: the text grows a digit at a time.
+  spin.GetEdit().SetFocus();
+  spin.GetEdit().SetSel(0, -1);
+  TypeTranslated(parent.m_hWnd, "12345.6");
+  PumpTranslated(parent.m_hWnd);
+  EXPECT_EQ(spin.GetText().substr(0, 7), "12345.6");
+  EXPECT_TRUE(FaceOf(spin).whole);
+  EXPECT_LT(FaceOf(spin).height, price.height);
+  spin.DestroyWindow();
+}

@@ -1,0 +1,102 @@
+// The real Corvane program's large dialogs and pages on a small screen,
+// against tradesrv on loopback on a private X server of 800x600: the
+// take-delivery window and the fixing-price trading window lie on the work
+// area, the quick order's page in its pane, every control reachable.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "peers.h"
+#include "platform/winstr.h"
+#include "program.h"
+
+using namespace testsupport;
+
+namespace {
+
+class LargeDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(shelltest::MakeProgramFolder(bin, CertFolder()));
+    ASSERT_TRUE(shelltest::StartExchange(server, dir, {"--tick-rate", "4"}, &control));
+    ASSERT_TRUE(shelltest::PointAt(bin, server.Port(), dir.File("serverlist.out")))
+        << ReadFile(dir.File("serverlist.out"));
+  }
+  std::string Run(const std::string& size, const std::vector<std::string>& more, const std::string& name) {
+    shelltest::XServer x;
+    if (!x.Start(dir.File("xvfb.out"), {"-screen", "0", size + "x24"})) {
+      ADD_FAILURE() << ReadFile(dir.File("xvfb.out"));
+      return "";
+    }
+    std::vector<std::string> env = {"DISPLAY=" + x.Display(),
+                                    "PLATFORM_HEADLESS=0",
+                                    "CORVANE_DEMO_SCREENSHOT=" + dir.File(name + ".png"),
+                                    "CORVANE_DEMO_USER=demo01",
+                                    "CORVANE_DEMO_PASSWORD=demo1234",
+                                    "CORVANE_DEMO_CODE=8341"};
+    env.insert(env.end(), more.begin(), more.end());
+    shelltest::Process client;
+    if (!client.Start({bin + "Corvane"}, env, dir.File(name + ".out"))) {
+      ADD_FAILURE() << "Corvane did not start";
+      return "";
+    }
+    EXPECT_EQ(client.Wait(180), 0) << ReadFile(dir.File(name + ".out"));
+    return ReadFile(dir.File(name + ".out"));
+  }
+  TempDir dir;
+  const std::string bin = dir.File("bin/");
+  TradeServer server;
+  int control = 0;
+};
+
+// The window's place and size reported by the client for `command`.
+struct Placed {
+  int width = 0, height = 0, x = 0, y = 0;
+};
+Placed PlaceOf(const std::string& out, const std::string& command) {
+  std::smatch m;
+  Placed p;
+  if (std::regex_search(out, m,
+                        std::regex("command " + command + " window \"[^\"]*\" (\\d+)x(\\d+) at (-?\\d+),(-?\\d+)\n")))
+    p = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+  return p;
+}
+
+// On a small screen each window lies on the work area and scrolls: every
+// control comes onto the screen as the user scrolls to it. Where the
+// screen holds them they keep their full size.
+TEST_F(LargeDialogs, TheTakeAndFixingWindowsFitASmallScreenAndKeepTheirSizeOnALargeOne) {
+  const std::string small = Run("800x600", {"CORVANE_DEMO_WINDOWS=1035,1094"}, "small");
+  for (const char* command : {"1035", "1094"}) {
+    const Placed p = PlaceOf(small, command);
+    ASSERT_GT(p.width, 0) << command << "\n" << small;
+    EXPECT_GE(p.x, 0) << command;
+    EXPECT_GE(p.y, 0) << command;
+    EXPECT_LE(p.x + p.width, 800) << command;
+    EXPECT_LE(p.y + p.height, 600) << command;
+    EXPECT_EQ(small.find(std::string("command ") + command + " control"), std::string::npos) << small;
+  }
+  const std::string large = Run("1280x1024", {"CORVANE_DEMO_WINDOWS=1035,1094"}, "large");
+  const Placed take = PlaceOf(large, "1035"), fixing = PlaceOf(large, "1094");
+  EXPECT_EQ(take.width, 906) << large;
+  EXPECT_EQ(take.height, 655) << large;
+  EXPECT_EQ(fixing.width, 980) << large;
+  EXPECT_EQ(fixing.height, 600) << large;
+  EXPECT_EQ(large.find(" out of reach"), std::string::npos) << large;
+}
+
+// The quick order's page in its pane of a small screen: too low for its
+// limits line, it scrolls down to it; no control is cut off.
+TEST_F(LargeDialogs, TheQuickOrderScrollsToItsLimitsLineAt800x600) {
+  const std::string out = Run("800x600", {"CORVANE_DEMO_PAGES=1"}, "pages");
+  ASSERT_NE(out.find(platform::GbkToUtf8("page 12 \"闪电下单")), std::string::npos) << out;
+  EXPECT_EQ(out.find("page 12 control "), std::string::npos) << out;
+  EXPECT_NE(out.find("the page scrolled down: " + dir.File("pages.png.page12.end.png")), std::string::npos) << out;
+}
+
+}  // namespace
