@@ -63,19 +63,12 @@ class PageFormulasProgramTest : public ::testing::Test {
 
   // Runs the program to its end; the output of this run alone.
   std::string Run(int* status, const std::vector<std::string>& more) {
-    std::vector<std::string> env = {"DISPLAY=" + display_,
-                                    "PLATFORM_HEADLESS=0",
-                                    "PLATFORM_REGISTRY_DIR=" + dir_.Path(),
-                                    "QUOTATION_TRACE=1",
-                                    "QUOTATION_WAIT_SECONDS=" + std::to_string(20 * kSlower),
-                                    "QUOTATION_SCREENSHOT=" + dir_.File("main.png"),
-                                    "QUOTATION_CLOSE_MODALS=1"};
-    env.insert(env.end(), more.begin(), more.end());
-    Program program;
-    const std::string out = dir_.File("quotation" + std::to_string(++runs_) + ".out");
-    EXPECT_TRUE(program.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)}, env, out));
-    *status = program.Wait(60 * kSlower);
-    return ReadFile(out);
+    std::vector<std::string> options = {"QUOTATION_CLOSE_MODALS=1"};
+    options.insert(options.end(), more.begin(), more.end());
+    const std::vector<std::string> env =
+        spawnedprogram::RunEnvironment(display_, dir_.Path(), dir_.File("main.png"), options);
+    return spawnedprogram::RunToEnd(bin_, port_, env, dir_.File("quotation" + std::to_string(++runs_) + ".out"),
+                                    status);
   }
 
   // The lines in this order in `out`, each a GBK text; the first one

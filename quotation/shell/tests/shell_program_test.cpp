@@ -79,11 +79,7 @@ class ShellProgramTest : public ::testing::Test {
     env.push_back("QUOTATION_WAIT_SECONDS=" + std::to_string(20 * kSlower));
     env.push_back("QUOTATION_SCREENSHOT=" + dir_.File("main.png"));
     env.insert(env.end(), more.begin(), more.end());
-    Program program;
-    const std::string out = dir_.File("quotation.out");
-    EXPECT_TRUE(program.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)}, env, out));
-    *status = program.Wait(60 * kSlower);
-    return ReadFile(out);
+    return spawnedprogram::RunToEnd(bin_, port_, env, dir_.File("quotation.out"), status);
   }
   // The line of the output that begins with `head` (its last one), without the head.
   static std::string LineAfter(const std::string& out, const std::string& head) {

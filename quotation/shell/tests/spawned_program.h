@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -83,6 +85,37 @@ inline std::string MakeProgramFolder(const std::string& from, const std::string&
       if (failed) return std::string(file) + ": " + failed.message();
     }
   return std::string();
+}
+
+// The environment of a test's run of the market program on `display`: its
+// registry in `folder`, traced, its demonstration bounded (longer under the
+// sanitizers) and ending with the screenshot `shot`; then `more`.
+inline std::vector<std::string> RunEnvironment(const std::string& display, const std::string& folder,
+                                               const std::string& shot, const std::vector<std::string>& more) {
+  std::vector<std::string> env = {"DISPLAY=" + display,
+                                  "PLATFORM_HEADLESS=0",
+                                  "PLATFORM_REGISTRY_DIR=" + folder,
+                                  "QUOTATION_TRACE=1",
+                                  "QUOTATION_WAIT_SECONDS=" + std::to_string(20 * kSlower),
+                                  "QUOTATION_SCREENSHOT=" + shot};
+  env.insert(env.end(), more.begin(), more.end());
+  return env;
+}
+
+// Runs the program of `bin` against the quote server on `port` to its end
+// (killed when it outlives a minute, longer under the sanitizers), its
+// output into `out`; its exit status (-1 when started late or killed) and
+// its output.
+inline std::string RunToEnd(const std::string& bin, int port, const std::vector<std::string>& env,
+                            const std::string& out, int* status) {
+  Program program;
+  *status = program.Start({bin + "Quotation", "--server", "127.0.0.1:" + std::to_string(port)}, env, out)
+                ? program.Wait(60 * kSlower)
+                : -1;
+  std::ifstream file(out, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
 }
 
 }  // namespace spawnedprogram

@@ -54,19 +54,11 @@ class TrendProgramTest : public ::testing::Test {
 
   // Runs the program to its end; its output.
   std::string Run(int* status, const std::vector<std::string>& more) {
-    std::vector<std::string> env = {"DISPLAY=" + display_,
-                                    "PLATFORM_HEADLESS=0",
-                                    "PLATFORM_REGISTRY_DIR=" + dir_.Path(),
-                                    "QUOTATION_TRACE=1",
-                                    "QUOTATION_WAIT_SECONDS=" + std::to_string(20 * kSlower),
-                                    "QUOTATION_SCREENSHOT=" + dir_.File("main.png")};
-    env.insert(env.end(), more.begin(), more.end());
-    Program program;
-    const std::string out = dir_.File("quotation.out");
-    EXPECT_TRUE(program.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)}, env, out));
-    *status = program.Wait(60 * kSlower);
+    const std::vector<std::string> env =
+        spawnedprogram::RunEnvironment(display_, dir_.Path(), dir_.File("main.png"), more);
+    const std::string output = spawnedprogram::RunToEnd(bin_, port_, env, dir_.File("quotation.out"), status);
     if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
-    return ReadFile(out);
+    return output;
   }
 
   // The price of the server's first minute of today for the code.
