@@ -33,19 +33,9 @@ class LargeDialogs : public ::testing::Test {
       ADD_FAILURE() << ReadFile(dir.File("xvfb.out"));
       return "";
     }
-    std::vector<std::string> env = {"DISPLAY=" + x.Display(),
-                                    "PLATFORM_HEADLESS=0",
-                                    "CORVANE_DEMO_SCREENSHOT=" + dir.File(name + ".png"),
-                                    "CORVANE_DEMO_USER=demo01",
-                                    "CORVANE_DEMO_PASSWORD=demo1234",
-                                    "CORVANE_DEMO_CODE=8341"};
-    env.insert(env.end(), more.begin(), more.end());
-    shelltest::Process client;
-    if (!client.Start({bin + "Corvane"}, env, dir.File(name + ".out"))) {
-      ADD_FAILURE() << "Corvane did not start";
-      return "";
-    }
-    EXPECT_EQ(client.Wait(180), 0) << ReadFile(dir.File(name + ".out"));
+    const std::vector<std::string> env =
+        shelltest::DemoLogin(x.Display(), dir.File(name + ".png"), "demo01", "demo1234", more);
+    EXPECT_EQ(0, shelltest::RunClient(bin, env, dir.File(name + ".out"))) << ReadFile(dir.File(name + ".out"));
     return ReadFile(dir.File(name + ".out"));
   }
   TempDir dir;

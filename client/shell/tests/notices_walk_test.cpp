@@ -29,19 +29,9 @@ class NoticesWalk : public ::testing::Test {
   // The client's output after a walk as `user` (its password `password`).
   std::string Walk(const std::string& user, const std::string& password, const std::string& walk,
                    const std::string& name = "client") {
-    shelltest::Process client;
-    const std::vector<std::string> env = {"DISPLAY=" + x.Display(),
-                                          "PLATFORM_HEADLESS=0",
-                                          "CORVANE_DEMO_SCREENSHOT=" + dir.File(name + ".png"),
-                                          "CORVANE_DEMO_USER=" + user,
-                                          "CORVANE_DEMO_PASSWORD=" + password,
-                                          "CORVANE_DEMO_CODE=8341",
-                                          "CORVANE_DEMO_ORDERS=" + walk};
-    if (!client.Start({bin + "Corvane"}, env, dir.File(name + ".out"))) {
-      ADD_FAILURE() << "Corvane did not start";
-      return "";
-    }
-    EXPECT_EQ(client.Wait(180), 0) << ReadFile(dir.File(name + ".out"));
+    const std::vector<std::string> env =
+        shelltest::DemoLogin(x.Display(), dir.File(name + ".png"), user, password, {"CORVANE_DEMO_ORDERS=" + walk});
+    EXPECT_EQ(0, shelltest::RunClient(bin, env, dir.File(name + ".out"))) << ReadFile(dir.File(name + ".out"));
     return ReadFile(dir.File(name + ".out"));
   }
   TempDir dir;

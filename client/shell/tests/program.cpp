@@ -192,4 +192,22 @@ std::string WalkOutcome(const std::string& out, int step) {
   return out.substr(from, out.find('\n', from) - from);
 }
 
+std::vector<std::string> DemoLogin(const std::string& display, const std::string& shot, const std::string& user,
+                                   const std::string& password, const std::vector<std::string>& more) {
+  std::vector<std::string> env = {"DISPLAY=" + display,
+                                  "PLATFORM_HEADLESS=0",
+                                  "CORVANE_DEMO_SCREENSHOT=" + shot,
+                                  "CORVANE_DEMO_USER=" + user,
+                                  "CORVANE_DEMO_PASSWORD=" + password,
+                                  "CORVANE_DEMO_CODE=8341"};
+  env.insert(env.end(), more.begin(), more.end());
+  return env;
+}
+
+int RunClient(const std::string& bin, const std::vector<std::string>& env, const std::string& out) {
+  Process client;
+  if (!client.Start({bin + "Corvane"}, env, out)) return -2;
+  return client.Wait(180);
+}
+
 }  // namespace shelltest

@@ -64,4 +64,12 @@ std::string ClosedSections();
 // The line the client printed for a step of its walk ("walk N: ...").
 std::string WalkOutcome(const std::string& out, int step);
 
+// The environment of the demonstration's login as `user` (its password
+// `password`) on `display`, its screenshot into `shot`; then `more`.
+std::vector<std::string> DemoLogin(const std::string& display, const std::string& shot, const std::string& user,
+                                   const std::string& password, const std::vector<std::string>& more = {});
+// Runs the client of `bin` with `env` to its end (three minutes at most),
+// its output into `out`: its exit status, -2 when it did not start.
+int RunClient(const std::string& bin, const std::vector<std::string>& env, const std::string& out);
+
 }  // namespace shelltest
