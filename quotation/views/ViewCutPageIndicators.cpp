@@ -220,7 +220,8 @@ int CViewCutPage::OnIndexDisplay(UINT id) {
   DisplayRequest request = displayRequest;
   ShowRequest(&request, true, true, 0, false);
   if (::IsWindow(GetSafeHwnd())) Invalidate(FALSE);
-  PrepareData();
+  // the pane shown asks the server for the index's data
+  AskPaneData();
   if (getenv("QUOTATION_TRACE")) {
     printf("Quotation: the page %s shows index display %d of %s\n", GetRuntimeClass()->m_lpszClassName,
            static_cast<int>(displayRequest.kind), static_cast<const char*>(displayRequest.code.GetCode()));

@@ -339,6 +339,14 @@ TEST_F(IndicatorMenusTest, TheFramesLineStudyCommandsGiveThePageItsTool) {
 
 // A page that records the frames it opens for the index displays and
 // what it asks of its panes.
+// A pane that counts the times it was asked to request its data.
+class IndexAskingPane : public CQVDrawObj {
+ public:
+  IndexAskingPane() : CQVDrawObj(RECT{0, 0, 100, 100}) {}
+  void RequestData() override { ++asked; }
+  int asked = 0;
+};
+
 class IndexPage : public CViewCutPage {
  public:
   CWnd* OpenIndexDisplayPage() override {
@@ -376,6 +384,7 @@ TEST_F(IndicatorMenusTest, TheIndexDisplaysShowTheirKindOrGoToTheTechnicalAnalys
   IndexPage page;
   ASSERT_TRUE(page.CreateView(&frame_, CRect(0, 0, 400, 300), 2));
   page.options |= 0x1000000;
+  IndexAskingPane pane;
   const struct {
     UINT id;
     int taken;
@@ -384,11 +393,14 @@ TEST_F(IndicatorMenusTest, TheIndexDisplaysShowTheirKindOrGoToTheTechnicalAnalys
                {28464, 0, 0},  {28484, 0, 0},  {28489, 0, 0}};
   for (const auto& one : cases) {
     page.displayRequest.kind = 0;
-    const int prepared = page.prepared;
+    page.activePane = &pane;  // the pane the shown request gave the page
+    const int prepared = page.prepared, asked = pane.asked;
     EXPECT_EQ(one.taken, page.OnIndexDisplay(one.id)) << one.id;
     EXPECT_EQ(one.kind, page.displayRequest.kind) << one.id;
     EXPECT_EQ(one.taken, page.prepared - prepared) << one.id;
+    EXPECT_EQ(one.taken, pane.asked - asked) << one.id << ": the pane asks the server for the index";
   }
+  page.activePane = nullptr;
   EXPECT_EQ(0, page.opened) << "a part of a page shows the index itself";
 
   page.options &= ~0x1000000u;
