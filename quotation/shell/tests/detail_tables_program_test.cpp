@@ -25,6 +25,7 @@
 #include "quotation/foundation/helpers/Drawing.h"
 #include "../../../tradeapi/tests/peers.h"
 #include "quotation/shell/tests/spawned_program.h"
+#include "quotation/shell/tests/picture_pixels.h"
 
 namespace detail_tables_program {
 
@@ -66,21 +67,7 @@ class DetailTablesProgramTest : public ::testing::Test {
   int port_ = 0;
 };
 
-// The pixels of a picture, 0xRRGGBB, row by row.
-std::vector<uint32_t> PixelsOf(HBITMAP picture, int* width, int* height) {
-  BITMAP info{};
-  if (!::GetObject(picture, sizeof info, &info)) return {};
-  BITMAPINFO format{};
-  format.bmiHeader = {sizeof(BITMAPINFOHEADER), info.bmWidth, -info.bmHeight, 1, 32, BI_RGB};
-  std::vector<uint32_t> bits(size_t(info.bmWidth) * info.bmHeight);
-  HDC screen = ::GetDC(nullptr);
-  const int rows = ::GetDIBits(screen, picture, 0, info.bmHeight, bits.data(), &format, DIB_RGB_COLORS);
-  ::ReleaseDC(nullptr, screen);
-  if (rows != info.bmHeight) return {};
-  *width = info.bmWidth;
-  *height = info.bmHeight;
-  return bits;
-}
+using picturepixels::PixelsOf;
 
 // F2 on the chart page shows the price table of AUTD. Its outer volume
 // (red, left of the border between the two side columns) and its inner

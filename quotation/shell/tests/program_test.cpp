@@ -50,6 +50,7 @@
 #include "quotation/shell/TesselApp.h"
 #include "../../../platform/gdi/tests/gif_writer.h"
 #include "../../../tradeapi/tests/peers.h"
+#include "quotation/shell/tests/picture_pixels.h"
 
 using namespace testsupport;
 
@@ -6848,21 +6849,7 @@ class ProgramChartBackgroundTest : public ProgramTest {
  protected:
   // how many of the sampled cells of the area of the screenshot have the colour
   static int CellsOf(HBITMAP picture, const CRect& area, COLORREF colour) {
-    BITMAP info{};
-    if (!::GetObject(picture, sizeof info, &info)) return -1;
-    BITMAPINFO format{};
-    format.bmiHeader = {sizeof(BITMAPINFOHEADER), info.bmWidth, -info.bmHeight, 1, 32, BI_RGB};
-    std::vector<uint32_t> bits(size_t(info.bmWidth) * info.bmHeight);
-    HDC screen = ::GetDC(nullptr);
-    const int rows = ::GetDIBits(screen, picture, 0, info.bmHeight, bits.data(), &format, DIB_RGB_COLORS);
-    ::ReleaseDC(nullptr, screen);
-    if (rows != info.bmHeight) return -1;
-    const uint32_t wanted = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
-    int count = 0;
-    for (int y = area.top; y < std::min<int>(area.bottom, info.bmHeight); y += 4)
-      for (int x = area.left; x < std::min<int>(area.right, info.bmWidth); x += 4)
-        count += (bits[size_t(y) * info.bmWidth + x] & 0xFFFFFF) == wanted;
-    return count;
+    return picturepixels::CellsOf(picture, area, colour);
   }
 };
 

@@ -31,6 +31,7 @@
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "../../../tradeapi/tests/peers.h"
 #include "quotation/shell/tests/spawned_program.h"
+#include "quotation/shell/tests/picture_pixels.h"
 
 namespace shell_program {
 
@@ -160,25 +161,7 @@ TEST_F(ShellProgramTest, TheStatusBarShowsTheIndexGroupPickedInTheStripSettingsA
 
 // ---- the tab strips on the picked background
 
-// How many of the sampled cells (every fourth pixel) of an area of a
-// picture have the colour; -1 when the picture cannot be read.
-int CellsOf(HBITMAP picture, const CRect& area, COLORREF colour) {
-  BITMAP info{};
-  if (!::GetObject(picture, sizeof info, &info)) return -1;
-  BITMAPINFO format{};
-  format.bmiHeader = {sizeof(BITMAPINFOHEADER), info.bmWidth, -info.bmHeight, 1, 32, BI_RGB};
-  std::vector<uint32_t> bits(size_t(info.bmWidth) * info.bmHeight);
-  HDC screen = ::GetDC(nullptr);
-  const int rows = ::GetDIBits(screen, picture, 0, info.bmHeight, bits.data(), &format, DIB_RGB_COLORS);
-  ::ReleaseDC(nullptr, screen);
-  if (rows != info.bmHeight) return -1;
-  const uint32_t wanted = (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
-  int count = 0;
-  for (int y = area.top; y < std::min<int>(area.bottom, info.bmHeight); y += 4)
-    for (int x = area.left; x < std::min<int>(area.right, info.bmWidth); x += 4)
-      count += (bits[size_t(y) * info.bmWidth + x] & 0xFFFFFF) == wanted;
-  return count;
-}
+using picturepixels::CellsOf;
 
 // The chart background picked on the colour page of "系统设置" is the
 // ground of the right panel's tab strip and of the chart page's bottom tab
