@@ -8,16 +8,13 @@
 #include "quotation/chart/ChartView.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/trend/TrendStyles.h"
 
 int16_t CDrawTStockTrendAdd::selectedIndex = -1;
 
 namespace {
 constexpr int PriceLineStyle = 30;    // "分时图, 价格线"
 constexpr int AverageLineStyle = 32;  // "均线"
-constexpr uint32_t SidePaneStyle = 0x4000;
-constexpr uint32_t HistoryDayStyle = 0x800000;
-constexpr uint32_t MultiDayStyle = 0x200000;
-constexpr uint32_t TickStyle = 0x400000;
 constexpr double FixedFraction = 0.1;
 constexpr int LabelBandHeight = 20;
 
@@ -372,7 +369,7 @@ void CDrawTStockTrend::Relayout(RECT rect) {
 }
 
 CString CDrawTStockTrend::GetHelpID() const {
-  if (link_ && (link_->GetPaneStyle() & TickStyle)) return "[分笔图]";
+  if (link_ && (link_->GetPaneStyle() & TrendStyle::Tick)) return "[分笔图]";
   return CTrendFigureBase::GetHelpID();
 }
 
@@ -383,7 +380,7 @@ void CDrawTStockTrend::DrawPrices(CDC* dc, int count, double top, double bottom,
 bool CDrawTStockTrend::DrawRangeAndFrame(CDC* dc, double& top, double& bottom) {
   if (!dc || !drawFlag || divCount < 1 || slotCount < 1) return false;
   const uint32_t paneStyle = link_ ? link_->GetPaneStyle() : 0;
-  if ((paneStyle & SidePaneStyle) && (paneStyle & HistoryDayStyle)) return false;
+  if ((paneStyle & TrendStyle::SidePane) && (paneStyle & TrendStyle::HistoryDay)) return false;
   const double displayStep = DisplayStep();
   top = static_cast<int>(reference_ + HalfDivisions() * displayStep);
   bottom = static_cast<int>(reference_ - HalfDivisions() * displayStep);
@@ -471,7 +468,7 @@ void CDrawTStockTrendAdd::Draw(CDC* dc, const RECT& clip) {
   const TrendScale* scale = link_ ? link_->GetTrendScale() : nullptr;
   double drawStep = step;
   if (scale && scale->mode != 0) drawStep = DisplayStep();
-  else if (scale && link_ && (link_->GetPaneStyle() & MultiDayStyle)) drawStep = scale->fraction;
+  else if (scale && link_ && (link_->GetPaneStyle() & TrendStyle::MultiDay)) drawStep = scale->fraction;
   const double top = static_cast<int>(reference_ + HalfDivisions() * drawStep + 0.5);
   const double bottom = static_cast<int>(reference_ - HalfDivisions() * drawStep + 0.5);
   if (overlayPoints.empty()) return;

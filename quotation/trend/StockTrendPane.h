@@ -27,17 +27,9 @@
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/Pane.h"
 #include "quotation/trend/StockTrendFigure.h"
+#include "quotation/trend/TrendStyles.h"
 #include "quotation/trend/TrendSubFigures.h"
 #include "quotation/trend/TrendTips.h"
-
-namespace TrendStyle {
-constexpr uint32_t SidePane = 0x4000;
-constexpr uint32_t IndexSidePane = 0x80000;
-constexpr uint32_t MultiDay = 0x200000;
-constexpr uint32_t Tick = 0x400000;
-constexpr uint32_t HistoryDay = 0x800000;
-constexpr uint32_t NarrowMask = 0x204000;
-}  // namespace TrendStyle
 
 namespace TrendCommand {
 constexpr UINT ShowVolume = 28403;       // "分时走势"

@@ -8,6 +8,7 @@
 #include "quotation/chart/BaseDC.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
+#include "quotation/trend/TrendStyles.h"
 
 namespace {
 constexpr COLORREF GridColour = RGB(128, 0, 0);
@@ -16,7 +17,6 @@ constexpr int MiddleLineItem = 31;
 // The margins are kept where the plot beside them keeps this many pixels
 // and one for each point.
 constexpr int MinimumPlotWidth = 40;
-constexpr uint32_t MultiDayPaneStyle = 0x200000;
 // Below a plot with a value text at its bottom line: half a line of text.
 constexpr int BottomTextRoom = 8;
 // The time axis: divisions of whole half hours, eight at most.
@@ -85,7 +85,7 @@ void CTrendFigureBase::Recalc() {
     // (while the plot keeps a pixel for every point; of every day's points
     // where it shows several days side by side, which never fit otherwise)
     int needed = slotCount;
-    if (link_ && (link_->GetPaneStyle() & MultiDayPaneStyle))
+    if (link_ && (link_->GetPaneStyle() & TrendStyle::MultiDay))
       needed = std::min(slotCount, link_->TimeAxisStep(slotCount));
     if (bounds.right - bounds.left - left - right < std::max(MinimumPlotWidth, needed)) left = right = 0;
     plot->m_dwStyle = graphicsFlags;
