@@ -670,6 +670,11 @@ namespace {
 constexpr int64_t PushLeadAt = 0x4A, PushRisingAt = 0x4C, PushFallingAt = 0x4E;
 }  // namespace
 
+void CCutMajorIndexTrend::TakePush(const uint8_t* data, int length) {
+  if (slots_[0].count <= 0) return;
+  CCutIndexGroup::TakePush(data, length);
+}
+
 void CCutMajorIndexTrend::TakePushedMinute(IndexTrendSlot& slot, int minute, int countBefore, const uint8_t* entry,
                                            int64_t entryLength) {
   if (&slot != &slots_[0] || lead_.empty() || entryLength < PushFallingAt + 2) return;
@@ -754,19 +759,29 @@ std::vector<CString> CCutMajorIndexTrend::PointInformation(int index) const {
   return {date, time, value, change, volume};
 }
 
-int CCutMajorIndexTrend::DrawTitleLine(CDC* dc, CTrendFigureBase* figure) {
+std::vector<std::pair<CString, COLORREF>> CCutMajorIndexTrend::TitleItems() const {
   // the line styles "背景", "分时图, 价格线", "均线", "上涨" and "成交量纵坐标文本"
   constexpr int Background = 4, PriceLine = 30, AverageLine = 32, Rise = 9, VolumeAxis = 25;
-  IndexTrendSlot* slot = SlotOfFigure(figure);
-  if (!dc || !slot || slot->price != figure || slot->stock.GetCode().IsEmpty()) return 0;
-  IndexTitleLine item(dc, figure->GetTitleBand());
-  item(slot->stock.GetName() + " ", ChartColour(Background, RGB(0, 0, 0)) ^ 0xFFFFFF);
-  item("分时 ", ChartColour(PriceLine, RGB(255, 255, 255)));
+  const IndexTrendSlot& slot = slots_[0];
+  if (slot.stock.GetCode().IsEmpty()) return {};
+  std::vector<std::pair<CString, COLORREF>> items{
+      {slot.stock.GetName() + " ", ChartColour(Background, RGB(0, 0, 0)) ^ 0xFFFFFF},
+      {"分时 ", ChartColour(PriceLine, RGB(255, 255, 255))}};
   if (IsLeadPage()) {
-    item("均线 ", ChartColour(AverageLine, RGB(255, 255, 0)));
-    item("领先 ", ChartColour(Rise, RGB(255, 0, 0)));
+    items.emplace_back("均线 ", ChartColour(AverageLine, RGB(255, 255, 0)));
+    items.emplace_back("领先 ", ChartColour(Rise, RGB(255, 0, 0)));
   }
-  item("成交量", ChartColour(VolumeAxis, RGB(192, 192, 192)));
+  items.emplace_back("成交量", ChartColour(VolumeAxis, RGB(192, 192, 192)));
+  return items;
+}
+
+int CCutMajorIndexTrend::DrawTitleLine(CDC* dc, CTrendFigureBase* figure) {
+  IndexTrendSlot* slot = SlotOfFigure(figure);
+  if (!dc || !slot || slot->price != figure) return 0;
+  const std::vector<std::pair<CString, COLORREF>> items = TitleItems();
+  if (items.empty()) return 0;
+  IndexTitleLine item(dc, figure->GetTitleBand());
+  for (const auto& one : items) item(one.first, one.second);
   return item.End();
 }
 
@@ -979,16 +994,16 @@ const char* CCutMajorIndexADLBBI::LowerTitle() const {
   return bbi_ ? "多空指标" : "ADL 指标";
 }
 
-int CCutMajorIndexADLBBI::DrawTitleLine(CDC* dc, CTrendFigureBase* figure) {
-  IndexTrendSlot* slot = SlotOfFigure(figure);
-  if (!dc || !slot || slot->price != figure || slot->stock.GetCode().IsEmpty()) return 0;
-  IndexTitleLine item(dc, figure->GetTitleBand());
-  item(slot->stock.GetName() + " ", ChartColour(TitleBackgroundStyle, RGB(0, 0, 0)) ^ 0xFFFFFF);
-  item("分时 ", ChartColour(TitlePriceLineStyle, RGB(255, 255, 255)));
-  item("成交量 ", ChartColour(TitleVolumeAxisStyle, RGB(192, 192, 192)));
+std::vector<std::pair<CString, COLORREF>> CCutMajorIndexADLBBI::TitleItems() const {
+  const IndexTrendSlot& slot = slots_[0];
+  if (slot.stock.GetCode().IsEmpty()) return {};
+  std::vector<std::pair<CString, COLORREF>> items{
+      {slot.stock.GetName() + " ", ChartColour(TitleBackgroundStyle, RGB(0, 0, 0)) ^ 0xFFFFFF},
+      {"分时 ", ChartColour(TitlePriceLineStyle, RGB(255, 255, 255))},
+      {"成交量 ", ChartColour(TitleVolumeAxisStyle, RGB(192, 192, 192))}};
   const int lowerStyle = power_ ? TitlePowerAxisStyle : bbi_ ? TitleBbiAxisStyle : TitleAdlAxisStyle;
-  if (lower_) item(LowerTitle(), ChartColour(lowerStyle, RGB(192, 192, 192)));
-  return item.End();
+  if (lower_) items.emplace_back(LowerTitle(), ChartColour(lowerStyle, RGB(192, 192, 192)));
+  return items;
 }
 
 void CCutMajorIndexADLBBI::ChangeStock(StockUserInfo* stock) {

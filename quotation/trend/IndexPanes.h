@@ -207,6 +207,9 @@ class CCutMajorIndexTrend : public CCutIndexGroup {
   // volume; empty outside the minutes.
   std::vector<CString> PointInformation(int index) const;
   int ZoomStep() const { return zoomStep_; }
+  // The items of the price figure's title line, in their order, each with
+  // its colour; none without an index.
+  virtual std::vector<std::pair<CString, COLORREF>> TitleItems() const;
 
   // The box kind of an index's minutes.
   static constexpr uint32_t InfoBoxKind = 1;
@@ -232,6 +235,9 @@ class CCutMajorIndexTrend : public CCutIndexGroup {
  protected:
   uint16_t TrendType() const override;
   bool TakeTrend(const uint8_t* answer, int length) override;
+  // A push before the first trend answer has no minutes to go on from and
+  // is left alone.
+  void TakePush(const uint8_t* answer, int length) override;
   void UpdateFigures(IndexTrendSlot& slot, int start) override;
   // Once a lead answer came: the pushed minute's lead value (0: as the
   // minute before) and rising minus falling stocks; skipped minutes repeat
@@ -270,7 +276,7 @@ class CCutMajorIndexADLBBI : public CCutMajorIndexTrend {
   // On the price figure: the index's name, "分时", "成交量" and the third
   // figure's title ("ADL 指标", "多空指标" or "买卖力道"), each in the
   // colour of its line; nothing without an index.
-  int DrawTitleLine(CDC* dc, CTrendFigureBase* figure) override;
+  std::vector<std::pair<CString, COLORREF>> TitleItems() const override;
   // The third figure's title item.
   const char* LowerTitle() const;
 

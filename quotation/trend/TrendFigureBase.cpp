@@ -206,14 +206,16 @@ void CTrendFigureBase::DrawTimeAxis(CDC* dc) {
   DrawOnAxis(dc, plot, [plot] { plot->DrawHorzTexts(); });
 }
 
-void CTrendFigureBase::DrawValueTexts(CDC* dc, double bottom, double top, double reference, int unit, int decimals) {
+void CTrendFigureBase::DrawValueTexts(CDC* dc, double bottom, double top, double reference, int unit, int decimals,
+                                      COLORREF colour) {
   CGraphics* plot = GetPlot();
   if (!dc || !plot || divCount < 1 || top <= bottom) return;
   plot->m_dwStyle = graphicsFlags;
   plot->SetVertCount(divCount);
   plot->SetVertScale(bottom, top, (top - bottom) / divCount, reference, unit > 0 ? unit : 1, decimals, 0);
   const uint32_t flags = graphicsFlags;
-  DrawOnAxis(dc, plot, [plot, flags] {
+  DrawOnAxis(dc, plot, [dc, plot, flags, colour] {
+    if (colour != CLR_INVALID) dc->SetTextColor(colour);
     const bool plain = (flags & PlotStyle::PlainTexts) != 0;
     if ((flags & PlotStyle::LeftTexts) && plot->m_nMarginLeft > 0) {
       if (plain) plot->DrawLeftPlainTexts();

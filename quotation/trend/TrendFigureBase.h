@@ -142,7 +142,10 @@ class CTrendFigureBase : public CQVMinuteFigure {
   // at every division: plain texts give the values on the left, coloured by
   // their side of the reference, and the percentages against it (the values
   // with 0x2000000) on the right.
-  void DrawValueTexts(CDC* dc, double bottom, double top, double reference, int unit, int decimals);
+  // The scale's values beside the plot, in the settings' axis text colour
+  // or in `colour` when one is given.
+  void DrawValueTexts(CDC* dc, double bottom, double top, double reference, int unit, int decimals,
+                      COLORREF colour = CLR_INVALID);
   // The reference's line across the plot, in the middle line's style.
   void DrawReferenceLine(CDC* dc, double value);
   void DrawPolyline(CDC* dc, const int32_t* values, int first, int count, double top, double bottom, COLORREF colour,

@@ -484,6 +484,8 @@ void CDrawTMajorIndexADL::Draw(CDC* dc, const RECT&) {
   if (!dc || divCount < 1 || slotCount < 1) return;
   FillBackground(dc);
   DrawFrameAndGrid(dc);
+  // the scale's values beside the plot, in the figure's own axis colour
+  DrawValueTexts(dc, bottomValue, topValue, 0, priceUnit, decimals, ChartColour(look_.axisColour, RGB(192, 192, 192)));
   const int count = DrawnCount(pointCount);
   if (count >= 1 && values && topValue != bottomValue)
     DrawPolyline(dc, values, firstShown, count, static_cast<int>(topValue), static_cast<int>(bottomValue),

@@ -16,6 +16,7 @@
 #include "quotation/kline/GannAnalysis.h"
 #include "quotation/kline/StarField.h"
 #include "quotation/kline/TechAnalysisPane.h"
+#include "quotation/trend/IndexPanes.h"
 #include "quotation/trend/StockTrendPane.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FrameMarketCommands.h"
@@ -131,6 +132,26 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
     } else {
       shown.Format("trend pane, %d points", trend->m_nCount);
     }
+  } else if (auto* index = dynamic_cast<CCutMajorIndexTrend*>(content->activePane)) {
+    // once the index's trend answer brought its minutes: their count, the
+    // first and the last, the price figure's title and where the figures
+    // stand, top to bottom
+    IndexTrendSlot& slot = index->Slots()[0];
+    if (answer < 0x0702 || answer > 0x0706 || slot.count <= 0 || slot.points.empty()) return;
+    stock = &slot.stock;
+    display = static_cast<uint32_t>(content->displayRequest.kind);
+    CString title, figures;
+    for (const auto& item : index->TitleItems()) title += item.first;
+    for (CQVDrawObj* figure : index->GetFigures()) {
+      RECT place{};
+      figure->GetObjectRect(place);
+      CString one;
+      one.Format("%s%ld-%ld", figures.IsEmpty() ? "" : ", ", place.top, place.bottom);
+      figures += one;
+    }
+    shown.Format("index trend pane, display %d, %d minutes from %d to %d, titled \"%s\", its figures %s",
+                 static_cast<int>(display), slot.count, slot.points[0].lPrice, slot.points[slot.count - 1].lPrice,
+                 title.GetString(), figures.GetString());
   } else if (auto* gann = dynamic_cast<CCutGannAnalysis*>(content->activePane)) {
     // the tool laid out from the instrument's previous close
     CDrawGannBase* tool = gann->GetTool();
@@ -154,7 +175,7 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
   line.Format("page %s shows %s in its %s", content->ContentClassName().GetString(), stock->GetCode().GetString(),
               shown.GetString());
   if (getenv("QUOTATION_TRACE")) {
-    printf("Quotation: %s\n", line.GetString());
+    printf("Quotation: %s\n", platform::GbkToUtf8(line.GetString()).c_str());
     if (!opening.IsEmpty()) printf("Quotation: %s\n", opening.GetString());
     fflush(stdout);
   }

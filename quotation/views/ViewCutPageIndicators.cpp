@@ -219,9 +219,15 @@ int CViewCutPage::OnIndexDisplay(UINT id) {
   if (!frame) frame = dynamic_cast<CQVBaseMainFrame*>(GetParentFrame());
   DisplayRequest request = displayRequest;
   ShowRequest(&request, true, true, 0, false);
+  // the pane made for the display takes the page's area at once: laid out
+  // only by the page's next size change it would draw its figures, and
+  // their titles, one over the other in an empty rectangle
+  LayoutPanes(CRect());
   if (::IsWindow(GetSafeHwnd())) Invalidate(FALSE);
   // the pane shown asks the server for the index's data
   AskPaneData();
+  // the frame's caption and its page tab name the index shown
+  UpdateMainTitle();
   if (getenv("QUOTATION_TRACE")) {
     printf("Quotation: the page %s shows index display %d of %s\n", GetRuntimeClass()->m_lpszClassName,
            static_cast<int>(displayRequest.kind), static_cast<const char*>(displayRequest.code.GetCode()));

@@ -335,6 +335,27 @@ TEST_F(IndexPaneTest, TheIndexTrendPaneAsksForTheTrendOfItsIndexAndTakesItsAlias
   EXPECT_FALSE(pane.IsIndexCode("000001"));
 }
 
+// A push that comes before the pane's first trend answer has no minutes to
+// go on from: the index trend and indicator panes leave it, so that the day
+// is not filled with empty minutes up to the pushed one.
+TEST_F(IndexPaneTest, APushBeforeTheFirstTrendAnswerIsLeftAlone) {
+  CCutMajorIndexTrend trend(StockOf(ShanghaiIndexType, "1A0001"), &view);
+  CCutMajorIndexADLBBI adl(StockOf(ShanghaiIndexType, "1A0001"), &view, 21);
+  for (CCutMajorIndexTrend* pane : {&trend, static_cast<CCutMajorIndexTrend*>(&adl)}) {
+    IndexTrendSlot& slot = pane->Slots()[0];
+    Take(*pane, RealTimePush({PushEntry{slot.stock.codeInfo, 240, 0, 0, 1005, 5000}}));
+    EXPECT_EQ(slot.count, 0) << pane->GetHelpID();
+    EXPECT_EQ(slot.lastTotal, 0u);
+    // the answer then comes, and the next push goes on from its minutes
+    Take(*pane, IndexAnswer(*slot.price, slot.stock.codeInfo, 1000, {{1010, 5}, {1020, 9}}));
+    Take(*pane, RealTimePush({PushEntry{slot.stock.codeInfo, 3, 0, 0, 1030, 20}}));
+    ASSERT_EQ(slot.count, 4);
+    EXPECT_EQ(slot.points[2].lPrice, 1020);
+    EXPECT_EQ(slot.points[3].lPrice, 1030);
+    EXPECT_EQ(slot.volumes[3], 11);
+  }
+}
+
 // On a lead page the pane asks for the lead trend: the lead values (0: as
 // the minute before) become the lead line in the index's units, drawn as
 // the price figure's second line; the rising minus falling stocks its bars
@@ -694,6 +715,62 @@ TEST_F(IndexPaneTest, TheIndicatorPaneTakesTheValuesOfItsKindFromAnswersAndPushe
   EXPECT_EQ(none.LowerFigure(), nullptr);
   none.RequestData();
   EXPECT_EQ(posted.size(), 1u);
+}
+
+// The ADL and long-short figures write their scale left of their plot, in
+// the colour of their own axis texts ("ＡＤＬ纵坐标文本", "多空纵坐标文本"),
+// from the lowest value to the highest.
+TEST_F(IndexPaneTest, TheIndicatorLinesWriteTheirScaleBesideThePlotInTheirAxisColour) {
+  struct Case {
+    int kind;
+    int axisStyle;
+  } cases[] = {{21, 28}, {22, 29}};
+  for (const Case& c : cases) {
+    CCutMajorIndexADLBBI pane(StockOf(ShanghaiIndexType, "1A0001"), &view, c.kind);
+    IndexTrendSlot& slot = pane.Slots()[0];
+    Bytes answer = LeadAnswer(*slot.price, slot.stock.codeInfo, 1000, {{1001, 5, 0, 300, 0}, {1002, 8, 0, 0, 200}});
+    if (c.kind == 21) {
+      answer = IndexAnswer(*slot.price, slot.stock.codeInfo, 1000, {});
+      answer[0] = 0x04;
+      answer.resize(100);
+      const int16_t two = 2;
+      memcpy(&answer[96], &two, 2);
+      for (int32_t value : {300, -200}) {
+        const int32_t record[3] = {1000, 1, value};
+        answer.insert(answer.end(), reinterpret_cast<const uint8_t*>(record),
+                      reinterpret_cast<const uint8_t*>(record) + 12);
+      }
+    } else {
+      answer[0] = 0x05;
+    }
+    Take(pane, answer);
+    ASSERT_EQ(slot.count, 2) << c.kind;
+    pane.SetRect(RECT{0, 0, 600, 600}, &view);
+    CDrawTMajorIndexADL* line = pane.LineFigure();
+    ASSERT_EQ(line->topValue, 300) << c.kind;
+    ASSERT_EQ(line->bottomValue, -200) << c.kind;
+    HDC recorder = PlatformCreateRecordingDC(nullptr);
+    CDC dc;
+    dc.Attach(recorder);
+    line->Draw(&dc, RECT{0, 0, 600, 600});
+    const RECT plot = line->GetPlotArea();
+    std::vector<std::string> scale;
+    for (const GdiRecord& text : PlatformRecordsOf(PlatformTakeRecords(recorder), "TextOut"))
+      if (text.args[0] < plot.left && text.args[1] >= plot.top - 8 && text.args[1] <= plot.bottom) {
+        scale.push_back(text.text);
+        EXPECT_EQ(text.textColor, ChartColour(c.axisStyle, RGB(192, 192, 192))) << c.kind << " " << text.str();
+      }
+    dc.Detach();
+    ::DeleteDC(recorder);
+    // the values of the divisions, top down, within the range
+    ASSERT_GE(scale.size(), 3u) << c.kind;
+    for (size_t i = 0; i < scale.size(); ++i) {
+      const int value = atoi(scale[i].c_str());
+      EXPECT_LE(value, 300) << c.kind << " " << scale[i];
+      EXPECT_GE(value, -200) << c.kind << " " << scale[i];
+      if (i) EXPECT_LT(value, atoi(scale[i - 1].c_str())) << c.kind;
+    }
+  }
 }
 
 // The line figure's range widens from 0 and keeps whole numbers: 300 and
