@@ -229,8 +229,13 @@ int CViewCutPage::OnIndexDisplay(UINT id) {
   // the frame's caption and its page tab name the index shown
   UpdateMainTitle();
   if (getenv("QUOTATION_TRACE")) {
-    printf("Quotation: the page %s shows index display %d of %s\n", GetRuntimeClass()->m_lpszClassName,
-           static_cast<int>(displayRequest.kind), static_cast<const char*>(displayRequest.code.GetCode()));
+    // with the place its pane took
+    RECT placed{};
+    if (activePane) activePane->GetObjectRect(placed);
+    printf("Quotation: the page %s shows index display %d of %s, its pane %ldx%ld\n",
+           GetRuntimeClass()->m_lpszClassName, static_cast<int>(displayRequest.kind),
+           static_cast<const char*>(displayRequest.code.GetCode()), static_cast<long>(placed.right - placed.left),
+           static_cast<long>(placed.bottom - placed.top));
     fflush(stdout);
   }
   return 1;

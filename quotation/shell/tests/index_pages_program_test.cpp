@@ -1,0 +1,186 @@
+// The index pages of 大盘分析 in the running program against the simulated
+// quote server with its share market and index: a display opened by its
+// command, while the chart page of another instrument is in front, shows
+// the server's minutes of the index in its own frame, its figures one
+// below the other under a title line of their own, and its frame's tabs
+// name the index.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/base/tests/x_server_end.h"
+#include "platform/base/tests/x_server_start.h"
+#include "platform/winstr.h"
+#include "../../../tradeapi/tests/peers.h"
+#include "quotation/shell/tests/spawned_program.h"
+
+namespace index_pages_program {
+
+using testsupport::ProgramFolder;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+// The index's minutes as the server answers its index trend (0x0703) to a
+// client of its own: the count, the first and the last price; count -1
+// when it gave none.
+struct ServedMinutes {
+  int count = -1, first = 0, last = 0;
+};
+
+int32_t I32(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
+  return static_cast<int32_t>(value);
+}
+
+std::string Frame(const std::string& payload) {
+  std::string frame = "2010";
+  for (int i = 0; i < 4; ++i) frame += static_cast<char>(payload.size() >> (8 * i) & 0xFF);
+  return frame + payload;
+}
+
+// The payload of the next frame the server sends; empty when none came.
+std::string NextFrame(int fd) {
+  const std::string head = testsupport::RecvFd(fd, 8, 5000);
+  if (head.size() != 8 || head.compare(0, 4, "2010") != 0) return std::string();
+  return testsupport::RecvFd(fd, static_cast<size_t>(I32(head, 4)), 5000);
+}
+
+ServedMinutes AskIndexMinutes(int port) {
+  ServedMinutes served;
+  const int fd = testsupport::ConnectLoopback(port);
+  if (fd < 0) return served;
+  std::string login(48, '\0');
+  login[1] = 0x0A;
+  memcpy(&login[16], "guest", 5);
+  std::string ask(20, '\0');
+  ask[0] = 0x03, ask[1] = 0x07;  // the index trend
+  ask[8] = 0x00, ask[9] = 0x11;  // of the Shanghai bourse's index kind
+  memcpy(&ask[10], "1A0001", 6);
+  if (testsupport::SendAllFd(fd, Frame(login)) && !NextFrame(fd).empty() && testsupport::SendAllFd(fd, Frame(ask)))
+    for (std::string answer = NextFrame(fd); !answer.empty(); answer = NextFrame(fd)) {
+      if (answer.size() < 100 || answer[0] != 0x03 || answer[1] != 0x07) continue;
+      served.count = I32(answer, 96);
+      if (served.count > 0 && answer.size() >= 100 + 8 * static_cast<size_t>(served.count)) {
+        served.first = I32(answer, 100);
+        served.last = I32(answer, 100 + 8 * static_cast<size_t>(served.count - 1));
+      }
+      break;
+    }
+  ::close(fd);
+  return served;
+}
+
+struct IndexPage {
+  const char* command;
+  int display;
+  const char* lowerTitle;  // the third figure's title item, none for the plain trend
+};
+
+class IndexPagesProgramTest : public ::testing::TestWithParam<IndexPage> {
+ protected:
+  ~IndexPagesProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
+  void SetUp() override {
+    std::string why;
+    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
+    if (xvfb_ < 0) GTEST_SKIP() << why;
+    bin_ = dir_.File("bin/");
+    ASSERT_EQ("", spawnedprogram::MakeProgramFolder(ProgramFolder(), bin_));
+    ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
+    // plain answers, so that the test reads the server's own as they come
+    ASSERT_TRUE(server_.Start({ProgramFolder() + "quotesrv", "--port", "0", "--port-file", dir_.File("quotesrv.port"),
+                               "--stocks", "--index", "--compress-limit", "1000000000"},
+                              dir_.File("quotesrv.out")));
+    port_ = testsupport::PortOfPortFile(dir_.File("quotesrv.port"), 10000);
+    ASSERT_GT(port_, 0) << ReadFile(dir_.File("quotesrv.out"));
+  }
+
+  testsupport::TempDir dir_;
+  testsupport::Child server_;
+  pid_t xvfb_ = -1;
+  std::string display_, bin_;
+  int port_ = 0;
+};
+
+// The line of the output that starts with `head`, without it; empty when
+// there is none.
+std::string LineAfter(const std::string& out, const std::string& head) {
+  const size_t at = out.find(head);
+  if (at == std::string::npos) return std::string();
+  return out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+}
+
+TEST_P(IndexPagesProgramTest, ShowsTheServersIndexMinutesUnderItsTitleInAFrameNamedByTheIndex) {
+  const IndexPage c = GetParam();
+  const std::string shown = "page CViewQuote shows 1A0001 in its index trend pane";
+  int status = 0;
+  const std::string out = spawnedprogram::RunToEnd(
+      bin_, port_,
+      spawnedprogram::RunEnvironment(display_, dir_.Path(), dir_.File("main.png"),
+                                     {std::string("QUOTATION_PAGE_COMMANDS=") + c.command, "QUOTATION_PAGE_PANES=1",
+                                      "QUOTATION_PANES_SHOWING=" + shown}),
+      dir_.File("quotation.out"), &status);
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+  EXPECT_EQ(0, status) << out;
+  EXPECT_EQ(std::string::npos, out.find("the demonstration did not end")) << out;
+  // the pane takes the page's area as the command shows it
+  int width = 0, height = 0;
+  const std::string command = LineAfter(
+      out, "Quotation: the page CViewQuote shows index display " + std::to_string(c.display) + " of 1A0001, ");
+  ASSERT_EQ(2, sscanf(command.c_str(), "its pane %dx%d", &width, &height)) << out;
+  EXPECT_GT(width, 500) << command;
+  EXPECT_GT(height, 500) << command;
+  const std::string line = LineAfter(out, "Quotation: " + shown + ", display " + std::to_string(c.display) + ", ");
+  ASSERT_FALSE(line.empty()) << out;
+  // the minutes the server answers a client of its own
+  const ServedMinutes served = AskIndexMinutes(port_);
+  ASSERT_GT(served.count, 0);
+  int count = 0, first = 0, last = 0;
+  ASSERT_EQ(3, sscanf(line.c_str(), "%d minutes from %d to %d", &count, &first, &last)) << line;
+  EXPECT_EQ(served.count, count) << line;
+  EXPECT_EQ(served.first, first) << line;
+  EXPECT_EQ(served.last, last) << line;
+  // the title line names the index, its lines and the third figure
+  std::string title = platform::GbkToUtf8("上证指数 分时 成交量");
+  if (*c.lowerTitle) title += " " + platform::GbkToUtf8(c.lowerTitle);
+  EXPECT_NE(std::string::npos, line.find(", titled \"" + title + "\", ")) << line;
+  // the figures fill the page one below the other (the volume's title
+  // stands in its own place, not over the price figure's)
+  const size_t at = line.find("its figures ");
+  ASSERT_NE(std::string::npos, at) << line;
+  std::vector<std::pair<int, int>> figures;
+  for (const char* p = line.c_str() + at + 12; *p;) {
+    int top = 0, bottom = 0;
+    if (sscanf(p, "%d-%d", &top, &bottom) != 2) break;
+    figures.emplace_back(top, bottom);
+    p = strchr(p, ',');
+    if (!p) break;
+    p += 2;
+  }
+  ASSERT_EQ(*c.lowerTitle ? 3u : 2u, figures.size()) << line;
+  EXPECT_EQ(0, figures[0].first) << line;
+  for (size_t i = 0; i < figures.size(); ++i) {
+    EXPECT_LT(figures[i].first + 50, figures[i].second) << line;
+    if (i) EXPECT_EQ(figures[i - 1].second, figures[i].first) << line;
+  }
+  // the frame of the display, in front, is named after the index on its
+  // page tab and its window tab
+  EXPECT_EQ(platform::GbkToUtf8("市场报价") + ", AUTD, 1A0001+*",
+            LineAfter(out, "Quotation: at the end the page tabs show "))
+      << out;
+  EXPECT_EQ(platform::GbkToUtf8("市场报价, 技术分析-AUTD, 技术分析-1A0001*"),
+            LineAfter(out, "Quotation: the window tabs show "))
+      << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(TrendAndIndicators, IndexPagesProgramTest,
+                         ::testing::Values(IndexPage{"28466", 17, ""}, IndexPage{"28470", 21, "ADL 指标"},
+                                           IndexPage{"28471", 22, "多空指标"}, IndexPage{"28472", 23, "买卖力道"}),
+                         [](const ::testing::TestParamInfo<IndexPage>& info) {
+                           return std::string("Display") + std::to_string(info.param.display);
+                         });
+
+}  // namespace index_pages_program
