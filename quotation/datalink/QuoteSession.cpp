@@ -387,7 +387,8 @@ void QuoteSession::Dispatch(CommNotifyData& notify) {
   const bool loggedIn =
       notifyManager_.FindBySession(notify.session, &sender) && notifyManager_.GetConnectedState(sender);
   loginfiles::HandleFileAnswer(bytes, length, loggedIn);
-  if (!quotepackets::IsNeverSavedType(type) && !(storeSession_ && notify.session == storeSession_)) Save(notify.data, bytes, length);
+  if (!quotepackets::IsNeverSavedType(type) && !(storeSession_ && notify.session == storeSession_))
+    Save(notify.data, bytes, length);
   Broadcast(notify);
 }
 
