@@ -71,6 +71,21 @@ bool IsAlwaysSavedType(const void* packet, int length) {
   return (type >= 0x0501 && type <= 0x0505) || type == 0x0A08;
 }
 
+bool IsNeverSavedType(uint16_t type) {
+  switch (type) {
+    case 0x010F:
+    case 0x0403:
+    case 0x0A01:
+    case 0x0A02:
+    case 0x0A03:
+    case 0x0A04:
+    case 0x0A09:
+      return true;
+    default:
+      return false;
+  }
+}
+
 namespace {
 size_t g_unpackMemoryLimit = 0;
 }

@@ -156,6 +156,9 @@ int RequestLength(int payloadBytes);
 
 // True for the answer types that are always saved to the store.
 bool IsAlwaysSavedType(const void* packet, int length);
+// True for the answer types the store never keeps: the pushes (0x0A01 to
+// 0x0A04, 0x0A09) and the answers 0x010F and 0x0403.
+bool IsNeverSavedType(uint16_t type);
 
 // The initialisation request (0x0101) of a server kind: the head with the
 // requester's key, then u16 n, u16 10813 and for each of the n bourses of

@@ -35,20 +35,6 @@ bool IsLoginType(uint16_t type) {
       return false;
   }
 }
-bool IsNeverSavedType(uint16_t type) {
-  switch (type) {
-    case 0x010F:
-    case 0x0403:
-    case 0x0A01:
-    case 0x0A02:
-    case 0x0A03:
-    case 0x0A04:
-    case 0x0A09:
-      return true;
-    default:
-      return false;
-  }
-}
 bool IsTimerOnKind(int kind) {
   switch (kind) {
     case 0x102:
@@ -401,7 +387,8 @@ void QuoteSession::Dispatch(CommNotifyData& notify) {
   const bool loggedIn =
       notifyManager_.FindBySession(notify.session, &sender) && notifyManager_.GetConnectedState(sender);
   loginfiles::HandleFileAnswer(bytes, length, loggedIn);
-  if (!IsNeverSavedType(type) && !(storeSession_ && notify.session == storeSession_)) Save(notify.data, bytes, length);
+  if (!quotepackets::IsNeverSavedType(type) && !(storeSession_ && notify.session == storeSession_))
+    Save(notify.data, bytes, length);
   Broadcast(notify);
 }
 
@@ -475,15 +462,8 @@ void QuoteSession::ShowNotice(const CommNotifyData& notify, const uint8_t* answe
 void QuoteSession::Save(uint32_t answerId, const uint8_t* answer, int length) {
   if (!link_ || !storeSession_) return;
   if (!quotepackets::IsAlwaysSavedType(answer, length) && !AutoStoreOn(true)) return;
-  quotepackets::StoreCommand command{};
-  command.command = quotepackets::StoreSaveAnswer;
-  command.date = quotepackets::CommonTradingDate();
-  command.length = length;
   // the notification's id of the answer: it stays the views' to resolve
-  command.packet = answerId;
-  command.option = length;
-  link_->Send(storeSession_, &command, sizeof command);
-  ++saves;
+  if (SaveReceivedAnswer(link_, storeSession_, answerId, answer, length)) ++saves;
 }
 
 void QuoteSession::Broadcast(CommNotifyData& notify) {

@@ -282,6 +282,9 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
       if (type != 0x0A08 && m_informationHandler) m_informationHandler(type, saved);
       return false;
     }
+    // the store keeps what the servers answer (real-time records, trends,
+    // ticks) for the formulas and for the pages it answers itself
+    if (bytes && m_store && m_storeSession) SaveReceivedAnswer(m_store, m_storeSession, note->data, bytes, note->total);
     // the files and tables of the login (block, formula and plug-in files,
     // settings pushes, the finance and ex-rights tables) go to the data
     // link's handler, which writes and applies them

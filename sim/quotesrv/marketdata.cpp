@@ -103,6 +103,20 @@ VolumeSides SidesOf(const Instrument& in, int minutes) {
   return sides;
 }
 
+BestQuotes BestQuotesOf(const Instrument& in, int minutes, int32_t last) {
+  const size_t n = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
+  int32_t before = in.previousClose;
+  bool atAsk = true;
+  for (size_t i = 0; i < n; ++i) {
+    if (in.trend[i].price != before) atAsk = in.trend[i].price > before;
+    before = in.trend[i].price;
+  }
+  BestQuotes best;
+  best.bid = atAsk ? std::max(last - 1, 1) : last;
+  best.ask = atAsk ? last : last + 1;
+  return best;
+}
+
 // Grams a lot of a contract of the Shanghai gold spot bourse: a kilogram
 // but for the smaller contracts.
 int64_t GramsPerLot(const Instrument& in) {

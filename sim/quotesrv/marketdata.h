@@ -86,6 +86,15 @@ struct VolumeSides {
   int64_t outer = 0, inner = 0;
 };
 VolumeSides SidesOf(const Instrument& in, int minutes);
+// The best bid and ask of an instrument's book after its first `minutes`
+// trend points (all of them for -1): the last deal's price `last` on the
+// side that deal took by the rule above (the ask while nothing has moved)
+// and one price unit off it on the other, the bid at least 1. A real-time
+// record's newest price is thus always its best bid or its best ask.
+struct BestQuotes {
+  int32_t bid = 0, ask = 0;
+};
+BestQuotes BestQuotesOf(const Instrument& in, int minutes, int32_t last);
 
 // The gold market's spot contracts carry the stock-like real-time record.
 bool IsSpotContract(const Instrument& in);

@@ -205,7 +205,8 @@ static double GoldAmount(const Instrument& in, int minutes) {
 // limits (the previous close plus and minus 10 percent) at 44 and 48, the
 // lot 1 at 52, the previous open interest 10000 at 56, the amount at 80 and
 // five bid levels from 84 and five ask levels from 124 as price and volume,
-// one price unit apart below and above the last. `extra` (the 24 bytes
+// one price unit apart from the best ones (the last deal's price on its
+// side, BestQuotesOf). `extra` (the 24 bytes
 // before the record, or -1) gets the minute index and the last minute's
 // volume.
 static void PutFuturesRecord(Bytes& out, size_t at, int64_t extra, const Instrument& in, int minutes) {
@@ -223,7 +224,8 @@ static void PutFuturesRecord(Bytes& out, size_t at, int64_t extra, const Instrum
   PutI32(out, at + 52, 1);
   PutI32(out, at + 56, 10000);
   PutI32(out, at + 80, static_cast<int32_t>(std::min<double>(GoldAmount(in, minutes), INT32_MAX)));
-  const int32_t bid = std::max(q.last - 1, 1), ask = q.last + 1;
+  const BestQuotes best = BestQuotesOf(in, minutes, q.last);
+  const int32_t bid = best.bid, ask = best.ask;
   for (int32_t k = 0; k < 5; ++k) {
     PutI32(out, at + 84 + 8 * size_t(k), std::max(bid - k, 1));
     PutI32(out, at + 88 + 8 * size_t(k), BookLevelVolume(true, k));

@@ -86,10 +86,12 @@ void PutRequestedBody(Bytes& out, size_t at, int64_t extra, const Instrument& in
     PutI32(out, at + 104, HongKongLot);
     return;
   }
+  // the book's best quotes hold the last deal's price on its side
+  const BestQuotes best = BestQuotesOf(in, minutes, q.last);
   for (int32_t k = 0; k < 5; ++k) {
-    PutI32(out, at + 24 + 8 * size_t(k), std::max(bid - k, 1));
+    PutI32(out, at + 24 + 8 * size_t(k), std::max(best.bid - k, 1));
     PutI32(out, at + 28 + 8 * size_t(k), BookLevelVolume(true, k));
-    PutI32(out, at + 64 + 8 * size_t(k), ask + k);
+    PutI32(out, at + 64 + 8 * size_t(k), best.ask + k);
     PutI32(out, at + 68 + 8 * size_t(k), BookLevelVolume(false, k));
   }
   PutI32(out, at + 104, 1);

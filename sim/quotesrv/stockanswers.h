@@ -29,9 +29,11 @@ MinuteQuote MinuteQuoteOf(const Instrument& in, int minutes);
 // Writes the instrument's real-time body at `at`: for a stock the 112-byte
 // record (open, high, low, last, volume, the amount as a float, five bid
 // levels from 24 and five ask levels from 64 as price and volume one price
-// unit apart below and above the last, the lot parameter 1 at 104); for
+// unit apart from the best ones, which hold the last deal's price on its
+// side (BestQuotesOf), the lot parameter 1 at 104); for
 // Hong Kong the 108-byte record (open, high, low, last, volume, the
-// turnover as a float, the best bid and ask, yield 0, five bid and five ask
+// turnover as a float, the best bid and ask one price unit below and above
+// the last, yield 0, five bid and five ask
 // volumes, five ask and bid order counts, the IEP and IEV 0, the lot size
 // 500 at 104). `extra` (24 bytes before the body, or -1) gets the minute
 // index and the current volume, and for a stock the outer and inner volume

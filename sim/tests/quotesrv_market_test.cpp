@@ -630,6 +630,31 @@ Served FirstMinutes(const std::string& trendFile, int minutes) {
   return s;
 }
 
+// Whether the last of the first `minutes` minutes of a trend file dealt at
+// the ask: it rose above the price before it (the previous close before
+// the first), or it stayed where the last rise left it.
+bool LastDealtAtAsk(const std::string& trendFile, int minutes, int previousClose) {
+  std::istringstream lines(trendFile);
+  bool atAsk = true;
+  int before = previousClose, n = 0;
+  for (std::string line; n < minutes && std::getline(lines, line);) {
+    std::istringstream f(line);
+    int price = 0;
+    if (line.empty() || line[0] == '#' || !(f >> price)) continue;
+    if (price != before) atAsk = price > before;
+    before = price, ++n;
+  }
+  return atAsk;
+}
+
+// The best bid and ask of a real-time record around its newest price: the
+// price itself on the side its deal took, one unit off on the other.
+void ExpectBestQuotes(const std::string& record, size_t at, size_t bidAt, size_t askAt, bool atAsk) {
+  const int last = I32(record, at + 12);
+  EXPECT_EQ(atAsk ? last - 1 : last, I32(record, at + bidAt)) << "best bid";
+  EXPECT_EQ(atAsk ? last : last + 1, I32(record, at + askAt)) << "best ask";
+}
+
 }  // namespace quotesrv_gold_market
 
 // The gold contracts are the one kind 0x6101 of the Shanghai gold spot
@@ -682,8 +707,8 @@ TEST_F(QuoteServerMarket, TheGoldContractsAreTheSpotBoursesKindWithStockAndFutur
   memcpy(&amount, answer.data() + spot + 20, 4);
   EXPECT_FLOAT_EQ(static_cast<float>(au.priced * 100 / 1e6), amount)
       << "turnover of 100 g lots in 10,000 yuan, a float as the stock record holds it";
-  EXPECT_EQ(au.last - 1, I32(answer, spot + 24)) << "best bid";
-  EXPECT_EQ(au.last + 1, I32(answer, spot + 64)) << "best ask";
+  const std::string auTrend = ReadFile(data_ + "/trend-AU9999.txt"), autdTrend = ReadFile(data_ + "/trend-AUTD.txt");
+  ExpectBestQuotes(answer, spot, 24, 64, LastDealtAtAsk(auTrend, 10, previous.at("AU9999")));
   EXPECT_EQ(1, I32(answer, spot + 104)) << "lot";
   const size_t deferred = spot + 112 + 32;
   EXPECT_EQ("AUTD", answer.substr(deferred - 30, 4));
@@ -695,10 +720,11 @@ TEST_F(QuoteServerMarket, TheGoldContractsAreTheSpotBoursesKindWithStockAndFutur
   EXPECT_EQ(previous.at("AUTD") * 11 / 10, I32(answer, deferred + 44));
   EXPECT_EQ(previous.at("AUTD") * 9 / 10, I32(answer, deferred + 48));
   EXPECT_EQ(autd.priced * 1000 / 1000000, I32(answer, deferred + 80)) << "turnover of 1 kg lots";
+  ExpectBestQuotes(answer, deferred, 84, 124, LastDealtAtAsk(autdTrend, 10, previous.at("AUTD")));
   for (int k = 0; k < 5; ++k) {
-    EXPECT_EQ(autd.last - 1 - k, I32(answer, deferred + 84 + 8 * k)) << "bid " << k;
+    EXPECT_EQ(I32(answer, deferred + 84) - k, I32(answer, deferred + 84 + 8 * k)) << "bid " << k;
     EXPECT_EQ(10 * (k + 1), I32(answer, deferred + 88 + 8 * k));
-    EXPECT_EQ(autd.last + 1 + k, I32(answer, deferred + 124 + 8 * k)) << "ask " << k;
+    EXPECT_EQ(I32(answer, deferred + 124) + k, I32(answer, deferred + 124 + 8 * k)) << "ask " << k;
   }
 
   // the pushes carry the same records as of the next minutes
@@ -717,6 +743,8 @@ TEST_F(QuoteServerMarket, TheGoldContractsAreTheSpotBoursesKindWithStockAndFutur
     EXPECT_EQ(now.volume, I32(push, 20 + 32 + 16));
     EXPECT_EQ(10000 + now.volume, I32(push, 20 + 32 + 20));
     EXPECT_EQ(30, I32(push, 20 + 32 + 104)) << "the third bid's volume";
+    ExpectBestQuotes(push, 20 + 32, 84, 124, LastDealtAtAsk(autdTrend, 11 + n, previous.at("AUTD")));
+    ExpectBestQuotes(push, 20 + 32 + 164 + 32, 24, 64, LastDealtAtAsk(auTrend, 11 + n, previous.at("AU9999")));
     const Served spotNow = FirstMinutes(ReadFile(data_ + "/trend-AU9999.txt"), 11 + n);
     EXPECT_EQ(spotNow.volume, I32(push, 20 + 32 + 164 + 32 + 16));
     EXPECT_EQ(1, I32(push, 20 + 32 + 164 + 32 + 104));

@@ -99,12 +99,11 @@ TEST(QuoteTablesLive, TheTablesFollowTheServersTicksAndPushes) {
   ASSERT_EQ(length, 28);
   ASSERT_GT(live.session->SendToConnection(own.get(), length, 0, 1), 0);
   ASSERT_TRUE(livequote::Pump([&] { return ladder->Levels().size() >= 5; }, 20)) << live.ServerLog();
-  int32_t asked = 0, atBid = 0, atAsk = 0;
+  int32_t atBid = 0, atAsk = 0;
   for (const SpreadLevel& level : ladder->Levels()) {
     atBid += level.bidVolume;
     atAsk += level.askVolume;
   }
-  asked = atBid + atAsk;
   // each tick carries the side it dealt at: the rises at the ask, the fall
   // to 389.90 at the bid, each minute's volume whole
   EXPECT_EQ(atAsk, 5 + 3 + 2 + 4);
@@ -127,10 +126,16 @@ TEST(QuoteTablesLive, TheTablesFollowTheServersTicksAndPushes) {
   EXPECT_EQ(std::string(tick->CellText(2, 9)), "+9");
   EXPECT_EQ(std::string(form->CellText(0, 11)), "+390.70") << "成交 follows the pushes";
   EXPECT_EQ(std::string(form->CellText(0, 12)), "+0.70") << "涨跌";
-  // the ladder took every push after its ticks, each increment split in halves
-  int32_t folded = 0;
-  for (const SpreadLevel& level : ladder->Levels()) folded += level.bidVolume + level.askVolume;
-  EXPECT_EQ(folded, asked + 2 * (6 / 2) + 0 + 2 * (8 / 2) + 2 * (2 / 2) + 2 * (9 / 2));
+  // the ladder took every push after its ticks, each minute's volume whole
+  // on the side its deal took: the newest price is the record's best ask
+  // after a rise and its best bid after a fall
+  int32_t pushedAtBid = -atBid, pushedAtAsk = -atAsk;
+  for (const SpreadLevel& level : ladder->Levels()) {
+    pushedAtBid += level.bidVolume;
+    pushedAtAsk += level.askVolume;
+  }
+  EXPECT_EQ(pushedAtAsk, 6 + 2 + 9);
+  EXPECT_EQ(pushedAtBid, 1 + 8);
   EXPECT_EQ(ladder->Levels().front().price, 39070) << "the highest price first";
 
   live.session->RemoveCommDataReceiver(page);
