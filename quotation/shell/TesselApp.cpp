@@ -1246,6 +1246,9 @@ void CTesselApp::InstallFrameHooks() {
     printf("Quotation: Formulary loaded by the start request\n");
     return true;
   };
+  hooks.reloadPages = [] {
+    if (const auto& reload = qshell::InstalledDocumentServices().reloadPageRecords) reload();
+  };
   hooks.connectAll = [this](CQVChildFrame*) { return ConnectAll(); };
   // The frames' connection commands act on the program's quote session.
   hooks.connected = [this] {

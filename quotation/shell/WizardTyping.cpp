@@ -20,6 +20,7 @@ namespace {
 // The formula library's wizard window and its list.
 constexpr char WizardClass[] = "CWndKeyboard";
 constexpr int WizardListId = 101;
+constexpr int WizardEditId = 102;
 constexpr UINT StepMs = 50;
 // About ten seconds for the wizard's rows.
 constexpr int MostSteps = 200;
@@ -31,6 +32,8 @@ struct Typing {
   TypingOn on = TypingOn::Page;
   int typed = 0;
   int steps = 0;
+  // a key is pressed once the wizard shows the one before it in its edit;
+  // Enter is taken once the wizard has hidden
   bool entered = false;
   // the typed code is an instrument's: the page shows it once its answer
   // came; any other choice (a shortcut, an indicator) is taken during Enter
@@ -52,6 +55,14 @@ void PressKey(BYTE key) {
 HWND VisibleWizard() {
   HWND wizard = ::FindWindow(WizardClass, nullptr);
   return wizard && ::IsWindowVisible(wizard) ? wizard : nullptr;
+}
+
+// What the wizard's edit shows; empty while it is hidden.
+CString EditText(HWND wizard) {
+  HWND edit = wizard ? ::GetDlgItem(wizard, WizardEditId) : nullptr;
+  char text[64] = {};
+  if (edit) ::GetWindowText(edit, text, sizeof text);
+  return CString(text);
 }
 
 CString FirstRow(HWND wizard) {
@@ -141,12 +152,16 @@ void CALLBACK OnStep(HWND, UINT, UINT_PTR id, DWORD) {
     return;
   }
   if (g_typing.entered) {
-    // until the page shows the instrument (its answer drawn)
+    // until the wizard has taken Enter, and then until the page shows the
+    // instrument (its answer drawn)
+    if (VisibleWizard()) return;
     if (g_typing.instrument && PageInstrument().CompareNoCase(g_typing.code) != 0) return;
     ::KillTimer(nullptr, id);
     Finish("picked with Enter");
     return;
   }
+  // until the key typed last shows in the wizard's edit
+  if (g_typing.typed > 0 && EditText(VisibleWizard()).CompareNoCase(g_typing.code.Left(g_typing.typed)) != 0) return;
   if (g_typing.typed < g_typing.code.GetLength()) {
     // the first key goes to the page, the others to whatever has the focus
     // then (the wizard's edit)
