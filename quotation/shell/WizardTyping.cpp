@@ -28,6 +28,9 @@ constexpr int MostSteps = 200;
 struct Typing {
   CMDIFrameWnd* main = nullptr;
   CString code;
+  // the code the wizard's first row is to show before Enter (the typed
+  // code, unless letters or a name are typed for it)
+  CString pick;
   std::function<void()> done;
   TypingOn on = TypingOn::Page;
   int typed = 0;
@@ -146,6 +149,7 @@ void Finish(const char* how) {
 void CALLBACK OnStep(HWND, UINT, UINT_PTR id, DWORD) {
   if (++g_typing.steps > MostSteps) {
     ::KillTimer(nullptr, id);
+    if (!g_typing.entered) g_typing.firstRow = FirstRow(VisibleWizard());
     Finish(g_typing.entered  ? "picked with Enter"
            : VisibleWizard() ? "did not list the instrument first, its first row"
                              : "did not open, no row");
@@ -155,7 +159,7 @@ void CALLBACK OnStep(HWND, UINT, UINT_PTR id, DWORD) {
     // until the wizard has taken Enter, and then until the page shows the
     // instrument (its answer drawn)
     if (VisibleWizard()) return;
-    if (g_typing.instrument && PageInstrument().CompareNoCase(g_typing.code) != 0) return;
+    if (g_typing.instrument && PageInstrument().CompareNoCase(g_typing.pick) != 0) return;
     ::KillTimer(nullptr, id);
     Finish("picked with Enter");
     return;
@@ -190,9 +194,9 @@ void CALLBACK OnStep(HWND, UINT, UINT_PTR id, DWORD) {
   }
   const CString row = FirstRow(VisibleWizard());
   CString code = row.SpanExcluding(" ");
-  if (code.CompareNoCase(g_typing.code) != 0) return;
+  if (code.CompareNoCase(g_typing.pick) != 0) return;
   g_typing.firstRow = row;
-  g_typing.instrument = FindStock(g_typing.code, 0, FindFlag::Code, 0) != nullptr;
+  g_typing.instrument = FindStock(g_typing.pick, 0, FindFlag::Code, 0) != nullptr;
   PressKey(VK_RETURN);
   g_typing.entered = true;
 }
@@ -212,7 +216,9 @@ void StartWizardTyping(CMDIFrameWnd* main, const CString& code, std::function<vo
   g_typing = Typing();
   g_typing.main = main;
   g_typing.on = on;
-  g_typing.code = code;
+  const int to = code.Find('>');
+  g_typing.code = to < 0 ? code : code.Left(to);
+  g_typing.pick = to < 0 ? code : code.Mid(to + 1);
   g_typing.done = std::move(done);
   ::SetTimer(nullptr, 0, StepMs, &OnStep);
 }

@@ -27,9 +27,10 @@ enum class TypingOn { Page, Table, FocusedPage };
 // quote table listed rows then.
 void FocusPageInFront(CMDIFrameWnd* main);
 
-// Starts typing `code` on the page in front of `main`; `done` runs once the
-// page was asked, or once the wizard did not answer in time. The trace line
-// names the window the first key went to.
+// Starts typing `code` on the page in front of `main` ("HJ99>AU9999": the
+// keys before the '>' typed, Enter once the first row shows the code after
+// it); `done` runs once the page was asked, or once the wizard did not
+// answer in time. The trace line names the window the first key went to.
 void StartWizardTyping(CMDIFrameWnd* main, const CString& code, std::function<void()> done,
                        TypingOn on = TypingOn::Page);
 

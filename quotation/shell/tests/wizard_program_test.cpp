@@ -1,7 +1,7 @@
 // The keyboard wizard in the running program against the simulated quote
 // server, typed key by key as a user types: a shortcut number reaches the
 // market quote page as the wizard's text, and a user page is listed under
-// its abbreviation from the start.
+// its abbreviation from the start, an instrument by its pinyin initials.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -82,6 +82,15 @@ TEST_F(WizardProgramTest, AUserPagesAbbreviationOpensThePageFromTheStart) {
   const std::string line = TypedLine(out, "WDYM");
   EXPECT_NE(std::string::npos, line.find("picked with Enter \"WDYM $")) << line;
   EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: the active page \"我的页面\""))) << out;
+}
+
+// The initials of a name's pinyin reading, by the program's character
+// table, find the instrument: 黄金9999 is HJ9999.
+TEST_F(WizardProgramTest, AnInstrumentIsFoundByThePinyinInitialsOfItsName) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/pyjc.dat", "[H]\r\nH=黄\r\n[J]\r\nJ=金\r\n"));
+  const std::string line = TypedLine(Type("HJ99>AU9999"), "HJ99");
+  EXPECT_NE(std::string::npos, line.find("picked with Enter \"AU9999 ")) << line;
+  EXPECT_NE(std::string::npos, line.find(" HJ9999\", the page shows AU9999,")) << line;
 }
 
 }  // namespace wizard_program
