@@ -179,7 +179,10 @@ int CQVGridCtrl::DrawFixedCell(CDC* dc, int row, int col, RECT rect, int erase, 
       CDC memory;
       if (memory.CreateCompatibleDC(dc)) {
         CBitmap* old = memory.SelectObject(marker);
-        dc->BitBlt(cell.left, cell.top + 3, info.bmWidth, info.bmHeight, &memory, 0, 0, SRCCOPY);
+        // the marks' black ground lets the cell's own show through: the
+        // selection of a selected row, the grid's elsewhere
+        dc->TransparentBlt(cell.left, cell.top + 3, info.bmWidth, info.bmHeight, &memory, 0, 0, info.bmWidth,
+                           info.bmHeight, RGB(0, 0, 0));
         memory.SelectObject(old);
       }
     }

@@ -77,6 +77,9 @@ struct DocumentServices {
   // The exit's saving of the open pages of the main frame; none: nothing
   // is saved.
   std::function<void(CMDIFrameWnd* main)> saveOpenPages;
+  // The page records read again at the start request: the keyboard wizard
+  // lists every user page under its abbreviation from then on.
+  std::function<void()> reloadPageRecords;
 };
 void InstallDocumentServices(DocumentServices services);
 const DocumentServices& InstalledDocumentServices();

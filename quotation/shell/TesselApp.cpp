@@ -28,6 +28,7 @@
 #include "quotation/datalink/StoreLink.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/FinanceData.h"
+#include "quotation/foundation/stocks/Pinyin.h"
 #include "quotation/kline/GannAnalysis.h"
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/shell/ChildFrame.h"
@@ -1218,10 +1219,13 @@ void CTesselApp::InstallFrameHooks() {
   hooks.isLocalAnswer = [this](const void* notification) { return m_link && m_link->IsLocalAnswer(notification); };
   hooks.startupPrompt = [](const CString& text) { qshell::COpenPromptThread::ShowPrompt(text); };
   hooks.startup = [this](HWND) {
-    // What the first page frame sets up for every page: the built-in
-    // markets, the markets of the previous run, the finance and ex-rights
-    // tables it kept, the former names of their instruments (which the
-    // keyboard search offers) and their trend files.
+    // What the first page frame sets up for every page: the pinyin table
+    // (the instruments' abbreviations the keyboard wizard finds them by,
+    // made as their markets are built), the built-in markets, the markets
+    // of the previous run, the finance and ex-rights tables it kept, the
+    // former names of their instruments (which the keyboard search offers)
+    // and their trend files.
+    LoadPyjcTable();
     GetPublicData()->LoadCurrentPageStyle();
     CreateSpecialBourses();
     ReadStockByFile(GetSystemPath(FolderKind::InitDat));
@@ -1245,6 +1249,9 @@ void CTesselApp::InstallFrameHooks() {
     }
     printf("Quotation: Formulary loaded by the start request\n");
     return true;
+  };
+  hooks.reloadPages = [] {
+    if (const auto& reload = qshell::InstalledDocumentServices().reloadPageRecords) reload();
   };
   hooks.connectAll = [this](CQVChildFrame*) { return ConnectAll(); };
   // The frames' connection commands act on the program's quote session.

@@ -20,6 +20,7 @@ namespace {
 // The formula library's wizard window and its list.
 constexpr char WizardClass[] = "CWndKeyboard";
 constexpr int WizardListId = 101;
+constexpr int WizardEditId = 102;
 constexpr UINT StepMs = 50;
 // About ten seconds for the wizard's rows.
 constexpr int MostSteps = 200;
@@ -27,10 +28,15 @@ constexpr int MostSteps = 200;
 struct Typing {
   CMDIFrameWnd* main = nullptr;
   CString code;
+  // the code the wizard's first row is to show before Enter (the typed
+  // code, unless letters or a name are typed for it)
+  CString pick;
   std::function<void()> done;
   TypingOn on = TypingOn::Page;
   int typed = 0;
   int steps = 0;
+  // a key is pressed once the wizard shows the one before it in its edit;
+  // Enter is taken once the wizard has hidden
   bool entered = false;
   // the typed code is an instrument's: the page shows it once its answer
   // came; any other choice (a shortcut, an indicator) is taken during Enter
@@ -52,6 +58,14 @@ void PressKey(BYTE key) {
 HWND VisibleWizard() {
   HWND wizard = ::FindWindow(WizardClass, nullptr);
   return wizard && ::IsWindowVisible(wizard) ? wizard : nullptr;
+}
+
+// What the wizard's edit shows; empty while it is hidden.
+CString EditText(HWND wizard) {
+  HWND edit = wizard ? ::GetDlgItem(wizard, WizardEditId) : nullptr;
+  char text[64] = {};
+  if (edit) ::GetWindowText(edit, text, sizeof text);
+  return CString(text);
 }
 
 CString FirstRow(HWND wizard) {
@@ -135,18 +149,23 @@ void Finish(const char* how) {
 void CALLBACK OnStep(HWND, UINT, UINT_PTR id, DWORD) {
   if (++g_typing.steps > MostSteps) {
     ::KillTimer(nullptr, id);
+    if (!g_typing.entered) g_typing.firstRow = FirstRow(VisibleWizard());
     Finish(g_typing.entered  ? "picked with Enter"
            : VisibleWizard() ? "did not list the instrument first, its first row"
                              : "did not open, no row");
     return;
   }
   if (g_typing.entered) {
-    // until the page shows the instrument (its answer drawn)
-    if (g_typing.instrument && PageInstrument().CompareNoCase(g_typing.code) != 0) return;
+    // until the wizard has taken Enter, and then until the page shows the
+    // instrument (its answer drawn)
+    if (VisibleWizard()) return;
+    if (g_typing.instrument && PageInstrument().CompareNoCase(g_typing.pick) != 0) return;
     ::KillTimer(nullptr, id);
     Finish("picked with Enter");
     return;
   }
+  // until the key typed last shows in the wizard's edit
+  if (g_typing.typed > 0 && EditText(VisibleWizard()).CompareNoCase(g_typing.code.Left(g_typing.typed)) != 0) return;
   if (g_typing.typed < g_typing.code.GetLength()) {
     // the first key goes to the page, the others to whatever has the focus
     // then (the wizard's edit)
@@ -175,9 +194,9 @@ void CALLBACK OnStep(HWND, UINT, UINT_PTR id, DWORD) {
   }
   const CString row = FirstRow(VisibleWizard());
   CString code = row.SpanExcluding(" ");
-  if (code.CompareNoCase(g_typing.code) != 0) return;
+  if (code.CompareNoCase(g_typing.pick) != 0) return;
   g_typing.firstRow = row;
-  g_typing.instrument = FindStock(g_typing.code, 0, FindFlag::Code, 0) != nullptr;
+  g_typing.instrument = FindStock(g_typing.pick, 0, FindFlag::Code, 0) != nullptr;
   PressKey(VK_RETURN);
   g_typing.entered = true;
 }
@@ -197,7 +216,9 @@ void StartWizardTyping(CMDIFrameWnd* main, const CString& code, std::function<vo
   g_typing = Typing();
   g_typing.main = main;
   g_typing.on = on;
-  g_typing.code = code;
+  const int to = code.Find('>');
+  g_typing.code = to < 0 ? code : code.Left(to);
+  g_typing.pick = to < 0 ? code : code.Mid(to + 1);
   g_typing.done = std::move(done);
   ::SetTimer(nullptr, 0, StepMs, &OnStep);
 }

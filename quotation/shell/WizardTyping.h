@@ -3,8 +3,10 @@
 // instrument code is typed on the page in front, key by key through the
 // layer's keyboard input, as the user types it; the page opens the formula
 // library's wizard with the first key and the wizard follows the typing.
-// Once the wizard's list shows the instrument in its first row, Enter picks
-// it, and the page is asked which instrument it shows (one trace line).
+// Each key is pressed once the wizard's edit shows the keys before it. Once
+// the wizard's list shows the instrument in its first row, Enter picks it,
+// and once the wizard has hidden the page is asked which instrument it
+// shows (one trace line).
 // Main thread only; it runs on a thread timer and gives up after a bounded
 // number of steps.
 #include <afxwin.h>
@@ -25,9 +27,10 @@ enum class TypingOn { Page, Table, FocusedPage };
 // quote table listed rows then.
 void FocusPageInFront(CMDIFrameWnd* main);
 
-// Starts typing `code` on the page in front of `main`; `done` runs once the
-// page was asked, or once the wizard did not answer in time. The trace line
-// names the window the first key went to.
+// Starts typing `code` on the page in front of `main` ("HJ99>AU9999": the
+// keys before the '>' typed, Enter once the first row shows the code after
+// it); `done` runs once the page was asked, or once the wizard did not
+// answer in time. The trace line names the window the first key went to.
 void StartWizardTyping(CMDIFrameWnd* main, const CString& code, std::function<void()> done,
                        TypingOn on = TypingOn::Page);
 

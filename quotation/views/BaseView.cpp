@@ -89,13 +89,6 @@ CRect CQVBaseView::LogicalToDeviceRect(const CRect& rect) const {
 
 // ---- the drawing area
 
-void baseview::TypedInput::Clear() { *this = TypedInput(); }
-
-baseview::TypedInput& baseview::GetTypedInput() {
-  static TypedInput input;
-  return input;
-}
-
 namespace {
 bool IsWindowOf(CWnd* window) { return window && ::IsWindow(window->GetSafeHwnd()); }
 int HeightOf(CWnd* window) {

@@ -26,6 +26,7 @@
 
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/DrawObject.h"
+#include "quotation/shell/WizardInput.h"
 
 namespace baseview {
 // View style bits.
@@ -70,16 +71,10 @@ constexpr UINT LineToolCursor = 28552;
 constexpr UINT TextToolCursor = 28557;
 constexpr UINT ModeThreeCursor = 28558;
 constexpr UINT TextTool = 30111;
-// The digits typed on the pages (the menu pages' numbers), shared by every
-// page and cleared by Enter.
-struct TypedInput {
-  char text[257] = {0};
-  int32_t first = 0;
-  int32_t second = 0;
-  uint8_t request[80] = {0};
-  void Clear();
-};
-TypedInput& GetTypedInput();
+// The keyboard wizard's input (the numbers typed on the pages), shared by
+// every page and cleared by Enter.
+using qshell::GetTypedInput;
+using qshell::TypedInput;
 // The items of a line's property sheet: (kind, pointer, size), the list
 // ended by an item with a null pointer. Kind 1 an object redrawn afterwards
 // (CQVBase), 2 the 16-byte line style record, 3 the line's id (int32_t), 4

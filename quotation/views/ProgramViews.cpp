@@ -240,6 +240,7 @@ void InstallProgramViews() {
   };
   // the last displayed pages: saved at exit, opened again by File New
   documents.saveOpenPages = [](CMDIFrameWnd* main) { lastpages::SaveOpenPages(main); };
+  documents.reloadPageRecords = [] { GetPageInfoSetting()->RegisterPageHotKeys(nullptr); };
   CQVDocManager::SetLastPagesRestorer([] { return lastpages::RestoreOpenPages(); });
   qshell::InstallDocumentServices(documents);
   // A page file's pane is read by the pane its page shows (K-line, trend).

@@ -174,6 +174,41 @@ TEST_F(GridPaint, BoxedCellsFrameTheirTextInWhite) {
   EXPECT_EQ(0, Count(5, 2, test_colors::Level));
 }
 
+// The rise and fall marks of the 10076 column (a fixed column after the
+// name) lie on the cell's own ground: the selection's in a selected row.
+TEST(MarkerColumn, TheMarksOfASelectedRowLieOnTheSelection) {
+  TestLook look;
+  HostWindow host(400, 200);
+  auto* table = new PaintedTable;  // deleted with its window
+  for (int id : {int(ColumnId::Code), int(ColumnId::Name), int(ColumnId::Marker), int(ColumnId::Price)})
+    table->AddColumn(id);
+  ASSERT_NE(0u, table->Create(CRect(0, 0, 400, 200), &host, 0, WS_CHILD | WS_VISIBLE));
+  GridTableInit setup;
+  setup.rows = 5;
+  table->InitTable(setup);
+  ASSERT_EQ(3, table->GetFixedColumnCount());
+  ASSERT_EQ(ColumnId::Marker, table->GetColumnDef(2)->columnId);
+  table->SetItemText(1, 2, "+");
+  table->SetItemText(2, 2, "-");
+  CClientDC dc(table);
+  table->SetRowsSelected(&dc, 1, 1, 1, 0);
+  for (int row : {1, 2}) {
+    CRect marks;
+    ASSERT_TRUE(table->GetCellRect(row, 2, &marks));
+    marks.top += 3;
+    marks.bottom = marks.top + 15;
+    marks.right = marks.left + 31;
+    table->Invalidate();
+    const HWND window = table->GetSafeHwnd();
+    const int area = marks.Width() * marks.Height();
+    EXPECT_GT(CountColor(window, marks, RGB(255, 0, 0)), 10) << "row " << row << ": the rise mark";
+    EXPECT_GT(CountColor(window, marks, RGB(0, 255, 0)), 10) << "row " << row << ": the fall mark";
+    const int selection = CountColor(window, marks, test_colors::SelectionBack);
+    if (row == 1) EXPECT_GT(selection, area / 2) << "the selected row's marks on the selection";
+    else EXPECT_EQ(0, selection) << "an unselected row's marks on the grid's ground";
+  }
+}
+
 // Bars painted into a bitmap of 100 by 20 pixels first filled in a marker
 // colour.
 TEST(BarCells, ValuesBecomeBarsBetweenTheBounds) {

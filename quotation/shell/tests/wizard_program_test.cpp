@@ -1,0 +1,96 @@
+// The keyboard wizard in the running program against the simulated quote
+// server, typed key by key as a user types: a shortcut number reaches the
+// market quote page as the wizard's text, and a user page is listed under
+// its abbreviation from the start, an instrument by its pinyin initials.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/base/tests/x_server_end.h"
+#include "platform/base/tests/x_server_start.h"
+#include "platform/winstr.h"
+#include "../../../tradeapi/tests/peers.h"
+#include "quotation/shell/tests/spawned_program.h"
+
+namespace wizard_program {
+
+using testsupport::ProgramFolder;
+using testsupport::WriteFile;
+
+class WizardProgramTest : public ::testing::Test {
+ protected:
+  ~WizardProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
+  void SetUp() override {
+    std::string why;
+    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
+    if (xvfb_ < 0) GTEST_SKIP() << why;
+    bin_ = dir_.File("bin/");
+    ASSERT_EQ("", spawnedprogram::MakeProgramFolder(ProgramFolder(), bin_));
+    ASSERT_TRUE(server_.Start(
+        {ProgramFolder() + "quotesrv", "--stocks", "--port", "0", "--port-file", dir_.File("quotesrv.port")},
+        dir_.File("quotesrv.out")));
+    port_ = testsupport::PortOfPortFile(dir_.File("quotesrv.port"), 10000);
+    ASSERT_GT(port_, 0) << testsupport::ReadFile(dir_.File("quotesrv.out"));
+  }
+
+  // Types `keys` on the market quote page once it lists its rows, picks the
+  // wizard's first row with Enter; the program's output.
+  std::string Type(const std::string& keys) {
+    WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n");
+    const std::vector<std::string> env = spawnedprogram::RunEnvironment(
+        display_, dir_.Path(), dir_.File("main.png"), {"QUOTATION_CHARTS=0", "QUOTATION_WIZARD_TYPE=" + keys});
+    int status = 0;
+    const std::string out = spawnedprogram::RunToEnd(bin_, port_, env, dir_.File("quotation.out"), &status);
+    EXPECT_EQ(0, status) << out;
+    return out;
+  }
+
+  testsupport::TempDir dir_;
+  testsupport::Child server_;
+  pid_t xvfb_ = -1;
+  std::string display_, bin_;
+  int port_ = 0;
+};
+
+// The wizard's line of the typing: what it picked and what the page shows.
+std::string TypedLine(const std::string& out, const std::string& keys) {
+  const std::string head = "Quotation: typed " + keys + " on the page, the keyboard wizard ";
+  const size_t at = out.find(head);
+  return at == std::string::npos ? "none" : out.substr(at, out.find('\n', at) - at);
+}
+
+// 06 (热键F6 自选板块) picked on the market quote page is the page's F6:
+// its table turns to the own block (display 130, option 0x8300).
+TEST_F(WizardProgramTest, AShortcutNumberPickedOnTheQuotePageActsAsItsFunctionKey) {
+  const std::string line = TypedLine(Type("06"), "06");
+  EXPECT_NE(std::string::npos, line.find("picked with Enter \"06 ")) << line;
+  EXPECT_NE(std::string::npos, line.find(", display 130/33536/")) << line;
+}
+
+// A user page's abbreviation typed right after the start is listed first
+// and opens the page.
+TEST_F(WizardProgramTest, AUserPagesAbbreviationOpensThePageFromTheStart) {
+  mkdir((bin_ + "SelfDir").c_str(), 0755);
+  ASSERT_TRUE(
+      WriteFile(bin_ + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[我的页面]\r\n快键=WDYM\r\n描述=自选\r\n"));
+  std::ofstream(bin_ + platform::GbkToUtf8("SelfDir/我的页面.qte"));  // an empty page file reads as nothing
+  const std::string out = Type("WDYM");
+  const std::string line = TypedLine(out, "WDYM");
+  EXPECT_NE(std::string::npos, line.find("picked with Enter \"WDYM $")) << line;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: the active page \"我的页面\""))) << out;
+}
+
+// The initials of a name's pinyin reading, by the program's character
+// table, find the instrument: 黄金9999 is HJ9999.
+TEST_F(WizardProgramTest, AnInstrumentIsFoundByThePinyinInitialsOfItsName) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/pyjc.dat", "[H]\r\nH=黄\r\n[J]\r\nJ=金\r\n"));
+  const std::string line = TypedLine(Type("HJ99>AU9999"), "HJ99");
+  EXPECT_NE(std::string::npos, line.find("picked with Enter \"AU9999 ")) << line;
+  EXPECT_NE(std::string::npos, line.find(" HJ9999\", the page shows AU9999,")) << line;
+}
+
+}  // namespace wizard_program
