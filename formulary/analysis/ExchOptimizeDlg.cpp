@@ -7,7 +7,6 @@
 #include "formulary/analysis/ExchSheet.h"
 #include "formulary/analysis/StockRange.h"
 #include "formulary/engine/SelectionCondition.h"
-
 #include "formulary/manager/DialogTemplates.h"
 #include "formulary/manager/FormulaManager.h"
 #include "formulary/manager/FormularyState.h"
@@ -42,17 +41,19 @@ const CTime kEarliestDay(1978, 1, 1, 0, 0, 0);
 
 }  // namespace
 
-CDlgExchOptimize::CDlgExchOptimize(CWnd* parent) : CQelBaseDialog(IDD, parent) {}
+CDlgExchOptimize::CDlgExchOptimize(CWnd* parent) : CQelBaseDialog(IDD, parent) {
+  // the batch starts from the wizard's last settings but never writes its
+  // own (its period, signals and last formula) over them
+  m_Batch.m_strSettingsPath.Empty();
+}
 
 CDlgExchOptimize::~CDlgExchOptimize() {
   m_Batch.StopBatch();
   m_Batch.Stop();
-  // the wizard's test period comes back before the calculator keeps its settings
+  // the process-wide test period is the wizard's again
   if (m_bPeriodTaken) {
     g_nBeginDate = m_nSavedBegin;
     g_nEndDate = m_nSavedEnd;
-    m_Batch.m_Buy = m_SavedBuy;
-    m_Batch.m_Exp.m_nPeriod = m_nSavedPeriod;
   }
 }
 
@@ -152,8 +153,6 @@ BOOL CDlgExchOptimize::TakeTestSettings() {
     m_bPeriodTaken = true;
     m_nSavedBegin = g_nBeginDate;
     m_nSavedEnd = g_nEndDate;
-    m_SavedBuy = m_Batch.m_Buy;
-    m_nSavedPeriod = m_Batch.m_Exp.m_nPeriod;
   }
   g_nBeginDate = DateNumber(begin);
   g_nEndDate = DateNumber(end);

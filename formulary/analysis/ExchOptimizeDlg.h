@@ -6,7 +6,8 @@
 // chosen) or an own list ("自定测试策略"). "开始" starts and "停止" stops the batch; its end shows
 // "完成优选!". The batch runs over the test period picked (or all local
 // data, "本地全部数据") and keeps the best run of each formula by the test
-// target; the wizard's own test period comes back when the dialog goes.
+// target; the wizard's last settings are never written by the batch, and
+// its test period comes back when the dialog goes.
 // The batch stops when the dialog goes.
 #include <afxcmn.h>
 
@@ -47,6 +48,4 @@ class CDlgExchOptimize : public CQelBaseDialog {
   bool m_bPeriodTaken = false;
   int m_nSavedBegin = 0;
   int m_nSavedEnd = 0;
-  TExchBuy m_SavedBuy;
-  int m_nSavedPeriod = 0;
 };

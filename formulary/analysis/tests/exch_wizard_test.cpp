@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -936,6 +938,11 @@ TEST_F(ExchWizard, TheBatchListsTheTradeSystemsAndItsButtonStartsAndStops) {
   EXPECT_EQ((std::vector<std::string>{"开始", "停止", "开始"}), captions);
 }
 
+std::string ReadBytes(const CString& path) {
+  std::ifstream in(path.GetString(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // The batch runs over the test period picked, or over all local data, and
 // keeps the best runs by the target picked, on the default stock when no
 // test stocks were chosen; an empty period is refused. The wizard's own
@@ -957,9 +964,15 @@ TEST_F(ExchWizard, TheBatchRunsOverThePickedPeriodByThePickedTarget) {
       {true, CTime(2024, 1, 5, 0, 0, 0), CTime(2024, 1, 20, 0, 0, 0), 19780101, today, nullptr},
       {false, CTime(2024, 1, 20, 0, 0, 0), CTime(2024, 1, 5, 0, 0, 0), 0, 0, "测试时间长度不能为0!"},
   };
+  const CString settings = CExchCalcMain::DefaultSettingsPath();
   for (const Case& c : cases) {
     g_nBeginDate = 20230101;
     g_nEndDate = 20230601;
+    {
+      // the wizard's last settings, with its own period
+      CExchCalcMain wizard;
+    }
+    const std::string before = ReadBytes(settings);
     boxes.clear();
     std::vector<std::pair<int, int>> asked;
     host.calcs.clear();
@@ -1009,6 +1022,8 @@ TEST_F(ExchWizard, TheBatchRunsOverThePickedPeriodByThePickedTarget) {
     }
     EXPECT_EQ(20230101, g_nBeginDate) << "the wizard's period back";
     EXPECT_EQ(20230601, g_nEndDate);
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(before, ReadBytes(settings)) << "the wizard's last settings untouched";
   }
 }
 
