@@ -1,10 +1,11 @@
 // The tool and analysis windows in the running program against the
 // simulated server serving the Shanghai A shares besides gold: the data
-// download fetches the markets the user ticks, and the interval report
-// then calculates over the A shares from the store's files.
+// download fetches the markets the user ticks, and the interval report and
+// the phase sort then calculate over the A shares from the store's files.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,12 @@ class ToolsProgramTest : public ::testing::Test {
     return spawnedprogram::RunToEnd(bin_, port_, env, dir_.File("quotation.out"), status);
   }
   static std::string u(const char* gbk) { return platform::GbkToUtf8(gbk); }
+  // The download window of the menu with the A shares and gold ticked; its
+  // output.
+  std::string DownloadSharesAndGold(int* status) {
+    return Run(status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30036", "QUOTATION_DOWNLOAD_DEMO=1",
+                        "QUOTATION_DOWNLOAD_MARKETS=1100,6100"});
+  }
 
   testsupport::TempDir dir_;
   testsupport::Child server_;
@@ -60,8 +67,7 @@ class ToolsProgramTest : public ::testing::Test {
 // A shares lists every share with its figures.
 TEST_F(ToolsProgramTest, TheDownloadFetchesTheTickedMarketsAndTheIntervalReportShowsTheShares) {
   int status = 0;
-  const std::string download = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30036",
-                                             "QUOTATION_DOWNLOAD_DEMO=1", "QUOTATION_DOWNLOAD_MARKETS=1100,6100"});
+  const std::string download = DownloadSharesAndGold(&status);
   EXPECT_EQ(0, status) << download;
   EXPECT_NE(std::string::npos,
             download.find(u("Quotation: the download window ticks 黄金-上海现货, 国内股票-上证证券\n")))
@@ -85,6 +91,28 @@ TEST_F(ToolsProgramTest, TheDownloadFetchesTheTickedMarketsAndTheIntervalReportS
   ASSERT_NE(std::string::npos, with) << line;
   EXPECT_EQ(8, atoi(line.c_str() + with + 11)) << line;
   EXPECT_NE(std::string::npos, out.find("600000", report)) << out.substr(report, 400);
+}
+
+// "阶段排序" from the menu, taken at once with OK: its range is the two
+// default markets and its dates the 30 days up to today, so the ranking
+// shows every share with the figures of its stored bars.
+TEST_F(ToolsProgramTest, ThePhaseSortTakenAtOnceRanksTheSharesOverTheirStoredBars) {
+  int status = 0;
+  ASSERT_NE(std::string::npos, DownloadSharesAndGold(&status).find(u("instruments: 顺利完成\n")));
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1",
+                                        "QUOTATION_PAGE_COMMANDS=29906", "QUOTATION_DIALOG_STEPS=" + u("阶段排序|ok")});
+  EXPECT_EQ(0, status) << out;
+  const std::string ended =
+      u("Quotation: the report \"区间分析-涨跌幅度\" over \"上证A股,深证Ａ股\" ended with 8 rows: ");
+  const size_t at = out.find(ended);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string rows = out.substr(at + ended.size(), out.find('\n', at) - at - ended.size());
+  for (int share = 0; share < 8; ++share) {
+    const std::string code = "60000" + std::to_string(share) + "=";
+    const size_t row = rows.find(code);
+    ASSERT_NE(std::string::npos, row) << rows;
+    EXPECT_EQ(8u, strspn(rows.c_str() + row + code.size(), "0123456789")) << "its last bar's date: " << rows;
+  }
 }
 
 }  // namespace tools_program
