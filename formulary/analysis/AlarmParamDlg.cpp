@@ -63,11 +63,35 @@ void CDlgAlarmParamSet::Browse() {
   if (dialog.DoModal() == IDOK) SetDlgItemText(IDC_ALARM_SOUND_FILE, dialog.GetPathName());
 }
 
+bool ParseAlarmPeriod(const CString& text, int& period) {
+  CString digits = text;
+  digits.Trim();
+  if (digits.IsEmpty() || digits.GetLength() > 5) return false;
+  for (int i = 0; i < digits.GetLength(); i++)
+    if (digits[i] < '0' || digits[i] > '9') return false;
+  const int value = atoi(digits);
+  if (value < 1 || value > kLongestAlarmPeriod) return false;
+  period = value;
+  return true;
+}
+
 void CDlgAlarmParamSet::OnOK() {
-  GetDlgItemText(IDC_ALARM_SOUND_FILE, m_strSound);
   CString period;
   GetDlgItemText(IDC_ALARM_PERIOD_EDIT, period);
-  m_nPeriod = atoi(period);
+  int seconds = 0;
+  if (!ParseAlarmPeriod(period, seconds)) {
+    // the typed text stays for the user to mend
+    CString text;
+    text.Format("预警计算周期须为1到%d之间的整数(秒)!", kLongestAlarmPeriod);
+    ::MessageBox(GetSafeHwnd(), text, "提示...", MB_OK | MB_ICONINFORMATION);
+    if (CWnd* edit = GetDlgItem(IDC_ALARM_PERIOD_EDIT)) {
+      edit->SetFocus();
+      edit->SendMessage(EM_SETSEL, 0, -1);
+    }
+    return;
+  }
+  m_nPeriod = seconds;
+  GetDlgItemText(IDC_ALARM_SOUND_FILE, m_strSound);
   m_bShareSound = IsDlgButtonChecked(IDC_ALARM_SHARE_SOUND) == BST_CHECKED;
   m_bSaveRecords = IsDlgButtonChecked(IDC_ALARM_SAVE_RECORDS) == BST_CHECKED;
   if (m_pConditions) {

@@ -3,7 +3,9 @@
 // period of all conditions (AlarmCalcPeriod) and a sound file, for one
 // condition (single mode, from the condition editor's "高级") or for the
 // manager's current condition or every condition (list mode, from the
-// manager's "设置...", which also reads the two options afterwards).
+// manager's "设置...", which also reads the two options afterwards). A
+// period that is no whole number of seconds from 1 to 86400 is refused with
+// a message naming the field; the dialog stays open with the text typed.
 #include <afxwin.h>
 
 #include <memory>
@@ -14,6 +16,9 @@
 
 // The longest period; the arrows wrap round between 1 and it.
 constexpr int kLongestAlarmPeriod = 86400;
+
+// The period typed: a whole number of seconds from 1 to the longest period.
+bool ParseAlarmPeriod(const CString& text, int& period);
 
 class CDlgAlarmParamSet : public CQelBaseDialog {
  public:

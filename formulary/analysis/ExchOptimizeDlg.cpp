@@ -1,8 +1,12 @@
 // The batch evaluation dialog.
 #include "formulary/analysis/ExchOptimizeDlg.h"
 
+#include <cstring>
 #include <vector>
 
+#include "formulary/analysis/ExchSheet.h"
+#include "formulary/analysis/StockRange.h"
+#include "formulary/engine/SelectionCondition.h"
 #include "formulary/manager/DialogTemplates.h"
 #include "formulary/manager/FormulaManager.h"
 #include "formulary/manager/FormularyState.h"
@@ -29,14 +33,28 @@ const char* const kStop = "停止";
 const char* const kTargets[] = {"利润率", "年回报", "胜率", "交易数", "成功率"};
 constexpr WPARAM kHostCurrentStock = 71;
 constexpr BYTE kTradeSystems = 4;
+constexpr LONGLONG kSecondsPerDay = 86400;
+constexpr WORD kBatchDefaultType = 0x1201;
+const char* const kBatchDefaultCode = "000001";
+// "本地全部数据": from the pickers' earliest day to today
+const CTime kEarliestDay(1978, 1, 1, 0, 0, 0);
 
 }  // namespace
 
-CDlgExchOptimize::CDlgExchOptimize(CWnd* parent) : CQelBaseDialog(IDD, parent) {}
+CDlgExchOptimize::CDlgExchOptimize(CWnd* parent) : CQelBaseDialog(IDD, parent) {
+  // the batch starts from the wizard's last settings but never writes its
+  // own (its period, signals and last formula) over them
+  m_Batch.m_strSettingsPath.Empty();
+}
 
 CDlgExchOptimize::~CDlgExchOptimize() {
   m_Batch.StopBatch();
   m_Batch.Stop();
+  // the process-wide test period is the wizard's again
+  if (m_bPeriodTaken) {
+    g_nBeginDate = m_nSavedBegin;
+    g_nEndDate = m_nSavedEnd;
+  }
 }
 
 INT_PTR CDlgExchOptimize::DoModal() {
@@ -95,6 +113,13 @@ void CDlgExchOptimize::UseDefaultStocks() {
             ::SendMessage(host, RegisteredMessage(MessageId::CompileData), kHostCurrentStock, 0));
     }
   }
+  if (!m_Batch.m_pDefaultStock) {
+    // the market's default stock, as the wizard takes it
+    CodeInfo code{};
+    code.type = (short)kBatchDefaultType;
+    memcpy(code.code, kBatchDefaultCode, sizeof code.code);
+    m_Batch.m_pDefaultStock = CExchCalcMain::FindHostStock(&code);
+  }
   m_Batch.m_arTestStocks.RemoveAll();
 }
 
@@ -109,10 +134,54 @@ void CDlgExchOptimize::ChooseOwnStocks() {
   for (StockUserInfo* stock : stocks) m_Batch.m_arTestStocks.Add(stock);
 }
 
+BOOL CDlgExchOptimize::TakeTestSettings() {
+  CTime begin = kEarliestDay, end = CTime::GetCurrentTime();
+  if (IsDlgButtonChecked(IDC_ALL_DATA) != BST_CHECKED) {
+    if (m_wndBegin.GetTime(begin) != GDT_VALID || m_wndEnd.GetTime(end) != GDT_VALID) {
+      MessageBox("请选择测试时段", kExchBoxCaption, MB_ICONWARNING);
+      return FALSE;
+    }
+  }
+  begin = CTime(begin.GetYear(), begin.GetMonth(), begin.GetDay(), 0, 0, 0);
+  end = CTime(end.GetYear(), end.GetMonth(), end.GetDay(), 0, 0, 0);
+  const int days = (int)((end - begin).GetTotalSeconds() / kSecondsPerDay);
+  if (days <= 0) {
+    MessageBox("测试时间长度不能为0!", kExchBoxCaption, MB_ICONWARNING);
+    return FALSE;
+  }
+  if (!m_bPeriodTaken) {
+    m_bPeriodTaken = true;
+    m_nSavedBegin = g_nBeginDate;
+    m_nSavedEnd = g_nEndDate;
+  }
+  g_nBeginDate = DateNumber(begin);
+  g_nEndDate = DateNumber(end);
+  m_Batch.m_Buy.m_nDataCount = days;
+  // every formula listed is a trade system: its own buy and sell signals,
+  // on the period of the list (day bars)
+  m_Batch.m_Buy.m_cCond = EXCH_COND_TRADE_SYSTEM;
+  m_Batch.m_Buy.m_strLine = "ENTERLONG";
+  m_Batch.m_Buy.m_strParam1 = "EXITLONG";
+  m_Batch.m_Buy.m_strParam2.Empty();
+  CString period;
+  GetDlgItemText(IDC_PERIOD, period);
+  m_Batch.m_Exp.m_nPeriod = PeriodIndexFromName(period);
+  // without a choice of test stocks the default ones
+  if (m_Batch.m_arTestStocks.GetSize() == 0 && !m_Batch.m_pDefaultStock) {
+    CheckRadioButton(IDC_DEFAULT_STOCKS, IDC_OWN_STOCKS, IDC_DEFAULT_STOCKS);
+    UseDefaultStocks();
+  }
+  // the figure the best run of each formula is chosen by
+  const int target = (int)SendDlgItemMessage(IDC_TARGET, CB_GETCURSEL);
+  m_Batch.m_nCriterion = target >= 0 ? target + 1 : 1;
+  return TRUE;
+}
+
 void CDlgExchOptimize::StartOrStop() {
   CString text;
   GetDlgItemText(IDOK, text);
   if (text == kStart) {
+    if (!TakeTestSettings()) return;
     SetDlgItemText(IDOK, kStop);
     GetDlgItem(IDC_NOTE)->ShowWindow(SW_HIDE);
     m_wndProgress.ShowWindow(SW_SHOW);

@@ -354,7 +354,9 @@ bool PumpUntil(const std::function<bool()>& done, int seconds) { return PumpMess
 
 // For the program's demonstration (QUOTATION_DOWNLOAD_DEMO=1): the window
 // just opened waits for its market list, downloads the whole day history of
-// the first market, tells what it wrote and closes.
+// the markets the user ticks (QUOTATION_DOWNLOAD_MARKETS: their code types
+// in hexadecimal, separated by commas; the first market without it), tells
+// what it wrote and closes.
 void RunDownloadDemonstration(CDataDownload* window) {
   HWND hwnd = window->GetSafeHwnd();
   auto alive = [hwnd] { return ::IsWindow(hwnd) != FALSE; };
@@ -365,8 +367,37 @@ void RunDownloadDemonstration(CDataDownload* window) {
     return;
   }
   HWND tree = ::GetDlgItem(hwnd, TreeId);
+  const char* markets = getenv("QUOTATION_DOWNLOAD_MARKETS");
   HTREEITEM first = TreeChild(tree, TreeView_GetRoot(tree));
-  TreeSetCheck(tree, first, TRUE);
+  if (!markets || !*markets) {
+    TreeSetCheck(tree, first, TRUE);
+  } else {
+    std::vector<uint16_t> types;
+    for (const char* at = markets; *at;) {
+      char* end = nullptr;
+      const unsigned long type = strtoul(at, &end, 16);
+      if (end == at) break;
+      types.push_back(static_cast<uint16_t>(type & 0xFF00));
+      at = *end == ',' ? end + 1 : end;
+    }
+    CString ticked;
+    for (HTREEITEM child = first; child; child = TreeNext(tree, child)) {
+      const auto* code = reinterpret_cast<const CodeInfo*>(TreeData(tree, child));
+      if (!code || std::find(types.begin(), types.end(), static_cast<uint16_t>(code->type) & 0xFF00) == types.end())
+        continue;
+      TreeSetCheck(tree, child, TRUE);
+      char text[64] = {};
+      TVITEM item{};
+      item.mask = TVIF_TEXT;
+      item.hItem = child;
+      item.pszText = text;
+      item.cchTextMax = sizeof text;
+      TreeView_GetItem(tree, &item);
+      ticked.AppendFormat("%s%s", ticked.IsEmpty() ? "" : ", ", text);
+    }
+    printf("Quotation: the download window ticks %s\n", platform::GbkToUtf8(static_cast<const char*>(ticked)).c_str());
+    fflush(stdout);
+  }
   ::CheckDlgButton(hwnd, WholeHistory, BST_CHECKED);
   window->SendMessage(WM_COMMAND, MAKEWPARAM(WholeHistory, BN_CLICKED), 0);
   window->SendMessage(WM_COMMAND, MAKEWPARAM(StartButton, BN_CLICKED), 0);

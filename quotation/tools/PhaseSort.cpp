@@ -20,6 +20,7 @@ const int32_t CPhaseSortItem::SortCommands[6] = {29924, 29927, 29925, 29926, 299
 namespace {
 
 constexpr int UserDefined = 5;
+constexpr LONG DefaultRangeDays = 30;
 constexpr WORD PickIndicatorRequest = 0x801;
 StockAreaList* g_ranges = nullptr;
 
@@ -66,7 +67,16 @@ BOOL CPhaseSortItem::OnInitDialog() {
   for (int type = 0; type < 6; ++type)
     CheckDlgButton(SortButtons[type], type == m_sortType ? BST_CHECKED : BST_UNCHECKED);
   if (CWnd* indicator = GetDlgItem(IndicatorText)) indicator->EnableWindow(m_sortType == UserDefined);
-  PreparePhasePicker(GetDlgItem(StartPicker), m_startDate);
+  // without a preset start the range is the 30 days up to the end, as the
+  // report command presets it, so that OK at once ranks over bars stored
+  int32_t start = m_startDate;
+  if (start <= 0) {
+    CTime end = CTime::GetCurrentTime();
+    if (m_endDate > 0) end = CTime(m_endDate / 10000, m_endDate / 100 % 100, m_endDate % 100, 12, 0, 0);
+    const CTime before = end - CTimeSpan(DefaultRangeDays, 0, 0, 0);
+    start = before.GetYear() * 10000 + before.GetMonth() * 100 + before.GetDay();
+  }
+  PreparePhasePicker(GetDlgItem(StartPicker), start);
   PreparePhasePicker(GetDlgItem(EndPicker), m_endDate);
   if (ranges.empty()) {
     CViewCutPage* page = tools::ActivePage();

@@ -31,7 +31,8 @@ class CPhaseSortItem : public CQelBaseDialog {
   static StockAreaList& Ranges();
   static void ReleaseRanges();
 
-  // Presets of the pickers (yyyymmdd; 0 leaves today).
+  // Presets of the pickers (yyyymmdd; an end of 0 leaves today, a start of
+  // 0 is 30 days before the end).
   int32_t m_startDate = 0, m_endDate = 0;
   int SortType() const { return m_sortType; }
   // The text the range shows.

@@ -60,6 +60,8 @@ Bytes InstrumentAnswer(const Bytes& request, const Instrument& in, uint32_t peri
 // The market display texts of the bourses the server serves.
 const char* MarketText(uint16_t bourse) {
   switch (bourse) {
+    case 0x1100:
+      return "\xb9\xfa\xc4\xda\xb9\xc9\xc6\xb1-\xc9\xcf\xd6\xa4\xd6\xa4\xc8\xaf";  // 国内股票-上证证券
     case 0x6100:
       return "\xbb\xc6\xbd\xf0-\xc9\xcf\xba\xa3\xcf\xd6\xbb\xf5";  // 黄金-上海现货
     default:

@@ -257,8 +257,7 @@ TEST_F(AlarmDialogs, ThePeriodArrowsWrapRoundAndOkTakesTheTexts) {
   wrapping.StepPeriod(-1);  // the up arrow
   EXPECT_EQ(1, wrapping.Period());
 
-  // List mode: a shared sound goes to every condition; a period that is no
-  // number is 0.
+  // List mode: a shared sound goes to every condition.
   std::vector<std::unique_ptr<CAdvancedAlarmData>> conditions;
   conditions.push_back(std::make_unique<CAdvancedAlarmData>());
   conditions.push_back(std::make_unique<CAdvancedAlarmData>());
@@ -271,7 +270,7 @@ TEST_F(AlarmDialogs, ThePeriodArrowsWrapRoundAndOkTakesTheTexts) {
     shareBox = IsDlgButtonChecked(h, IDC_ALARM_SHARE_SOUND) == BST_CHECKED;
     saveBox = IsDlgButtonChecked(h, IDC_ALARM_SAVE_RECORDS) == BST_CHECKED;
     SetText(h, IDC_ALARM_SOUND_FILE, "ding.wav");
-    SetText(h, IDC_ALARM_PERIOD_EDIT, "abc");
+    SetText(h, IDC_ALARM_PERIOD_EDIT, " 30 ");
     CheckDlgButton(h, IDC_ALARM_SHARE_SOUND, BST_CHECKED);
     Press(h, IDOK);
   }});
@@ -280,7 +279,7 @@ TEST_F(AlarmDialogs, ThePeriodArrowsWrapRoundAndOkTakesTheTexts) {
   EXPECT_FALSE(shareBox);
   EXPECT_TRUE(saveBox);
   EXPECT_TRUE(list.ShareSound());
-  EXPECT_EQ(0, AlarmCalcPeriod);
+  EXPECT_EQ(30, AlarmCalcPeriod);
   for (auto& condition : conditions) EXPECT_EQ("ding.wav", std::string(condition->m_strSound));
 
   // Single mode: the boxes are off and disabled; only the condition's sound.
@@ -295,6 +294,38 @@ TEST_F(AlarmDialogs, ThePeriodArrowsWrapRoundAndOkTakesTheTexts) {
   EXPECT_FALSE(enabled);
   EXPECT_EQ("own.wav", std::string(one.m_strSound));
   EXPECT_EQ(12, AlarmCalcPeriod);
+}
+
+// A period that is no whole number of seconds from 1 to 86400 is refused
+// with a message naming the field; the dialog stays open with the text, and
+// neither the period nor the sound file is taken.
+TEST_F(AlarmDialogs, APeriodThatIsNoWholeNumberOfSecondsIsRefusedAndKept) {
+  for (const char* typed : {"abc", "", "0", "86401", "12x", "-5", "1.5"}) {
+    AlarmCalcPeriod = 7;
+    boxes.clear();
+    CAdvancedAlarmData one;
+    one.m_strSound = "old.wav";
+    CDlgAlarmParamSet dialog(&one, -1, 0, nullptr);
+    std::string kept;
+    bool open = false;
+    Steps({[&](HWND h) {
+             SetText(h, IDC_ALARM_SOUND_FILE, "new.wav");
+             SetText(h, IDC_ALARM_PERIOD_EDIT, typed);
+             Press(h, IDOK);
+           },
+           [&](HWND h) {
+             open = IsWindowVisible(h) != FALSE;
+             kept = pt::Text(GetDlgItem(h, IDC_ALARM_PERIOD_EDIT));
+             Press(h, IDCANCEL);
+           }});
+    EXPECT_EQ(IDCANCEL, dialog.DoModal()) << typed;
+    EXPECT_TRUE(open) << typed;
+    EXPECT_EQ(typed, kept);
+    ASSERT_EQ(1u, boxes.size()) << typed;
+    EXPECT_NE(std::string::npos, boxes[0].find("预警计算周期")) << boxes[0];
+    EXPECT_EQ(7, AlarmCalcPeriod) << typed;
+    EXPECT_EQ("old.wav", std::string(one.m_strSound)) << typed;
+  }
 }
 
 // ---- adding the page's stock

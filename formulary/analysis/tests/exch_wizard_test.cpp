@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -934,6 +936,95 @@ TEST_F(ExchWizard, TheBatchListsTheTradeSystemsAndItsButtonStartsAndStops) {
   EXPECT_EQ(0, OpenAnalysisTool(manager, 0, request));
   EXPECT_EQ((std::vector<std::string>{"TS"}), rows);
   EXPECT_EQ((std::vector<std::string>{"开始", "停止", "开始"}), captions);
+}
+
+std::string ReadBytes(const CString& path) {
+  std::ifstream in(path.GetString(), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The batch runs over the test period picked, or over all local data, and
+// keeps the best runs by the target picked, on the default stock when no
+// test stocks were chosen; an empty period is refused. The wizard's own
+// period comes back when the dialog goes.
+TEST_F(ExchWizard, TheBatchRunsOverThePickedPeriodByThePickedTarget) {
+  Bars();
+  exch_host_support::ExchStock& stock = host.Stock("000001");
+  stock.lines["ENTERLONG"] = stock.lines[""];
+  stock.lines["EXITLONG"] = std::vector<double>(30, 0);
+  const CTime now = CTime::GetCurrentTime();
+  const int today = now.GetYear() * 10000 + now.GetMonth() * 100 + now.GetDay();
+  struct Case {
+    bool allData;
+    CTime begin, end;
+    int startDate, endDate;  // of the calculation asked; 0 none
+    const char* box;
+  } cases[] = {
+      {false, CTime(2024, 1, 5, 0, 0, 0), CTime(2024, 1, 20, 0, 0, 0), 20240105, 20240120, nullptr},
+      {true, CTime(2024, 1, 5, 0, 0, 0), CTime(2024, 1, 20, 0, 0, 0), 19780101, today, nullptr},
+      {false, CTime(2024, 1, 20, 0, 0, 0), CTime(2024, 1, 5, 0, 0, 0), 0, 0, "测试时间长度不能为0!"},
+  };
+  const CString settings = CExchCalcMain::DefaultSettingsPath();
+  for (const Case& c : cases) {
+    g_nBeginDate = 20230101;
+    g_nEndDate = 20230601;
+    {
+      // the wizard's last settings, with its own period
+      CExchCalcMain wizard;
+    }
+    const std::string before = ReadBytes(settings);
+    boxes.clear();
+    std::vector<std::pair<int, int>> asked;
+    host.calcs.clear();
+    host.onCalc = [&](const indicators::ExchCalcRequest& r) { asked.emplace_back(r.startDate, r.endDate); };
+    int step = 0, criterion = -1;
+    std::string note, caption;
+    ExpressRequest request;
+    request.Init(0x960);
+    pt::SetModalHandler([&](HWND modal) {
+      auto* dialog = modal ? dynamic_cast<CDlgExchOptimize*>(CWnd::FromHandlePermanent(modal)) : nullptr;
+      if (!dialog) return;
+      char text[64] = {};
+      if (step == 0) {
+        step = 1;
+        CheckDlgButton(modal, 7115, BST_CHECKED);
+        SendMessage(modal, WM_COMMAND, MAKEWPARAM(7115, BN_CLICKED), 0);
+        if (!c.allData) {
+          CheckDlgButton(modal, 7114, BST_UNCHECKED);
+          SendMessage(modal, WM_COMMAND, MAKEWPARAM(7114, BN_CLICKED), 0);
+        }
+        static_cast<CDateTimeCtrl*>(dialog->GetDlgItem(7109))->SetTime(c.begin);
+        static_cast<CDateTimeCtrl*>(dialog->GetDlgItem(7110))->SetTime(c.end);
+        SendDlgItemMessage(modal, 7111, CB_SETCURSEL, 2, 0);  // "胜率"
+        SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        criterion = dialog->Batch().m_nCriterion;
+        GetDlgItemText(modal, IDOK, text, sizeof text);
+        caption = text;
+      }
+      GetDlgItemText(modal, 7116, text, sizeof text);
+      note = text;
+      if (note == "完成优选!" || caption == "开始") PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+      else PostMessage(modal, WM_NULL, 0, 0);
+    });
+    EXPECT_EQ(0, OpenAnalysisTool(manager, 0, request));
+    pt::SetModalHandler({});
+    host.onCalc = nullptr;
+    if (c.box) {
+      EXPECT_EQ(std::vector<std::string>{c.box}, boxes);
+      EXPECT_EQ("开始", caption) << "the batch did not start";
+      EXPECT_TRUE(asked.empty());
+    } else {
+      EXPECT_EQ("完成优选!", note);
+      EXPECT_EQ(3, criterion) << "the win rate";
+      ASSERT_FALSE(asked.empty());
+      for (const auto& dates : asked) EXPECT_EQ(std::make_pair(c.startDate, c.endDate), dates);
+      EXPECT_EQ((std::vector<std::string>{"000001"}), host.calcs) << "the default stock";
+    }
+    EXPECT_EQ(20230101, g_nBeginDate) << "the wizard's period back";
+    EXPECT_EQ(20230601, g_nEndDate);
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(before, ReadBytes(settings)) << "the wizard's last settings untouched";
+  }
 }
 
 }  // namespace exch_wizard_tests

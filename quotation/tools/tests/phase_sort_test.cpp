@@ -83,6 +83,35 @@ TEST_F(PhaseSort, DatesRangeAndCancel) {
   EXPECT_STREQ("目前空，请选择", dialog.RangeLine().GetString()) << "cancel released the range";
 }
 
+// Without a preset start the pickers show the 30 days up to the end (today
+// without a preset end), so that OK at once ranks over stored bars.
+TEST_F(PhaseSort, WithoutAPresetStartTheRangeIsTheThirtyDaysUpToTheEnd) {
+  const CTime now = CTime::GetCurrentTime(), before = now - CTimeSpan(30, 0, 0, 0);
+  const int32_t today = now.GetYear() * 10000 + now.GetMonth() * 100 + now.GetDay();
+  const int32_t monthAgo = before.GetYear() * 10000 + before.GetMonth() * 100 + before.GetDay();
+  struct Case {
+    int32_t presetEnd, start, end;
+  } cases[] = {{0, monthAgo, today}, {20260305, 20260203, 20260305}, {20260101, 20251202, 20260101}};
+  for (const Case& c : cases) {
+    CPhaseSortItem dialog(nullptr);
+    dialog.m_endDate = c.presetEnd;
+    int32_t shown[2] = {};
+    tooltest::RunModal([&] { return dialog.DoModal(); }, "阶段排序",
+                       [&](HWND box) {
+                         const UINT pickers[2] = {CPhaseSortItem::StartPicker, CPhaseSortItem::EndPicker};
+                         for (int i = 0; i < 2; ++i) {
+                           SYSTEMTIME time{};
+                           ::SendMessage(::GetDlgItem(box, pickers[i]), DTM_GETSYSTEMTIME, 0,
+                                         reinterpret_cast<LPARAM>(&time));
+                           shown[i] = time.wYear * 10000 + time.wMonth * 100 + time.wDay;
+                         }
+                         ::SendMessage(box, WM_COMMAND, IDCANCEL, 0);
+                       });
+    EXPECT_EQ(c.start, shown[0]) << c.presetEnd;
+    EXPECT_EQ(c.end, shown[1]) << c.presetEnd;
+  }
+}
+
 // "用户自定义" without the formula library to pick from goes back to the
 // type before.
 TEST_F(PhaseSort, AnUnpickedIndicatorRestoresTheSortType) {
