@@ -114,4 +114,16 @@ TEST_F(LargeDialogs, ADialogOpenedByAnotherWindowFitsASmallScreen) {
   EXPECT_EQ(out.find(" out of reach"), std::string::npos) << out;
 }
 
+// The trading state window, which the user may size, made no larger than a
+// small screen: its three markets share the narrower width side by side and
+// its close button keeps its corner, none of them cut off.
+TEST_F(LargeDialogs, TheTradingStateWindowLaysItsMarketsOutOnASmallScreen) {
+  const std::string out = Run("800x600", {"CORVANE_DEMO_WINDOWS=1032"}, "state");
+  const Placed p = PlaceOf(out, "1032");
+  ASSERT_GT(p.width, 0) << out;
+  EXPECT_LE(p.x + p.width, 800) << out;
+  EXPECT_EQ(out.find(" out of reach"), std::string::npos) << out;
+  EXPECT_EQ(out.find(" cut off ("), std::string::npos) << out;
+}
+
 }  // namespace
