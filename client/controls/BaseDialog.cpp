@@ -39,6 +39,7 @@ ON_WM_PAINT()
 ON_WM_VSCROLL()
 ON_WM_HSCROLL()
 ON_WM_MOUSEWHEEL()
+ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
 CBaseDialog::CBaseDialog(UINT templateId, CWnd* parent, bool hosted)
@@ -257,12 +258,35 @@ bool CBaseDialog::FitToArea(const RECT& area) {
   const int width = area.right - area.left, height = area.bottom - area.top;
   if (width <= 0 || height <= 0 || (window.Width() <= width && window.Height() <= height)) return IsScrolling();
   if (!IsScrolling()) m_extent = SIZE{client.Width(), client.Height()};
-  const int x = std::max<int>(area.left, std::min<int>(window.left, area.right - width));
-  const int y = std::max<int>(area.top, std::min<int>(window.top, area.bottom - height));
-  SetWindowPos(nullptr, x, y, std::min(window.Width(), width), std::min(window.Height(), height),
-               SWP_NOZORDER | SWP_NOACTIVATE);
+  const int cx = std::min(window.Width(), width), cy = std::min(window.Height(), height);
+  const int x = std::max<int>(area.left, std::min<int>(window.left, area.right - cx));
+  const int y = std::max<int>(area.top, std::min<int>(window.top, area.bottom - cy));
+  SetWindowPos(nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
   UpdateScrollBars();
   return true;
+}
+
+void CBaseDialog::OnShowWindow(BOOL show, UINT status) {
+  CDialog::OnShowWindow(show, status);
+  if (!show || (GetStyle() & WS_CHILD) != 0) return;
+  // A window of its own, wherever it is opened from, lies on the work area:
+  // one that cannot be sized shrinks to it and scrolls its content, one
+  // that can is made no larger than it and lays itself out anew.
+  RECT work{};
+  ::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  if (::IsRectEmpty(&work)) return;
+  if ((GetStyle() & WS_THICKFRAME) == 0) {
+    FitToArea(work);
+    return;
+  }
+  CRect window;
+  GetWindowRect(&window);
+  const int cx = std::min<int>(window.Width(), work.right - work.left);
+  const int cy = std::min<int>(window.Height(), work.bottom - work.top);
+  if (cx == window.Width() && cy == window.Height()) return;
+  const int x = std::max<int>(work.left, std::min<int>(window.left, work.right - cx));
+  const int y = std::max<int>(work.top, std::min<int>(window.top, work.bottom - cy));
+  SetWindowPos(nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CBaseDialog::SetScrollExtent(SIZE extent) {

@@ -62,7 +62,8 @@ class CBaseDialog : public CDialog, public CCustomBorder {
   // Makes a window that cannot be sized and is larger than `area` (screen
   // coordinates) fit it: the window shrinks to the area and scrolls its
   // whole content, which keeps its full size. Does nothing to a window that
-  // fits. True when the window scrolls.
+  // fits. True when the window scrolls. A window of its own is fitted to the
+  // work area as it is shown, wherever it is opened from.
   bool FitToArea(const RECT& area);
   // Makes the window scroll over content of `extent` (an axis of 0 or no
   // larger than the client area does not scroll); {0, 0} ends the
@@ -91,6 +92,7 @@ class CBaseDialog : public CDialog, public CCustomBorder {
   afx_msg void OnVScroll(UINT code, UINT pos, CScrollBar* bar);
   afx_msg void OnHScroll(UINT code, UINT pos, CScrollBar* bar);
   afx_msg BOOL OnMouseWheel(UINT flags, short delta, CPoint at);
+  afx_msg void OnShowWindow(BOOL show, UINT status);
   // Called after the content has scrolled (its children moved with it);
   // a window that paints or places parts of its own moves them here.
   virtual void OnContentScrolled() {}

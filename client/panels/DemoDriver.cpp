@@ -1778,6 +1778,32 @@ bool HandleCommandModal(HWND modal) {
   return true;
 }
 
+// Scrolls a window that scrolls its content until `control` shows in its
+// client area along each axis, as the user scrolls to a control before
+// using it; a window that does not scroll is left as it is.
+void ScrollIntoView(HWND window, HWND control) {
+  constexpr int kMaxLines = 200;
+  for (const bool across : {true, false}) {
+    for (int line = 0; line < kMaxLines; ++line) {
+      RECT client, rect;
+      ::GetClientRect(window, &client);
+      ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+      ::GetWindowRect(control, &rect);
+      const LONG lo = across ? rect.left : rect.top, hi = across ? rect.right : rect.bottom;
+      const LONG from = across ? client.left : client.top, to = across ? client.right : client.bottom;
+      WPARAM code;
+      if (lo < from) code = SB_LINEUP;
+      else if (hi > to && lo > from) code = SB_LINEDOWN;
+      else break;
+      ::SendMessage(window, across ? WM_HSCROLL : WM_VSCROLL, code, 0);
+      RECT moved;
+      ::GetWindowRect(control, &moved);
+      if (::EqualRect(&moved, &rect)) break;
+    }
+  }
+  platform::test::Pump();
+}
+
 // The buttons asked for inside the window of `command`, pressed in turn as
 // the user presses them.
 void PressButtons(CCorvaneDlg* main, int command, HWND hwnd) {
@@ -1797,6 +1823,7 @@ void PressButtons(CCorvaneDlg* main, int command, HWND hwnd) {
     }
     ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     platform::test::Pump();
+    ScrollIntoView(hwnd, button);
     if (press.typed || press.choice >= 0) {
       ::SetForegroundWindow(hwnd);
       if (press.typed) {
@@ -1826,6 +1853,7 @@ void PressButtons(CCorvaneDlg* main, int command, HWND hwnd) {
                     press.button);
         continue;
       }
+      ScrollIntoView(hwnd, list);
       RECT item = {};
       item.left = LVIR_BOUNDS;
       ::SendMessage(list, LVM_GETITEMRECT, press.row, reinterpret_cast<LPARAM>(&item));
@@ -1848,6 +1876,7 @@ void PressButtons(CCorvaneDlg* main, int command, HWND hwnd) {
     RECT face;
     ::GetClientRect(button, &face);
     const bool again = n > 1 && d.lastPressed == button;
+    ScrollIntoView(hwnd, button);
     platform::test::Click(button, again ? face.right / 4 : face.right / 2, face.bottom / 2);
     d.lastPressed = button;
     platform::test::Pump();

@@ -1,11 +1,13 @@
 #include "client/panels/TradeStateDlg.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "client/business/CodeTableMgr.h"
 #include "client/business/CodeTexts.h"
 #include "client/business/InstMgr.h"
 #include "client/business/QuoteCache.h"
+#include "client/controls/LayoutMgr.h"
 #include "client/controls/ListStyle.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
@@ -28,10 +30,34 @@ std::string StateName(const std::string& marketId, const std::string& code) {
   return CCodeTableMgr::GetCodeName(marketId == "60" ? "b_q_inst_stat" : "b_inst_stat", code);
 }
 
+// A screen narrower than the template has made the window narrower than its
+// controls before they are laid out: they are drawn together across the
+// client area first, each edge in proportion, with the template's margins
+// on both sides, so that the layouts take them as they would have lain.
+void SqueezeChildrenAcross(HWND parent) {
+  RECT client;
+  ::GetClientRect(parent, &client);
+  int left = client.right, right = 0;
+  for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    const RECT r = RectInParent(child);
+    left = std::min<int>(left, r.left);
+    right = std::max<int>(right, r.right);
+  }
+  const int needed = right + left;
+  if (needed <= client.right || client.right <= 0) return;
+  for (HWND child = ::GetWindow(parent, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
+    const RECT r = RectInParent(child);
+    const int x = int(static_cast<long long>(r.left) * client.right / needed);
+    const int to = int(static_cast<long long>(r.right) * client.right / needed);
+    ::SetWindowPos(child, nullptr, x, r.top, to - x, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CTradeStateDlg, CBaseDialog)
 ON_MESSAGE(kMsgInstState, OnInstState)
+ON_WM_SIZE()
 END_MESSAGE_MAP()
 
 CTradeStateDlg::CTradeStateDlg(CWnd* parent, bool hosted) : CBaseDialog(IDD_TRADE_STATE, parent, hosted) {}
@@ -69,7 +95,27 @@ BOOL CTradeStateDlg::OnInitDialog() {
   FillMarket(m_deferred, "02");
   m_registered = m_hWnd;
   CMsgNotifyMgr::Instance().Register(kGroupInstState, m_hWnd);
+  SqueezeChildrenAcross(m_hWnd);
+  const auto item = [this](int id) { return ::GetDlgItem(m_hWnd, id); };
+  constexpr int kKeepLeftEdgeAndHeight = TOOL::kMoveKeepLeftTop | TOOL::kMoveKeepLeftBottom;
+  m_mover.SetParent(m_hWnd);
+  for (int id : {IDC_STATE_SPOT_GROUP, IDC_STATE_SPOT_LIST, IDC_STATE_DEFER_GROUP, IDC_STATE_DEFER_LIST,
+                 IDC_STATE_FORWARD_GROUP, IDC_STATE_FORWARD_LIST})
+    m_mover.AddWindow(item(id), kKeepLeftEdgeAndHeight, nullptr);
+  m_mover.AddWindow(item(IDOK), TOOL::kMoveKeepRightBottom, nullptr);
+  m_groups.Init(m_hWnd, CRatioLayout::kHorizontal, 3, item(IDC_STATE_SPOT_GROUP), item(IDC_STATE_DEFER_GROUP),
+                item(IDC_STATE_FORWARD_GROUP));
+  m_lists.Init(m_hWnd, CRatioLayout::kHorizontal, 3, item(IDC_STATE_SPOT_LIST), item(IDC_STATE_DEFER_LIST),
+               item(IDC_STATE_FORWARD_LIST));
   return TRUE;
+}
+
+void CTradeStateDlg::OnSize(UINT type, int cx, int cy) {
+  CBaseDialog::OnSize(type, cx, cy);
+  if (type == SIZE_MINIMIZED) return;
+  m_mover.Relayout(cx, cy);
+  m_groups.Relayout(cx, cy);
+  m_lists.Relayout(cx, cy);
 }
 
 void CTradeStateDlg::FillMarket(CMulLanListCtl& list, const std::string& marketId) {

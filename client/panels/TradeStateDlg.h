@@ -8,6 +8,7 @@
 #include <afxwin.h>
 
 #include "client/controls/BaseDialog.h"
+#include "client/controls/ChildMove.h"
 #include "client/controls/CustomLists.h"
 
 class CTradeStateDlg : public CBaseDialog {
@@ -26,6 +27,9 @@ class CTradeStateDlg : public CBaseDialog {
   void ApplyColors() override;
   void PostNcDestroy() override;
   afx_msg LRESULT OnInstState(WPARAM wParam, LPARAM);
+  // The three markets share the window's width as they shared the
+  // template's, take its height, and the close button keeps its corner.
+  afx_msg void OnSize(UINT type, int cx, int cy);
   DECLARE_MESSAGE_MAP()
 
  private:
@@ -33,4 +37,6 @@ class CTradeStateDlg : public CBaseDialog {
 
   CMulLanListCtl m_spot, m_deferred, m_forward;
   HWND m_registered = nullptr;
+  TOOL::CChildMove m_mover;
+  CRatioLayout m_groups, m_lists;
 };

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 #include "client/business/CodeTableMgr.h"
 #include "client/business/CustPosiCache.h"
+#include "client/business/PreOrderRecords.h"
 #include "client/controls/InputLimits.h"
 #include "client/business/StorInfoMgr.h"
 #include "client/business/SystemParamMgr.h"
@@ -236,20 +238,34 @@ BOOL CTakeGoodDlg::OnInitDialog() {
   }
   m_selfDraw.SetIntegerMode(10, 0);
   m_tradeDraw.SetIntegerMode(10, 0);
-  const std::time_t weekAgo = std::time(nullptr) - 7 * 86400;
-  std::tm local{};
-  localtime_r(&weekAgo, &local);
-  SYSTEMTIME start = {};
-  start.wYear = WORD(local.tm_year + 1900);
-  start.wMonth = WORD(local.tm_mon + 1);
-  start.wDay = WORD(local.tm_mday);
-  start.wHour = WORD(local.tm_hour);
-  start.wMinute = WORD(local.tm_min);
-  GetDlgItem(IDC_TG_START)->SendMessage(DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&start));
+  InitQueryDates();
   Show(IDC_TG_GOLD_FORWORD, false);
   Show(IDC_TG_L_GOLD_FORWORD, false);
   LayoutInputs();
   return TRUE;
+}
+
+void CTakeGoodDlg::InitQueryDates() {
+  // The exchange dates its sheets by its own day, which its day end moves
+  // past the machine's date; the clock's day stands in before a login gave
+  // one.
+  std::time_t day = DateStrToTime(CAppContext::Instance().GetExchDate());
+  if (day <= 0) day = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&day, &local);
+  const auto set = [this](int id, const std::tm& on) {
+    SYSTEMTIME t = {};
+    t.wYear = WORD(on.tm_year + 1900);
+    t.wMonth = WORD(on.tm_mon + 1);
+    t.wDay = WORD(on.tm_mday);
+    if (CWnd* control = GetDlgItem(id))
+      control->SendMessage(DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
+  };
+  set(IDC_TG_END, local);
+  local.tm_mday -= 7;
+  local.tm_isdst = -1;
+  std::mktime(&local);
+  set(IDC_TG_START, local);
 }
 
 void CTakeGoodDlg::InitTakeDay() {

@@ -54,6 +54,8 @@ class CTakeGoodDlg : public CHostedDialog {
 
  private:
   void InitTakeDay();
+  // The query's dates: the week up to the exchange's day.
+  void InitQueryDates();
   void LoadTakeDates();
   void FillTakeDateCombo();
   void FillTakeManCombo();

@@ -1,7 +1,8 @@
 // The real Corvane program's large dialogs and pages on a small screen,
 // against tradesrv on loopback on a private X server of 800x600: the
 // take-delivery window and the fixing-price trading window lie on the work
-// area, the quick order's page in its pane, every control reachable.
+// area, and so does a dialog another window opens; the quick order's page
+// lies in its pane, every control reachable.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -87,6 +88,42 @@ TEST_F(LargeDialogs, TheQuickOrderScrollsToItsLimitsLineAt800x600) {
   ASSERT_NE(out.find(platform::GbkToUtf8("page 12 \"闪电下单")), std::string::npos) << out;
   EXPECT_EQ(out.find("page 12 control "), std::string::npos) << out;
   EXPECT_NE(out.find("the page scrolled down: " + dir.File("pages.png.page12.end.png")), std::string::npos) << out;
+}
+
+// A dialog opened by another window rather than by a command of the main
+// window: the lending return's editor, opened modally by the return
+// window of a corporate customer, fits the small screen as the command
+// windows do and scrolls to every control.
+TEST_F(LargeDialogs, ADialogOpenedByAnotherWindowFitsASmallScreen) {
+  std::string login = ReadFile(dir.File("data/8001.txt"));
+  const std::size_t personal = login.find("acct_type=1");
+  ASSERT_NE(personal, std::string::npos);
+  ASSERT_TRUE(WriteFile(dir.File("data/8001.txt"), login.replace(personal, 11, "acct_type=2")));
+  const std::string out =
+      Run("800x600", {"CORVANE_DEMO_WINDOWS=1077,1079", "CORVANE_DEMO_PRESS=1077:999,1077:1467@1,1079:999,1079:1379@0"},
+          "editor");
+  const std::string caption = platform::GbkToUtf8("租借还金信息");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      out, m, std::regex("command 1079 window \"" + caption + "\" (\\d+)x(\\d+) at (-?\\d+),(-?\\d+)\n")))
+      << out;
+  EXPECT_GE(std::stoi(m[3]), 0) << out;
+  EXPECT_GE(std::stoi(m[4]), 0) << out;
+  EXPECT_LE(std::stoi(m[3]) + std::stoi(m[1]), 800) << out;
+  EXPECT_LE(std::stoi(m[4]) + std::stoi(m[2]), 600) << out;
+  EXPECT_EQ(out.find(" out of reach"), std::string::npos) << out;
+}
+
+// The trading state window, which the user may size, made no larger than a
+// small screen: its three markets share the narrower width side by side and
+// its close button keeps its corner, none of them cut off.
+TEST_F(LargeDialogs, TheTradingStateWindowLaysItsMarketsOutOnASmallScreen) {
+  const std::string out = Run("800x600", {"CORVANE_DEMO_WINDOWS=1032"}, "state");
+  const Placed p = PlaceOf(out, "1032");
+  ASSERT_GT(p.width, 0) << out;
+  EXPECT_LE(p.x + p.width, 800) << out;
+  EXPECT_EQ(out.find(" out of reach"), std::string::npos) << out;
+  EXPECT_EQ(out.find(" cut off ("), std::string::npos) << out;
 }
 
 }  // namespace
