@@ -25,16 +25,33 @@ CExpression* FormulaOf(CValue* value) {
   return formula ? formula->GetExpression() : nullptr;
 }
 
+// Takes every entry of value out of the list's order, the neighbours of a
+// removed one included.
+void DropFromOrder(CMapVariabile* list, const CValue* value) {
+  if (!list->m_pOrder) return;
+  for (INT_PTR i = list->m_pOrder->GetSize() - 1; i >= 0; --i)
+    if (list->m_pOrder->GetAt(i) == value) list->m_pOrder->RemoveAt(i);
+}
+
 // The common list is keyed by the names its formulas had when they joined;
 // a formula renamed since is entered again under its present name, so that
 // it is found, and left, by that name and no new formula of its old name
-// finds its entry.
+// finds its entry. An entry whose formula is gone leaves the order, and of
+// two entries that now share a key the first one stays.
 void RekeyCommonList(CMapVariabile* list) {
   list->RemoveAll();
-  for (int i = 0; i < list->GetOrderCount(); ++i) {
-    CValue* value = list->GetOrderAt(i);
-    CExpression* formula = FormulaOf(value);
-    if (formula) list->SetAt(MakeFormulaKey(formula->m_cKind, formula->GetName()), value);
+  if (!list->m_pOrder) return;
+  for (INT_PTR i = 0; i < list->m_pOrder->GetSize();) {
+    CValue* value = list->m_pOrder->GetAt(i);
+    CExpression* formula = value ? FormulaOf(value) : nullptr;
+    CString key = formula ? MakeFormulaKey(formula->m_cKind, formula->GetName()) : CString();
+    CValue* present = nullptr;
+    if (!formula || list->Lookup(key, present)) {
+      list->m_pOrder->RemoveAt(i);
+      continue;
+    }
+    list->SetAt(key, value);
+    ++i;
   }
 }
 
@@ -115,7 +132,7 @@ int CPublicData::CommonIndicatorCallback(void* object, int, int, char action) {
       if (!formula || !LookupExpression(list, formula->GetName(), formula->m_cKind, found)) break;
       formula->RemoveStyle(CommonFlag);
       list->RemoveKey(list->GetKeyByValue(found));
-      list->RemoveFromOrder(found);
+      DropFromOrder(list, found);
       break;
     }
     case 'd':

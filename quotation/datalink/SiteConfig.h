@@ -80,9 +80,11 @@ struct SiteInfo {
   uint8_t commonLogin;
   uint8_t randomFlags[6];  // classes 1 to 6
   uint8_t goldRandomFlag;
-  int8_t classBytes[7];  // the site's market class is their sum
-  uint8_t unused2;
-  uint8_t explicitServer;
+  int8_t classBytes[7];       // the site's market class is their sum
+  uint8_t autoSelectFastest;  // "且自动选择最快站点"
+  // "断线时自动重连"; the communication manager also sets it whenever a
+  // connection is given a server of its own
+  uint8_t autoReconnect;
   uint8_t unused3[131];
   OlderSettingsBlock olderSettings;
   char commonUser[64];

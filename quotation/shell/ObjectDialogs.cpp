@@ -1,11 +1,7 @@
 #include "quotation/shell/ObjectDialogs.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include "platform/paths.h"
+#include "quotation/datalink/LoginFiles.h"
 #include "quotation/foundation/config/StandardConfig.h"
-#include "quotation/foundation/helpers/SystemPaths.h"
 
 namespace qshell {
 namespace {
@@ -34,23 +30,12 @@ class BrokerListStandIn : public BrokerListDialog {
   void CenterAndShow() override {}
 };
 
-// The program folder's files by name, size and time; nothing is written
-// (the version file's layout is the server link's).
-void ListProgramFiles(std::vector<FileVersionEntry*>& list, bool) {
-  std::string folder = platform::NativePath(GetProgramPath());
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  DIR* dir = opendir(folder.c_str());
-  if (!dir) return;
-  while (dirent* entry = readdir(dir)) {
-    struct stat st;
-    if (stat((folder + entry->d_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    auto* version = new FileVersionEntry;
-    version->name = entry->d_name;
-    version->size = uint64_t(st.st_size);
-    version->modified = st.st_mtime;
-    list.push_back(version);
-  }
-  closedir(dir);
+// The server link's version list.
+void ListServerVersions(std::vector<FileVersionEntry*>& list, bool write) {
+  std::vector<loginfiles::VersionEntry> versions;
+  if (!loginfiles::BuildVersionList(write ? nullptr : &versions, write)) return;
+  for (const loginfiles::VersionEntry& entry : versions)
+    list.push_back(new FileVersionEntry{entry.fileName, CString(entry.version)});
 }
 
 }  // namespace
@@ -80,7 +65,7 @@ void SetFileVersionBuilder(FileVersionBuilder builder) { VersionBuilder() = std:
 
 void BuildFileVersionList(std::vector<FileVersionEntry*>& list, bool write) {
   if (VersionBuilder()) VersionBuilder()(list, write);
-  else ListProgramFiles(list, write);
+  else ListServerVersions(list, write);
 }
 
 }  // namespace qshell

@@ -3,11 +3,9 @@
 // and the drags: the cost distribution dialog, the broker list dialog and
 // the server link's list of the program's file versions. Those parts
 // install theirs; until then the stand-ins here answer: no cost dialog (a
-// run-log line), a broker list that knows no broker (the program holds no
-// broker table), and a version list of the program folder's files.
+// run-log line) and a broker list that knows no broker (the program holds
+// no broker table). The version list is the server link's own.
 #include <afxwin.h>
-#include <stdint.h>
-#include <time.h>
 
 #include <functional>
 #include <memory>
@@ -41,12 +39,15 @@ void ReleaseBrokerListDialog();
 
 // ---- the list of the program's file versions
 struct FileVersionEntry {
-  CString name;
-  uint64_t size = 0;
-  time_t modified = 0;
+  CString name;     // the module's file name
+  CString version;  // its version text, at most 16 characters
 };
-// Fills `list` (entries made with new, the caller deletes them); `write`
-// writes the list to the version file as well.
+// Fills `list` (entries made with new, the caller deletes them) with the
+// modules of the program folder that carry a version record, as the
+// version file "HqVersion.dat" lists them; the file is written anew when it
+// is older than the updater program. `write` writes the file whatever its
+// age, tells where it went ("文件产生成功: ") and lists nothing. A builder
+// set here answers instead (an empty one restores the server link's).
 using FileVersionBuilder = std::function<void(std::vector<FileVersionEntry*>& list, bool write)>;
 void SetFileVersionBuilder(FileVersionBuilder builder);
 void BuildFileVersionList(std::vector<FileVersionEntry*>& list, bool write);

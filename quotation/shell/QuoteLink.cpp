@@ -3,11 +3,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <map>
 
 #include "platform/idtable.h"
+#include "platform/paths.h"
 #include "quotation/datalink/LoginFiles.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/ReceivedFiles.h"
@@ -58,24 +60,35 @@ void CALLBACK OnWatchTimer(HWND, UINT, UINT_PTR id, DWORD) {
   if (at != Watched().end()) at->second->Tick();
 }
 
-// "断线时自动重连" of the profile's site record; a profile without the
-// record dials again.
-bool RedialsWhenDown(const CString& profile) {
-  char probe[4] = {0};
-  ::GetPrivateProfileStringA(siteconfig::SiteSection, siteconfig::SiteSection, "", probe, sizeof probe, profile);
-  if (!probe[0]) return true;
-  siteconfig::SiteInfo site;
-  siteconfig::InitSiteInfo(site);
-  if (siteconfig::ReadSiteInfo(site, profile) <= 0) return true;
-  return site.explicitServer != 0;
-}
-
 template <size_t N>
 void Put(char (&field)[N], const std::string& text) {
   strncpy(field, text.c_str(), N - 1);
   field[N - 1] = 0;
 }
 }  // namespace
+
+bool CRedialSwitch::On(const CString& profile) {
+  struct stat st;
+  const bool found = stat(platform::NativePath(profile.GetString()).c_str(), &st) == 0;
+  const int64_t time = found ? int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : 0;
+  const int64_t size = found ? int64_t(st.st_size) : -1;
+  const uint64_t file = found ? uint64_t(st.st_ino) : 0;
+  if (m_known && profile == m_profile && time == m_time && size == m_size && file == m_file) return m_on;
+  m_profile = profile;
+  m_time = time;
+  m_size = size;
+  m_file = file;
+  m_known = true;
+  ++m_reads;
+  m_on = true;
+  char probe[4] = {0};
+  ::GetPrivateProfileStringA(siteconfig::SiteSection, siteconfig::SiteSection, "", probe, sizeof probe, profile);
+  if (!probe[0]) return m_on;
+  siteconfig::SiteInfo site;
+  siteconfig::InitSiteInfo(site);
+  if (siteconfig::ReadSiteInfo(site, profile) > 0) m_on = site.autoReconnect != 0;
+  return m_on;
+}
 
 bool ParseServer(const std::string& text, QuoteServer* server) {
   const size_t colon = text.rfind(':');
@@ -198,7 +211,7 @@ void CQuoteLink::Tick() {
   }
   if (LoggedIn()) return;
   // down, and the user does not want it dialled again: it stays down
-  if (!RedialsWhenDown(m_profile)) {
+  if (!m_redial.On(m_profile)) {
     m_heldDown = true;
     m_wanted = false;
     StopTimer();

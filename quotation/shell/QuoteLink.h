@@ -35,6 +35,26 @@ struct QuoteServer {
 // "host:port"; false for anything else (a port outside 1-65535).
 bool ParseServer(const std::string& text, QuoteServer* server);
 
+// "断线时自动重连" of a profile's site record. The record is read on the
+// first question and again only once the profile file has changed (its
+// time, size or file); a profile without the record, or one whose record
+// cannot be read, says yes.
+class CRedialSwitch {
+ public:
+  bool On(const CString& profile);
+  // How many times the record was read.
+  int Reads() const { return m_reads; }
+
+ private:
+  CString m_profile;
+  bool m_known = false;
+  bool m_on = true;
+  int64_t m_time = 0;
+  int64_t m_size = -1;
+  uint64_t m_file = 0;
+  int m_reads = 0;
+};
+
 class CQuoteLink {
  public:
   enum class State { Unbound, Idle, Connecting, LoggedIn, Listed, Priced, Failed };
@@ -141,6 +161,7 @@ class CQuoteLink {
   bool m_wanted = false;
   bool m_refused = false;
   bool m_heldDown = false;
+  CRedialSwitch m_redial;
   UINT_PTR m_timer = 0;
   int m_countdown = 0;
   int m_waited = 0;  // ticks the present try has taken

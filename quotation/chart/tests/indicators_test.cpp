@@ -96,6 +96,29 @@ TEST_F(CommonIndicators, ARenamedIndicatorLeavesTheListByItsNewNameAndFreesItsOl
   EXPECT_EQ(list->GetCount(), 2);
 }
 
+// The order may hold an entry twice, side by side, or an entry whose
+// formula the library has emptied: leaving takes every copy, and the next
+// change of the list drops the emptied one, so stepping never meets it.
+TEST_F(CommonIndicators, LeavingTakesEveryCopyAndAnEmptiedEntryLeavesTheOrder) {
+  CExpValue *macd = Formula("MACD", 1), *kdj = Formula("KDJ", 1), *rsi = Formula("RSI", 1);
+  for (CExpValue* value : {macd, kdj, rsi}) Call(value, '+');
+  CMapVariabile* list = settings->GetSettingVariableMap();
+  list->m_pOrder->InsertAt(1, macd);  // MACD MACD KDJ RSI
+  EXPECT_EQ(Call(macd, '-'), 1);
+  ASSERT_EQ(list->GetOrderCount(), 2);
+  EXPECT_EQ(list->GetOrderAt(0), kdj);
+  EXPECT_EQ(list->GetOrderAt(1), rsi);
+
+  kdj->Clear();  // KDJ is gone from the library, its value stays
+  CExpValue* boll = Formula("BOLL", 1);
+  Call(boll, '+');
+  ASSERT_EQ(list->GetOrderCount(), 2);
+  EXPECT_EQ(settings->GetCommonIndicatorName(0), "RSI");
+  EXPECT_EQ(settings->GetCommonIndicatorName(1), "BOLL");
+  EXPECT_EQ(settings->GetAdjacentCommonIndicator("BOLL", true), "RSI");
+  EXPECT_EQ(list->GetCount(), 2);
+}
+
 TEST_F(CommonIndicators, RecentIndicatorsEndWithTheLatestAndNeverListTheKeyItself) {
   ChartTestFolder folder;
   WriteFileBytes(folder.Native("app.ini"), "");

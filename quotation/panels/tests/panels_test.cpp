@@ -56,8 +56,10 @@ TEST_F(PanelPanes, AViewShowsTheBasicInformationTableAndTheRightManagerFromTheir
   StockUserInfo stock = Instrument("AUTD");
   CQVView view;
   ASSERT_EQ(view.ShowBasicInfo(&stock), 1);
-  EXPECT_NE(dynamic_cast<CDrawRBasicInfo*>(view.GetBasicInfoPane()), nullptr);
-  EXPECT_TRUE(Holds(view, view.GetBasicInfoPane()));
+  auto* pane = dynamic_cast<CCutRBasicInfo*>(view.GetBasicInfoPane());
+  ASSERT_NE(pane, nullptr);
+  EXPECT_TRUE(Holds(view, pane));
+  EXPECT_TRUE(Holds(view, pane->GetTable()));
 
   ASSERT_EQ(view.ShowRightManager(&stock), 1);
   auto* manager = dynamic_cast<CCutRMainManager*>(view.GetRightManager());
@@ -65,6 +67,53 @@ TEST_F(PanelPanes, AViewShowsTheBasicInformationTableAndTheRightManagerFromTheir
   ASSERT_NE(manager->GetStock(), nullptr);
   EXPECT_EQ(manager->GetStock()->GetCode(), "AUTD");
   EXPECT_EQ(manager->GetView(), &view);
+}
+
+// The table of display kind 132 is a text table of its own with no cells:
+// it lies over the whole pane, shows the pane's instrument and asks for its
+// real-time quote; it is in the view's objects once however often the pane
+// is shown, and goes with the pane, not with the view's other objects.
+TEST_F(PanelPanes, TheBasicInformationPaneHoldsAnEmptyTableOfItsInstrument) {
+  StockUserInfo stock = Instrument("AUTD"), other = Instrument("AGTD");
+  CQVView view;
+  ASSERT_EQ(view.ShowBasicInfo(&stock), 1);
+  auto* pane = dynamic_cast<CCutRBasicInfo*>(view.GetBasicInfoPane());
+  ASSERT_NE(pane, nullptr);
+  CDrawRBasicInfo* table = pane->GetTable();
+  ASSERT_NE(table, nullptr);
+  EXPECT_TRUE(table->IsKindOf(RUNTIME_CLASS(CDrawRTable)));
+  ASSERT_NE(table->GetStock(), nullptr);
+  EXPECT_EQ(table->GetStock()->GetCode(), "AUTD");
+  EXPECT_EQ(pane->AttachToView(&view, 1), 1);
+  EXPECT_EQ(std::count(view.objects.begin(), view.objects.end(), table), 1);
+  EXPECT_EQ(table->GetView(), &view);
+  const RECT area{10, 20, 310, 220};
+  pane->SetRect(area, &view);
+  RECT placed{};
+  EXPECT_TRUE(::EqualRect(&table->GetObjectRect(placed), &area));
+  EXPECT_EQ(table->CellCount(), 0);
+  pane->ChangeStock(&other);
+  ASSERT_NE(table->GetStock(), nullptr);
+  EXPECT_EQ(table->GetStock()->GetCode(), "AGTD");
+  int16_t length = 0;
+  std::unique_ptr<uint8_t[]> ask(static_cast<uint8_t*>(table->MakeAskData(nullptr, 7, 0, &length, 0, 0, 0)));
+  ASSERT_NE(ask, nullptr);
+  EXPECT_EQ(ask[0] | ask[1] << 8, 0x0201);
+  // the view lets go of its own objects: the table stays the pane's
+  view.ReleasePanes(false);
+  EXPECT_EQ(view.GetBasicInfoPane(), pane);
+  ASSERT_NE(table->GetStock(), nullptr);
+  EXPECT_EQ(table->GetStock()->GetCode(), "AGTD");
+
+  // a pane that goes takes its table out of the view
+  CQVView second;
+  auto* own = new CCutRBasicInfo(&stock);
+  own->AttachToView(&second, 1);
+  CDrawRBasicInfo* ownTable = own->GetTable();
+  EXPECT_TRUE(Holds(second, ownTable));
+  second.RemoveObject(own);
+  delete own;
+  EXPECT_FALSE(Holds(second, ownTable));
 }
 
 // A chart page activated beside its right-hand panel page, whose role pane

@@ -19,6 +19,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/datalink/InstallProgress.h"
+#include "quotation/foundation/config/ModuleVersions.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/tests/support.h"
@@ -437,23 +438,40 @@ TEST_F(FrameObjectsTest, TheChartsObjectCommandsReachTheFrame) {
   SetFileVersionBuilder([&](std::vector<FileVersionEntry*>& list, bool write) {
     ++built;
     written = write;
-    list.push_back(new FileVersionEntry{"Quotation", 1, 0});
-    list.push_back(new FileVersionEntry{"libDuplexa.so", 2, 0});
+    list.push_back(new FileVersionEntry{"Quotation.exe", "4.00.02.08"});
+    list.push_back(new FileVersionEntry{"Duplexa.dll", "1.0"});
   });
   frame_->SendMessage(WM_COMMAND, 26106);
   EXPECT_EQ(1, built);
   EXPECT_TRUE(written);
   SetFileVersionBuilder(nullptr);
-  // the stand-in lists the program folder's files
-  testsupport::WriteFile(platform::NativePath(GetProgramPath().GetString()) + "Quotation", "program");
+}
+
+// The program's version list is the server link's: the modules of the
+// program folder that carry a version record, not every file there; the
+// command writes the version file whatever its age and says where it went.
+TEST_F(FrameObjectsTest, TheVersionListNamesTheMarkedModulesAndTheCommandWritesItsFile) {
+  const ModuleRecordBlock record = MakeModuleRecord(QuotationDescription, QuotationVersion);
+  const std::string program = platform::NativePath(GetProgramPath().GetString());
+  testsupport::WriteFile(program + "Quotation.exe",
+                         std::string(64, 'x') + std::string(record.bytes, sizeof record.bytes));
+  testsupport::WriteFile(program + "Plain.exe", "no record");
+  testsupport::WriteFile(program + "AutoExe.exe", "updater");
   std::vector<FileVersionEntry*> list;
   BuildFileVersionList(list, false);
-  bool found = false;
-  for (FileVersionEntry* entry : list) {
-    found = found || (entry->name == "Quotation" && entry->size == 7);
-    delete entry;
-  }
-  EXPECT_TRUE(found);
+  ASSERT_EQ(1u, list.size());
+  EXPECT_STREQ("Quotation.exe", list[0]->name);
+  EXPECT_STREQ("4.00.02.08", list[0]->version);
+  delete list[0];
+
+  const std::string file = platform::NativePath(GetSettingFilePath("HqVersion.dat").GetString());
+  ASSERT_EQ(0, unlink(file.c_str()));
+  boxes_.clear();
+  frame_->SendMessage(WM_COMMAND, 26106);
+  struct stat st;
+  EXPECT_EQ(0, stat(file.c_str(), &st));
+  ASSERT_EQ(1u, boxes_.size());
+  EXPECT_EQ(0u, boxes_[0].find("文件产生成功: ")) << boxes_[0];
 }
 
 }  // namespace

@@ -220,7 +220,7 @@ class ShellLinkLossTest : public ShellProgramTest {
     siteconfig::SiteInfo site;
     siteconfig::InitSiteInfo(site);
     site.classBytes[0] = 1;
-    site.explicitServer = reconnect ? 1 : 0;
+    site.autoReconnect = reconnect ? 1 : 0;
     const CString value = siteconfig::EncodeLettersUnsigned(&site, sizeof site);
     ASSERT_TRUE(WritePrivateProfileStringA(siteconfig::SiteSection, siteconfig::SiteSection, value,
                                            (bin_ + "Setting/Communication.ini").c_str()));
