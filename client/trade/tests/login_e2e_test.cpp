@@ -21,6 +21,7 @@
 #include <set>
 #include <vector>
 
+#include "platform/base/tests/file_wait.h"
 #include "platform/base/tests/suite_paths.h"
 #include "client/foundation/MessageBoxSeam.h"
 #include "client/trade/TradeHandler.h"
@@ -51,16 +52,15 @@ class Server {
         "--data", m_dir.File("data")};
     if (control) args.insert(args.end(), {"--control-port", "0", "--control-port-file", m_dir.File("ctl")});
     if (!m_child.Start(args, m_dir.File("out.log"))) return false;
-    for (int i = 0; i < 750; ++i) {
-      const string text = ReadFile(portFile);
-      if (!text.empty() && text.back() == '\n') {
-        m_port = atoi(text.c_str());
-        return m_port > 0 && WaitForPort(m_port, 5000);
-      }
-      if (!m_child.Running()) return false;
-      usleep(20000);
-    }
-    return false;
+    // The server writes the port file whole once it listens, after the
+    // control port's.
+    string text;
+    if (!suitepaths::AwaitFile(
+            portFile, [](const string& t) { return !t.empty() && t.back() == '\n'; }, 15000, &text,
+            [this] { return m_child.Running(); }))
+      return false;
+    m_port = atoi(text.c_str());
+    return m_port > 0 && WaitForPort(m_port, 5000);
   }
   int Port() const { return m_port; }
   // One control command and its one-line answer.
@@ -77,10 +77,15 @@ class Server {
   string Address() const { return "127.0.0.1:" + std::to_string(m_port); }
   void Answer(const string& code, const string& text) { WriteFile(m_dir.File("data/" + code + ".txt"), text); }
   string Log() const { return ReadFile(m_dir.File("srv.log")); }
+  // Waits on the log until it holds a request of the code.
+  bool AwaitRequest(const string& code, int timeoutMs) const {
+    return suitepaths::AwaitFile(
+        m_dir.File("srv.log"), [&](const string& log) { return !RequestsIn(log, code).empty(); }, timeoutMs);
+  }
   // Request lines of the log for a code.
-  std::vector<string> Requests(const string& code) const {
+  std::vector<string> Requests(const string& code) const { return RequestsIn(Log(), code); }
+  static std::vector<string> RequestsIn(const string& log, const string& code) {
     std::vector<string> out;
-    const string log = Log();
     std::size_t pos = 0;
     while (pos < log.size()) {
       std::size_t end = log.find('\n', pos);
@@ -710,7 +715,7 @@ TEST_F(LoginRoad, AfterLoginTheThreadsRunAndBroadcastsReachTheBook) {
   EXPECT_GT(ThreadsOfProcess(), threadsBefore);
   EXPECT_TRUE(CDelayReqHandler::Instance().IsWorking());
   // The first re-query of funds and positions reaches the server.
-  EXPECT_TRUE(PollFor([&] { return !srv.Requests("1020").empty(); }, 10000)) << srv.Log();
+  EXPECT_TRUE(srv.AwaitRequest("1020", 10000)) << srv.Log();
   ASSERT_TRUE(PollFor([&] { return Has(srv.Cmd("stats"), "bactive=1"); }, 10000)) << srv.Cmd("stats");
 
   EXPECT_EQ(srv.Cmd("bsend ApiName=onRecvRtnSpotOrder#localOrderNo=E2E1#orderNo=X1#instID=Au99.99#"

@@ -469,6 +469,17 @@ TEST_F(OleAcrossLibrariesTest, TheProgramAndItsLibrariesShareOneClipboardSource)
   EXPECT_EQ(callsB.clipboardOwner(), nullptr);
 }
 
+// Read by this file's start-up, which may run before the framework's own.
+const int g_settingsAtStartUp[] = {(int)COleDropSource::nDragMinDist, (int)COleDropSource::nDragDelay,
+                                   COleDropTarget::nScrollInset, (int)COleDropTarget::nScrollDelay,
+                                   (int)COleDropTarget::nScrollInterval};
+
+TEST(OleSettingsTest, StartUpCodeOfAnyFileReadsTheDefaults) {
+  const int defaults[] = {DD_DEFDRAGMINDIST, DD_DEFDRAGDELAY, DD_DEFSCROLLINSET, DD_DEFSCROLLDELAY,
+                          DD_DEFSCROLLINTERVAL};
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(defaults[i], g_settingsAtStartUp[i]) << i;
+}
+
 // The drag and scroll settings and the colour dialog's custom colours are
 // the process's: what one copy sets, every other one reads.
 TEST_F(OleAcrossLibrariesTest, DragSettingsAndCustomColoursAreOneSetForEveryCopy) {

@@ -713,9 +713,7 @@ TEST_F(SocketCopiesTest, EverySocketHearsItsOwnPeerWhicheverCopyMadeTheFirst) {
 // go on; the library loaded again has sockets that work.
 TEST_F(SocketCopiesTest, ALibraryThatGoesTakesNothingOfTheOthersWithIt) {
   a.Unload();
-#if !defined(__SANITIZE_ADDRESS__)  // under the address checker it stays (see the probe)
   ASSERT_EQ(GetModuleHandleA("SockProbeA.dll"), nullptr) << "the library stayed loaded";
-#endif
   LoopbackListener::Write(peerA, "给走了的 A");
   LoopbackListener::Write(peerMine, "给程序");
   LoopbackListener::Write(peerB, "给 B");

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <chrono>
 #include <mutex>
 
 #include "platform/hostlookup.h"
@@ -93,18 +94,35 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+// The one time bound of a transfer's lookups and its connection (through
+// the proxy and the TLS handshake): each step has what the steps before it
+// left.
+class Deadline {
+ public:
+  explicit Deadline(long ms) : m_end(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)) {}
+  long LeftMs() const {
+    return (long)std::chrono::duration_cast<std::chrono::milliseconds>(m_end - std::chrono::steady_clock::now())
+        .count();
+  }
+
+ private:
+  std::chrono::steady_clock::time_point m_end;
+};
+
 // Host names are looked up here rather than by curl's own resolver, which
 // a stop reaches only between its progress calls: a stop ends the wait at
-// once. A name (not an address) is looked up within `timeoutMs`; false
-// with *result set when it was not found or the transfer was stopped.
-bool LookUp(const std::string& host, const HttpsRequest& request, long timeoutMs, std::string* address, int* result,
-            std::string* detail) {
+// once. A name (not an address) is looked up within what is left of the
+// transfer's time bound; false with *result set when it was not found in
+// time or the transfer was stopped.
+bool LookUp(const std::string& host, const HttpsRequest& request, const Deadline& deadline, std::string* address,
+            int* result, std::string* detail) {
   in_addr found{};
   if (host.empty() || host.find(':') != std::string::npos || inet_pton(AF_INET, host.c_str(), &found) == 1) {
     *address = host;  // an address already
     return true;
   }
-  const int r = LookUpIpv4(host, request.stop, &found, timeoutMs);
+  const long left = deadline.LeftMs();
+  const int r = left > 0 ? LookUpIpv4(host, request.stop, &found, left) : kLookupTimedOut;
   if (r == kLookupFound) {
     char text[INET_ADDRSTRLEN] = "";
     inet_ntop(AF_INET, &found, text, sizeof text);
@@ -112,7 +130,11 @@ bool LookUp(const std::string& host, const HttpsRequest& request, long timeoutMs
     return true;
   }
   *result = r == kLookupStopped ? kHttpsStopped : kHttpsConnectFailed;
-  if (detail) *detail = (r == kLookupStopped ? "Stopped while resolving host: " : "Could not resolve host: ") + host;
+  if (detail)
+    *detail = (r == kLookupStopped    ? "Stopped while resolving host: "
+               : r == kLookupTimedOut ? "Timed out resolving host: "
+                                      : "Could not resolve host: ") +
+              host;
   return false;
 }
 
@@ -192,12 +214,18 @@ int HttpsGet(const HttpsRequest& request, HttpsSink& sink, std::string* detail) 
   // Through an HTTP or SOCKS5 proxy the proxy looks the server's name up;
   // directly or through SOCKS4 it is looked up here, and curl is handed the
   // address for the name (it still checks the certificate against the name).
+  const Deadline deadline(timeout);
   std::string serverAddress, proxyAddress;
   int failed = kHttpsFailed;
   if ((!proxied || request.proxyKind == kHttpsProxySocks4) &&
-      !LookUp(host, request, timeout, &serverAddress, &failed, detail))
+      !LookUp(host, request, deadline, &serverAddress, &failed, detail))
     return failed;
-  if (proxied && !LookUp(request.proxyHost, request, timeout, &proxyAddress, &failed, detail)) return failed;
+  if (proxied && !LookUp(request.proxyHost, request, deadline, &proxyAddress, &failed, detail)) return failed;
+  const long connectLeft = deadline.LeftMs();
+  if (connectLeft <= 0) {
+    if (detail) *detail = "Timed out before connecting to " + host;
+    return kHttpsConnectFailed;
+  }
   CURL* curl = curl_easy_init();
   if (!curl) return kHttpsFailed;
   Transfer t;
@@ -219,7 +247,8 @@ int HttpsGet(const HttpsRequest& request, HttpsSink& sink, std::string* detail) 
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
   // Stored as sent: no compressed transfer is asked for.
   curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeout);
+  // what the lookups left, for the connection, the proxy's and the handshake
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectLeft);
   // A transfer slower than one byte a second for the timeout ends.
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, (timeout + 999) / 1000);

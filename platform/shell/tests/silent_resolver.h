@@ -1,12 +1,16 @@
 #pragma once
 // Name servers on loopback that the process's lookups started while one
 // lives ask: one that reads queries and answers none, and one that finds
-// every name at 127.0.0.1.
+// every name at 127.0.0.1 (at once, or each answer a while after its query,
+// as a far name server does).
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -54,7 +58,7 @@ class SilentResolver {
 // with no record), so that any name leads to loopback.
 class LoopbackResolver {
  public:
-  LoopbackResolver() {
+  explicit LoopbackResolver(int answerAfterMs = 0) {
     m_socket = socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -63,12 +67,16 @@ class LoopbackResolver {
     socklen_t n = sizeof a;
     getsockname(m_socket, (sockaddr*)&a, &n);
     SetLookupNameServer(&a);
-    m_thread = std::thread([this] {
+    m_thread = std::thread([this, answerAfterMs] {
       unsigned char q[512];
       sockaddr_in from{};
       socklen_t fromLength = sizeof from;
       ssize_t got;
       while ((got = recvfrom(m_socket, q, sizeof q, 0, (sockaddr*)&from, &fromLength)) > 0) {
+        if (answerAfterMs > 0) {
+          std::unique_lock<std::mutex> hold(m_lock);
+          if (m_ending.wait_for(hold, std::chrono::milliseconds(answerAfterMs), [this] { return m_ended; })) break;
+        }
         const std::string answer = Answer(q, (size_t)got);
         if (!answer.empty()) sendto(m_socket, answer.data(), answer.size(), 0, (sockaddr*)&from, fromLength);
         fromLength = sizeof from;
@@ -77,6 +85,11 @@ class LoopbackResolver {
   }
   ~LoopbackResolver() {
     SetLookupNameServer(nullptr);
+    {
+      std::lock_guard<std::mutex> hold(m_lock);
+      m_ended = true;
+    }
+    m_ending.notify_all();          // ends a wait before an answer
     shutdown(m_socket, SHUT_RDWR);  // wakes the reader
     m_thread.join();
     close(m_socket);
@@ -108,6 +121,9 @@ class LoopbackResolver {
   }
 
   int m_socket = -1;
+  std::mutex m_lock;
+  std::condition_variable m_ending;
+  bool m_ended = false;
   std::thread m_thread;
 };
 

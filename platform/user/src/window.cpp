@@ -1731,10 +1731,14 @@ BOOL GetComboBoxInfo(HWND hwndCombo, PCOMBOBOXINFO info) {
 
 #if defined(__SANITIZE_ADDRESS__)
 // The copies of the window layer inside loaded libraries define the same
-// globals as the program's and bind to the program's: the address checker
-// would take every second definition for a clash of two objects. Definitions
-// whose sizes differ are still reported. Weak, so a program's own wins.
+// globals as the program's and bind to the program's. The address checker's
+// check of same-named globals would take every second definition for a
+// clash of two objects, and it reads the descriptions of the globals of
+// every library ever loaded, also of one unloaded since: a library loaded
+// after another has gone would fail in it. So it is off, and libraries can
+// be loaded and unloaded under the checker as in the plain build. Weak, so
+// a program's own wins.
 extern "C" __attribute__((weak, visibility("default"))) const char* __asan_default_options() {
-  return "detect_odr_violation=1";
+  return "detect_odr_violation=0";
 }
 #endif

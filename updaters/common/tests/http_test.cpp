@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "HttpDownload.h"
@@ -326,6 +327,68 @@ TEST(Https, TheServersNameIsLookedUpHereAndTheCertificateCheckedAgainstIt) {
       DownloadToFile(("https://other.example.test:" + port + "/file.bin").c_str(), &error, target.c_str(), nullptr));
   EXPECT_EQ(kDownloadCertificate, error);
   EXPECT_NE(0, access(out.File("got.bin").c_str(), F_OK));
+  ShutdownHelperLibrary();
+}
+
+// The name lookups (the server's, and through SOCKS4 the proxy's too) and
+// the connection with its TLS handshake share the download's one time
+// bound: with a name server that answers each name late and a server that
+// never answers the handshake, the download ends at the bound, not that
+// long after the lookups. A download whose steps fit in it together works.
+TEST(Https, TheLookupsAndTheConnectionShareOneTimeBound) {
+  TempDir tls, root, out;
+  ASSERT_TRUE(MakeTlsFiles(tls.Path(), "updates.example.test")) << "openssl failed";
+  WriteFile(root.File("file.bin"), Bytes(3000, 5));
+  Nginx nginx;
+  ASSERT_TRUE(nginx.Start(root.Path(), tls.File("server.pem"), tls.File("server.key"))) << "nginx did not start";
+  testsupport::Socks4Proxy dante;
+  ASSERT_TRUE(dante.Start());
+  LoopbackServer silent([](int fd) { RecvFd(fd, 1 << 20, 30000); });  // until the client gives up
+  InitHelperLibrary();
+  InitUpdatePaths(Win(out.Path()).c_str());
+  WriteFile(out.File("security.ini"), "[Update]\r\nCAFile=" + tls.File("ca.pem") + "\r\n");
+  const std::string target = Win(out.File("got.bin"));
+  auto socks4 = [&](const char* address) {
+    ProxySettings proxy = {};
+    strcpy(proxy.address, address);
+    proxy.port = dante.Port();
+    proxy.kind = kProxySocks4;
+    return proxy;
+  };
+  constexpr DWORD kBoundMs = 2500;
+  {
+    platform::test::LoopbackResolver late(1500);
+    const ProxySettings named = socks4("socks.example.test");
+    struct Case {
+      const char* what;
+      const ProxySettings* proxy;
+      LONG error;
+      bool reachesServer;
+    } cases[] = {
+        {"directly", nullptr, (LONG)WSAECONNREFUSED, true},
+        {"through SOCKS4 named", &named, kDownloadProxyFailed, false},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      const int accepted = silent.Accepted();
+      const std::string url = "https://updates.example.test:" + std::to_string(silent.Port()) + "/file.bin";
+      LONG error = 0;
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_FALSE(DownloadToFile(url.c_str(), &error, target.c_str(), c.proxy, nullptr, nullptr, kBoundMs));
+      const auto took =
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+      EXPECT_EQ(c.error, error);
+      EXPECT_EQ(c.reachesServer, silent.Accepted() > accepted);
+      EXPECT_GE(took, (long)kBoundMs - 100);
+      EXPECT_LT(took, (long)kBoundMs + 1000);
+    }
+  }
+  platform::test::LoopbackResolver prompt(400);
+  const ProxySettings named = socks4("socks.example.test");
+  const std::string url = "https://updates.example.test:" + std::to_string(nginx.Port()) + "/file.bin";
+  LONG error = 0;
+  ASSERT_TRUE(DownloadToFile(url.c_str(), &error, target.c_str(), &named, nullptr, nullptr, kBoundMs)) << error;
+  EXPECT_EQ(Bytes(3000, 5), ReadFile(out.File("got.bin")));
   ShutdownHelperLibrary();
 }
 

@@ -13,11 +13,24 @@ IMPLEMENT_DYNAMIC(COleDataSource, CCmdTarget)
 IMPLEMENT_DYNAMIC(COleDropTarget, CCmdTarget)
 
 // the process's, whichever copy of the framework sets or reads them
-UINT& COleDropSource::nDragMinDist = platform_mfc_drag_settings()->dragMinDist;
-UINT& COleDropSource::nDragDelay = platform_mfc_drag_settings()->dragDelay;
-int& COleDropTarget::nScrollInset = platform_mfc_drag_settings()->scrollInset;
-UINT& COleDropTarget::nScrollDelay = platform_mfc_drag_settings()->scrollDelay;
-UINT& COleDropTarget::nScrollInterval = platform_mfc_drag_settings()->scrollInterval;
+template <>
+UINT& AfxDragSetting<UINT>::Value() const {
+  AfxDragSettings* s = platform_mfc_drag_settings();
+  switch (m_field) {
+    case 0:
+      return s->dragMinDist;
+    case 1:
+      return s->dragDelay;
+    case 3:
+      return s->scrollDelay;
+    default:
+      return s->scrollInterval;
+  }
+}
+template <>
+int& AfxDragSetting<int>::Value() const {
+  return platform_mfc_drag_settings()->scrollInset;
+}
 
 namespace {
 

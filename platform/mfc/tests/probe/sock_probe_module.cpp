@@ -3,7 +3,6 @@
 // as the suite's libraries have: one asynchronous socket that connects to a
 // port on loopback and keeps what it receives.
 #include <afxsock.h>
-#include <dlfcn.h>
 
 #include <new>
 #include <string>
@@ -32,16 +31,6 @@ void CloseSocket() {
   if (g_socket) g_socket->~CProbeSocket();
   g_socket = nullptr;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-// The address checker keeps the descriptions of an unloaded library's
-// globals and reads them again when another copy of the window layer is
-// loaded: under it the library stays loaded.
-__attribute__((constructor)) void StayLoaded() {
-  Dl_info self;
-  if (dladdr(static_cast<void*>(g_storage), &self)) dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
-#endif
 
 }  // namespace
 

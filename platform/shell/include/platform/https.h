@@ -52,7 +52,9 @@ struct HttpsRequest {
   std::string proxyHost;
   int proxyPort = 0;
   std::string proxyUser, proxyPassword;
-  long timeoutMs = 10000;        // connect, and the longest silence while receiving
+  // The bound of the name lookups and the connection together (through the
+  // proxy and the TLS handshake), and the longest silence while receiving.
+  long timeoutMs = 10000;
   TransferStop* stop = nullptr;  // ends the transfer from another thread
 };
 

@@ -105,6 +105,30 @@ class COleDataObject {
   COleDataObject& operator=(const COleDataObject&) = delete;
 };
 
+// One of the process's drag and scroll settings: reads and writes go to
+// the process's one record of them, made at its first use, so that code
+// run at start-up in any file (before or after this layer's own) reads the
+// setting as it is. Holds no state of its own and needs no start-up.
+template <typename T>
+class AfxDragSetting {
+ public:
+  constexpr explicit AfxDragSetting(int field) : m_field(field) {}
+  operator T() const { return Value(); }
+  const AfxDragSetting& operator=(T value) const {
+    Value() = value;
+    return *this;
+  }
+  AfxDragSetting(const AfxDragSetting&) = delete;
+
+ private:
+  T& Value() const;
+  int m_field;
+};
+template <>
+UINT& AfxDragSetting<UINT>::Value() const;
+template <>
+int& AfxDragSetting<int>::Value() const;
+
 // The source side of a drag: decides when the drag starts, goes on, drops
 // or is cancelled, and shows the feedback.
 class COleDropSource : public CCmdTarget {
@@ -124,8 +148,8 @@ class COleDropSource : public CCmdTarget {
   BOOL m_bDragStarted = FALSE;
   DWORD m_dwButtonCancel = 0;
   DWORD m_dwButtonDrop = 0;
-  static UINT& nDragMinDist;
-  static UINT& nDragDelay;
+  static constexpr AfxDragSetting<UINT> nDragMinDist{0};
+  static constexpr AfxDragSetting<UINT> nDragDelay{1};
 };
 
 class COleDataSource : public CCmdTarget {
@@ -200,9 +224,9 @@ class COleDropTarget : public CCmdTarget {
   virtual DROPEFFECT OnDragScroll(CWnd* pWnd, DWORD dwKeyState, CPoint point);
 
   HWND m_hWnd = nullptr;
-  static int& nScrollInset;
-  static UINT& nScrollDelay;
-  static UINT& nScrollInterval;
+  static constexpr AfxDragSetting<int> nScrollInset{2};
+  static constexpr AfxDragSetting<UINT> nScrollDelay{3};
+  static constexpr AfxDragSetting<UINT> nScrollInterval{4};
 
   // The target registered for hWnd or its nearest ancestor, or NULL.
   static COleDropTarget* PASCAL FindTarget(HWND hWnd, HWND* phTargetWnd);
