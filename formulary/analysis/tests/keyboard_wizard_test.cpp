@@ -168,6 +168,19 @@ TEST_F(KeyboardWizard, APeriodCommandTypedSendsItsTextWhateverRowIsSelected) {
   Open("D");
   EnterInList();
   EXPECT_EQ(1u, target_.got.size());
+  // typed without Shift: the key that opened the wizard reaches the edit as
+  // its character, the edit types the rest, and both show upper case
+  CWndKeyboard& wizard = *wizard_;
+  wizard.ClearTyped();
+  wizard.Show(SW_SHOW);
+  wizard.SendMessage(kMsgKeyRelay, 'm', reinterpret_cast<LPARAM>(wizard.DataList().m_hWnd));
+  wizard.Edit().SendMessage(WM_CHAR, '1', 1);
+  wizard.Edit().SendMessage(WM_CHAR, '5', 1);
+  EXPECT_EQ(CString("M15"), wizard.Edit().Text());
+  EnterInEdit();
+  ASSERT_EQ(2u, target_.got.size());
+  EXPECT_EQ(WPARAM(0x1012), target_.got[1].wParam);
+  EXPECT_EQ(CString("M15"), Name(target_.got[1]));
 }
 
 TEST_F(KeyboardWizard, APageEntrySendsItsPayloadAndAShortcutFileEntryItsDisplayRequest) {
@@ -337,7 +350,7 @@ TEST_F(KeyboardWizardRequests, TheLibrarysWizardOpensAtThePageWithTheTypedKeyAnd
   const int before = wizard->DataList().ShownPasses();
   EXPECT_EQ(reinterpret_cast<intptr_t>(wizard->m_hWnd), QelOpenExpress(SW_SHOW, reinterpret_cast<intptr_t>(&show)));
   EXPECT_TRUE(wizard->IsWindowVisible());
-  EXPECT_EQ(CString("a"), wizard->Edit().Text()) << "the key that opened it";
+  EXPECT_EQ(CString("A"), wizard->Edit().Text()) << "the key that opened it, upper case as the edit types";
   kwtest::WaitForPass(wizard->DataList(), before);
   ASSERT_EQ(1, wizard->DataList().GetCount());
   wizard->Edit().SendMessage(WM_KEYDOWN, VK_RETURN, 1);
