@@ -141,6 +141,33 @@ TEST_F(KeyboardWizard, EnterOnAnInstrumentSendsItsCodeInfoWithoutAText) {
   EXPECT_EQ(0, memcmp("AUTD\0\0", code.code, 6));
 }
 
+// Down and Page Down typed in the edit move the list's row, and Enter
+// there picks the row moved to; with an empty list they stay in the edit.
+TEST_F(KeyboardWizard, DownInTheEditMovesTheListsRowWhichEnterThenPicks) {
+  AddInstruments(kGold);
+  CWndKeyboard& wizard = Make();
+  Open("AU");
+  ASSERT_EQ(2, wizard.DataList().GetCount());
+  ASSERT_EQ(0, wizard.DataList().GetCurSel());
+  wizard.Edit().SetFocus();
+  wizard.Edit().SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+  EXPECT_EQ(wizard.DataList().m_hWnd, ::GetFocus());
+  EXPECT_EQ(1, wizard.DataList().GetCurSel());
+  EnterInList();
+  ASSERT_EQ(1u, target_.got.size());
+  CodeInfo code{};
+  memcpy(&code, target_.got[0].record.m_nValues, sizeof code);
+  EXPECT_EQ(0, memcmp("AUTD\0\0", code.code, 6));
+  Open("AU");
+  wizard.Edit().SetFocus();
+  wizard.Edit().SendMessage(WM_KEYDOWN, VK_NEXT, 1);
+  EXPECT_EQ(1, wizard.DataList().GetCurSel()) << "a page down stops at the last row";
+  Open("ZZ");
+  wizard.Edit().SetFocus();
+  wizard.Edit().SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+  EXPECT_EQ(wizard.Edit().m_hWnd, ::GetFocus()) << "nothing to move to";
+}
+
 TEST_F(KeyboardWizard, EnterOnAnIndicatorSendsTheFormulaItselfUnlessItLeftTheTable) {
   CExpression* macd = AddFormula("MACD", "平滑异同平均线");
   Make();
