@@ -16,7 +16,10 @@ CString CKeyboardEdit::Text() const {
   return text;
 }
 
-void CKeyboardEdit::SetText(const CString& text) { SetWindowText(text); }
+// What the wizard writes into the edit (the key that opened it, characters
+// relayed from the list) shows upper case as what is typed in it does, so a
+// period command typed without Shift is one.
+void CKeyboardEdit::SetText(const CString& text) { SetWindowText(KeyboardUpper(text)); }
 
 void CKeyboardEdit::CaretToEnd() {
   const int end = GetWindowTextLength();

@@ -137,7 +137,7 @@ LRESULT CQVChildFrame::OnCompileDragData(WPARAM wAction, LPARAM lParam) {
     case DragAction::ShowCode: {
       if (!record) return 0;
       const CodeInfo code = DragRecordCode(*record);
-      KeepWizardChoice(*record);
+      const WizardChoiceKept kept(*record);
       if (IsPositiveNumber(record->m_szName) && !ctrl &&
           ShowShortcutDisplay(this, record->m_szName, current ? current->codeInfo.type : 0))
         return 1;
@@ -237,7 +237,7 @@ LRESULT CQVChildFrame::OnDragDataToView(WPARAM wAction, LPARAM lParam) {
     case DragAction::ShowCode: {
       if (!record) return 0;
       const CodeInfo code = DragRecordCode(*record);
-      KeepWizardChoice(*record);
+      const WizardChoiceKept kept(*record);
       // the number 15: the information of the current stock-market
       // instrument, by its exchange's key of InfoTree.ini
       StockUserInfo* current = ViewStock(view);

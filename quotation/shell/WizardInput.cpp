@@ -15,7 +15,7 @@ TypedInput& GetTypedInput() {
   return input;
 }
 
-void KeepWizardChoice(const CompileDragData& record) {
+WizardChoiceKept::WizardChoiceKept(const CompileDragData& record) {
   static_assert(sizeof record.m_nValues == sizeof(CodeInfo), "the record's two words hold a code");
   static_assert(sizeof record.m_item.m_bytes == sizeof TypedInput::request, "the record's item is a request");
   TypedInput& input = GetTypedInput();
@@ -28,6 +28,11 @@ void KeepWizardChoice(const CompileDragData& record) {
   CodeInfo code{};
   memcpy(&code, record.m_nValues, sizeof code);
   CopyDragData(&code);
+}
+
+WizardChoiceKept::~WizardChoiceKept() {
+  TypedInput& input = GetTypedInput();
+  memset(input.text, 0, sizeof input.text);
 }
 
 }  // namespace qshell

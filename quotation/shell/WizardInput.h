@@ -21,9 +21,17 @@ struct TypedInput {
 TypedInput& GetTypedInput();
 
 // A choice handed to a page frame ("Compile Drag Data" with the show-code
-// action): its text, its instrument and its display request become the
-// typed input, and its instrument the code that a lookup without a code
-// finds.
-void KeepWizardChoice(const CompileDragData& record);
+// action), for as long as the frame handles it: its text, its instrument
+// and its display request become the typed input, and its instrument the
+// code that a lookup without a code finds. The text is read once: it goes
+// when the handling ends (the instrument stays for the pages opened for
+// it), so that a later Enter of a page is not taken for the wizard's.
+class WizardChoiceKept {
+ public:
+  explicit WizardChoiceKept(const CompileDragData& record);
+  ~WizardChoiceKept();
+  WizardChoiceKept(const WizardChoiceKept&) = delete;
+  WizardChoiceKept& operator=(const WizardChoiceKept&) = delete;
+};
 
 }  // namespace qshell

@@ -141,6 +141,33 @@ TEST_F(KeyboardWizard, EnterOnAnInstrumentSendsItsCodeInfoWithoutAText) {
   EXPECT_EQ(0, memcmp("AUTD\0\0", code.code, 6));
 }
 
+// Down and Page Down typed in the edit move the list's row, and Enter
+// there picks the row moved to; with an empty list they stay in the edit.
+TEST_F(KeyboardWizard, DownInTheEditMovesTheListsRowWhichEnterThenPicks) {
+  AddInstruments(kGold);
+  CWndKeyboard& wizard = Make();
+  Open("AU");
+  ASSERT_EQ(2, wizard.DataList().GetCount());
+  ASSERT_EQ(0, wizard.DataList().GetCurSel());
+  wizard.Edit().SetFocus();
+  wizard.Edit().SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+  EXPECT_EQ(wizard.DataList().m_hWnd, ::GetFocus());
+  EXPECT_EQ(1, wizard.DataList().GetCurSel());
+  EnterInList();
+  ASSERT_EQ(1u, target_.got.size());
+  CodeInfo code{};
+  memcpy(&code, target_.got[0].record.m_nValues, sizeof code);
+  EXPECT_EQ(0, memcmp("AUTD\0\0", code.code, 6));
+  Open("AU");
+  wizard.Edit().SetFocus();
+  wizard.Edit().SendMessage(WM_KEYDOWN, VK_NEXT, 1);
+  EXPECT_EQ(1, wizard.DataList().GetCurSel()) << "a page down stops at the last row";
+  Open("ZZ");
+  wizard.Edit().SetFocus();
+  wizard.Edit().SendMessage(WM_KEYDOWN, VK_DOWN, 1);
+  EXPECT_EQ(wizard.Edit().m_hWnd, ::GetFocus()) << "nothing to move to";
+}
+
 TEST_F(KeyboardWizard, EnterOnAnIndicatorSendsTheFormulaItselfUnlessItLeftTheTable) {
   CExpression* macd = AddFormula("MACD", "平滑异同平均线");
   Make();
@@ -168,6 +195,19 @@ TEST_F(KeyboardWizard, APeriodCommandTypedSendsItsTextWhateverRowIsSelected) {
   Open("D");
   EnterInList();
   EXPECT_EQ(1u, target_.got.size());
+  // typed without Shift: the key that opened the wizard reaches the edit as
+  // its character, the edit types the rest, and both show upper case
+  CWndKeyboard& wizard = *wizard_;
+  wizard.ClearTyped();
+  wizard.Show(SW_SHOW);
+  wizard.SendMessage(kMsgKeyRelay, 'm', reinterpret_cast<LPARAM>(wizard.DataList().m_hWnd));
+  wizard.Edit().SendMessage(WM_CHAR, '1', 1);
+  wizard.Edit().SendMessage(WM_CHAR, '5', 1);
+  EXPECT_EQ(CString("M15"), wizard.Edit().Text());
+  EnterInEdit();
+  ASSERT_EQ(2u, target_.got.size());
+  EXPECT_EQ(WPARAM(0x1012), target_.got[1].wParam);
+  EXPECT_EQ(CString("M15"), Name(target_.got[1]));
 }
 
 TEST_F(KeyboardWizard, APageEntrySendsItsPayloadAndAShortcutFileEntryItsDisplayRequest) {
@@ -337,7 +377,7 @@ TEST_F(KeyboardWizardRequests, TheLibrarysWizardOpensAtThePageWithTheTypedKeyAnd
   const int before = wizard->DataList().ShownPasses();
   EXPECT_EQ(reinterpret_cast<intptr_t>(wizard->m_hWnd), QelOpenExpress(SW_SHOW, reinterpret_cast<intptr_t>(&show)));
   EXPECT_TRUE(wizard->IsWindowVisible());
-  EXPECT_EQ(CString("a"), wizard->Edit().Text()) << "the key that opened it";
+  EXPECT_EQ(CString("A"), wizard->Edit().Text()) << "the key that opened it, upper case as the edit types";
   kwtest::WaitForPass(wizard->DataList(), before);
   ASSERT_EQ(1, wizard->DataList().GetCount());
   wizard->Edit().SendMessage(WM_KEYDOWN, VK_RETURN, 1);

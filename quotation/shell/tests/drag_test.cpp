@@ -12,6 +12,7 @@
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FrameServices.h"
+#include "quotation/shell/WizardInput.h"
 #include "quotation/shell/tests/main_frame_fixture.h"
 #include "quotation/shell/tests/page_view_fixture.h"
 
@@ -169,6 +170,45 @@ TEST_F(DragDataTest, ACodeBecomesThePageViewsRequestAndEnterAndTheLineStudyNumbe
     EXPECT_EQ(1u, view->keys.size());
     frame_->DestroyWindow();
   }
+}
+
+// A page view that notes the typed input when a key reaches it.
+class TypedInputView : public DropTestView {
+ public:
+  using DropTestView::DropTestView;
+  std::vector<std::string> typed;
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == WM_KEYDOWN) typed.push_back(GetTypedInput().text);
+    return DropTestView::WindowProc(message, wParam, lParam);
+  }
+};
+
+// The keyboard wizard's choice is the typed input while the page takes it
+// (as its Enter): a shortcut number's text for a report page, read once;
+// the chosen instrument stays for a lookup without a code.
+TEST_F(DragDataTest, TheWizardsChoiceIsTheTypedInputWhileThePageTakesIt) {
+  CRuntimeClass cut = NamedViewClass("CViewCutPage"), report = NamedViewClass("CViewReport");
+  report.m_pBaseClass = &cut;
+  frame_ = new DropTestFrame;
+  FramePage page;
+  page.name = "报价";
+  ASSERT_TRUE(frame_->CreatePageFrame(main_, page));
+  auto* view = new TypedInputView(&report);
+  ASSERT_TRUE(view->CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100), frame_, 1));
+  views_.emplace_back(view);
+  CompileDragData shortcut = DragTestDragOf("06", 0, "");
+  Drag(DragAction::ShowCode, &shortcut);
+  ASSERT_EQ(std::vector<std::string>{"06"}, view->typed);
+  EXPECT_STREQ("", GetTypedInput().text) << "read once";
+  CompileDragData instrument = DragTestDragOf("", 0x1101, "600001");
+  Drag(DragAction::ShowCode, &instrument);
+  EXPECT_EQ((std::vector<std::string>{"06", ""}), view->typed);
+  CodeInfo kept{};
+  memcpy(&kept, &GetTypedInput().first, sizeof kept);
+  EXPECT_STREQ("600001", kept.GetCode());
+  frame_->DestroyWindow();
 }
 
 TEST_F(DragDataTest, ABlockIsShownAsABlockReportAnUnknownIndexCodeIsRefusedAndATipTextShows) {

@@ -1,7 +1,8 @@
 // The keyboard wizard in the running program against the simulated quote
 // server, typed key by key as a user types: a shortcut number reaches the
 // market quote page as the wizard's text, and a user page is listed under
-// its abbreviation from the start, an instrument by its pinyin initials.
+// its abbreviation from the start, an instrument by its pinyin initials
+// and a period command over the chart page.
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -37,12 +38,14 @@ class WizardProgramTest : public ::testing::Test {
     ASSERT_GT(port_, 0) << testsupport::ReadFile(dir_.File("quotesrv.out"));
   }
 
-  // Types `keys` on the market quote page once it lists its rows, picks the
-  // wizard's first row with Enter; the program's output.
-  std::string Type(const std::string& keys) {
+  // Types `keys` on the market quote page (the chart page in front of it
+  // with `chartPage`) once it lists its rows, picks the wizard's first row
+  // with Enter; the program's output.
+  std::string Type(const std::string& keys, bool chartPage = false) {
     WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n");
     const std::vector<std::string> env = spawnedprogram::RunEnvironment(
-        display_, dir_.Path(), dir_.File("main.png"), {"QUOTATION_CHARTS=0", "QUOTATION_WIZARD_TYPE=" + keys});
+        display_, dir_.Path(), dir_.File("main.png"),
+        {chartPage ? "QUOTATION_CHARTS=1" : "QUOTATION_CHARTS=0", "QUOTATION_WIZARD_TYPE=" + keys});
     int status = 0;
     const std::string out = spawnedprogram::RunToEnd(bin_, port_, env, dir_.File("quotation.out"), &status);
     EXPECT_EQ(0, status) << out;
@@ -82,6 +85,16 @@ TEST_F(WizardProgramTest, AUserPagesAbbreviationOpensThePageFromTheStart) {
   const std::string line = TypedLine(out, "WDYM");
   EXPECT_NE(std::string::npos, line.find("picked with Enter \"WDYM $")) << line;
   EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: the active page \"我的页面\""))) << out;
+}
+
+// A period typed without Shift over the chart page (m15) turns its K-line
+// to 15 minutes (period 3), whatever row the wizard shows.
+TEST_F(WizardProgramTest, APeriodCommandTypedOverTheChartPageTurnsItsKLine) {
+  const std::string out = Type("m15>M", true);
+  const std::string line = TypedLine(out, "m15");
+  EXPECT_NE(std::string::npos, line.find("picked with Enter \"M ")) << line;
+  EXPECT_NE(std::string::npos, line.find(", display 105/196611/")) << line;
+  EXPECT_NE(std::string::npos, out.find("Quotation: K-line chart of AUTD drawn in period 3, ")) << out;
 }
 
 // The initials of a name's pinyin reading, by the program's character
