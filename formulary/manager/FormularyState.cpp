@@ -6,6 +6,7 @@
 #include "formulary/manager/FormulaManager.h"
 #include "formulary/manager/FormulaTree.h"
 #include "formulary/engine/FunctionRegistry.h"
+#include "formulary/engine/ParseNodes.h"
 #include "formulary/engine/ValueNodes.h"
 #include "platform/winuser.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -33,6 +34,11 @@ namespace {
 void ForgetGoneHost(FormularyLibrary& lib) {
   if (lib.ownMaps || !lib.boundHost || ::IsWindow(lib.boundHost)) return;
   PublishSharedMaps(nullptr, nullptr, nullptr);
+  // the engine lets go of the host's data source, readers and window
+  SetHostDefaults(nullptr, nullptr);
+  SetRecordReaders(RecordReaders{});
+  SetFormulaHost(nullptr);
+  lib.formulaHost.reset();
   lib.formulas = lib.variables = lib.functions = nullptr;
   lib.changeCallback = nullptr;
   lib.boundHost = nullptr;
@@ -61,10 +67,19 @@ void BindHostObjects(HWND parent) {
     // no hook to call). 7 is the first object the host's shell lends: the
     // string map of the linked-analysis menu texts.
     if (n > 5) lib.helperSettings[0] = e[4], lib.helperSettings[1] = e[5];
+    // the data source the host's own engine falls back on is the library
+    // engine's too (the host gives its engine no first hook)
+    if (n > 5) SetHostDefaults(static_cast<CQVDataSource*>(e[4]), nullptr);
     if (n > 6) lib.hostImageList = e[6];
     if (n > 7) lib.hostStringMap = e[7];
     if (n > 9 && e[8] && e[9]) SetHostHooks(FunctionFrom<HostAllocHook>(e[8]), FunctionFrom<HostFreeHook>(e[9]));
     if (n > 10 && e[10]) lib.hostCommandMap = *static_cast<void**>(e[10]);
+    if (n > 11 && e[11]) SetRecordReaders(*static_cast<const RecordReaders*>(e[11]));
+  }
+  // the library's engine asks the host window for its formulas' data
+  if (lib.hostWindow) {
+    lib.formulaHost.reset(new WindowFormulaHost(lib.hostWindow));
+    SetFormulaHost(lib.formulaHost.get());
   }
   // A host that answers nothing, or a table whose maps are missing, leaves
   // the library with maps of its own.

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "formulary/engine/DataSource.h"
 #include "formulary/engine/FormulaMaps.h"
 #include "formulary/engine/LineRecords.h"
 #include "formulary/engine/FormulaValue.h"
@@ -38,6 +39,9 @@ struct FormularyLibrary {
   void* hostImageList = nullptr;
   void* hostStringMap = nullptr;
   void* hostCommandMap = nullptr;
+  // The host of the library's own engine: the host window, asked with
+  // "Compile Data" for instruments, day histories and records.
+  std::unique_ptr<FormulaHost> formulaHost;
   // SetControlColor: the host's table lent by reference (kind 1), or a
   // copy with brushes of the library's own.
   const ControlColorTable* controlColours = nullptr;
@@ -54,6 +58,12 @@ FormularyLibrary& Library();
 
 // The handshake: asks the host window for its table once per library; a host
 // without a table (or a short one) leaves the library with maps of its own.
+// The library's engine is given what the host gives its own: the host
+// window as the host of its formulas' data queries, the host's formula data
+// source as the default one (element 4) and the readers of the host's
+// records (element 11, where the host lends them); without them a formula
+// the library's windows calculate reads no real-time, finance or capital
+// value and no other instrument's data.
 void BindHostObjects(HWND parent);
 // Frees the maps the library created; the host's stay.
 void ReleaseOwnMaps();

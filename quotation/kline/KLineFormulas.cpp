@@ -166,6 +166,9 @@ int CTechAnalysisFormula::Calculate(const KLineBar* bars, int count, int priceUn
     const bool reference = strcasecmp(line.name.c_str(), "REFLINE") == 0;
     if (reference) line.style &= ~0x200000u;  // a reference line is not drawn: its value is a reference
     else ApplyDrawAttributes(line, calculated.attributes, styleCounter);
+    // a constant output (X:10;) is a level across every bar
+    if (!reference && std::isfinite(calculated.scalar))
+      calculated.values.assign(static_cast<size_t>(count), calculated.scalar);
     for (int i = 0; i < count; ++i) {
       const double scaled = calculated.values[i] * scale;
       if (std::isfinite(scaled) && fabs(scaled) < 2147483647.0) line.values[i] = static_cast<int32_t>(lround(scaled));

@@ -146,6 +146,13 @@ void CTechAnalysisObj::CalcRange(int first, int end, int reset) {
     if (lineMin != NoMin) min_ = std::min(min_, lineMin);
     if (lineMax != NoMax) max_ = std::max(max_, lineMax);
   }
+  // lines that all hold one value (a constant line, X:10;) leave no range
+  // to draw in: they get a single bar's range, so the level shows
+  if (drawn_ && max_ == min_ && min_ != NoMin && max_ != NoMax) {
+    const double v = max_;
+    min_ = v > 0 ? 0 : v == 0 ? -1 : v;
+    max_ = v > 0 ? v : v == 0 ? 1 : 0;
+  }
 }
 
 COLORREF CTechAnalysisObj::LineColour(int index) {

@@ -102,9 +102,11 @@ int RegisterFormulaObjects() {
   static indicators::StoreFormulaHost host;
   indicators::InstallProgramFormulaData(&host, GetPublicData()->GetDataSource(), nullptr);
   // The library's engine makes and frees its blocks with the program's
-  // hooks, so blocks pass between the two either way.
-  return GetPublicData()->RegisterSharedObjects(
-      {&stringMap, Entry(&formulabridge::HostAllocate), Entry(&formulabridge::HostRelease), &commandMapVariable});
+  // hooks, so blocks pass between the two either way, and reads the
+  // program's records with the program's readers.
+  static RecordReaders readers = indicators::StoreRecordReaders();
+  return GetPublicData()->RegisterSharedObjects({&stringMap, Entry(&formulabridge::HostAllocate),
+                                                 Entry(&formulabridge::HostRelease), &commandMapVariable, &readers});
 }
 
 void SetFrameHooks(const FrameHooks& hooks) { g_hooks = hooks; }

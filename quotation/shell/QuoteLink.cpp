@@ -10,6 +10,8 @@
 
 #include "platform/idtable.h"
 #include "platform/paths.h"
+#include "quotation/chart/ChartItems.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/datalink/LoginFiles.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/ReceivedFiles.h"
@@ -42,6 +44,13 @@ bool IsLoginFile(uint16_t type) {
     default:
       return false;
   }
+}
+// Whether the local store keeps the answers the servers send: the setting
+// "自动从本地盘读取数据" begins with "1", or the settings have none.
+bool StoreKeepsAnswers() {
+  constexpr uint32_t AutoStoreSetting = 26209;
+  const QelSettingProperty* item = GetPublicData()->GetSettingProperty(AutoStoreSetting);
+  return !item || (!item->value.IsEmpty() && item->value[0] == '1');
 }
 // The instrument the first page shows when the server lists it.
 const char* const PageInstrumentCode = "AUTD";
@@ -296,8 +305,10 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
       return false;
     }
     // the store keeps what the servers answer (real-time records, trends,
-    // ticks) for the formulas and for the pages it answers itself
-    if (bytes && m_store && m_storeSession) SaveReceivedAnswer(m_store, m_storeSession, note->data, bytes, note->total);
+    // ticks) for the formulas and for the pages it answers itself, while
+    // "自动从本地盘读取数据" is on (or not set)
+    if (bytes && m_store && m_storeSession && StoreKeepsAnswers())
+      SaveReceivedAnswer(m_store, m_storeSession, note->data, bytes, note->total);
     // the files and tables of the login (block, formula and plug-in files,
     // settings pushes, the finance and ex-rights tables) go to the data
     // link's handler, which writes and applies them

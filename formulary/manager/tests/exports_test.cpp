@@ -8,11 +8,14 @@
 #include <cstring>
 #include <string>
 
+#include "formulary/engine/DataSource.h"
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/FormulaMaps.h"
 #include "formulary/engine/FunctionRegistry.h"
 #include "formulary/engine/LineRecords.h"
+#include "formulary/engine/ParseNodes.h"
 #include "formulary/engine/ValueNodes.h"
+#include "formulary/engine/tests/support.h"
 #include "formulary/manager/AnalysisTools.h"
 #include "formulary/manager/FormulaBlob.h"
 #include "formulary/manager/FormulaManager.h"
@@ -134,6 +137,10 @@ class ExportsTest : public ::testing::Test {
     ReleaseOwnMaps();
     FormularyLibrary& lib = Library();
     PublishSharedMaps(nullptr, nullptr, nullptr);
+    // what the binding gave the engine goes with the library's state
+    SetHostDefaults(nullptr, nullptr);
+    SetRecordReaders(RecordReaders{});
+    SetFormulaHost(nullptr);
     lib = FormularyLibrary();
     RemoveScratchFolder(folder_);
   }
@@ -316,6 +323,66 @@ TEST_F(ExportsTest, ModeOneAnswersTheObjectAndCloseKeepsHostMaps) {
   EXPECT_EQ(nullptr, Library().manager);
   EXPECT_EQ(1, host.formulas.GetCount());
   EXPECT_EQ(&host.formulas, Library().formulas) << "the maps stay bound";
+}
+
+// The library's engine is given what the host gives its own: a formula
+// calculated in the library's windows, with no data source of its own,
+// reads the host's default instrument, asks the host window for the
+// real-time record and reads it with the host's reader; once the host's
+// window is gone the engine holds none of it.
+TEST_F(ExportsTest, TheLibrarysEngineReadsTheHostsDataThroughItsTable) {
+  FakeHost host;
+  StockRecord stock{};
+  memcpy(stock.m_code.code, "AUTD", 4);
+  stock.m_code.type = 0x6101;
+  CQVDataSource shared(&stock, SOURCE_DEFAULT_STYLE);
+  // the host's reader: the price at 12 of its record in the price unit
+  static const RecordReaders readers{[](DoubleValue* out, const void* record, int field, double unit, int) {
+                                       int32_t price = 0;
+                                       memcpy(&price, static_cast<const BYTE*>(record) + 12, sizeof price);
+                                       out->m_dValue = field == 7 ? price / unit : kNotAvailable;
+                                       return out;
+                                     },
+                                     nullptr};
+  BYTE record[16] = {};
+  memcpy(record + 4, &stock.m_code, sizeof stock.m_code);
+  const int32_t price = 59825;
+  memcpy(record + 12, &price, sizeof price);
+  std::vector<std::string> asked;
+  host.services = [&](WPARAM code, LPARAM argument) -> LRESULT {
+    if (code == HOST_REALTIME) {
+      asked.emplace_back(reinterpret_cast<const char*>(argument), 4);
+      return memcmp(reinterpret_cast<const char*>(argument), "AUTD", 4) ? 0 : reinterpret_cast<LRESULT>(record);
+    }
+    return code == HOST_PRICE_UNIT ? 100 : 0;
+  };
+  CPtrArray array;
+  for (void* element : host.elements) array.Add(element);
+  array[4] = &shared;
+  array.Add(const_cast<RecordReaders*>(&readers));
+  host.array = &array;
+  auto newest = [](const char* text) {
+    CompiledFormula compiled(text);
+    CalcContext ctx;
+    ctx.Init(0);
+    double value = kNoValue;
+    compiled.formula.CalcRoot(&value, &ctx);
+    return value;
+  };
+  EXPECT_EQ(kNoValue, newest("DYNAINFO(7)")) << "nothing before the binding";
+
+  ASSERT_NE(nullptr, Open(host));
+  EXPECT_EQ(&shared, GetDefaultDataSource());
+  EXPECT_DOUBLE_EQ(598.25, newest("DYNAINFO(7)"));
+  EXPECT_EQ(std::vector<std::string>{"AUTD"}, asked) << "the default instrument's record, from the host window";
+
+  QelCloseCompile(0);
+  DestroyWindow(host.window);
+  CString name("MA");
+  QVFindExpression(reinterpret_cast<intptr_t>(&name));
+  EXPECT_EQ(nullptr, GetDefaultDataSource()) << "the host's source went with its window";
+  EXPECT_EQ(nullptr, GetFormulaHost());
+  EXPECT_EQ(kNoValue, newest("DYNAINFO(7)"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,8 @@ struct FakeHost {
   // "Compile Update Data" and "Compile Drag Data" the library sent, by lParam.
   std::vector<LPARAM> updates;
   std::vector<std::pair<WPARAM, LPARAM>> drags;
+  // The data services ("Compile Data" with another code), when set.
+  std::function<LRESULT(WPARAM, LPARAM)> services;
 
   FakeHost() {
     RegisterBuiltinFunctions(&functions);
@@ -90,6 +93,8 @@ struct FakeHost {
       if (!host->answer) return 0;
       return host->array ? reinterpret_cast<LRESULT>(host->array) : reinterpret_cast<LRESULT>(&host->table);
     }
+    if (host && msg == RegisteredMessage(MessageId::CompileData) && host->services)
+      return host->services(wParam, lParam);
     if (host && msg == RegisteredMessage(MessageId::CompileUpdateData)) {
       host->updates.push_back(lParam);
       return 0;

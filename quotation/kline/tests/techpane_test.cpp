@@ -7,6 +7,7 @@
 #include <string.h>
 #include <time.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -640,6 +641,43 @@ TEST_F(TechPaneTest, ThePaneDrawsBarsLinesAndSticksInItsRegions) {
   EXPECT_GT(count(rects[0], RGB(255, 255, 255)) + count(rects[0], RGB(255, 255, 0)), 50) << "moving averages";
   EXPECT_GT(count(rects[1], RGB(255, 60, 60)), 100) << "volume bars";
   EXPECT_GT(count(rects[2], RGB(255, 255, 255)), 20) << "DIFF";
+}
+
+// A formula whose line is a constant ("X:10;") draws it as a level across
+// its figure's plot, alone or beside a series (the series' scale then
+// holding the level too).
+TEST_F(TechPaneTest, AConstantLineIsDrawnAsALevelAcrossItsFigure) {
+  for (const char* text : {"X:10;", "X:10;Y:C/100;"}) {
+    SCOPED_TRACE(text);
+    SetIndicatorText("LEVEL", text);
+    Make(GoldType, "AU9999", 2);
+    pane->ApplyFigureList(false, FigureList{{"KLINE"}, {"LEVEL"}});
+    Answer(RisingDays(120));
+    CTechAnalysisObj* level = pane->IndicatorOf(pane->FindFigureByName("LEVEL"));
+    ASSERT_NE(nullptr, level);
+    ASSERT_FALSE(level->Lines().empty());
+    EXPECT_EQ(10000, level->Lines()[0].values.front()) << "every bar holds the level";
+    EXPECT_EQ(10000, level->Lines()[0].values.back());
+    MemorySurface surface(600, 400, RGB(0, 0, 0));
+    pane->Draw(&surface.dc(), RECT{0, 0, 600, 400});
+    const RECT plot = pane->FindFigureByName("LEVEL")->PlotRect();
+    ASSERT_GT(plot.right - plot.left, 100);
+    // the widest run of one colour other than the background in any row of
+    // the plot (the grid's lines are dashed)
+    int widest = 0;
+    for (int y = plot.top; y < plot.bottom; ++y) {
+      int run = 0;
+      COLORREF last = RGB(0, 0, 0);
+      for (int x = plot.left; x < plot.right; ++x) {
+        const COLORREF here = surface.Pixel(x, y);
+        run = here != RGB(0, 0, 0) && here == last ? run + 1 : 1;
+        last = here;
+        if (here != RGB(0, 0, 0)) widest = std::max(widest, run);
+      }
+    }
+    EXPECT_GT(widest, (plot.right - plot.left) * 3 / 4) << "a level from the first bar to the newest";
+  }
+  SetIndicatorText("LEVEL", nullptr);
 }
 
 // The price figure's value axis: the prices of its grid's divisions in a

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "quotation/indicators/FormulaHostData.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/RequestBatch.h"
@@ -145,10 +146,10 @@ TEST_F(FrameTest, WithoutAPageEveryRelayedMessageAnswersZero) {
 
 // The answer is the table the formula library reads as a pointer array
 // object: its table of virtual functions, element block and 32-bit count.
-TEST_F(FrameTest, CompileDataZeroAnswersTheProgramsElevenSharedObjects) {
+TEST_F(FrameTest, CompileDataZeroAnswersTheProgramsTwelveSharedObjects) {
   platform::test::SetMessageBoxHandler([](const std::string&, const std::string&, UINT) { return IDOK; });
-  EXPECT_EQ(11, RegisterFormulaObjects());
-  EXPECT_EQ(11, RegisterFormulaObjects());
+  EXPECT_EQ(12, RegisterFormulaObjects());
+  EXPECT_EQ(12, RegisterFormulaObjects());
   platform::test::SetMessageBoxHandler(nullptr);
   struct Read {
     void* vtable;
@@ -158,14 +159,18 @@ TEST_F(FrameTest, CompileDataZeroAnswersTheProgramsElevenSharedObjects) {
   const auto* table =
       reinterpret_cast<const Read*>(::SendMessage(hwnd(), RegisteredMessage(MessageId::CompileData), 0, 0));
   ASSERT_NE(nullptr, table);
-  ASSERT_EQ(11, table->count);
+  ASSERT_EQ(12, table->count);
   EXPECT_EQ(GetPublicData()->GetFormulaTable(), table->elements[0]);
   EXPECT_EQ(GetPublicData()->GetDataSource(), table->elements[4]);
   void* (*release)(void*, int) = nullptr;
   memcpy(&release, &table->elements[9], sizeof release);
   EXPECT_EQ(&formulabridge::HostRelease, release);
-  for (int i = 0; i < 11; ++i) EXPECT_NE(nullptr, table->elements[i]) << i;
+  for (int i = 0; i < 12; ++i) EXPECT_NE(nullptr, table->elements[i]) << i;
   EXPECT_NE(nullptr, *static_cast<void**>(table->elements[10]));
+  // the readers of the program's records, for the library's engine
+  const auto* readers = static_cast<const RecordReaders*>(table->elements[11]);
+  EXPECT_EQ(indicators::StoreRecordReaders().realtimeItem, readers->realtimeItem);
+  EXPECT_EQ(indicators::StoreRecordReaders().financeField, readers->financeField);
 }
 
 TEST_F(FrameTest, CompileDataZeroAnswersTheSharedObjectsWithoutAPage) {
