@@ -1,5 +1,6 @@
 // Window classes, windows, the window tree, positions and window longs.
 #include "internal.h"
+#include "platform/idtable.h"
 
 #include <algorithm>
 #include <atomic>
@@ -115,6 +116,8 @@ std::shared_ptr<Wnd> findWindow(HWND h) {
 
 void eraseWindow(HWND h) {
   S().wnds.erase(h);
+  // a 32-bit id the window was given resolves to nothing from now on
+  platform::ReleaseId(h);
   g_removals.fetch_add(1, std::memory_order_acq_rel);
 }
 }  // namespace
