@@ -295,12 +295,15 @@ TEST(SharedFileTest, DetachHandsOverTheBytesWritten) {
 
 namespace {
 
-// A test library loaded by its Windows name. It stays loaded for the rest
-// of the run: the two probes are copies of one source, and the address
-// sanitizer's check of same-named globals reads the first copy's marks when
-// the second is loaded again after an unload.
+// A test library loaded by its Windows name for one test, and unloaded
+// after it.
 struct OleProbe {
   explicit OleProbe(const char* name) : module(LoadLibraryA(name)) {}
+  ~OleProbe() {
+    if (module) FreeLibrary(module);
+  }
+  OleProbe(const OleProbe&) = delete;
+  OleProbe& operator=(const OleProbe&) = delete;
   template <typename F>
   F Bind(const char* name) const {
     return reinterpret_cast<F>(GetProcAddress(module, name));

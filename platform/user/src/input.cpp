@@ -599,6 +599,20 @@ BOOL UnhookWindowsHookEx(HHOOK hook) {
   return FALSE;
 }
 
+void user::removeThreadHooks(DWORD tid) {
+  Lock l(lock());
+  auto& v = hooks();
+  for (auto it = v.begin(); it != v.end();) {
+    if ((*it)->tid != tid) {
+      ++it;
+      continue;
+    }
+    (*it)->removed = true;
+    --hookCount((*it)->type);
+    it = v.erase(it);
+  }
+}
+
 LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wp, LPARAM lp) {
   int type = -100;
   {

@@ -167,6 +167,8 @@ LRESULT sendLocal(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 // Hooks
 bool hooksInstalled(int type);
 LRESULT callHooks(int type, int code, WPARAM wp, LPARAM lp);
+// Removes the hooks of a thread that ends (those set for it alone).
+void removeThreadHooks(DWORD tid);
 
 // Screen geometry helpers
 POINT clientOrigin(HWND h);  // screen coordinates of the client origin

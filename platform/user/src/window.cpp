@@ -1,5 +1,6 @@
 // Window classes, windows, the window tree, positions and window longs.
 #include "internal.h"
+#include "platform/idtable.h"
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +28,8 @@ State& S() {
 
 bool ieq(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
+void freeThreadWindows(const std::shared_ptr<Queue>& q);
+
 struct ThreadExit {
   std::shared_ptr<Queue> q;
   ~ThreadExit() {
@@ -44,6 +47,8 @@ struct ThreadExit {
         if (!s->done && !s->abandoned) answerLocked(*s, 0);
       }
     }
+    freeThreadWindows(q);
+    removeThreadHooks(q->tid);
     Lock l(lock());
     S().queues.erase(q->tid);
   }
@@ -111,6 +116,8 @@ std::shared_ptr<Wnd> findWindow(HWND h) {
 
 void eraseWindow(HWND h) {
   S().wnds.erase(h);
+  // a 32-bit id the window was given resolves to nothing from now on
+  platform::ReleaseId(h);
   g_removals.fetch_add(1, std::memory_order_acq_rel);
 }
 }  // namespace
@@ -515,6 +522,40 @@ static void unlinkFromParent(Wnd& w) {
   auto& v = p->children;
   v.erase(std::remove(v.begin(), v.end(), w.h), v.end());
 }
+
+namespace {
+// A thread that ends takes the windows it made with it, as on Windows: they
+// leave the table with their images, timers and menus, without messages
+// (their procedures may belong to objects of the thread already gone). The
+// program's first thread leaves them to the program's end.
+void freeThreadWindows(const std::shared_ptr<Queue>& q) {
+  if (syscall(SYS_gettid) == getpid()) return;
+  {
+    std::lock_guard<std::mutex> g(q->m);
+    q->timers.clear();
+    q->posted.clear();
+    q->input.clear();
+  }
+  std::vector<HMENU> menus;
+  {
+    Lock l(lock());
+    std::vector<std::shared_ptr<Wnd>> mine;
+    for (auto& kv : S().wnds)
+      if (kv.second->q == q && !kv.second->destroyed) mine.push_back(kv.second);
+    for (auto& w : mine) {
+      w->destroying = true;
+      w->destroyed = true;
+      unlinkFromParent(*w);
+      if (w->cls) w->cls->windows--;
+      releaseImage(*w);
+      if (!(w->style & WS_CHILD) && w->menu) menus.push_back(w->menu);
+      eraseWindow(w->h);
+    }
+  }
+  for (HMENU m : menus)
+    if (IsMenu(m)) DestroyMenu(m);
+}
+}  // namespace
 
 // The windows `h` owns (and those they own), moved just above it in `v`
 // (a z-order list, topmost first), in their order: an owner brought to the

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/idtable.h"
 #include "platform/winuser.h"
 #include "test_util.h"
 
@@ -159,6 +160,52 @@ TEST_F(WindowTest, AWindowDestroyedAtTheEndOfItsThreadAfterTheThreadsLookups) {
   worker.join();
   destroyed = !IsWindow(made);
   EXPECT_TRUE(destroyed.load());
+}
+
+// A window's 32-bit id (as a record or a packet carries it) resolves to the
+// window while it lives and to nothing once it is gone, destroyed or taken
+// with its thread.
+TEST_F(WindowTest, AWindowsIdResolvesToNothingOnceTheWindowIsGone) {
+  HWND top = makeTop("with an id");
+  const uint32_t id = platform::IdOf(top);
+  EXPECT_EQ(top, platform::Resolve(id));
+  DestroyWindow(top);
+  EXPECT_EQ(nullptr, platform::Resolve(id));
+  uint32_t workersId = 0;
+  std::thread worker([&] { workersId = platform::IdOf(makeTop("the worker's")); });
+  worker.join();
+  EXPECT_NE(0u, workersId);
+  EXPECT_EQ(nullptr, platform::Resolve(workersId));
+}
+
+// A thread that ends without destroying its windows takes them with it, and
+// the hooks it set for itself: nothing of them is left in the tables, and
+// their class can go.
+TEST_F(WindowTest, AThreadThatEndsTakesItsWindowsAndHooksWithIt) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "ThreadEndLeftovers";
+  ASSERT_TRUE(RegisterClass(&wc));
+  HWND top = nullptr, child = nullptr;
+  HHOOK hook = nullptr;
+  std::thread worker([&] {
+    top = CreateWindowEx(0, "ThreadEndLeftovers", "left behind", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr, nullptr,
+                         nullptr, nullptr);
+    child = CreateWindowEx(0, "ThreadEndLeftovers", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top, (HMENU)1, nullptr,
+                           nullptr);
+    SetTimer(top, 1, 10, nullptr);
+    hook = SetWindowsHookEx(
+        WH_GETMESSAGE, [](int code, WPARAM wp, LPARAM lp) { return CallNextHookEx(nullptr, code, wp, lp); }, nullptr,
+        GetCurrentThreadId());
+  });
+  worker.join();
+  ASSERT_TRUE(top && child && hook);
+  EXPECT_FALSE(IsWindow(top));
+  EXPECT_FALSE(IsWindow(child));
+  EXPECT_EQ(nullptr, FindWindow("ThreadEndLeftovers", nullptr));
+  EXPECT_FALSE(PostMessage(top, WM_USER, 0, 0));
+  EXPECT_FALSE(UnhookWindowsHookEx(hook));
+  EXPECT_TRUE(UnregisterClass("ThreadEndLeftovers", nullptr)) << GetLastError();
 }
 
 TEST_F(WindowTest, DestructionGoesDownForDestroyAndUpForNcDestroy) {

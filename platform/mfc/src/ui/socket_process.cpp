@@ -122,9 +122,23 @@ class SockWatcher {
     ssize_t r = write(efd_, &one, sizeof one);
     (void)r;
   }
+  // Under the lock: the notification goes out once the lock is left.
   void post(SOCKET s, SockWatch& w, int event, int error) {
     w.pending |= event;
-    ::PostMessage(w.wnd, WM_SOCKET_NOTIFY, (WPARAM)s, AfxSockTaggedReply(event, error, w.gen));
+    outbox_.push_back({w.wnd, s, AfxSockTaggedReply(event, error, w.gen)});
+  }
+  // The notifications made under the lock, posted outside it. The window
+  // layer may wait on the loader's lock (a thread's first lookup of a
+  // window sets up its thread-local state), which a library being loaded or
+  // unloaded holds while its copy of the framework asks for this lock: the
+  // watcher never holds this lock while it calls the window layer.
+  void postOutbox() {
+    std::vector<Notification> out;
+    {
+      std::lock_guard<std::mutex> g(m_);
+      out.swap(outbox_);
+    }
+    for (const Notification& n : out) ::PostMessage(n.wnd, WM_SOCKET_NOTIFY, (WPARAM)n.socket, n.reply);
   }
   static int available(SOCKET s) {
     int n = 0;
@@ -204,6 +218,7 @@ class SockWatcher {
           }
         }
       }
+      postOutbox();
       int n = poll(fds.data(), fds.size(), -1);
       if (n < 0) {
         if (errno != EINTR) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -214,15 +229,18 @@ class SockWatcher {
         while (read(efd_, &v, sizeof v) > 0) {
         }
       }
-      std::lock_guard<std::mutex> g(m_);
-      for (size_t i = 1; i < fds.size(); i++) {
-        short re = fds[i].revents;
-        if (!re) continue;
-        SOCKET s = who[i].first;
-        auto it = map_.find(s);
-        if (it == map_.end() || it->second.gen != who[i].second) continue;
-        handle(s, it->second, re);
+      {
+        std::lock_guard<std::mutex> g(m_);
+        for (size_t i = 1; i < fds.size(); i++) {
+          short re = fds[i].revents;
+          if (!re) continue;
+          SOCKET s = who[i].first;
+          auto it = map_.find(s);
+          if (it == map_.end() || it->second.gen != who[i].second) continue;
+          handle(s, it->second, re);
+        }
       }
+      postOutbox();
     }
   }
 
@@ -284,8 +302,14 @@ class SockWatcher {
     if (w.hup) afterHangUp(s, w);
   }
 
+  struct Notification {
+    HWND wnd;
+    SOCKET socket;
+    LPARAM reply;
+  };
   std::mutex m_;
   std::map<SOCKET, SockWatch> map_;
+  std::vector<Notification> outbox_;
   unsigned gen_ = 0;
   int efd_ = -1;
 };
