@@ -361,11 +361,21 @@ CQVView* CQVChildFrame::GetLeftPanelView() {
 
 CWnd* CQVChildFrame::GetActiveSplitView() {
   if (!Services().isSplitView) return nullptr;
-  for (CWnd* at = CMDIChildWnd::GetActiveView(); at && at != this; at = at->GetParent()) {
+  // the page the user works in: the current pane, else the active page;
+  // the document view holding them lies above every unit
+  CWnd* start = Services().currentPane ? Services().currentPane(this) : nullptr;
+  if (!start && Services().activePage) start = Services().activePage(this);
+  if (!Live(start)) start = CMDIChildWnd::GetActiveView();
+  for (CWnd* at = start; at && at != this; at = at->GetParent()) {
     if (Services().isSplitView(at)) return at;
     if (dynamic_cast<CSplitterWnd*>(at)) return nullptr;
   }
   return nullptr;
+}
+
+bool CQVChildFrame::PassToSplitView(UINT id) {
+  auto* unit = dynamic_cast<CQVView*>(GetActiveSplitView());
+  return unit && Services().pageAction && Services().pageAction(unit, "UnitCommand", static_cast<int>(id));
 }
 
 namespace {
