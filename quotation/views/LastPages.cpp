@@ -316,10 +316,11 @@ bool lastpages::RestoreOpenPages(CQVChildFrame** last) {
     } else if (inLastSet == PageRead::SystemPage) {
       auto* pageTemplate = dynamic_cast<CQVMultiDocTemplate*>(CQVDocManager::FindPageTemplate(record.pageId));
       const std::vector<HWND> before = PageWindows();
-      if (!pageTemplate || !pageTemplate->OpenDocumentFile(layout, TRUE, &record)) return false;
-      // a page that does not open keeps its record: nothing is deleted
-      frame = NewPageFrame(before, ActiveFrame());
-      if (!frame) return false;
+      // a page that does not open keeps its record: nothing is deleted, and
+      // the pages after it still come back
+      if (pageTemplate && pageTemplate->OpenDocumentFile(layout, TRUE, &record))
+        frame = NewPageFrame(before, ActiveFrame());
+      else WriteLayoutFailure();
     } else {
       if (technical || record.fixedTabName.Left(static_cast<int>(strlen(TechnicalPrefix))) == TechnicalPrefix) {
         record.name = TechnicalPrefix;

@@ -293,7 +293,8 @@ TEST_F(LastPagesTest, TechnicalPagesAreSavedByTheirInstrumentsAndOpenAgainEachWi
 
 // A new page never saved has no page file, so its record alone would read
 // back as a broken one: the exit writes its page file, and the next start
-// opens it again between the pages before and after it.
+// opens it again between the pages before and after it; without its layout
+// file it opens nothing and the pages after it still come back.
 TEST_F(LastPagesTest, ANewPageNeverSavedIsSavedAtTheExitAndComesBackWithThePagesAfterIt) {
   ASSERT_NE(nullptr, OpenUserPage("甲页"));
   PageInfo fresh;
@@ -313,4 +314,10 @@ TEST_F(LastPagesTest, ANewPageNeverSavedIsSavedAtTheExitAndComesBackWithThePages
   EXPECT_TRUE(lastpages::RestoreOpenPages());
   EXPECT_EQ((std::vector<std::string>{"甲页", "新页", "乙页"}), Pages());
   EXPECT_EQ(0, messages_);
+  // its layout file gone, the new page opens nothing; the page after it
+  // still comes back
+  CloseAll();
+  ASSERT_TRUE(::DeleteFileA(lastpages::LayoutFile("新页")));
+  EXPECT_TRUE(lastpages::RestoreOpenPages());
+  EXPECT_EQ((std::vector<std::string>{"甲页", "乙页"}), Pages());
 }
