@@ -828,7 +828,18 @@ void CQVChildFrame::OnMenuCommand(UINT id) {
   DispatchMenuCommand(*this, id);
 }
 
+namespace {
+// The unit menu's commands (close the unit's page, link settings, the
+// locks) and its contents, which the split view the user works in takes.
+constexpr UINT FirstUnitCommand = 40508, LastUnitCommand = 40512;
+constexpr UINT FirstUnitContent = 40531, LastUnitContent = 40611;
+}  // namespace
+
 BOOL CQVChildFrame::OnPageCommand(UINT id) {
+  if ((id >= FirstUnitCommand && id <= LastUnitCommand) || (id >= FirstUnitContent && id <= LastUnitContent)) {
+    PassToSplitView(id);
+    return TRUE;
+  }
   switch (id) {
     case PageNewCommand:
       NewPage();

@@ -381,9 +381,14 @@ class CQVChildFrame : public CMDIChildWnd,
   // The left page view: the splitter's pane (0, 0) when it is a quote view;
   // without a splitter the view the frame's base part remembers.
   CQVView* GetLeftPanelView();
-  // From the frame's active view up through its parents the first split
-  // view; the walk stops at a splitter window; null for none.
+  // The first split view up through the parents of the page the user works
+  // in: the current pane, else the active page, else the frame's active
+  // view; a walk stops at a splitter window; null for none.
   CWnd* GetActiveSplitView();
+  // A command of the unit menu (40508-40512, the contents 40531-40611)
+  // given to that split view; false when there is none or it did not take
+  // the command.
+  bool PassToSplitView(UINT id);
   // The page prints or previews (57607, 57609, also from the main window):
   // the command goes to the frame's document view, as the frame's page
   // commands do, which hands it to the page the user works in (the active

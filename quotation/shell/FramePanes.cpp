@@ -361,11 +361,24 @@ CQVView* CQVChildFrame::GetLeftPanelView() {
 
 CWnd* CQVChildFrame::GetActiveSplitView() {
   if (!Services().isSplitView) return nullptr;
-  for (CWnd* at = CMDIChildWnd::GetActiveView(); at && at != this; at = at->GetParent()) {
-    if (Services().isSplitView(at)) return at;
-    if (dynamic_cast<CSplitterWnd*>(at)) return nullptr;
+  // from the page the user works in: the current pane, else the active
+  // page, else the frame's active view (the document view holding them
+  // lies above every unit)
+  CWnd* starts[] = {Services().currentPane ? Services().currentPane(this) : nullptr,
+                    Services().activePage ? Services().activePage(this) : nullptr, CMDIChildWnd::GetActiveView()};
+  for (CWnd* start : starts) {
+    if (!Live(start)) continue;
+    for (CWnd* at = start; at && at != this; at = at->GetParent()) {
+      if (Services().isSplitView(at)) return at;
+      if (dynamic_cast<CSplitterWnd*>(at)) break;
+    }
   }
   return nullptr;
+}
+
+bool CQVChildFrame::PassToSplitView(UINT id) {
+  auto* unit = dynamic_cast<CQVView*>(GetActiveSplitView());
+  return unit && Services().pageAction && Services().pageAction(unit, "UnitCommand", static_cast<int>(id));
 }
 
 namespace {

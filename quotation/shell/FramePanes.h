@@ -39,8 +39,9 @@ struct FramePaneServices {
   // flag, "RedrawCurrentPane", "Refresh" with a page command,
   // "SplitHorizontal" and "SplitVertical" with 1 for the new unit first
   // (left, upper) and 0 for it second, or 29998 to give the unit's halves
-  // the whole space and back, "DeletePane", ...); false when the page has
-  // no such action.
+  // the whole space and back, "DeletePane", "UnitCommand" with a command
+  // of the unit menu for an analysis unit, ...); false when the page has no
+  // such action or did not take it.
   std::function<bool(CQVView* page, const char* name, int value)> pageAction;
   // Whether a window is a split view (an analysis unit of a split page).
   std::function<bool(CWnd* window)> isSplitView;

@@ -32,6 +32,8 @@ using namespace lastpages;
 namespace {
 
 constexpr int SelfTempKind = 7;
+// The description of a page record the new-page command made.
+const char* const NewPageText = "New";
 const char* const TechnicalPrefix = "技术分析";
 
 // The page frames of the main frame in tab order, and the current tab.
@@ -238,8 +240,13 @@ void lastpages::SavePageLayout(CQVChildFrame* child, CQVDoc* document, const Pag
   CQVPageInfoSetting* set = GetLastPageSetSetting();
   set->WritePageInfo(&stored, true);
   PageInfo readBack;
-  if (set->ReadSavedPageInfo(stored.name, readBack) == PageRead::SystemPage && view) {
-    // a record kept as a new page is the page file's own
+  const int kept = set->ReadSavedPageInfo(stored.name, readBack);
+  // a record kept as a new page is the page file's own; a new page never
+  // saved has no page file yet, so its record reads back as a broken one
+  // until the page writes it (the next start opens it from there)
+  const bool unsaved =
+      kept == PageRead::Invalid && record.description == NewPageText && record.pageId == pages::ComposedPageId;
+  if ((kept == PageRead::SystemPage || unsaved) && view) {
     if (!document->SaveToPageFile(&record, 1) && child)
       ::MessageBoxA(child->GetSafeHwnd(), "未知错误！", "提示", MB_OK);
   }
@@ -299,16 +306,21 @@ bool lastpages::RestoreOpenPages(CQVChildFrame** last) {
       inLastSet = GetLastPageSetSetting()->ReadSavedPageInfo(TechnicalPrefix, record);
       record.fixedTabName = word.Mid(word.ReverseFind('-') + 1);
     }
-    if (inStore == PageRead::Invalid && inLastSet == PageRead::Invalid) return false;
+    // a word neither store knows (a page whose record went) opens nothing;
+    // the pages after it still come back
+    const bool known = inStore != PageRead::Invalid || inLastSet != PageRead::Invalid;
     const CString layout = LayoutFile(word);
     CQVChildFrame* frame = nullptr;
-    if (inLastSet == PageRead::SystemPage) {
+    if (!known) {
+      WriteLayoutFailure();
+    } else if (inLastSet == PageRead::SystemPage) {
       auto* pageTemplate = dynamic_cast<CQVMultiDocTemplate*>(CQVDocManager::FindPageTemplate(record.pageId));
       const std::vector<HWND> before = PageWindows();
-      if (!pageTemplate || !pageTemplate->OpenDocumentFile(layout, TRUE, &record)) return false;
-      // a page that does not open keeps its record: nothing is deleted
-      frame = NewPageFrame(before, ActiveFrame());
-      if (!frame) return false;
+      // a page that does not open keeps its record: nothing is deleted, and
+      // the pages after it still come back
+      if (pageTemplate && pageTemplate->OpenDocumentFile(layout, TRUE, &record))
+        frame = NewPageFrame(before, ActiveFrame());
+      else WriteLayoutFailure();
     } else {
       if (technical || record.fixedTabName.Left(static_cast<int>(strlen(TechnicalPrefix))) == TechnicalPrefix) {
         record.name = TechnicalPrefix;

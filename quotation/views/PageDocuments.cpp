@@ -130,6 +130,10 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
       }
       opening += "\nQuotation: the multi-day trend's days (previous close, first and last price): " + prices;
     } else {
+      // a tab's page (a unit's content, which asks at once) once the
+      // server sent the day's minutes: the pushes that come first fill the
+      // minutes with the newest price alone
+      if (hosted && answer != TrendRequest::MinuteTrend) return;
       shown.Format("trend pane, %d points", trend->m_nCount);
     }
   } else if (auto* index = dynamic_cast<CCutMajorIndexTrend*>(content->activePane)) {

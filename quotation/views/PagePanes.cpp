@@ -134,6 +134,12 @@ bool PageAction(CQVView* view, const char* name, int value) {
     else grid->ExportBlock();
     return true;
   }
+  // a command of the unit menu the frame passes on to the unit the user
+  // works in: the locks, the link settings, closing its page, a content
+  if (action == "UnitCommand") {
+    auto* unit = dynamic_cast<CQVSplitViewBase*>(page);
+    return unit && unit->OnUnitCommand(static_cast<UINT>(value));
+  }
   if (action == "DeletePane") {
     page->Unsplit();
     return true;

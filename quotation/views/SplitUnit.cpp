@@ -3,14 +3,18 @@
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/RequestBatch.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/FrameMarketCommands.h"
 #include "quotation/shell/MenuFunctions.h"
+#include "quotation/trend/StockTrendPane.h"
 #include "quotation/views/InsertContent.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PageLists.h"
@@ -29,6 +33,30 @@ COLORREF SchemeColour(int item, COLORREF fallback) {
   ColorProperty* property = GetPublicData() ? GetPublicData()->GetColorItem(item) : nullptr;
   return property ? property->GetColor() : fallback;
 }
+
+// While one lives, the requests of the trend and K-line panes leave at
+// once instead of waiting in the frame's batch.
+class SendingAtOnce {
+ public:
+  SendingAtOnce() : trend_(GetTrendHost().postRequests), kline_(GetKLineHost().postRequests) {
+    GetTrendHost().postRequests = AtOnce(trend_);
+    GetKLineHost().postRequests = AtOnce(kline_);
+  }
+  ~SendingAtOnce() {
+    GetTrendHost().postRequests = trend_;
+    GetKLineHost().postRequests = kline_;
+  }
+
+ private:
+  using Sender = std::function<void(int, RequestList&, LengthList&, const StockList&, uint32_t)>;
+  static Sender AtOnce(const Sender& sender) {
+    return [sender](int serial, RequestList& requests, LengthList& lengths, const StockList& stocks, uint32_t flags) {
+      if (sender) sender(serial, requests, lengths, stocks, flags | BatchFlag::SendNow);
+      else PostRequestPackets(serial, requests, lengths, stocks, flags | BatchFlag::SendNow);
+    };
+  }
+  Sender trend_, kline_;
+};
 
 }  // namespace
 
@@ -155,8 +183,13 @@ bool CQVSplitViewBase::OnUnitCommand(UINT id) {
   // their requests
   if (!page->frame) page->frame = frame ? frame : dynamic_cast<CQVBaseMainFrame*>(page->GetParentFrame());
   page->ShowRequest(&request, true, true, 0, false);
-  // its panes ask the server at once rather than wait for pushes
-  if (page->activePane) page->AskPaneData();
+  // its panes ask the server at once rather than wait for pushes: their
+  // requests leave now, not after the batch delay, so that the pushes
+  // that come first do not draw the chart alone
+  if (page->activePane) {
+    SendingAtOnce now;
+    page->AskPaneData();
+  }
   UpdateTabBar(tabs::StripVisible);
   if (CPageFrameState* frame = GetFrameState()) RebuildPaneArray(this, &frame->pages);
   return true;

@@ -946,6 +946,14 @@ int CViewCutPage::OnPaneNotify(int id, const void* record) {
     case ExRightsNotify:
       OpenAdvancedExRights(0, GetCurrentStock());
       return 1;
+    case ViewCommand::UnknownCode: {
+      // Enter on a trend pane with no code typed: the key it names (F5,
+      // the instrument's other chart) comes to the page as pressed, once
+      // the pane's own key is done
+      const auto key = static_cast<WPARAM>(reinterpret_cast<uintptr_t>(record));
+      if (!key || !::IsWindow(GetSafeHwnd())) return 0;
+      return PostMessage(WM_KEYDOWN, key, 1) ? 1 : 0;
+    }
     case ViewCommand::F1:
     case ViewCommand::F2: {
       // a pane's F1 or F2: the trade detail or the price table of the

@@ -12,9 +12,12 @@
 #include "quotation/foundation/tests/support.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/views/DocManager.h"
 #include "quotation/views/PageDocuments.h"
 #include "quotation/views/PageFile.h"
+#include "quotation/views/PagePanes.h"
 #include "quotation/views/PageRecords.h"
+#include "quotation/views/TabManagerView.h"
 #include "quotation/views/ViewCutPage.h"
 
 #include "platform/paths.h"
@@ -277,4 +280,44 @@ TEST_F(DocumentsTest, ThePrintPreviewOfAPageOpensOnceAndCloses) {
   platform::test::Pump();
   EXPECT_EQ(nullptr, page->PreviewFrame());
   EXPECT_EQ(0, messages_);
+}
+
+// The unit menu's commands that reach the page frame (its menus, the tab
+// strip's menu of a container) go to the analysis unit the user works in:
+// a content of 插入内容 becomes its page, 锁定单元 locks it and 关闭当前页面
+// closes its page again.
+TEST_F(DocumentsTest, TheUnitMenusCommandsReachTheUnitOfTheFramesPage) {
+  PageInfo record = Record("组合页");
+  {
+    CQVSplitViewBase unit;  // a new page's one empty unit, as its file holds it
+    ASSERT_TRUE(unit.CreateView(frame_, CRect(0, 0, 300, 200), 1));
+    ASSERT_TRUE(SavePageViews(record.GetPageFilePath(".qte"), {&unit}));
+  }
+  InstallPagePanes();
+  // the program's templates: the page file template opens a composed page
+  CQVDocManager::ForgetPageTemplates();
+  ASSERT_EQ(8, CreatePageTemplates(&app_));
+  auto* composed = dynamic_cast<CQVMultiDocTemplate*>(CQVDocManager::FindPageTemplate(26043));
+  ASSERT_NE(nullptr, composed);
+  CQVChildFrame* frame = composed->OpenPageRecord(&record);
+  ASSERT_NE(nullptr, frame);
+  auto* view = dynamic_cast<CPageDocView*>(frame->CMDIChildWnd::GetActiveView());
+  auto* unit = view ? dynamic_cast<CQVSplitViewBase*>(view->Page()) : nullptr;
+  ASSERT_NE(nullptr, unit) << (view && view->Page() ? view->Page()->GetRuntimeClass()->m_lpszClassName : "no page");
+  frame->SendMessage(WM_COMMAND, 40533);  // 走势图
+  ASSERT_EQ(1u, unit->Tabs().size());
+  EXPECT_EQ(CString("走势图"), unit->Tabs()[0].text);
+  ASSERT_NE(nullptr, unit->GetActivePage());
+  EXPECT_EQ(CString("CViewQuote"), unit->GetActivePage()->GetRuntimeClass()->m_lpszClassName);
+  // the unit's page is the frame's current one now; the commands still
+  // reach the unit around it
+  frame->SendMessage(WM_COMMAND, splitunit::LockUnitCommand);
+  EXPECT_TRUE(unit->m_dwViewStyle & splitunit::UnitLocked);
+  frame->SendMessage(WM_COMMAND, splitunit::ClosePageCommand);
+  EXPECT_TRUE(unit->Tabs().empty());
+  RemovePagePanes();
+  CQVDoc::SetShuttingDown(true);
+  app_.m_pDocManager->CloseAllDocuments(TRUE);
+  CQVDoc::SetShuttingDown(false);
+  CQVDocManager::ForgetPageTemplates();
 }

@@ -2,7 +2,7 @@
 // with the active one's place (and 256 when it was maximised), a layout
 // file and a last-page-set record each, and opened again in tab order with
 // the active page in front; a page the layout never keeps, a switched-off
-// restore and a word neither store knows.
+// restore, a word neither store knows and a new page never saved.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -184,6 +184,7 @@ TEST_F(LastPagesTest, ABrowsePageTakesNoPlaceAndATechnicalPageIsSavedWithItsCode
 
 TEST_F(LastPagesTest, NothingIsRestoredWhenSwitchedOffOrForAWordNeitherStoreKnows) {
   ASSERT_NE(nullptr, OpenUserPage("甲页"));
+  ASSERT_NE(nullptr, OpenUserPage("乙页"));
   lastpages::SaveOpenPages(frame_);
   CloseAll();
   // setting 26217 "0": the layout is not kept
@@ -195,11 +196,12 @@ TEST_F(LastPagesTest, NothingIsRestoredWhenSwitchedOffOrForAWordNeitherStoreKnow
   EXPECT_FALSE(lastpages::RestoreOpenPages());
   EXPECT_TRUE(Pages().empty());
   qshell::SetFrameSettingLookup([](uint32_t, CString*) { return false; });
-  // an unknown word ends the restore; the pages opened before it stay
-  SetDefaultPageName("无此页 甲页");
-  EXPECT_FALSE(lastpages::RestoreOpenPages());
-  EXPECT_EQ(std::vector<std::string>{"甲页"}, Pages());
-  // and the document manager then opens its first page
+  // an unknown word opens nothing; the pages before and after it come back
+  SetDefaultPageName("乙页 无此页 甲页");
+  EXPECT_TRUE(lastpages::RestoreOpenPages());
+  EXPECT_EQ((std::vector<std::string>{"甲页", "乙页"}), Pages());
+  // a list of nothing but unknown words restores nothing, and the document
+  // manager then opens its first page
   CloseAll();
   SetDefaultPageName("无此页");
   CQVDocManager::SetLastPagesRestorer([] { return lastpages::RestoreOpenPages(); });
@@ -287,4 +289,35 @@ TEST_F(LastPagesTest, TechnicalPagesAreSavedByTheirInstrumentsAndOpenAgainEachWi
   EXPECT_FALSE(FileExists(platform::NativePath(lastpages::LayoutFile("技术分析-AUTD"))));
   EXPECT_TRUE(FileExists(platform::NativePath(lastpages::LayoutFile("技术分析-AU9999"))));
   EXPECT_EQ(0, messages_);
+}
+
+// A new page never saved has no page file, so its record alone would read
+// back as a broken one: the exit writes its page file, and the next start
+// opens it again between the pages before and after it; without its layout
+// file it opens nothing and the pages after it still come back.
+TEST_F(LastPagesTest, ANewPageNeverSavedIsSavedAtTheExitAndComesBackWithThePagesAfterIt) {
+  ASSERT_NE(nullptr, OpenUserPage("甲页"));
+  PageInfo fresh;
+  fresh.name = "新页";
+  fresh.description = "New";  // as the new-page command leaves its record
+  auto* pageTemplate = dynamic_cast<CQVMultiDocTemplate*>(CQVDocManager::FindPageTemplate(26043));
+  ASSERT_NE(nullptr, pageTemplate);
+  ASSERT_NE(nullptr, pageTemplate->OpenDocumentFile(nullptr, TRUE, &fresh));
+  Active()->ApplyPageInfo(ToFramePage(fresh), true);
+  ASSERT_NE(nullptr, OpenUserPage("乙页"));
+  ASSERT_FALSE(FileExists(platform::NativePath(fresh.GetPageFilePath(".qte"))));
+  lastpages::SaveOpenPages(frame_);
+  EXPECT_EQ(CString("乙页 新页 甲页"), GetDefaultPageName());
+  EXPECT_TRUE(FileExists(platform::NativePath(fresh.GetPageFilePath(".qte")))) << "the new page's own file";
+  CloseAll();
+  ASSERT_TRUE(Pages().empty());
+  EXPECT_TRUE(lastpages::RestoreOpenPages());
+  EXPECT_EQ((std::vector<std::string>{"甲页", "新页", "乙页"}), Pages());
+  EXPECT_EQ(0, messages_);
+  // its layout file gone, the new page opens nothing; the page after it
+  // still comes back
+  CloseAll();
+  ASSERT_TRUE(::DeleteFileA(lastpages::LayoutFile("新页")));
+  EXPECT_TRUE(lastpages::RestoreOpenPages());
+  EXPECT_EQ((std::vector<std::string>{"甲页", "乙页"}), Pages());
 }

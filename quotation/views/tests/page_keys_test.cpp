@@ -1,7 +1,7 @@
 // The page's key table: F5 between trend and K-line by display kind, F7 and
 // F8 through the periods (a period handed over whole by the frame's period
 // commands), the request a key made shown by the frame's current page,
-// Insert and F12 as the frame's commands.
+// Insert and F12 as the frame's commands; the key a trend pane hands on.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -11,6 +11,7 @@
 #include "quotation/chart/ChartItems.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/tests/support.h"
+#include "quotation/trend/StockTrendPane.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/ViewCutPage.h"
 
@@ -213,4 +214,19 @@ TEST_F(PageKeysTest, APanningPaneKeepsTheKeys) {
   Key(VK_F5);
   EXPECT_TRUE(page.shown.empty());
   EXPECT_EQ(std::vector<UINT>{VK_F5}, pane.keys);
+}
+
+// Enter on a trend pane with no code it knows: the pane hands its page the
+// key it stands for, F5, which turns the trend to the day K-line once the
+// pane's own key is done; a command without a key does nothing.
+TEST_F(PageKeysTest, TheKeyATrendPaneHandsOnForAnUnknownCodeIsThePagesF5) {
+  Show(96, 0x30);
+  EXPECT_EQ(0, page.OnObjectCommand(ViewCommand::UnknownCode, nullptr));
+  EXPECT_EQ(1, page.OnObjectCommand(ViewCommand::UnknownCode, reinterpret_cast<void*>(uintptr_t{VK_F5})));
+  EXPECT_TRUE(page.shown.empty()) << "not inside the pane's key";
+  MSG msg;
+  while (::PeekMessage(&msg, page.GetSafeHwnd(), 0, 0, PM_REMOVE)) ::DispatchMessage(&msg);
+  ASSERT_EQ(1u, page.shown.size());
+  EXPECT_EQ(105, page.shown[0].kind);
+  EXPECT_EQ(0x06u, page.shown[0].flags);
 }

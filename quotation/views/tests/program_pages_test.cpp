@@ -29,31 +29,24 @@ using namespace testsupport;
 
 using namespace programtest;
 
-TEST(ProgramPages, ANestedPageSavedInTheProgramOpensAgainWithTheSameWindowsAndBytes) {
-  xtest::Server x;
-  if (!x.Start()) GTEST_SKIP() << x.Why();
-  TempDir dir;
-  QuoteServer server;
-  ASSERT_TRUE(server.Start(dir.File("quotesrv.log")));
-  // A program folder of its own: the program, the libraries it loads, the
-  // user page's record and file.
-  const std::string bin = dir.File("bin/");
-  ASSERT_TRUE(MakeProgramFolder(bin));
-  // its user has switched the tip of the day off at start
-  ASSERT_TRUE(WritePrivateProfileStringA("Tip", "StartUp", "1", (bin + "Setting/Orionel.ini").c_str()));
+namespace {
+class ProgramPages : public ProgramTest {};
+}  // namespace
+
+TEST_F(ProgramPages, ANestedPageSavedInTheProgramOpensAgainWithTheSameWindowsAndBytes) {
   // texts are GBK, file names on disk UTF-8
-  ASSERT_TRUE(WriteFile(bin + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[拆分页面]\r\n快键=CFYM\r\n描述=拆分\r\n"));
-  const std::string file = bin + platform::GbkToUtf8("SelfDir/拆分页面.qte");
-  ASSERT_TRUE(WriteNestedPageFile((bin + "SelfDir/拆分页面.qte").c_str()));  // a program path is GBK
+  ASSERT_TRUE(
+      WriteFile(bin_ + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[拆分页面]\r\n快键=CFYM\r\n描述=拆分\r\n"));
+  const std::string file = bin_ + platform::GbkToUtf8("SelfDir/拆分页面.qte");
+  ASSERT_TRUE(WriteNestedPageFile((bin_ + "SelfDir/拆分页面.qte").c_str()));  // a program path is GBK
   ASSERT_FALSE(ReadFile(file).empty());
 
   auto run = [&](const char* name, std::string* saved) {
-    const std::string out = dir.File(name);
+    const std::string out = File(name);
     const int status =
-        RunProgram({bin + "Quotation", "--server", "127.0.0.1:" + std::to_string(server.Port())},
-                   {"DISPLAY=" + x.Name(), "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir.Path(),
-                    "QUOTATION_TRACE=1", "QUOTATION_SCREENSHOT=" + dir.File("main.png"), "QUOTATION_CHARTS=0",
-                    "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("拆分页面"), "QUOTATION_PAGE_COMMANDS=40504"},
+        RunProgram(Command(),
+                   Environment({"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("拆分页面"),
+                                "QUOTATION_PAGE_COMMANDS=40504"}),
                    out);
     const std::string text = ReadFile(out);
     EXPECT_EQ(0, status) << text;
@@ -74,7 +67,7 @@ TEST(ProgramPages, ANestedPageSavedInTheProgramOpensAgainWithTheSameWindowsAndBy
   // opened again, the saved page rebuilds the same windows and writes the
   // same bytes (from its page file: the last pages of the first run are
   // not opened again)
-  ASSERT_TRUE(WritePrivateProfileStringA("页面", "缺省页面", "", (bin + "Setting/Orionel.ini").c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA("页面", "缺省页面", "", (bin_ + "Setting/Orionel.ini").c_str()));
   const std::string two = run("second.out", &second);
   EXPECT_EQ(loaded, LineAfter(two, head + "loaded: ")) << two;
   EXPECT_EQ(shown, LineAfter(two, head + "saved: ")) << two;
@@ -88,30 +81,23 @@ TEST(ProgramPages, ANestedPageSavedInTheProgramOpensAgainWithTheSameWindowsAndBy
 // command and opened by a second run, the page keeps its class names and
 // pane data: the panes come back, show the server's data again and the
 // same records are saved.
-TEST(ProgramPages, AChartPageFileMakesItsPanesWhichShowTheServersData) {
-  xtest::Server x;
-  if (!x.Start()) GTEST_SKIP() << x.Why();
-  TempDir dir;
-  QuoteServer server;
-  ASSERT_TRUE(server.Start(dir.File("quotesrv.log")));
-  const std::string bin = dir.File("bin/");
-  ASSERT_TRUE(MakeProgramFolder(bin));
-  ASSERT_TRUE(WriteFile(bin + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[金银日线]\r\n快键=JYRX\r\n描述=日线\r\n"));
-  const std::string file = bin + platform::GbkToUtf8("SelfDir/金银日线.qte");
-  ASSERT_TRUE(WriteChartPageFile((bin + "SelfDir/金银日线.qte").c_str()));
+TEST_F(ProgramPages, AChartPageFileMakesItsPanesWhichShowTheServersData) {
+  ASSERT_TRUE(
+      WriteFile(bin_ + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[金银日线]\r\n快键=JYRX\r\n描述=日线\r\n"));
+  const std::string file = bin_ + platform::GbkToUtf8("SelfDir/金银日线.qte");
+  ASSERT_TRUE(WriteChartPageFile((bin_ + "SelfDir/金银日线.qte").c_str()));
   const std::string written = ReadFile(file);
   ASSERT_FALSE(written.empty());
 
   auto run = [&](const char* name) {
-    const std::string out = dir.File(name);
+    const std::string out = File(name);
     const int status =
-        RunProgram({bin + "Quotation", "--server", "127.0.0.1:" + std::to_string(server.Port())},
-                   {"DISPLAY=" + x.Name(), "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir.Path(),
-                    "QUOTATION_TRACE=1", "QUOTATION_SCREENSHOT=" + dir.File("main.png"), "QUOTATION_CHARTS=0",
-                    "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("金银日线"), "QUOTATION_PAGE_PANES=2",
-                    "QUOTATION_PANES_SHOWING=page CViewQuote shows AUTD in its K-line pane|"
-                    "page CViewQuote shows AGTD in its trend pane",
-                    "QUOTATION_PAGE_COMMANDS=40504"},
+        RunProgram(Command(),
+                   Environment({"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("金银日线"),
+                                "QUOTATION_PAGE_PANES=2",
+                                "QUOTATION_PANES_SHOWING=page CViewQuote shows AUTD in its K-line pane|"
+                                "page CViewQuote shows AGTD in its trend pane",
+                                "QUOTATION_PAGE_COMMANDS=40504"}),
                    out);
     const std::string text = ReadFile(out);
     EXPECT_EQ(0, status) << text;
@@ -133,7 +119,7 @@ TEST(ProgramPages, AChartPageFileMakesItsPanesWhichShowTheServersData) {
   // panes' data
   EXPECT_NE(std::string::npos, first.find("CViewQuote")) << "the saved page file";
   EXPECT_GT(first.size(), written.size());
-  ASSERT_TRUE(WritePrivateProfileStringA("页面", "缺省页面", "", (bin + "Setting/Orionel.ini").c_str()));
+  ASSERT_TRUE(WritePrivateProfileStringA("页面", "缺省页面", "", (bin_ + "Setting/Orionel.ini").c_str()));
   const std::string second = run("second.out");
   // the same records (the figures' object numbers are the run's own)
   EXPECT_EQ(first.size(), second.size()) << "the page file saved by the second run";
@@ -142,26 +128,13 @@ TEST(ProgramPages, AChartPageFileMakesItsPanesWhichShowTheServersData) {
 // A page file named on the program's command line opens in a page frame in
 // front, as File Open opens it; a file that is not there opens nothing and
 // the program runs on.
-TEST(ProgramPages, APageFileNamedOnTheCommandLineOpensInFront) {
-  xtest::Server x;
-  if (!x.Start()) GTEST_SKIP() << x.Why();
-  TempDir dir;
-  QuoteServer server;
-  ASSERT_TRUE(server.Start(dir.File("quotesrv.log")));
-  const std::string bin = dir.File("bin/");
-  ASSERT_TRUE(MakeProgramFolder(bin));
-  // its user has switched the tip of the day off at start
-  ASSERT_TRUE(WritePrivateProfileStringA("Tip", "StartUp", "1", (bin + "Setting/Orionel.ini").c_str()));
-  mkdir(dir.File("pages").c_str(), 0755);
-  const std::string page = dir.File("pages/split.qte");
+TEST_F(ProgramPages, APageFileNamedOnTheCommandLineOpensInFront) {
+  mkdir(File("pages").c_str(), 0755);
+  const std::string page = File("pages/split.qte");
   ASSERT_TRUE(WriteNestedPageFile(page.c_str()));
   auto run = [&](const std::string& file, const char* name) {
-    const std::string out = dir.File(name);
-    const int status =
-        RunProgram({bin + "Quotation", "--server", "127.0.0.1:" + std::to_string(server.Port()), file},
-                   {"DISPLAY=" + x.Name(), "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir.Path(),
-                    "QUOTATION_TRACE=1", "QUOTATION_SCREENSHOT=" + dir.File("main.png"), "QUOTATION_CHARTS=0"},
-                   out);
+    const std::string out = File(name);
+    const int status = RunProgram(Command({file}), Environment({"QUOTATION_CHARTS=0"}), out);
     const std::string text = ReadFile(out);
     EXPECT_EQ(0, status) << text;
     return text;
@@ -169,7 +142,7 @@ TEST(ProgramPages, APageFileNamedOnTheCommandLineOpensInFront) {
   const std::string opened = run(page, "opened.out");
   EXPECT_NE(std::string::npos, opened.find("Quotation: the page file of the command line opened")) << opened;
   EXPECT_EQ(platform::GbkToUtf8(NestedPageShape), PageShape(LineAfter(opened, "split.qte loaded: "))) << opened;
-  const std::string missing = run(dir.File("pages/none.qte"), "missing.out");
+  const std::string missing = run(File("pages/none.qte"), "missing.out");
   EXPECT_NE(std::string::npos, missing.find("Quotation: the page file of the command line did not open")) << missing;
   EXPECT_NE(std::string::npos, missing.find("Quotation: closed in order")) << missing;
 }
@@ -177,23 +150,13 @@ TEST(ProgramPages, APageFileNamedOnTheCommandLineOpensInFront) {
 // A user page whose file holds a K-line pane (two regions: the bars with
 // MA, then KDJ) opens: the file's pane is read as a K-line pane, whose own
 // part follows its base's, so the records after it are read where they lie.
-TEST(ProgramPages, AUserPageWhoseFileHoldsAKLinePaneOpens) {
-  xtest::Server x;
-  if (!x.Start()) GTEST_SKIP() << x.Why();
-  TempDir dir;
-  QuoteServer server;
-  ASSERT_TRUE(server.Start(dir.File("quotesrv.log")));
-  const std::string bin = dir.File("bin/");
-  ASSERT_TRUE(MakeProgramFolder(bin));
+TEST_F(ProgramPages, AUserPageWhoseFileHoldsAKLinePaneOpens) {
   // texts are GBK, file names on disk UTF-8
-  ASSERT_TRUE(WriteFile(bin + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[K线页面]\r\n快键=KXYM\r\n描述=K线\r\n"));
-  ASSERT_TRUE(WriteKLinePageFile((bin + "SelfDir/K线页面.qte").c_str()));  // a program path is GBK
-  const std::string out = dir.File("kline.out");
-  const int status = RunProgram({bin + "Quotation", "--server", "127.0.0.1:" + std::to_string(server.Port())},
-                                {"DISPLAY=" + x.Name(), "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir.Path(),
-                                 "QUOTATION_TRACE=1", "QUOTATION_SCREENSHOT=" + dir.File("main.png"),
-                                 "QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("K线页面")},
-                                out);
+  ASSERT_TRUE(WriteFile(bin_ + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[K线页面]\r\n快键=KXYM\r\n描述=K线\r\n"));
+  ASSERT_TRUE(WriteKLinePageFile((bin_ + "SelfDir/K线页面.qte").c_str()));  // a program path is GBK
+  const std::string out = File("kline.out");
+  const int status = RunProgram(
+      Command(), Environment({"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("K线页面")}), out);
   const std::string text = ReadFile(out);
   EXPECT_EQ(0, status) << text;
   EXPECT_NE(std::string::npos, text.find(platform::GbkToUtf8("Quotation: page K线页面 opened from its page file")))

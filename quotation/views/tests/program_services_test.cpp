@@ -19,20 +19,16 @@ using namespace programtest;
 
 namespace {
 
-// Runs the program in the test's folder to its end; its output.
-std::string RunQuotation(xtest::Server& x, TempDir& dir, const std::string& bin, QuoteServer& server,
-                         const std::vector<std::string>& more, int* status) {
-  const std::string out = dir.File("quotation.out");
-  std::vector<std::string> env = {"DISPLAY=" + x.Name(),
-                                  "PLATFORM_HEADLESS=0",
-                                  "PLATFORM_REGISTRY_DIR=" + dir.Path(),
-                                  "QUOTATION_TRACE=1",
-                                  "QUOTATION_SCREENSHOT=" + dir.File("main.png"),
-                                  "QUOTATION_CLOSE_MODALS=1"};
-  env.insert(env.end(), more.begin(), more.end());
-  *status = RunProgram({bin + "Quotation", "--server", "127.0.0.1:" + std::to_string(server.Port())}, env, out);
-  return ReadFile(out);
-}
+// Runs the program to its end, its dialogs closed when nothing else
+// answers them; its output.
+class ProgramServices : public ProgramTest {
+ protected:
+  std::string RunQuotation(const std::vector<std::string>& more, int* status) {
+    std::vector<std::string> env = {"QUOTATION_CLOSE_MODALS=1"};
+    env.insert(env.end(), more.begin(), more.end());
+    return Run("quotation.out", env, status);
+  }
+};
 
 }  // namespace
 
@@ -40,15 +36,8 @@ std::string RunQuotation(xtest::Server& x, TempDir& dir, const std::string& bin,
 // with the style page over the segment's pen; the colour and width the user
 // picks and takes with OK become the segment's pen and the defaults of its
 // kind in the program's profile. Cancel keeps them.
-TEST(ProgramServices, TheLineStudysPropertiesSheetShowsItsPenAndOkKeepsTheChosenOne) {
-  xtest::Server x;
-  if (!x.Start()) GTEST_SKIP() << x.Why();
-  TempDir dir;
-  QuoteServer server;
-  ASSERT_TRUE(server.Start(dir.File("quotesrv.log")));
-  const std::string bin = dir.File("bin/");
-  ASSERT_TRUE(MakeProgramFolder(bin));
-  const std::string profile = bin + "Setting/Orionel.ini";
+TEST_F(ProgramServices, TheLineStudysPropertiesSheetShowsItsPenAndOkKeepsTheChosenOne) {
+  const std::string profile = Profile();
   ASSERT_TRUE(WritePrivateProfileStringA("Tip", "StartUp", "1", profile.c_str()));
   auto pen = [&](const char* key) { return int(GetPrivateProfileIntA("trendline", key, -1, profile.c_str())); };
 
@@ -58,8 +47,7 @@ TEST(ProgramServices, TheLineStudysPropertiesSheetShowsItsPenAndOkKeepsTheChosen
     const std::string steps = std::string("QUOTATION_DIALOG_STEPS=") + platform::GbkToUtf8("属性") +
                               "|dump|pick:1135=" + platform::GbkToUtf8("蓝色") + "|row:1151=2|" +
                               (ok ? "ok" : "cancel");
-    const std::string out = RunQuotation(x, dir, bin, server,
-                                         {"QUOTATION_LINE_STUDY=30097", "QUOTATION_LINE_STUDY_MENU=1", steps}, &status);
+    const std::string out = RunQuotation({"QUOTATION_LINE_STUDY=30097", "QUOTATION_LINE_STUDY_MENU=1", steps}, &status);
     EXPECT_EQ(0, status) << out;
     const std::string sheet = platform::GbkToUtf8("Quotation: [属性] ");
     // the style page, and no level page: a segment has no levels
@@ -85,27 +73,20 @@ TEST(ProgramServices, TheLineStudysPropertiesSheetShowsItsPenAndOkKeepsTheChosen
 // of its group that suits the instrument in front and the new style: of two
 // pages of group 1 that suit every instrument, the one listed first is for
 // the other style only, so the switch opens the second.
-TEST(ProgramServices, ThePageStyleSwitchOpensThePageThatSuitsTheNewStyle) {
-  xtest::Server x;
-  if (!x.Start()) GTEST_SKIP() << x.Why();
-  TempDir dir;
-  QuoteServer server;
-  ASSERT_TRUE(server.Start(dir.File("quotesrv.log")));
-  const std::string bin = dir.File("bin/");
-  ASSERT_TRUE(MakeProgramFolder(bin));
-  ASSERT_TRUE(WritePrivateProfileStringA("Tip", "StartUp", "1", (bin + "Setting/Orionel.ini").c_str()));
+TEST_F(ProgramServices, ThePageStyleSwitchOpensThePageThatSuitsTheNewStyle) {
+  ASSERT_TRUE(WritePrivateProfileStringA("Tip", "StartUp", "1", Profile().c_str()));
   // texts are GBK, file names on disk UTF-8
-  ASSERT_TRUE(WriteFile(bin + "Setting/windowstyle.ini",
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini",
                         "[页面风格]\r\n当前风格=简洁\r\n[经典]\r\n风格ID=1\r\n默认页面=经典页\r\n"
                         "[简洁]\r\n风格ID=2\r\n默认页面=经典页\r\n"));
-  ASSERT_TRUE(WriteFile(bin + platform::GbkToUtf8("SelfDir/页面设置.cfg"),
+  ASSERT_TRUE(WriteFile(bin_ + platform::GbkToUtf8("SelfDir/页面设置.cfg"),
                         "[简洁页]\r\n描述=简洁\r\n所属组别=1\r\n适用风格=2\r\n"
                         "[经典页]\r\n描述=经典\r\n所属组别=1\r\n适用风格=1\r\n"));
   for (const char* page : {"SelfDir/简洁页.qte", "SelfDir/经典页.qte"})
-    ASSERT_TRUE(WriteNestedPageFile((bin + page).c_str()));  // a program path is GBK
+    ASSERT_TRUE(WriteNestedPageFile((bin_ + page).c_str()));  // a program path is GBK
   int status = -1;
   // the switch to the first style, "经典"
-  const std::string out = RunQuotation(x, dir, bin, server, {"QUOTATION_PAGE_COMMANDS=40613"}, &status);
+  const std::string out = RunQuotation({"QUOTATION_PAGE_COMMANDS=40613"}, &status);
   EXPECT_EQ(0, status) << out;
   EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: page file 经典页.qte loaded: "))) << out;
   const std::string front = LineAfter(out, "Quotation: after page command 40613 the page in front ");
@@ -115,19 +96,12 @@ TEST(ProgramServices, ThePageStyleSwitchOpensThePageThatSuitsTheNewStyle) {
 
 // A style without a default page of its own opens the market report, a
 // system page: the switch opens it in front and tells of no broken page.
-TEST(ProgramServices, ThePageStyleSwitchOpensTheSystemPageOfTheStyle) {
-  xtest::Server x;
-  if (!x.Start()) GTEST_SKIP() << x.Why();
-  TempDir dir;
-  QuoteServer server;
-  ASSERT_TRUE(server.Start(dir.File("quotesrv.log")));
-  const std::string bin = dir.File("bin/");
-  ASSERT_TRUE(MakeProgramFolder(bin));
-  ASSERT_TRUE(WritePrivateProfileStringA("Tip", "StartUp", "1", (bin + "Setting/Orionel.ini").c_str()));
-  ASSERT_TRUE(WriteFile(bin + "Setting/windowstyle.ini",
+TEST_F(ProgramServices, ThePageStyleSwitchOpensTheSystemPageOfTheStyle) {
+  ASSERT_TRUE(WritePrivateProfileStringA("Tip", "StartUp", "1", Profile().c_str()));
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini",
                         "[页面风格]\r\n当前风格=简洁\r\n[经典]\r\n风格ID=1\r\n[简洁]\r\n风格ID=2\r\n"));
   int status = -1;
-  const std::string out = RunQuotation(x, dir, bin, server, {"QUOTATION_PAGE_COMMANDS=40613"}, &status);
+  const std::string out = RunQuotation({"QUOTATION_PAGE_COMMANDS=40613"}, &status);
   EXPECT_EQ(0, status) << out;
   EXPECT_EQ(std::string::npos, out.find(platform::GbkToUtf8("页面不存在或已经损坏"))) << out;
   const std::string front = LineAfter(out, "Quotation: after page command 40613 the page in front ");

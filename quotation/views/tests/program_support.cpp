@@ -132,4 +132,36 @@ bool QuoteServer::Start(const std::string& log) {
   return port_ > 0;
 }
 
+void ProgramTest::SetUp() {
+  if (!x_.Start()) GTEST_SKIP() << x_.Why();
+  ASSERT_TRUE(server_.Start(dir_.File("quotesrv.log")));
+  bin_ = dir_.File("bin/");
+  ASSERT_TRUE(MakeProgramFolder(bin_));
+}
+
+std::vector<std::string> ProgramTest::Command(const std::vector<std::string>& more) const {
+  std::vector<std::string> argv = {bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(server_.Port())};
+  argv.insert(argv.end(), more.begin(), more.end());
+  return argv;
+}
+
+std::vector<std::string> ProgramTest::Environment(const std::vector<std::string>& more, bool screenshot) const {
+  std::vector<std::string> env = {"DISPLAY=" + x_.Name(), "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir_.Path(),
+                                  "QUOTATION_TRACE=1"};
+  if (screenshot) env.push_back("QUOTATION_SCREENSHOT=" + dir_.File("main.png"));
+  env.insert(env.end(), more.begin(), more.end());
+  return env;
+}
+
+bool ProgramTest::Start(Program& program, const std::string& out, const std::vector<std::string>& more,
+                        const std::vector<std::string>& args, bool demonstration) {
+  return program.Start(Command(args), Environment(more, demonstration), out);
+}
+
+std::string ProgramTest::Run(const std::string& out, const std::vector<std::string>& more, int* status,
+                             const std::vector<std::string>& args) {
+  *status = RunProgram(Command(args), Environment(more), dir_.File(out));
+  return ReadFile(dir_.File(out));
+}
+
 }  // namespace programtest

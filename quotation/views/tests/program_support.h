@@ -1,11 +1,17 @@
 #pragma once
 // What the tests of the real program share: its folder, a run of it under
 // more environment with its output in a file, the simulated quote server on
-// a port of its own, and a program folder of the test's own.
+// a port of its own, a program folder of the test's own, and the fixture
+// that sets them up for a test.
 #include <sys/types.h>
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "xserver.h"
+#include "../../../tradeapi/tests/support.h"
 
 namespace programtest {
 
@@ -54,6 +60,36 @@ class QuoteServer {
   struct Process;
   Process* process_;
   int port_ = 0;
+};
+
+// The set-up of a test of the real program: a private X server (the test
+// is skipped without one), a folder of the test's own, the simulated quote
+// server on loopback and the program's folder "bin/" in the test's folder.
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  // The program's command line against the quote server, then `more`.
+  std::vector<std::string> Command(const std::vector<std::string>& more = {}) const;
+  // The environment of a run on the test's display: the registry in the
+  // test's folder, traced, the main window's screenshot at the end ("main.png"
+  // in the test's folder); then `more`.
+  std::vector<std::string> Environment(const std::vector<std::string>& more = {}, bool screenshot = true) const;
+  // Starts the program with the environment and `more`, its output into
+  // the file `out`; without `demonstration` it takes no screenshot and so
+  // runs as the user runs it, until it is ended.
+  bool Start(Program& program, const std::string& out, const std::vector<std::string>& more,
+             const std::vector<std::string>& args = {}, bool demonstration = true);
+  // Runs the program to its end; its output, its exit status in `status`.
+  std::string Run(const std::string& out, const std::vector<std::string>& more, int* status,
+                  const std::vector<std::string>& args = {});
+  std::string File(const std::string& name) const { return dir_.File(name); }
+  // The program's profile.
+  std::string Profile() const { return bin_ + "Setting/Orionel.ini"; }
+
+  xtest::Server x_;
+  testsupport::TempDir dir_;
+  QuoteServer server_;
+  std::string bin_;
 };
 
 }  // namespace programtest

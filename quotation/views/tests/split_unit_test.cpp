@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "quotation/chart/RequestBatch.h"
 #include "quotation/shell/FrameMarketCommands.h"
+#include "quotation/trend/StockTrendPane.h"
 #include "quotation/views/InsertContent.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/PageRecords.h"
@@ -15,6 +17,18 @@
 #include "quotation/views/ViewQuote.h"
 
 namespace split_unit_tests {
+
+// A pane that asks for its data as a trend pane does: one request through
+// the trend panes' sender, with the flags of an ordinary batch.
+class AskingPane : public CQVBase {
+ public:
+  void RequestData() override {
+    RequestList requests{new uint8_t[24]()};
+    LengthList lengths{24};
+    if (GetTrendHost().postRequests) GetTrendHost().postRequests(1, requests, lengths, StockList(), 1);
+    for (uint8_t* left : requests) delete[] left;
+  }
+};
 
 // A chart page that counts what it is asked to show; registered under the
 // chart page's name while a test needs it.
@@ -27,8 +41,11 @@ class ProbeQuote : public ::CViewQuote {
   int ShowRequest(DisplayRequest* request, bool build, bool notifyFrame, int value, bool forceStock) override {
     ++shown;
     if (request) displayRequest = *request;
+    activePane = &pane;
     return 1;
   }
+  ~ProbeQuote() override { activePane = nullptr; }
+  AskingPane pane;
   void ApplyRequest() override {}
   CString PageTitleText() override { return "探针页"; }
 };
@@ -184,6 +201,30 @@ TEST(SplitUnit, ContentReplacesTheShownPageOrWithCtrlBecomesAnotherTab) {
 
   EXPECT_FALSE(unit.OnUnitCommand(40530)) << "an id outside the contents is no unit command";
   EXPECT_EQ(2u, unit.Tabs().size());
+}
+
+// The page a content makes asks for its pane's data at once: its requests
+// leave now instead of waiting in the batch behind the pushes, which would
+// draw the chart alone; later requests are batched as before.
+TEST(SplitUnit, AContentsPaneAsksForItsDataAtOnce) {
+  ProbePages probes;
+  UnitFrame frame;
+  CQVSplitViewBase unit;
+  ASSERT_TRUE(unit.CreateView(&frame, CRect(0, 0, 400, 300), 1));
+  std::vector<uint32_t> sent;
+  auto saved = GetTrendHost().postRequests;
+  GetTrendHost().postRequests = [&sent](int, RequestList&, LengthList&, const StockList&, uint32_t flags) {
+    sent.push_back(flags);
+  };
+  const bool taken = unit.OnUnitCommand(TrendContent);
+  auto* trend = dynamic_cast<ProbeQuote*>(unit.GetActivePage());
+  if (trend) trend->pane.RequestData();  // a later request of the pane
+  GetTrendHost().postRequests = saved;
+  ASSERT_TRUE(taken);
+  ASSERT_TRUE(trend);
+  ASSERT_EQ(2u, sent.size());
+  EXPECT_EQ(1u | BatchFlag::SendNow, sent[0]) << "the content's first request leaves at once";
+  EXPECT_EQ(1u, sent[1]) << "the sender is the pane's own again";
 }
 
 TEST(SplitUnit, LinkSettingsNumberEveryUnitOnlyWhileTheyAreChosen) {

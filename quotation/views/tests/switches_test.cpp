@@ -569,8 +569,12 @@ TEST(PaneNotices, TheSidePanelSwitchTipsAndPaging) {
   EXPECT_EQ(1, page.OnObjectCommand(DataTipNotify, &full));
   EXPECT_EQ((std::vector<CString>{"标题|内容"}), page.tips);
   EXPECT_EQ(0, page.OnPaneNotify(99999, &full));
-  // a command whose argument is a key code, not a record
-  EXPECT_EQ(0, page.OnObjectCommand(0x100, reinterpret_cast<void*>(static_cast<uintptr_t>(VK_F5))));
+  // a command whose argument is a key code, not a record: the key comes to
+  // the page as pressed (here taken out of the queue again)
+  EXPECT_EQ(1, page.OnObjectCommand(0x100, reinterpret_cast<void*>(static_cast<uintptr_t>(VK_F5))));
+  MSG key;
+  EXPECT_TRUE(::PeekMessage(&key, page.GetSafeHwnd(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+  EXPECT_EQ(WPARAM{VK_F5}, key.wParam);
 
   StockUserInfo a, b, c;
   EXPECT_EQ(nullptr, page.StepStockList(&a, true)) << "no list";
