@@ -12,11 +12,13 @@
 #include "platform/paths.h"
 #include "quotation/datalink/LoginFiles.h"
 #include "quotation/datalink/QuotePackets.h"
+#include "quotation/datalink/QuoteSession.h"
 #include "quotation/datalink/ReceivedFiles.h"
 #include "quotation/datalink/SiteConfig.h"
 #include "quotation/datalink/StoreLink.h"
 #include "quotation/grid/PushSubscription.h"
 #include "quotation/shell/InitialData.h"
+#include "quotation/shell/MainFrame.h"
 
 namespace qshell {
 
@@ -284,6 +286,9 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
   }
   if (note->kind == ReceivedKind && note->status == CompleteStatus && note->data) {
     const uint8_t* bytes = platform::ResolveAs<uint8_t>(note->data);
+    // the server's market data goes to the local store as well, so that it
+    // is there when no server is (the always-saved files are saved below)
+    if (bytes && !quotepackets::IsAlwaysSavedType(bytes, note->total)) SaveToStore(*note, bytes);
     // a file the server sends (the finance and ex-rights tables among them)
     // is saved or installed as the local store does; so are the
     // information texts and commentary items, which the store always
@@ -343,6 +348,16 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
   return false;
 }
 
+void CQuoteLink::SaveToStore(const quotepackets::CommNotifyData& note, const uint8_t* bytes) {
+  if (!m_store || !m_storeSession) return;
+  CString value;
+  const bool known = LookupSetting(commlink::AutoStoreSetting, &value);
+  if (!commlink::SavesToStore(bytes, note.total, known ? static_cast<const char*>(value) : nullptr)) return;
+  const quotepackets::StoreCommand command = commlink::SaveAnswerCommand(note.data, note.total);
+  m_store->Send(m_storeSession, &command, sizeof command);
+  ++m_saved;
+}
+
 bool CQuoteLink::LoggedIn() const {
   return m_state == State::LoggedIn || m_state == State::Listed || m_state == State::Priced;
 }
@@ -369,20 +384,24 @@ bool CarriesPushSubscription(const uint8_t* packet, int length) {
 int CQuoteLink::SendRequest(const void* packet, int length, int flags, int) {
   if (!packet || length <= 0 || GetCurrentThreadId() != m_thread) return 0;
   int sent = 0;
-  if (!(flags & StoreOnlyFlag) && m_session && LoggedIn()) {
+  const bool served = !(flags & StoreOnlyFlag) && m_session && LoggedIn();
+  if (served) {
     sent = m_api->SendData(m_session, packet, length);
     if (sent < 0) sent = 0;
     // a batch that reset the session's subscription: the next one goes out
     if (sent && CarriesPushSubscription(static_cast<const uint8_t*>(packet), length)) GetPushSubscription().Forget();
   }
-  if (!sent && m_store && m_storeSession) {
-    // the store answers what no server takes, whatever its kind
+  if ((!sent || (flags & AskStoreTooFlag)) && m_store && m_storeSession) {
+    // the store answers what no server takes, whatever its kind; what a
+    // server takes too only while "自动从本地盘读取数据" is on (a setting
+    // that is missing keeps the last choice)
+    CString value;
+    if (served)
+      m_storeEvenConnected = LookupSetting(commlink::AutoStoreSetting, &value) ? (!value.IsEmpty() && value[0] == '1')
+                                                                               : m_storeEvenConnected;
     std::vector<uint8_t> copy(static_cast<const uint8_t*>(packet), static_cast<const uint8_t*>(packet) + length);
-    quotepackets::StoreCommand command{};
-    command.command = quotepackets::StoreAnswerRequest;
-    command.length = length;
-    command.packet = platform::IdOf(copy.data());
-    command.option = 1;
+    const quotepackets::StoreCommand command =
+        commlink::AnswerRequestCommand(platform::IdOf(copy.data()), length, !served || m_storeEvenConnected);
     m_store->Send(m_storeSession, &command, sizeof command);
     platform::ReleaseId(copy.data());
   }
