@@ -384,24 +384,17 @@ bool CarriesPushSubscription(const uint8_t* packet, int length) {
 int CQuoteLink::SendRequest(const void* packet, int length, int flags, int) {
   if (!packet || length <= 0 || GetCurrentThreadId() != m_thread) return 0;
   int sent = 0;
-  const bool served = !(flags & StoreOnlyFlag) && m_session && LoggedIn();
-  if (served) {
+  if (!(flags & StoreOnlyFlag) && m_session && LoggedIn()) {
     sent = m_api->SendData(m_session, packet, length);
     if (sent < 0) sent = 0;
     // a batch that reset the session's subscription: the next one goes out
     if (sent && CarriesPushSubscription(static_cast<const uint8_t*>(packet), length)) GetPushSubscription().Forget();
   }
-  if ((!sent || (flags & AskStoreTooFlag)) && m_store && m_storeSession) {
-    // the store answers what no server takes, whatever its kind; what a
-    // server takes too only while "自动从本地盘读取数据" is on (a setting
-    // that is missing keeps the last choice)
-    CString value;
-    if (served)
-      m_storeEvenConnected = LookupSetting(commlink::AutoStoreSetting, &value) ? (!value.IsEmpty() && value[0] == '1')
-                                                                               : m_storeEvenConnected;
+  if (!sent && m_store && m_storeSession) {
+    // the store answers what no server takes, whatever its kind
     std::vector<uint8_t> copy(static_cast<const uint8_t*>(packet), static_cast<const uint8_t*>(packet) + length);
     const quotepackets::StoreCommand command =
-        commlink::AnswerRequestCommand(platform::IdOf(copy.data()), length, !served || m_storeEvenConnected);
+        commlink::AnswerRequestCommand(platform::IdOf(copy.data()), length, true);
     m_store->Send(m_storeSession, &command, sizeof command);
     platform::ReleaseId(copy.data());
   }

@@ -113,10 +113,8 @@ class CQuoteLink {
   // made the link; a request for the local store alone (flag 8) does not go
   // out. The bytes are sent before the call returns. The number sent, 0
   // when nothing went out. A request the server does not take (none logged
-  // in, the send gave nothing, or the store alone), and one that asks the
-  // store as well (flag 1), goes to the local store, which answers on its
-  // own session: always when no server took it, else while
-  // "自动从本地盘读取数据" is on.
+  // in, the send gave nothing, or the store alone) goes to the local store,
+  // which answers at once on its own session.
   int SendRequest(const void* packet, int length, int flags, int market);
   // The local store's session (0: none), opened by the program for the
   // window that takes the link's notifications.
@@ -145,8 +143,6 @@ class CQuoteLink {
   static constexpr uint16_t HistoryDays = 120;
   // The send flag of a request for the local store alone.
   static constexpr int StoreOnlyFlag = 0x0008;
-  // The send flag of a request that asks the local store as well.
-  static constexpr int AskStoreTooFlag = 0x0001;
   // How many of the server's answers went to the local store to be saved
   // (every one but the pushes and the information files, which are saved
   // on their own, while "自动从本地盘读取数据" is on or missing).
@@ -166,7 +162,6 @@ class CQuoteLink {
   DWORD m_thread = 0;
   CQVDiskCommunication* m_store = nullptr;
   uint32_t m_storeSession = 0;
-  bool m_storeEvenConnected = false;
   int m_saved = 0;
 
   std::vector<QuoteServer> m_servers;  // tried in turn while down
