@@ -130,6 +130,33 @@ UINT CommDataMessage() {
 }
 }  // namespace
 
+bool SavesToStore(const void* answer, int length, const char* autoStore) {
+  if (!answer || length < 2) return false;
+  const auto* bytes = static_cast<const uint8_t*>(answer);
+  if (quotepackets::IsNeverSavedType(static_cast<uint16_t>(bytes[0] | bytes[1] << 8))) return false;
+  return quotepackets::IsAlwaysSavedType(answer, length) || !autoStore || autoStore[0] == '1';
+}
+
+quotepackets::StoreCommand SaveAnswerCommand(uint32_t answerId, int length) {
+  quotepackets::StoreCommand command{};
+  command.command = quotepackets::StoreSaveAnswer;
+  command.date = quotepackets::CommonTradingDate();
+  command.length = length;
+  // the notification's id of the answer: it stays the views' to resolve
+  command.packet = answerId;
+  command.option = length;
+  return command;
+}
+
+quotepackets::StoreCommand AnswerRequestCommand(uint32_t requestId, int length, bool evenConnected) {
+  quotepackets::StoreCommand command{};
+  command.command = quotepackets::StoreAnswerRequest;
+  command.length = length;
+  command.packet = requestId;
+  command.option = evenConnected ? 1 : 0;
+  return command;
+}
+
 uint16_t QuoteLoginFlags() { return g_quoteLoginFlags; }
 int DelayedQuoteInterval() { return g_delayedQuoteInterval; }
 
@@ -190,11 +217,7 @@ int QuoteSession::SendToConnection(const void* packet, int length, int flags, in
   if (link_ && storeSession_ && (unserved || (flags & SendAskStoreToo) || !sent)) {
     if (!unserved) lastAskStore_ = AutoStoreOn(lastAskStore_);
     RegisteredCopy copy(packet, length);
-    quotepackets::StoreCommand command{};
-    command.command = quotepackets::StoreAnswerRequest;
-    command.length = length;
-    command.packet = copy.Id();
-    command.option = unserved ? 1 : (lastAskStore_ ? 1 : 0);
+    const quotepackets::StoreCommand command = AnswerRequestCommand(copy.Id(), length, unserved || lastAskStore_);
     link_->Send(storeSession_, &command, sizeof command);
   }
   return sent;
@@ -461,9 +484,10 @@ void QuoteSession::ShowNotice(const CommNotifyData& notify, const uint8_t* answe
 
 void QuoteSession::Save(uint32_t answerId, const uint8_t* answer, int length) {
   if (!link_ || !storeSession_) return;
-  if (!quotepackets::IsAlwaysSavedType(answer, length) && !AutoStoreOn(true)) return;
-  // the notification's id of the answer: it stays the views' to resolve
-  if (SaveReceivedAnswer(link_, storeSession_, answerId, answer, length)) ++saves;
+  if (!SavesToStore(answer, length, frame_.SettingValue(AutoStoreSetting))) return;
+  const quotepackets::StoreCommand command = SaveAnswerCommand(answerId, length);
+  link_->Send(storeSession_, &command, sizeof command);
+  ++saves;
 }
 
 void QuoteSession::Broadcast(CommNotifyData& notify) {

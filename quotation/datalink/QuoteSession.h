@@ -60,6 +60,19 @@ constexpr int AccountNoticeSeconds = 5;
 // record, and the record's size.
 constexpr int StatusQuoteRecordSize = 60;
 
+// Whether a server's answer goes to the local store: never the pushes and
+// the other types the store does not keep (0x010F, 0x0403, 0x0A01 to
+// 0x0A04, 0x0A09) nor what the store itself answered; always the
+// information texts and files (0x0501 to 0x0505, 0x0A08); every other type
+// while "自动从本地盘读取数据" (`autoStore`, the setting's value) begins
+// with "1" or the setting is missing (null).
+bool SavesToStore(const void* answer, int length, const char* autoStore);
+// The store's command that saves an answer, given by the id of its bytes.
+quotepackets::StoreCommand SaveAnswerCommand(uint32_t answerId, int length);
+// The store's command that answers a request (the id of a copy of it);
+// `evenConnected` asks it to answer although a server takes the request.
+quotepackets::StoreCommand AnswerRequestCommand(uint32_t requestId, int length, bool evenConnected);
+
 // The frame request record of OnFrameRequest.
 struct FrameRequest {
   int32_t code;

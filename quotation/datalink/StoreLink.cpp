@@ -111,20 +111,6 @@ void CQVDiskCommunication::Release(uint32_t session) {
   delete disk;
 }
 
-bool SaveReceivedAnswer(CQVDiskCommunication* link, uint32_t session, uint32_t answerId, const uint8_t* answer,
-                        int length) {
-  if (!link || !session || !answer || length < 2) return false;
-  if (quotepackets::IsNeverSavedType(quotepackets::ReadU16(answer))) return false;
-  quotepackets::StoreCommand command{};
-  command.command = quotepackets::StoreSaveAnswer;
-  command.date = quotepackets::CommonTradingDate();
-  command.length = length;
-  command.packet = answerId;
-  command.option = length;
-  link->Send(session, &command, sizeof command);
-  return true;
-}
-
 CQVDiskCommunication* GetDiskCommunication() {
   if (!g_link) g_link = new CQVDiskCommunication;
   return g_link;

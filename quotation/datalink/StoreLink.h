@@ -39,13 +39,6 @@ class CQVDiskCommunication {
   std::string lastError_;
 };
 
-// Hands a received answer to the store of `session` to be saved, with the
-// common trading date: `answerId` is the id of its `length` bytes, which the
-// store resolves. Answers the store never keeps (the pushes among them) are
-// not sent; true when the save command went to the store.
-bool SaveReceivedAnswer(CQVDiskCommunication* link, uint32_t session, uint32_t answerId, const uint8_t* answer,
-                        int length);
-
 // The process-wide link (made on first use) and its teardown at exit.
 CQVDiskCommunication* GetDiskCommunication();
 void DeleteDiskCommunication();

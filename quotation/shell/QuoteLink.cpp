@@ -10,15 +10,15 @@
 
 #include "platform/idtable.h"
 #include "platform/paths.h"
-#include "quotation/chart/ChartItems.h"
-#include "quotation/chart/ChartSettings.h"
 #include "quotation/datalink/LoginFiles.h"
 #include "quotation/datalink/QuotePackets.h"
+#include "quotation/datalink/QuoteSession.h"
 #include "quotation/datalink/ReceivedFiles.h"
 #include "quotation/datalink/SiteConfig.h"
 #include "quotation/datalink/StoreLink.h"
 #include "quotation/grid/PushSubscription.h"
 #include "quotation/shell/InitialData.h"
+#include "quotation/shell/MainFrame.h"
 
 namespace qshell {
 
@@ -44,13 +44,6 @@ bool IsLoginFile(uint16_t type) {
     default:
       return false;
   }
-}
-// Whether the local store keeps the answers the servers send: the setting
-// "自动从本地盘读取数据" begins with "1", or the settings have none.
-bool StoreKeepsAnswers() {
-  constexpr uint32_t AutoStoreSetting = 26209;
-  const QelSettingProperty* item = GetPublicData()->GetSettingProperty(AutoStoreSetting);
-  return !item || (!item->value.IsEmpty() && item->value[0] == '1');
 }
 // The instrument the first page shows when the server lists it.
 const char* const PageInstrumentCode = "AUTD";
@@ -293,6 +286,9 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
   }
   if (note->kind == ReceivedKind && note->status == CompleteStatus && note->data) {
     const uint8_t* bytes = platform::ResolveAs<uint8_t>(note->data);
+    // the server's market data goes to the local store as well, so that it
+    // is there when no server is (the always-saved files are saved below)
+    if (bytes && !quotepackets::IsAlwaysSavedType(bytes, note->total)) SaveToStore(*note, bytes);
     // a file the server sends (the finance and ex-rights tables among them)
     // is saved or installed as the local store does; so are the
     // information texts and commentary items, which the store always
@@ -304,11 +300,6 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
       if (type != 0x0A08 && m_informationHandler) m_informationHandler(type, saved);
       return false;
     }
-    // the store keeps what the servers answer (real-time records, trends,
-    // ticks) for the formulas and for the pages it answers itself, while
-    // "自动从本地盘读取数据" is on (or not set)
-    if (bytes && m_store && m_storeSession && StoreKeepsAnswers())
-      SaveReceivedAnswer(m_store, m_storeSession, note->data, bytes, note->total);
     // the files and tables of the login (block, formula and plug-in files,
     // settings pushes, the finance and ex-rights tables) go to the data
     // link's handler, which writes and applies them
@@ -357,6 +348,16 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
   return false;
 }
 
+void CQuoteLink::SaveToStore(const quotepackets::CommNotifyData& note, const uint8_t* bytes) {
+  if (!m_store || !m_storeSession) return;
+  CString value;
+  const bool known = LookupSetting(commlink::AutoStoreSetting, &value);
+  if (!commlink::SavesToStore(bytes, note.total, known ? static_cast<const char*>(value) : nullptr)) return;
+  const quotepackets::StoreCommand command = commlink::SaveAnswerCommand(note.data, note.total);
+  m_store->Send(m_storeSession, &command, sizeof command);
+  ++m_saved;
+}
+
 bool CQuoteLink::LoggedIn() const {
   return m_state == State::LoggedIn || m_state == State::Listed || m_state == State::Priced;
 }
@@ -392,11 +393,8 @@ int CQuoteLink::SendRequest(const void* packet, int length, int flags, int) {
   if (!sent && m_store && m_storeSession) {
     // the store answers what no server takes, whatever its kind
     std::vector<uint8_t> copy(static_cast<const uint8_t*>(packet), static_cast<const uint8_t*>(packet) + length);
-    quotepackets::StoreCommand command{};
-    command.command = quotepackets::StoreAnswerRequest;
-    command.length = length;
-    command.packet = platform::IdOf(copy.data());
-    command.option = 1;
+    const quotepackets::StoreCommand command =
+        commlink::AnswerRequestCommand(platform::IdOf(copy.data()), length, true);
     m_store->Send(m_storeSession, &command, sizeof command);
     platform::ReleaseId(copy.data());
   }

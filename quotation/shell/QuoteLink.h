@@ -2,14 +2,16 @@
 // The program's first quote session: the quote communication library
 // ("Duplexa.dll", loaded by name through the data link's binder) logs in to
 // one server and the initial data is asked for once the session is up; its
-// markets go to the stock manager on the main thread. The library's notifications ("QEL Comm Data") reach the
-// main frame, which relays them to the active page; the page hands them
-// here. Stands in for the communication manager's connection holders until
-// the program installs them. While the link is wanted, a one-second timer
-// watches the session: a session that went down (the server closed it, a
-// connect or a login that failed or was never answered) is dialled again,
-// a few seconds after the loss and every ten seconds after a failed try.
-// Main thread only.
+// markets go to the stock manager on the main thread. The library's
+// notifications ("QEL Comm Data") reach the main frame, which relays them
+// to the active page; the page hands them here. What the server answers is
+// also saved to the local store by the session's rule
+// (commlink::SavesToStore). Stands in for the communication manager's
+// connection holders until the program installs them. While the link is
+// wanted, a one-second timer watches the session: a session that went down
+// (the server closed it, a connect or a login that failed or was never
+// answered) is dialled again, a few seconds after the loss and every ten
+// seconds after a failed try. Main thread only.
 #include <windows.h>
 #include <stdint.h>
 
@@ -22,6 +24,9 @@
 #include "quotation/shell/ShellRules.h"
 
 class CQVDiskCommunication;
+namespace quotepackets {
+struct CommNotifyData;
+}
 
 namespace qshell {
 
@@ -138,6 +143,10 @@ class CQuoteLink {
   static constexpr uint16_t HistoryDays = 120;
   // The send flag of a request for the local store alone.
   static constexpr int StoreOnlyFlag = 0x0008;
+  // How many of the server's answers went to the local store to be saved
+  // (every one but the pushes and the information files, which are saved
+  // on their own, while "自动从本地盘读取数据" is on or missing).
+  int SavedToStore() const { return m_saved; }
 
  private:
   std::unique_ptr<binders::CApiCommunication> m_api;
@@ -153,6 +162,7 @@ class CQuoteLink {
   DWORD m_thread = 0;
   CQVDiskCommunication* m_store = nullptr;
   uint32_t m_storeSession = 0;
+  int m_saved = 0;
 
   std::vector<QuoteServer> m_servers;  // tried in turn while down
   size_t m_current = 0;
@@ -175,6 +185,7 @@ class CQuoteLink {
   void Lost(const std::string& why);
   void StopTimer();
   void SendPacket(const std::vector<uint8_t>& packet);
+  void SaveToStore(const quotepackets::CommNotifyData& note, const uint8_t* bytes);
   void RequestPageData();
 };
 

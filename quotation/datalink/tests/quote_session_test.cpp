@@ -677,3 +677,30 @@ TEST_F(Session, ContainersPackedInsideContainersStopAtTheDepthBound) {
   session.OnQuoteData(0, &endless.notify);
   EXPECT_EQ(frame.viewParameters.size(), 1u);
 }
+
+// What of a server's answers the store keeps, by type and by the setting
+// "自动从本地盘读取数据" (null: missing).
+TEST(StoreSaves, TheTypeAndTheSettingDecideWhetherAnAnswerIsSaved) {
+  struct Case {
+    uint16_t type;
+    const char* setting;
+    bool saved;
+  } cases[] = {
+      {0x0301, nullptr, true}, {0x0301, "1", true},  {0x0301, "0", false}, {0x0400, "", false},
+      {0x0501, "0", true},     {0x0A08, "0", true},  {0x0A01, "1", false}, {0x0A02, nullptr, false},
+      {0x0403, "1", false},    {0x010F, "1", false}, {0x0A09, "1", false},
+  };
+  for (const Case& c : cases) {
+    uint8_t answer[32] = {};
+    answer[0] = static_cast<uint8_t>(c.type);
+    answer[1] = static_cast<uint8_t>(c.type >> 8);
+    EXPECT_EQ(c.saved, commlink::SavesToStore(answer, sizeof answer, c.setting))
+        << std::hex << c.type << " " << (c.setting ? c.setting : "missing");
+  }
+  EXPECT_FALSE(commlink::SavesToStore(nullptr, 32, nullptr));
+  const quotepackets::StoreCommand save = commlink::SaveAnswerCommand(77, 300);
+  EXPECT_EQ(quotepackets::StoreSaveAnswer, save.command);
+  EXPECT_EQ(77u, save.packet);
+  EXPECT_EQ(300, save.length);
+  EXPECT_EQ(300, save.option);  // the store takes a save whose option is its length
+}
