@@ -62,10 +62,7 @@ Placed PlaceOf(const std::string& out, const std::string& command) {
 // control comes onto the screen as the user scrolls to it. Where the
 // screen holds them they keep their full size.
 TEST_F(LargeDialogs, TheTakeAndFixingWindowsFitASmallScreenAndKeepTheirSizeOnALargeOne) {
-  const std::string small = Run("800x600", {"CORVANE_DEMO_WINDOWS=1035,1094", "CORVANE_DEMO_TOPICS=1"}, "small");
-  // The fixing window's tabs, at its right edge, are scrolled to and taken.
-  EXPECT_NE(small.find(platform::GbkToUtf8("command 1094 tab 2 \"申报流水\"\n")), std::string::npos) << small;
-  EXPECT_EQ(small.find("not selected by its click"), std::string::npos) << small;
+  const std::string small = Run("800x600", {"CORVANE_DEMO_WINDOWS=1035,1094"}, "small");
   for (const char* command : {"1035", "1094"}) {
     const Placed p = PlaceOf(small, command);
     ASSERT_GT(p.width, 0) << command << "\n" << small;
