@@ -39,3 +39,17 @@ int SetDlgDateToNow(CWnd* dialog, int controlId) {
   ::GetLocalTime(&now);
   return static_cast<int>(::SendMessage(control, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&now)));
 }
+
+int SetDlgDateToExchDay(CWnd* dialog, int controlId) {
+  const std::time_t day = DateStrToTime(CAppContext::Instance().GetExchDate());
+  if (day <= 0) return SetDlgDateToNow(dialog, controlId);
+  const HWND control = DateControlOf(dialog, controlId);
+  if (control == nullptr) return 0;
+  std::tm local{};
+  localtime_r(&day, &local);
+  SYSTEMTIME on = {};
+  on.wYear = WORD(local.tm_year + 1900);
+  on.wMonth = WORD(local.tm_mon + 1);
+  on.wDay = WORD(local.tm_mday);
+  return static_cast<int>(::SendMessage(control, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&on)));
+}

@@ -1,7 +1,7 @@
 #pragma once
 // Date texts of the date-time controls on the query and order dialogs: the
 // chosen day as "YYYYMMDD", a control set to the login's last exchange date,
-// and a control set to now. Each helper does nothing for a dialog or control
+// to the exchange's day, and to now. Each helper does nothing for a dialog or control
 // that is not a window.
 #include <string>
 
@@ -17,3 +17,9 @@ void SetDateCtrlToExchDate(CDateTimeCtrl* control);
 // Sets the date-time control `controlId` of the dialog to the current local
 // time; the control's answer, or 0 when there is no such window.
 int SetDlgDateToNow(CWnd* dialog, int controlId);
+// Sets the date-time control `controlId` of the dialog to the exchange's
+// day of the login context, which its day end moves on (the night session
+// trades the next day's before the clock reaches it); to the current local
+// time while that date is not eight digits. The control's answer, or 0 when
+// there is no such window.
+int SetDlgDateToExchDay(CWnd* dialog, int controlId);

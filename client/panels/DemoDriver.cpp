@@ -1564,6 +1564,42 @@ void WalkTopics(int command, HWND hwnd, HWND tree) {
   if (!leaves.empty()) TreeView_SelectItem(tree, leaves.front());
 }
 
+// Scrolls a window that scrolls its content until `control` (or its part
+// `part`, in the control's client coordinates) shows in its client area
+// along each axis, as the user scrolls to a control before using it; a
+// window that does not scroll is left as it is.
+void ScrollIntoView(HWND window, HWND control, const RECT* part = nullptr) {
+  constexpr int kMaxLines = 200;
+  const auto placed = [&] {
+    RECT rect;
+    if (part) {
+      rect = *part;
+      ::MapWindowPoints(control, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+    } else {
+      ::GetWindowRect(control, &rect);
+    }
+    return rect;
+  };
+  for (const bool across : {true, false}) {
+    for (int line = 0; line < kMaxLines; ++line) {
+      RECT client;
+      ::GetClientRect(window, &client);
+      ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
+      const RECT rect = placed();
+      const LONG lo = across ? rect.left : rect.top, hi = across ? rect.right : rect.bottom;
+      const LONG from = across ? client.left : client.top, to = across ? client.right : client.bottom;
+      WPARAM code;
+      if (lo < from) code = SB_LINEUP;
+      else if (hi > to && lo > from) code = SB_LINEDOWN;
+      else break;
+      ::SendMessage(window, across ? WM_HSCROLL : WM_VSCROLL, code, 0);
+      const RECT moved = placed();
+      if (::EqualRect(&moved, &rect)) break;
+    }
+  }
+  platform::test::Pump();
+}
+
 // The tabs of a window's tab control (the customer data's pages), each
 // clicked in turn as the user clicks it: its page's rows reported (the
 // first row's cells), its labels checked and pictured
@@ -1573,6 +1609,9 @@ void WalkTabs(int command, HWND hwnd) {
     auto* tabs = dynamic_cast<CMyTabCtrl*>(CWnd::FromHandlePermanent(child));
     if (!tabs) continue;
     for (int i = 0; i < tabs->GetTabCount(); ++i) {
+      // A tab the window has scrolled away is scrolled to first.
+      const RECT tab = tabs->GetTabRect(i);
+      ScrollIntoView(hwnd, tabs->GetSafeHwnd(), &tab);
       const CPoint at = tabs->GetTabRect(i).CenterPoint();
       platform::test::Click(tabs->GetSafeHwnd(), at.x, at.y);
       platform::test::Pump();
@@ -1776,32 +1815,6 @@ bool HandleCommandModal(HWND modal) {
     ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
   }
   return true;
-}
-
-// Scrolls a window that scrolls its content until `control` shows in its
-// client area along each axis, as the user scrolls to a control before
-// using it; a window that does not scroll is left as it is.
-void ScrollIntoView(HWND window, HWND control) {
-  constexpr int kMaxLines = 200;
-  for (const bool across : {true, false}) {
-    for (int line = 0; line < kMaxLines; ++line) {
-      RECT client, rect;
-      ::GetClientRect(window, &client);
-      ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&client), 2);
-      ::GetWindowRect(control, &rect);
-      const LONG lo = across ? rect.left : rect.top, hi = across ? rect.right : rect.bottom;
-      const LONG from = across ? client.left : client.top, to = across ? client.right : client.bottom;
-      WPARAM code;
-      if (lo < from) code = SB_LINEUP;
-      else if (hi > to && lo > from) code = SB_LINEDOWN;
-      else break;
-      ::SendMessage(window, across ? WM_HSCROLL : WM_VSCROLL, code, 0);
-      RECT moved;
-      ::GetWindowRect(control, &moved);
-      if (::EqualRect(&moved, &rect)) break;
-    }
-  }
-  platform::test::Pump();
 }
 
 // The buttons asked for inside the window of `command`, pressed in turn as

@@ -87,7 +87,9 @@ BOOL CApplicationFlowDlg::OnInitDialog() {
   PrepareList(m_flowList, m_layout.listName, m_layout.flowColumns);
   PrepareList(m_detailList, m_layout.detailListName, m_layout.detailColumns);
   InitControls();
-  SetDlgDateToNow(this, m_layout.applyDate);
+  // The exchange dates what it is given by its own day, which its day end
+  // moves past the clock's: the query and the application take that day.
+  for (int id : {m_layout.queryBegin, m_layout.queryEnd, m_layout.applyDate}) SetDlgDateToExchDay(this, id);
   Enable(m_layout.applyDate, false);
   for (int i = 0; i < 4; ++i)
     if (CWnd* control = GetDlgItem(kDetailArea[i])) m_detailPlaces[i] = RectInParent(control->m_hWnd);
@@ -185,7 +187,7 @@ void CApplicationFlowDlg::SetButtonState(int state) {
 void CApplicationFlowDlg::ClearForm() {
   m_detailList.DeleteAllItems();
   for (int id : m_layout.clearedTexts) SetText(id, "");
-  for (int id : m_layout.clearedDates) SetDlgDateToNow(this, id);
+  for (int id : m_layout.clearedDates) SetDlgDateToExchDay(this, id);
   m_flag.SetCurSel(-1);
   m_flowList.SetSelectionMark(-1);
 }

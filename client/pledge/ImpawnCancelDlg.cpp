@@ -111,6 +111,8 @@ BOOL CImpawnCancelDlg::OnInitDialog() {
   SetEditLimit16(&m_qLocalNo);
   SetDigitEditLimit10(&m_qOutCust);
   SetDigitEditLimit10(&m_qInCust);
+  // The cancellations are dated by the exchange's day.
+  for (int id : {IDC_CANCEL_Q_BEGIN, IDC_CANCEL_Q_END}) SetDlgDateToExchDay(this, id);
   DisableActions();
   return TRUE;
 }

@@ -102,6 +102,8 @@ BOOL CLendReturnDlg::OnInitDialog() {
   SetEditLimit16(&m_localNo);
   SetDigitEditLimit10(&m_outCust);
   SetDigitEditLimit10(&m_inCust);
+  // The returns are dated by the exchange's day.
+  for (int id : {IDC_LR_BEGIN, IDC_LR_END}) SetDlgDateToExchDay(this, id);
   DisableActionButtons();
   return TRUE;
 }

@@ -91,6 +91,8 @@ BOOL CLendTakeSheetFlowDlg::OnInitDialog() {
   PrepareList(m_sheetList, kLendTakeInFlowList, SheetColumns());
   m_detailList.ModifyStyle(0, LVS_SINGLESEL);
   if (CWnd* revoke = GetDlgItem(IDC_LTS_REVOKE)) revoke->EnableWindow(FALSE);
+  // The take sheets are dated by the exchange's day.
+  for (int id : {IDC_LTS_BEGIN, IDC_LTS_END}) SetDlgDateToExchDay(this, id);
   return TRUE;
 }
 

@@ -22,15 +22,17 @@ class DateControlsTest : public ::testing::Test {
         ::CreateWindowEx(0, "CbDateParent", "", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr));
     ASSERT_TRUE(date.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 120, 24), &dialog, kDateId));
     savedDate = CAppContext::Instance().GetLastExchDate();
+    savedDay = CAppContext::Instance().GetExchDate();
   }
   void TearDown() override {
     CAppContext::Instance().SetLastExchDate(savedDate);
+    CAppContext::Instance().SetExchDate(savedDay);
     date.DestroyWindow();
     ::DestroyWindow(dialog.Detach());
   }
   CWnd dialog;
   CDateTimeCtrl date;
-  std::string savedDate;
+  std::string savedDate, savedDay;
 };
 
 TEST_F(DateControlsTest, ExchangeDateAndNowReadBackAsDayText) {
@@ -51,6 +53,28 @@ TEST_F(DateControlsTest, ExchangeDateAndNowReadBackAsDayText) {
   const std::time_t now = std::time(nullptr);
   std::strftime(today, sizeof today, "%Y%m%d", std::localtime(&now));
   EXPECT_EQ(GetDlgDateText(&dialog, kDateId), today);
+}
+
+// The exchange's day, which may lie ahead of the clock's; the clock's day
+// while the login gave no day.
+TEST_F(DateControlsTest, TheExchangesDayOrTheClocksWithoutOne) {
+  char today[16];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(today, sizeof today, "%Y%m%d", std::localtime(&now));
+  const struct {
+    const char* day;
+    std::string shown;
+  } cases[] = {
+      {"20301231", "20301231"}, {"20240229", "20240229"}, {"", today}, {"2026123", today}, {"2026x231", today}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.day);
+    CAppContext::Instance().SetExchDate(c.day);
+    CAppContext::Instance().SetLastExchDate("20000101");
+    EXPECT_NE(SetDlgDateToExchDay(&dialog, kDateId), 0);
+    EXPECT_EQ(GetDlgDateText(&dialog, kDateId), c.shown);
+  }
+  EXPECT_EQ(SetDlgDateToExchDay(&dialog, kDateId + 1), 0);
+  EXPECT_EQ(SetDlgDateToExchDay(nullptr, kDateId), 0);
 }
 
 TEST_F(DateControlsTest, MissingWindowsGiveNothing) {

@@ -414,7 +414,8 @@ TEST_F(LendTakeSheets, lend_take_QuerySelectsTheFirstLendingThenAllSheetsAndAppl
     Click(window, IDC_LTS_QUERY);
     ASSERT_EQ(m_server.Requests("5107").size(), 1u);
     EXPECT_EQ(RequestField(m_server.Requests("5107")[0], "oper_flag"), "2");
-    EXPECT_EQ(RequestField(m_server.Requests("5107")[0], "start_date"), Today());
+    // The range is the exchange's day the login gave, not the clock's.
+    EXPECT_EQ(RequestField(m_server.Requests("5107")[0], "start_date"), CAppContext::Instance().GetExchDate());
     ASSERT_EQ(m_server.Requests("5037").size(), 1u);
     EXPECT_EQ(RequestField(m_server.Requests("5037")[0], "oper_flag"), "10");
     EXPECT_EQ(RequestField(m_server.Requests("5037")[0], "local_lend_no"), "L0001");
