@@ -155,6 +155,7 @@ class CQuoteLink {
   void StopTimer();
   void SendPacket(const std::vector<uint8_t>& packet);
   void RequestPageData();
+  void RequestDownloadFiles();
 };
 
 }  // namespace qshell
