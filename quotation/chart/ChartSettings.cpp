@@ -39,7 +39,7 @@ CPublicData* GetPublicData() {
   return &data;
 }
 
-CPublicData::CPublicData() : selfBlockName_("自选板块") {
+CPublicData::CPublicData() : selfBlockName_("自选板块"), downloadFiles_{"notice.txt:系统公告"} {
   CreateFormulaObjects();
   LoadFontZoom();
 }

@@ -224,6 +224,11 @@ class CPublicData {
   // A solid brush recreated in the colour.
   CBrush* GetSolidBrush(COLORREF colour);
 
+  // ---- the files the program asks its server for after every login:
+  // entries "name" or "name:text" (the text says what the file is for);
+  // the system notice "notice.txt" to begin with
+  std::vector<CString>& DownloadFileList() { return downloadFiles_; }
+
   // The report tip's items.
   ColorProperty* reportTipBack = nullptr;
   ColorProperty* reportTipText = nullptr;
@@ -254,6 +259,7 @@ class CPublicData {
   uint8_t showWindowTab_ = 1;
   CStringArray pageStyleNames_;
   CString selfBlockName_;
+  std::vector<CString> downloadFiles_;
 
   CSharedObjectTable sharedObjects_;
   CMapVariabile* formulaTable_ = nullptr;

@@ -7,6 +7,7 @@
 #include "formulary/engine/LineRecords.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/StorePaths.h"
+#include "quotation/foundation/config/InfoPaths.h"
 #include "quotation/foundation/config/ModuleVersions.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/config/StandardConfig.h"
@@ -319,6 +320,31 @@ int HandleFileAnswer(const uint8_t* answer, int length, bool loggedIn) {
   }
 }
 
+namespace {
+// What the formula-file answer (0x0708) keeps: a formula file as it came, a
+// plug-in in its stamped layout, both in the formula folder.
+bool IsFormulaOrPluginFile(const CString& name) {
+  if (name.GetLength() < 4) return false;
+  const CString extension = name.Right(4);
+  return extension.CompareNoCase(".fun") == 0 || extension.CompareNoCase(".dll") == 0;
+}
+
+// Any other file is asked for whole (0x0505), and its answer is saved by
+// its name as it came (in Setting or DownloadDataTemp); only a plain file
+// name is asked for, as only such an answer is saved.
+bool AddWholeFileRequest(std::vector<std::vector<uint8_t>>& batch, const CString& name, int serverKind) {
+  if (!store::IsSafePathPart(name, name.GetLength())) return false;
+  int length = 0;
+  unsigned char* ask = BuildFileDownloadAsk(name, 0, length, true, 0);
+  if (!ask) return false;
+  std::vector<uint8_t> request(ask, ask + length);
+  delete[] ask;
+  quotepackets::SetRequestMarketClass(request.data(), length, serverKind);
+  batch.push_back(std::move(request));
+  return true;
+}
+}  // namespace
+
 int RequestConfiguredFiles(std::vector<std::vector<uint8_t>>& batch, const std::vector<CString>& downloadList,
                            int serverKind) {
   constexpr int RequestLength = 292;
@@ -333,6 +359,10 @@ int RequestConfiguredFiles(std::vector<std::vector<uint8_t>>& batch, const std::
     if (colon >= 0) name = name.Left(colon);
     name.Trim();
     if (name.IsEmpty()) continue;
+    if (!IsFormulaOrPluginFile(name)) {
+      if (AddWholeFileRequest(batch, name, serverKind)) ++added;
+      continue;
+    }
     std::vector<uint8_t> request(RequestLength, 0);
     quotepackets::WriteU16(request.data(), 0x0708);
     quotepackets::WriteU16(request.data() + 16, static_cast<uint16_t>(PayloadLength));

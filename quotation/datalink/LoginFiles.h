@@ -75,10 +75,12 @@ int HandleFileAnswer(const uint8_t* answer, int length, bool loggedIn);
 // The stamp of a stored plug-in (".dll") of the formula folder; 0 when
 // there is none.
 int32_t GetLocalFileStamp(const char* name);
-// Appends to `batch` a file request (0x0708, 292 bytes) for every entry of
-// the chart settings' download list that names a file ("name" or
-// "name:text"), with the stamp of the local copy and the class of the
-// server kind; the number of requests added.
+// Appends to `batch` a request for every entry of the chart settings'
+// download list that names a file ("name" or "name:text"), marked with the
+// class of the server kind: for a formula file (".fun") or a plug-in
+// (".dll") the file request (0x0708, 292 bytes) with the stamp of the local
+// copy, for any other plain file name the whole-file request (0x0505,
+// 436 bytes); the number of requests added.
 int RequestConfiguredFiles(std::vector<std::vector<uint8_t>>& batch, const std::vector<CString>& downloadList,
                            int serverKind);
 // Writes the bytes to `path` ("temp.txt" of the Setting folder when null);

@@ -15,6 +15,8 @@ using namespace analysisreports;
 constexpr uint16_t kStrengthFlags = 0x400, kIntervalFlags = 0x480;
 constexpr INT_PTR kRestart = -1, kRankAgain = -2;
 constexpr int kDaysBefore = 30;
+// The market a new interval report goes over: the gold bourse's whole list.
+constexpr short kGoldMarket = 0x6100;
 // The picker requests: formula browser, technical indicators, the choice
 // sent to the host as the first (replace) or second (add) report.
 constexpr WORD kPickReplaceRequest = 1825, kPickAddRequest = 1841;
@@ -221,6 +223,8 @@ CGridPhaseReport::CGridPhaseReport(short variant) : CGridReportAnalysisBase(vari
   SetHelpID("[区间分析报表]");
   const int32_t end = DefaultEndDate();
   SetDates(ThirtyDaysBefore(end), end);
+  // the gold market, as the menus open the report without a range
+  SetDefaultRange(kGoldMarket);
 }
 
 void CGridPhaseReport::BuildCalcColumns() {

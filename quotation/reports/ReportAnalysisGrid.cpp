@@ -165,6 +165,20 @@ int32_t CGridReportAnalysisBase::DefaultEndDate() {
   return PreviousWeekday(date);
 }
 
+void CGridReportAnalysisBase::SetDefaultRange(short type) {
+  if (DefaultEndDate() <= 0) return;
+  auto area = std::make_unique<StockArea>();
+  area->kind = type;
+  area->name = GetPublicData()->GetKindName(static_cast<short>(type & 0xFF00), GetCodeKind(type), 0);
+  if (area->name.IsEmpty())
+    if (KindRecord* kind = GetKindInfo(type)) {
+      area->name = FixedText(kind->name, sizeof kind->name);
+      area->name.Trim();
+    }
+  m_range.clear();
+  m_range.push_back(std::move(area));
+}
+
 void CGridReportAnalysisBase::SetBarText(UINT id, const CString& text) {
   auto* window = dynamic_cast<CTableBaseWndReportAnalysis*>(GetParent());
   AnalysisPageSite* site = window ? window->PageSite() : nullptr;

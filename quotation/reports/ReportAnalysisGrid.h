@@ -173,6 +173,9 @@ class CGridReportAnalysisBase : public CGridTableReport {
   // trading date; without that market the weekday before the gold spot
   // market's (else the first market's with a date); 0 without any.
   static int32_t DefaultEndDate();
+  // Puts the range of a new report: the one market `type` (a market kind,
+  // named as the market names its kind), once the report has an end date.
+  void SetDefaultRange(short type);
 
   // The run's rows, too, take the listed stocks of their codes again when
   // the market lists are rebuilt; one no longer listed leaves them.

@@ -46,11 +46,12 @@ bool IsBarCommand(UINT id) {
   return std::find(std::begin(kBarCommands), std::end(kBarCommands), id) != std::end(kBarCommands);
 }
 
-// QUOTATION_ANALYSIS_RANGE=<code type in hex>: a report opened without a
-// range runs over that market kind, as if the range dialog had chosen it.
+// QUOTATION_ANALYSIS_RANGE=<code type in hex>: an opened report runs over
+// that market kind, as if the range dialog had chosen it.
 void TraceAnalysisRange(CGridReportAnalysisBase* grid) {
   const char* wanted = getenv("QUOTATION_ANALYSIS_RANGE");
-  if (!wanted || !grid || !grid->Range().empty()) return;
+  if (!wanted || !grid) return;
+  grid->Range().clear();
   auto area = std::make_unique<StockArea>();
   area->kind = static_cast<int32_t>(strtoul(wanted, nullptr, 16));
   if (KindRecord* kind = GetKindInfo(static_cast<short>(area->kind))) {

@@ -10,6 +10,7 @@
 
 #include "platform/idtable.h"
 #include "platform/paths.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/datalink/LoginFiles.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/QuoteSession.h"
@@ -282,6 +283,7 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
     });
     const std::vector<uint8_t> request = BuildInstrumentListRequest();
     m_api->SendData(m_session, request.data(), static_cast<int>(request.size()));
+    RequestDownloadFiles();
     return true;
   }
   if (note->kind == ReceivedKind && note->status == CompleteStatus && note->data) {
@@ -418,6 +420,16 @@ void CQuoteLink::RequestPageData() {
   m_pageInstrument = chosen->code;
   SendPacket(BuildTrendRequest(chosen->codeType, chosen->code));
   SendPacket(BuildHistoryRequest(chosen->codeType, chosen->code, HistoryDays));
+}
+
+void CQuoteLink::RequestDownloadFiles() {
+  // the files of the chart settings' download list, after every login;
+  // their answers are saved as the server sends them
+  std::vector<std::vector<uint8_t>> batch;
+  loginfiles::RequestConfiguredFiles(batch, GetPublicData()->DownloadFileList(), GoldServerKind);
+  for (const std::vector<uint8_t>& request : batch) SendPacket(request);
+  if (getenv("QUOTATION_TRACE") && !batch.empty())
+    printf("Quotation: login %d asked for %d files of the download list\n", m_logins, static_cast<int>(batch.size()));
 }
 
 bool CQuoteLink::RefreshPage() {

@@ -187,6 +187,7 @@ class CQuoteLink {
   void SendPacket(const std::vector<uint8_t>& packet);
   void SaveToStore(const quotepackets::CommNotifyData& note, const uint8_t* bytes);
   void RequestPageData();
+  void RequestDownloadFiles();
 };
 
 }  // namespace qshell

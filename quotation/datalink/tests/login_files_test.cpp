@@ -171,9 +171,10 @@ TEST_F(LoginFiles, FormulaFilesAreImportedAndPluginsStoredSplit) {
 TEST_F(LoginFiles, TheDownloadListAsksForEachNamedFileWithItsLocalStamp) {
   ASSERT_EQ(1, Handle(FileAnswer("calc.dll", std::string(40, 'x'), 4321)));
   std::vector<Bytes> batch(1, Bytes(20, 0));  // a request already in the batch stays first
-  const std::vector<CString> list = {"calc.dll:计算插件", "", ":only a text", "Demo.FUN", "  "};
-  ASSERT_EQ(2, loginfiles::RequestConfiguredFiles(batch, list, 258));
-  ASSERT_EQ(3u, batch.size());
+  const std::vector<CString> list = {
+      "calc.dll:计算插件", "", ":only a text", "Demo.FUN", "  ", "notice.txt:系统公告", "..\\notice.txt", "sub/x.ini"};
+  ASSERT_EQ(3, loginfiles::RequestConfiguredFiles(batch, list, 258));
+  ASSERT_EQ(4u, batch.size());
   const struct {
     const char* name;
     int32_t stamp;
@@ -189,6 +190,13 @@ TEST_F(LoginFiles, TheDownloadListAsksForEachNamedFileWithItsLocalStamp) {
     EXPECT_EQ(expected[i].stamp, quotepackets::ReadI32(request.data() + 24));
     EXPECT_STREQ(expected[i].name, reinterpret_cast<const char*>(request.data() + 36));
   }
+  // any other file is asked for whole, so that its answer is saved as it
+  // came; a name with a folder part is not asked for
+  const Bytes& whole = batch[3];
+  ASSERT_EQ(436u, whole.size());
+  EXPECT_EQ(0x0505, quotepackets::ReadU16(whole.data()));
+  EXPECT_EQ(1 << 2, whole[3]) << "marked with the quote class";
+  EXPECT_STREQ("notice.txt", reinterpret_cast<const char*>(whole.data() + 228));
 }
 
 TEST_F(LoginFiles, ExRightsRecordsGetTheirFactorAndCashAdjustment) {

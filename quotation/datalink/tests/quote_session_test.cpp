@@ -524,9 +524,14 @@ TEST_F(Session, TheQuoteServersBatchAsksForTheReportIndex) {
 
   frame.downloadList = {"calc.dll:计算", "help.chm"};
   int fileRequests = 0;
-  for (const std::vector<uint8_t>& packet : session.BuildInitialBatch(7, 258))
+  std::string wholeFiles;
+  for (const std::vector<uint8_t>& packet : session.BuildInitialBatch(7, 258)) {
     if (packet.size() == 292 && ReadU16(packet.data()) == 0x0708) ++fileRequests;
-  EXPECT_EQ(fileRequests, 2) << "the chart settings' download list is asked for";
+    if (packet.size() == 436 && ReadU16(packet.data()) == 0x0505)
+      wholeFiles += reinterpret_cast<const char*>(packet.data() + 228) + std::string(";");
+  }
+  EXPECT_EQ(fileRequests, 1) << "the chart settings' download list is asked for: the plug-in by its file request";
+  EXPECT_EQ(wholeFiles, "help.chm;") << "and the help file whole";
   frame.downloadList.clear();
   SetInfoProvider("", false);
   commlink::SetProbeSwitch(true);
