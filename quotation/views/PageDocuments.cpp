@@ -149,9 +149,11 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
       one.Format("%s%ld-%ld", figures.IsEmpty() ? "" : ", ", place.top, place.bottom);
       figures += one;
     }
-    shown.Format("index trend pane, display %d, %d minutes from %d to %d, titled \"%s\", its figures %s",
+    CString lead;
+    if (!index->LeadLine().empty()) lead.Format(", its lead line from %d", index->LeadLine()[0]);
+    shown.Format("index trend pane, display %d, %d minutes from %d to %d%s, titled \"%s\", its figures %s",
                  static_cast<int>(display), slot.count, slot.points[0].lPrice, slot.points[slot.count - 1].lPrice,
-                 title.GetString(), figures.GetString());
+                 lead.GetString(), title.GetString(), figures.GetString());
   } else if (auto* gann = dynamic_cast<CCutGannAnalysis*>(content->activePane)) {
     // the tool laid out from the instrument's previous close
     CDrawGannBase* tool = gann->GetTool();
