@@ -129,6 +129,23 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
         prices += one;
       }
       opening += "\nQuotation: the multi-day trend's days (previous close, first and last price): " + prices;
+    } else if (answer == 0x0303 && trend->m_nSubFigure == '1' && trend->m_pBuySellFigure &&
+               trend->m_pBuySellFigure->pointCount > 0 && !trend->m_pBuyVolume.empty()) {
+      // the buy and sell power once its answer came: the last point's buy
+      // and sell volumes and the figure's title line as it reads
+      CDrawTBuySellPower* power = trend->m_pBuySellFigure;
+      const int last = std::min<int>(power->pointCount, static_cast<int>(trend->m_pBuyVolume.size())) - 1;
+      display = 0x3030000;
+      CString title;
+      const std::vector<SubTitleItem> items = power->TitleItems();
+      for (size_t at = 0; at < items.size(); ++at) {
+        CString value;
+        if (at > 0) value.Format("%.*f", items[at].decimals, items[at].value);  // the first is the name alone
+        title += items[at].text + value;
+      }
+      shown.Format("trend pane's buy and sell power, %d points, the last buying %d and selling %d, titled \"%s\"",
+                   power->pointCount, trend->m_pBuyVolume[static_cast<size_t>(last)],
+                   trend->m_pSellVolume[static_cast<size_t>(last)], title.GetString());
     } else {
       shown.Format("trend pane, %d points", trend->m_nCount);
     }

@@ -43,8 +43,10 @@ std::string NextFrame(int fd) {
 }
 
 // The server's answers of the types to a client of its own, asking for the
-// index "1A0001"; an empty answer for a type it did not answer.
-std::vector<std::string> AskIndex(int port, const std::vector<uint16_t>& types) {
+// instrument (the index "1A0001" unless another is given); an empty answer
+// for a type it did not answer.
+std::vector<std::string> AskIndex(int port, const std::vector<uint16_t>& types, uint16_t codeType = 0x1100,
+                                  const char* code = "1A0001") {
   std::vector<std::string> answers(types.size());
   const int fd = testsupport::ConnectLoopback(port);
   if (fd < 0) return answers;
@@ -55,8 +57,8 @@ std::vector<std::string> AskIndex(int port, const std::vector<uint16_t>& types) 
     for (size_t k = 0; k < types.size(); ++k) {
       std::string ask(20, '\0');
       ask[0] = static_cast<char>(types[k] & 0xFF), ask[1] = static_cast<char>(types[k] >> 8);
-      ask[9] = 0x11;  // the Shanghai bourse's index kind, 0x1100
-      memcpy(&ask[10], "1A0001", 6);
+      ask[8] = static_cast<char>(codeType & 0xFF), ask[9] = static_cast<char>(codeType >> 8);
+      memcpy(&ask[10], code, strlen(code));
       if (!testsupport::SendAllFd(fd, Frame(ask))) break;
       for (std::string answer = NextFrame(fd); !answer.empty(); answer = NextFrame(fd))
         if (answer.size() >= 2 && (static_cast<unsigned char>(answer[0]) | answer[1] << 8) == types[k]) {
@@ -180,6 +182,46 @@ TEST_P(IndexPagesProgramTest, ShowsTheServersIndexMinutesUnderItsTitleInAFrameNa
   EXPECT_EQ(platform::GbkToUtf8("市场报价, 技术分析-AUTD, 技术分析-1A0001*"),
             LineAfter(out, "Quotation: the window tabs show "))
       << out;
+}
+
+// 买卖力道 (28405) on the trend page of a share: the lower figure shows the
+// server's buying and selling volumes of the share's book, under its title
+// line with the values at the last minute.
+TEST_F(IndexPagesProgramTest, TheBuySellPowerOfAShareShowsTheServersBookVolumes) {
+  const std::string shown = "page CViewQuote shows 600001 in its trend pane's buy and sell power, ";
+  int status = 0;
+  const std::string out = spawnedprogram::RunToEnd(
+      bin_, port_,
+      spawnedprogram::RunEnvironment(display_, dir_.Path(), dir_.File("main.png"),
+                                     {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                      "QUOTATION_PAGE_COMMANDS=30024,code600001,28405", "QUOTATION_PAGE_PANES=1",
+                                      "QUOTATION_PANES_SHOWING=" + shown}),
+      dir_.File("quotation.out"), &status);
+  EXPECT_EQ(0, status) << out;
+  const std::string line = LineAfter(out, "Quotation: " + shown);
+  ASSERT_FALSE(line.empty()) << out;
+  const std::vector<std::string> served = AskIndex(port_, {0x0303}, 0x1101, "600001");
+  ASSERT_GE(served[0].size(), 28u);
+  const int minutes = static_cast<int16_t>(I32(served[0], 16) & 0xFFFF);
+  ASSERT_GT(minutes, 0);
+  ASSERT_GE(served[0].size(), 20 + 8 * static_cast<size_t>(minutes));
+  const size_t last = 20 + 8 * static_cast<size_t>(minutes - 1);
+  int points = 0, buying = 0, selling = 0;
+  ASSERT_EQ(3, sscanf(line.c_str(), "%d points, the last buying %d and selling %d", &points, &buying, &selling))
+      << line;
+  EXPECT_EQ(minutes, points) << line;
+  EXPECT_EQ(I32(served[0], last), buying) << line;
+  EXPECT_EQ(I32(served[0], last + 4), selling) << line;
+  // the title: its name, then Buy, Sell and their difference
+  const size_t titled = line.find(platform::GbkToUtf8(", titled \"买卖力道"));
+  ASSERT_NE(std::string::npos, titled) << line;
+  int buy = 0, sell = 0, difference = 0;
+  const std::string values = line.substr(line.find(platform::GbkToUtf8("Buy：")));
+  ASSERT_EQ(3,
+            sscanf(values.c_str(), platform::GbkToUtf8("Buy：%d Sell：%d Diff：%d").c_str(), &buy, &sell, &difference))
+      << line;
+  EXPECT_EQ(buy - sell, difference) << line;
+  EXPECT_LT(buy, sell) << "the server's books ask deeper than they bid: " << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(TrendAndIndicators, IndexPagesProgramTest,
