@@ -171,10 +171,6 @@ Bytes TrendAnswer(const Bytes& request, const Instrument& in, int points, int tr
       Bytes record(16 + 112, 0);
       PutRequestedBody(record, 16, -1, in, n);
       memcpy(out.data() + AnswerHead, record.data() + 16, IndexRecordSize);
-      // the answer's own head leads with the previous close (the lead values
-      // are relative to it) where the record has the open; the high and the
-      // low follow as in the record
-      PutI32(out, AnswerHead, in.previousClose);
       PutI32(out, IndexCountAt, n);
       for (int i = 0; i < n; ++i) {
         const size_t at = IndexPointsAt + size * static_cast<size_t>(i);

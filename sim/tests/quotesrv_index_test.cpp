@@ -158,7 +158,6 @@ TEST_F(QuoteServerIndex, TheIndexAnswersCarryTheSharesMinutesAndBreadthByteForBy
     std::string want(100 + t.size * Points, '\0');
     memcpy(&want[0], request.data(), 16);
     memcpy(&want[16], record.data() + 52, 80);
-    Put32(want, 16, base);  // the previous close before the record's high and low
     Put32(want, 96, Points);
     for (int i = 0; i < Points; ++i) {
       const Minute& m = expected[size_t(i)];

@@ -362,6 +362,9 @@ TEST_F(IndexPaneTest, APushBeforeTheFirstTrendAnswerIsLeftAlone) {
 // from the middle of the plot, 100 up to the top edge.
 TEST_F(IndexPaneTest, OnALeadPageTheLeadLineAndTheRisingMinusFallingBarsComeWithTheTrend) {
   view.GetDisplayRequest()->kind = 18;
+  // the lead values stand off the index's previous close, not off the open
+  // the answer's record leads with
+  StockOf(ShanghaiIndexType, "1A0001")->prevClose = 100000;
   CCutMajorIndexTrend pane(StockOf(ShanghaiIndexType, "1A0001"), &view);
   ASSERT_TRUE(pane.IsLeadPage());
   EXPECT_NE(pane.Slots()[0].price->graphicsFlags & 0x20000, 0u);
@@ -370,7 +373,7 @@ TEST_F(IndexPaneTest, OnALeadPageTheLeadLineAndTheRisingMinusFallingBarsComeWith
   EXPECT_EQ(posted[0][0][0] | posted[0][0][1] << 8, 0x702);
   IndexTrendSlot& slot = pane.Slots()[0];
   Take(pane,
-       LeadAnswer(*slot.price, slot.stock.codeInfo, 100000,
+       LeadAnswer(*slot.price, slot.stock.codeInfo, 100400,
                   {{100100, 5, 25, 100, 0}, {100200, 9, 0, 10, 30}, {100150, 12, 0, 5, 5}, {99900, 20, -10, 0, 100}}));
   ASSERT_EQ(slot.count, 4);
   EXPECT_EQ(slot.points[3].lPrice, 99900);
@@ -417,9 +420,10 @@ TEST_F(IndexPaneTest, OnALeadPageTheLeadLineAndTheRisingMinusFallingBarsComeWith
 // adds nothing.
 TEST_F(IndexPaneTest, OnALeadPagePushesCarryTheLeadValueAndTheRisingMinusFallingStocks) {
   view.GetDisplayRequest()->kind = 18;
+  StockOf(ShanghaiIndexType, "1A0001")->prevClose = 100000;
   CCutMajorIndexTrend pane(StockOf(ShanghaiIndexType, "1A0001"), &view);
   IndexTrendSlot& slot = pane.Slots()[0];
-  Take(pane, LeadAnswer(*slot.price, slot.stock.codeInfo, 100000, {{100100, 5, 25, 100, 0}, {100200, 9, 0, 10, 30}}));
+  Take(pane, LeadAnswer(*slot.price, slot.stock.codeInfo, 100400, {{100100, 5, 25, 100, 0}, {100200, 9, 0, 10, 30}}));
   ASSERT_EQ(slot.count, 2);
   auto put16 = [](Bytes& bytes, size_t at, int16_t value) { memcpy(&bytes[at], &value, 2); };
   auto push = [&](int minute, uint32_t cumulative, int16_t lead, int16_t rising, int16_t falling) {
