@@ -140,7 +140,7 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
       const std::vector<SubTitleItem> items = power->TitleItems();
       for (size_t at = 0; at < items.size(); ++at) {
         CString value;
-        if (at > 0) value.Format("%.*f", items[at].decimals, items[at].value);  // the first is the name alone
+        if (items[at].valued) value.Format("%.*f", items[at].decimals, items[at].value);
         title += items[at].text + value;
       }
       shown.Format("trend pane's buy and sell power, %d points, the last buying %d and selling %d, titled \"%s\"",

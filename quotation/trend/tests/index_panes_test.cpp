@@ -777,6 +777,28 @@ TEST_F(IndexPaneTest, TheIndicatorLinesWriteTheirScaleBesideThePlotInTheirAxisCo
   }
 }
 
+// The title value of a minute whose value is 0 (as many rising as falling
+// stocks) reads 0, not as no value.
+TEST_F(IndexPaneTest, TheIndicatorLinesTitleWritesAValueOfZero) {
+  CCutMajorIndexADLBBI pane(StockOf(ShanghaiIndexType, "1A0001"), &view, 22);
+  IndexTrendSlot& slot = pane.Slots()[0];
+  Bytes answer = LeadAnswer(*slot.price, slot.stock.codeInfo, 1000, {{1001, 5, 0, 300, 0}, {1002, 8, 0, 40, 40}});
+  answer[0] = 0x05;
+  Take(pane, answer);
+  ASSERT_EQ(slot.count, 2);
+  pane.SetRect(RECT{0, 0, 600, 600}, &view);
+  HDC recorder = PlatformCreateRecordingDC(nullptr);
+  CDC dc;
+  dc.Attach(recorder);
+  pane.LineFigure()->Draw(&dc, RECT{0, 0, 600, 600});
+  std::vector<std::string> texts;
+  for (const GdiRecord& text : PlatformRecordsOf(PlatformTakeRecords(recorder), "TextOut")) texts.push_back(text.text);
+  dc.Detach();
+  ::DeleteDC(recorder);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), std::string("多空指标   ")), texts.end()) << "the name alone";
+  EXPECT_NE(std::find(texts.begin(), texts.end(), std::string(" 多空：0")), texts.end());
+}
+
 // The line figure's range widens from 0 and keeps whole numbers: 300 and
 // -200 over 10 divisions give a step of 25; zeros alone draw no line.
 TEST_F(IndexPaneTest, TheIndicatorLineWidensFromZeroAndDrawsNoLineForZeros) {
