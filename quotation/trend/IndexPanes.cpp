@@ -652,8 +652,9 @@ bool CCutMajorIndexTrend::TakeTrend(const uint8_t* data, int length) {
   }
   if (!CCutIndexGroup::TakeTrend(data, length)) return false;
   if (!lead) return true;
-  const int previousClose = answer.I32(AnswerHeadSize);
-  const int base = previousClose != 0 ? previousClose : slot.basePrice;
+  // the lead values are relative to the index's previous close; the answer
+  // leads with the index's record, whose first value is the day's open
+  const int base = slot.stock.prevClose > 0 ? slot.stock.prevClose : answer.I32(AnswerHeadSize);
   leadBase_ = base;
   int16_t value = 0;
   for (int k = 0; k < slot.count; ++k) {

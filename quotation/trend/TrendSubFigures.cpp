@@ -39,7 +39,7 @@ void DrawItems(CTrendFigureBase* figure, CDC* dc, const std::vector<SubTitleItem
   const int oldMode = dc->SetBkMode(TRANSPARENT);
   for (const SubTitleItem& item : items) {
     CString text = item.text;
-    if (item.value != 0) {
+    if (item.valued) {
       CString value;
       value.Format("%.*f", item.decimals, item.value);
       text += value;
@@ -237,7 +237,7 @@ void CDrawTVolumeRatio::SetData(const TrendDataRecord& record, CQVView* view) {
 }
 
 std::vector<SubTitleItem> CDrawTVolumeRatio::TitleItems() const {
-  std::vector<SubTitleItem> items{{"量比指标   ", 0, ChartColour(LabelStyle, RGB(192, 192, 192)), 0}};
+  std::vector<SubTitleItem> items{{"量比指标   ", 0, ChartColour(LabelStyle, RGB(192, 192, 192)), 0, false}};
   const double value = ratio && cursorIndex >= 0 && cursorIndex < pointCount ? ratio[cursorIndex] / 100.0 : 0;
   items.push_back({" 量比：", value, ChartColour(RatioStyle, RGB(255, 255, 0)), 2});
   return items;
@@ -302,7 +302,7 @@ void CDrawTTotalHolding::SetData(const TrendDataRecord* record, CQVView* view) {
 }
 
 std::vector<SubTitleItem> CDrawTTotalHolding::TitleItems() const {
-  std::vector<SubTitleItem> items{{"总持指标", 0, ChartColour(LabelStyle, RGB(192, 192, 192)), 0}};
+  std::vector<SubTitleItem> items{{"总持指标", 0, ChartColour(LabelStyle, RGB(192, 192, 192)), 0, false}};
   const double value = cursorIndex >= 0 && cursorIndex < pointCount ? holding[cursorIndex] : 0;
   items.push_back({"总持:", value, ChartColour(RatioStyle, RGB(255, 255, 0)), 0});
   return items;
@@ -366,7 +366,7 @@ void CDrawTBuySellPower::SetData(const TrendDataRecord& record, CQVView* view) {
 }
 
 std::vector<SubTitleItem> CDrawTBuySellPower::TitleItems() const {
-  std::vector<SubTitleItem> items{{"买卖力道   ", 0, ChartColour(LabelStyle, RGB(192, 192, 192)), 0}};
+  std::vector<SubTitleItem> items{{"买卖力道   ", 0, ChartColour(LabelStyle, RGB(192, 192, 192)), 0, false}};
   const int unit = priceUnit != 0 ? priceUnit : 1;
   const bool on = buy && sell && cursorIndex >= 0 && cursorIndex < pointCount;
   const int buyValue = on ? buy[cursorIndex] / unit : 0;
@@ -468,7 +468,7 @@ void CDrawTMajorIndexADL::SetData(const TrendDataRecord& record, CQVView* view) 
 }
 
 std::vector<SubTitleItem> CDrawTMajorIndexADL::TitleItems() const {
-  std::vector<SubTitleItem> items{{look_.name, 0, ChartColour(look_.axisColour, RGB(192, 192, 192)), 0}};
+  std::vector<SubTitleItem> items{{look_.name, 0, ChartColour(look_.axisColour, RGB(192, 192, 192)), 0, false}};
   const int unit = priceUnit != 0 ? priceUnit : 1;
   const double value = values && cursorIndex >= 0 && cursorIndex < pointCount ? values[cursorIndex] / double(unit) : 0;
   items.push_back({look_.value, value, ChartColour(look_.lineColour, RGB(255, 255, 255)), 0});

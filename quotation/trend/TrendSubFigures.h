@@ -17,6 +17,8 @@ struct SubTitleItem {
   double value;
   COLORREF colour;
   int decimals;
+  // whether the value is written after the text (0 too); a name alone has none
+  bool valued = true;
 };
 
 class CDrawTVolume : public CTrendFigureBase {

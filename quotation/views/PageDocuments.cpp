@@ -129,6 +129,23 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
         prices += one;
       }
       opening += "\nQuotation: the multi-day trend's days (previous close, first and last price): " + prices;
+    } else if (answer == 0x0303 && trend->m_nSubFigure == '1' && trend->m_pBuySellFigure &&
+               trend->m_pBuySellFigure->pointCount > 0 && !trend->m_pBuyVolume.empty()) {
+      // the buy and sell power once its answer came: the last point's buy
+      // and sell volumes and the figure's title line as it reads
+      CDrawTBuySellPower* power = trend->m_pBuySellFigure;
+      const int last = std::min<int>(power->pointCount, static_cast<int>(trend->m_pBuyVolume.size())) - 1;
+      display = 0x3030000;
+      CString title;
+      const std::vector<SubTitleItem> items = power->TitleItems();
+      for (size_t at = 0; at < items.size(); ++at) {
+        CString value;
+        if (items[at].valued) value.Format("%.*f", items[at].decimals, items[at].value);
+        title += items[at].text + value;
+      }
+      shown.Format("trend pane's buy and sell power, %d points, the last buying %d and selling %d, titled \"%s\"",
+                   power->pointCount, trend->m_pBuyVolume[static_cast<size_t>(last)],
+                   trend->m_pSellVolume[static_cast<size_t>(last)], title.GetString());
     } else {
       // a tab's page (a unit's content, which asks at once) once the
       // server sent the day's minutes: the pushes that come first fill the
@@ -153,9 +170,11 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
       one.Format("%s%ld-%ld", figures.IsEmpty() ? "" : ", ", place.top, place.bottom);
       figures += one;
     }
-    shown.Format("index trend pane, display %d, %d minutes from %d to %d, titled \"%s\", its figures %s",
+    CString lead;
+    if (!index->LeadLine().empty()) lead.Format(", its lead line from %d", index->LeadLine()[0]);
+    shown.Format("index trend pane, display %d, %d minutes from %d to %d%s, titled \"%s\", its figures %s",
                  static_cast<int>(display), slot.count, slot.points[0].lPrice, slot.points[slot.count - 1].lPrice,
-                 title.GetString(), figures.GetString());
+                 lead.GetString(), title.GetString(), figures.GetString());
   } else if (auto* gann = dynamic_cast<CCutGannAnalysis*>(content->activePane)) {
     // the tool laid out from the instrument's previous close
     CDrawGannBase* tool = gann->GetTool();

@@ -226,8 +226,10 @@ int CViewCutPage::OnIndexDisplay(UINT id) {
   if (::IsWindow(GetSafeHwnd())) Invalidate(FALSE);
   // the pane shown asks the server for the index's data
   AskPaneData();
-  // the frame's caption and its page tab name the index shown
-  UpdateMainTitle();
+  // the frame's caption and its page tab name the index the page in front
+  // of the frame shows
+  if (CPageFrameState* state = GetFrameState(); state && (!state->currentPage || state->currentPage == this))
+    UpdateMainTitle();
   if (getenv("QUOTATION_TRACE")) {
     // with the place its pane took
     RECT placed{};

@@ -23,13 +23,6 @@ using testsupport::ProgramFolder;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
-// The index's minutes as the server answers its index trend (0x0703) to a
-// client of its own: the count, the first and the last price; count -1
-// when it gave none.
-struct ServedMinutes {
-  int count = -1, first = 0, last = 0;
-};
-
 int32_t I32(const std::string& bytes, size_t at) {
   uint32_t value = 0;
   for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<size_t>(i)]);
@@ -49,29 +42,32 @@ std::string NextFrame(int fd) {
   return testsupport::RecvFd(fd, static_cast<size_t>(I32(head, 4)), 5000);
 }
 
-ServedMinutes AskIndexMinutes(int port) {
-  ServedMinutes served;
+// The server's answers of the types to a client of its own, asking for the
+// instrument (the index "1A0001" unless another is given); an empty answer
+// for a type it did not answer.
+std::vector<std::string> AskIndex(int port, const std::vector<uint16_t>& types, uint16_t codeType = 0x1100,
+                                  const char* code = "1A0001") {
+  std::vector<std::string> answers(types.size());
   const int fd = testsupport::ConnectLoopback(port);
-  if (fd < 0) return served;
+  if (fd < 0) return answers;
   std::string login(48, '\0');
   login[1] = 0x0A;
   memcpy(&login[16], "guest", 5);
-  std::string ask(20, '\0');
-  ask[0] = 0x03, ask[1] = 0x07;  // the index trend
-  ask[8] = 0x00, ask[9] = 0x11;  // of the Shanghai bourse's index kind
-  memcpy(&ask[10], "1A0001", 6);
-  if (testsupport::SendAllFd(fd, Frame(login)) && !NextFrame(fd).empty() && testsupport::SendAllFd(fd, Frame(ask)))
-    for (std::string answer = NextFrame(fd); !answer.empty(); answer = NextFrame(fd)) {
-      if (answer.size() < 100 || answer[0] != 0x03 || answer[1] != 0x07) continue;
-      served.count = I32(answer, 96);
-      if (served.count > 0 && answer.size() >= 100 + 8 * static_cast<size_t>(served.count)) {
-        served.first = I32(answer, 100);
-        served.last = I32(answer, 100 + 8 * static_cast<size_t>(served.count - 1));
-      }
-      break;
+  if (testsupport::SendAllFd(fd, Frame(login)) && !NextFrame(fd).empty())
+    for (size_t k = 0; k < types.size(); ++k) {
+      std::string ask(20, '\0');
+      ask[0] = static_cast<char>(types[k] & 0xFF), ask[1] = static_cast<char>(types[k] >> 8);
+      ask[8] = static_cast<char>(codeType & 0xFF), ask[9] = static_cast<char>(codeType >> 8);
+      memcpy(&ask[10], code, strlen(code));
+      if (!testsupport::SendAllFd(fd, Frame(ask))) break;
+      for (std::string answer = NextFrame(fd); !answer.empty(); answer = NextFrame(fd))
+        if (answer.size() >= 2 && (static_cast<unsigned char>(answer[0]) | answer[1] << 8) == types[k]) {
+          answers[k] = answer;
+          break;
+        }
     }
   ::close(fd);
-  return served;
+  return answers;
 }
 
 struct IndexPage {
@@ -135,16 +131,28 @@ TEST_P(IndexPagesProgramTest, ShowsTheServersIndexMinutesUnderItsTitleInAFrameNa
   EXPECT_GT(height, 500) << command;
   const std::string line = LineAfter(out, "Quotation: " + shown + ", display " + std::to_string(c.display) + ", ");
   ASSERT_FALSE(line.empty()) << out;
-  // the minutes the server answers a client of its own
-  const ServedMinutes served = AskIndexMinutes(port_);
-  ASSERT_GT(served.count, 0);
+  // the minutes the server answers a client of its own (the plain trend
+  // and the previous close, the lead trend)
+  const std::vector<std::string> served = AskIndex(port_, {0x0703, 0x0301, 0x0702});
+  ASSERT_GE(served[0].size(), 100u);
+  const int minutes = I32(served[0], 96);
+  ASSERT_GT(minutes, 0);
+  ASSERT_GE(served[0].size(), 100 + 8 * static_cast<size_t>(minutes));
   int count = 0, first = 0, last = 0;
   ASSERT_EQ(3, sscanf(line.c_str(), "%d minutes from %d to %d", &count, &first, &last)) << line;
-  EXPECT_EQ(served.count, count) << line;
-  EXPECT_EQ(served.first, first) << line;
-  EXPECT_EQ(served.last, last) << line;
+  EXPECT_EQ(minutes, count) << line;
+  EXPECT_EQ(I32(served[0], 100), first) << line;
+  EXPECT_EQ(I32(served[0], 100 + 8 * static_cast<size_t>(minutes - 1)), last) << line;
+  if (c.display == 18) {
+    // the lead line stands off the previous close by the lead value
+    ASSERT_GE(served[1].size(), 48u);
+    ASSERT_GE(served[2].size(), 110u);
+    const int16_t lead = static_cast<int16_t>(I32(served[2], 108) & 0xFFFF);
+    const int32_t want = static_cast<int32_t>(I32(served[1], 44) * (1.0 + lead / 10000.0));
+    EXPECT_NE(std::string::npos, line.find(", its lead line from " + std::to_string(want) + ", ")) << line;
+  }
   // the title line names the index, its lines and the third figure
-  std::string title = platform::GbkToUtf8("上证指数 分时 成交量");
+  std::string title = platform::GbkToUtf8(c.display == 18 ? "上证指数 分时 均线 领先 成交量" : "上证指数 分时 成交量");
   if (*c.lowerTitle) title += " " + platform::GbkToUtf8(c.lowerTitle);
   EXPECT_NE(std::string::npos, line.find(", titled \"" + title + "\", ")) << line;
   // the figures fill the page one below the other (the volume's title
@@ -176,9 +184,50 @@ TEST_P(IndexPagesProgramTest, ShowsTheServersIndexMinutesUnderItsTitleInAFrameNa
       << out;
 }
 
+// 买卖力道 (28405) on the trend page of a share: the lower figure shows the
+// server's buying and selling volumes of the share's book, under its title
+// line with the values at the last minute.
+TEST_F(IndexPagesProgramTest, TheBuySellPowerOfAShareShowsTheServersBookVolumes) {
+  const std::string shown = "page CViewQuote shows 600001 in its trend pane's buy and sell power, ";
+  int status = 0;
+  const std::string out = spawnedprogram::RunToEnd(
+      bin_, port_,
+      spawnedprogram::RunEnvironment(display_, dir_.Path(), dir_.File("main.png"),
+                                     {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                      "QUOTATION_PAGE_COMMANDS=30024,code600001,28405", "QUOTATION_PAGE_PANES=1",
+                                      "QUOTATION_PANES_SHOWING=" + shown}),
+      dir_.File("quotation.out"), &status);
+  EXPECT_EQ(0, status) << out;
+  const std::string line = LineAfter(out, "Quotation: " + shown);
+  ASSERT_FALSE(line.empty()) << out;
+  const std::vector<std::string> served = AskIndex(port_, {0x0303}, 0x1101, "600001");
+  ASSERT_GE(served[0].size(), 28u);
+  const int minutes = static_cast<int16_t>(I32(served[0], 16) & 0xFFFF);
+  ASSERT_GT(minutes, 0);
+  ASSERT_GE(served[0].size(), 20 + 8 * static_cast<size_t>(minutes));
+  const size_t last = 20 + 8 * static_cast<size_t>(minutes - 1);
+  int points = 0, buying = 0, selling = 0;
+  ASSERT_EQ(3, sscanf(line.c_str(), "%d points, the last buying %d and selling %d", &points, &buying, &selling))
+      << line;
+  EXPECT_EQ(minutes, points) << line;
+  EXPECT_EQ(I32(served[0], last), buying) << line;
+  EXPECT_EQ(I32(served[0], last + 4), selling) << line;
+  // the title: its name, then Buy, Sell and their difference
+  const size_t titled = line.find(platform::GbkToUtf8(", titled \"买卖力道"));
+  ASSERT_NE(std::string::npos, titled) << line;
+  int buy = 0, sell = 0, difference = 0;
+  const std::string values = line.substr(line.find(platform::GbkToUtf8("Buy：")));
+  ASSERT_EQ(3,
+            sscanf(values.c_str(), platform::GbkToUtf8("Buy：%d Sell：%d Diff：%d").c_str(), &buy, &sell, &difference))
+      << line;
+  EXPECT_EQ(buy - sell, difference) << line;
+  EXPECT_LT(buy, sell) << "the server's books ask deeper than they bid: " << line;
+}
+
 INSTANTIATE_TEST_SUITE_P(TrendAndIndicators, IndexPagesProgramTest,
-                         ::testing::Values(IndexPage{"28466", 17, ""}, IndexPage{"28470", 21, "ADL 指标"},
-                                           IndexPage{"28471", 22, "多空指标"}, IndexPage{"28472", 23, "买卖力道"}),
+                         ::testing::Values(IndexPage{"28466", 17, ""}, IndexPage{"28467", 18, ""},
+                                           IndexPage{"28470", 21, "ADL 指标"}, IndexPage{"28471", 22, "多空指标"},
+                                           IndexPage{"28472", 23, "买卖力道"}),
                          [](const ::testing::TestParamInfo<IndexPage>& info) {
                            return std::string("Display") + std::to_string(info.param.display);
                          });

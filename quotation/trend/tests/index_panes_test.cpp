@@ -362,6 +362,9 @@ TEST_F(IndexPaneTest, APushBeforeTheFirstTrendAnswerIsLeftAlone) {
 // from the middle of the plot, 100 up to the top edge.
 TEST_F(IndexPaneTest, OnALeadPageTheLeadLineAndTheRisingMinusFallingBarsComeWithTheTrend) {
   view.GetDisplayRequest()->kind = 18;
+  // the lead values stand off the index's previous close, not off the open
+  // the answer's record leads with
+  StockOf(ShanghaiIndexType, "1A0001")->prevClose = 100000;
   CCutMajorIndexTrend pane(StockOf(ShanghaiIndexType, "1A0001"), &view);
   ASSERT_TRUE(pane.IsLeadPage());
   EXPECT_NE(pane.Slots()[0].price->graphicsFlags & 0x20000, 0u);
@@ -370,7 +373,7 @@ TEST_F(IndexPaneTest, OnALeadPageTheLeadLineAndTheRisingMinusFallingBarsComeWith
   EXPECT_EQ(posted[0][0][0] | posted[0][0][1] << 8, 0x702);
   IndexTrendSlot& slot = pane.Slots()[0];
   Take(pane,
-       LeadAnswer(*slot.price, slot.stock.codeInfo, 100000,
+       LeadAnswer(*slot.price, slot.stock.codeInfo, 100400,
                   {{100100, 5, 25, 100, 0}, {100200, 9, 0, 10, 30}, {100150, 12, 0, 5, 5}, {99900, 20, -10, 0, 100}}));
   ASSERT_EQ(slot.count, 4);
   EXPECT_EQ(slot.points[3].lPrice, 99900);
@@ -417,9 +420,10 @@ TEST_F(IndexPaneTest, OnALeadPageTheLeadLineAndTheRisingMinusFallingBarsComeWith
 // adds nothing.
 TEST_F(IndexPaneTest, OnALeadPagePushesCarryTheLeadValueAndTheRisingMinusFallingStocks) {
   view.GetDisplayRequest()->kind = 18;
+  StockOf(ShanghaiIndexType, "1A0001")->prevClose = 100000;
   CCutMajorIndexTrend pane(StockOf(ShanghaiIndexType, "1A0001"), &view);
   IndexTrendSlot& slot = pane.Slots()[0];
-  Take(pane, LeadAnswer(*slot.price, slot.stock.codeInfo, 100000, {{100100, 5, 25, 100, 0}, {100200, 9, 0, 10, 30}}));
+  Take(pane, LeadAnswer(*slot.price, slot.stock.codeInfo, 100400, {{100100, 5, 25, 100, 0}, {100200, 9, 0, 10, 30}}));
   ASSERT_EQ(slot.count, 2);
   auto put16 = [](Bytes& bytes, size_t at, int16_t value) { memcpy(&bytes[at], &value, 2); };
   auto push = [&](int minute, uint32_t cumulative, int16_t lead, int16_t rising, int16_t falling) {
@@ -771,6 +775,28 @@ TEST_F(IndexPaneTest, TheIndicatorLinesWriteTheirScaleBesideThePlotInTheirAxisCo
       if (i) EXPECT_LT(value, atoi(scale[i - 1].c_str())) << c.kind;
     }
   }
+}
+
+// The title value of a minute whose value is 0 (as many rising as falling
+// stocks) reads 0, not as no value.
+TEST_F(IndexPaneTest, TheIndicatorLinesTitleWritesAValueOfZero) {
+  CCutMajorIndexADLBBI pane(StockOf(ShanghaiIndexType, "1A0001"), &view, 22);
+  IndexTrendSlot& slot = pane.Slots()[0];
+  Bytes answer = LeadAnswer(*slot.price, slot.stock.codeInfo, 1000, {{1001, 5, 0, 300, 0}, {1002, 8, 0, 40, 40}});
+  answer[0] = 0x05;
+  Take(pane, answer);
+  ASSERT_EQ(slot.count, 2);
+  pane.SetRect(RECT{0, 0, 600, 600}, &view);
+  HDC recorder = PlatformCreateRecordingDC(nullptr);
+  CDC dc;
+  dc.Attach(recorder);
+  pane.LineFigure()->Draw(&dc, RECT{0, 0, 600, 600});
+  std::vector<std::string> texts;
+  for (const GdiRecord& text : PlatformRecordsOf(PlatformTakeRecords(recorder), "TextOut")) texts.push_back(text.text);
+  dc.Detach();
+  ::DeleteDC(recorder);
+  EXPECT_NE(std::find(texts.begin(), texts.end(), std::string("多空指标   ")), texts.end()) << "the name alone";
+  EXPECT_NE(std::find(texts.begin(), texts.end(), std::string(" 多空：0")), texts.end());
 }
 
 // The line figure's range widens from 0 and keeps whole numbers: 300 and
