@@ -9,6 +9,7 @@
 
 #include "platform/base/tests/x_server_end.h"
 #include "platform/base/tests/x_server_start.h"
+#include "platform/winstr.h"
 #include "../../../tradeapi/tests/peers.h"
 #include "quotation/shell/tests/spawned_program.h"
 
@@ -34,12 +35,14 @@ class WizardChoiceProgramTest : public ::testing::Test {
   }
 
   // Types `keys` on the market quote page (the chart page in front of it
-  // with `chartPage`), picks the wizard's first row with Enter and ends
-  // once the panes `waited` names show their answer; the program's output.
-  std::string Type(const std::string& keys, bool chartPage, const char* waited = nullptr) {
+  // with `chartPage`; its table's first row clicked before with
+  // `clickRow`), picks the wizard's first row with Enter and ends once the
+  // panes `waited` names show their answer; the program's output.
+  std::string Type(const std::string& keys, bool chartPage, const char* waited = nullptr, bool clickRow = false) {
     WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n");
     std::vector<std::string> extra = {chartPage ? "QUOTATION_CHARTS=1" : "QUOTATION_CHARTS=0",
                                       "QUOTATION_WIZARD_TYPE=" + keys};
+    if (clickRow) extra.push_back("QUOTATION_CLICK_TABLE=1");
     if (waited) {
       extra.push_back("QUOTATION_PAGE_PANES=1");
       extra.push_back(std::string("QUOTATION_PANES_SHOWING=") + waited);
@@ -94,6 +97,26 @@ TEST_F(WizardChoiceProgramTest, ACompositeRankingNumberOpensTheRankingBoardOfIts
     EXPECT_NE(std::string::npos, out.find("Quotation: the ranking board of 0x1141 shows 9 tables\n")) << where << "\n"
                                                                                                       << out;
     EXPECT_NE(std::string::npos, out.find("Quotation: the ranking board took answer of mask 0x1FF, ")) << where;
+  }
+}
+
+// A period typed over the market quote page (m15, d7) opens the chart page
+// of the table's chosen row, AU9999, with its K-line in that period (3 for
+// 15 minutes, 7 for weeks), without a page file for the page style.
+TEST_F(WizardChoiceProgramTest, APeriodTypedOverTheQuotePageOpensTheChosenRowsKLineInThatPeriod) {
+  const struct {
+    const char* keys;
+    const char* typed;
+    const char* display;
+  } cases[] = {{"m15>M", "m15", ", display 105/196611/0x6101,"}, {"d7>D", "d7", ", display 105/196615/0x6101,"}};
+  for (const auto& c : cases) {
+    const std::string out = Type(c.keys, false, nullptr, true);
+    unlink(dir_.File("quotation.out").c_str());
+    const std::string line = TypedLine(out, c.typed);
+    EXPECT_NE(std::string::npos, line.find(", the page shows AU9999" + std::string(c.display))) << line;
+    EXPECT_NE(std::string::npos,
+              out.find(platform::GbkToUtf8("Quotation: the window tabs show 市场报价, 技术分析-AU9999*")))
+        << out;
   }
 }
 
