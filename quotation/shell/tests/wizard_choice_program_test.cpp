@@ -114,9 +114,15 @@ TEST_F(WizardChoiceProgramTest, APeriodTypedOverTheQuotePageOpensTheChosenRowsKL
     unlink(dir_.File("quotation.out").c_str());
     const std::string line = TypedLine(out, c.typed);
     EXPECT_NE(std::string::npos, line.find(", the page shows AU9999" + std::string(c.display))) << line;
-    EXPECT_NE(std::string::npos,
-              out.find(platform::GbkToUtf8("Quotation: the window tabs show 市场报价, 技术分析-AU9999*")))
-        << out;
+    // one page more, the chart page in front (the quote page's tab may
+    // name its row)
+    const std::string tabs = "Quotation: the window tabs show ";
+    const size_t at = out.find(tabs);
+    ASSERT_NE(std::string::npos, at) << out;
+    const std::string shown = out.substr(at + tabs.size(), out.find('\n', at) - at - tabs.size());
+    const size_t second = shown.find(", ");
+    ASSERT_NE(std::string::npos, second) << shown;
+    EXPECT_EQ(platform::GbkToUtf8(", 技术分析-AU9999*"), shown.substr(second)) << shown;
   }
 }
 
