@@ -17,9 +17,10 @@ CString CKeyboardEdit::Text() const {
 }
 
 // What the wizard writes into the edit (the key that opened it, characters
-// relayed from the list) shows upper case as what is typed in it does, so a
-// period command typed without Shift is one.
-void CKeyboardEdit::SetText(const CString& text) { SetWindowText(KeyboardUpper(text)); }
+// relayed from the list) shows upper case as what is typed in it does (the
+// edit's upper-case style folds set text too), so a period command typed
+// without Shift is one.
+void CKeyboardEdit::SetText(const CString& text) { SetWindowText(text); }
 
 void CKeyboardEdit::CaretToEnd() {
   const int end = GetWindowTextLength();

@@ -63,14 +63,12 @@ int Position(const CString& text, const CString& word) {
 }  // namespace
 
 CString KeyboardUpper(const CString& text) {
+  // ASCII letters only: the trail byte of a GBK character stays
   CString out = text;
-  for (int i = 0; i < out.GetLength(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(out[i]);
-    if (c >= 0x80) {
-      ++i;  // a GBK character: its trail byte stays
-      continue;
-    }
-    if (c >= 'a' && c <= 'z') out.SetAt(i, char(c - 'a' + 'A'));
+  const int length = out.GetLength();
+  if (length > 0) {
+    CharUpperBuffA(out.GetBuffer(length), DWORD(length));
+    out.ReleaseBuffer(length);
   }
   return out;
 }

@@ -21,6 +21,7 @@
 #include "quotation/shell/PageViews.h"
 #include "quotation/shell/ShellGlobals.h"
 #include "quotation/shell/TradeArea.h"
+#include "quotation/shell/WizardChoices.h"
 #include "quotation/shell/WizardInput.h"
 
 namespace qshell {
@@ -251,10 +252,10 @@ LRESULT CQVChildFrame::OnDragDataToView(WPARAM wAction, LPARAM lParam) {
           SendInfoRequestOf(this, &current->codeInfo, section, key, "InfoTree.ini");
         return 1;
       }
-      // the frame's display request with the dropped instrument, shown by
-      // the view as its Enter shows a choice
-      DisplayRequest request = *GetDisplayRequest();
-      request.code = code;
+      if (ShowRankingShortcut(this, record->m_szName)) return 1;
+      // the view's own request with the dropped instrument, shown by the
+      // view as its Enter shows a choice
+      const DisplayRequest request = ChoiceRequest(*view->GetDisplayRequest(), code);
       *view->GetDisplayRequest() = request;
       if (DragKeyHeld(VK_CONTROL)) {
         // Ctrl: the view is told of the instrument without showing it
@@ -265,8 +266,9 @@ LRESULT CQVChildFrame::OnDragDataToView(WPARAM wAction, LPARAM lParam) {
         return 0;
       }
       // the page answers the choice itself: an instrument of another market
-      // is shown by its own page
-      if (const auto& forward = InstalledFramePanes().forwardChoice)
+      // is shown by its own page (a choice without an instrument is the
+      // page's Enter alone)
+      if (const auto& forward = InstalledFramePanes().forwardChoice; forward && code.code[0])
         if (StockUserInfo* chosen = FindStockInfo(&request.code, false)) {
           const int answer = forward(view, chosen);
           if (getenv("QUOTATION_TRACE"))

@@ -12,6 +12,7 @@
 #include <functional>
 #include <vector>
 
+#include "quotation/chart/DisplayRequest.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 
 class CQVChildFrame;
@@ -38,6 +39,9 @@ struct MarketPageServices {
   std::function<void(CQVChildFrame*, UINT)> indexDisplay;
   // Runs the page's item command ("272;74") as the menu page does.
   std::function<void(CQVChildFrame*, const CString&)> runItemCommand;
+  // The page's ranking board of the request's market (a composite ranking
+  // number typed in the keyboard wizard); true when a board shows.
+  std::function<bool(CQVChildFrame*, const DisplayRequest&)> showRankingGrid;
   // Opens a system page; the frame that shows it, or null.
   std::function<CQVChildFrame*(int pageId)> openSystemPage;
   // Runs a tool dialog of the program by its class name with an argument.

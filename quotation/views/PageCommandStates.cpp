@@ -127,6 +127,10 @@ void InstallPageCommandStates() {
     auto* page = dynamic_cast<CViewMulti*>(outer ? outer : shown);
     if (page) page->ShowRankingBoard(type);
   };
+  services.showRankingGrid = [](CQVChildFrame* frame, const DisplayRequest& request) {
+    CViewCutPage* page = ActivePage(frame);
+    return page && page->ShowRankingGrid(&request) != 0;
+  };
   qshell::SetMarketPageServices(services);
 }
 

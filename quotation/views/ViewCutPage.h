@@ -344,6 +344,10 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // and the chart kind of the page the command came from; 1 when a grid
   // was made.
   int OpenMultiChart(int value, UINT grid = cutpage::GridBySetting);
+  // The comprehensive ranking board of the request's market (its code
+  // type): a multi-chart page shows it itself, any other page has the
+  // multi-chart page (29867) show it; 1 when a board shows.
+  int ShowRankingGrid(const DisplayRequest* request);
   // The multi-chart view's class: the registered "CViewMulti", else null.
   virtual CRuntimeClass* MultiChartViewClass();
   virtual void OnGridCreated(UINT command, int first, UINT command2, int second) {}

@@ -175,6 +175,14 @@ void saveUndo(Ed* e, bool typing) {
   e->typing = typing;
 }
 
+// ES_UPPERCASE and ES_LOWERCASE fold the ASCII letters of a text, typed,
+// pasted or set; the trail byte of a double-byte character stays as it is.
+void foldCase(LONG st, std::string& s) {
+  if (s.empty()) return;
+  if (st & ES_UPPERCASE) CharUpperBuffA(&s[0], (DWORD)s.size());
+  if (st & ES_LOWERCASE) CharLowerBuffA(&s[0], (DWORD)s.size());
+}
+
 // Replaces the selection with `s`, within the limit; returns false when
 // nothing could be inserted because of the limit.
 bool replaceSel(HWND h, Ed* e, std::string s, bool undoable, bool typing) {
@@ -184,10 +192,7 @@ bool replaceSel(HWND h, Ed* e, std::string s, bool undoable, bool typing) {
     size_t nl = s.find_first_of("\r\n");
     if (nl != std::string::npos) s.resize(nl);
   }
-  if (st & ES_UPPERCASE)
-    for (auto& c : s) c = (char)toupper((unsigned char)c);
-  if (st & ES_LOWERCASE)
-    for (auto& c : s) c = (char)tolower((unsigned char)c);
+  foldCase(st, s);
   size_t a = std::min(e->selStart, e->selEnd), b = std::max(e->selStart, e->selEnd);
   size_t room = e->limit > e->text.size() - (b - a) ? e->limit - (e->text.size() - (b - a)) : 0;
   bool truncated = false;
@@ -366,6 +371,7 @@ LRESULT onSetText(HWND h, Ed* e, UINT m, WPARAM wp, LPARAM lp) {
     size_t nl = s.find_first_of("\r\n");
     if (nl != std::string::npos) s.resize(nl);
   }
+  foldCase(style(h), s);
   // The text limit holds for typing and pasting, not for WM_SETTEXT.
   e->text = s;
   DefWindowProc(h, m, wp, (LPARAM)s.c_str());

@@ -3780,8 +3780,8 @@ TEST_F(ProgramTest, AMarketKindRestoredBehindChartPagesBeforeTheInstrumentListSh
 
 // The chart pages an exit left, at a start whose stored code tables have
 // gone: the page in front opens again before the server has listed its
-// instrument and shows nothing; once the list is in it shows AUTD, its
-// trend pane drawing the server's day.
+// instrument; it shows AUTD, at once when its stored panes hold it, else
+// once the list is in, its trend pane drawing the server's day.
 TEST_F(ProgramTest, AChartPageRestoredBeforeTheInstrumentListShowsItsInstrumentOnceTheListIsIn) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
   auto u = [](const char* text) { return platform::GbkToUtf8(text); };
@@ -3806,13 +3806,19 @@ TEST_F(ProgramTest, AChartPageRestoredBeforeTheInstrumentListShowsItsInstrumentO
 
   const std::string second = Run(&status, {"QUOTATION_CHARTS=0"}).substr(first.size());
   EXPECT_EQ(0, status) << second;
-  const size_t restored = second.find(u("Quotation: last page 技术分析-AUTD opened again\n"));
+  // a page whose stored panes hold the instrument shows it at once; one
+  // that shows nothing yet shows it once the list is in
+  const std::string opened = u("Quotation: last page 技术分析-AUTD opened again");
+  const size_t restored = second.find(opened);
+  const size_t drawn = second.find("Quotation: page CViewQuote shows AUTD in its trend pane, ");
+  ASSERT_NE(std::string::npos, restored) << second;
+  ASSERT_NE(std::string::npos, drawn) << second;
+  EXPECT_LT(restored, drawn);
+  if (second.compare(restored + opened.size(), 15, ", showing AUTD\n") == 0) return;
+  ASSERT_EQ(0, second.compare(restored + opened.size(), 1, "\n")) << second.substr(restored, 80);
   const size_t listed =
       second.find(u("Quotation: last page 技术分析-AUTD shows AUTD once the instrument list is in\n"));
-  const size_t drawn = second.find("Quotation: page CViewQuote shows AUTD in its trend pane, ");
-  ASSERT_NE(std::string::npos, restored) << "the list came after the page opened\n" << second;
-  ASSERT_NE(std::string::npos, listed) << second;
-  ASSERT_NE(std::string::npos, drawn) << second;
+  ASSERT_NE(std::string::npos, listed) << "the list came after the page opened\n" << second;
   EXPECT_LT(restored, listed);
   EXPECT_LT(listed, drawn);
 }
