@@ -199,10 +199,16 @@ bool RunUpdateCheck(const CString& folder, const UpdateProxy& proxy, const Updat
 
   int remote = 0;
   const CString downloaded = folder + "updatetmp.ini";
-  if (!g_updateStop && Download(url, downloaded, proxy, HttpProgress(), true, UpdateIniLimit)) {
-    char server[256] = {0};
-    GetPrivateProfileStringA(UpdateSection, "VERSION", "1.0", server, sizeof server, downloaded);
-    remote = VersionNumber(server);
+  if (!g_updateStop) {
+    if (Download(url, downloaded, proxy, HttpProgress(), true, UpdateIniLimit)) {
+      char server[256] = {0};
+      GetPrivateProfileStringA(UpdateSection, "VERSION", "1.0", server, sizeof server, downloaded);
+      remote = VersionNumber(server);
+    } else {
+      // what a failed transfer wrote (or an earlier check left) is no
+      // server's update.ini
+      DeleteFileA(downloaded);
+    }
   }
   if (remote <= local || g_updateStop) return false;
   g_updateFlag = true;

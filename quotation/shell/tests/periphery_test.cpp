@@ -268,6 +268,8 @@ TEST(UpdateDownload, AServerUpdateIniOverItsLimitStartsNothing) {
     EXPECT_EQ(c.starts, RunUpdateCheck(folder, UpdateProxy(), [&](const CString&, const char*) { ++started; }));
     EXPECT_EQ(c.starts ? 1 : 0, started);
     EXPECT_EQ(c.starts, UpdateAnnounced());
+    // a refused answer leaves no part of it behind (nor the one before it)
+    EXPECT_EQ(c.starts, access(program.File("updatetmp.ini").c_str(), F_OK) == 0);
   }
   ResetUpdateFlag();
 }
