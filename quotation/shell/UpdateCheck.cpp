@@ -100,7 +100,7 @@ struct PublishedSession {
 };
 
 // `limit` > 0: an answer longer than that many bytes fails, announced or
-// not (nothing past the limit is written).
+// not (nothing past the limit is written, and a file begun is removed).
 int Download(const char* url, const char* localFile, const UpdateProxy& proxy, const HttpProgress& progress,
              bool stoppable, DWORD limit) {
   if (!url || !localFile) return 0;
@@ -177,6 +177,9 @@ int Download(const char* url, const char* localFile, const UpdateProxy& proxy, c
     if (progress && !progress(done, total)) break;
   }
   CloseHandle(file);
+  // a bounded answer that failed (cut, or past its limit) leaves nothing of
+  // itself to be read as the whole
+  if (!result && limit) DeleteFileA(localFile);
   return result;
 }
 
@@ -199,16 +202,10 @@ bool RunUpdateCheck(const CString& folder, const UpdateProxy& proxy, const Updat
 
   int remote = 0;
   const CString downloaded = folder + "updatetmp.ini";
-  if (!g_updateStop) {
-    if (Download(url, downloaded, proxy, HttpProgress(), true, UpdateIniLimit)) {
-      char server[256] = {0};
-      GetPrivateProfileStringA(UpdateSection, "VERSION", "1.0", server, sizeof server, downloaded);
-      remote = VersionNumber(server);
-    } else {
-      // what a failed transfer wrote (or an earlier check left) is no
-      // server's update.ini
-      DeleteFileA(downloaded);
-    }
+  if (!g_updateStop && Download(url, downloaded, proxy, HttpProgress(), true, UpdateIniLimit)) {
+    char server[256] = {0};
+    GetPrivateProfileStringA(UpdateSection, "VERSION", "1.0", server, sizeof server, downloaded);
+    remote = VersionNumber(server);
   }
   if (remote <= local || g_updateStop) return false;
   g_updateFlag = true;
