@@ -124,6 +124,7 @@ CDataInterfaceDlg::CDataInterfaceDlg() : CCommDialog(IDD_COMM_DATAINTERFACE, nul
 CDataInterfaceDlg::~CDataInterfaceDlg() {
   Shutdown();
   if (g_interfaceWindow == this) g_interfaceWindow = nullptr;
+  platform::ReleaseId(this);  // the key its requests carried
 }
 
 BOOL CDataInterfaceDlg::OnInitDialog() {

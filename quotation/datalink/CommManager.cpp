@@ -127,6 +127,7 @@ CommConnection::CommConnection(std::unique_ptr<binders::CApiCommunication> binde
 CommConnection::~CommConnection() {
   if (binder_ && session) binder_->Disconnect(session);
   platform::ReleaseId(&session);
+  platform::ReleaseId(&info);  // the record's id the library's start was given
 }
 
 int CommConnection::Init(const char* path) { return binder_ ? binder_->CommInit(path, &info) : 0; }

@@ -654,6 +654,11 @@ LRESULT CDataDownload::OnQuoteData(quotepackets::CommNotifyData* notify) {
       MSG message;
       if (::PeekMessage(&message, nullptr, 0, 0, PM_NOREMOVE)) {
         if (::PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
+          // the quit is the thread's loop's: it goes back in the queue
+          if (message.message == WM_QUIT) {
+            ::PostQuitMessage(static_cast<int>(message.wParam));
+            return 1;
+          }
           ::TranslateMessage(&message);
           ::DispatchMessage(&message);
         }

@@ -451,21 +451,27 @@ BOOL CDownloadData::OnInitDialog() {
 namespace datajobs_local {
 
 // Waits (bounded) until the page frame's job has ended, handling the
-// program's messages meanwhile.
+// program's messages meanwhile; a quit ends the wait and goes back in the
+// queue for the thread's loop.
 void WaitForJob() {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   MSG msg;
-  while (qshell::DownloadProcessingFlag().load() && std::chrono::steady_clock::now() < end) {
-    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  auto runQueue = [&msg] {
     while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) {
+        ::PostQuitMessage(static_cast<int>(msg.wParam));
+        return false;
+      }
       ::TranslateMessage(&msg);
       ::DispatchMessage(&msg);
     }
+    return true;
+  };
+  while (qshell::DownloadProcessingFlag().load() && std::chrono::steady_clock::now() < end) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    if (!runQueue()) return;
   }
-  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessage(&msg);
-  }
+  runQueue();
 }
 
 // QUOTATION_DATA_JOBS=install file;export file;code: the program's
@@ -517,6 +523,8 @@ void RunDataJobsDemonstration(const char* spec) {
 }
 
 }  // namespace datajobs_local
+
+void datajobs::WaitForJob() { datajobs_local::WaitForJob(); }
 
 void InstallDataJobs() {
   qshell::MarketPageServices services = qshell::GetMarketPageServices();

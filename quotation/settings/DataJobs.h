@@ -68,6 +68,10 @@ void SetJobTarget(std::function<HWND()> target);
 // Progress and the closing log go to the job's window; the processing flag
 // of the page frame is the job's go-on flag.
 qshell::DataJob PrepareStoreJob(const qshell::DownloadCall& call);
+
+// Waits (20 s at most) until the page frame's job has ended, running the
+// thread's messages meanwhile; a quit ends the wait and stays queued.
+void WaitForJob();
 }  // namespace datajobs
 
 class CDataBuildData : public CQelPropertyPage {

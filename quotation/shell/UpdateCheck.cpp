@@ -100,7 +100,7 @@ struct PublishedSession {
 };
 
 // `limit` > 0: an answer longer than that many bytes fails, announced or
-// not (nothing past the limit is written).
+// not (nothing past the limit is written, and a file begun is removed).
 int Download(const char* url, const char* localFile, const UpdateProxy& proxy, const HttpProgress& progress,
              bool stoppable, DWORD limit) {
   if (!url || !localFile) return 0;
@@ -177,6 +177,9 @@ int Download(const char* url, const char* localFile, const UpdateProxy& proxy, c
     if (progress && !progress(done, total)) break;
   }
   CloseHandle(file);
+  // a bounded answer that failed (cut, or past its limit) leaves nothing of
+  // itself to be read as the whole
+  if (!result && limit) DeleteFileA(localFile);
   return result;
 }
 

@@ -212,6 +212,8 @@ float ExRightsFactor(float bonus, float rights) {
   return factor == 0 ? 1.0f : factor;
 }
 
+ChuQuanData::~ChuQuanData() { platform::ReleaseId(this); }
+
 ChuQuanArray::~ChuQuanArray() {
   for (INT_PTR i = 0; i < GetSize(); ++i) delete Event(i);
 }

@@ -38,6 +38,8 @@ struct ChuQuanData {
   float ratio = 1;   // 1 + bonus + rights
   float offset = 0;  // rightsPrice × rights - dividend
   float bonus = 0, rights = 0, rightsPrice = 0, dividend = 0;
+  // A chart's mark names its event by id: the id goes with the event.
+  ~ChuQuanData();
 };
 
 // The events of one code, owned with their records.

@@ -4,6 +4,7 @@
 #include <string.h>
 #include <time.h>
 
+#include "platform/idtable.h"
 #include "quotation/foundation/helpers/TextHelpers.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/tests/support.h"
@@ -188,6 +189,16 @@ TEST(Finance, ExRightsAdjustPricesAndMarkRecords) {
   ApplyExRightsToRecord(&marked, &events, 0, 1000, &marks);
   EXPECT_EQ(marked.flags, ExRightsEventFlag);
   EXPECT_EQ(marked.marks->GetSlot(1)->value, 0);
+
+  // the mark's id goes with its event: once the event is freed it names
+  // nothing (the chart's tip reads no freed event)
+  marked.date = 20100601;
+  ApplyExRightsToRecord(&marked, &events, 0, 1000, &marks);
+  const uint32_t id = static_cast<uint32_t>(marked.marks->GetSlot(1)->value);
+  EXPECT_EQ(bonus, platform::Resolve(id));
+  events.RemoveAll();
+  delete bonus;
+  EXPECT_EQ(nullptr, platform::Resolve(id));
 
   CodeInfo share = MakeKey(0x1101, "600000");
   ExRightsPriceRecord records[2] = {Daily(20100531), Daily(20100601)};

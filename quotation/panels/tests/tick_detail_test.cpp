@@ -300,4 +300,75 @@ TEST(TickDetailLive, TheTableShowsTheServersTicksOfTheDay) {
   DestroyWindow(page);
 }
 
+// A page that hands each answer to the table its key names, as long as one
+// does; it counts the answers that came for a key.
+uint32_t g_watchedKey = 0;
+int g_watchedAnswers = 0;
+
+LRESULT CALLBACK KeyedPage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == RegisterWindowMessage("QEL Comm Data") && lParam) {
+    const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
+    const auto* bytes = static_cast<const BYTE*>(platform::Resolve(note->data));
+    if (note->kind == quotepackets::NotifyReceive && note->status == quotepackets::StatusComplete && bytes &&
+        note->done >= 8) {
+      uint32_t key = 0;
+      std::memcpy(&key, bytes + 4, sizeof key);
+      if (key == g_watchedKey) ++g_watchedAnswers;
+      if (auto* table = platform::ResolveAs<CGridTrendDetail>(key)) table->OnCommNotify(4, bytes, note->done);
+    }
+  }
+  return DefWindowProc(window, message, wParam, lParam);
+}
+
+// A tick table closed before the server's answer to it comes: the answer
+// names no table, not even one opened since where the closed one was, and
+// the new table's own answer reaches it.
+TEST(TickDetailLive, AnAnswerForAClosedTableReachesNoTableOpenedInItsPlace) {
+  PanelsProgramFolder folder;
+  HostWindow host;
+  SessionMarket market(0x6101, {"AU100"}, 100);
+  const CodeInfo code = Code(0x6101, "AU100");
+  if (StockUserInfo* stock = GetStockByCodeInfo(&code, 0)) stock->prevClose = 39000;
+  livequote::LiveQuote live;
+  ASSERT_EQ(system(("mkdir -p " + live.serverDir.File("data")).c_str()), 0);
+  ASSERT_TRUE(testsupport::WriteFile(live.serverDir.File("data/instruments.txt"), "24833 AU100 gold100 39000\n"));
+  ASSERT_TRUE(
+      testsupport::WriteFile(live.serverDir.File("data/trend-AU100.txt"), "39010 5\n39020 3\n38990 7\n39030 2\n"));
+  ASSERT_TRUE(live.Start(folder.native + "Communication.ini", {})) << live.why;
+  HWND page = livequote::MakeWindow("TickDetailKeyedPage", KeyedPage);
+  live.session->AddCommDataReceiver(page);
+  const std::vector<BYTE> record = OpenRecordOf(code);
+  // each table deletes itself as its window goes, as on the pages; the
+  // second may well be made where the first was
+  auto open = [&] {
+    auto* table = new CGridTrendDetail;
+    table->Create(CRect(0, 0, 300, 300), &host, 1, WS_CHILD | WS_VISIBLE);
+    table->SetStock(record.data());
+    GridTableInit setup;
+    setup.rows = 1;
+    table->InitTable(setup);
+    return table;
+  };
+  auto ask = [&](CGridTrendDetail* table) {
+    const RequestPacket request = table->MakeAskData(GetQuoteRequests().AdvanceRequestSerial(0), nullptr, nullptr);
+    return live.session->SendToConnection(request.data(), static_cast<int>(request.size()), 0, 1) > 0;
+  };
+
+  CGridTrendDetail* first = open();
+  g_watchedKey = platform::IdOf(first);
+  g_watchedAnswers = 0;
+  ASSERT_TRUE(ask(first));
+  first->DestroyWindow();  // before the answer is read
+  CGridTrendDetail* second = open();
+  EXPECT_NE(g_watchedKey, platform::IdOf(second));
+  ASSERT_TRUE(livequote::Pump([] { return g_watchedAnswers > 0; }, 20)) << live.ServerLog();
+  EXPECT_TRUE(second->Ticks().empty()) << "the closed table's answer reached the new one";
+
+  ASSERT_TRUE(ask(second));
+  ASSERT_TRUE(livequote::Pump([&] { return second->Ticks().size() >= 4; }, 20)) << live.ServerLog();
+  live.session->RemoveCommDataReceiver(page);
+  second->DestroyWindow();
+  DestroyWindow(page);
+}
+
 }  // namespace tick_detail_tests

@@ -492,3 +492,21 @@ TEST_F(DataDownloadWindow, TheNightsBarsOfTheGoldBourseAreWrittenInTradingOrder)
   }
   EXPECT_GT(files, 0);
 }
+
+// The idle notice of a long transfer runs the thread's waiting messages, but
+// a quit among them stays for the thread's own loop.
+TEST_F(DataDownloadWindow, TheIdleNoticeRunsTheQueueAndLeavesTheQuitInIt) {
+  ASSERT_NE(nullptr, Open());
+  ::PostMessage(Control(WholeHistory), BM_SETCHECK, BST_CHECKED, 0);
+  ::PostQuitMessage(7);
+  quotepackets::CommNotifyData idle{};
+  idle.size = sizeof idle;
+  idle.kind = quotepackets::NotifyIdle;
+  // every notice takes one message; the quit, once reached, stays the next
+  for (int i = 0; i < 64; ++i)
+    window_->SendMessage(RegisteredMessage(MessageId::CommData), 0, reinterpret_cast<LPARAM>(&idle));
+  EXPECT_EQ(BST_CHECKED, ::SendMessage(Control(WholeHistory), BM_GETCHECK, 0, 0)) << "the queue ran";
+  MSG quit = {};
+  ASSERT_TRUE(::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit is there still";
+  EXPECT_EQ(7u, quit.wParam);
+}

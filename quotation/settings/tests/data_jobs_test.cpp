@@ -437,3 +437,17 @@ TEST_F(DataJobRun, WhatCannotBeCarriedOutIsRefused) {
   EXPECT_EQ("当前正在处理...，是否终止？", host.asked[0]);
   EXPECT_EQ(1, qshell::DownloadProcessingFlag().load());
 }
+
+// A quit that comes while the program waits for the page frame's job ends
+// the wait and stays in the queue for the thread's loop.
+TEST(DataJobWait, AQuitEndsTheWaitForTheJobAndStaysQueued) {
+  std::atomic<int>& processing = qshell::DownloadProcessingFlag();
+  const int before = processing.exchange(1);
+  ::PostQuitMessage(4);
+  datajobs::WaitForJob();
+  EXPECT_EQ(1, processing.load()) << "the job still runs";
+  processing = before;
+  MSG quit = {};
+  ASSERT_TRUE(::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit is there still";
+  EXPECT_EQ(4u, quit.wParam);
+}

@@ -263,11 +263,14 @@ TEST(UpdateDownload, AServerUpdateIniOverItsLimitStartsNothing) {
     });
     testsupport::WriteFile(program.File("update.ini"),
                            "[Update]\nVERSION=1.0\nIP=http://127.0.0.1:" + std::to_string(server.Port()) + "/\n");
+    unlink(program.File("updatetmp.ini").c_str());
     ResetUpdateFlag();
     int started = 0;
     EXPECT_EQ(c.starts, RunUpdateCheck(folder, UpdateProxy(), [&](const CString&, const char*) { ++started; }));
     EXPECT_EQ(c.starts ? 1 : 0, started);
     EXPECT_EQ(c.starts, UpdateAnnounced());
+    // a refused answer leaves no part of itself behind
+    EXPECT_EQ(c.starts, access(program.File("updatetmp.ini").c_str(), F_OK) == 0);
   }
   ResetUpdateFlag();
 }
