@@ -2,6 +2,7 @@
 
 #include "quotation/datalink/LoginFiles.h"
 #include "quotation/foundation/config/StandardConfig.h"
+#include "quotation/foundation/helpers/SystemPaths.h"
 
 namespace qshell {
 namespace {
