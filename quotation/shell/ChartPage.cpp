@@ -121,7 +121,7 @@ void EnterListedInstruments(const std::vector<ListedInstrument>& list, const std
 }
 }  // namespace
 
-CChartPage* CChartPage::Open(CMDIFrameWnd* main, CWnd* next) {
+CChartPage* CChartPage::Open(CMDIFrameWnd* main) {
   const DocumentServices& documents = InstalledDocumentServices();
   const PageViewServices& views = InstalledPageViews();
   if (!main || !documents.newWindow || !views.makePageView) return nullptr;
@@ -132,7 +132,6 @@ CChartPage* CChartPage::Open(CMDIFrameWnd* main, CWnd* next) {
   if (!frame || frame == before || !document) return nullptr;
   std::unique_ptr<CChartPage> page(new CChartPage);
   page->m_frame = frame;
-  page->m_next = next ? next->GetSafeHwnd() : nullptr;
   page->m_klineHost = document;
   page->m_trendHost = views.makePageView(frame, RECT{0, 0, 0, 0});
   if (!page->m_trendHost) return nullptr;
@@ -242,12 +241,11 @@ bool CChartPage::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
   if (message < 0xC000 || message > 0xFFFF) return false;
   if (message == RegisteredMessage(MessageId::CommData)) {
     if (wParam == 0 && lParam) TakeNotification(lParam);
-    // the right panel asks for data of its own; the page behind shows the
-    // session's quotes
+    // the right panel asks for data of its own (the pages behind have the
+    // answer from the main frame)
     if (CDlgToolBarBase* panel = FindDockBar(m_frame, BarKindRight))
       if (CWnd* right = panel->GetDlgItem(RightViewId); right && ::IsWindow(right->GetSafeHwnd()))
         right->SendMessage(message, wParam, lParam);
-    if (m_next && ::IsWindow(m_next)) ::SendMessage(m_next, message, wParam, lParam);
     *result = 0;
     return true;
   }

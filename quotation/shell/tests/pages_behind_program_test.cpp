@@ -1,0 +1,94 @@
+// Pages behind the one in front in the running program, against the
+// simulated quote server: a page that asked for its data while another page
+// was in front takes its answer there and shows it when it comes forward.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/base/tests/x_server_end.h"
+#include "platform/base/tests/x_server_start.h"
+#include "platform/winstr.h"
+#include "../../../tradeapi/tests/peers.h"
+#include "quotation/shell/tests/spawned_program.h"
+
+namespace pages_behind_program {
+
+using testsupport::ProgramFolder;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+class PagesBehindProgramTest : public ::testing::Test {
+ protected:
+  ~PagesBehindProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
+  void SetUp() override {
+    std::string why;
+    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why, {"-noreset"});
+    if (xvfb_ < 0) GTEST_SKIP() << why;
+    bin_ = dir_.File("bin/");
+    ASSERT_EQ("", spawnedprogram::MakeProgramFolder(ProgramFolder(), bin_));
+    ASSERT_TRUE(server_.Start({ProgramFolder() + "quotesrv", "--port", "0", "--port-file", dir_.File("quotesrv.port")},
+                              dir_.File("quotesrv.out")));
+    port_ = testsupport::PortOfPortFile(dir_.File("quotesrv.port"), 10000);
+    ASSERT_GT(port_, 0) << ReadFile(dir_.File("quotesrv.out"));
+    // the tip of the day ticked away before
+    ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
+  }
+
+  // Runs the program to its end; the output of this run alone.
+  std::string Run(int* status, const std::vector<std::string>& more) {
+    std::vector<std::string> options = {"QUOTATION_CLOSE_MODALS=1"};
+    options.insert(options.end(), more.begin(), more.end());
+    const std::vector<std::string> env =
+        spawnedprogram::RunEnvironment(display_, dir_.Path(), dir_.File("main.png"), options);
+    return spawnedprogram::RunToEnd(bin_, port_, env, dir_.File("quotation" + std::to_string(++runs_) + ".out"),
+                                    status);
+  }
+
+  // Where the line beginning with `text` (GBK) is in `out`; npos when it is
+  // not.
+  static size_t LineAt(const std::string& out, const std::string& text) {
+    return out.find(platform::GbkToUtf8(("Quotation: " + text).c_str()));
+  }
+
+  testsupport::TempDir dir_;
+  testsupport::Child server_;
+  pid_t xvfb_ = -1;
+  std::string display_, bin_;
+  int port_ = 0, runs_ = 0;
+};
+
+// Two technical-analysis pages of different instruments kept at the exit
+// open again behind each other. The one behind (AGTD) asked for its bars
+// as the one in front did and takes them while it is behind: it shows them
+// before its tab brings it forward, with no request of its own then.
+TEST_F(PagesBehindProgramTest, ARestoredPageBehindTheFrontOneShowsItsOwnBarsWhenItComesForward) {
+  int status = 0;
+  const std::string first = Run(&status, {"QUOTATION_PAGE_COMMANDS=57613,codeAGTD,57613,codeAU9999"});
+  EXPECT_EQ(0, status) << first;
+  ASSERT_NE(std::string::npos, LineAt(first, "page file lastDisplay技术分析-AGTD.pgn saved")) << first;
+  ASSERT_NE(std::string::npos, LineAt(first, "page file lastDisplay技术分析-AU9999.pgn saved")) << first;
+
+  const std::string bars = "page CViewQuote shows AGTD in its K-line pane, ";
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_TAB=1", "QUOTATION_PAGE_PANES=2", "QUOTATION_PANES_EARLIER=1",
+                    "QUOTATION_PANES_SHOWING=page CViewQuote shows AGTD in its K-line pane|"
+                    "page CViewQuote shows AU9999 in its K-line pane"});
+  EXPECT_EQ(0, status) << out;
+  const size_t front = LineAt(out, "last page 技术分析-AU9999 opened again");
+  ASSERT_NE(std::string::npos, LineAt(out, "last page 技术分析-AGTD opened again")) << out;
+  ASSERT_NE(std::string::npos, front) << out;
+  EXPECT_LT(LineAt(out, "last page 技术分析-AGTD opened again"), front) << "AU9999's page opens last, in front";
+  const size_t shown = LineAt(out, bars);
+  ASSERT_NE(std::string::npos, shown) << out;
+  EXPECT_GT(atoi(out.c_str() + shown + strlen("Quotation: ") + bars.size()), 0) << out.substr(shown, 100);
+  const size_t forward = LineAt(out, "page tab 1 clicked: 市场报价, AGTD+^*, AU9999\n");
+  ASSERT_NE(std::string::npos, forward) << out;
+  EXPECT_LT(shown, forward) << out;
+  EXPECT_EQ(std::string::npos, out.find("the demonstration did not end")) << out;
+}
+
+}  // namespace pages_behind_program
