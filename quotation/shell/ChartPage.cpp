@@ -19,6 +19,7 @@
 #include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/controls/menus/ButtonXP.h"
 #include "quotation/datalink/QuotePackets.h"
+#include "quotation/shell/WizardInput.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
@@ -220,6 +221,7 @@ void CChartPage::InstallPaneRoute() {
 void CChartPage::ReleasePanes() {
   if (GetTrendHost().postRequests) GetTrendHost().postRequests = nullptr;
   if (GetTrendHost().wizardStock) GetTrendHost().wizardStock = nullptr;
+  if (GetTrendHost().typedText) GetTrendHost().typedText = nullptr;
   if (GetKLineHost().postRequests) GetKLineHost().postRequests = nullptr;
   // the panes go while the views they were made for are still there
   const bool trendThere = m_trendHost && ::IsWindow(m_trendHost->GetSafeHwnd());
@@ -415,6 +417,7 @@ void CChartPage::MakePanes(uint16_t codeType, const std::string& code, const std
   InstallPaneRoute();
   // Enter takes the instrument the keyboard wizard chose last
   GetTrendHost().wizardStock = [] { return FindStockInfo(nullptr, false); };
+  GetTrendHost().typedText = [] { return CString(GetTypedInput().text); };
   // The K-line pane: the document view shows a K-line request of the
   // instrument (day bars in three regions), making the pane through the
   // K-line factory.

@@ -1,6 +1,7 @@
-// Pages behind the one in front in the running program, against the
-// simulated quote server: a page that asked for its data while another page
-// was in front takes its answer there and shows it when it comes forward.
+// Pages in the running program, against the simulated quote server: a page
+// that asked for its data while another page was in front takes its answer
+// there and shows it when it comes forward; the user's Enter on the trend
+// page turns it to the K-line.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -89,6 +90,28 @@ TEST_F(PagesBehindProgramTest, ARestoredPageBehindTheFrontOneShowsItsOwnBarsWhen
   ASSERT_NE(std::string::npos, forward) << out;
   EXPECT_LT(shown, forward) << out;
   EXPECT_EQ(std::string::npos, out.find("the demonstration did not end")) << out;
+}
+
+// The trend page opened from the quote table's row: the user's Enter on it,
+// nothing typed, turns the page to the instrument's K-line, which shows the
+// server's bars.
+TEST_F(PagesBehindProgramTest, EnterOnTheTrendPageTurnsItToTheInstrumentsKLine) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1",
+                                        "QUOTATION_PAGE_COMMANDS=30024,key13", "QUOTATION_PAGE_PANES=2",
+                                        "QUOTATION_PANES_SHOWING=page CViewQuote shows AU9999 in its trend pane|"
+                                        "page CViewQuote shows AU9999 in its K-line pane"});
+  EXPECT_EQ(0, status) << out;
+  const size_t trend = LineAt(out, "page CViewQuote shows AU9999 in its trend pane, 241 points");
+  const size_t enter = LineAt(out, "the key 13 went to the page in front, it shows AU9999\n");
+  const std::string bars = "page CViewQuote shows AU9999 in its K-line pane, ";
+  const size_t kline = LineAt(out, bars);
+  ASSERT_NE(std::string::npos, trend) << out;
+  ASSERT_NE(std::string::npos, enter) << out;
+  ASSERT_NE(std::string::npos, kline) << out;
+  EXPECT_LT(trend, enter) << out;
+  EXPECT_LT(enter, kline) << out;
+  EXPECT_GT(atoi(out.c_str() + kline + strlen("Quotation: ") + bars.size()), 0) << out.substr(kline, 100);
 }
 
 }  // namespace pages_behind_program
