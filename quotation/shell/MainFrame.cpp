@@ -578,8 +578,10 @@ LRESULT CMainFrame::Relay(WPARAM wParam, LPARAM lParam) {
 }
 
 void CMainFrame::RelayToPagesBehind(WPARAM wParam, LPARAM lParam) {
+  // the data link's notifications come with 0; nothing else is read here
   const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
-  if (!note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete) return;
+  if (wParam != 0 || !note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete)
+    return;
   CMDIChildWnd* active = GetActiveChildFrame(this);
   // the frames as they stand now: an answer may close one or open another
   std::vector<HWND> behind;
