@@ -64,32 +64,32 @@ class PagesBehindProgramTest : public ::testing::Test {
 
 // Two technical-analysis pages of different instruments kept at the exit
 // open again behind each other. The one behind (AGTD) asked for its bars
-// as the one in front did and takes them while it is behind: it shows them
-// before its tab brings it forward, with no request of its own then.
-TEST_F(PagesBehindProgramTest, ARestoredPageBehindTheFrontOneShowsItsOwnBarsWhenItComesForward) {
+// as the one in front did and takes them while it stays behind: its K-line
+// pane shows the server's bars, ready for when it comes forward, though it
+// never came to the front to ask again.
+TEST_F(PagesBehindProgramTest, ARestoredPageBehindTheFrontOneTakesItsOwnBarsThere) {
   int status = 0;
   const std::string first = Run(&status, {"QUOTATION_PAGE_COMMANDS=57613,codeAGTD,57613,codeAU9999"});
   EXPECT_EQ(0, status) << first;
   ASSERT_NE(std::string::npos, LineAt(first, "page file lastDisplay技术分析-AGTD.pgn saved")) << first;
   ASSERT_NE(std::string::npos, LineAt(first, "page file lastDisplay技术分析-AU9999.pgn saved")) << first;
 
+  // the run ends once both pages' K-line panes show their bars
   const std::string bars = "page CViewQuote shows AGTD in its K-line pane, ";
-  const std::string out =
-      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_TAB=1", "QUOTATION_PAGE_PANES=2", "QUOTATION_PANES_EARLIER=1",
-                    "QUOTATION_PANES_SHOWING=page CViewQuote shows AGTD in its K-line pane|"
-                    "page CViewQuote shows AU9999 in its K-line pane"});
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_PANES=2", "QUOTATION_PANES_EARLIER=1",
+                                        "QUOTATION_PANES_SHOWING=page CViewQuote shows AGTD in its K-line pane|"
+                                        "page CViewQuote shows AU9999 in its K-line pane"});
   EXPECT_EQ(0, status) << out;
+  const size_t behind = LineAt(out, "last page 技术分析-AGTD opened again");
   const size_t front = LineAt(out, "last page 技术分析-AU9999 opened again");
-  ASSERT_NE(std::string::npos, LineAt(out, "last page 技术分析-AGTD opened again")) << out;
+  ASSERT_NE(std::string::npos, behind) << out;
   ASSERT_NE(std::string::npos, front) << out;
-  EXPECT_LT(LineAt(out, "last page 技术分析-AGTD opened again"), front) << "AU9999's page opens last, in front";
+  EXPECT_LT(behind, front) << "AU9999's page opens last, in front";
   const size_t shown = LineAt(out, bars);
   ASSERT_NE(std::string::npos, shown) << out;
   EXPECT_GT(atoi(out.c_str() + shown + strlen("Quotation: ") + bars.size()), 0) << out.substr(shown, 100);
-  const size_t forward = LineAt(out, "page tab 1 clicked: 市场报价, AGTD+^*, AU9999\n");
-  ASSERT_NE(std::string::npos, forward) << out;
-  EXPECT_LT(shown, forward) << out;
   EXPECT_EQ(std::string::npos, out.find("the demonstration did not end")) << out;
+  EXPECT_NE(std::string::npos, LineAt(out, "at the end the page tabs show 市场报价, AGTD, AU9999+*\n")) << out;
 }
 
 // The trend page opened from the quote table's row: the user's Enter on it,
