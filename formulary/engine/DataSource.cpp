@@ -24,12 +24,6 @@ constexpr int kCodeTypeOffset = 4;
 thread_local FormulaHost* threadHost = nullptr;
 std::atomic<FormulaHost*> registeredProvider{nullptr};
 
-// The host's ex-rights list.
-struct ExRightsList {
-  void** m_pElements;
-  int m_nCount;
-};
-
 }  // namespace
 
 INT_PTR WindowFormulaHost::Query(UINT code, LPARAM argument) {
@@ -143,9 +137,11 @@ void CQVDataSource::SetStock(const StockRecord* stock, int blockOption) {
 
 void CQVDataSource::LoadExRights(const CodeInfo* code) {
   m_exRights.RemoveAll();
-  const ExRightsList* list = reinterpret_cast<const ExRightsList*>(QueryHost(HOST_EX_RIGHTS, (LPARAM)code));
-  if (!list || !list->m_pElements) return;
-  for (int i = 0; i < list->m_nCount; i++) m_exRights.Add(list->m_pElements[i]);
+  // the host answers with its array of the code's event records (an array
+  // object, not a bare block of pointers)
+  const auto* list = reinterpret_cast<const CPtrArray*>(QueryHost(HOST_EX_RIGHTS, (LPARAM)code));
+  if (!list) return;
+  for (INT_PTR i = 0; i < list->GetSize(); i++) m_exRights.Add(list->GetAt(i));
 }
 
 void CQVDataSource::LoadFinance(const CodeInfo* code) {

@@ -19,6 +19,7 @@
 #include "quotation/controls/bars/DlgToolBar.h"
 #include "quotation/controls/menus/ButtonXP.h"
 #include "quotation/datalink/QuotePackets.h"
+#include "quotation/shell/WizardInput.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
@@ -121,7 +122,7 @@ void EnterListedInstruments(const std::vector<ListedInstrument>& list, const std
 }
 }  // namespace
 
-CChartPage* CChartPage::Open(CMDIFrameWnd* main, CWnd* next) {
+CChartPage* CChartPage::Open(CMDIFrameWnd* main) {
   const DocumentServices& documents = InstalledDocumentServices();
   const PageViewServices& views = InstalledPageViews();
   if (!main || !documents.newWindow || !views.makePageView) return nullptr;
@@ -132,7 +133,6 @@ CChartPage* CChartPage::Open(CMDIFrameWnd* main, CWnd* next) {
   if (!frame || frame == before || !document) return nullptr;
   std::unique_ptr<CChartPage> page(new CChartPage);
   page->m_frame = frame;
-  page->m_next = next ? next->GetSafeHwnd() : nullptr;
   page->m_klineHost = document;
   page->m_trendHost = views.makePageView(frame, RECT{0, 0, 0, 0});
   if (!page->m_trendHost) return nullptr;
@@ -221,6 +221,7 @@ void CChartPage::InstallPaneRoute() {
 void CChartPage::ReleasePanes() {
   if (GetTrendHost().postRequests) GetTrendHost().postRequests = nullptr;
   if (GetTrendHost().wizardStock) GetTrendHost().wizardStock = nullptr;
+  if (GetTrendHost().typedText) GetTrendHost().typedText = nullptr;
   if (GetKLineHost().postRequests) GetKLineHost().postRequests = nullptr;
   // the panes go while the views they were made for are still there
   const bool trendThere = m_trendHost && ::IsWindow(m_trendHost->GetSafeHwnd());
@@ -242,12 +243,11 @@ bool CChartPage::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
   if (message < 0xC000 || message > 0xFFFF) return false;
   if (message == RegisteredMessage(MessageId::CommData)) {
     if (wParam == 0 && lParam) TakeNotification(lParam);
-    // the right panel asks for data of its own; the page behind shows the
-    // session's quotes
+    // the right panel asks for data of its own (the pages behind have the
+    // answer from the main frame)
     if (CDlgToolBarBase* panel = FindDockBar(m_frame, BarKindRight))
       if (CWnd* right = panel->GetDlgItem(RightViewId); right && ::IsWindow(right->GetSafeHwnd()))
         right->SendMessage(message, wParam, lParam);
-    if (m_next && ::IsWindow(m_next)) ::SendMessage(m_next, message, wParam, lParam);
     *result = 0;
     return true;
   }
@@ -417,6 +417,7 @@ void CChartPage::MakePanes(uint16_t codeType, const std::string& code, const std
   InstallPaneRoute();
   // Enter takes the instrument the keyboard wizard chose last
   GetTrendHost().wizardStock = [] { return FindStockInfo(nullptr, false); };
+  GetTrendHost().typedText = [] { return CString(GetTypedInput().text); };
   // The K-line pane: the document view shows a K-line request of the
   // instrument (day bars in three regions), making the pane through the
   // K-line factory.

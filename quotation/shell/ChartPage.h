@@ -9,7 +9,7 @@
 // chart library's batch, sent at once through the page frame in front, the
 // program's quote session), then the page subscribes its instrument's
 // pushes; the answers the main frame relays to the page are the panes'
-// (and go on to its right panel and to the page behind). The K-line pane is
+// (and go on to its right panel). The K-line pane is
 // shown through the document view's display request (a K-line request of the
 // instrument), so the view makes, keeps and frees it; the trend pane is the
 // content's. Every other message is the frame's own: its commands, keys and
@@ -33,9 +33,8 @@ class CChartPage : public FramePageContent {
  public:
   // Opens the page through the document services' new window (null when
   // that or the page views' maker is not installed, or the page did not
-  // open); `next` receives the page's answers after it. The frame owns the
-  // content.
-  static CChartPage* Open(CMDIFrameWnd* main, CWnd* next);
+  // open). The frame owns the content.
+  static CChartPage* Open(CMDIFrameWnd* main);
   // The text of the page's first caption ("技术分析-" and it).
   static constexpr const char* Title = "走势图与K线图";
   // The chart page content of a frame; null for another frame.
@@ -186,7 +185,6 @@ class CChartPage : public FramePageContent {
   void ReleasePanes();
 
   CQVChildFrame* m_frame = nullptr;
-  HWND m_next = nullptr;
   RECT m_area{};
   // child windows that delete themselves
   CQVView* m_trendHost = nullptr;

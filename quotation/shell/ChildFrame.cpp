@@ -1043,6 +1043,14 @@ void CQVChildFrame::OnUpdateMenuCommand(CCmdUI* cmd) {
     cmd->Enable(!(pages.isSystemPage && pages.isSystemPage(m_PageInfo.name)));
     return;
   }
+  if (cmd->m_nID >= 40510 && cmd->m_nID <= 40512) {
+    // the locks of the analysis unit the user works in: the unit, its
+    // width, its height
+    static const uint32_t locks[] = {2048, 8192, 0x4000};
+    auto* unit = dynamic_cast<CQVView*>(GetActiveSplitView());
+    cmd->SetCheck(unit && unit->TestViewStyle(locks[cmd->m_nID - 40510]) ? 1 : 0);
+    return;
+  }
   if (cmd->m_nID >= 28768 && cmd->m_nID <= 28772) {
     // a market report without a market of its class is disabled
     static const uint16_t classes[] = {StockMarket, HongKongMarket, FuturesMarket, ForeignMarket, ForexMarket};

@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/controls/menus/MenuXP.h"
+#include "quotation/datalink/QuotePackets.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/StockManager.h"
@@ -575,8 +577,25 @@ LRESULT CMainFrame::Relay(WPARAM wParam, LPARAM lParam) {
   return child->SendMessage(current->message, wParam, lParam);
 }
 
+void CMainFrame::RelayToPagesBehind(WPARAM wParam, LPARAM lParam) {
+  // the data link's notifications come with 0; nothing else is read here
+  const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
+  if (wParam != 0 || !note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete)
+    return;
+  CMDIChildWnd* active = GetActiveChildFrame(this);
+  // the frames as they stand now: an answer may close one or open another
+  std::vector<HWND> behind;
+  for (HWND child = m_hWndMDIClient ? ::GetWindow(m_hWndMDIClient, GW_CHILD) : nullptr; child;
+       child = ::GetWindow(child, GW_HWNDNEXT))
+    if (!active || child != active->GetSafeHwnd())
+      if (dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(child))) behind.push_back(child);
+  for (HWND child : behind)
+    if (::IsWindow(child)) ::SendMessage(child, REGISTERED(CommData), wParam, lParam);
+}
+
 LRESULT CMainFrame::OnCommData(WPARAM wParam, LPARAM lParam) {
   Relay(wParam, lParam);
+  RelayToPagesBehind(wParam, lParam);
   qshell::SendToCommDataReceivers(GetCurrentMessage()->message, wParam, lParam);
   // the program's quote session follows every notification, whichever
   // page is in front

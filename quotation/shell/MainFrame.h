@@ -253,6 +253,10 @@ class CMainFrame : public CMDIFrameWnd {
   void PlaceMarketPictureBar();
   // Sends the message being handled to the active page frame; 0 without one.
   LRESULT Relay(WPARAM wParam, LPARAM lParam);
+  // Sends a complete answer on to the page frames behind the active one, in
+  // their order from the front: a page that asked and then went behind (or
+  // was opened behind) takes its own answer, not only the page in front.
+  void RelayToPagesBehind(WPARAM wParam, LPARAM lParam);
   // True when a close must wait for the handler below it: a tracked menu
   // is ended and the close posted again; the modal dialogs of a disabled
   // frame are ended and the close comes again when the frame is enabled.

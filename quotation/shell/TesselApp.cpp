@@ -1098,7 +1098,7 @@ BOOL CTesselApp::InitInstance() {
   // template; QUOTATION_CHARTS=0 leaves it out (it becomes the active page,
   // which the page demonstrations are not about).
   const char* charts = getenv("QUOTATION_CHARTS");
-  if ((!charts || strcmp(charts, "0") != 0) && !qshell::CChartPage::Open(m_frame, m_page) && m_trace)
+  if ((!charts || strcmp(charts, "0") != 0) && !qshell::CChartPage::Open(m_frame) && m_trace)
     printf("Quotation: the chart page did not open\n");
 
   // A page file named on the command line opens in front of the first

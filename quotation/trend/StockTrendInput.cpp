@@ -223,14 +223,18 @@ int CCutStockTrend::HandleKey(UINT key, bool ctrl, bool shift, CQVView* view) {
   return handled ? handled : OnKeyCommand(key);
 }
 
-int CCutStockTrend::OnKeyDown(UINT key, UINT, UINT, CQVView* view) {
+int CCutStockTrend::OnKeyDown(UINT key, UINT repeat, UINT, CQVView* view) {
   if (view && !ownView_) ownView_ = view;
   const bool ctrl = ::GetKeyState(VK_CONTROL) < 0, shift = ::GetKeyState(VK_SHIFT) < 0;
   // Paging turns the whole page (its other panes and panels too): the page's.
   if (key == VK_PRIOR || key == VK_NEXT) return 0;
-  // So is an Enter that brings the pane no instrument of its own (the page
-  // shows the keyboard wizard's choice it forwards itself).
-  if (key == VK_RETURN && !ctrl && !shift && m_typedCode.IsEmpty() &&
+  // the code the user typed for the keyboard wizard, looked up on Enter
+  if (key == VK_RETURN && m_typedCode.IsEmpty() && GetTrendHost().typedText) m_typedCode = GetTrendHost().typedText();
+  // So is the Enter with which the page hands on the keyboard wizard's
+  // choice (key data 4096) when it brings the pane no instrument of its own:
+  // the page shows the choice itself. The user's own Enter stays the pane's.
+  constexpr UINT WizardKeyData = 4096;
+  if (key == VK_RETURN && repeat == WizardKeyData && !ctrl && !shift && m_typedCode.IsEmpty() &&
       !(GetTrendHost().wizardStock && GetTrendHost().wizardStock()))
     return 0;
   return HandleKey(key, ctrl, shift, view ? view : ownView_);

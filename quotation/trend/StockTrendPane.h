@@ -110,6 +110,9 @@ struct TrendHost {
   // The instrument chosen in the keyboard wizard, null when none: Enter
   // takes it before the typed code text.
   std::function<StockUserInfo*()> wizardStock;
+  // The code text the user typed for the keyboard wizard, empty when none:
+  // Enter looks it up when no instrument was chosen.
+  std::function<CString()> typedText;
   // The outside information module: the serial of its current request, and
   // its data export, which reads an answer and fills the items.
   std::function<int()> infoSerial;

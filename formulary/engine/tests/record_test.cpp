@@ -272,3 +272,40 @@ TEST(FormulaRecordTest, InstantiateBindsGivenArgumentsAndCopiesTheOthers) {
 }
 
 }  // namespace
+
+// The host answers a code's ex-rights events as its array object (which
+// begins with its table of virtual functions, not with its elements): a
+// source that adjusts for them takes the events themselves when its bars
+// come.
+TEST(DataSourceExRightsTest, TakesTheEventsOfTheHostsArray) {
+  class Events : public CPtrArray {
+   public:
+    ~Events() override = default;
+  };
+  int first = 1, second = 2;
+  Events events;
+  events.Add(&first);
+  events.Add(&second);
+  class Host : public FormulaHost {
+   public:
+    const CPtrArray* answer = nullptr;
+    INT_PTR Query(UINT code, LPARAM argument) override {
+      return code == HOST_EX_RIGHTS && argument ? reinterpret_cast<INT_PTR>(answer) : 0;
+    }
+  } host;
+  SetFormulaHost(&host);
+  for (const CPtrArray* answer : {static_cast<const CPtrArray*>(&events), static_cast<const CPtrArray*>(nullptr)}) {
+    host.answer = answer;
+    CQVDataSource source(nullptr, 0);
+    source.m_dwStyle = SOURCE_EX_RIGHTS;
+    StockDay bar = {};
+    bar.m_lDate = 20240103;
+    source.LoadBars(&bar, 1, 0, 0, -1, 0, -1, SERIES_ALL, FALSE);
+    ASSERT_EQ(answer ? 2 : 0, source.m_exRights.GetSize());
+    if (answer) {
+      EXPECT_EQ(&first, source.m_exRights[0]);
+      EXPECT_EQ(&second, source.m_exRights[1]);
+    }
+  }
+  SetFormulaHost(nullptr);
+}

@@ -3036,3 +3036,51 @@ TEST_F(ChildFrameTest, TheMultiPeriodLineReachesThePageOnlyAfterThePromptConfirm
   EXPECT_EQ((std::vector<UINT>{29863, 29862, 29863}), view->commands);
   SetMultiPeriodPrompt(nullptr);
 }
+
+namespace {
+// An analysis unit whose lock bits the test sets.
+class LockedUnitProbe : public CQVView {
+ public:
+  uint32_t TestViewStyle(uint32_t bits) const override { return style & bits; }
+  uint32_t style = 0;
+};
+}  // namespace
+
+// The unit menu's locks show a check mark while the unit the user works in
+// has that lock; without a unit none does.
+TEST_F(ChildFrameTest, TheUnitLocksAreCheckedByTheLocksOfTheUnitInUse) {
+  CChildFrame* frame = AddFrame("单元");
+  LockedUnitProbe unit;
+  ASSERT_TRUE(unit.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD, CRect(0, 0, 30, 20), frame, 7));
+  const FramePaneServices saved = InstalledFramePanes();
+  FramePaneServices panes;
+  CWnd* current = &unit;
+  panes.currentPane = [&](CQVChildFrame*) { return current; };
+  panes.isSplitView = [](CWnd* window) { return dynamic_cast<LockedUnitProbe*>(window) != nullptr; };
+  InstallFramePanes(panes);
+  struct Probe : CCmdUI {
+    int checked = -1;
+    void SetCheck(int value) override { checked = value; }
+  };
+  auto checked = [&](UINT id) {
+    Probe probe;
+    probe.m_nID = id;
+    frame->OnUpdateMenuCommand(&probe);
+    return probe.checked;
+  };
+  const struct {
+    uint32_t style;
+    int unitLock, widthLock, heightLock;
+  } cases[] = {
+      {0, 0, 0, 0},         {2048, 1, 0, 0}, {8192, 0, 1, 0}, {0x4000, 0, 0, 1}, {2048 | 8192 | 0x4000 | 256, 1, 1, 1},
+      {256 | 1024, 0, 0, 0}};
+  for (const auto& c : cases) {
+    unit.style = c.style;
+    EXPECT_EQ(c.unitLock, checked(40510)) << c.style;
+    EXPECT_EQ(c.widthLock, checked(40511)) << c.style;
+    EXPECT_EQ(c.heightLock, checked(40512)) << c.style;
+  }
+  current = nullptr;
+  EXPECT_EQ(0, checked(40510)) << "no unit";
+  InstallFramePanes(saved);
+}

@@ -24,6 +24,7 @@
 #include "platform/paths.h"
 #include "platform/user_test.h"
 #include "platform/winstr.h"
+#include "quotation/datalink/QuotePackets.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/tests/support.h"
@@ -1274,13 +1275,18 @@ TEST_F(FrameTest, APagesRequestsLeaveThroughItsFrameAndItsAnswersComeBackToItsVi
   EXPECT_EQ(1u, sent.size());
 
   // the answers: the page's view first, then the program's session
+  quotepackets::CommNotifyData note{};
+  note.size = sizeof note;
+  note.kind = quotepackets::NotifyReceive;
+  note.status = quotepackets::StatusComplete;
+  const LPARAM answer = reinterpret_cast<LPARAM>(&note);
   frame_->SetCommDataHook([&](WPARAM, LPARAM lParam) {
     order.push_back(view->answers.empty() ? "session first" : "session after the view");
-    EXPECT_EQ(LPARAM(0x1234), lParam);
+    EXPECT_EQ(answer, lParam);
   });
-  EXPECT_EQ(0, ::SendMessage(hwnd(), RegisteredMessage(MessageId::CommData), 0, 0x1234));
+  EXPECT_EQ(0, ::SendMessage(hwnd(), RegisteredMessage(MessageId::CommData), 0, answer));
   ASSERT_EQ(1u, view->answers.size());
-  EXPECT_EQ(LPARAM(0x1234), view->answers[0]);
+  EXPECT_EQ(answer, view->answers[0]);
   EXPECT_EQ(std::vector<std::string>{"session after the view"}, order);
 
   // without the program's send routine nothing goes anywhere
@@ -1288,6 +1294,62 @@ TEST_F(FrameTest, APagesRequestsLeaveThroughItsFrameAndItsAnswersComeBackToItsVi
   page->SendRequestPacket(routed.data(), int(routed.size()), 0, 1);
   frame_->SetCommDataHook(nullptr);
   page->DestroyWindow();
+}
+
+// A page that asked and went behind takes its own answer: every complete
+// answer reaches the page in front first and then each page behind it; a
+// notification that carries no answer (a connection's state, a part of an
+// answer still coming) stays the front page's.
+TEST_F(FrameTest, ACompleteAnswerReachesThePagesBehindTheFrontOneToo) {
+  std::vector<SentRequest> sent;
+  CChildFrame* back = nullptr;
+  CChildFrame* front = nullptr;
+  AnswerRecordingView* backView = nullptr;
+  AnswerRecordingView* frontView = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenRecordingPage(frame_, &sent, &back, &backView));
+  ASSERT_NO_FATAL_FAILURE(OpenRecordingPage(frame_, &sent, &front, &frontView));
+  front->MDIActivate();
+  ASSERT_EQ(front, GetActiveChildFrame(frame_));
+  std::vector<std::string> order;
+  for (AnswerRecordingView* view : {frontView, backView}) view->answers.clear();
+  frame_->SetCommDataHook([&](WPARAM, LPARAM) {
+    order.push_back(std::to_string(frontView->answers.size()) + " " + std::to_string(backView->answers.size()));
+  });
+  const struct {
+    int kind, status;
+    bool behind;
+  } cases[] = {{quotepackets::NotifyReceive, quotepackets::StatusComplete, true},
+               {quotepackets::NotifyReceive, 1, false},
+               {4, 0, false},
+               {8, 0, false}};
+  for (const auto& c : cases) {
+    quotepackets::CommNotifyData note{};
+    note.size = sizeof note;
+    note.kind = c.kind;
+    note.status = c.status;
+    frontView->answers.clear();
+    backView->answers.clear();
+    order.clear();
+    EXPECT_EQ(0, ::SendMessage(hwnd(), RegisteredMessage(MessageId::CommData), 0, reinterpret_cast<LPARAM>(&note)));
+    EXPECT_EQ(std::vector<LPARAM>{reinterpret_cast<LPARAM>(&note)}, frontView->answers) << c.kind << "/" << c.status;
+    EXPECT_EQ(c.behind ? 1u : 0u, backView->answers.size()) << c.kind << "/" << c.status;
+    // the session sees it after the pages
+    EXPECT_EQ(std::vector<std::string>{c.behind ? "1 1" : "1 0"}, order) << c.kind << "/" << c.status;
+  }
+  // once the front page has gone, the page left takes the answers in front
+  frontView->answers.clear();
+  backView->answers.clear();
+  quotepackets::CommNotifyData note{};
+  note.size = sizeof note;
+  note.kind = quotepackets::NotifyReceive;
+  note.status = quotepackets::StatusComplete;
+  frame_->SetCommDataHook(nullptr);
+  front->DestroyWindow();
+  ASSERT_EQ(back, GetActiveChildFrame(frame_));
+  EXPECT_EQ(0, ::SendMessage(hwnd(), RegisteredMessage(MessageId::CommData), 0, reinterpret_cast<LPARAM>(&note)));
+  EXPECT_EQ(1u, backView->answers.size());
+  SetFrameHooks(FrameHooks());
+  back->DestroyWindow();
 }
 
 namespace frame_pane_route_tests {

@@ -3686,8 +3686,9 @@ TEST_F(ProgramTest, TheChartPagesOfAnExitOpenAgainWithTheirInstrumentsAndTheOneI
 }
 
 // The market quote page an exit left behind two chart pages opens again
-// behind them; once it comes to the front (its tab clicked, or the chart
-// pages closed) its table shows the server's rows.
+// behind them and takes its table's answers there: once it comes to the
+// front (its tab clicked, or the chart pages closed) its table shows the
+// server's rows.
 TEST_F(ProgramTest, TheMarketQuotePageRestoredBehindChartPagesShowsItsRowsOnceInFront) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
   auto u = [](const char* text) { return platform::GbkToUtf8(text); };
@@ -3709,9 +3710,10 @@ TEST_F(ProgramTest, TheMarketQuotePageRestoredBehindChartPagesShowsItsRowsOnceIn
     ASSERT_STREQ("技术分析-AUTD 技术分析-AU9999 市场报价", list) << first;
 
     // the run ends once the table shows its rows (or at its bound)
-    const std::string second = Run(&status, {"QUOTATION_CHARTS=0", c.front, "QUOTATION_PAGE_PANES=1",
-                                             "QUOTATION_PANES_SHOWING=the market quote table shows"})
-                                   .substr(first.size());
+    const std::string second =
+        Run(&status, {"QUOTATION_CHARTS=0", c.front, "QUOTATION_PAGE_PANES=1", "QUOTATION_PANES_EARLIER=1",
+                      "QUOTATION_PANES_SHOWING=the market quote table shows"})
+            .substr(first.size());
     EXPECT_EQ(0, status) << second;
     const size_t behind = second.find(u("Quotation: last page 技术分析-AUTD opened again"));
     const size_t front = second.rfind(c.done);
@@ -3719,7 +3721,8 @@ TEST_F(ProgramTest, TheMarketQuotePageRestoredBehindChartPagesShowsItsRowsOnceIn
     ASSERT_NE(std::string::npos, behind) << second;
     ASSERT_NE(std::string::npos, front) << second;
     ASSERT_NE(std::string::npos, rows) << second;
-    EXPECT_LT(front, rows) << "the page in front shows its table";
+    // the rows came to the page while it was behind
+    EXPECT_LT(behind, rows) << second;
     EXPECT_NE(std::string::npos, second.find(u("Quotation: the active page \"市场报价\""))) << second;
   }
 }
@@ -3727,8 +3730,8 @@ TEST_F(ProgramTest, TheMarketQuotePageRestoredBehindChartPagesShowsItsRowsOnceIn
 // The market quote page an exit left showing the gold market's kind, behind
 // two chart pages, at a start whose stored code tables have gone: the page
 // asks for its table before the server has listed the instruments. Once the
-// list is in, the page shows its rows as soon as it comes to the front (its
-// tab clicked, or the chart pages closed), without a click on the table.
+// list is in, the page takes its rows, behind or once it comes to the front
+// (its tab clicked, or the chart pages closed), without a click on the table.
 TEST_F(ProgramTest, AMarketKindRestoredBehindChartPagesBeforeTheInstrumentListShowsItsRowsOnceInFront) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/windowstyle.ini", "[页面风格]\r\n当前风格=经典\r\n[经典]\r\n风格ID=1\r\n"));
   auto u = [](const char* text) { return platform::GbkToUtf8(text); };
@@ -3760,9 +3763,10 @@ TEST_F(ProgramTest, AMarketKindRestoredBehindChartPagesBeforeTheInstrumentListSh
     }
     ASSERT_GT(removed, 0);
 
-    const std::string second = Run(&status, {"QUOTATION_CHARTS=0", c.front, "QUOTATION_PAGE_PANES=1",
-                                             "QUOTATION_PANES_SHOWING=the market quote table shows"})
-                                   .substr(first.size());
+    const std::string second =
+        Run(&status, {"QUOTATION_CHARTS=0", c.front, "QUOTATION_PAGE_PANES=1", "QUOTATION_PANES_EARLIER=1",
+                      "QUOTATION_PANES_SHOWING=the market quote table shows"})
+            .substr(first.size());
     EXPECT_EQ(0, status) << second;
     const size_t restored = second.find(u("Quotation: last page 市场报价 opened again\n"));
     const size_t listed = second.find("Quotation: initial data applied: 1 markets, 8 contracts\n");
@@ -3773,7 +3777,7 @@ TEST_F(ProgramTest, AMarketKindRestoredBehindChartPagesBeforeTheInstrumentListSh
     ASSERT_NE(std::string::npos, front) << second;
     ASSERT_NE(std::string::npos, rows) << second;
     EXPECT_LT(restored, listed) << "the page asked for its table before the list came";
-    EXPECT_LT(front, rows) << "the page in front shows its table";
+    EXPECT_LT(listed, rows) << "the page shows its table once the list came, behind or in front";
     EXPECT_EQ(std::string::npos, second.find("did not end within")) << second;
   }
 }

@@ -408,6 +408,40 @@ TEST_F(InteractionTest, EnterTakesTheTypedCodeAndADroppedInstrumentIsOverlaid) {
   EXPECT_EQ(side->OnDropStock(StockOf(SpotType, "AG9999")), 0);
 }
 
+// The Enter as the view hands it to the pane: the user's own Enter with
+// nothing chosen or typed is the view's other chart (F5); the Enter with
+// which the page hands on the keyboard wizard's choice (key data 4096) is
+// left to the page when it brings the pane nothing; the code the user typed
+// for the wizard is looked up.
+TEST_F(InteractionTest, TheUsersEnterOnThePaneTakesTheTypedCodeElseTurnsTheViewToItsOtherChart) {
+  CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"));
+  StockOf(SpotType, "AG9999");
+  std::string typed;
+  GetTrendHost().typedText = [&] { return CString(typed.c_str()); };
+  const struct {
+    const char* typed;
+    UINT repeat;
+    int answer;
+    UINT viewCommand;  // the last command the view got, 0 for none
+    const char* shown;
+  } cases[] = {{"", 1, 1, 0x100, "AU9999"},
+               {"NOSUCH", 1, 1, 0x100, "AU9999"},
+               {"", 4096, 0, 0, "AU9999"},
+               {"AG9999", 1, 1, 0, "AG9999"}};
+  for (const auto& c : cases) {
+    typed = c.typed;
+    view.commands.clear();
+    EXPECT_EQ(c.answer, p->OnKeyDown(VK_RETURN, c.repeat, 0, &view)) << c.typed << "/" << c.repeat;
+    EXPECT_EQ(c.viewCommand, view.commands.empty() ? 0u : view.commands.back().command) << c.typed << "/" << c.repeat;
+    if (c.viewCommand == 0x100)
+      EXPECT_EQ(static_cast<uintptr_t>(VK_F5), reinterpret_cast<uintptr_t>(view.commands.back().argument));
+    EXPECT_EQ(CString(c.shown), p->m_pStock->GetCode()) << c.typed << "/" << c.repeat;
+    EXPECT_TRUE(p->m_typedCode.IsEmpty() || c.repeat == 4096) << c.typed;
+    p->m_typedCode.Empty();
+  }
+  GetTrendHost().typedText = nullptr;
+}
+
 // A frame whose window keeps the commands it is sent.
 class CommandWindow : public CWnd {
  public:
