@@ -107,10 +107,12 @@ constexpr int kQueryButton = 999;
 // that a tab panel holds brought to its front, reported and pictured with
 // the main window ("<file>.page<kind>.png"). The delivery quotes are made
 // only when asked for, so they are left out.
-// The server's conditional orders (CORVANE_DEMO_SERVER_ORDERS=1): their
-// page brought to the front of its tab panel, the refresh pressed, the
-// rows awaited and pictured, the first row cancelled and the list awaited
-// again after the server's answer.
+// The server's conditional orders (CORVANE_DEMO_SERVER_ORDERS=N): their
+// page brought to the front of its tab panel, the refresh pressed, N rows
+// awaited (those the orders before add, listed by the refresh or by the
+// page's own refresh when the server has added them) and pictured, the
+// first row cancelled and the list awaited again after the server's
+// answer.
 enum class ServerOrders { kOff, kShow, kAwaitRows, kCancel, kAwaitCancel, kDone };
 constexpr int kMaxServerOrderSteps = 60;
 // The quote-driven market (CORVANE_DEMO_QUOTED=1): its quoted prices'
@@ -182,6 +184,7 @@ struct DemoState {
   HWND statementWnd = nullptr;
   ServerOrders serverOrders = ServerOrders::kOff;
   int serverOrderSteps = 0;
+  int serverOrderRows = 1;  // the rows awaited before the cancellation
   Quoted quoted = Quoted::kOff;
   int quotedSteps = 0;
   size_t quotedAt = 0;
@@ -1231,7 +1234,7 @@ bool DriveServerOrders(CCorvaneDlg* main) {
       return false;
     }
     case ServerOrders::kAwaitRows:
-      if (list.GetItemCount() == 0) return false;
+      if (list.GetItemCount() < d.serverOrderRows) return false;
       std::printf("Corvane: the server's conditional orders list %d rows, the first %s\n", list.GetItemCount(),
                   list.GetCellTextById(0, "serial_no").GetString());
       std::fflush(stdout);
@@ -2308,7 +2311,10 @@ CDemoDriver::CDemoDriver() {
   if (Env("CORVANE_DEMO_STATEMENT", "0") == "1" || Env("CORVANE_DEMO_STATEMENT", "0") == "month")
     g_demo->statement = Statement::kOpen;
   g_demo->monthly = Env("CORVANE_DEMO_STATEMENT", "0") == "month";
-  if (Env("CORVANE_DEMO_SERVER_ORDERS", "0") == "1") g_demo->serverOrders = ServerOrders::kShow;
+  if (const int rows = std::atoi(Env("CORVANE_DEMO_SERVER_ORDERS", "0").c_str()); rows > 0) {
+    g_demo->serverOrders = ServerOrders::kShow;
+    g_demo->serverOrderRows = rows;
+  }
   if (Env("CORVANE_DEMO_QUOTED", "0") == "1") g_demo->quoted = Quoted::kShow;
   g_demo->newPassword = Env("CORVANE_DEMO_NEW_PASSWORD", "");
   g_demo->fundPassword = Env("CORVANE_DEMO_FUND_PASSWORD", "fund1357");

@@ -64,10 +64,15 @@ class TestMainWindow : public CWnd, public CCommandBase, public CDockPageSource 
   const CObject* floatable = nullptr;
   // The pages announced by message 3103.
   std::vector<WPARAM> selected;
+  // Run as a page is announced (a page that waits on something there).
+  std::function<void()> onSelected;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-    if (message == kMsgTabBecameCurrent) selected.push_back(wParam);
+    if (message == kMsgTabBecameCurrent) {
+      selected.push_back(wParam);
+      if (onSelected) onSelected();
+    }
     return CWnd::WindowProc(message, wParam, lParam);
   }
 };
@@ -676,4 +681,35 @@ TEST_F(DockTest, TabPanelsReportTheLargestPageMinimumAndGiveTheirPagesBack) {
   EXPECT_TRUE(::IsWindow(m_pages[0].m_hWnd));
   EXPECT_TRUE(::IsWindow(m_pages[1].m_hWnd));
   EXPECT_EQ(::GetParent(m_pages[0].m_hWnd), m_main.m_hWnd);
+}
+
+// A page announced by a click on its tab waits on something and handles
+// the queue meanwhile, the click's release among it: the tab's drag then
+// never begins and waits for no release; the click selects the tab.
+TEST_F(DockTest, AClickWhoseReleaseThePageTookSelectsTheTabAndStartsNoDrag) {
+  static int idles;
+  idles = 0;
+  // Any idle means the drag waited for the release gone by; Esc ends it.
+  SetModalHandler([](HWND) {
+    ++idles;
+    KeyDown(VK_ESCAPE);
+    KeyUp(VK_ESCAPE);
+  });
+  m_main.onSelected = [] {
+    MSG queued;
+    while (::PeekMessage(&queued, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessage(&queued);
+  };
+  const CPoint at = TabCentre(1);
+  MouseMove(at.x, at.y);
+  MouseDown(at.x, at.y);
+  MouseUp(at.x, at.y);
+  Pump();
+  m_main.onSelected = nullptr;
+  SetModalHandler(nullptr);
+  EXPECT_EQ(idles, 0);
+  EXPECT_EQ(m_main.selected, std::vector<WPARAM>{WPARAM(&m_pages[1])});
+  EXPECT_EQ(TabOf(1)->GetSelectedPage(), &m_pages[1]);
+  EXPECT_EQ(::GetCapture(), nullptr);
+  EXPECT_EQ(Manager().GetPanels().size(), 3u);
+  EXPECT_EQ(DragState().dragPage, nullptr);
 }

@@ -360,13 +360,16 @@ TEST_F(CustomerSession, ALoginThatAsksNothingOffersNoPasswordChange) {
 // take-profit and a stop-loss order there (4074), closing the long lot;
 // their page of the main window's layout, its refresh querying today's
 // orders, lists both, and the first is cancelled by its serial number,
-// after which the list is queried again.
+// after which the list is queried again. The page also refreshes itself
+// when each add succeeds, so its queries may come between the adds (and
+// the refresh button's before them): the order checked is only what the
+// run needs.
 TEST_F(CustomerSession, TheServersConditionalOrdersAreListedAndOneCancelled) {
   ASSERT_TRUE(StartExchange({"--tick-rate", "4"}));
   ASSERT_TRUE(WriteFile(dir.File("data/9030.txt"),
                         "@code=00000000\n@table htm_para_info\npara_id|para_value\nMaxEntrAmount|20\n@end\n"));
   const ClientRun run = RunClient(dir, bin, server.Port(),
-                                  std::vector<std::string>{"CORVANE_DEMO_SERVER_ORDERS=1",
+                                  std::vector<std::string>{"CORVANE_DEMO_SERVER_ORDERS=2",
                                                            "CORVANE_DEMO_ORDERS=stopsetting:Au(T+D),5,5,server;"
                                                            "Au(T+D),b,open,ask+5,1"},
                                   180);
@@ -375,13 +378,19 @@ TEST_F(CustomerSession, TheServersConditionalOrdersAreListedAndOneCancelled) {
   ASSERT_EQ(run.status, 0) << out;
   EXPECT_NE(out.find("walk 2: order "), std::string::npos) << out;
   const std::vector<std::string> flags = PairsOf(log, "code=4074 ", "oper_flag");
-  ASSERT_GE(flags.size(), 5u) << log;
-  EXPECT_EQ(std::vector<std::string>(flags.begin(), flags.begin() + 2), (std::vector<std::string>{"2", "2"})) << log;
   const std::vector<std::string> kinds = PairsOf(log, "code=4074 ", "exch_type");
-  EXPECT_EQ(std::vector<std::string>(kinds.begin(), kinds.begin() + 2), (std::vector<std::string>{"4043", "4043"}))
-      << "both close the long lot";
-  EXPECT_EQ(flags[2], "1") << "the refresh queries";
-  EXPECT_EQ(std::count(flags.begin(), flags.end(), "4"), 1) << log;
+  ASSERT_EQ(kinds.size(), flags.size()) << log;
+  std::vector<std::size_t> adds;
+  for (std::size_t i = 0; i < flags.size(); ++i)
+    if (flags[i] == "2") adds.push_back(i);
+  ASSERT_EQ(adds.size(), 2u) << log;
+  for (const std::size_t add : adds) EXPECT_EQ(kinds[add], "4043") << "both close the long lot";
+  ASSERT_EQ(std::count(flags.begin(), flags.end(), "4"), 1) << log;
+  const std::size_t cancel = std::find(flags.begin(), flags.end(), "4") - flags.begin();
+  EXPECT_GT(cancel, adds.back()) << log;
+  EXPECT_NE(std::find(flags.begin() + adds.back() + 1, flags.begin() + cancel, "1"), flags.begin() + cancel)
+      << "a query after both adds lists them\n"
+      << log;
   EXPECT_EQ(flags.back(), "1") << "the list is queried again after the cancellation";
   for (std::size_t at = log.find("REPLY iface=2 code=4074 "); at != std::string::npos;
        at = log.find("REPLY iface=2 code=4074 ", at + 1))

@@ -66,8 +66,15 @@ class CSourceWnd : public CWnd {
   DWORD allowed = DROPEFFECT_COPY | DROPEFFECT_MOVE;
   DROPEFFECT result = 12345;
   int renders = 0;
+  // The press's handler waits on something first, handling what comes
+  // meanwhile (the release of a click among it).
+  bool pumpFirst = false;
   LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
     if (m == WM_LBUTTONDOWN) {
+      if (pumpFirst) {
+        MSG queued;
+        while (PeekMessage(&queued, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&queued);
+      }
       struct CSource : COleDataSource {
         int* renders;
         BOOL OnRenderGlobalData(LPFORMATETC f, HGLOBAL* ph) override {
@@ -218,6 +225,82 @@ TEST_F(OleTest, HowADragEnds) {
       EXPECT_EQ(target.log.front().compare(0, 5, "enter"), 0);
     }
   }
+}
+
+// The loop looks at the buttons and the capture whenever it wakes, not
+// only at the messages it sees: a release that another handler took, or a
+// capture another window took, ends it at once. The loop's idle steps
+// run `steps` in turn; an idle beyond them means the loop waited for what
+// had already happened (it is then ended with Esc).
+TEST_F(OleTest, TheLoopEndsOnAReleaseOrACaptureThatWentElsewhere) {
+  static std::vector<std::function<void()>> steps;
+  static size_t idles;
+  const auto wake = [this] { ::PostMessage(source.GetSafeHwnd(), WM_NULL, 0, 0); };
+  struct Case {
+    const char* name;
+    bool clickFirst;  // press and release queued before the press is handled
+    std::vector<std::function<void()>> steps;
+    DROPEFFECT result;
+    const char* last;
+  } cases[] = {
+      {"a click whose release the press's handler took", true, {}, DROPEFFECT_NONE, ""},
+      {"a release another loop took drops where the mouse is",
+       false,
+       {[&] {
+          MoveTo(source, 60, 20);
+          MoveTo(targetWnd, 57, 42);
+        },
+        [&] {
+          UpAt(targetWnd, 57, 42);
+          MSG up;
+          EXPECT_TRUE(PeekMessage(&up, nullptr, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE));
+          wake();
+        }},
+       DROPEFFECT_MOVE,
+       "drop 2 57,42"},
+      {"a capture another window took cancels",
+       false,
+       {[&] {
+          MoveTo(source, 60, 20);
+          MoveTo(targetWnd, 57, 42);
+        },
+        [&] {
+          targetWnd.SetCapture();
+          wake();
+        }},
+       DROPEFFECT_NONE,
+       "leave"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    target.log.clear();
+    target.answer = DROPEFFECT_MOVE;
+    target.useDropEx = false;
+    source.result = 12345;
+    source.pumpFirst = c.clickFirst;
+    steps = c.steps;
+    idles = 0;
+    SetModalHandler([](HWND) {
+      if (idles < steps.size()) return steps[idles++]();
+      ++idles;
+      KeyDown(VK_ESCAPE);
+      KeyUp(VK_ESCAPE);
+      POINT at;
+      GetCursorPos(&at);
+      MouseUp(at.x, at.y);
+    });
+    const POINT p = screen(source, 20, 20);
+    MouseMove(p.x, p.y);
+    MouseDown(p.x, p.y);
+    if (c.clickFirst) MouseUp(p.x, p.y);
+    Pump();
+    SetModalHandler(nullptr);
+    if (GetCapture()) ReleaseCapture();
+    EXPECT_EQ(idles, c.steps.size()) << "the loop waited for what had happened";
+    EXPECT_EQ(source.result, c.result);
+    EXPECT_EQ(target.log.empty() ? "" : target.log.back(), std::string(c.last));
+  }
+  source.pumpFirst = false;
 }
 
 TEST_F(OleTest, ClipboardRoundTrip) {

@@ -720,7 +720,14 @@ BOOL SwapMouseButton(BOOL) { return FALSE; }
 
 BOOL DragDetect(HWND hwnd, POINT pt) {
   // waits for the mouse to leave the drag rectangle (TRUE) or the button to
-  // come up (FALSE), as a drag start does
+  // come up (FALSE), as a drag start does; a click whose release has gone
+  // by already (taken by a handler of the press) is no drag, and neither
+  // is a capture another window took
+  const auto releasePast = [] {
+    if (GetQueueStatus(QS_MOUSEMOVE | QS_MOUSEBUTTON) & 0xFFFF) return false;
+    return GetAsyncKeyState(VK_LBUTTON) >= 0 && GetAsyncKeyState(VK_RBUTTON) >= 0;
+  };
+  if (releasePast()) return FALSE;
   int cx = GetSystemMetrics(SM_CXDRAG), cy = GetSystemMetrics(SM_CYDRAG);
   POINT s = pt;
   ClientToScreen(hwnd, &s);
@@ -729,8 +736,8 @@ BOOL DragDetect(HWND hwnd, POINT pt) {
   MSG m;
   BOOL result = FALSE;
   for (;;) {
+    if (GetCapture() != hwnd || releasePast()) break;
     if (!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-      if (GetCapture() != hwnd) break;
       modalIdle(hwnd);
       WaitMessage();
       continue;

@@ -128,6 +128,54 @@ TEST_F(InputTest, CaptureThroughADragLoop) {
   EXPECT_TRUE(messages(other, {WM_MOUSEMOVE}).empty());
 }
 
+// DragDetect from a press's handler: a move out of the drag rectangle with
+// the button held is a drag; a click whose release the handler took before
+// (handling the queue while it waited on something) returns at once.
+TEST_F(InputTest, DragDetectReturnsAtOnceForAReleaseAlreadyPast) {
+  HWND top = makeTop("detect", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  Pump();
+  static bool pumpFirst;
+  static int idles, presses, dragged;
+  g_answer = [](HWND h, UINT m, WPARAM, LPARAM lp, bool* handled) -> LRESULT {
+    if (m != WM_LBUTTONDOWN) return 0;
+    ++presses;
+    if (pumpFirst) {
+      MSG queued;
+      while (PeekMessage(&queued, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&queued);
+    }
+    dragged = DragDetect(h, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+    *handled = true;
+    return 0;
+  };
+  // The first idle of a drag moves out with the button held; any other
+  // idle means the loop waited, and ends it.
+  SetModalHandler([](HWND) {
+    POINT at;
+    GetCursorPos(&at);
+    if (idles++ == 0 && !pumpFirst) return MouseMove(at.x + 20, at.y);
+    MouseUp(at.x, at.y);
+  });
+  for (const bool click : {false, true}) {
+    SCOPED_TRACE(click ? "a click" : "a drag");
+    const int x = click ? 20 : 60;  // apart: no double click
+    pumpFirst = click;
+    idles = presses = 0;
+    dragged = -1;
+    MouseMove(x, x);
+    MouseDown(x, x);
+    if (click) MouseUp(x, x);
+    Pump();
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(dragged, click ? FALSE : TRUE);
+    EXPECT_EQ(idles, click ? 0 : 1);
+    EXPECT_EQ(GetCapture(), nullptr);
+    if (!click) MouseUp(x + 20, x);
+    Pump();
+  }
+  SetModalHandler(nullptr);
+  DestroyWindow(top);
+}
+
 TEST_F(InputTest, AClippedCursorStaysInItsRectangleUntilTheCaptureEnds) {
   HWND top = makeTop("clip", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300);
   Pump();

@@ -101,6 +101,23 @@ CPoint clientPoint(HWND h, POINT screen) {
 
 HWND createTracker() { return platform_mfc_ole_create_tracker(); }
 
+// The mouse buttons held now, whatever the queue has told so far.
+DWORD buttonsHeld() {
+  DWORD b = 0;
+  if (GetAsyncKeyState(VK_LBUTTON) < 0) b |= MK_LBUTTON;
+  if (GetAsyncKeyState(VK_RBUTTON) < 0) b |= MK_RBUTTON;
+  if (GetAsyncKeyState(VK_MBUTTON) < 0) b |= MK_MBUTTON;
+  return b;
+}
+
+// Whether mouse input still waits in the queue.
+bool mouseQueued() { return (GetQueueStatus(QS_MOUSEMOVE | QS_MOUSEBUTTON) & 0xFFFF) != 0; }
+
+// A release that came and went before the loop could see it (a handler
+// of the press, or a loop it ran, took it): nothing of the mouse waits in
+// the queue and the buttons are up.
+bool releasePast(DWORD buttons) { return !mouseQueued() && !(buttonsHeld() & buttons); }
+
 }  // namespace
 
 void ReleaseStgMedium(LPSTGMEDIUM p) {
@@ -301,12 +318,15 @@ BOOL COleDropSource::OnBeginDrag(CWnd* pWnd) {
   m_bDragStarted = FALSE;
   HWND h = pWnd ? pWnd->GetSafeHwnd() : nullptr;
   if (!h) return m_bDragStarted = TRUE;
+  // a click whose release has gone by already is no drag
+  if (releasePast(MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) return FALSE;
   ::SetCapture(h);
   HWND tracker = createTracker();
   UINT_PTR timer = ::SetTimer(tracker, 1, nDragDelay, nullptr);
   ULONGLONG until = GetTickCount64() + nDragDelay;
   while (!m_bDragStarted) {
     if (::GetCapture() != h) break;
+    if (releasePast(MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) break;  // clicked, the release taken elsewhere
     MSG m;
     if (!::GetMessage(&m, nullptr, 0, 0)) {
       ::PostQuitMessage((int)m.wParam);
@@ -413,13 +433,20 @@ DROPEFFECT COleDataSource::DoDragDrop(DWORD dwEffects, LPCRECT lpRectStartDrag, 
   DROPEFFECT result = DROPEFFECT_NONE;
   for (;;) {
     MSG m;
-    if (!::GetMessage(&m, nullptr, 0, 0)) {
+    BOOL escape = FALSE;
+    if (hSource && ::GetCapture() != hSource) {
+      escape = TRUE;  // the capture went elsewhere
+    } else if (buttons && releasePast(buttons)) {
+      // the release went to someone else: the drag ends where the mouse is
+      keys = keyState(nullptr, buttonsHeld());
+      buttons = keys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON);
+      ::GetCursorPos(&pt);
+      track();
+    } else if (!::GetMessage(&m, nullptr, 0, 0)) {
       ::PostQuitMessage((int)m.wParam);
       if (target) target->OnDragLeave(wndOf(hTarget));
       break;
-    }
-    BOOL escape = FALSE;
-    if (isMouseMessage(m.message)) {
+    } else if (isMouseMessage(m.message)) {
       pt = m.pt;
       keys = keyState(&m, buttons);
       buttons = keys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON);
@@ -440,7 +467,7 @@ DROPEFFECT COleDataSource::DoDragDrop(DWORD dwEffects, LPCRECT lpRectStartDrag, 
       ::DispatchMessage(&m);
       continue;
     }
-    if (hSource && ::GetCapture() != hSource) escape = TRUE;  // the capture went elsewhere
+    if (hSource && ::GetCapture() != hSource) escape = TRUE;
     SCODE sc = src->QueryContinueDrag(escape, keys);
     if (sc == DRAGDROP_S_CANCEL) {
       if (target) target->OnDragLeave(wndOf(hTarget));
