@@ -222,6 +222,11 @@ TEST_F(IndexPagesProgramTest, TheBuySellPowerOfAShareShowsTheServersBookVolumes)
       << line;
   EXPECT_EQ(buy - sell, difference) << line;
   EXPECT_LT(buy, sell) << "the server's books ask deeper than they bid: " << line;
+  // the book holds whole round lots of 100 shares, which the title counts
+  EXPECT_EQ(0, buying % 100) << line;
+  EXPECT_EQ(0, selling % 100) << line;
+  EXPECT_EQ(buying / 100, buy) << line;
+  EXPECT_EQ(selling / 100, sell) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(TrendAndIndicators, IndexPagesProgramTest,
