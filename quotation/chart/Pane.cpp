@@ -188,6 +188,7 @@ void CCutBase::CreateTips(CQVView* view) {
   firstTip_->AddStyle(TipStyle::First);
   secondTip_->AddStyle(TipStyle::Second);
   for (CQVDrawObj* tip : {firstTip_, secondTip_}) {
+    tip->SetParentCut(this);  // the pane's to free, not the view's
     tip->RemoveStyle(ObjectStyle::HiddenByPane);
     tip->SetView(view);
     view->AddObject(tip);
@@ -218,6 +219,7 @@ void CCutBase::CreateInfoBox(CQVView* view) {
                                        view, infoBoxKind);
   }
   if (!infoBox_) return;
+  infoBox_->SetParentCut(this);
   infoBox_->SetView(view);
   view->AddObject(infoBox_);
 }

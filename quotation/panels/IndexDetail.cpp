@@ -25,9 +25,12 @@ constexpr int TitleReach = 10;
 constexpr int TitleFontId = 2004;  // "名称标题文本"
 constexpr UINT TitleFormat = 37;   // centred, vertically centred, one line
 
-CQVDrawObj* MakeTable(PanelTableKind kind, CQVView* view, StockUserInfo* stock) {
+// A table of `pane`: the pane's to free, not the view's (the view lets go
+// of its own objects without freeing the panes' parts).
+CQVDrawObj* MakeTable(PanelTableKind kind, CCutBase* pane, CQVView* view, StockUserInfo* stock) {
   const PanelTables& tables = GetPanelTables();
   CQVDrawObj* table = tables.make ? tables.make(kind, view, stock) : nullptr;
+  if (table) table->SetParentCut(pane);
   if (table && tables.setStock) tables.setStock(table, stock, view);
   return table;
 }
@@ -89,8 +92,8 @@ CCutRMajorIndexTech::CCutRMajorIndexTech(const RECT& record, StockUserInfo* stoc
   AddStyle(IndexPaneStyle);
   SetHelpID("[大盘-右小图基本信息]");
   if (!stock) return;
-  m_pTitle = MakeTable(PanelTableKind::StockTitle, view, stock);
-  m_pForm = MakeTable(PanelTableKind::IndexForm, view, stock);
+  m_pTitle = MakeTable(PanelTableKind::StockTitle, this, view, stock);
+  m_pForm = MakeTable(PanelTableKind::IndexForm, this, view, stock);
   m_pChart = new CCutStockTrend(RECT{}, view, stock, SideChartStyle);
   m_pChart->SetHelpID("[大盘-右小图势]");
   m_pChart->ChangeStock(stock);
@@ -211,6 +214,7 @@ CCutRMajorIndexTrend::CCutRMajorIndexTrend(const RECT& record, StockUserInfo* st
   if (!stock) return;
   static COLORREF titleColour = RGB(255, 255, 0);
   m_pTitle = new CDrawTitle(RECT{}, stock->GetName(), &titleColour, TitleFormat);
+  m_pTitle->SetParentCut(this);
   m_nTitleHeight = 18;
   if (view && view->GetSafeHwnd()) {
     CDC* dc = view->GetDC();
@@ -222,9 +226,9 @@ CCutRMajorIndexTrend::CCutRMajorIndexTrend(const RECT& record, StockUserInfo* st
     if (old) dc->SelectObject(old);
     view->ReleaseDC(dc);
   }
-  m_pForm = MakeTable(PanelTableKind::IndexForm, view, stock);
+  m_pForm = MakeTable(PanelTableKind::IndexForm, this, view, stock);
   SetStock(stock);
-  m_pTicks = MakeTable(PanelTableKind::IndexTick, view, stock);
+  m_pTicks = MakeTable(PanelTableKind::IndexTick, this, view, stock);
   if (m_pTicks) m_pTicks->SetHelpID("[大盘-右小图明]");
 }
 

@@ -1,11 +1,13 @@
 #include "quotation/shell/CompileData.h"
 
 #include <algorithm>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/RequestBatch.h"
+#include "quotation/datalink/StoreLock.h"
 #include "quotation/kline/FormulaBridge.h"
 #include "formulary/engine/DrawItem.h"
 #include "formulary/engine/LineRecords.h"
@@ -351,8 +353,9 @@ LRESULT CCompileDataService::OnFindStockByCode(LPARAM lParam) {
   if (!text || !*text) return 0;
   char code[7] = {0};
   strncpy(code, *text, 6);
-  StockUserInfo* found = FindStockAnyMarket(code, 0, FindFlag::Code);
-  return Pointer(found ? found : GetDefaultStock());
+  // an unknown code is none: a formula naming it reads no other
+  // instrument's data
+  return Pointer(FindStockAnyMarket(code, 0, FindFlag::Code));
 }
 
 LRESULT CCompileDataService::OnQuoteSnapshot(LPARAM lParam) {
@@ -363,6 +366,8 @@ LRESULT CCompileDataService::OnQuoteSnapshot(LPARAM lParam) {
   StockUserInfo* found = FindStockAnyMarket(code, 0, FindFlag::Code);
   if (!found) return 0;
   snapshot_ = store::StockSnapshot();
+  // an install on a worker thread writes the market's files meanwhile
+  std::lock_guard<std::recursive_mutex> files(store::StoreFilesLock());
   return store::GetStockSnapshot(found->codeInfo, snapshot_) ? Pointer(&snapshot_) : 0;
 }
 
@@ -371,6 +376,7 @@ LRESULT CCompileDataService::OnDayHistory(LPARAM lParam) {
   history_.clear();
   historyList_ = DayList();
   if (!lParam) return 0;
+  std::lock_guard<std::recursive_mutex> files(store::StoreFilesLock());
   CQVDisk disk;
   if (!disk.ReadAllHistory(reinterpret_cast<const void*>(lParam), history_) || history_.empty()) return 0;
   historyList_.bars = history_.data();

@@ -515,14 +515,20 @@ bool IsShareIndex(uint16_t codeType) {
   return (codeType & 0xF000) == 0x1000 && (codeType & 0x0F00) != 0 && (kind == 0 || kind == 14);
 }
 
-int32_t BookLevelVolume(bool bid, int level) { return (bid ? 10 : 20) * (level + 1); }
+int32_t BookLevelVolume(uint16_t codeType, bool bid, int level) {
+  // a share market's book holds shares in round lots of 100: 100 to 500
+  // lots on the bid, 200 to 1000 on the ask
+  const int32_t unit = (codeType & 0xF000) == 0x1000 ? ShareBookUnit : 1;
+  return (bid ? 10 : 20) * (level + 1) * unit;
+}
 
 int32_t BookVolumeSum(const Instrument& in, bool bid) {
   const uint16_t market = in.codeType & 0xF000;
   if (market == 0x8000 || IsShareIndex(in.codeType)) return 0;
   int32_t sum = 0;
   // Hong Kong's levels are lots of 500 shares, the ask a lot deeper
-  for (int k = 0; k < 5; ++k) sum += market == 0x2000 ? 500 * (k + (bid ? 1 : 2)) : BookLevelVolume(bid, k);
+  for (int k = 0; k < 5; ++k)
+    sum += market == 0x2000 ? 500 * (k + (bid ? 1 : 2)) : BookLevelVolume(in.codeType, bid, k);
   return sum;
 }
 

@@ -71,9 +71,12 @@ struct Instrument {
 // 14 of the share class), whose real-time record is the 80-byte index one.
 bool IsShareIndex(uint16_t codeType);
 // The volumes a book level holds (level 0 the best) on the bid and on the
-// ask, as every record with a book shows it; and the sums of the five
-// levels of an instrument's book (0 for the classes without one).
-int32_t BookLevelVolume(bool bid, int level);
+// ask, as every record with a book shows it: 10 to 50 and 20 to 100 (level
+// by level) contracts, and as many times `ShareBookUnit` shares for a share
+// market's instrument; and the sums of the five levels of an instrument's
+// book (0 for the classes without one).
+constexpr int32_t ShareBookUnit = 1000;
+int32_t BookLevelVolume(uint16_t codeType, bool bid, int level);
 int32_t BookVolumeSum(const Instrument& in, bool bid);
 
 // The day's volume of an instrument's first `minutes` trend points (all of

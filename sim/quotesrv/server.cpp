@@ -228,9 +228,9 @@ static void PutFuturesRecord(Bytes& out, size_t at, int64_t extra, const Instrum
   const int32_t bid = best.bid, ask = best.ask;
   for (int32_t k = 0; k < 5; ++k) {
     PutI32(out, at + 84 + 8 * size_t(k), std::max(bid - k, 1));
-    PutI32(out, at + 88 + 8 * size_t(k), BookLevelVolume(true, k));
+    PutI32(out, at + 88 + 8 * size_t(k), BookLevelVolume(in.codeType, true, k));
     PutI32(out, at + 124 + 8 * size_t(k), ask + k);
-    PutI32(out, at + 128 + 8 * size_t(k), BookLevelVolume(false, k));
+    PutI32(out, at + 128 + 8 * size_t(k), BookLevelVolume(in.codeType, false, k));
   }
   if (extra >= 0) {
     const size_t e = static_cast<size_t>(extra);

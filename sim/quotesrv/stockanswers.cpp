@@ -90,9 +90,9 @@ void PutRequestedBody(Bytes& out, size_t at, int64_t extra, const Instrument& in
   const BestQuotes best = BestQuotesOf(in, minutes, q.last);
   for (int32_t k = 0; k < 5; ++k) {
     PutI32(out, at + 24 + 8 * size_t(k), std::max(best.bid - k, 1));
-    PutI32(out, at + 28 + 8 * size_t(k), BookLevelVolume(true, k));
+    PutI32(out, at + 28 + 8 * size_t(k), BookLevelVolume(in.codeType, true, k));
     PutI32(out, at + 64 + 8 * size_t(k), best.ask + k);
-    PutI32(out, at + 68 + 8 * size_t(k), BookLevelVolume(false, k));
+    PutI32(out, at + 68 + 8 * size_t(k), BookLevelVolume(in.codeType, false, k));
   }
   PutI32(out, at + 104, 1);
 }
@@ -164,9 +164,9 @@ Bytes BookSnapshotAnswer(const Bytes& request, const Instrument& in, int minutes
     PutI32(out, at + 12, in.previousClose);
     for (int32_t k = 0; k < 5; ++k) {
       PutI32(out, at + 16 + 8 * size_t(k), std::max(t.price - 1 - k, 1));
-      PutI32(out, at + 20 + 8 * size_t(k), BookLevelVolume(true, k));
+      PutI32(out, at + 20 + 8 * size_t(k), BookLevelVolume(in.codeType, true, k));
       PutI32(out, at + 56 + 8 * size_t(k), t.price + 1 + k);
-      PutI32(out, at + 60 + 8 * size_t(k), BookLevelVolume(false, k));
+      PutI32(out, at + 60 + 8 * size_t(k), BookLevelVolume(in.codeType, false, k));
     }
   }
   return out;

@@ -129,8 +129,9 @@ TEST_F(QuoteServerIndex, TheIndexAnswersCarryTheSharesMinutesAndBreadthByteForBy
     m.adl = adl;
     expected.push_back(m);
   }
-  // the books of eight shares: 10 to 50 lots a bid level, 20 to 100 an ask
-  constexpr int32_t Buy = 8 * 150, Sell = 8 * 300;
+  // the books of eight shares, in shares: 100 to 500 round lots of 100 a
+  // bid level, 200 to 1000 an ask level
+  constexpr int32_t Buy = 8 * 150 * 1000, Sell = 8 * 300 * 1000;
   for (int i = 0; i < Points; ++i) {
     EXPECT_EQ(expected[size_t(i)].price, I32(trend, 208 + 8 * size_t(i))) << i;
     EXPECT_EQ(expected[size_t(i)].volume, I32(trend, 212 + 8 * size_t(i))) << i;
@@ -195,7 +196,13 @@ TEST_F(QuoteServerIndex, BuyAndSellVolumesAgreeWithThePushedBooks) {
   ASSERT_EQ(2, I32(push, 16));
   const size_t share = 20, index = share + 32 + 112;
   int32_t bids = 0, asks = 0;
-  for (size_t k = 0; k < 5; ++k) bids += I32(push, share + 32 + 28 + 8 * k), asks += I32(push, share + 32 + 68 + 8 * k);
+  for (size_t k = 0; k < 5; ++k) {
+    const int32_t bid = I32(push, share + 32 + 28 + 8 * k), ask = I32(push, share + 32 + 68 + 8 * k);
+    // a share's book in shares, round lots of 100: a market's size in lots
+    EXPECT_EQ(10000 * int32_t(k + 1), bid) << "bid level " << k;
+    EXPECT_EQ(20000 * int32_t(k + 1), ask) << "ask level " << k;
+    bids += bid, asks += ask;
+  }
   for (int i = 0; i < Points; ++i) {
     EXPECT_EQ(bids, I32(power, 20 + 8 * size_t(i))) << i;
     EXPECT_EQ(asks, I32(power, 24 + 8 * size_t(i))) << i;
@@ -210,8 +217,8 @@ TEST_F(QuoteServerIndex, BuyAndSellVolumesAgreeWithThePushedBooks) {
   EXPECT_EQ(I16(lead, at + 8), I16(push, index + 0x4A));
   EXPECT_EQ(I16(lead, at + 10), I16(push, index + 0x4C));
   EXPECT_EQ(I16(lead, at + 12), I16(push, index + 0x4E));
-  EXPECT_EQ(8 * 150, I32(push, index + 0x40));
-  EXPECT_EQ(8 * 300, I32(push, index + 0x44));
+  EXPECT_EQ(8 * bids, I32(push, index + 0x40));
+  EXPECT_EQ(8 * asks, I32(push, index + 0x44));
   const std::string adl = Ask(Request(0x0704, 0x1100, "1A0001"));
   ASSERT_EQ(100u + 12 * (Points + 1), adl.size());
   EXPECT_EQ(I32(adl, 100 + 12 * Points + 8), I32(push, index + 0x5C));

@@ -764,3 +764,43 @@ TEST_F(StoreAnswers, AReceivedUserInformationTextIsAnsweredFromTheStore) {
 }
 
 }  // namespace
+
+namespace {
+
+// A trend answer's quote record starts with the previous close where the
+// real-time record has its open, and carries nothing past the volume: the
+// store takes from it the high, low, last price and volume the two share,
+// keeps the open, amount and lot size the real-time answer gave, and answers
+// the trend again with the record as the server sent it.
+TEST_F(StoreAnswers, ATrendAnswersQuoteRecordKeepsTheRealTimeRecordsOwnFields) {
+  const CodeInfo& share = stocks[0];
+  (*GetBourseInfo(0x1100)->stocks)[0]->prevClose = 990;
+  uint8_t realTime[112] = {};
+  const int32_t stored[] = {1000, 1100, 900, 1050, 5000, 123456};
+  for (size_t i = 0; i < 6; ++i) WriteI32(realTime + 4 * i, stored[i]);
+  WriteI32(realTime + 104, 100);
+  ASSERT_TRUE(store::WriteEntryPartOfCode(share, realTime, store::RealTimeEntryPart, sizeof realTime));
+
+  Bytes trend = Answer(0x0301, share, 208 + 8 * 2);
+  WriteU16(trend.data() + 16, 2);
+  Fill(trend, 20, 24, 5);
+  const int32_t quote[] = {990, 1200, 800, 1150, 7000};
+  for (size_t i = 0; i < 5; ++i) WriteI32(trend.data() + 44 + 4 * i, quote[i]);
+  Fill(trend, 208, 16, 6);
+  ASSERT_EQ(Save(trend), 1);
+
+  store::StockSnapshot snapshot;
+  ASSERT_TRUE(store::GetStockSnapshot(share, snapshot));
+  const uint8_t* record = snapshot.record.realTime;
+  EXPECT_EQ(1000, ReadI32(record)) << "the open stays, not the previous close";
+  for (size_t i = 1; i < 5; ++i) EXPECT_EQ(quote[i], ReadI32(record + 4 * i)) << "field " << i;
+  EXPECT_EQ(123456, ReadI32(record + 20)) << "the amount stays";
+  EXPECT_EQ(100, ReadI32(record + 104)) << "the lot size stays";
+  EXPECT_EQ(0, memcmp(snapshot.record.other, trend.data() + 20, 24)) << "the summary block is the answer's";
+
+  Bytes again = Ask(Request(0x0301, share, CodePayload(share)));
+  ASSERT_EQ(again.size(), trend.size());
+  EXPECT_EQ(0, memcmp(again.data() + 16, trend.data() + 16, again.size() - 16)) << "as the server sent it";
+}
+
+}  // namespace

@@ -28,6 +28,7 @@
 #include "quotation/panels/RightBottom.h"
 #include "quotation/panels/ZoomBox.h"
 #include "quotation/trend/StockTrendPane.h"
+#include "quotation/trend/TrendTips.h"
 #include "support.h"
 
 namespace {
@@ -505,6 +506,44 @@ TEST_F(RightSide, TwoDoubleClicksOnTheTechnicalPanesChartRestoreTheForm) {
   EXPECT_TRUE(tech.GetIndexForm()->IsVisible());
   tech.GetIndexForm()->GetRect(form);
   EXPECT_EQ(form.bottom - form.top, 200);
+}
+
+// The index panes' title, form and tick list stay the pane's: a view that
+// lets go of its own objects leaves them to the pane, which frees them once.
+TEST_F(RightSide, TheIndexPanesKeepTheirObjectsWhenTheViewLetsGoOfItsOwn) {
+  StockUserInfo index = Instrument(0x1100, "000001");
+  StockUserInfo other = Instrument(0x1100, "399001");
+  auto tech = std::make_unique<CCutRMajorIndexTech>(RECT{}, &index, &view);
+  auto trend = std::make_unique<CCutRMajorIndexTrend>(RECT{}, &index, &view);
+  auto adl = std::make_unique<CCutRMajorIndexADLBBI>(RECT{}, &index, &view);
+  const std::vector<std::pair<CCutBase*, std::vector<CQVDrawObj*>>> panes{
+      {tech.get(), {tech->GetTitle(), tech->GetIndexForm()}},
+      {trend.get(), {trend->GetNameTitle(), trend->GetIndexForm(), trend->GetTickList()}},
+      {adl.get(), {adl->GetNameTitle(), adl->GetIndexForm(), adl->GetTickList()}}};
+  for (const auto& pane : panes) {
+    for (CQVDrawObj* object : pane.second) ASSERT_NE(object, nullptr);
+    pane.first->AttachToView(&view, 0);
+    for (CQVDrawObj* object : pane.second) EXPECT_TRUE(ViewHolds(view, object));
+  }
+  view.ReleasePanes(false);
+  EXPECT_TRUE(view.objects.empty());
+  for (const auto& pane : panes) {
+    pane.first->ChangeStock(&other);
+    for (CQVDrawObj* object : pane.second) {
+      if (auto* title = dynamic_cast<CDrawTitle*>(object)) {
+        EXPECT_EQ(title->text, "399001") << "the name title names the new index";
+        continue;
+      }
+      ASSERT_NE(object->GetStock(), nullptr);
+      EXPECT_EQ(object->GetStock()->GetCode(), "399001");
+    }
+    pane.first->AttachToView(&view, 0);
+    for (CQVDrawObj* object : pane.second) EXPECT_TRUE(ViewHolds(view, object)) << "back in the view";
+  }
+  tech.reset();
+  trend.reset();
+  adl.reset();
+  EXPECT_TRUE(view.objects.empty()) << "the panes took their objects with them";
 }
 
 class MainWindow : public CWnd {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -18,6 +19,7 @@
 #include "quotation/shell/CompileData.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "platform/paths.h"
+#include "quotation/datalink/StoreLock.h"
 #include "quotation/datalink/StorePaths.h"
 #include "quotation/kline/FormulaBridge.h"
 #include "formulary/engine/DrawItem.h"
@@ -834,7 +836,8 @@ TEST_F(ChannelTest, TheInstrumentOfACodeIsFoundByItsCodeWhereItsTypeNamesNoMarke
 }
 
 // The instrument of a code text is found in the markets listed, whatever
-// market it is in; only a code no market lists gets the default instrument.
+// market it is in; a code no market lists is none (never the default
+// instrument, whose data a formula naming the code would read).
 TEST_F(ChannelTest, TheInstrumentOfACodeTextIsTheListedOne) {
   const std::string market = EncodeMarket(MakeShanghaiGold(0));
   ASSERT_EQ(1, BuildMarketFromAnswer(market.data(), static_cast<int>(market.size()),
@@ -844,7 +847,54 @@ TEST_F(ChannelTest, TheInstrumentOfACodeTextIsTheListedOne) {
   ASSERT_NE(nullptr, listed);
   const char* text = "AUTD";
   EXPECT_EQ(reinterpret_cast<LRESULT>(listed), Send(FindStockByCode, &text));
-  const char* unknown = "ZZ9999";
-  EXPECT_EQ(reinterpret_cast<LRESULT>(GetDefaultStock()), Send(FindStockByCode, &unknown));
+  for (const char* unknown : {"ZZ9999", ""}) EXPECT_EQ(0, Send(FindStockByCode, &unknown)) << unknown;
+  FreeAllBourseInfo();
+}
+
+// The store's readers for the formula library (the day history and the
+// quote snapshot) wait while another thread holds the store's files (an
+// install writes them).
+TEST_F(ChannelTest, TheStoreReadersWaitForAnInstallHoldingTheStoresFiles) {
+  const std::string market = EncodeMarket(MakeShanghaiGold(0));
+  ASSERT_EQ(1, BuildMarketFromAnswer(market.data(), static_cast<int>(market.size()),
+                                     GetMarketAnswerStockCount(market.data(), static_cast<int>(market.size())), nullptr,
+                                     nullptr, 1));
+  ASSERT_NE(nullptr, ListedStock(0x6101, "AUTD"));
+  struct {
+    uint8_t head[20];
+    CodeInfo code;
+  } source{};
+  source.code.type = 0x6101;
+  strncpy(source.code.code, "AUTD", sizeof source.code.code);
+  const std::pair<WPARAM, LPARAM> readers[] = {{DayHistory, reinterpret_cast<LPARAM>(&source)},
+                                               {QuoteSnapshot, reinterpret_cast<LPARAM>("AUTD")}};
+  for (const auto& reader : readers) {
+    std::mutex m;
+    std::condition_variable changed;
+    bool held = false, answered = false;
+    std::atomic<bool> released{false};
+    std::thread install([&] {
+      std::unique_lock<std::recursive_mutex> files(store::StoreFilesLock());
+      std::unique_lock<std::mutex> lock(m);
+      held = true;
+      changed.notify_all();
+      // a reader that does not wait answers within this time
+      changed.wait_for(lock, std::chrono::milliseconds(200), [&] { return answered; });
+      released = true;
+    });
+    {
+      std::unique_lock<std::mutex> lock(m);
+      changed.wait(lock, [&] { return held; });
+    }
+    Send(reader.first, reader.second);
+    const bool waited = released;
+    {
+      std::lock_guard<std::mutex> lock(m);
+      answered = true;
+    }
+    changed.notify_all();
+    install.join();
+    EXPECT_TRUE(waited) << std::hex << reader.first;
+  }
   FreeAllBourseInfo();
 }

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,44 @@ TEST_F(IndexPagesProgramTest, TheBuySellPowerOfAShareShowsTheServersBookVolumes)
       << line;
   EXPECT_EQ(buy - sell, difference) << line;
   EXPECT_LT(buy, sell) << "the server's books ask deeper than they bid: " << line;
+  // the book holds whole round lots of 100 shares, which the title counts
+  EXPECT_EQ(0, buying % 100) << line;
+  EXPECT_EQ(0, selling % 100) << line;
+  EXPECT_EQ(buying / 100, buy) << line;
+  EXPECT_EQ(selling / 100, sell) << line;
+}
+
+// The right panel's quote form of a share shows its book in lots: the
+// server's depth in shares of round lots of 100, each level its own volume
+// (asks 1000 down to 200 lots from 卖⑤, bids 100 up to 500 from 买①), and
+// 委差 the bids' 1500 lots less the asks' 3000.
+TEST_F(IndexPagesProgramTest, TheRightPanelsQuoteFormOfAShareShowsItsBookInLots) {
+  int status = 0;
+  const std::string out = spawnedprogram::RunToEnd(
+      bin_, port_,
+      spawnedprogram::RunEnvironment(display_, dir_.Path(), dir_.File("main.png"),
+                                     {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613",
+                                      "QUOTATION_PAGE_CODES=600001", "QUOTATION_RIGHT_ANSWERS=2"}),
+      dir_.File("quotation.out"), &status);
+  EXPECT_EQ(0, status) << out;
+  const std::string line = LineAfter(out, "Quotation: the right panel's CDrawRStockForm of 600001 shows ");
+  ASSERT_FALSE(line.empty()) << out;
+  std::vector<std::pair<std::string, std::string>> rows;
+  std::istringstream texts(line);
+  for (std::string row; std::getline(texts, row, ';');) {
+    const size_t bar = row.find(" | ");
+    ASSERT_NE(std::string::npos, bar) << row;
+    rows.emplace_back(row.substr(0, bar), row.substr(bar + 3));
+  }
+  ASSERT_GE(rows.size(), 11u) << line;
+  auto text = [](const std::string& cell) { return cell.substr(cell.rfind(' ') + 1); };
+  EXPECT_EQ(platform::GbkToUtf8(" 委差 -1500"), rows[0].second) << line;
+  const char* levels[] = {"卖⑤", "卖④", "卖③", "卖②", "卖①", "买①", "买②", "买③", "买④", "买⑤"};
+  const char* volumes[] = {"+1000", "+800", "+600", "+400", "+200", "+100", "+200", "+300", "+400", "+500"};
+  for (size_t i = 0; i < 10; ++i) {
+    EXPECT_EQ(0u, rows[i + 1].first.find(" " + platform::GbkToUtf8(levels[i]))) << rows[i + 1].first;
+    EXPECT_EQ(volumes[i], text(rows[i + 1].second)) << rows[i + 1].first;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(TrendAndIndicators, IndexPagesProgramTest,
