@@ -1285,9 +1285,16 @@ TEST_F(ExchangeTest, TheDaysOrdersArePagedWithTheAskedFields) {
   // Two buys at the lower limits rest; demo02 places nothing.
   ASSERT_EQ(Ask("4041", "demo01", Order("4041", "b", "0", "540.00", 1)).code, "00000000");
   ASSERT_EQ(Ask("4041", "demo01", Order("4041", "b", "0", "541.00", 2)).code, "00000000");
-  std::vector<Pairs> got = ReadUntil(mine, "onRecvRtnDeferOrder");
-  ASSERT_FALSE(got.empty());
-  const std::string firstNo = got.back()["localOrderNo"];
+  // the first order's number: the lower of the two orders' returns, in
+  // whatever order the broadcasts come
+  std::string firstNo;
+  for (int returns = 0; returns < 2; ++returns) {
+    std::vector<Pairs> got = ReadUntil(mine, "onRecvRtnDeferOrder");
+    ASSERT_FALSE(got.empty());
+    ASSERT_EQ(got.back()["ApiName"], "onRecvRtnDeferOrder");
+    const std::string no = got.back()["localOrderNo"];
+    if (firstNo.empty() || no < firstNo) firstNo = no;
+  }
   const std::string item = "\xA3\xFC", end = "\xA1\xC4";
   const std::string fields = "prod_code" + end + "bs" + end + "entr_price" + end + "entr_amount" + end +
                              "local_order_no" + end + "nosuch" + end + "e_exch_time" + end;
