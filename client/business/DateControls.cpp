@@ -40,13 +40,19 @@ int SetDlgDateToNow(CWnd* dialog, int controlId) {
   return static_cast<int>(::SendMessage(control, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&now)));
 }
 
-int SetDlgDateToExchDay(CWnd* dialog, int controlId) {
-  const std::time_t day = DateStrToTime(CAppContext::Instance().GetExchDate());
-  if (day <= 0) return SetDlgDateToNow(dialog, controlId);
+int SetDlgDateToExchDay(CWnd* dialog, int controlId, int daysBefore) {
+  std::time_t day = DateStrToTime(CAppContext::Instance().GetExchDate());
+  if (day <= 0 && daysBefore == 0) return SetDlgDateToNow(dialog, controlId);
+  if (day <= 0) day = std::time(nullptr);
   const HWND control = DateControlOf(dialog, controlId);
   if (control == nullptr) return 0;
   std::tm local{};
   localtime_r(&day, &local);
+  if (daysBefore != 0) {
+    local.tm_mday -= daysBefore;
+    local.tm_isdst = -1;
+    std::mktime(&local);
+  }
   SYSTEMTIME on = {};
   on.wYear = WORD(local.tm_year + 1900);
   on.wMonth = WORD(local.tm_mon + 1);

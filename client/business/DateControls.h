@@ -20,6 +20,7 @@ int SetDlgDateToNow(CWnd* dialog, int controlId);
 // Sets the date-time control `controlId` of the dialog to the exchange's
 // day of the login context, which its day end moves on (the night session
 // trades the next day's before the clock reaches it); to the current local
-// time while that date is not eight digits. The control's answer, or 0 when
+// time while that date is not eight digits; `daysBefore` days before that
+// day (the clock's day when there is none). The control's answer, or 0 when
 // there is no such window.
-int SetDlgDateToExchDay(CWnd* dialog, int controlId);
+int SetDlgDateToExchDay(CWnd* dialog, int controlId, int daysBefore = 0);

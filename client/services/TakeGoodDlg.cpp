@@ -2,11 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 #include "client/business/CodeTableMgr.h"
 #include "client/business/CustPosiCache.h"
-#include "client/business/PreOrderRecords.h"
+#include "client/business/DateControls.h"
 #include "client/controls/InputLimits.h"
 #include "client/business/StorInfoMgr.h"
 #include "client/business/SystemParamMgr.h"
@@ -249,23 +248,8 @@ void CTakeGoodDlg::InitQueryDates() {
   // The exchange dates its sheets by its own day, which its day end moves
   // past the machine's date; the clock's day stands in before a login gave
   // one.
-  std::time_t day = DateStrToTime(CAppContext::Instance().GetExchDate());
-  if (day <= 0) day = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&day, &local);
-  const auto set = [this](int id, const std::tm& on) {
-    SYSTEMTIME t = {};
-    t.wYear = WORD(on.tm_year + 1900);
-    t.wMonth = WORD(on.tm_mon + 1);
-    t.wDay = WORD(on.tm_mday);
-    if (CWnd* control = GetDlgItem(id))
-      control->SendMessage(DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
-  };
-  set(IDC_TG_END, local);
-  local.tm_mday -= 7;
-  local.tm_isdst = -1;
-  std::mktime(&local);
-  set(IDC_TG_START, local);
+  SetDlgDateToExchDay(this, IDC_TG_END);
+  SetDlgDateToExchDay(this, IDC_TG_START, 7);
 }
 
 void CTakeGoodDlg::InitTakeDay() {

@@ -161,6 +161,17 @@ LPARAM TreeData(HWND tree, HTREEITEM at) {
   return TreeView_GetItem(tree, &item) ? item.lParam : 0;
 }
 void TreeDeleteAll(HWND tree) { TreeView_DeleteAllItems(tree); }
+// The item's text as the tree shows it (at most 63 bytes).
+CString TreeText(HWND tree, HTREEITEM at) {
+  char text[64] = {};
+  TVITEM item{};
+  item.mask = TVIF_TEXT;
+  item.hItem = at;
+  item.pszText = text;
+  item.cchTextMax = sizeof text;
+  TreeView_GetItem(tree, &item);
+  return CString(text);
+}
 SYSTEMTIME PickerDate(HWND picker) {
   SYSTEMTIME time{};
   DateTime_GetSystemtime(picker, &time);
@@ -386,14 +397,7 @@ void RunDownloadDemonstration(CDataDownload* window) {
       if (!code || std::find(types.begin(), types.end(), static_cast<uint16_t>(code->type) & 0xFF00) == types.end())
         continue;
       TreeSetCheck(tree, child, TRUE);
-      char text[64] = {};
-      TVITEM item{};
-      item.mask = TVIF_TEXT;
-      item.hItem = child;
-      item.pszText = text;
-      item.cchTextMax = sizeof text;
-      TreeView_GetItem(tree, &item);
-      ticked.AppendFormat("%s%s", ticked.IsEmpty() ? "" : ", ", text);
+      ticked.AppendFormat("%s%s", ticked.IsEmpty() ? "" : ", ", TreeText(tree, child).GetString());
     }
     printf("Quotation: the download window ticks %s\n", platform::GbkToUtf8(static_cast<const char*>(ticked)).c_str());
     fflush(stdout);
@@ -438,14 +442,8 @@ void RunAddStockDemonstration(CDataDownload* window, const CString& code) {
   auto rows = [&] {
     CString shown;
     for (HTREEITEM child = TreeChild(tree, TreeView_GetRoot(tree)); child; child = TreeNext(tree, child)) {
-      char text[64] = {};
-      TVITEM item{};
-      item.mask = TVIF_TEXT;
-      item.hItem = child;
-      item.pszText = text;
-      item.cchTextMax = sizeof text;
-      TreeView_GetItem(tree, &item);
-      shown.AppendFormat("%s%s%s", shown.IsEmpty() ? "" : ", ", text, TreeGetCheck(tree, child) ? " (ticked)" : "");
+      shown.AppendFormat("%s%s%s", shown.IsEmpty() ? "" : ", ", TreeText(tree, child).GetString(),
+                         TreeGetCheck(tree, child) ? " (ticked)" : "");
     }
     return shown;
   };

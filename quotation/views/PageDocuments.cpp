@@ -167,7 +167,7 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
       RECT place{};
       figure->GetObjectRect(place);
       CString one;
-      one.Format("%s%ld-%ld", figures.IsEmpty() ? "" : ", ", place.top, place.bottom);
+      one.Format("%s%d-%d", figures.IsEmpty() ? "" : ", ", static_cast<int>(place.top), static_cast<int>(place.bottom));
       figures += one;
     }
     CString lead;

@@ -77,6 +77,29 @@ TEST_F(DateControlsTest, TheExchangesDayOrTheClocksWithoutOne) {
   EXPECT_EQ(SetDlgDateToExchDay(nullptr, kDateId), 0);
 }
 
+// A week before the exchange's day (a query's first day), across a month
+// and a year; a week before the clock's day while the login gave none.
+TEST_F(DateControlsTest, DaysBeforeTheExchangesDay) {
+  std::time_t weekAgo = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&weekAgo, &local);
+  local.tm_mday -= 7;
+  local.tm_isdst = -1;
+  weekAgo = std::mktime(&local);
+  char before[16];
+  std::strftime(before, sizeof before, "%Y%m%d", std::localtime(&weekAgo));
+  const struct {
+    const char* day;
+    std::string shown;
+  } cases[] = {{"20240305", "20240227"}, {"20250103", "20241227"}, {"20240315", "20240308"}, {"", before}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.day);
+    CAppContext::Instance().SetExchDate(c.day);
+    EXPECT_NE(SetDlgDateToExchDay(&dialog, kDateId, 7), 0);
+    EXPECT_EQ(GetDlgDateText(&dialog, kDateId), c.shown);
+  }
+}
+
 TEST_F(DateControlsTest, MissingWindowsGiveNothing) {
   CWnd none;
   EXPECT_EQ(GetDlgDateText(nullptr, kDateId), "");

@@ -48,6 +48,22 @@ std::vector<std::string> Values(const std::string& log, const std::string& code,
   return ::testing::AssertionSuccess();
 }
 
+// Runs the program with `env` (its output in `out`) until its walk waits
+// for the day after, ends the exchange's day and lets the walk end; the new
+// day in `next`.
+::testing::AssertionResult RunOverTheDayEnd(const std::string& bin, const std::vector<std::string>& env, int control,
+                                            const std::string& out, std::string* next) {
+  shelltest::Process client;
+  if (!client.Start({bin + "Corvane"}, env, out)) return ::testing::AssertionFailure() << "not started";
+  if (!shelltest::AwaitFileHolding(out, "Corvane: walk: awaiting the day after", 120000))
+    return ::testing::AssertionFailure() << ReadFile(out);
+  const std::string ended = shelltest::Control(control, "endday");
+  if (ended.compare(0, 10, "OK endday ") != 0) return ::testing::AssertionFailure() << ended;
+  *next = ended.substr(10);
+  if (client.Wait(180) != 0) return ::testing::AssertionFailure() << ReadFile(out);
+  return ::testing::AssertionSuccess();
+}
+
 TEST(ExchangeDayWindows, ListsTheSheetsOfTheExchangesNewDay) {
   if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
   TempDir dir;
@@ -67,14 +83,8 @@ TEST(ExchangeDayWindows, ListsTheSheetsOfTheExchangesNewDay) {
       {"CORVANE_DEMO_ORDERS=dayend", "CORVANE_DEMO_WINDOWS=1035",
        "CORVANE_DEMO_PRESS=1035:1040#1,1035:1041#1,1035:1074#1,1035:2209=1000,1035:1403=135790,1035:1073=135790,"
        "1035:1036"});
-  shelltest::Process client;
-  ASSERT_TRUE(client.Start({bin + "Corvane"}, env, dir.File("take.out")));
-  ASSERT_TRUE(shelltest::AwaitFileHolding(dir.File("take.out"), "Corvane: walk: awaiting the day after", 120000))
-      << ReadFile(dir.File("take.out"));
-  const std::string ended = shelltest::Control(control, "endday");
-  ASSERT_EQ(ended.compare(0, 10, "OK endday "), 0) << ended;
-  const std::string next = ended.substr(10);
-  ASSERT_EQ(client.Wait(180), 0) << ReadFile(dir.File("take.out"));
+  std::string next;
+  ASSERT_TRUE(RunOverTheDayEnd(bin, env, control, dir.File("take.out"), &next));
   const std::string out = ReadFile(dir.File("take.out"));
   EXPECT_NE(out.find(u8"已向交易所发送提货申请"), std::string::npos) << out;
   // The seeded sheet of the day before and the one of the new day.
@@ -108,14 +118,8 @@ TEST(ExchangeDayWindows, ThePledgeWindowsQueryTheExchangesNewDay) {
       shelltest::DemoLogin(x.Display(), dir.File("pledge.png"), "demo01", "demo1234",
                            {"CORVANE_DEMO_ORDERS=dayend", "CORVANE_DEMO_WINDOWS=1076,1077,1078,1079,1080",
                             "CORVANE_DEMO_PRESS=1076:999,1077:999,1078:999,1079:999,1080:999"});
-  shelltest::Process client;
-  ASSERT_TRUE(client.Start({bin + "Corvane"}, env, dir.File("pledge.out")));
-  ASSERT_TRUE(shelltest::AwaitFileHolding(dir.File("pledge.out"), "Corvane: walk: awaiting the day after", 120000))
-      << ReadFile(dir.File("pledge.out"));
-  const std::string ended = shelltest::Control(control, "endday");
-  ASSERT_EQ(ended.compare(0, 10, "OK endday "), 0) << ended;
-  const std::string next = ended.substr(10);
-  ASSERT_EQ(client.Wait(180), 0) << ReadFile(dir.File("pledge.out"));
+  std::string next;
+  ASSERT_TRUE(RunOverTheDayEnd(bin, env, control, dir.File("pledge.out"), &next));
   // The registrations, the lendings, the pledge cancellations, the lending
   // returns and the lendings of the take sheets.
   const std::string log = server.Log();

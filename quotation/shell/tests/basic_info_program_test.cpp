@@ -11,15 +11,12 @@
 #include <vector>
 
 #include "platform/base/tests/child_environment.h"
-#include "platform/base/tests/x_server_end.h"
-#include "platform/base/tests/x_server_start.h"
 #include "platform/winstr.h"
 #include "../../../tradeapi/tests/peers.h"
-#include "quotation/shell/tests/spawned_program.h"
+#include "quotation/shell/tests/sim_program_fixture.h"
 
 namespace basic_info_program {
 
-using testsupport::ProgramFolder;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
@@ -52,28 +49,9 @@ std::string OneViewPage(unsigned kind, unsigned codeType, const std::string& cod
   return bytes;
 }
 
-class BasicInfoProgramTest : public ::testing::Test {
+class BasicInfoProgramTest : public spawnedprogram::SimProgramTest<> {
  protected:
-  ~BasicInfoProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
-  void SetUp() override {
-    std::string why;
-    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
-    if (xvfb_ < 0) GTEST_SKIP() << why;
-    bin_ = dir_.File("bin/");
-    ASSERT_EQ("", spawnedprogram::MakeProgramFolder(ProgramFolder(), bin_));
-    ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
-    ASSERT_TRUE(server_.Start(
-        {ProgramFolder() + "quotesrv", "--stocks", "--port", "0", "--port-file", dir_.File("quotesrv.port")},
-        dir_.File("quotesrv.out")));
-    port_ = testsupport::PortOfPortFile(dir_.File("quotesrv.port"), 10000);
-    ASSERT_GT(port_, 0) << ReadFile(dir_.File("quotesrv.out"));
-  }
-
-  testsupport::TempDir dir_;
-  testsupport::Child server_;
-  pid_t xvfb_ = -1;
-  std::string display_, bin_;
-  int port_ = 0;
+  BasicInfoProgramTest() { serverOptions_ = {"--stocks"}; }
 };
 
 TEST_F(BasicInfoProgramTest, AStoredPageOfTheBasicInformationShowsTheTableOverItsView) {
@@ -82,9 +60,7 @@ TEST_F(BasicInfoProgramTest, AStoredPageOfTheBasicInformationShowsTheTableOverIt
   ASSERT_TRUE(
       WriteFile(bin_ + "SelfDir/" + U("基本信息页") + ".qte", OneViewPage(132, 0x1101, "600003", "CViewQuote")));
   int status = 0;
-  const std::vector<std::string> env = spawnedprogram::RunEnvironment(display_, dir_.Path(), dir_.File("main.png"),
-                                                                      {"QUOTATION_OPEN_PAGE=" + U("基本信息页")});
-  const std::string out = spawnedprogram::RunToEnd(bin_, port_, env, dir_.File("quotation.out"), &status);
+  const std::string out = Run(&status, {"QUOTATION_OPEN_PAGE=" + U("基本信息页")});
   EXPECT_EQ(0, status) << out;
   const size_t opened = out.find(U("Quotation: page 基本信息页 opened from its page file"));
   ASSERT_NE(std::string::npos, opened) << out;

@@ -12,15 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/tests/x_server_end.h"
-#include "platform/base/tests/x_server_start.h"
 #include "platform/winstr.h"
 #include "../../../tradeapi/tests/peers.h"
-#include "quotation/shell/tests/spawned_program.h"
+#include "quotation/shell/tests/sim_program_fixture.h"
 
 namespace index_pages_program {
 
-using testsupport::ProgramFolder;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
@@ -77,29 +74,10 @@ struct IndexPage {
   const char* lowerTitle;  // the third figure's title item, none for the plain trend
 };
 
-class IndexPagesProgramTest : public ::testing::TestWithParam<IndexPage> {
+class IndexPagesProgramTest : public spawnedprogram::SimProgramTest<::testing::TestWithParam<IndexPage>> {
  protected:
-  ~IndexPagesProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
-  void SetUp() override {
-    std::string why;
-    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
-    if (xvfb_ < 0) GTEST_SKIP() << why;
-    bin_ = dir_.File("bin/");
-    ASSERT_EQ("", spawnedprogram::MakeProgramFolder(ProgramFolder(), bin_));
-    ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
-    // plain answers, so that the test reads the server's own as they come
-    ASSERT_TRUE(server_.Start({ProgramFolder() + "quotesrv", "--port", "0", "--port-file", dir_.File("quotesrv.port"),
-                               "--stocks", "--index", "--compress-limit", "1000000000"},
-                              dir_.File("quotesrv.out")));
-    port_ = testsupport::PortOfPortFile(dir_.File("quotesrv.port"), 10000);
-    ASSERT_GT(port_, 0) << ReadFile(dir_.File("quotesrv.out"));
-  }
-
-  testsupport::TempDir dir_;
-  testsupport::Child server_;
-  pid_t xvfb_ = -1;
-  std::string display_, bin_;
-  int port_ = 0;
+  // plain answers, so that the test reads the server's own as they come
+  IndexPagesProgramTest() { serverOptions_ = {"--stocks", "--index", "--compress-limit", "1000000000"}; }
 };
 
 // The line of the output that starts with `head`, without it; empty when
@@ -114,12 +92,8 @@ TEST_P(IndexPagesProgramTest, ShowsTheServersIndexMinutesUnderItsTitleInAFrameNa
   const IndexPage c = GetParam();
   const std::string shown = "page CViewQuote shows 1A0001 in its index trend pane";
   int status = 0;
-  const std::string out = spawnedprogram::RunToEnd(
-      bin_, port_,
-      spawnedprogram::RunEnvironment(display_, dir_.Path(), dir_.File("main.png"),
-                                     {std::string("QUOTATION_PAGE_COMMANDS=") + c.command, "QUOTATION_PAGE_PANES=1",
-                                      "QUOTATION_PANES_SHOWING=" + shown}),
-      dir_.File("quotation.out"), &status);
+  const std::string out = Run(&status, {std::string("QUOTATION_PAGE_COMMANDS=") + c.command, "QUOTATION_PAGE_PANES=1",
+                                        "QUOTATION_PANES_SHOWING=" + shown});
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
   EXPECT_EQ(0, status) << out;
   EXPECT_EQ(std::string::npos, out.find("the demonstration did not end")) << out;
@@ -191,13 +165,9 @@ TEST_P(IndexPagesProgramTest, ShowsTheServersIndexMinutesUnderItsTitleInAFrameNa
 TEST_F(IndexPagesProgramTest, TheBuySellPowerOfAShareShowsTheServersBookVolumes) {
   const std::string shown = "page CViewQuote shows 600001 in its trend pane's buy and sell power, ";
   int status = 0;
-  const std::string out = spawnedprogram::RunToEnd(
-      bin_, port_,
-      spawnedprogram::RunEnvironment(display_, dir_.Path(), dir_.File("main.png"),
-                                     {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
-                                      "QUOTATION_PAGE_COMMANDS=30024,code600001,28405", "QUOTATION_PAGE_PANES=1",
-                                      "QUOTATION_PANES_SHOWING=" + shown}),
-      dir_.File("quotation.out"), &status);
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                                        "QUOTATION_PAGE_COMMANDS=30024,code600001,28405", "QUOTATION_PAGE_PANES=1",
+                                        "QUOTATION_PANES_SHOWING=" + shown});
   EXPECT_EQ(0, status) << out;
   const std::string line = LineAfter(out, "Quotation: " + shown);
   ASSERT_FALSE(line.empty()) << out;

@@ -12,41 +12,21 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/tests/x_server_end.h"
-#include "platform/base/tests/x_server_start.h"
 #include "platform/paths.h"
 #include "quotation/chart/tests/formula_files.h"
 #include "../../../tradeapi/tests/peers.h"
-#include "quotation/shell/tests/spawned_program.h"
+#include "quotation/shell/tests/sim_program_fixture.h"
 
 namespace realtime_record_program {
 
-using testsupport::ProgramFolder;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
-class RealTimeRecordProgramTest : public ::testing::Test {
+class RealTimeRecordProgramTest : public spawnedprogram::SimProgramTest<> {
  protected:
-  ~RealTimeRecordProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
-  void SetUp() override {
-    std::string why;
-    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
-    if (xvfb_ < 0) GTEST_SKIP() << why;
-    bin_ = dir_.File("bin/");
-    ASSERT_EQ("", spawnedprogram::MakeProgramFolder(ProgramFolder(), bin_));
-    ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
+  RealTimeRecordProgramTest() {
     data_ = dir_.File("data");
-    ASSERT_TRUE(server_.Start({ProgramFolder() + "quotesrv", "--port", "0", "--port-file", dir_.File("quotesrv.port"),
-                               "--data", data_, "--log", dir_.File("quotesrv.log")},
-                              dir_.File("quotesrv.out")));
-    port_ = testsupport::PortOfPortFile(dir_.File("quotesrv.port"), 10000);
-    ASSERT_GT(port_, 0) << ReadFile(dir_.File("quotesrv.out"));
-  }
-
-  std::string Run(int* status, const std::vector<std::string>& more) {
-    const std::vector<std::string> env =
-        spawnedprogram::RunEnvironment(display_, dir_.Path(), dir_.File("main.png"), more);
-    return spawnedprogram::RunToEnd(bin_, port_, env, dir_.File("quotation.out"), status);
+    serverOptions_ = {"--data", data_, "--log", dir_.File("quotesrv.log")};
   }
 
   // The server's prices of a contract's day (one a minute) from its data
@@ -60,11 +40,7 @@ class RealTimeRecordProgramTest : public ::testing::Test {
     }
   }
 
-  testsupport::TempDir dir_;
-  testsupport::Child server_;
-  pid_t xvfb_ = -1;
-  std::string display_, bin_, data_;
-  int port_ = 0;
+  std::string data_;
 };
 
 // The values of the last trace line that begins with `head`, by line name.

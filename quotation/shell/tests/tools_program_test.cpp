@@ -10,43 +10,25 @@
 #include <vector>
 
 #include "platform/base/tests/child_environment.h"
-#include "platform/base/tests/x_server_end.h"
-#include "platform/base/tests/x_server_start.h"
 #include "platform/winstr.h"
 #include "../../../tradeapi/tests/peers.h"
-#include "quotation/shell/tests/spawned_program.h"
+#include "quotation/shell/tests/sim_program_fixture.h"
 
 namespace tools_program {
 
-using testsupport::ProgramFolder;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
-class ToolsProgramTest : public ::testing::Test {
+class ToolsProgramTest : public spawnedprogram::SimProgramTest<> {
  protected:
-  ~ToolsProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
+  ToolsProgramTest() { serverOptions_ = {"--log", dir_.File("quotesrv.log"), "--stocks"}; }
   void SetUp() override {
-    std::string why;
-    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
-    if (xvfb_ < 0) GTEST_SKIP() << why;
-    bin_ = dir_.File("bin/");
-    ASSERT_EQ("", spawnedprogram::MakeProgramFolder(ProgramFolder(), bin_));
-    ASSERT_TRUE(server_.Start({ProgramFolder() + "quotesrv", "--port", "0", "--port-file", dir_.File("quotesrv.port"),
-                               "--log", dir_.File("quotesrv.log"), "--stocks"},
-                              dir_.File("quotesrv.out")));
-    port_ = testsupport::PortOfPortFile(dir_.File("quotesrv.port"), 10000);
-    ASSERT_GT(port_, 0) << testsupport::ReadFile(dir_.File("quotesrv.out"));
-    // the tip of the day and the history warning ticked away before
-    ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
+    SimProgramTest::SetUp();
+    if (!Ready()) return;
+    // the history warning ticked away before
     ASSERT_TRUE(WriteFile(bin_ + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
   }
 
-  // Runs the program to its end; its output.
-  std::string Run(int* status, const std::vector<std::string>& more) {
-    const std::vector<std::string> env =
-        spawnedprogram::RunEnvironment(display_, dir_.Path(), dir_.File("main.png"), more);
-    return spawnedprogram::RunToEnd(bin_, port_, env, dir_.File("quotation.out"), status);
-  }
   static std::string u(const char* gbk) { return platform::GbkToUtf8(gbk); }
   // The download window of the menu with the A shares and gold ticked; its
   // output.
@@ -54,12 +36,6 @@ class ToolsProgramTest : public ::testing::Test {
     return Run(status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30036", "QUOTATION_DOWNLOAD_DEMO=1",
                         "QUOTATION_DOWNLOAD_MARKETS=1100,6100"});
   }
-
-  testsupport::TempDir dir_;
-  testsupport::Child server_;
-  pid_t xvfb_ = -1;
-  std::string display_, bin_;
-  int port_ = 0;
 };
 
 // The user ticks the A shares and gold in the download window: both

@@ -7,32 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/tests/x_server_end.h"
-#include "platform/base/tests/x_server_start.h"
 #include "platform/winstr.h"
 #include "../../../tradeapi/tests/peers.h"
-#include "quotation/shell/tests/spawned_program.h"
+#include "quotation/shell/tests/sim_program_fixture.h"
 
 namespace wizard_choice_program {
 
-using testsupport::ProgramFolder;
 using testsupport::WriteFile;
 
-class WizardChoiceProgramTest : public ::testing::Test {
+class WizardChoiceProgramTest : public spawnedprogram::SimProgramTest<> {
  protected:
-  ~WizardChoiceProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
-  void SetUp() override {
-    std::string why;
-    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
-    if (xvfb_ < 0) GTEST_SKIP() << why;
-    bin_ = dir_.File("bin/");
-    ASSERT_EQ("", spawnedprogram::MakeProgramFolder(ProgramFolder(), bin_));
-    ASSERT_TRUE(server_.Start(
-        {ProgramFolder() + "quotesrv", "--stocks", "--port", "0", "--port-file", dir_.File("quotesrv.port")},
-        dir_.File("quotesrv.out")));
-    port_ = testsupport::PortOfPortFile(dir_.File("quotesrv.port"), 10000);
-    ASSERT_GT(port_, 0) << testsupport::ReadFile(dir_.File("quotesrv.out"));
-  }
+  WizardChoiceProgramTest() { serverOptions_ = {"--stocks"}; }
 
   // Types `keys` on the market quote page (the chart page in front of it
   // with `chartPage`; its table's first row clicked before with
@@ -47,19 +32,11 @@ class WizardChoiceProgramTest : public ::testing::Test {
       extra.push_back("QUOTATION_PAGE_PANES=1");
       extra.push_back(std::string("QUOTATION_PANES_SHOWING=") + waited);
     }
-    const std::vector<std::string> env =
-        spawnedprogram::RunEnvironment(display_, dir_.Path(), dir_.File("main.png"), extra);
     int status = 0;
-    const std::string out = spawnedprogram::RunToEnd(bin_, port_, env, dir_.File("quotation.out"), &status);
+    const std::string out = Run(&status, extra);
     EXPECT_EQ(0, status) << out;
     return out;
   }
-
-  testsupport::TempDir dir_;
-  testsupport::Child server_;
-  pid_t xvfb_ = -1;
-  std::string display_, bin_;
-  int port_ = 0;
 };
 
 // The wizard's line of the typing: what it picked and what the page shows.

@@ -11,52 +11,29 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/tests/x_server_end.h"
-#include "platform/base/tests/x_server_start.h"
 #include "platform/winstr.h"
 #include "../../../tradeapi/tests/peers.h"
-#include "quotation/shell/tests/spawned_program.h"
+#include "quotation/shell/tests/sim_program_fixture.h"
 
 namespace wizard_program {
 
-using testsupport::ProgramFolder;
 using testsupport::WriteFile;
 
-class WizardProgramTest : public ::testing::Test {
+class WizardProgramTest : public spawnedprogram::SimProgramTest<> {
  protected:
-  ~WizardProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
-  void SetUp() override {
-    std::string why;
-    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
-    if (xvfb_ < 0) GTEST_SKIP() << why;
-    bin_ = dir_.File("bin/");
-    ASSERT_EQ("", spawnedprogram::MakeProgramFolder(ProgramFolder(), bin_));
-    ASSERT_TRUE(server_.Start(
-        {ProgramFolder() + "quotesrv", "--stocks", "--port", "0", "--port-file", dir_.File("quotesrv.port")},
-        dir_.File("quotesrv.out")));
-    port_ = testsupport::PortOfPortFile(dir_.File("quotesrv.port"), 10000);
-    ASSERT_GT(port_, 0) << testsupport::ReadFile(dir_.File("quotesrv.out"));
-  }
+  WizardProgramTest() { serverOptions_ = {"--stocks"}; }
 
   // Types `keys` on the market quote page (the chart page in front of it
   // with `chartPage`) once it lists its rows, picks the wizard's first row
   // with Enter; the program's output.
   std::string Type(const std::string& keys, bool chartPage = false) {
     WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n");
-    const std::vector<std::string> env = spawnedprogram::RunEnvironment(
-        display_, dir_.Path(), dir_.File("main.png"),
-        {chartPage ? "QUOTATION_CHARTS=1" : "QUOTATION_CHARTS=0", "QUOTATION_WIZARD_TYPE=" + keys});
     int status = 0;
-    const std::string out = spawnedprogram::RunToEnd(bin_, port_, env, dir_.File("quotation.out"), &status);
+    const std::string out =
+        Run(&status, {chartPage ? "QUOTATION_CHARTS=1" : "QUOTATION_CHARTS=0", "QUOTATION_WIZARD_TYPE=" + keys});
     EXPECT_EQ(0, status) << out;
     return out;
   }
-
-  testsupport::TempDir dir_;
-  testsupport::Child server_;
-  pid_t xvfb_ = -1;
-  std::string display_, bin_;
-  int port_ = 0;
 };
 
 // The wizard's line of the typing: what it picked and what the page shows.
