@@ -10,6 +10,7 @@
 #include "platform/idtable.h"
 #include "platform/paths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/helpers/MessagePump.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotecomm/CommApp.h"
 #include "quotecomm/CommSupport.h"
@@ -456,13 +457,9 @@ LRESULT CDataInterfaceDlg::HandleNotice(quotepackets::CommNotifyData* record) {
       }
       return 0;
     }
-    case InterfaceKindPump: {
-      MSG msg;
-      if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) return 0;
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-      return 1;
-    }
+    case InterfaceKindPump:
+      // one waiting message; a quit stays for the program's loop
+      return messagepump::RunOneWaiting() == messagepump::Taken::Message ? 1 : 0;
     default:
       return 0;
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/idtable.h"
+#include "quotation/foundation/helpers/MessagePump.h"
 #include "quotecomm/CommApp.h"
 #include "quotecomm/CommSupport.h"
 #include "quotecomm/Communication.h"
@@ -184,13 +185,8 @@ int FindRow(CListCtrl& list, ServerTestEntry* entry) {
 }
 
 LRESULT CSrvTest::OnNotice(const quotepackets::CommNotifyData* record) {
-  if (record->kind == SrvKindPump) {
-    MSG msg;
-    if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) return 0;
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-    return 1;
-  }
+  // one waiting message; a quit stays for the program's loop
+  if (record->kind == SrvKindPump) return messagepump::RunOneWaiting() == messagepump::Taken::Message ? 1 : 0;
   auto found = m_entries.find(record->session);
   if (found == m_entries.end()) return 0;
   ServerTestEntry* entry = found->second.get();

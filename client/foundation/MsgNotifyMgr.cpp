@@ -92,8 +92,14 @@ void CMsgNotifyMgr::DetachWindowThread() {
   }
   if (window == nullptr) return;
   MSG pending;
-  while (::PeekMessage(&pending, window, kRunTaskMsg, kRunTaskMsg, PM_REMOVE))
+  while (::PeekMessage(&pending, window, kRunTaskMsg, kRunTaskMsg, PM_REMOVE)) {
+    // every filter takes the program's end too: it goes back in the queue
+    if (pending.message == WM_QUIT) {
+      ::PostQuitMessage(static_cast<int>(pending.wParam));
+      break;
+    }
     delete reinterpret_cast<Task*>(pending.lParam);
+  }
   ::DestroyWindow(window);
 }
 

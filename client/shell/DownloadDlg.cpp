@@ -114,8 +114,14 @@ LRESULT CDownloadDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     // its own copy. Once the window is gone the worker's posts fail and it
     // frees them itself.
     MSG pending;
-    while (::PeekMessage(&pending, m_hWnd, NoticeMessage(), NoticeMessage(), PM_REMOVE))
+    // (every filter takes the program's end too: it goes back in the queue)
+    while (::PeekMessage(&pending, m_hWnd, NoticeMessage(), NoticeMessage(), PM_REMOVE)) {
+      if (pending.message == WM_QUIT) {
+        ::PostQuitMessage(static_cast<int>(pending.wParam));
+        break;
+      }
       delete reinterpret_cast<FileTransferNotice*>(pending.wParam);
+    }
   }
   return CBaseDialog::WindowProc(message, wParam, lParam);
 }
@@ -181,14 +187,21 @@ void CDownloadDlg::WaitForWorker() {
   if (m_thread == nullptr) return;
   const DWORD start = ::GetTickCount();
   for (;;) {
+    // what waits already is run first: the wait wakes only for what comes
+    MSG msg;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      // the program's end stays for the program's loop, and the wait ends
+      // (the worker ends alone as after the time limit)
+      if (msg.message == WM_QUIT) {
+        ::PostQuitMessage(static_cast<int>(msg.wParam));
+        return;
+      }
+      ::TranslateMessage(&msg);
+      ::DispatchMessage(&msg);
+    }
     const DWORD waited = ::GetTickCount() - start;
     if (waited >= m_cancelWaitMs) break;  // the worker keeps its own share of the job and ends alone
     const DWORD result = ::MsgWaitForMultipleObjects(1, &m_thread, FALSE, m_cancelWaitMs - waited, QS_ALLINPUT);
     if (result == WAIT_OBJECT_0) break;
-    MSG msg;
-    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessage(&msg);
-    }
   }
 }

@@ -1,6 +1,7 @@
 #include "formulary/analysis/KeyboardEdit.h"
 
 #include "formulary/analysis/KeyboardList.h"
+#include "quotation/foundation/helpers/MessagePump.h"
 
 BOOL CKeyboardEdit::Create(const RECT& rect, CWnd* parent, Owner* owner) {
   m_owner = owner;
@@ -47,7 +48,7 @@ bool CKeyboardEdit::OnKeyDown(UINT key) {
   if (wizard) wizard->SendMessage(kMsgKeyRelay, key, reinterpret_cast<LPARAM>(m_hWnd));
   if (key != VK_RETURN) return false;
   MSG next;
-  ::PeekMessage(&next, m_hWnd, WM_CHAR, WM_CHAR, PM_REMOVE);
+  messagepump::TakeMessage(next, m_hWnd, WM_CHAR, WM_CHAR);
   return true;
 }
 

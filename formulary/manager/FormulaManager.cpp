@@ -16,6 +16,7 @@
 #include "platform/winuser.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/helpers/MessagePump.h"
 
 namespace {
 const struct {
@@ -140,8 +141,10 @@ void CDlgFormulaMan::TraceManager() {
     find->SendMessage(WM_COMMAND, IDC_FIND_SEARCH, 0);
     const DWORD deadline = ::GetTickCount() + 10000;
     MSG message;
-    while (find->IsSearching() && ::GetTickCount() < deadline)
-      if (::PeekMessage(&message, find->GetSafeHwnd(), 0, 0, PM_REMOVE)) ::DispatchMessage(&message);
+    while (find->IsSearching() && ::GetTickCount() < deadline) {
+      if (messagepump::TakeMessage(message, find->GetSafeHwnd(), 0, 0)) ::DispatchMessage(&message);
+      else if (::PeekMessage(&message, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) break;  // the program ends
+    }
     CString caption, status;
     find->GetWindowText(caption);
     find->GetDlgItemText(IDC_FIND_STATUS, status);

@@ -4,6 +4,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/Pane.h"
+#include "quotation/foundation/helpers/MessagePump.h"
 
 namespace {
 RECT Offset(RECT rect, int dx, int dy) {
@@ -40,7 +41,7 @@ int CQVBase::OnLButtonDown(UINT flags, int x, int y, CQVView* view) {
   dc->DrawDragRect(&last, thickness, nullptr, thickness);
   int dx = 0, dy = 0;
   MSG message;
-  while (GetCapture() == window && GetMessage(&message, nullptr, 0, 0)) {
+  while (GetCapture() == window && messagepump::NextMessage(message)) {
     if (message.message == WM_MOUSEMOVE) {
       dx = static_cast<short>(LOWORD(message.lParam)) - x;
       dy = static_cast<short>(HIWORD(message.lParam)) - y;
@@ -95,7 +96,7 @@ int TrackBar(CQVDrawObj* bar, bool vertical, int x, int y, CQVView* view) {
     }
   };
   MSG message;
-  while (GetCapture() == window && GetMessage(&message, nullptr, 0, 0)) {
+  while (GetCapture() == window && messagepump::NextMessage(message)) {
     if (message.message == WM_MOUSEMOVE) {
       int position;
       if (vertical) {

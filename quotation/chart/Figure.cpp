@@ -11,6 +11,7 @@
 #include "quotation/chart/DisplayRequest.h"
 #include "quotation/chart/Linear.h"
 #include "quotation/chart/Pane.h"
+#include "quotation/foundation/helpers/MessagePump.h"
 
 int CQVMinuteFigure::lastFoundSlot = 0;
 
@@ -235,7 +236,7 @@ int CQVMinuteFigure::TrackDrag(int button, int x, int y, uint8_t* mouseState) {
   POINT origin = start;
   MSG message;
   while (!ended && GetCapture() == window) {
-    if (!GetMessage(&message, nullptr, 0, 0)) break;
+    if (!messagepump::NextMessage(message)) break;
     if (!clipped) {
       ClipCursor(&clip);
       clipped = true;

@@ -8,6 +8,7 @@
 #include <afxcmn.h>
 
 #include "quotation/grid/DragWnd.h"
+#include "quotation/foundation/helpers/MessagePump.h"
 #include "quotation/grid/QVGridCtrl.h"
 
 namespace {
@@ -143,7 +144,7 @@ int CQVGridCtrl::DragColumnOrRow(UINT, int x, int y) {
   int target = -1;
   CRect marker(0, 0, 0, 0);
   MSG message;
-  while (::GetCapture() == GetSafeHwnd() && ::GetMessage(&message, nullptr, 0, 0)) {
+  while (::GetCapture() == GetSafeHwnd() && messagepump::NextMessage(message)) {
     if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) {
       if (message.wParam == VK_ESCAPE) {
         moved = false;

@@ -15,6 +15,7 @@
 #include "quotation/controls/dialogs/Edits.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/BlockFiles.h"
+#include "quotation/foundation/helpers/MessagePump.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/grid/TableAnswers.h"
@@ -201,7 +202,7 @@ int CQVGridTable::DragRow(UINT, int x, int y) {
   GetGridRect(&grid);
   HINSTANCE resources = AfxGetResourceHandle();
   MSG message;
-  while (::GetCapture() == GetSafeHwnd() && ::GetMessage(&message, nullptr, 0, 0)) {
+  while (::GetCapture() == GetSafeHwnd() && messagepump::NextMessage(message)) {
     if (message.message == WM_KEYDOWN) {
       if (message.wParam == VK_ESCAPE) break;
       continue;

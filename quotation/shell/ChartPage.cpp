@@ -40,6 +40,7 @@
 #include "quotation/shell/TesselApp.h"
 #include "quotation/shell/WindowTabs.h"
 #include "quotation/trend/StockTrendPane.h"
+#include "quotation/foundation/helpers/MessagePump.h"
 
 namespace qshell {
 
@@ -868,7 +869,7 @@ void CChartPage::ClickLineStudyMenu() {
   else platform::test::SetModalHandler({});
   // the chosen command, posted by the menu to the view
   MSG message;
-  while (::PeekMessage(&message, view->GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE)) ::DispatchMessage(&message);
+  while (messagepump::TakeMessage(message, view->GetSafeHwnd(), WM_COMMAND, WM_COMMAND)) ::DispatchMessage(&message);
   Repaint();
   const CString path = figure->GetLineStudyPath(kline->GetStock());
   printf(
@@ -1043,7 +1044,7 @@ void CChartPage::ClickKLineFigureMenus() {
     view->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(at.x, at.y));
     // the chosen command, posted by the menu to its owner
     MSG message;
-    while (::PeekMessage(&message, commandWindow, WM_COMMAND, WM_COMMAND, PM_REMOVE)) ::DispatchMessage(&message);
+    while (messagepump::TakeMessage(message, commandWindow, WM_COMMAND, WM_COMMAND)) ::DispatchMessage(&message);
   };
   const RECT axis = figure->GetValueAxisRect();
   const int before = menus;
@@ -1096,7 +1097,7 @@ void CChartPage::ClickKLineFigureInput() {
     ::PostMessage(window, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
     view->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
     MSG message;
-    while (::PeekMessage(&message, window, WM_LBUTTONUP, WM_LBUTTONUP, PM_REMOVE)) ::DispatchMessage(&message);
+    while (messagepump::TakeMessage(message, window, WM_LBUTTONUP, WM_LBUTTONUP)) ::DispatchMessage(&message);
   };
   auto lineNames = [&] {
     CString names;

@@ -13,6 +13,7 @@
 #include "quotation/kline/KLineFigure.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/ChartPage.h"
+#include "quotation/foundation/helpers/MessagePump.h"
 
 namespace chartpage_cursor {
 
@@ -21,13 +22,10 @@ namespace chartpage_cursor {
 void AwaitCtrl(bool down) {
   const DWORD until = ::GetTickCount() + 5000;
   while ((::GetKeyState(VK_CONTROL) < 0) != down && ::GetTickCount() < until) {
-    MSG message;
-    if (::PeekMessage(&message, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&message);
-      ::DispatchMessage(&message);
-    } else {
-      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-    }
+    const messagepump::Taken taken = messagepump::RunOneWaiting();
+    // the program's end leaves the wait and stays for the program's loop
+    if (taken == messagepump::Taken::Quit) return;
+    if (taken == messagepump::Taken::Nothing) ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
   }
 }
 

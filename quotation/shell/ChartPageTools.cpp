@@ -17,6 +17,7 @@
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/MenuSweep.h"
+#include "quotation/foundation/helpers/MessagePump.h"
 
 namespace qshell {
 
@@ -79,7 +80,7 @@ void PostKeys(HWND menu, std::initializer_list<UINT> keys) {
 // Takes the commands a tracked menu posted to its owner.
 void TakeCommands(HWND owner) {
   MSG message;
-  while (::PeekMessage(&message, owner, WM_COMMAND, WM_COMMAND, PM_REMOVE)) ::DispatchMessage(&message);
+  while (messagepump::TakeMessage(message, owner, WM_COMMAND, WM_COMMAND)) ::DispatchMessage(&message);
 }
 
 void SavePicture(CQVView* view, const char* name) {

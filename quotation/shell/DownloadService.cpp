@@ -12,6 +12,7 @@
 #include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/shell/UpdateCheck.h"
+#include "quotation/foundation/helpers/MessagePump.h"
 
 namespace qshell {
 
@@ -82,12 +83,13 @@ void RunDemonstrationDownload(CWnd* pageFrame) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!written() && std::chrono::steady_clock::now() < end) {
     MSG msg;
-    if (::PeekMessage(&msg, nullptr, progress, progress, PM_REMOVE)) ::DispatchMessage(&msg);
+    if (messagepump::TakeMessage(msg, nullptr, progress, progress)) ::DispatchMessage(&msg);
+    else if (::PeekMessage(&msg, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE)) break;  // the program ends
     else ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
   }
   // the last progress records (the end of the last file)
   MSG msg;
-  while (::PeekMessage(&msg, nullptr, progress, progress, PM_REMOVE)) ::DispatchMessage(&msg);
+  while (messagepump::TakeMessage(msg, nullptr, progress, progress)) ::DispatchMessage(&msg);
   CString line;
   for (const CString& name : request.names) line += " " + name + (DownloadWroteFile(name) ? " written" : " missing");
   printf("Quotation: downloaded%s\n", line.GetString());

@@ -139,6 +139,25 @@ TEST_F(DataInterface, AClientRegisteredTwiceIsKeptOnceAndAClosedOneIsSkipped) {
   EXPECT_TRUE(qc::DataInterfaceWindow(false)->Clients().size() == 1u);
 }
 
+// The library's pump notice runs the thread's waiting messages one a time;
+// the quit, once reached, is not taken: it stays for the program's loop.
+TEST_F(DataInterface, ThePumpNoticeLeavesTheQuitQueued) {
+  Client a;
+  ASSERT_EQ(Request(qc::InterfaceRegister, nullptr, 0, a.window), 1);
+  ::PostMessage(a.window, WM_NULL, 0, 0);
+  ::PostQuitMessage(6);
+  quotepackets::CommNotifyData pump{};
+  pump.size = sizeof pump;
+  pump.kind = 512;
+  int taken = 0;
+  while (taken < 64 && qc::DataInterfaceWindow(false)->HandleNotice(&pump) == 1) ++taken;
+  EXPECT_GE(taken, 1) << "the waiting message ran";
+  EXPECT_LT(taken, 64) << "the pump stopped at the quit";
+  MSG quit = {};
+  ASSERT_TRUE(::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit is there still";
+  EXPECT_EQ(6u, quit.wParam);
+}
+
 TEST_F(DataInterface, RecordsRunningPastTheAnswerAreNotRead) {
   Client a;
   Request(qc::InterfaceRegister, nullptr, 0, a.window);

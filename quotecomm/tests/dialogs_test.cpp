@@ -443,6 +443,36 @@ TEST_F(SpeedTest, SitesAreRewrittenFastestFirstAndTheDoneBoxClosesTheWindowByIts
   EXPECT_EQ(Current(), "行情-Fast");
 }
 
+// The library's pump notice, asked for while the test window runs, takes
+// the thread's messages one a time but leaves the quit: the window's own
+// loop then ends on it and keeps it for the program's loop.
+TEST_F(SpeedTest, ThePumpNoticeLeavesTheQuitToTheWindowsLoop) {
+  AddSite("行情-Fast", fast.Port());
+  qc::SetCurrentSite(1, false, "Fast");
+  int taken = 0;
+  bool queued = false;
+  Script script({[&](HWND modal) {
+    if (!Is(modal, "优选服务器")) return false;
+    ::PostMessage(modal, WM_NULL, 0, 0);
+    ::PostQuitMessage(5);
+    quotepackets::CommNotifyData pump{};
+    pump.size = sizeof pump;
+    pump.kind = 512;
+    while (taken < 64 && ::SendMessage(modal, qc::Settings().notifyMessage, 0, reinterpret_cast<LPARAM>(&pump)) == 1)
+      ++taken;
+    MSG quit = {};
+    queued = ::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE) && quit.wParam == 5;
+    return true;
+  }});
+  QelSetCommOptions(1, 0, 0, 8, 0);
+  EXPECT_TRUE(script.Done());
+  EXPECT_GE(taken, 1) << "the waiting message ran";
+  EXPECT_TRUE(queued) << "the pump left the quit";
+  MSG quit = {};
+  ASSERT_TRUE(::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the window's loop kept the quit";
+  EXPECT_EQ(5u, quit.wParam);
+}
+
 TEST_F(SpeedTest, SitesSharingAShownNameAndSitesAddedDuringTheTestAreAllKept) {
   AddSite("行情-Fast", fast.Port());
   AddSite("行情X-Fast", dead);  // shown as "Fast" too

@@ -106,6 +106,10 @@ class ScriptedTransfer {
     released = true;
     changed.notify_all();
   }
+  int Ended() {
+    std::lock_guard<std::mutex> g(lock);
+    return ended;
+  }
   // Waits until every transfer started has ended.
   bool WaitEnded() {
     std::unique_lock<std::mutex> g(lock);
@@ -262,6 +266,33 @@ TEST(DownloadDialog, CancelEndsTheTransferAndNeverHangs) {
   EXPECT_EQ(dialog.DoModal(), IDCANCEL);
   platform::test::SetModalHandler(nullptr);
   EXPECT_EQ(position, 0);
+}
+
+// The program asked to end while the cancel waits for a transfer that does
+// not stop: the wait ends at once and the quit stays for the program's loop.
+TEST(DownloadDialog, AQuitEndsTheCancelsWaitAndStaysQueued) {
+  ScriptedTransfer transfer;
+  transfer.mode = ScriptedTransfer::kIgnoreCancel;
+  CDownloadDlg dialog;
+  dialog.SetTransfer(transfer.Function());
+  dialog.SetCancelWait(60000);
+  bool asked = false;
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (!asked && transfer.runs > 0) {
+      asked = true;
+      ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+      ::PostQuitMessage(9);
+    }
+  });
+  dialog.DoModal();
+  platform::test::SetModalHandler(nullptr);
+  EXPECT_EQ(0, transfer.Ended()) << "the window closed while the transfer still ran";
+  MSG quit = {};
+  const bool queued = ::PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+  transfer.Release();
+  EXPECT_TRUE(transfer.WaitEnded());
+  ASSERT_TRUE(queued) << "the quit is there still";
+  EXPECT_EQ(9u, quit.wParam);
 }
 
 TEST(DownloadDialog, ANotClosableWindowIgnoresCancel) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/helpers/MessagePump.h"
 
 IMPLEMENT_DYNAMIC(CQelListCtrlBase, CListCtrl)
 
@@ -136,7 +137,7 @@ int CQelListCtrlBase::TrackDrag(UINT, CPoint) {
   SetCapture();
   int dx = 0, dy = 0;
   MSG msg;
-  while (::GetCapture() == m_hWnd && ::GetMessage(&msg, nullptr, 0, 0)) {
+  while (::GetCapture() == m_hWnd && messagepump::NextMessage(msg)) {
     if (msg.message == WM_KEYDOWN) {
       if (msg.wParam == VK_ESCAPE) break;
       continue;

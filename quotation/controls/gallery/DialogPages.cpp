@@ -6,6 +6,7 @@
 #include "quotation/controls/dialogs/Bars.h"
 #include "quotation/controls/dialogs/PathDialog.h"
 #include "quotation/controls/gallery/Gallery.h"
+#include "quotation/foundation/helpers/MessagePump.h"
 
 namespace {
 // A daily report of a few lines, one page.
@@ -33,13 +34,7 @@ class CGalleryReportView : public CView {
 };
 IMPLEMENT_DYNCREATE(CGalleryReportView, CView)
 
-void PumpAll() {
-  MSG msg;
-  while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    ::TranslateMessage(&msg);
-    ::DispatchMessage(&msg);
-  }
-}
+void PumpAll() { messagepump::RunWaiting(); }
 }  // namespace
 
 int RunFolderPage(const std::string& shot) {

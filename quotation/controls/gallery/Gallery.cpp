@@ -7,6 +7,7 @@
 #include "platform/present.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/helpers/MessagePump.h"
 
 BOOL CGalleryDialog::OnInitDialog() {
   // The nested page goes in first, so the outer skinning finds it a child
@@ -123,15 +124,12 @@ int RunFrame(CWinApp& app, CFrameWnd* frame, const std::string& shot) {
   app.m_pMainWnd = frame;
   MSG msg;
   if (!shot.empty()) {
-    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessage(&msg);
-    }
+    messagepump::RunWaiting();
     const BOOL ok = PresentSavePNG(PresentFindSurface(frame->m_hWnd), nullptr, shot.c_str());
     frame->DestroyWindow();
     return ok ? 0 : 1;
   }
-  while (::IsWindow(frame->m_hWnd) && ::GetMessage(&msg, nullptr, 0, 0)) {
+  while (::IsWindow(frame->m_hWnd) && messagepump::NextMessage(msg)) {
     if (!CWnd::WalkPreTranslateTree(frame->m_hWnd, &msg)) {
       ::TranslateMessage(&msg);
       ::DispatchMessage(&msg);
@@ -160,16 +158,13 @@ int RunGallery(int argc, char** argv) {
     page->UpdateWindow();
     MSG msg;
     if (!shot.empty()) {
-      while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessage(&msg);
-      }
+      messagepump::RunWaiting();
       const BOOL ok = PresentSavePNG(PresentFindSurface(page->m_hWnd), nullptr, shot.c_str());
       page->DestroyWindow();
       return ok ? 0 : 1;
     }
     const HWND window = page->m_hWnd;
-    while (::IsWindow(window) && ::GetMessage(&msg, nullptr, 0, 0)) {
+    while (::IsWindow(window) && messagepump::NextMessage(msg)) {
       ::TranslateMessage(&msg);
       ::DispatchMessage(&msg);
     }
@@ -203,16 +198,13 @@ int RunGallery(int argc, char** argv) {
   dialog.UpdateWindow();
   if (!shot.empty()) {
     MSG msg;
-    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessage(&msg);
-    }
+    messagepump::RunWaiting();
     const BOOL ok = PresentSavePNG(PresentFindSurface(dialog.m_hWnd), nullptr, shot.c_str());
     dialog.DestroyWindow();
     return ok ? 0 : 1;
   }
   MSG msg;
-  while (::IsWindow(dialog.m_hWnd) && ::GetMessage(&msg, nullptr, 0, 0)) {
+  while (::IsWindow(dialog.m_hWnd) && messagepump::NextMessage(msg)) {
     if (!CWnd::WalkPreTranslateTree(dialog.m_hWnd, &msg)) {
       ::TranslateMessage(&msg);
       ::DispatchMessage(&msg);
