@@ -15,7 +15,8 @@ using namespace analysisreports;
 constexpr uint16_t kStrengthFlags = 0x400, kIntervalFlags = 0x480;
 constexpr INT_PTR kRestart = -1, kRankAgain = -2;
 constexpr int kDaysBefore = 30;
-// The market a new interval report goes over: the gold bourse's whole list.
+// The market a new report goes over (the menus open the reports without a
+// range): the gold bourse's whole list.
 constexpr short kGoldMarket = 0x6100;
 // The picker requests: formula browser, technical indicators, the choice
 // sent to the host as the first (replace) or second (add) report.
@@ -82,6 +83,7 @@ CGridIntensityReport::CGridIntensityReport() : CGridIntensityReport(static_cast<
 CGridIntensityReport::CGridIntensityReport(short variant) : CGridReportAnalysisBase(variant) {
   GetDefaultPeriod(-1);
   SetHelpID("[强弱分析报表]");
+  SetDefaultRange(kGoldMarket);
 }
 
 long CGridIntensityReport::GetDefaultPeriod(int index) {
@@ -223,7 +225,6 @@ CGridPhaseReport::CGridPhaseReport(short variant) : CGridReportAnalysisBase(vari
   SetHelpID("[区间分析报表]");
   const int32_t end = DefaultEndDate();
   SetDates(ThirtyDaysBefore(end), end);
-  // the gold market, as the menus open the report without a range
   SetDefaultRange(kGoldMarket);
 }
 
@@ -434,6 +435,7 @@ CGridTechSortResult::CGridTechSortResult() : CGridTechSortResult(static_cast<sho
 
 CGridTechSortResult::CGridTechSortResult(short variant) : CGridReportAnalysisBase(variant) {
   SetHelpID("[指标排列分析报表]");
+  SetDefaultRange(kGoldMarket);
 }
 
 void CGridTechSortResult::ShowIndicatorText() {

@@ -10,6 +10,7 @@
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/RequestBatch.h"
+#include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/FrameMarketCommands.h"
@@ -208,6 +209,14 @@ StockUserInfo* CQVSplitViewBase::ProgramInstrument() {
     CQVView* page = qshell::FindFramePageView(frame);
     if (StockUserInfo* stock = page && ::IsWindow(page->GetSafeHwnd()) ? page->GetCurrentStock() : nullptr)
       return stock;
+  }
+  // no page shows one yet: the first instrument the server listed (the
+  // blocks and the former names are no instruments to show)
+  constexpr uint16_t BlockMarket = 0x1400, FormerNamesMarket = 0xF000;
+  for (CQVBourseInfo* market : AllBourseInfo()) {
+    const uint16_t key = market ? static_cast<uint16_t>(market->marketType) : BlockMarket;
+    if (key == BlockMarket || key == FormerNamesMarket || market->GetStockCount() <= 0) continue;
+    if (StockUserInfo* stock = market->GetStock(0)) return stock;
   }
   return nullptr;
 }

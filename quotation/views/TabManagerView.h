@@ -132,7 +132,8 @@ class CQVSplitViewBase : public CQVTabManagerView {
   bool OnUnitCommand(UINT id);
   // The instrument a content inserted into the unit shows: the unit's
   // current one, else the one last chosen in the program, else the one of
-  // the page frame nearest the front that shows one; null for none.
+  // the page frame nearest the front that shows one, else the first
+  // instrument the server listed; null for none.
   StockUserInfo* ProgramInstrument();
   bool IsWidthLocked() const { return !IsSplit() && (m_dwViewStyle & splitunit::WidthLocked); }
   bool IsHeightLocked() const { return !IsSplit() && (m_dwViewStyle & splitunit::HeightLocked); }

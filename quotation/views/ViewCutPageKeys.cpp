@@ -2,6 +2,7 @@
 // trend and K-line, F7 and F8 through the periods), the keys the page frame
 // carries out (Insert, F12), and the request a key made shown by the page
 // the key acts on (its frame's current page).
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -27,6 +28,18 @@ bool Between(int32_t value, int32_t low, int32_t high) { return value >= low && 
 
 // The low byte of a half word replaced.
 uint32_t WithLowByte(uint32_t half, uint32_t low) { return (half & 0xFF00u) | (low & 0xFFu); }
+
+// The function key a shortcut number typed in the keyboard wizard stands
+// for on the page: two or four digits of the value 1 to 8 are F1 to F8
+// ("08" steps the K-line to its next period); 0 for any other text.
+UINT ShortcutNumberKey(const char* text) {
+  const size_t length = text ? strlen(text) : 0;
+  if (length != 2 && length != 4) return 0;
+  for (size_t k = 0; k < length; ++k)
+    if (text[k] < '0' || text[k] > '9') return 0;
+  const int number = atoi(text);
+  return number >= 1 && number <= 8 ? static_cast<UINT>(VK_F1 + number - 1) : 0;
+}
 
 }  // namespace cutpagekeys
 
@@ -180,6 +193,13 @@ BOOL CViewCutPage::HandleKeyDown(UINT key, UINT repeat, UINT flags) {
   auto StillThisPage = [this](HWND window) { return StillThisPageOf(window, this); };
   // a panning pane keeps every key (its Escape ends the pan)
   const bool panning = activePane && (activePane->GetStyle() & PanPaneStyle);
+  // Enter over a shortcut number of the keyboard wizard is that number's
+  // function key (the typed text goes with it)
+  if (key == VK_RETURN && !panning && !IsRightHandView() && !IsReportPage())
+    if (const UINT shortcut = ShortcutNumberKey(baseview::GetTypedInput().text)) {
+      baseview::GetTypedInput().Clear();
+      return HandleKeyDown(shortcut, 0, 0);
+    }
   // a report page's table sees its keys first (its window procedure)
   if (!panning && !IsRightHandView() && !IsReportPage()) {
     CViewCutPage* target = KeyTargetPage();

@@ -326,6 +326,28 @@ TEST_F(PlayedReport, TheIntervalReportStartsThirtyDaysBeforeItsEndAndRanksByItsK
   EXPECT_EQ((std::vector<std::string>{"AU9999", "AU9995"}), Rows());
 }
 
+// Every report opened from the menus, which give it no range, goes over the
+// gold bourse's whole list once a market has a trading date (before that it
+// has no end date and no range).
+TEST(AnalysisDefaultRange, EveryNewReportGoesOverTheGoldMarket) {
+  TestMarket market{0x8100, {"AU9999"}, 100};
+  for (const bool dated : {false, true}) {
+    GetBourseInfoOfType(static_cast<short>(0x8100))->date = dated ? 20240302 : 0;
+    const std::unique_ptr<CGridReportAnalysisBase> reports[] = {
+        std::make_unique<CGridIntensityReport>(), std::make_unique<CGridPhaseReport>(static_cast<short>(29924)),
+        std::make_unique<CGridTechSortResult>()};
+    for (const auto& report : reports) {
+      const char* name = report->GetRuntimeClass()->m_lpszClassName;
+      if (!dated) {
+        EXPECT_TRUE(report->Range().empty()) << name;
+        continue;
+      }
+      ASSERT_EQ(1u, report->Range().size()) << name;
+      EXPECT_EQ(0x6100, report->Range()[0]->kind) << name;
+    }
+  }
+}
+
 // The market quote table beside a report: a table of the quote columns
 // whose colour items its column command (27443) has applied, as the user's
 // column settings do. Two of the columns have a colour item of their own

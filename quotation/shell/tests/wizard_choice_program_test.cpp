@@ -46,13 +46,21 @@ std::string TypedLine(const std::string& out, const std::string& keys) {
   return at == std::string::npos ? "none" : out.substr(at, out.find('\n', at) - at);
 }
 
-// A shortcut number that the chart page takes as its own Enter (08, its
-// F8) leaves the page's request as it was: the K-line of AUTD by days
-// (105, flags 0x30006), not an empty request.
-TEST_F(WizardChoiceProgramTest, AShortcutNumberOverTheChartPageKeepsThePagesRequest) {
-  const std::string line = TypedLine(Type("08", true), "08");
-  EXPECT_NE(std::string::npos, line.find("picked with Enter \"08 ")) << line;
-  EXPECT_NE(std::string::npos, line.find(", the page shows AUTD, display 105/196614/0x6101,")) << line;
+// A shortcut number picked over the chart page is the page's function key:
+// 08 (F8) steps its K-line of AUTD by days (105, flags 0x30006) to weeks,
+// 07 (F7) back to 60 minutes; the period's style stays.
+TEST_F(WizardChoiceProgramTest, AShortcutNumberOverTheChartPageStepsItsKLinePeriod) {
+  const struct {
+    const char* keys;
+    const char* display;
+  } cases[] = {{"08", ", the page shows AUTD, display 105/196615/0x6101,"},
+               {"07", ", the page shows AUTD, display 105/196613/0x6101,"}};
+  for (const auto& c : cases) {
+    const std::string line = TypedLine(Type(c.keys, true), c.keys);
+    unlink(dir_.File("quotation.out").c_str());
+    EXPECT_NE(std::string::npos, line.find(std::string("picked with Enter \"") + c.keys + " ")) << line;
+    EXPECT_NE(std::string::npos, line.find(c.display)) << line;
+  }
 }
 
 // A composite ranking number, from the chart page or the market quote

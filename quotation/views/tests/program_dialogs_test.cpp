@@ -190,15 +190,18 @@ TEST_F(ProgramDialogs, TheStrengthReportsRangeDialogChoosesTheInstrumentsItsRunS
   ASSERT_TRUE(WriteFile(bin_ + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
   Program program;
   const std::string out = File("program.out");
-  // the report's first run goes over its empty range, the second over the
-  // range the dialog gives it
+  // the report's first run goes over the range a new report has, the gold
+  // bourse's whole list, the second over the range the dialog gives it
   ASSERT_TRUE(
       Start(program, out, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=29908,10220", "QUOTATION_REPORT_RUNS=2"}));
   const Window dialog = WaitForTitle(x_, program, platform::GbkToUtf8("选择范围"), true);
   ASSERT_NE(0u, dialog) << ReadFile(out);
   ASSERT_TRUE(x_.WaitForFocus(dialog)) << ReadFile(out);
   EXPECT_TRUE(x_.SaveScreenPNG(File("range.png")));
-  // the first item has the focus: Space ticks it, Enter is OK
+  // the first item, the report's range, is ticked and has the focus: Space
+  // unticks it, Down and Space tick the second, Enter is OK
+  x_.Key(XK_space);
+  x_.Key(XK_Down);
   x_.Key(XK_space);
   x_.Key(XK_Return);
   ASSERT_NE(0u, WaitForTitle(x_, program, platform::GbkToUtf8("选择范围"), false)) << ReadFile(out);
@@ -206,12 +209,15 @@ TEST_F(ProgramDialogs, TheStrengthReportsRangeDialogChoosesTheInstrumentsItsRunS
   const std::string text = ReadFile(out);
   EXPECT_EQ(0, status) << text;
   const std::string report = "Quotation: the report \"" + platform::GbkToUtf8("强弱报表分析") + "\"";
-  EXPECT_NE(std::string::npos, text.find(report + " over \"\" ended with 0 rows")) << text;
+  EXPECT_EQ(std::string::npos, text.find(report + " over \"\" ended")) << text;
   // the first item, the gold bourse's whole list (the server's kind slot 0,
   // before its one kind 上海黄金), holds the spot and the deferred contracts
-  EXPECT_NE(std::string::npos,
-            text.find(report + " over \"" + platform::GbkToUtf8("黄金全部") +
-                      "\" ended with 8 rows: AU9999= AU9995= AU100= AU50= AG9999= PT9995= AUTD= AGTD="))
+  const std::string first = report + " over \"" + platform::GbkToUtf8("黄金全部") +
+                            "\" ended with 8 rows: AU9999= AU9995= AU100= AU50= AG9999= PT9995= AUTD= AGTD=";
+  const size_t at = text.find(first);
+  ASSERT_NE(std::string::npos, at) << text;
+  // the second run: the one item ticked in the dialog
+  EXPECT_NE(std::string::npos, text.find(report + " over \"" + platform::GbkToUtf8("上海黄金") + "\" ended with ", at))
       << text;
   EXPECT_NE(std::string::npos, text.find("Quotation: the report runs ended\n")) << text;
 }

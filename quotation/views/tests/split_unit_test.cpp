@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quotation/chart/RequestBatch.h"
+#include "quotation/foundation/tests/test_market.h"
 #include "quotation/shell/FrameMarketCommands.h"
 #include "quotation/trend/StockTrendPane.h"
 #include "quotation/views/InsertContent.h"
@@ -201,6 +202,24 @@ TEST(SplitUnit, ContentReplacesTheShownPageOrWithCtrlBecomesAnotherTab) {
 
   EXPECT_FALSE(unit.OnUnitCommand(40530)) << "an id outside the contents is no unit command";
   EXPECT_EQ(2u, unit.Tabs().size());
+}
+
+// A chart content put into a unit before any page showed an instrument or
+// one was chosen shows the first instrument the server listed (the blocks
+// skipped), not the template's placeholder code, which no market holds; a
+// market's table keeps its template.
+TEST(SplitUnit, AContentWithNoInstrumentAroundShowsTheFirstListedOne) {
+  quotetests::TestMarket blocks{0x1401, {"BK0001"}};
+  quotetests::TestMarket gold{0x6101, {"AUTD", "AU9999"}};
+  ProbePages probes;
+  UnitFrame frame;
+  CQVSplitViewBase unit;
+  ASSERT_TRUE(unit.CreateView(&frame, CRect(0, 0, 400, 300), 1));
+  ASSERT_TRUE(unit.OnUnitCommand(DayChartContent));
+  auto* day = dynamic_cast<ProbeQuote*>(unit.GetActivePage());
+  ASSERT_TRUE(day);
+  EXPECT_EQ(0x6101, static_cast<uint16_t>(day->displayRequest.code.type));
+  EXPECT_EQ(0, strncmp(day->displayRequest.code.code, "AUTD", 4)) << day->displayRequest.code.code;
 }
 
 // The page a content makes asks for its pane's data at once: its requests
