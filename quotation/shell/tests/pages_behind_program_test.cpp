@@ -10,11 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/tests/x_server_end.h"
-#include "platform/base/tests/x_server_start.h"
 #include "platform/winstr.h"
-#include "../../../tradeapi/tests/peers.h"
-#include "quotation/shell/tests/spawned_program.h"
+#include "quotation/shell/tests/sim_program_fixture.h"
 
 namespace pages_behind_program {
 
@@ -22,22 +19,9 @@ using testsupport::ProgramFolder;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
-class PagesBehindProgramTest : public ::testing::Test {
+class PagesBehindProgramTest : public spawnedprogram::SimProgramTest<> {
  protected:
-  ~PagesBehindProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
-  void SetUp() override {
-    std::string why;
-    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why, {"-noreset"});
-    if (xvfb_ < 0) GTEST_SKIP() << why;
-    bin_ = dir_.File("bin/");
-    ASSERT_EQ("", spawnedprogram::MakeProgramFolder(ProgramFolder(), bin_));
-    ASSERT_TRUE(server_.Start({ProgramFolder() + "quotesrv", "--port", "0", "--port-file", dir_.File("quotesrv.port")},
-                              dir_.File("quotesrv.out")));
-    port_ = testsupport::PortOfPortFile(dir_.File("quotesrv.port"), 10000);
-    ASSERT_GT(port_, 0) << ReadFile(dir_.File("quotesrv.out"));
-    // the tip of the day ticked away before
-    ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
-  }
+  PagesBehindProgramTest() { xOptions_ = {"-noreset"}; }
 
   // Runs the program to its end; the output of this run alone.
   std::string Run(int* status, const std::vector<std::string>& more) {
@@ -55,11 +39,7 @@ class PagesBehindProgramTest : public ::testing::Test {
     return out.find(platform::GbkToUtf8(("Quotation: " + text).c_str()));
   }
 
-  testsupport::TempDir dir_;
-  testsupport::Child server_;
-  pid_t xvfb_ = -1;
-  std::string display_, bin_;
-  int port_ = 0, runs_ = 0;
+  int runs_ = 0;
 };
 
 // Two technical-analysis pages of different instruments kept at the exit

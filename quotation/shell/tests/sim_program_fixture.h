@@ -3,7 +3,8 @@
 // simulated quote server: a folder of its own, an X server (the test is
 // skipped without one), the program's folder with the tip of the day ticked
 // away, and the quote server on a port of its own, started with the options
-// `serverOptions_` holds (set them in the test's constructor). A test's own
+// `serverOptions_` holds, the X server with `xOptions_` (set them in the
+// test's constructor). A test's own
 // SetUp calls this one first and goes on only while Ready().
 #include <gtest/gtest.h>
 #include <sys/types.h>
@@ -24,7 +25,7 @@ class SimProgramTest : public Base {
   ~SimProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
   void SetUp() override {
     std::string why;
-    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
+    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why, xOptions_);
     if (xvfb_ < 0) GTEST_SKIP() << why;
     bin_ = dir_.File("bin/");
     ASSERT_EQ("", MakeProgramFolder(testsupport::ProgramFolder(), bin_));
@@ -46,7 +47,7 @@ class SimProgramTest : public Base {
     return RunToEnd(bin_, port_, env, dir_.File("quotation.out"), status);
   }
 
-  std::vector<std::string> serverOptions_;
+  std::vector<std::string> serverOptions_, xOptions_;
   testsupport::TempDir dir_;
   testsupport::Child server_;
   pid_t xvfb_ = -1;
