@@ -421,6 +421,72 @@ TEST_F(ControlsTest, ScrollBarControl) {
   EXPECT_EQ(hi, 99);
 }
 
+// The thumb's loop looks at the button and the capture whenever it wakes:
+// a release another handler took ends the drag where the thumb was dragged
+// to, a capture another window took ends it there too, untold. Its idle
+// steps run in turn: a move with the button held, then what ends the loop;
+// an idle beyond them means the loop waited for what had already happened
+// (it is then ended with a release).
+TEST_F(ControlsTest, TheScrollBarThumbEndsOnAReleaseOrACaptureThatWentElsewhere) {
+  HWND s = make(WC_SCROLLBAR, SBS_HORZ, 91, "", 10, 10, 200, 16);
+  HWND other = make(WC_STATIC, 0, 92, "", 10, 100, 50, 20);
+  SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 0, 0};
+  static std::vector<std::pair<int, int>> scrolls;
+  g_parentAnswer = [](HWND, UINT m, WPARAM wp, LPARAM, bool*) -> LRESULT {
+    if (m == WM_HSCROLL) scrolls.push_back({LOWORD(wp), HIWORD(wp)});
+    return 0;
+  };
+  static int idles;
+  static bool takeCapture;
+  static POINT grab;
+  static HWND taker;
+  taker = other;
+  SetModalHandler([](HWND h) {
+    const int step = idles++;
+    if (step == 0) return MouseMove(grab.x + 60, grab.y);
+    if (step == 1) {
+      if (takeCapture) {
+        SetCapture(taker);
+      } else {
+        MouseUp(grab.x + 60, grab.y);
+        MSG up;
+        while (PeekMessage(&up, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+        }
+      }
+      PostMessage(h, WM_NULL, 0, 0);
+      return;
+    }
+    POINT at;
+    GetCursorPos(&at);
+    MouseUp(at.x, at.y);
+  });
+  for (const bool capture : {false, true}) {
+    SCOPED_TRACE(capture ? "a capture taken" : "a release taken");
+    SetScrollInfo(s, SB_CTL, &si, TRUE);
+    grab = POINT{GetSystemMetrics(SM_CXHSCROLL) + 3 + (capture ? 1 : 0), 8};  // on the thumb, apart
+    ClientToScreen(s, &grab);
+    scrolls.clear();
+    idles = 0;
+    takeCapture = capture;
+    MouseMove(grab.x, grab.y);
+    MouseDown(grab.x, grab.y);
+    Pump();
+    if (GetCapture()) ReleaseCapture();
+    EXPECT_EQ(idles, 2) << "the loop waited for what had happened";
+    ASSERT_GE(scrolls.size(), 2u);
+    EXPECT_EQ(scrolls[0].first, SB_THUMBTRACK);
+    const int dragged = scrolls[0].second;
+    EXPECT_GT(dragged, 0);
+    EXPECT_EQ(scrolls.back().first, SB_ENDSCROLL);
+    EXPECT_EQ(scrolls.size(), capture ? 2u : 3u);
+    if (!capture) EXPECT_EQ(scrolls[1], std::make_pair((int)SB_THUMBPOSITION, dragged));
+    if (idles > 2) Pump();
+    MouseMove(0, 0);
+    Pump();
+  }
+  SetModalHandler(nullptr);
+}
+
 // A subclassed edit filters what it is typed, the way applications
 // restrict input fields.
 static WNDPROC g_editOld;

@@ -386,6 +386,9 @@ static void moveLoop(HWND h, POINT start) {
   SetCapture(h);
   MSG m;
   for (;;) {
+    // a release taken by someone else, or a capture another window took,
+    // ends the move where the window is
+    if (GetCapture() != h || user::releasePast(MK_LBUTTON)) break;
     if (!GetMessage(&m, nullptr, 0, 0)) {
       PostQuitMessage((int)m.wParam);
       break;
@@ -426,6 +429,12 @@ static void trackWindowScroll(HWND h, int bar, POINT screen) {
   MSG m;
   int last = si.nPos;
   for (;;) {
+    if (GetCapture() != h) break;  // another window took the mouse
+    if (user::releasePast(MK_LBUTTON)) {
+      // the release went to someone else: the thumb stays where it was dragged
+      if (part == SB_THUMBTRACK) SendMessage(h, msg, MAKEWPARAM(SB_THUMBPOSITION, last), 0);
+      break;
+    }
     if (!GetMessage(&m, nullptr, 0, 0)) {
       PostQuitMessage((int)m.wParam);
       break;
@@ -456,7 +465,6 @@ static void trackWindowScroll(HWND h, int bar, POINT screen) {
       continue;
     }
     if (GetCapture() != h) break;
-    modalIdle(h);
     TranslateMessage(&m);
     DispatchMessage(&m);
   }

@@ -718,15 +718,20 @@ BOOL GetClipCursor(LPRECT rc) {
 }
 BOOL SwapMouseButton(BOOL) { return FALSE; }
 
+bool user::releasePast(UINT mk) {
+  if (GetQueueStatus(QS_MOUSEMOVE | QS_MOUSEBUTTON) & 0xFFFF) return false;
+  if ((mk & MK_LBUTTON) && GetAsyncKeyState(VK_LBUTTON) < 0) return false;
+  if ((mk & MK_RBUTTON) && GetAsyncKeyState(VK_RBUTTON) < 0) return false;
+  if ((mk & MK_MBUTTON) && GetAsyncKeyState(VK_MBUTTON) < 0) return false;
+  return true;
+}
+
 BOOL DragDetect(HWND hwnd, POINT pt) {
   // waits for the mouse to leave the drag rectangle (TRUE) or the button to
   // come up (FALSE), as a drag start does; a click whose release has gone
   // by already (taken by a handler of the press) is no drag, and neither
   // is a capture another window took
-  const auto releasePast = [] {
-    if (GetQueueStatus(QS_MOUSEMOVE | QS_MOUSEBUTTON) & 0xFFFF) return false;
-    return GetAsyncKeyState(VK_LBUTTON) >= 0 && GetAsyncKeyState(VK_RBUTTON) >= 0;
-  };
+  const auto releasePast = [] { return user::releasePast(MK_LBUTTON | MK_RBUTTON); };
   if (releasePast()) return FALSE;
   int cx = GetSystemMetrics(SM_CXDRAG), cy = GetSystemMetrics(SM_CYDRAG);
   POINT s = pt;

@@ -233,6 +233,10 @@ bool postForPeer(HWND h, UINT msg, WPARAM wp, LPARAM lp, const std::function<voi
 // Records the answer to a sent message; the sender's lock is held.
 void answerLocked(SentMsg& s, LRESULT r);
 bool modalIdle(HWND modal);  // runs the test's modal handler; false without one
+// Whether the release of the buttons `mk` (MK_LBUTTON and the like) came
+// and went before a tracking loop could see it: nothing of the mouse waits
+// in the queue and those buttons are up (input.cpp).
+bool releasePast(UINT mk);
 HWND currentModalDialog();
 void registerMdiClientClass();  // the "MDIClient" class (mdiclient.cpp)
 // The menu bar of a top-level window (menu.cpp); rectangles in window

@@ -176,6 +176,91 @@ TEST_F(InputTest, DragDetectReturnsAtOnceForAReleaseAlreadyPast) {
   DestroyWindow(top);
 }
 
+// The move loop and the window's own scroll-bar tracking look at the
+// button and the capture whenever they wake, not only at the messages they
+// see: a release another handler took, or a capture another window took,
+// ends them at once. The loop's idle steps run in turn: a move with the
+// button held, then what ends the loop; an idle beyond them means the loop
+// waited for what had already happened (it is then ended with a release).
+TEST_F(InputTest, MoveAndScrollLoopsEndOnAReleaseOrACaptureThatWentElsewhere) {
+  HWND top = makeTop("tracked", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 100, 100, 200, 150);
+  HWND other = makeTop("other", WS_POPUP | WS_VISIBLE, 400, 400, 50, 50);
+  Pump();
+  SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 0, 0};
+  SetScrollInfo(top, SB_VERT, &si, TRUE);
+  static std::vector<std::pair<int, int>> scrolls;
+  g_answer = [](HWND, UINT m, WPARAM wp, LPARAM, bool*) -> LRESULT {
+    if (m == WM_VSCROLL) scrolls.push_back({LOWORD(wp), HIWORD(wp)});
+    return 0;
+  };
+  static int idles;
+  static bool takeCapture;
+  static POINT grab;
+  static HWND taker;
+  taker = other;
+  SetModalHandler([](HWND h) {
+    const int step = idles++;
+    if (step == 0) return MouseMove(grab.x, grab.y + 40);
+    if (step == 1) {
+      if (takeCapture) {
+        SetCapture(taker);
+      } else {
+        MouseUp(grab.x, grab.y + 40);
+        MSG up;
+        while (PeekMessage(&up, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+        }
+        while (PeekMessage(&up, nullptr, WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK, PM_REMOVE)) {
+        }
+      }
+      PostMessage(h, WM_NULL, 0, 0);
+      return;
+    }
+    POINT at;
+    GetCursorPos(&at);
+    MouseUp(at.x, at.y);
+  });
+  // caption and thumb in turn: no two presses in one place make a double click
+  for (const bool capture : {false, true}) {
+    for (const bool scroll : {false, true}) {
+      SCOPED_TRACE(std::string(scroll ? "the scroll thumb, " : "the caption, ") +
+                   (capture ? "a capture taken" : "a release taken"));
+      RECT wr, cr;
+      GetWindowRect(top, &wr);
+      GetClientRect(top, &cr);
+      POINT c{cr.right, cr.top};
+      ClientToScreen(top, &c);
+      grab = scroll ? POINT{c.x + GetSystemMetrics(SM_CXVSCROLL) / 2, c.y + GetSystemMetrics(SM_CYVSCROLL) + 3}
+                    : POINT{wr.left + 40, wr.top + 8};
+      ASSERT_EQ(SendMessage(top, WM_NCHITTEST, 0, MAKELPARAM(grab.x, grab.y)), scroll ? HTVSCROLL : HTCAPTION);
+      SetScrollInfo(top, SB_VERT, &si, TRUE);
+      scrolls.clear();
+      idles = 0;
+      takeCapture = capture;
+      MouseMove(grab.x, grab.y);
+      MouseDown(grab.x, grab.y);
+      Pump();
+      if (GetCapture()) ReleaseCapture();
+      EXPECT_EQ(idles, 2) << "the loop waited for what had happened";
+      RECT now;
+      GetWindowRect(top, &now);
+      EXPECT_EQ(now.top, wr.top + (scroll ? 0 : 40)) << "the window stays where it was moved";
+      if (scroll) {
+        ASSERT_GE(scrolls.size(), 2u);
+        EXPECT_EQ(scrolls.back().first, SB_ENDSCROLL);
+        EXPECT_EQ(scrolls[0].first, SB_THUMBTRACK);
+        const int dragged = scrolls[0].second;
+        EXPECT_GT(dragged, 0);
+        EXPECT_EQ(scrolls.size(), capture ? 2u : 3u);
+        if (!capture) EXPECT_EQ(scrolls[1], std::make_pair((int)SB_THUMBPOSITION, dragged));
+      }
+      if (idles > 2) Pump();
+      MouseMove(10, 10);
+      Pump();
+    }
+  }
+  SetModalHandler(nullptr);
+}
+
 TEST_F(InputTest, AClippedCursorStaysInItsRectangleUntilTheCaptureEnds) {
   HWND top = makeTop("clip", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300);
   Pump();
