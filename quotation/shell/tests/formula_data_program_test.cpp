@@ -24,13 +24,10 @@
 #include <vector>
 
 #include "platform/base/tests/child_environment.h"
-#include "platform/base/tests/x_server_end.h"
-#include "platform/base/tests/x_server_start.h"
 #include "platform/paths.h"
 #include "platform/winstr.h"
 #include "quotation/chart/tests/formula_files.h"
-#include "../../../tradeapi/tests/peers.h"
-#include "quotation/shell/tests/spawned_program.h"
+#include "quotation/shell/tests/sim_program_fixture.h"
 
 namespace formula_data_program {
 
@@ -41,34 +38,9 @@ using testsupport::WriteFile;
 using spawnedprogram::kSlower;
 using spawnedprogram::Program;
 
-class FormulaDataProgramTest : public ::testing::Test {
+class FormulaDataProgramTest : public spawnedprogram::SimProgramTest<> {
  protected:
-  ~FormulaDataProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
-  void SetUp() override {
-    std::string why;
-    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
-    if (xvfb_ < 0) GTEST_SKIP() << why;
-    bin_ = dir_.File("bin/");
-    ASSERT_EQ("", spawnedprogram::MakeProgramFolder(ProgramFolder(), bin_));
-    ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
-    ASSERT_TRUE(server_.Start({ProgramFolder() + "quotesrv", "--port", "0", "--port-file", dir_.File("quotesrv.port"),
-                               "--log", dir_.File("quotesrv.log"), "--stocks", "--login-files"},
-                              dir_.File("quotesrv.out")));
-    port_ = testsupport::PortOfPortFile(dir_.File("quotesrv.port"), 10000);
-    ASSERT_GT(port_, 0) << ReadFile(dir_.File("quotesrv.out"));
-  }
-
-  std::string Run(int* status, const std::vector<std::string>& more) {
-    const std::vector<std::string> env =
-        spawnedprogram::RunEnvironment(display_, dir_.Path(), dir_.File("main.png"), more);
-    return spawnedprogram::RunToEnd(bin_, port_, env, dir_.File("quotation.out"), status);
-  }
-
-  testsupport::TempDir dir_;
-  testsupport::Child server_;
-  pid_t xvfb_ = -1;
-  std::string display_, bin_;
-  int port_ = 0;
+  FormulaDataProgramTest() { serverOptions_ = {"--log", dir_.File("quotesrv.log"), "--stocks", "--login-files"}; }
 };
 
 // The values of the last trace line that begins with `head`:

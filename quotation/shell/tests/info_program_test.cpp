@@ -22,11 +22,8 @@
 #include <vector>
 
 #include "platform/base/tests/child_environment.h"
-#include "platform/base/tests/x_server_end.h"
-#include "platform/base/tests/x_server_start.h"
 #include "platform/winstr.h"
-#include "../../../tradeapi/tests/peers.h"
-#include "quotation/shell/tests/spawned_program.h"
+#include "quotation/shell/tests/sim_program_fixture.h"
 
 namespace info_program {
 
@@ -38,40 +35,16 @@ using spawnedprogram::kSlower;
 using spawnedprogram::Program;
 
 // The program of a folder of its own against quotesrv with the shares.
-class InformationProgramTest : public ::testing::Test {
+class InformationProgramTest : public spawnedprogram::SimProgramTest<> {
  protected:
-  ~InformationProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
   void SetUp() override {
-    std::string why;
-    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
-    if (xvfb_ < 0) GTEST_SKIP() << why;
-    bin_ = dir_.File("bin/");
-    ASSERT_EQ("", spawnedprogram::MakeProgramFolder(ProgramFolder(), bin_));
-    // the user has switched the tip of the day off
-    ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
-    std::vector<std::string> server = {ProgramFolder() + "quotesrv", "--port",  "0", "--port-file",
-                                       dir_.File("quotesrv.port"),   "--stocks"};
-    for (const std::string& option : ServerOptions()) server.push_back(option);
-    ASSERT_TRUE(server_.Start(server, dir_.File("quotesrv.out")));
-    port_ = testsupport::PortOfPortFile(dir_.File("quotesrv.port"), 10000);
-    ASSERT_GT(port_, 0) << ReadFile(dir_.File("quotesrv.out"));
+    serverOptions_ = {"--stocks"};
+    for (const std::string& option : ServerOptions()) serverOptions_.push_back(option);
+    SimProgramTest::SetUp();
   }
 
   // More options of the quote server.
   virtual std::vector<std::string> ServerOptions() const { return {}; }
-
-  // Runs the program to its end; its output.
-  std::string Run(int* status, const std::vector<std::string>& more) {
-    const std::vector<std::string> env =
-        spawnedprogram::RunEnvironment(display_, dir_.Path(), dir_.File("main.png"), more);
-    return spawnedprogram::RunToEnd(bin_, port_, env, dir_.File("quotation.out"), status);
-  }
-
-  testsupport::TempDir dir_;
-  testsupport::Child server_;
-  pid_t xvfb_ = -1;
-  std::string display_, bin_;
-  int port_ = 0;
 };
 
 int32_t I32(const std::string& b, size_t at) {

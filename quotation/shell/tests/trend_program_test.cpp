@@ -19,10 +19,7 @@
 #include <vector>
 
 #include "platform/base/tests/child_environment.h"
-#include "platform/base/tests/x_server_end.h"
-#include "platform/base/tests/x_server_start.h"
-#include "../../../tradeapi/tests/peers.h"
-#include "quotation/shell/tests/spawned_program.h"
+#include "quotation/shell/tests/sim_program_fixture.h"
 
 namespace trend_program {
 
@@ -33,24 +30,9 @@ using testsupport::WriteFile;
 using spawnedprogram::kSlower;
 using spawnedprogram::Program;
 
-class TrendProgramTest : public ::testing::Test {
+class TrendProgramTest : public spawnedprogram::SimProgramTest<> {
  protected:
-  ~TrendProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
-  void SetUp() override {
-    std::string why;
-    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
-    if (xvfb_ < 0) GTEST_SKIP() << why;
-    bin_ = dir_.File("bin/");
-    ASSERT_EQ("", spawnedprogram::MakeProgramFolder(ProgramFolder(), bin_));
-    // the tip of the day ticked away before
-    ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
-    // the market in a folder, so that the test reads the day the server serves
-    ASSERT_TRUE(server_.Start({ProgramFolder() + "quotesrv", "--port", "0", "--port-file", dir_.File("quotesrv.port"),
-                               "--data", dir_.File("market")},
-                              dir_.File("quotesrv.out")));
-    port_ = testsupport::PortOfPortFile(dir_.File("quotesrv.port"), 10000);
-    ASSERT_GT(port_, 0) << ReadFile(dir_.File("quotesrv.out"));
-  }
+  TrendProgramTest() { serverOptions_ = {"--data", dir_.File("market")}; }
 
   // Runs the program to its end; its output.
   std::string Run(int* status, const std::vector<std::string>& more) {
@@ -70,12 +52,6 @@ class TrendProgramTest : public ::testing::Test {
     }
     return 0;
   }
-
-  testsupport::TempDir dir_;
-  testsupport::Child server_;
-  pid_t xvfb_ = -1;
-  std::string display_, bin_;
-  int port_ = 0;
 };
 
 // The trend page opened from the quote table's row, then turned to several
