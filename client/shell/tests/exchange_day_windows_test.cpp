@@ -14,6 +14,7 @@
 
 #include "file_wait.h"
 #include "peers.h"
+#include "exchange_fixture.h"
 #include "program.h"
 
 using namespace testsupport;
@@ -64,16 +65,9 @@ std::vector<std::string> Values(const std::string& log, const std::string& code,
   return ::testing::AssertionSuccess();
 }
 
-TEST(ExchangeDayWindows, ListsTheSheetsOfTheExchangesNewDay) {
-  if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-  TempDir dir;
-  const std::string bin = dir.File("bin/");
-  ASSERT_TRUE(shelltest::MakeProgramFolder(bin, CertFolder()));
-  TradeServer server;
-  int control = 0;
-  ASSERT_TRUE(shelltest::StartExchange(server, dir, {"--tick-rate", "4"}, &control));
-  ASSERT_TRUE(shelltest::PointAt(bin, server.Port(), dir.File("serverlist.out")))
-      << ReadFile(dir.File("serverlist.out"));
+class ExchangeDayWindows : public shelltest::ExchangeClientTest {};
+
+TEST_F(ExchangeDayWindows, ListsTheSheetsOfTheExchangesNewDay) {
   shelltest::XServer x;
   ASSERT_TRUE(x.Start(dir.File("xvfb.out"))) << ReadFile(dir.File("xvfb.out"));
   // After the day end the window is opened and a sheet applied for: a
@@ -101,17 +95,8 @@ TEST(ExchangeDayWindows, ListsTheSheetsOfTheExchangesNewDay) {
 // The pledge and lending windows of a corporate customer opened after the
 // day end query the exchange's new day, by which its desk dates what they
 // enter.
-TEST(ExchangeDayWindows, ThePledgeWindowsQueryTheExchangesNewDay) {
-  if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-  TempDir dir;
-  const std::string bin = dir.File("bin/");
-  ASSERT_TRUE(shelltest::MakeProgramFolder(bin, CertFolder()));
-  TradeServer server;
-  int control = 0;
-  ASSERT_TRUE(shelltest::StartExchange(server, dir, {"--tick-rate", "4"}, &control));
+TEST_F(ExchangeDayWindows, ThePledgeWindowsQueryTheExchangesNewDay) {
   ASSERT_TRUE(Corporate(dir));
-  ASSERT_TRUE(shelltest::PointAt(bin, server.Port(), dir.File("serverlist.out")))
-      << ReadFile(dir.File("serverlist.out"));
   shelltest::XServer x;
   ASSERT_TRUE(x.Start(dir.File("xvfb.out"))) << ReadFile(dir.File("xvfb.out"));
   const std::vector<std::string> env =

@@ -16,39 +16,14 @@
 
 #include "peers.h"
 #include "platform/winstr.h"
+#include "exchange_fixture.h"
 #include "program.h"
 
 using namespace testsupport;
 
 namespace {
 
-class MainWindowSizes : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(shelltest::MakeProgramFolder(bin, CertFolder()));
-    ASSERT_TRUE(shelltest::StartExchange(server, dir, {"--tick-rate", "4"}, &control));
-    ASSERT_TRUE(shelltest::PointAt(bin, server.Port(), dir.File("serverlist.out")))
-        << ReadFile(dir.File("serverlist.out"));
-  }
-  // Runs the client logged in as demo01 on a screen of `size` with `more`
-  // settings; its output.
-  std::string Run(const std::string& size, const std::vector<std::string>& more, const std::string& name = "client") {
-    shelltest::XServer x;
-    if (!x.Start(dir.File("xvfb.out"), {"-screen", "0", size + "x24"})) {
-      ADD_FAILURE() << ReadFile(dir.File("xvfb.out"));
-      return "";
-    }
-    const std::vector<std::string> env =
-        shelltest::DemoLogin(x.Display(), dir.File(name + ".png"), "demo01", "demo1234", more);
-    EXPECT_EQ(0, shelltest::RunClient(bin, env, dir.File(name + ".out"))) << ReadFile(dir.File(name + ".out"));
-    return ReadFile(dir.File(name + ".out"));
-  }
-  TempDir dir;
-  const std::string bin = dir.File("bin/");
-  TradeServer server;
-  int control = 0;
-};
+class MainWindowSizes : public shelltest::ExchangeClientTest {};
 
 // Every page in front in turn: none of the order panel's parts is cut off
 // by its pane or hidden under the status bar; the command windows open on

@@ -10,20 +10,18 @@
 
 #include "peers.h"
 #include "platform/winstr.h"
+#include "exchange_fixture.h"
 #include "program.h"
 
 using namespace testsupport;
 
 namespace {
 
-class NoticesWalk : public ::testing::Test {
+class NoticesWalk : public shelltest::ExchangeClientTest {
  protected:
   void SetUp() override {
-    if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "Xvfb is not installed";
-    ASSERT_TRUE(shelltest::MakeProgramFolder(bin, CertFolder()));
-    ASSERT_TRUE(shelltest::StartExchange(server, dir, {"--tick-rate", "4"}, &control));
-    ASSERT_TRUE(shelltest::PointAt(bin, server.Port(), dir.File("serverlist.out")))
-        << ReadFile(dir.File("serverlist.out"));
+    shelltest::ExchangeClientTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(x.Start(dir.File("xvfb.out"))) << ReadFile(dir.File("xvfb.out"));
   }
   // The client's output after a walk as `user` (its password `password`).
@@ -34,11 +32,7 @@ class NoticesWalk : public ::testing::Test {
     EXPECT_EQ(0, shelltest::RunClient(bin, env, dir.File(name + ".out"))) << ReadFile(dir.File(name + ".out"));
     return ReadFile(dir.File(name + ".out"));
   }
-  TempDir dir;
-  const std::string bin = dir.File("bin/");
-  TradeServer server;
   shelltest::XServer x;
-  int control = 0;
 };
 
 TEST_F(NoticesWalk, ACorporateCustomerIsShownTheRiskNoticeTheExchangeIssued) {
