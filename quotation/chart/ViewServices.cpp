@@ -737,6 +737,12 @@ int CQVView::ShowRequest(DisplayRequest* request, bool build, bool notifyFrame, 
       }
     }
   }
+  if (build && request->kind == BasicInfoKind) {
+    // the table shows the request's instrument; an unknown code leaves it
+    // without one rather than showing the default instrument in its place
+    stock = GetStockByCodeInfo(&request->code, 0);
+    if (!stock) stock = FindStock(request->code.GetCode(), request->code.type, 1, 0);
+  }
   if (forceStock) request->kind = DisplayKind::StockTrend;
   if (!CanShowInPlace(request)) {
     if (!HasPage() && !activePane) {

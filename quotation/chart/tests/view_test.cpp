@@ -681,9 +681,10 @@ TEST_F(ShowRequestTest, BasicInfoComesBackFromTheCreatedListInViewModeOneAndIsMa
     page.ShowRequest(&request, true, false, 0, false);
     EXPECT_EQ(page.activePane, second);
     EXPECT_EQ(count.made, 2);
+    EXPECT_EQ(static_cast<StubPane*>(second)->stockChanges, 1) << "the request's instrument";
     std::vector<std::unique_ptr<StockUserInfo>> keep;
     EXPECT_EQ(page.ShowBasicInfo(Stock(keep, 0x6101, "AUTD")), 1);
-    EXPECT_EQ(static_cast<StubPane*>(second)->stockChanges, 1);
+    EXPECT_EQ(static_cast<StubPane*>(second)->stockChanges, 2);
     EXPECT_TRUE(page.HasObject(second));
 
     page.ReleasePanes(false);

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 #include "quotation/chart/ChartView.h"
+#include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/PaneFactory.h"
+#include "quotation/foundation/tests/test_market.h"
 #include "quotation/panels/BasicInfo.h"
 #include "quotation/panels/CutRMainManager.h"
 #include "quotation/views/PageFrame.h"
@@ -152,6 +155,38 @@ TEST_F(PanelPanes, TheRightManagerFollowsTheActivatedChartPage) {
   chart.LinkPages(nullptr);
   chart.DestroyWindow();
   panelPage.DestroyWindow();
+}
+
+// A page asked for the basic information of an instrument shows the table
+// of that instrument, and of the next one when it is asked for another; a
+// code the lists do not know leaves the table without an instrument (not
+// the default one).
+TEST_F(PanelPanes, TheBasicInformationPageShowsTheInstrumentItWasAskedFor) {
+  quotetests::TestMarket market(0x1101, {"600000", "600001"});
+  pagetest::PageFrame window;
+  CViewCutPage page;
+  ASSERT_TRUE(page.CreateView(&window, CRect(0, 0, 300, 200), 1));
+  CQVBaseMainFrame frame;
+  SetBaseMainFrame(&page, &frame);
+  auto shown = [&](const char* code) -> std::string {
+    DisplayRequest request;
+    request.kind = 132;
+    request.code.type = 0x1101;
+    memcpy(request.code.code, code, strlen(code));
+    page.ShowRequest(&request, true, false, 0, false);
+    EXPECT_EQ(page.GetDisplayRequest()->kind, 132) << code;
+    auto* pane = dynamic_cast<CCutRBasicInfo*>(page.GetActivePane());
+    if (!pane) return "no pane";
+    EXPECT_TRUE(Holds(page, pane->GetTable())) << code;
+    const StockUserInfo* stock = pane->GetTable()->GetStock();
+    return stock ? std::string(stock->codeInfo.GetCode()) : "nothing";
+  };
+  EXPECT_EQ(shown("600000"), "600000");
+  EXPECT_EQ(shown("600001"), "600001");
+  EXPECT_EQ(shown("699999"), "nothing");
+  EXPECT_EQ(shown("600000"), "600000");
+  SetBaseMainFrame(&page, nullptr);
+  page.DestroyWindow();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The basic-information table of display kind 132 in the running program
 // against the simulated quote server with its shares: a page the user
-// stored with it shows the table over the page's view. The view builds
-// that kind without an instrument, so the table has none and no cells.
+// stored with it shows the table of the page's instrument over the page's
+// view; the table has no cells of its own.
 #include <gtest/gtest.h>
 
 #include <afx.h>
@@ -64,7 +64,7 @@ TEST_F(BasicInfoProgramTest, AStoredPageOfTheBasicInformationShowsTheTableOverIt
   EXPECT_EQ(0, status) << out;
   const size_t opened = out.find(U("Quotation: page 基本信息页 opened from its page file"));
   ASSERT_NE(std::string::npos, opened) << out;
-  const std::string head = "Quotation: the basic information table of nothing takes ";
+  const std::string head = "Quotation: the basic information table of 600003 takes ";
   const size_t at = out.find(head, opened);
   ASSERT_NE(std::string::npos, at) << out;
   int width = 0, height = 0, cells = -1;
@@ -73,6 +73,35 @@ TEST_F(BasicInfoProgramTest, AStoredPageOfTheBasicInformationShowsTheTableOverIt
   EXPECT_GT(width, 300);
   EXPECT_GT(height, 200);
   EXPECT_EQ(0, cells);
+}
+
+// The page's view looks its instrument up in the server's lists: each
+// stored instrument has its own table, and a code the lists do not know
+// leaves the table without one instead of showing another instrument.
+class BasicInfoInstrumentProgramTest : public BasicInfoProgramTest {};
+
+TEST_F(BasicInfoInstrumentProgramTest, TheTableShowsTheInstrumentOfItsStoredPage) {
+  std::filesystem::create_directories(bin_ + "SelfDir");
+  const struct {
+    const char* code;
+    const char* shown;
+  } cases[] = {{"600004", "600004"}, {"699999", "nothing"}};
+  for (const auto& c : cases) {
+    // a page of its own for each: the program keeps what a page showed last
+    const std::string page = U("基本信息") + c.code;
+    ASSERT_TRUE(WriteFile(bin_ + U("SelfDir/页面设置.cfg"), "[" + page + U("]\r\n页面ID=29900\r\n描述=基本信息\r\n")));
+    ASSERT_TRUE(WriteFile(bin_ + "SelfDir/" + page + ".qte", OneViewPage(132, 0x1101, c.code, "CViewQuote")));
+    int status = 0;
+    const std::string out = Run(&status, {"QUOTATION_OPEN_PAGE=" + page});
+    EXPECT_EQ(0, status) << out;
+    const size_t opened = out.find("Quotation: page " + page + " opened from its page file");
+    ASSERT_NE(std::string::npos, opened) << out;
+    const std::string table = "Quotation: the basic information table of ";
+    const size_t at = out.rfind(table, opened);
+    ASSERT_NE(std::string::npos, at) << out;
+    EXPECT_EQ(out.substr(at + table.size(), out.find(' ', at + table.size()) - at - table.size()), c.shown)
+        << c.code << ": " << out.substr(at, 100);
+  }
 }
 
 }  // namespace basic_info_program
