@@ -62,3 +62,44 @@ TEST_F(WizardKeysProgramTest, ThreeOverTheChartPageShowsTheShanghaiLeadIndex) {
 }
 
 }  // namespace wizard_keys_program
+
+namespace wizard_keys_program {
+
+// 05 and 08 picked over the multi-instrument page (29867, its cells the
+// day K-line) are its F5 and F8, not a cell opened in full: 05 turns the
+// cells to the trend (96, flags 48), 08 steps the day K-line to weeks (period
+// 7 of the cells' style 0x20000).
+TEST_F(WizardKeysProgramTest, FiveAndEightOverTheMultiChartPageTurnItsCells) {
+  const struct {
+    const char* keys;
+    const char* display;
+  } cases[] = {{"05", ", display 96/48/0x6101,"}, {"08", ", display 105/131079/0x6101,"}};
+  for (const auto& c : cases) {
+    const std::string out = Type(c.keys, {"QUOTATION_PAGE_COMMANDS=29867"});
+    ASSERT_NE(std::string::npos, out.find("Quotation: the multi-chart page (mode 512) shows 4 cells: ")) << out;
+    const std::string line = TypedLine(out, c.keys);
+    EXPECT_NE(std::string::npos, line.find(std::string("picked with Enter \"") + c.keys + " ")) << line;
+    EXPECT_NE(std::string::npos, line.find(c.display)) << line;
+    EXPECT_NE(std::string::npos, line.find("the first key went to CViewMulti")) << line;
+  }
+}
+
+}  // namespace wizard_keys_program
+
+namespace wizard_keys_program {
+
+// An instrument picked with Ctrl+Enter over the chart page of AUTD is
+// overlaid on its K-line (叠加品种 by the keyboard wizard): AGTD's bars come
+// from the server, and the page still shows AUTD.
+TEST_F(WizardKeysProgramTest, AChoiceTakenWithCtrlIsOverlaidOnTheChart) {
+  const std::string out = Type("AGTD", {"QUOTATION_WIZARD_CTRL=1"});
+  const std::string line = TypedLine(out, "AGTD");
+  EXPECT_NE(std::string::npos, line.find("picked with Enter \"AGTD ")) << line;
+  EXPECT_NE(std::string::npos, line.find(", the page shows AUTD, ")) << line;
+  const std::string head = "Quotation: the choice taken with Ctrl, the chart page's K-line overlays AGTD of ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  EXPECT_GT(atoi(out.c_str() + at + head.size()), 0) << out.substr(at, 120);
+}
+
+}  // namespace wizard_keys_program
