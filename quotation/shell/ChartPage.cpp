@@ -260,8 +260,10 @@ bool CChartPage::OnFrameMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
   }
   // the keyboard wizard's (or a dropped) instrument goes to the trend pane
   // as its Enter; the K-line pane and the right panel turn to it at once,
-  // not only when the trend's first answer comes, each asking for its data
-  if (message == RegisteredMessage(MessageId::CompileDragData) && wParam == WizardChoiceKind && lParam) {
+  // not only when the trend's first answer comes, each asking for its data.
+  // Taken with Ctrl it is the frame's to overlay on the chart.
+  if (message == RegisteredMessage(MessageId::CompileDragData) && wParam == WizardChoiceKind && lParam &&
+      ::GetKeyState(VK_CONTROL) >= 0) {
     const CString before = m_stock ? m_stock->GetCode() : CString();
     if (!TakeWizardChoice(reinterpret_cast<const uint8_t*>(lParam))) return false;
     FollowPanesInstrument();

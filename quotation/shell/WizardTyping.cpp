@@ -1,6 +1,7 @@
 #include "quotation/shell/WizardTyping.h"
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/DisplayRequest.h"
@@ -8,10 +9,12 @@
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/grid/QVGridTable.h"
+#include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/ChartPage.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFunctions.h"
+#include "quotation/shell/MenuSweep.h"
 #include "quotation/trend/StockTrendPane.h"
 
 namespace qshell {
@@ -44,6 +47,8 @@ struct Typing {
   CString firstRow;
   // the window the first key went to
   CString firstKeyTo;
+  // Enter taken with Ctrl held: the choice is overlaid on the chart
+  bool ctrl = false;
 };
 Typing g_typing;
 // FocusPageInFront: whether it ran, and whether the page's table listed
@@ -111,6 +116,39 @@ CString PageDisplay() {
   return text;
 }
 
+// The chart page's K-line pane in front; null without one.
+CCutTechAnalysis* ChartKLine() {
+  CChartPage* chart = CChartPage::Of(GetActiveChildFrame(g_typing.main));
+  return chart ? dynamic_cast<CCutTechAnalysis*>(chart->KLinePane()) : nullptr;
+}
+
+// The instruments overlaid on that K-line with the bars each holds
+// ("AGTD of 120 bars"), or "none".
+CString KLineOverlays() {
+  CCutTechAnalysis* kline = ChartKLine();
+  CString text;
+  if (kline)
+    for (size_t k = 1; k < kline->Road().Items().size(); ++k) {
+      const KLineItem& item = kline->Road().Items()[k];
+      CString one;
+      one.Format("%s%s of %d bars", text.IsEmpty() ? "" : ", ",
+                 FixedText(item.code.code, sizeof item.code.code).GetString(),
+                 static_cast<int>(kline->WorkingOf(k).size()));
+      text += one;
+    }
+  return text.IsEmpty() ? CString("none") : text;
+}
+
+// Whether the K-line holds the picked instrument as an overlay with bars.
+bool PickOverlaid() {
+  CCutTechAnalysis* kline = ChartKLine();
+  if (!kline) return false;
+  for (size_t k = 1; k < kline->Road().Items().size(); ++k)
+    if (FixedText(kline->Road().Items()[k].code.code, 6).CompareNoCase(g_typing.pick) == 0)
+      return !kline->WorkingOf(k).empty();
+  return false;
+}
+
 const char* TypedOn() {
   switch (g_typing.on) {
     case TypingOn::Table:
@@ -140,6 +178,10 @@ void Finish(const char* how) {
       g_typing.code.GetString(), TypedOn(), how, g_typing.firstRow.GetString(),
       shown.IsEmpty() ? "nothing" : shown.GetString(), PageDisplay().GetString(),
       g_typing.firstKeyTo.IsEmpty() ? "nothing" : g_typing.firstKeyTo.GetString());
+  if (g_typing.ctrl) {
+    printf("Quotation: the choice taken with Ctrl, the chart page's K-line overlays %s\n", KLineOverlays().GetString());
+    CloseModalsWithCancel(nullptr);
+  }
   fflush(stdout);
   std::function<void()> done = std::move(g_typing.done);
   g_typing = Typing();
@@ -159,7 +201,8 @@ void CALLBACK OnStep(HWND, UINT, UINT_PTR id, DWORD) {
     // until the wizard has taken Enter, and then until the page shows the
     // instrument (its answer drawn)
     if (VisibleWizard()) return;
-    if (g_typing.instrument && PageInstrument().CompareNoCase(g_typing.pick) != 0) return;
+    if (g_typing.ctrl ? !PickOverlaid() : g_typing.instrument && PageInstrument().CompareNoCase(g_typing.pick) != 0)
+      return;
     ::KillTimer(nullptr, id);
     Finish("picked with Enter");
     return;
@@ -197,7 +240,15 @@ void CALLBACK OnStep(HWND, UINT, UINT_PTR id, DWORD) {
   if (code.CompareNoCase(g_typing.pick) != 0) return;
   g_typing.firstRow = row;
   g_typing.instrument = FindStock(g_typing.pick, 0, FindFlag::Code, 0) != nullptr;
-  PressKey(VK_RETURN);
+  if (g_typing.ctrl) {
+    // the question of the percentage axis the overlay asks is answered No
+    CloseModalsWithCancel(g_typing.main->GetSafeHwnd());
+    keybd_event(VK_CONTROL, 0, 0, 0);
+    PressKey(VK_RETURN);
+    keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+  } else {
+    PressKey(VK_RETURN);
+  }
   g_typing.entered = true;
 }
 
@@ -220,6 +271,7 @@ void StartWizardTyping(CMDIFrameWnd* main, const CString& code, std::function<vo
   g_typing.code = to < 0 ? code : code.Left(to);
   g_typing.pick = to < 0 ? code : code.Mid(to + 1);
   g_typing.done = std::move(done);
+  g_typing.ctrl = getenv("QUOTATION_WIZARD_CTRL") != nullptr;
   ::SetTimer(nullptr, 0, StepMs, &OnStep);
 }
 

@@ -606,6 +606,21 @@ int CViewCutPage::PaneMenuId(int paneMenu) const {
 LRESULT CViewCutPage::PassToPane(CQVBase* pane, WPARAM wParam, LPARAM lParam) {
   auto* cut = dynamic_cast<CCutBase*>(pane);
   if (!cut) return 0;
+  // an instrument to overlay on the chart ({13, the page, the instrument}:
+  // 叠加品种, or the keyboard wizard's choice taken with Ctrl): the trend
+  // adds its minutes, the K-line its bars on the price figure
+  if (wParam == OverlayStockFlag && lParam) {
+    const auto* told = reinterpret_cast<const OverlayStockRecord*>(lParam);
+    if (told->kind != DropKind::Instrument || !told->stock) return 0;
+    CutDropRecord drop;
+    drop.kind = DropKind::Instrument;
+    drop.payload = told->stock;
+    if (auto* trend = dynamic_cast<CCutStockTrend*>(cut)) return trend->OnDrop(&drop);
+    // the K-line takes what its own page frame sends
+    CQVBaseMainFrame* frame = GetBaseMainFrame(this);
+    drop.sender = frame ? frame->GetFrameWnd() : nullptr;
+    return cut->ApplyDropData(static_cast<int>(KLineFigureId::KLine), &drop);
+  }
   if (wParam == PassToPaneFlag)
     return cut->ApplyDropData(static_cast<int>(wParam), reinterpret_cast<const void*>(lParam));
   if (wParam == static_cast<WPARAM>(-1) && lParam) return cut->ApplyDropData(-1, reinterpret_cast<const void*>(lParam));

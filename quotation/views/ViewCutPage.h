@@ -121,6 +121,14 @@ constexpr uint32_t PictureStyle = 4, PageNameStyle = 2, NoSystemPageStyle = 1;
 constexpr UINT MarketMessage = WM_USER + 100, ChartModeMessage = WM_USER + 101, PaneMessage = WM_USER + 102;
 constexpr UINT RemoveSplitMessage = WM_USER + 103, PrepareDataMessage = WM_USER + 104;
 constexpr UINT IsActiveFrameMessage = WM_USER + 105, FillFormulaTabsMessage = WM_USER + 110;
+// WM_USER+101 with an instrument to overlay on the active pane's chart:
+// the record {13, the page, the instrument}.
+constexpr uint32_t OverlayStockFlag = 0x20000;
+struct OverlayStockRecord {
+  int32_t kind = 13;
+  CWnd* page = nullptr;
+  StockUserInfo* stock = nullptr;
+};
 // The pan switch of WM_USER+101 and the pane style it toggles.
 constexpr uint32_t PanSwitch = 0x8000, PanPaneStyle = 0x8000, PassToPaneFlag = 0x4000000;
 // A panning pane whose pan mode ends with the right button's release.
@@ -201,6 +209,9 @@ constexpr uint64_t HidesCostDistribution = 0x200000, CostDistributionChosen = 0x
 // 1; any other period goes to 6 (the day).
 int NextKLinePeriod(int period);
 int PreviousKLinePeriod(int period);
+// The function key the keyboard wizard's shortcut number typed last stands
+// for on a page (F1 to F8 for "01" to "08"); 0 for any other text.
+UINT TypedShortcutKey();
 }  // namespace cutpage
 
 // The page file that serves a chart command for an instrument by the
@@ -661,6 +672,14 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // a ranking report of style 0x100 its trend page); 0 for the kinds that
   // stay.
   int OnKeyToggleChart();
+  // F3 and F4: the Shanghai and the Shenzhen lead index display (28467 and
+  // 28476); a part of a page hands the key to the technical-analysis page
+  // instead. 0 for a request of kind 1.
+  int OnKeyIndexLead(UINT key);
+  // A shortcut's F5 or F8 on a cell of a grid of charts, handed to the
+  // grid's page through the cell's splitter ("QEL_PARENT_MSG" with a
+  // key-down record); whether the grid took it.
+  bool PassShortcutToGrid(UINT key);
   // F7 (`next` false) and F8: the previous or next K-line period; F8 on a
   // trend is F5. A period comes whole with F7's two arguments equal, or
   // with F8's first the low word of "QEL_PARENT_MSG" and its second the

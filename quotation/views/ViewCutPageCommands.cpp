@@ -628,18 +628,15 @@ LRESULT CViewCutPage::OnChartMode(WPARAM flags, LPARAM record) {
     PassToPane(activePane, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(step));
     return 0;
   }
-  struct ModeRecord {
-    int32_t kind;
-    CViewCutPage* page;
-    StockUserInfo* stock;
-  };
-  const auto* mode = reinterpret_cast<const ModeRecord*>(record);
+  // the record's page is its window (the senders fill a window pointer)
+  const auto* mode = reinterpret_cast<const OverlayStockRecord*>(record);
   if (mode) {
+    auto* page = dynamic_cast<CViewCutPage*>(mode->page);
     if (mode->kind == 11 || mode->kind == 12 || mode->kind == 13) {
-      g_pCurCutPage = mode->page;
+      g_pCurCutPage = page;
     } else {
-      if (!mode->kind || !mode->page || !mode->stock) return 0;
-      g_pCurCutPage = mode->page;
+      if (!mode->kind || !page || !mode->stock) return 0;
+      g_pCurCutPage = page;
       if (mode->kind == 1 || mode->kind == 2) return ChangeStock(mode->stock, 1, nullptr);
     }
   }

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "quotation/chart/ChartItems.h"
+#include "quotation/controls/dialogs/QVSplitterWnd.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/grid/TableHost.h"
 #include "quotation/views/PageFrame.h"
+#include "quotation/views/PageRecords.h"
 #include "quotation/views/ViewCutPage.h"
 
 using namespace cutpage;
@@ -21,6 +23,9 @@ namespace cutpagekeys {
 constexpr int32_t KeyIndexKLineKind = 36, KeyKLineKind = 105, KeyRankingKind = 272;
 constexpr uint32_t OpensTrendPageStyle = 0x100;
 constexpr UINT OrderEntryCommand = 28912;
+// The index displays F3 and F4 stand for: 上证领先指标 and 深证领先指标.
+constexpr UINT ShanghaiLeadDisplay = 28467, ShenzhenLeadDisplay = 28476;
+constexpr int32_t NoIndexKind = 1;
 // The answer of a key that was carried out and wants nothing more.
 constexpr int KeyDone = 1024;
 
@@ -46,6 +51,8 @@ UINT ShortcutNumberKey(const char* text) {
 using namespace cutpagekeys;
 
 namespace cutpage {
+UINT TypedShortcutKey() { return ShortcutNumberKey(baseview::GetTypedInput().text); }
+
 int NextKLinePeriod(int period) {
   if (Between(period, 1, 3) || Between(period, 6, 8)) return period + 1;
   if (period == 4) return 5;
@@ -106,6 +113,36 @@ int CViewCutPage::OnKeyToggleChart() {
   return 0;  // 24, 33, 34, 35 and the other kinds stay
 }
 
+int CViewCutPage::OnKeyIndexLead(UINT key) {
+  if (IsMultiChartPage()) {
+    // a part of a page hands the key to the technical-analysis page, which
+    // shows the index display itself
+    CViewCutPage* analysis = CurrentPageOf(OpenSystemPageById(pages::TechnicalAnalysisPageId));
+    if (!analysis) return 0;
+    if (analysis != this) {
+      analysis->SendMessage(WM_KEYDOWN, key, 0);
+      return KeyDone;
+    }
+  }
+  if (displayRequest.kind == NoIndexKind) return 0;
+  OnIndexDisplay(key == VK_F3 ? ShanghaiLeadDisplay : ShenzhenLeadDisplay);
+  return KeyDone;
+}
+
+bool CViewCutPage::PassShortcutToGrid(UINT key) {
+  // a cell of a grid of charts: its splitter hands the key to the page of
+  // the grid, which gives it to every cell
+  auto* bars = dynamic_cast<CQVSplitterWnd*>(GetParent());
+  if (!bars || !(IsMultiChartPage() || IsPartView() ||
+                 TestMultiMode(cutpage::ModeBySetting | cutpage::ModeTwoByFour | cutpage::ModeWithPanel)))
+    return false;
+  MSG record{};
+  record.message = WM_KEYDOWN;
+  record.wParam = key;
+  return bars->SendMessage(RegisteredMessage(MessageId::ParentMsg), reinterpret_cast<WPARAM>(GetSafeHwnd()),
+                           reinterpret_cast<LPARAM>(&record)) != 0;
+}
+
 int CViewCutPage::OnKeyStepPeriod(bool next, UINT first, UINT second) {
   DisplayRequest& request = displayRequest;
   const uint32_t low = request.flags & 0xFFFF, high = request.flags >> 16;
@@ -141,6 +178,9 @@ int CViewCutPage::RunKeyTable(UINT key, UINT repeat, UINT flags) {
       if (CWnd* frame = FindPageFrameWindow(this))
         frame->SendMessage(WM_COMMAND, key == VK_INSERT ? pagemenu::SelfBlockCommand : OrderEntryCommand);
       return KeyDone;
+    case VK_F3:
+    case VK_F4:
+      return OnKeyIndexLead(key);
     case VK_F5:
       return OnKeyToggleChart();
     case VK_ADD:
@@ -194,10 +234,13 @@ BOOL CViewCutPage::HandleKeyDown(UINT key, UINT repeat, UINT flags) {
   // a panning pane keeps every key (its Escape ends the pan)
   const bool panning = activePane && (activePane->GetStyle() & PanPaneStyle);
   // Enter over a shortcut number of the keyboard wizard is that number's
-  // function key (the typed text goes with it)
-  if (key == VK_RETURN && !panning && !IsRightHandView() && !IsReportPage())
+  // function key (the typed text goes with it); F5 and F8 of a cell of a
+  // grid of charts are the grid's. Ctrl+Enter is left to the pane (the
+  // typed text stays).
+  if (key == VK_RETURN && !panning && !IsRightHandView() && !IsReportPage() && ::GetKeyState(VK_CONTROL) >= 0)
     if (const UINT shortcut = ShortcutNumberKey(baseview::GetTypedInput().text)) {
       baseview::GetTypedInput().Clear();
+      if ((shortcut == VK_F5 || shortcut == VK_F8) && PassShortcutToGrid(shortcut)) return TRUE;
       return HandleKeyDown(shortcut, 0, 0);
     }
   // a report page's table sees its keys first (its window procedure)

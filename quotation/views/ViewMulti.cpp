@@ -14,6 +14,7 @@
 #include "quotation/controls/dialogs/QVSplitterWnd.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/grid/CompositeRanking.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/trend/StockTrendPane.h"
 #include "quotation/shell/ChildFrame.h"
@@ -735,9 +736,31 @@ void CViewMulti::OnLButtonDblClk(UINT flags, CPoint point) {
   full->PrepareData();
 }
 
+int CViewMulti::OnGridKey(UINT key) {
+  if (!IsSplit() || m_nMode == ModeRanking) return 0;
+  switch (key) {
+    case VK_F5:
+    case VK_F8:
+      if (m_nMode == ModeDays || m_nMode == ModePeriods) return 0;
+      return OnCellKey(key);
+    case VK_ESCAPE:
+    case VK_PRIOR:
+    case VK_NEXT:
+    case VK_HOME:
+    case VK_END:
+    case VK_UP:
+    case VK_DOWN:
+      return OnCellKey(key);
+    default:
+      return 0;
+  }
+}
+
 BOOL CViewMulti::HandleKeyDown(UINT key, UINT repeat, UINT flags) {
   CViewMulti* page = HoldingPage();
   if (!page && IsSplit()) page = this;
+  if (page && key == VK_RETURN && ::GetKeyState(VK_CONTROL) >= 0 && cutpage::TypedShortcutKey())
+    return CViewCutPage::HandleKeyDown(key, repeat, flags);
   if (page && page->m_nMode != ModeRanking && page->OnCellKey(key)) return TRUE;
   if (page && key == VK_RETURN) {
     // the current cell opens in a page of its own
@@ -869,6 +892,12 @@ void CViewMulti::StopUpdates() {
 }
 
 LRESULT CViewMulti::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == RegisteredMessage(MessageId::ParentMsg)) {
+    // a cell's key through its splitter (not the page's own)
+    const MSG* record = reinterpret_cast<const MSG*>(lParam);
+    if (!record || reinterpret_cast<HWND>(wParam) == GetSafeHwnd() || record->message != WM_KEYDOWN) return 0;
+    return OnGridKey(static_cast<UINT>(record->wParam));
+  }
   if (message == WM_TIMER && wParam == reinterpret_cast<WPARAM>(this)) {
     OnRankingTimer();
     return 0;

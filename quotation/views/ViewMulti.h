@@ -91,6 +91,12 @@ class CViewMulti : public CViewCutPage {
   // the default page and send it the key, and F8 does nothing. 1 when the
   // key was the page's.
   int OnCellKey(UINT key);
+  // A cell's key handed on by its splitter ("QEL_PARENT_MSG"): Escape, the
+  // paging keys, Up and Down, and F5 and F8 outside the grids of days and
+  // periods act on the grid as the cell keys do; 0 for any other key.
+  int OnGridKey(UINT key);
+  // The keyboard wizard's shortcut number on a cell (its Enter) is the
+  // page's function key, not the cell opened in full.
   BOOL HandleKeyDown(UINT key, UINT repeat, UINT flags) override;
   // A cell's double click: the pane first; a click the pane does not take
   // (and Enter, sent as a double click) opens the cell's request in a

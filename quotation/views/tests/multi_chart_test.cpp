@@ -13,6 +13,7 @@
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/grid/CompositeRanking.h"
 #include "quotation/shell/FrameCommands.h"
+#include "quotation/shell/WizardInput.h"
 #include "quotation/views/PageFile.h"
 #include "quotation/views/ViewMulti.h"
 #include "quotation/views/tests/page_frame.h"
@@ -405,6 +406,41 @@ TEST_F(MultiChartTest, TheCellsFunctionKeysAndEnterActOnTheGridOrOpenThePageInFu
   keyed->DestroyWindow();
   delete keyed;
   full.DestroyWindow();
+}
+
+// The keyboard wizard's "05" and "08" picked over a cell of the instrument
+// grid are the grid's F5 and F8, handed on by the cell's splitter: every
+// cell turns to the K-line and steps its period; no cell opens in full and
+// the number is read once.
+TEST_F(MultiChartTest, TheWizardsFiveAndEightOnACellTurnEveryCell) {
+  auto* keyed = new KeyedMulti;
+  ASSERT_TRUE(keyed->CreateView(&frame_, CRect(0, 0, 600, 400), 4));
+  keyed->SetStockList(list_);
+  keyed->displayRequest.code = list_[0]->codeInfo;
+  keyed->SplitIntoGrid(RUNTIME_CLASS(CViewMulti), cutpage::GridBySetting, 0, 0);
+  ASSERT_EQ(9u, keyed->Cells().size());
+  frame_.state.currentPage = keyed->Cells()[4];
+  const struct {
+    const char* typed;
+    int32_t kind;
+    uint32_t flags;
+  } steps[] = {{"05", multichart::KLineKind, 6 + 0x20000},
+               {"08", multichart::KLineKind, 7 + 0x20000},
+               {"05", cutpage::StockTrendKind, cutpage::TrendFlags}};
+  for (const auto& step : steps) {
+    qshell::TypedInput& typed = qshell::GetTypedInput();
+    typed.Clear();
+    strncpy(typed.text, step.typed, sizeof typed.text - 1);
+    EXPECT_TRUE(keyed->Cells()[4]->HandleKeyDown(VK_RETURN, 4096, 0)) << step.typed;
+    EXPECT_STREQ("", typed.text);
+    for (CViewCutPage* cell : keyed->Cells()) {
+      EXPECT_EQ(step.kind, cell->displayRequest.kind) << step.typed;
+      EXPECT_EQ(step.flags, cell->displayRequest.flags) << step.typed;
+    }
+  }
+  EXPECT_TRUE(keyed->opened.empty()) << "no cell opened in full";
+  keyed->DestroyWindow();
+  delete keyed;
 }
 
 // The ex-rights commands on a combination page switch the chart settings

@@ -1,7 +1,10 @@
 // The page's key table: F5 between trend and K-line by display kind, F7 and
 // F8 through the periods (a period handed over whole by the frame's period
 // commands), the request a key made shown by the frame's current page,
-// Insert and F12 as the frame's commands; the key a trend pane hands on.
+// Insert and F12 as the frame's commands; the key a trend pane hands on;
+// F3 and F4 as the lead index displays, the keyboard wizard's shortcut
+// numbers as the keys they stand for (not with Ctrl), and an instrument
+// handed to the chart to overlay.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -47,7 +50,18 @@ class KeyPage : public CViewCutPage {
     return 0;
   }
   void PrepareData() override { ++prepared; }
+  int OnIndexDisplay(UINT id) override {
+    indexDisplays.push_back(id);
+    return 1;
+  }
+  CWnd* OpenSystemPageById(int id) override {
+    opened.push_back(id);
+    return analysis;
+  }
   std::vector<DisplayRequest> shown;
+  std::vector<UINT> indexDisplays;
+  std::vector<int> opened;
+  CWnd* analysis = nullptr;
   int prepared = 0;
 };
 
@@ -229,4 +243,125 @@ TEST_F(PageKeysTest, TheKeyATrendPaneHandsOnForAnUnknownCodeIsThePagesF5) {
   ASSERT_EQ(1u, page.shown.size());
   EXPECT_EQ(105, page.shown[0].kind);
   EXPECT_EQ(0x06u, page.shown[0].flags);
+}
+
+namespace page_keys_tests {
+// Ctrl held (the thread's key state) while it lives.
+struct CtrlHeld {
+  CtrlHeld() { Set(0x80); }
+  ~CtrlHeld() { Set(0); }
+  static void Set(BYTE state) {
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = state;
+    ::SetKeyboardState(keys);
+  }
+};
+
+void Type(const char* text) {
+  qshell::TypedInput& typed = qshell::GetTypedInput();
+  typed.Clear();
+  strncpy(typed.text, text, sizeof typed.text - 1);
+}
+
+// A pane that keeps the drop records the page hands it.
+class DropPane : public CCutBase {
+ public:
+  int ApplyDropData(int first, const void* second) override {
+    const auto* record = static_cast<const CutDropRecord*>(second);
+    drops.push_back({first, record->kind, record->payload, record->sender});
+    return 1;
+  }
+  struct Drop {
+    int first;
+    int32_t kind;
+    void* payload;
+    CWnd* sender;
+  };
+  std::vector<Drop> drops;
+};
+}  // namespace page_keys_tests
+
+// F3 and F4 show the Shanghai and the Shenzhen lead index (28467, 28476)
+// on the page, not for a request of kind 1; a part of a page hands the key
+// to the technical-analysis page, which shows the display itself. The
+// wizard's "03" and "04" with Enter are those keys; Ctrl+Enter leaves the
+// key to the pane.
+TEST_F(PageKeysTest, FThreeAndFFourShowTheLeadIndexDisplaysAlsoAsTheWizardsNumbers) {
+  Show(105, 0x30006);
+  Key(VK_F3);
+  Key(VK_F4);
+  EXPECT_EQ((std::vector<UINT>{28467, 28476}), page.indexDisplays);
+  EXPECT_TRUE(pane.keys.empty()) << "the keys were the page's";
+  Show(1, 0);
+  page.indexDisplays.clear();
+  Key(VK_F3);
+  EXPECT_TRUE(page.indexDisplays.empty());
+
+  Show(96, 0x30);
+  for (const char* typed : {"03", "04"}) {
+    Type(typed);
+    Key(VK_RETURN);
+    EXPECT_STREQ("", qshell::GetTypedInput().text) << "the number is read once";
+  }
+  EXPECT_EQ((std::vector<UINT>{28467, 28476}), page.indexDisplays);
+  page.indexDisplays.clear();
+  pane.keys.clear();
+  {
+    CtrlHeld ctrl;
+    Type("03");
+    Key(VK_RETURN);
+  }
+  EXPECT_TRUE(page.indexDisplays.empty());
+  EXPECT_EQ(std::vector<UINT>{VK_RETURN}, pane.keys) << "Ctrl+Enter is the pane's";
+  Type("");
+
+  // a part of a page: the technical-analysis page in its own frame
+  FrameWindow analysisFrame;
+  KeyPage analysisPage;
+  ASSERT_TRUE(analysisPage.CreateView(&analysisFrame, CRect(0, 0, 300, 200), 1));
+  analysisFrame.state.pages.push_back(&analysisPage);
+  analysisFrame.state.currentPage = &analysisPage;
+  page.analysis = &analysisFrame;
+  page.m_dwViewStyle |= 2;
+  Show(105, 0x10006);
+  Key(VK_F4);
+  EXPECT_EQ(std::vector<int>{-1}, page.opened);
+  EXPECT_TRUE(page.indexDisplays.empty());
+  EXPECT_EQ(std::vector<UINT>{28476}, analysisPage.indexDisplays);
+  // the technical-analysis page is the page itself, or none opens
+  analysisFrame.state.currentPage = &page;
+  Key(VK_F3);
+  EXPECT_EQ(std::vector<UINT>{28467}, page.indexDisplays);
+  page.analysis = nullptr;
+  page.indexDisplays.clear();
+  Key(VK_F3);
+  EXPECT_TRUE(page.indexDisplays.empty());
+  page.m_dwViewStyle &= ~2u;
+  analysisPage.DestroyWindow();
+}
+
+// An instrument handed to the page to overlay ({13, the page, the
+// instrument}, as 叠加品种 and the wizard's choice with Ctrl send it) goes
+// to the active pane as a drop of that instrument on the price figure
+// (0x20000); a record of another kind or without an instrument does not.
+TEST_F(PageKeysTest, AnInstrumentToOverlayGoesToTheActivePanesPriceFigure) {
+  DropPane chart;
+  page.activePane = &chart;
+  StockUserInfo stock;
+  OverlayStockRecord record;
+  record.page = &page;
+  record.stock = &stock;
+  EXPECT_EQ(1, page.SendMessage(ChartModeMessage, OverlayStockFlag, reinterpret_cast<LPARAM>(&record)));
+  OverlayStockRecord empty;
+  empty.page = &page;
+  page.SendMessage(ChartModeMessage, OverlayStockFlag, reinterpret_cast<LPARAM>(&empty));
+  OverlayStockRecord other = record;
+  other.kind = 12;
+  page.SendMessage(ChartModeMessage, OverlayStockFlag, reinterpret_cast<LPARAM>(&other));
+  page.activePane = &pane;
+  ASSERT_EQ(1u, chart.drops.size());
+  EXPECT_EQ(0x20000, chart.drops[0].first);
+  EXPECT_EQ(13, chart.drops[0].kind);
+  EXPECT_EQ(&stock, chart.drops[0].payload);
 }
