@@ -891,6 +891,18 @@ bool EnterWalkItem(CCorvaneDlg* main, const std::string& item) {
                 f[2].c_str(), f[3].c_str());
     return true;
   }
+  if (item == "answer") {
+    // Once a change of the server's conditional orders has reached their
+    // page, the main window is asked its caption, as another window asks.
+    auto* page = dynamic_cast<CServerPreOrderFlowDlg*>(main->GetPanelWindow(kPageServerPreOrders));
+    if (!page || page->ChangeNotices() == 0) return false;
+    char caption[256] = {};
+    const LRESULT length = main->SendMessage(WM_GETTEXT, sizeof caption, reinterpret_cast<LPARAM>(caption));
+    std::printf("Corvane: walk: the main window answers \"%s\" (%d characters) after a change of the server's orders\n",
+                platform::GbkToUtf8(caption).c_str(), int(length));
+    std::fflush(stdout);
+    return true;
+  }
   if (item == "dayend") {
     g_demo->dayBefore = CAppContext::Instance().GetExchDate();
     std::printf("Corvane: walk: awaiting the day after %s\n", g_demo->dayBefore.c_str());
@@ -1024,7 +1036,7 @@ bool DriveOrders(CCorvaneDlg* main) {
     if (CWnd* page = main->GetPanelWindow(kind)) ReportCutCells(-kind, page->GetSafeHwnd());
     Shoot(main->GetSafeHwnd(), d.screenshot + ".walk" + std::to_string(d.orderAt + 1) + ".png", "the page");
     outcome = "shown";
-  } else if (item == "defermode" || item.compare(0, 12, "stopsetting:") == 0) {
+  } else if (item == "defermode" || item == "answer" || item.compare(0, 12, "stopsetting:") == 0) {
     outcome = "done";
   } else if (IsWindowItem(item)) {
     outcome = SplitterBars(main);

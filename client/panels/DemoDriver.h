@@ -45,6 +45,9 @@
 // reports the pre-orders it added and the order one of them sent.
 // "stopsetting:INST,LOSS,PROFIT,server|local" saves the stop settings of an
 // instrument (ticks from the opening price) as their option page does.
+// "answer" waits until a change of the server's conditional orders has
+// reached their page, then asks the main window its caption and reports
+// the answer.
 // "vane:PRODUCT" reports the product's wind vane in the top strip (its
 // shares, whether every part shows whole in its box with its text, a
 // label's, a button's or a bar's share, whole in it) and the details its

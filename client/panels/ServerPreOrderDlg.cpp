@@ -1,6 +1,8 @@
 #include "client/panels/ServerPreOrderDlg.h"
 
 #include <cstdlib>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "client/business/CodeTableMgr.h"
@@ -16,6 +18,7 @@
 #include "client/panels/HoldingParts.h"
 #include "client/panels/PanelsResource.h"
 #include "client/trade/TradeHandler.h"
+#include "client/trade/WorkThreadHandler.h"
 
 namespace {
 
@@ -226,8 +229,9 @@ BOOL CSerPreOrderCtrlDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CSerPreOrderCtrlDlg::OnTimer(UINT_PTR id) {
-  if (id == kRefreshTimer && OrdersPresent() && m_owner && ::IsWindow(m_owner->GetSafeHwnd()))
-    m_owner->SendMessage(kMsgServerPreOrderRefresh, 0, 0);
+  if (id != kRefreshTimer || !OrdersPresent() || !m_owner || !::IsWindow(m_owner->GetSafeHwnd())) return;
+  if (auto* page = dynamic_cast<CServerPreOrderFlowDlg*>(m_owner)) page->RequestRefresh();
+  else m_owner->SendMessage(kMsgServerPreOrderRefresh, 0, 0);
 }
 
 void CSerPreOrderCtrlDlg::OnDestroy() {
@@ -239,14 +243,28 @@ void CSerPreOrderCtrlDlg::OnDestroy() {
 // ---- the list ----
 
 BEGIN_MESSAGE_MAP(CServerPreOrderFlowDlg, CAutoAdjustScrollCtrlBaseDlg)
-ON_MESSAGE(kMsgServerCondOrders, OnRefreshRequest)
+ON_MESSAGE(kMsgServerCondOrders, OnOrdersChanged)
+ON_MESSAGE(kMsgServerPreOrderAnswer, OnQueryAnswer)
 ON_MESSAGE(kMsgServerPreOrderRefresh, OnRefreshRequest)
 ON_MESSAGE(kMsgServerPreOrderCancel, OnCancelRequest)
 ON_MESSAGE(kMsgSystemInit, OnSystemInit)
 ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
-CServerPreOrderFlowDlg::CServerPreOrderFlowDlg(CWnd* parent) : CAutoAdjustScrollCtrlBaseDlg(parent) {
+// A query queued on the worker thread and its answer, handed over under the
+// lock: the page's window (none once it is gone), whether a query waits to
+// run, and the answer of the last one run.
+struct CServerPreOrderFlowDlg::QuerySlot {
+  std::mutex lock;
+  HWND page = nullptr;
+  bool waiting = false;
+  bool answered = false;
+  int result = 0;
+  RspAlmList rsp;
+};
+
+CServerPreOrderFlowDlg::CServerPreOrderFlowDlg(CWnd* parent)
+    : CAutoAdjustScrollCtrlBaseDlg(parent), m_query(std::make_shared<QuerySlot>()) {
   SetPageKind(kServerPreOrderPanelKind);
   SetListName(kSerPreOrderListName);
 }
@@ -263,12 +281,20 @@ BOOL CServerPreOrderFlowDlg::OnInitDialog() {
     SetCompanionWnd(&m_bar);
   }
   m_registered = m_hWnd;
+  {
+    std::lock_guard<std::mutex> g(m_query->lock);
+    m_query->page = m_hWnd;
+  }
   CMsgNotifyMgr::Instance().Register(kGroupServerCondOrders, m_hWnd);
   CMsgNotifyMgr::Instance().Register(kGroupSystemInit, m_hWnd);
   return TRUE;
 }
 
 void CServerPreOrderFlowDlg::PostNcDestroy() {
+  {
+    std::lock_guard<std::mutex> g(m_query->lock);
+    m_query->page = nullptr;
+  }
   if (m_registered) {
     CMsgNotifyMgr::Instance().Unregister(kGroupServerCondOrders, m_registered);
     CMsgNotifyMgr::Instance().Unregister(kGroupSystemInit, m_registered);
@@ -282,15 +308,44 @@ void CServerPreOrderFlowDlg::LoadListColumns() {
   CAutoAdjustScrollCtrlBaseDlg::LoadListColumns();
 }
 
-int CServerPreOrderFlowDlg::Refresh() {
-  CSerPreOrderCtrlDlg::OrdersPresent() = false;
-  m_list.DeleteAllItems();
+ReqServerCondOrder CServerPreOrderFlowDlg::MakeQuery() const {
   ReqServerCondOrder req;
   req.oper_flag = kQueryFlag;
   req.start_date = req.end_date = CAppContext::Instance().GetExchDate();
   if (::IsWindow(m_bar.GetSafeHwnd())) req.trigger_status = m_bar.GetFilter();
+  return req;
+}
+
+int CServerPreOrderFlowDlg::Refresh() {
+  ReqServerCondOrder req = MakeQuery();
   RspAlmList rsp;
-  const int result = CTradeHandler::Instance().QueryServerCondOrders(rsp, req, 2);
+  return ApplyAnswer(CTradeHandler::Instance().QueryServerCondOrders(rsp, req, 2), rsp);
+}
+
+void CServerPreOrderFlowDlg::RequestRefresh() {
+  {
+    std::lock_guard<std::mutex> g(m_query->lock);
+    if (m_query->waiting) return;
+    m_query->waiting = true;
+  }
+  CWorkThreadHandler::Instance().QueueTask([slot = m_query, req = MakeQuery()]() mutable {
+    {
+      std::lock_guard<std::mutex> g(slot->lock);
+      slot->waiting = false;
+    }
+    RspAlmList rsp;
+    const int result = CTradeHandler::Instance().QueryServerCondOrders(rsp, req, 2);
+    std::lock_guard<std::mutex> g(slot->lock);
+    slot->result = result;
+    slot->rsp = std::move(rsp);
+    slot->answered = true;
+    if (slot->page) ::PostMessage(slot->page, kMsgServerPreOrderAnswer, 0, 0);
+  });
+}
+
+int CServerPreOrderFlowDlg::ApplyAnswer(int result, const RspAlmList& rsp) {
+  CSerPreOrderCtrlDlg::OrdersPresent() = false;
+  m_list.DeleteAllItems();
   if (result != 0) {
     const int limit = CConfigMgr::Instance().GetRefreshFailMaxCount();
     if (++m_failures >= limit) {
@@ -329,6 +384,28 @@ void CServerPreOrderFlowDlg::CancelSelection() {
 
 LRESULT CServerPreOrderFlowDlg::OnRefreshRequest(WPARAM, LPARAM) {
   Refresh();
+  return 1;
+}
+
+// The trade handler tells of a change from whichever thread made it, the
+// worker among them while it still sends the stop orders of a match.
+LRESULT CServerPreOrderFlowDlg::OnOrdersChanged(WPARAM, LPARAM) {
+  ++m_changeNotices;
+  RequestRefresh();
+  return 1;
+}
+
+LRESULT CServerPreOrderFlowDlg::OnQueryAnswer(WPARAM, LPARAM) {
+  int result = 0;
+  RspAlmList rsp;
+  {
+    std::lock_guard<std::mutex> g(m_query->lock);
+    if (!m_query->answered) return 0;
+    m_query->answered = false;
+    result = m_query->result;
+    rsp = std::move(m_query->rsp);
+  }
+  ApplyAnswer(result, rsp);
   return 1;
 }
 

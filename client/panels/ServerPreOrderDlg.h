@@ -5,7 +5,10 @@
 // with its period and the server's limit on their number. Automatic
 // refreshing stops after a number of failed queries in a row. Server rows
 // are read by position; a short row leaves the missing cells empty. Main
-// thread only.
+// thread only: the refreshes that changes and the timer ask for query on the
+// worker thread, which hands the page a copy of the answer, so the page
+// never waits there for a transaction the worker has in flight.
+#include <memory>
 #include <string>
 
 #include <afxwin.h>
@@ -13,6 +16,7 @@
 #include "client/controls/BaseDialog.h"
 #include "client/controls/DataCombos.h"
 #include "client/controls/ListBaseDlg.h"
+#include "client/messages/MsgOrder.h"
 #include "tradeapi/NestedMsg.h"
 
 constexpr int kServerPreOrderPanelKind = 6;
@@ -20,6 +24,8 @@ constexpr int kGroupServerCondOrders = 57;
 constexpr UINT kMsgServerCondOrders = 3143;
 constexpr UINT kMsgServerPreOrderRefresh = 3151;
 constexpr UINT kMsgServerPreOrderCancel = 3127;
+// Posted by the worker thread when its query's answer is ready.
+constexpr UINT kMsgServerPreOrderAnswer = WM_APP + 0x143;
 constexpr UINT kIdSerCancel = 1009;
 constexpr UINT kIdSerRefresh = 1064;
 constexpr UINT kIdSerFilter = 1079;
@@ -82,6 +88,12 @@ class CServerPreOrderFlowDlg : public CAutoAdjustScrollCtrlBaseDlg {
   void FillList() override {}
   // Queries the server and lists its answer; the request's result.
   int Refresh();
+  // Queries the server on the worker thread, after what it has queued
+  // before; the answer is listed when it comes back. A query still waiting
+  // there takes the request.
+  void RequestRefresh();
+  // How many refreshes the changes of the server's orders asked for.
+  int ChangeNotices() const { return m_changeNotices; }
   void CancelSelection();
   CSerPreOrderCtrlDlg& Bar() { return m_bar; }
   int FailureCount() const { return m_failures; }
@@ -89,13 +101,24 @@ class CServerPreOrderFlowDlg : public CAutoAdjustScrollCtrlBaseDlg {
  protected:
   void PostNcDestroy() override;
   afx_msg LRESULT OnRefreshRequest(WPARAM, LPARAM);
+  afx_msg LRESULT OnOrdersChanged(WPARAM, LPARAM);
+  afx_msg LRESULT OnQueryAnswer(WPARAM, LPARAM);
   afx_msg LRESULT OnCancelRequest(WPARAM, LPARAM);
   afx_msg LRESULT OnSystemInit(WPARAM, LPARAM);
   afx_msg void OnShowWindow(BOOL show, UINT status);
   DECLARE_MESSAGE_MAP()
 
  private:
+  struct QuerySlot;
+  // The request of a query: the session's day and the filter's state.
+  ReqServerCondOrder MakeQuery() const;
+  // Lists a query's answer, counting failures in a row.
+  int ApplyAnswer(int result, const RspAlmList& rsp);
+
   CSerPreOrderCtrlDlg m_bar;
   int m_failures = 0;
+  int m_changeNotices = 0;
   HWND m_registered = nullptr;
+  // Shared with the worker's queued query, which outlives the page.
+  std::shared_ptr<QuerySlot> m_query;
 };
