@@ -65,18 +65,6 @@ struct DataInterface : ::testing::Test {
       if (s == status) return true;
     return false;
   }
-  bool PumpUntil(const std::function<bool()>& done, unsigned ms = 20000) {
-    DWORD start = GetTickCount();
-    UINT_PTR wake = SetTimer(nullptr, 0, 50, nullptr);
-    while (!done() && GetTickCount() - start < ms) {
-      MSG msg;
-      if (GetMessage(&msg, nullptr, 0, 0) <= 0) break;
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    KillTimer(nullptr, wake);
-    return done();
-  }
   // A complete answer handed to the window as its connection would.
   void Answer(std::vector<uint8_t> packet) {
     quotepackets::CommNotifyData record{};

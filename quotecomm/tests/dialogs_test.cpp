@@ -739,19 +739,6 @@ TEST_F(Dialogs, TheAdvancedPageWritesTheProxySwitchAtOnceAndTheBrowserBoxLocksDi
 
 namespace {
 
-bool PumpUntil(const std::function<bool()>& done, unsigned ms = 30000) {
-  DWORD start = GetTickCount();
-  UINT_PTR wake = SetTimer(nullptr, 0, 50, nullptr);
-  while (!done() && GetTickCount() - start < ms) {
-    MSG msg;
-    if (GetMessage(&msg, nullptr, 0, 0) <= 0) break;
-    TranslateMessage(&msg);
-    DispatchMessage(&msg);
-  }
-  KillTimer(nullptr, wake);
-  return done();
-}
-
 std::vector<std::string> Lines(HWND list) {
   std::vector<std::string> lines;
   for (int i = 0; i < SendMessage(list, LB_GETCOUNT, 0, 0); ++i) {
@@ -773,7 +760,7 @@ TEST_F(SpeedTest, TheSilentTestTriesTheSitesInTurnUntilTheWrapAndStoresTheConnec
   EXPECT_EQ(test->PrepareSilentTest(10), 3);
   test->SetTestTimeLimit(30);
   test->StartSilentTest();
-  ASSERT_TRUE(PumpUntil([&] { return test->IsTestDone(); }));
+  ASSERT_TRUE(PumpUntil([&] { return test->IsTestDone(); }, 30000));
   HWND window = test->GetSafeHwnd();
   EXPECT_EQ(ui::Text(GetDlgItem(window, IDC_SPEED_LABEL)),
             "测试结束!结果查看下面列表.\n成功:2, 失败:0, 错误:0, 未测试:0");
@@ -800,7 +787,7 @@ TEST_F(SpeedTest, WithOneSiteTheSilentTestTriesNothingAndEndsAtTheLimit) {
   test->SetTestTimeLimit(1);
   test->StartSilentTest();
   EXPECT_FALSE(test->IsTestDone());
-  ASSERT_TRUE(PumpUntil([&] { return test->IsTestDone(); }));
+  ASSERT_TRUE(PumpUntil([&] { return test->IsTestDone(); }, 30000));
   EXPECT_TRUE(test->Results().empty());
   test->CloseTest();
   EXPECT_EQ(test, nullptr);

@@ -6,6 +6,7 @@
 
 #include "platform/idtable.h"
 #include "platform/winuser.h"
+#include "quotation/foundation/helpers/MessagePump.h"
 #include "quotecomm/CommApp.h"
 #include "quotecomm/CommSupport.h"
 #include "quotecomm/Communication.h"
@@ -14,7 +15,6 @@ namespace quotetest {
 
 namespace {
 Host* g_host = nullptr;
-constexpr UINT_PTR WakeTimer = 91;
 constexpr UINT WakeMs = 50;
 }  // namespace
 
@@ -76,19 +76,20 @@ quotecomm::SiteRecord Host::Site(int port, uint16_t flags, const std::string& us
   return s;
 }
 
-bool Host::PumpUntil(const std::function<bool()>& done, unsigned ms) {
-  DWORD start = GetTickCount();
-  UINT_PTR timer = SetTimer(m_window, WakeTimer, WakeMs, nullptr);
+bool Host::PumpUntil(const std::function<bool()>& done, unsigned ms) { return quotetest::PumpUntil(done, ms); }
+
+bool PumpUntil(const std::function<bool()>& done, unsigned ms) {
+  const DWORD start = GetTickCount();
+  const UINT_PTR timer = SetTimer(nullptr, 0, WakeMs, nullptr);
   bool reached = done();
-  while (!reached && GetTickCount() - start < ms) {
-    MSG msg;
-    if (GetMessage(&msg, nullptr, 0, 0) <= 0) break;
+  MSG msg;
+  while (!reached && GetTickCount() - start < ms && messagepump::NextMessage(msg)) {
     TranslateMessage(&msg);
     DispatchMessage(&msg);
     reached = done();
   }
-  KillTimer(m_window, timer);
-  return reached;
+  KillTimer(nullptr, timer);
+  return reached || done();
 }
 
 int Host::Count(int kind, int status) const {

@@ -33,7 +33,8 @@ class Host {
   quotecomm::SiteRecord Site(int port, uint16_t flags, const std::string& user = "trader",
                              const std::string& password = "secret", uint32_t serverKind = 272);
   uint32_t Session() const { return m_slot; }
-  // Pumps this thread's messages until done() or the time is up.
+  // Pumps this thread's messages until done() or the time is up (the
+  // PumpUntil below).
   bool PumpUntil(const std::function<bool()>& done, unsigned ms = 20000);
   bool WaitFor(int kind, int status = -1, unsigned ms = 20000);
   int Count(int kind, int status = -1) const;
@@ -50,6 +51,12 @@ class Host {
   HWND m_window = nullptr;
   uint32_t m_slot = 0;
 };
+
+// Runs this thread's messages until done() holds or `ms` pass, woken every
+// 50 ms to look at the time. A quit it meets is posted again for the loop
+// that ends the program, as the program's own inner loops do, and the wait
+// stops there.
+bool PumpUntil(const std::function<bool()>& done, unsigned ms = 20000);
 
 class QuoteServer {
  public:

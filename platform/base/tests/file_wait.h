@@ -24,9 +24,11 @@ inline std::string FileText(const std::string& path) {
 // Waits until the text of the file at `path` satisfies `done` (a missing
 // file reads as empty), for `timeoutMs` at most; the text last read goes to
 // `text` when given. `alive`, when given, is asked at every wake-up: false
-// (the writer has gone) ends the wait at once.
+// (the writer has gone) ends the wait at once. `wakes`, when given, is a
+// descriptor whose readiness wakes the wait too (a child's pidfd, which
+// turns readable at its end).
 inline bool AwaitFile(const std::string& path, const std::function<bool(const std::string&)>& done, int timeoutMs,
-                      std::string* text = nullptr, const std::function<bool()>& alive = {}) {
+                      std::string* text = nullptr, const std::function<bool()>& alive = {}, int wakes = -1) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   const size_t slash = path.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
@@ -43,8 +45,8 @@ inline bool AwaitFile(const std::string& path, const std::function<bool(const st
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
-    pollfd p{watch, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left.count()) + 1) < 0 && errno != EINTR) break;
+    pollfd p[2] = {{watch, POLLIN, 0}, {wakes, POLLIN, 0}};
+    if (poll(p, wakes >= 0 ? 2 : 1, static_cast<int>(left.count()) + 1) < 0 && errno != EINTR) break;
     // The events are only a wake-up: all that queued is read at once and
     // the file read again whole.
     alignas(inotify_event) char events[4096];

@@ -5,30 +5,14 @@
 
 #include <string>
 
-#include "notify_fixture.h"
+#include "edit_fixture.h"
 
-using ctltest::NotifyTest;
+using ctltest::EditTest;
 using platform::test::Pump;
 
 namespace {
 
-std::string textOf(HWND h) {
-  char buf[64] = "";
-  GetWindowText(h, buf, sizeof buf);
-  return buf;
-}
-
-void putClipboard(const std::string& s) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  HGLOBAL g = GlobalAlloc(0x0002, s.size() + 1);
-  strcpy((char*)GlobalLock(g), s.c_str());
-  GlobalUnlock(g);
-  SetClipboardData(CF_TEXT, g);
-  CloseClipboard();
-}
-
-class EditCaseTest : public NotifyTest {};
+class EditCaseTest : public EditTest {};
 
 TEST_F(EditCaseTest, OnlyAsciiLettersChangeInTypedPastedAndSetText) {
   // 癮 is B0 61, 癆 B0 41, 亃 81 7A: their trail bytes read as 'a', 'A', 'z'
@@ -45,16 +29,16 @@ TEST_F(EditCaseTest, OnlyAsciiLettersChangeInTypedPastedAndSetText) {
     HWND typed = make(WC_EDIT, c.style, ++id, 10, 10, 200, 24);
     SetFocus(typed);
     for (const char* p = c.text; *p; ++p) SendMessage(typed, WM_CHAR, (unsigned char)*p, 0);
-    EXPECT_EQ(c.want, textOf(typed)) << "typed, style " << c.style;
+    EXPECT_EQ(c.want, TextOf(typed)) << "typed, style " << c.style;
 
     HWND pasted = make(WC_EDIT, c.style, ++id, 10, 40, 200, 24);
-    putClipboard(c.text);
+    PutClipboard(c.text);
     SendMessage(pasted, WM_PASTE, 0, 0);
-    EXPECT_EQ(c.want, textOf(pasted)) << "pasted, style " << c.style;
+    EXPECT_EQ(c.want, TextOf(pasted)) << "pasted, style " << c.style;
 
     HWND set = make(WC_EDIT, c.style, ++id, 10, 70, 200, 24);
     SetWindowText(set, c.text);
-    EXPECT_EQ(c.want, textOf(set)) << "set, style " << c.style;
+    EXPECT_EQ(c.want, TextOf(set)) << "set, style " << c.style;
     Pump();
   }
 }

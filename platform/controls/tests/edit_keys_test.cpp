@@ -4,43 +4,16 @@
 
 #include <string>
 
-#include "notify_fixture.h"
+#include "edit_fixture.h"
 #include "richedit.h"
 
-using ctltest::NotifyTest;
+using ctltest::EditTest;
 using platform::test::Key;
 using platform::test::Pump;
 
 namespace {
 
-std::string textOf(HWND h) {
-  char buf[64] = "";
-  GetWindowText(h, buf, sizeof buf);
-  return buf;
-}
-
-std::string clipboard() {
-  std::string s;
-  if (!OpenClipboard(nullptr)) return s;
-  if (HANDLE g = GetClipboardData(CF_TEXT)) {
-    if (const char* p = (const char*)GlobalLock(g)) s = p;
-    GlobalUnlock(g);
-  }
-  CloseClipboard();
-  return s;
-}
-
-void putClipboard(const char* s) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  HGLOBAL g = GlobalAlloc(0x0002, strlen(s) + 1);
-  strcpy((char*)GlobalLock(g), s);
-  GlobalUnlock(g);
-  SetClipboardData(CF_TEXT, g);
-  CloseClipboard();
-}
-
-class EditKeysTest : public NotifyTest, public ::testing::WithParamInterface<const char*> {
+class EditKeysTest : public EditTest, public ::testing::WithParamInterface<const char*> {
  protected:
   // A control of the class under test holding "abcdef" with "cd" selected.
   HWND edit() {
@@ -55,42 +28,42 @@ class EditKeysTest : public NotifyTest, public ::testing::WithParamInterface<con
 
 TEST_P(EditKeysTest, ControlCodesReachTheClipboardAndUndo) {
   HWND h = edit();
-  putClipboard("zz");
+  PutClipboard("zz");
   SendMessage(h, WM_CHAR, 3, 0);  // Ctrl+C
-  EXPECT_EQ(clipboard(), "cd");
-  EXPECT_EQ(textOf(h), "abcdef");
+  EXPECT_EQ(Clipboard(), "cd");
+  EXPECT_EQ(TextOf(h), "abcdef");
 
   SendMessage(h, WM_CHAR, 24, 0);  // Ctrl+X
-  EXPECT_EQ(textOf(h), "abef");
-  EXPECT_EQ(clipboard(), "cd");
+  EXPECT_EQ(TextOf(h), "abef");
+  EXPECT_EQ(Clipboard(), "cd");
 
-  putClipboard("XY");
+  PutClipboard("XY");
   SendMessage(h, WM_CHAR, 22, 0);  // Ctrl+V
-  EXPECT_EQ(textOf(h), "abXYef");
+  EXPECT_EQ(TextOf(h), "abXYef");
 
   SendMessage(h, WM_CHAR, 26, 0);  // Ctrl+Z
-  EXPECT_EQ(textOf(h), "abef");
+  EXPECT_EQ(TextOf(h), "abef");
 
   SendMessage(h, WM_CHAR, 25, 0);  // Ctrl+Y: redo in the rich edit, nothing in the plain one
-  EXPECT_EQ(textOf(h), rich() ? "abXYef" : "abef");
+  EXPECT_EQ(TextOf(h), rich() ? "abXYef" : "abef");
 }
 
 TEST_P(EditKeysTest, InsertWithControlCopiesAndWithShiftPastes) {
   HWND h = edit();
-  putClipboard("zz");
+  PutClipboard("zz");
   Key(VK_INSERT, {VK_CONTROL});
   Pump();
-  EXPECT_EQ(clipboard(), "cd");
-  EXPECT_EQ(textOf(h), "abcdef");
+  EXPECT_EQ(Clipboard(), "cd");
+  EXPECT_EQ(TextOf(h), "abcdef");
 
-  putClipboard("Q");
+  PutClipboard("Q");
   Key(VK_INSERT, {VK_SHIFT});
   Pump();
-  EXPECT_EQ(textOf(h), "abQef");
+  EXPECT_EQ(TextOf(h), "abQef");
 
   Key(VK_INSERT);  // alone it does neither
   Pump();
-  EXPECT_EQ(textOf(h), "abQef");
+  EXPECT_EQ(TextOf(h), "abQef");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEdits, EditKeysTest, ::testing::Values("Edit", RICHEDIT_CLASS));

@@ -4,14 +4,6 @@
 // 涨幅% and 总手 (the user's colour item of 总手 too), and a column of no
 // quote-table meaning as a plain decimal number; every cell of its columns
 // shows whole, 成交量 and 成交额 with their units too.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,51 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/tests/child_environment.h"
-#include "platform/base/tests/x_server_end.h"
-#include "platform/base/tests/x_server_start.h"
 #include "platform/winstr.h"
-#include "../../../tradeapi/tests/peers.h"
-#include "quotation/shell/tests/spawned_program.h"
+#include "quotation/shell/tests/sim_program_fixture.h"
 
 namespace analysis_columns_program {
 
-using testsupport::ProgramFolder;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
-using spawnedprogram::kSlower;
-using spawnedprogram::Program;
-
-class AnalysisColumnsProgramTest : public ::testing::Test {
- protected:
-  ~AnalysisColumnsProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
-  void SetUp() override {
-    std::string why;
-    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
-    if (xvfb_ < 0) GTEST_SKIP() << why;
-    bin_ = dir_.File("bin/");
-    ASSERT_EQ("", spawnedprogram::MakeProgramFolder(ProgramFolder(), bin_));
-    // on a port the server picks itself and names in its port file
-    ASSERT_TRUE(server_.Start({ProgramFolder() + "quotesrv", "--port", "0", "--port-file", dir_.File("quotesrv.port")},
-                              dir_.File("quotesrv.out")));
-    port_ = testsupport::PortOfPortFile(dir_.File("quotesrv.port"), 10000);
-    ASSERT_GT(port_, 0) << testsupport::ReadFile(dir_.File("quotesrv.out"));
-  }
-
-  // Runs the program to its end; its output.
-  std::string Run(int* status, const std::vector<std::string>& more) {
-    const std::vector<std::string> env =
-        spawnedprogram::RunEnvironment(display_, dir_.Path(), dir_.File("main.png"), more);
-    return spawnedprogram::RunToEnd(bin_, port_, env, dir_.File("quotation.out"), status);
-  }
-
-  testsupport::TempDir dir_;
-  testsupport::Child server_;
-  pid_t xvfb_ = -1;
-  std::string display_, bin_;
-  int port_ = 0;
-};
+class AnalysisColumnsProgramTest : public spawnedprogram::SimProgramTest<> {};
 
 // The report's columns as its trace line gives them: title → (format,
 // colour item, the colour its cells take, the first row's cell).
@@ -84,8 +40,7 @@ std::map<std::string, ShownColumn> ShownColumns(const std::string& line) {
 
 TEST_F(AnalysisColumnsProgramTest, TheIntervalReportsColumnsShowAsTheQuoteTablesColumnsOfTheirMeaningAndWhole) {
   const std::string setting = bin_ + "Setting/";
-  // the tip of the day and the history warning ticked away before
-  ASSERT_TRUE(WriteFile(setting + "Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
+  // the history warning ticked away before
   ASSERT_TRUE(WriteFile(setting + "again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
   // the user gave 总手 its colour item (12 "总手;手数") on the rows: number,
   // automatic signs, the rows' colour (0x21175)

@@ -5,61 +5,28 @@
 // formula renamed in the formula manager, lets go of it deleted for good,
 // and the page saved at the exit names the formula by its new name when it
 // opens after a restart.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "platform/base/tests/child_environment.h"
-#include "platform/base/tests/x_server_end.h"
-#include "platform/base/tests/x_server_start.h"
 #include "platform/winbase.h"
 #include "platform/winstr.h"
-#include "../../../tradeapi/tests/peers.h"
-#include "quotation/shell/tests/spawned_program.h"
+#include "quotation/shell/tests/sim_program_fixture.h"
 
 namespace page_formulas_program {
 
 using testsupport::ProgramFolder;
-using testsupport::ReadFile;
-using testsupport::WriteFile;
 
-using spawnedprogram::kSlower;
-using spawnedprogram::Program;
-
-class PageFormulasProgramTest : public ::testing::Test {
+class PageFormulasProgramTest : public spawnedprogram::SimProgramTest<> {
  protected:
-  ~PageFormulasProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
+  PageFormulasProgramTest() { xOptions_ = {"-noreset"}; }
   void SetUp() override {
     if (!std::filesystem::exists(ProgramFolder() + "libFormulary.so")) GTEST_SKIP() << "libFormulary.so is not built";
-    std::string why;
-    std::vector<std::string> options = {"-noreset"};
-    for (const std::string& option : XServerOptions()) options.push_back(option);
-    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why, options);
-    if (xvfb_ < 0) GTEST_SKIP() << why;
-    bin_ = dir_.File("bin/");
-    ASSERT_EQ("", spawnedprogram::MakeProgramFolder(ProgramFolder(), bin_));
-    std::filesystem::create_directories(bin_ + "SelfDir");
-    std::vector<std::string> server = {ProgramFolder() + "quotesrv", "--port", "0", "--port-file",
-                                       dir_.File("quotesrv.port")};
-    ASSERT_TRUE(server_.Start(server, dir_.File("quotesrv.out")));
-    port_ = testsupport::PortOfPortFile(dir_.File("quotesrv.port"), 10000);
-    ASSERT_GT(port_, 0) << ReadFile(dir_.File("quotesrv.out"));
-    ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
+    SimProgramTest::SetUp();
+    if (Ready()) std::filesystem::create_directories(bin_ + "SelfDir");
   }
-
-  // More options of the X server (a later "-screen 0 WxHxD" sets the size).
-  virtual std::vector<std::string> XServerOptions() const { return {}; }
 
   // Runs the program to its end; the output of this run alone.
   std::string Run(int* status, const std::vector<std::string>& more) {
@@ -83,11 +50,7 @@ class PageFormulasProgramTest : public ::testing::Test {
     return "";
   }
 
-  testsupport::TempDir dir_;
-  testsupport::Child server_;
-  pid_t xvfb_ = -1;
-  std::string display_, bin_;
-  int port_ = 0, runs_ = 0;
+  int runs_ = 0;
 };
 
 // The chart page saved as the user's page "我的图" opens again as a page of
@@ -128,7 +91,7 @@ TEST_F(PageFormulasProgramTest, AUsersPageFollowsAFormulaRenamedAndLetsGoOfItDel
 // The smallest screen the program is made for.
 class SmallScreenPagesProgramTest : public PageFormulasProgramTest {
  protected:
-  std::vector<std::string> XServerOptions() const override { return {"-screen", "0", "800x600x24"}; }
+  SmallScreenPagesProgramTest() { xOptions_.insert(xOptions_.end(), {"-screen", "0", "800x600x24"}); }
 };
 
 // A new page saved at once, its empty unit given 日线图 from 插入内容 of its

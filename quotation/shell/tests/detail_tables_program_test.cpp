@@ -2,14 +2,6 @@
 // simulated quote server, read off the program's own screenshot: the price
 // table (F2) splits each price's volume into outer and inner volume by the
 // side its ticks dealt at.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <afx.h>
@@ -19,53 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/tests/child_environment.h"
-#include "platform/base/tests/x_server_end.h"
-#include "platform/base/tests/x_server_start.h"
 #include "quotation/foundation/helpers/Drawing.h"
-#include "../../../tradeapi/tests/peers.h"
-#include "quotation/shell/tests/spawned_program.h"
 #include "quotation/shell/tests/picture_pixels.h"
+#include "quotation/shell/tests/sim_program_fixture.h"
 
 namespace detail_tables_program {
 
-using testsupport::ProgramFolder;
-using testsupport::ReadFile;
-using testsupport::WriteFile;
-
-using spawnedprogram::kSlower;
-using spawnedprogram::Program;
-
-class DetailTablesProgramTest : public ::testing::Test {
- protected:
-  ~DetailTablesProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
-  void SetUp() override {
-    std::string why;
-    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
-    if (xvfb_ < 0) GTEST_SKIP() << why;
-    bin_ = dir_.File("bin/");
-    ASSERT_EQ("", spawnedprogram::MakeProgramFolder(ProgramFolder(), bin_));
-    ASSERT_TRUE(server_.Start({ProgramFolder() + "quotesrv", "--port", "0", "--port-file", dir_.File("quotesrv.port")},
-                              dir_.File("quotesrv.out")));
-    port_ = testsupport::PortOfPortFile(dir_.File("quotesrv.port"), 10000);
-    ASSERT_GT(port_, 0) << ReadFile(dir_.File("quotesrv.out"));
-  }
-
-  // Runs the program to its end, the tip of the day switched off; its
-  // output. The demonstration ends with its screenshot.
-  std::string Run(int* status, const std::vector<std::string>& more) {
-    WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n");
-    const std::vector<std::string> env =
-        spawnedprogram::RunEnvironment(display_, dir_.Path(), dir_.File("main.png"), more);
-    return spawnedprogram::RunToEnd(bin_, port_, env, dir_.File("quotation.out"), status);
-  }
-
-  testsupport::TempDir dir_;
-  testsupport::Child server_;
-  pid_t xvfb_ = -1;
-  std::string display_, bin_;
-  int port_ = 0;
-};
+class DetailTablesProgramTest : public spawnedprogram::SimProgramTest<> {};
 
 using picturepixels::PixelsOf;
 

@@ -9,7 +9,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -31,8 +31,7 @@
 
 #include "platform/base/tests/child_environment.h"
 #include "platform/base/tests/temp_folder.h"
-#include "platform/base/tests/x_server_end.h"
-#include "platform/base/tests/x_server_start.h"
+#include "platform/base/tests/file_wait.h"
 #include "platform/paths.h"
 #include "platform/present.h"
 #include "platform/winbase.h"
@@ -49,8 +48,8 @@
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/TesselApp.h"
 #include "../../../platform/gdi/tests/gif_writer.h"
-#include "../../../tradeapi/tests/peers.h"
 #include "quotation/shell/tests/picture_pixels.h"
+#include "quotation/shell/tests/sim_program_fixture.h"
 
 using namespace testsupport;
 
@@ -120,181 +119,26 @@ struct FakeTradingClientMain : ::testing::Environment {
 };
 ::testing::Environment* const g_fakeTradingClient = ::testing::AddGlobalTestEnvironment(new FakeTradingClientMain);
 
-// Under the sanitizers the program runs several times slower; the waits for
-// it are bounds, so they grow with it.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kSlower = 3;
-#else
-constexpr int kSlower = 1;
-#endif
+using spawnedprogram::kSlower;
+using spawnedprogram::Program;
 
-// A started program whose exit status is awaited; killed when it outlives
-// its test.
-class Process {
- public:
-  ~Process() { Kill(); }
-  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    suitepaths::ChildEnvironment envp(env);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    const int r = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.Get());
-    posix_spawn_file_actions_destroy(&actions);
-    pid_ = r == 0 ? pid : -1;
-    return r == 0;
-  }
-  // The exit status; -1 when the program did not end in time.
-  int Wait(int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (pid_ > 0) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      if (std::chrono::steady_clock::now() > deadline) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    Kill();
-    return -1;
-  }
-  void Signal(int signal) {
-    if (pid_ > 0) kill(pid_, signal);
-  }
-  void Kill() {
-    if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
-// The port a server wrote to its port file (written whole, once it
-// listens); 0 when none came within the time.
-int PortOfFile(const std::string& path, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  do {
-    const std::string text = ReadFile(path);
-    if (!text.empty() && text.back() == '\n') return atoi(text.c_str());
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  } while (std::chrono::steady_clock::now() < deadline);
-  return 0;
-}
-
-// The kernel copies the file: under the sanitizers the program and its
-// libraries are a few hundred megabytes, which every test of the real
-// program copies into its own folder.
-bool CopyProgram(const std::string& from, const std::string& to) {
-  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) return false;
-  struct stat st {};
-  bool ok = fstat(in, &st) == 0 && st.st_size > 0;
-  const int out = ok ? open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755) : -1;
-  ok = ok && out >= 0;
-  off_t offset = 0;
-  while (ok && offset < st.st_size) {
-    if (sendfile(out, in, &offset, static_cast<size_t>(st.st_size - offset)) <= 0) ok = false;
-  }
-  if (out >= 0 && close(out) != 0) ok = false;
-  close(in);
-  return ok && chmod(to.c_str(), 0755) == 0;
-}
-
-class ProgramTest : public ::testing::Test {
+// The runs of a test share one X server, which stays as it is when a run
+// of the program ends (a server that resets then may leave the next run's
+// connection unanswered), and one output file, each run's after the one's
+// before; each run switches the tip of the day off where a profile the test
+// wrote whole does not say.
+class ProgramTest : public spawnedprogram::SimProgramTest<> {
  protected:
-  // the X server is ended as asked, so that it takes its socket with it
-  ~ProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
-  void SetUp() override {
-    std::string why;
-    // The server stays as it is when a run of the program ends: a server
-    // that resets then may leave the next run's connection unanswered.
-    std::vector<std::string> options = {"-noreset"};
-    for (const std::string& option : XServerOptions()) options.push_back(option);
-    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why, options);
-    if (xvfb_ < 0) GTEST_SKIP() << why;
-    // A program folder of its own: the program and the libraries it loads.
-    bin_ = dir_.File("bin/");
-    mkdir(bin_.c_str(), 0755);
-    mkdir((bin_ + "Setting").c_str(), 0755);
-    for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
-      if (access((ProgramFolder() + file).c_str(), F_OK) == 0) {
-        ASSERT_TRUE(CopyProgram(ProgramFolder() + file, bin_ + file)) << file;
-      }
-    // The server binds a port the system picks and names it in its port
-    // file: a free port named before the server binds it can be taken
-    // meanwhile by a server of a parallel run, which then answers instead.
-    // A fixture whose server stops and starts again holds its port all along.
-    const std::string portFile = dir_.File("quotesrv.port");
-    if (KeepsThePort()) held_ = std::make_unique<RefusingPort>(true);
-    const std::string port = held_ ? std::to_string(held_->Port()) : "0";
-    std::vector<std::string> server = {ProgramFolder() + "quotesrv", "--port", port, "--port-file", portFile, "--log",
-                                       dir_.File("quotesrv.log")};
-    for (const std::string& option : ServerOptions()) server.push_back(option);
-    ASSERT_TRUE(server_.Start(server, {}, dir_.File("quotesrv.out")));
-    port_ = PortOfFile(portFile, 10000);
-    ASSERT_GT(port_, 0) << ReadFile(dir_.File("quotesrv.out"));
-  }
-
-  // More options of the quote server.
-  virtual std::vector<std::string> ServerOptions() const { return {}; }
-  // Whether the server's port stays the test's while the server is down
-  // (refusing connects; no other program takes it), so that it can start
-  // there again.
-  virtual bool KeepsThePort() const { return false; }
-  // More options of the X server (a later "-screen 0 WxHxD" sets the size).
-  virtual std::vector<std::string> XServerOptions() const { return {}; }
-
-  // The user of a test tree has switched the tip of the day off at start
-  // (closed it with its box unticked), unless the test sets the switch.
-  void TipSwitchedOffUnlessSet() {
-    const std::string profile = bin_ + "Setting/Orionel.ini";
-    if (GetPrivateProfileIntA("Tip", "StartUp", -1, profile.c_str()) == static_cast<UINT>(-1)) {
-      ASSERT_TRUE(WritePrivateProfileStringA("Tip", "StartUp", "1", profile.c_str()));
-    }
+  ProgramTest() {
+    xOptions_ = {"-noreset"};
+    serverOptions_ = {"--log", dir_.File("quotesrv.log")};
+    tipEveryRun_ = true;
+    appendOutput_ = true;
   }
 
   // The next start opens no pages of the exit before it, as on a fresh
   // folder: the profile forgets the last pages.
-  void ForgetLastPages() {
-    WritePrivateProfileStringA("页面", nullptr, nullptr, (bin_ + "Setting/Orionel.ini").c_str());
-  }
-
-  // Runs the program to its end; its output.
-  std::string Run(int* status, const std::vector<std::string>& more = {}) {
-    TipSwitchedOffUnlessSet();
-    Process program;
-    const std::string out = dir_.File("quotation.out");
-    std::vector<std::string> env = {"DISPLAY=" + display_, "PLATFORM_HEADLESS=0",
-                                    "PLATFORM_REGISTRY_DIR=" + dir_.Path(), "QUOTATION_TRACE=1",
-                                    "QUOTATION_SCREENSHOT=" + dir_.File("main.png")};
-    // the program's own bound on its demonstration, unless the test gives one
-    const std::string waitKey = "QUOTATION_WAIT_SECONDS=";
-    int wait = 20 * kSlower;
-    bool given = false;
-    for (const std::string& one : more)
-      if (one.rfind(waitKey, 0) == 0) wait = atoi(one.c_str() + waitKey.size()), given = true;
-    if (!given) env.push_back(waitKey + std::to_string(wait));
-    env.insert(env.end(), more.begin(), more.end());
-    EXPECT_TRUE(program.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)}, env, out));
-    *status = program.Wait(std::max(60 * kSlower, wait + 40 * kSlower));
-    return ReadFile(out);
-  }
-
-  TempDir dir_;
-  std::unique_ptr<RefusingPort> held_;  // the server's port, when the fixture keeps it
-  Process server_;
-  pid_t xvfb_ = -1;
-  std::string display_, bin_;
-  int port_ = 0;
+  void ForgetLastPages() { WritePrivateProfileStringA("页面", nullptr, nullptr, Profile().c_str()); }
 };
 
 }  // namespace
@@ -823,7 +667,7 @@ TEST_F(ProgramTest, TheStarFieldCommandShowsTheStarFieldWhichAsksForItsReport) {
 // server for that kind's report.
 class ProgramStocksTest : public ProgramTest {
  protected:
-  std::vector<std::string> ServerOptions() const override { return {"--stocks"}; }
+  ProgramStocksTest() { serverOptions_.insert(serverOptions_.end(), {"--stocks"}); }
 };
 
 // A keyboard-wizard choice goes to the page that shows it as the page's
@@ -866,7 +710,7 @@ TEST_F(ProgramStocksTest, TheStarFieldSwitchOfASharesPageShowsTheServersReport) 
 // so the eight stars lie at eight places across.
 class ProgramStocksAndFilesTest : public ProgramTest {
  protected:
-  std::vector<std::string> ServerOptions() const override { return {"--stocks", "--login-files"}; }
+  ProgramStocksAndFilesTest() { serverOptions_.insert(serverOptions_.end(), {"--stocks", "--login-files"}); }
 };
 
 TEST_F(ProgramStocksAndFilesTest, TheStarFieldSpreadsTheSharesAlongTheirFinanceFigure) {
@@ -939,7 +783,7 @@ TEST_F(ProgramStocksAndFilesTest, TheFilesOfTheLoginAreStoredAndTheExRightsAreTh
 
 class ProgramStocksFinanceUpdateTest : public ProgramTest {
  protected:
-  std::vector<std::string> ServerOptions() const override { return {"--stocks", "--finance-update"}; }
+  ProgramStocksFinanceUpdateTest() { serverOptions_.insert(serverOptions_.end(), {"--stocks", "--finance-update"}); }
 };
 
 // The server's latest finance figures bring the shares the program's finance
@@ -980,7 +824,7 @@ TEST_F(ProgramStocksTest, TheStarFieldOfTheGoldPageAsksForTheReportOfTheShanghai
 // answer, and the tick table with the Hong Kong tick pushes.
 class ProgramHongKongTest : public ProgramTest {
  protected:
-  std::vector<std::string> ServerOptions() const override { return {"--hong-kong"}; }
+  ProgramHongKongTest() { serverOptions_.insert(serverOptions_.end(), {"--hong-kong"}); }
 };
 
 TEST_F(ProgramHongKongTest, TheRightPanelOfAHongKongStockShowsTheHongKongQuoteFormFedByTheServer) {
@@ -1024,7 +868,7 @@ TEST_F(ProgramTest, TheKLinePaneTurnsFromDayBarsToTheServersOneMinuteBars) {
 // session from 20:00 over midnight to 2:30, 9:00-11:30 and 13:30-15:30.
 class ProgramExchangeDayTest : public ProgramTest {
  protected:
-  std::vector<std::string> ServerOptions() const override { return {"--exchange-day"}; }
+  ProgramExchangeDayTest() { serverOptions_.insert(serverOptions_.end(), {"--exchange-day"}); }
 };
 
 // The trend pane holds the day's 661 points, its last at the afternoon's
@@ -1304,8 +1148,9 @@ TEST_F(ProgramTest, WithoutAServerTheLocalStoreAnswersTheKLinePaneWithTheServers
 // rest, one minute per real-time push, into its market files.
 class ProgramPushTest : public ProgramTest {
  protected:
-  std::vector<std::string> ServerOptions() const override {
-    return {"--data", dir_.File("market"), "--trend-points", "200", "--pushes", "41"};
+  ProgramPushTest() {
+    serverOptions_.insert(serverOptions_.end(),
+                          {"--data", dir_.File("market"), "--trend-points", "200", "--pushes", "41"});
   }
 };
 
@@ -3118,7 +2963,7 @@ struct ScreenSize {
 
 class RightPaneOnScreenTest : public ProgramTest, public ::testing::WithParamInterface<ScreenSize> {
  protected:
-  std::vector<std::string> XServerOptions() const override { return {"-screen", "0", GetParam().screen}; }
+  RightPaneOnScreenTest() { xOptions_.insert(xOptions_.end(), {"-screen", "0", GetParam().screen}); }
 };
 
 TEST_P(RightPaneOnScreenTest, TheRightViewsPaneFillsItsShownAreaBelowTheStrip) {
@@ -4124,25 +3969,23 @@ TEST_F(ProgramTest, EveryWindowAndCommandOfTheFormulaLibraryIsGivenAndTheProgram
 TEST_F(ProgramTest, ASecondStartAsksTheRunningCopyAndTheTradingClientToClose) {
   // The first copy runs until it is closed; its start-up has ended once it
   // says it connects.
-  Process first;
+  Program first;
   const std::string firstOut = dir_.File("first.out");
   TipSwitchedOffUnlessSet();
   ASSERT_TRUE(first.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)},
                           {"DISPLAY=" + display_, "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir_.Path(),
                            "QUOTATION_TRACE=1", "QUOTATION_CHARTS=0"},
                           firstOut));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30 * kSlower);
-  while (ReadFile(firstOut).find("Quotation: connecting to") == std::string::npos &&
-         std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_NE(std::string::npos, ReadFile(firstOut).find("Quotation: connecting to")) << ReadFile(firstOut);
+  ASSERT_TRUE(first.AwaitOutputHolding(firstOut, "Quotation: connecting to", 30 * kSlower)) << ReadFile(firstOut);
   // Then the trading client beside the program, and a program of the same
   // name elsewhere that is not it.
   ASSERT_TRUE(WriteFile(bin_ + "iconfig.ini", "[ICONFIG]\nTradeExeName=TradeDummy.exe\n"));
   mkdir(dir_.File("other").c_str(), 0755);
-  ASSERT_TRUE(CopyProgram("/bin/sleep", bin_ + "TradeDummy"));
-  ASSERT_TRUE(CopyProgram("/bin/sleep", dir_.File("other/TradeDummy")));
-  Process client, stranger;
+  for (const std::string& to : {bin_ + "TradeDummy", dir_.File("other/TradeDummy")}) {
+    std::error_code failed;
+    ASSERT_TRUE(std::filesystem::copy_file("/bin/sleep", to, failed)) << to << ": " << failed.message();
+  }
+  Program client, stranger;
   const std::string lifetime = std::to_string(60 * kSlower);
   ASSERT_TRUE(client.Start({bin_ + "TradeDummy", lifetime}, {}, dir_.File("client.out")));
   ASSERT_TRUE(stranger.Start({dir_.File("other/TradeDummy"), lifetime}, {}, dir_.File("stranger.out")));
@@ -4284,7 +4127,7 @@ TEST_F(ProgramTest, ADownloadListIsFetchedFromTheDownloadAddressWhileTheProgress
   mkdir(site.c_str(), 0755);
   ASSERT_TRUE(WriteFile(site + "finance.dat", std::string(100000, 'f')));
   ASSERT_TRUE(WriteFile(site + "block.dat", "blocks"));
-  Process http;
+  Program http;
   ASSERT_TRUE(http.Start(HttpServerCommand(python, site), {}, dir_.File("http.out")));
   const int port = HttpServerPort(dir_.File("http.out"), 10000);
   ASSERT_GT(port, 0) << ReadFile(dir_.File("http.out"));
@@ -5061,7 +4904,7 @@ TEST_F(ProgramTest, TheUpdateCheckAtStartStartsTheUpdaterOfAHigherServerVersionA
   if (python.empty()) GTEST_SKIP() << "python3 is not there";
   TempDir site;
   ASSERT_TRUE(WriteFile(site.File("update.ini"), "[Update]\nVERSION=3.991\n"));
-  Process http;
+  Program http;
   ASSERT_TRUE(http.Start(HttpServerCommand(python, site.Path()), {}, dir_.File("http.out")));
   const int port = HttpServerPort(dir_.File("http.out"), 10000);
   ASSERT_GT(port, 0) << ReadFile(dir_.File("http.out"));
@@ -5077,9 +4920,11 @@ TEST_F(ProgramTest, TheUpdateCheckAtStartStartsTheUpdaterOfAHigherServerVersionA
   EXPECT_NE(std::string::npos, out.find("Quotation: closed in order")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: screenshot of the main window: ")) << out;
   EXPECT_NE(std::string::npos, ReadFile(bin_ + "updatetmp.ini").find("VERSION=3.991"));
-  for (int i = 0; i < 200 && access(record.c_str(), F_OK) != 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  EXPECT_EQ("1\n", ReadFile(record));
+  // the updater's record is renamed into place once written whole
+  std::string args;
+  suitepaths::AwaitFile(
+      record, [](const std::string& text) { return !text.empty(); }, 5000, &args);
+  EXPECT_EQ("1\n", args);
 }
 
 // "立即启动" = "1": the end of start-up starts the trading client with the
@@ -5107,10 +4952,12 @@ TEST_F(ProgramTest, TheTradingClientStartedAtOnceGoesIntoTheTradingAreaOfTheMain
   // the client's X window: first on the screen, then in the main frame's,
   // and back on the screen once the program has ended
   std::string lines;
-  for (int i = 0; i < 100 && lines.find("(the root window)", lines.find("Quotation")) == std::string::npos; ++i) {
-    lines = ReadFile(parents);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+  suitepaths::AwaitFile(
+      parents,
+      [](const std::string& text) {
+        return text.find("(the root window)", text.find("Quotation")) != std::string::npos;
+      },
+      10000, &lines);
   const size_t root = lines.find("(the root window)");
   const size_t frame = lines.find("\"Quotation");
   EXPECT_NE(std::string::npos, root) << lines;
@@ -6091,7 +5938,7 @@ TEST_F(ProgramTest, TheDataDownloadWindowsAddButtonOpensTheKeyboardWizardWhosePi
 // newest at its right end.
 class WideScreenTest : public ProgramTest {
  protected:
-  std::vector<std::string> XServerOptions() const override { return {"-screen", "0", "1920x1080x24"}; }
+  WideScreenTest() { xOptions_.insert(xOptions_.end(), {"-screen", "0", "1920x1080x24"}); }
 };
 
 // The wide price figure asks for a page of bars at its level's width and
@@ -6128,8 +5975,8 @@ TEST_F(WideScreenTest, TheWidePriceFigureAsksForAPageAndLaysTheDaysAtItsLevelsWi
 // the Shanghai A shares beside the gold market.
 class ProgramStocksPushTest : public ProgramTest {
  protected:
-  std::vector<std::string> ServerOptions() const override {
-    return {"--stocks", "--trend-points", "200", "--pushes", "10"};
+  ProgramStocksPushTest() {
+    serverOptions_.insert(serverOptions_.end(), {"--stocks", "--trend-points", "200", "--pushes", "10"});
   }
 };
 
@@ -6214,7 +6061,7 @@ TEST_F(ProgramStocksPushTest, TwoTablesSortedByTheServerBothKeepTheirRowsInThePu
 // stops and starts the server under it.
 class ProgramLinkLossTest : public ProgramTest {
  protected:
-  bool KeepsThePort() const override { return true; }
+  ProgramLinkLossTest() { holdsPort_ = true; }
   void StartProgram() {
     TipSwitchedOffUnlessSet();
     ASSERT_TRUE(program_.Start(
@@ -6223,35 +6070,26 @@ class ProgramLinkLossTest : public ProgramTest {
         dir_.File("quotation.out")));
   }
   // Waits for `text` in the program's output after `*from`, which then
-  // points behind it; false when it did not come in time.
+  // points behind it; false when it did not come in time or the program
+  // ended first.
   bool WaitForOutput(const std::string& text, size_t* from, int seconds = 40 * kSlower) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    do {
-      const std::string out = ReadFile(dir_.File("quotation.out"));
-      const std::string utf8 = platform::GbkToUtf8(text.c_str());
-      const size_t at = out.find(utf8, *from);
-      if (at != std::string::npos) {
-        *from = at + utf8.size();
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return false;
+    const std::string utf8 = platform::GbkToUtf8(text.c_str());
+    size_t at = std::string::npos;
+    if (!program_.AwaitOutput(
+            dir_.File("quotation.out"),
+            [&](const std::string& out) { return (at = out.find(utf8, *from)) != std::string::npos; }, seconds))
+      return false;
+    *from = at + utf8.size();
+    return true;
   }
   // The quote server again on the same port (the fixture's all along),
   // logging into `log`.
   void StartServerAgain(const std::string& log, const std::vector<std::string>& options = {}) {
-    const std::string portFile = dir_.File(log + ".port");
-    std::vector<std::string> argv = {ProgramFolder() + "quotesrv",
-                                     "--port",
-                                     std::to_string(port_),
-                                     "--log",
-                                     dir_.File(log),
-                                     "--port-file",
-                                     portFile};
+    const int before = port_;
+    std::vector<std::string> argv = {"--log", dir_.File(log)};
     argv.insert(argv.end(), options.begin(), options.end());
-    ASSERT_TRUE(server_.Start(argv, {}, dir_.File("quotesrv.out")));
-    ASSERT_EQ(port_, PortOfFile(portFile, 10000)) << ReadFile(dir_.File("quotesrv.out"));
+    StartServer(argv);
+    ASSERT_EQ(before, port_) << ReadFile(dir_.File("quotesrv.out"));
   }
   // The codes of the last push subscription in a server log.
   std::string LastSubscription(const std::string& log) {
@@ -6264,7 +6102,7 @@ class ProgramLinkLossTest : public ProgramTest {
     program_.Signal(SIGTERM);
     return program_.Wait(30 * kSlower);
   }
-  Process program_;
+  Program program_;
 };
 
 TEST_F(ProgramLinkLossTest, AServerThatWentAwayIsShownAsDownAndTheReconnectedSessionGetsThePagesAgain) {
@@ -6276,7 +6114,7 @@ TEST_F(ProgramLinkLossTest, AServerThatWentAwayIsShownAsDownAndTheReconnectedSes
   const std::string before = LastSubscription("quotesrv.log");
   ASSERT_FALSE(before.empty()) << ReadFile(dir_.File("quotesrv.log"));
   // the server goes away while the pages are open
-  server_.Kill();
+  server_.Stop();
   ASSERT_TRUE(WaitForOutput("Quotation: the quote link is down (连接断开), the status bar shows 没有连接", &at))
       << ReadFile(dir_.File("quotation.out"));
   // it comes back on the same port: the link dials again by itself, the
@@ -6294,7 +6132,7 @@ TEST_F(ProgramLinkLossTest, AServerThatWentAwayIsShownAsDownAndTheReconnectedSes
   EXPECT_NE(std::string::npos, ReadFile(dir_.File("quotesrv2.log")).find("REQ 0x0301"))
       << ReadFile(dir_.File("quotesrv2.log"));
   // gone again: the program ends in order while the server is down
-  server_.Kill();
+  server_.Stop();
   ASSERT_TRUE(WaitForOutput("Quotation: the quote link is down (连接断开)", &at))
       << ReadFile(dir_.File("quotation.out"));
   EXPECT_EQ(0, Close()) << ReadFile(dir_.File("quotation.out"));
@@ -6303,7 +6141,7 @@ TEST_F(ProgramLinkLossTest, AServerThatWentAwayIsShownAsDownAndTheReconnectedSes
 
 TEST_F(ProgramLinkLossTest, AServerThatRefusesOrNeverAnswersTheLoginIsTriedAgainUntilOneLogsIn) {
   // nothing listens at the start
-  server_.Kill();
+  server_.Stop();
   StartProgram();
   size_t at = 0;
   ASSERT_TRUE(WaitForOutput("Quotation: the quote link is down (连接站点失败), the status bar shows 没有连接", &at))
@@ -6314,7 +6152,7 @@ TEST_F(ProgramLinkLossTest, AServerThatRefusesOrNeverAnswersTheLoginIsTriedAgain
   ASSERT_TRUE(WaitForOutput("Quotation: the quote link is down (服务器没有应答登录), the status bar shows 没有连接",
                             &at, 60 * kSlower))
       << ReadFile(dir_.File("quotation.out"));
-  server_.Kill();
+  server_.Stop();
   StartServerAgain("quotesrv2.log");
   ASSERT_TRUE(WaitForOutput("Quotation: login 1 subscribed the pushes of 8 instruments", &at))
       << ReadFile(dir_.File("quotation.out"));
@@ -6326,11 +6164,11 @@ TEST_F(ProgramLinkLossTest, AServerThatRefusesOrNeverAnswersTheLoginIsTriedAgain
 TEST_F(ProgramLinkLossTest, WhenTheServerIsGoneTheNextGoldServerOfTheSiteListTakesTheSession) {
   // a second gold server in the communication settings' site list, without
   // a login of its own
-  Process spare;
+  Program spare;
   ASSERT_TRUE(spare.Start({ProgramFolder() + "quotesrv", "--port", "0", "--port-file", dir_.File("spare.port"), "--log",
                            dir_.File("spare.log")},
                           {}, dir_.File("spare.out")));
-  const int second = PortOfFile(dir_.File("spare.port"), 10000);
+  const int second = PortOfPortFile(dir_.File("spare.port"), 10000);
   ASSERT_GT(second, 0) << ReadFile(dir_.File("spare.out"));
   siteconfig::ConnectInfo entry;
   memset(&entry, 0, sizeof entry);
@@ -6344,7 +6182,7 @@ TEST_F(ProgramLinkLossTest, WhenTheServerIsGoneTheNextGoldServerOfTheSiteListTak
   ASSERT_TRUE(WaitForOutput("Quotation: login 1 subscribed the pushes of 8 instruments", &at))
       << ReadFile(dir_.File("quotation.out"));
   const std::string before = LastSubscription("quotesrv.log");
-  server_.Kill();
+  server_.Stop();
   ASSERT_TRUE(WaitForOutput(
       "Quotation: logged in again (login 2) at port " + std::to_string(second) + ", the pages ask their data again",
       &at))
@@ -6356,7 +6194,7 @@ TEST_F(ProgramLinkLossTest, WhenTheServerIsGoneTheNextGoldServerOfTheSiteListTak
 }
 
 TEST_F(ProgramLinkLossTest, ARefusedLoginIsShownWithTheServersTextAndNotTriedAgain) {
-  server_.Kill();
+  server_.Stop();
   StartServerAgain("refusing.log", {"--login", "refuse"});
   StartProgram();
   size_t at = 0;
@@ -6512,7 +6350,7 @@ TEST_F(ProgramQuoteTableWalkTest, InsertOnATableRowAddsItsInstrumentToTheOwnBloc
 // back a column. The focus row stays where Down put it.
 class ProgramSmallScreenTableTest : public ProgramQuoteTableWalkTest {
  protected:
-  std::vector<std::string> XServerOptions() const override { return {"-screen", "0", "800x600x24"}; }
+  ProgramSmallScreenTableTest() { xOptions_.insert(xOptions_.end(), {"-screen", "0", "800x600x24"}); }
 };
 
 TEST_F(ProgramSmallScreenTableTest, RightScrollsTheColumnsTheWindowCannotShowIntoView) {

@@ -2,13 +2,7 @@
 // quote server: the table of a market kind chosen from the menu shows that
 // market's columns, and the own block's page loses the row Ins takes out of
 // the block at once.
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -19,57 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "platform/base/tests/child_environment.h"
-#include "platform/base/tests/x_server_end.h"
-#include "platform/base/tests/x_server_start.h"
 #include "platform/winstr.h"
-#include "../../../tradeapi/tests/peers.h"
-#include "quotation/shell/tests/spawned_program.h"
+#include "quotation/shell/tests/sim_program_fixture.h"
 
 namespace quote_tables_program {
 
-using testsupport::ProgramFolder;
 using testsupport::ReadFile;
 using testsupport::WriteFile;
 
-using spawnedprogram::kSlower;
-using spawnedprogram::Program;
-
-class QuoteTablesProgramTest : public ::testing::Test {
- protected:
-  ~QuoteTablesProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
-  void SetUp() override {
-    std::string why;
-    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why);
-    if (xvfb_ < 0) GTEST_SKIP() << why;
-    bin_ = dir_.File("bin/");
-    ASSERT_EQ("", spawnedprogram::MakeProgramFolder(ProgramFolder(), bin_));
-    // on a port the server picks itself and names in its port file
-    std::vector<std::string> server = {ProgramFolder() + "quotesrv", "--port", "0", "--port-file",
-                                       dir_.File("quotesrv.port")};
-    for (const std::string& option : ServerOptions()) server.push_back(option);
-    ASSERT_TRUE(server_.Start(server, dir_.File("quotesrv.out")));
-    port_ = testsupport::PortOfPortFile(dir_.File("quotesrv.port"), 10000);
-    ASSERT_GT(port_, 0) << testsupport::ReadFile(dir_.File("quotesrv.out"));
-  }
-
-  virtual std::vector<std::string> ServerOptions() const { return {}; }
-
-  // Runs the program to its end, the tip of the day switched off; its
-  // output.
-  std::string Run(int* status, const std::vector<std::string>& more) {
-    WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n");
-    const std::vector<std::string> env =
-        spawnedprogram::RunEnvironment(display_, dir_.Path(), dir_.File("main.png"), more);
-    return spawnedprogram::RunToEnd(bin_, port_, env, dir_.File("quotation.out"), status);
-  }
-
-  testsupport::TempDir dir_;
-  testsupport::Child server_;
-  pid_t xvfb_ = -1;
-  std::string display_, bin_;
-  int port_ = 0;
-};
+class QuoteTablesProgramTest : public spawnedprogram::SimProgramTest<> {};
 
 // The line of a trace that follows `after` and begins with `head`, without
 // the head; "none" when there is none.
@@ -81,7 +33,7 @@ std::string LineAfter(const std::string& out, size_t after, const std::string& h
 
 class QuoteTablesStocksProgramTest : public QuoteTablesProgramTest {
  protected:
-  std::vector<std::string> ServerOptions() const override { return {"--stocks"}; }
+  QuoteTablesStocksProgramTest() { serverOptions_ = {"--stocks"}; }
 };
 
 // The gold table, switched to the Shanghai A shares by the market kinds'

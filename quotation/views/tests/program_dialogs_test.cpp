@@ -104,10 +104,7 @@ TEST_F(ProgramDialogs, TheNewPageDialogOfThePageCommandTellsOfABadNameAndMakesAn
   Type(x_, "mypages1");
   x_.Key(XK_Return);
   ASSERT_NE(0u, WaitForTitle(x_, program, platform::GbkToUtf8("新建页面"), false)) << ReadFile(out);
-  int status = -1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!program.Ended(&status) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const int status = WaitForEnd(program);
   const std::string text = ReadFile(out);
   EXPECT_EQ(0, status) << text;
   EXPECT_NE(std::string::npos, text.find("Quotation: page command 40502, the page is open")) << text;

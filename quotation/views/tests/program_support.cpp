@@ -1,16 +1,10 @@
-#include "platform/base/tests/child_environment.h"
 #include "program_support.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/winbase.h"
 #include "../../../tradeapi/tests/support.h"
@@ -27,69 +21,24 @@ std::string ProgramFolder() {
   return self.substr(0, self.rfind('/') + 1);
 }
 
-Program::~Program() {
-  if (pid_ > 0 && !exited_) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-  }
-}
-
-bool Program::Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
+bool StartProgram(Program& program, const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                  const std::string& out) {
   const std::string profile = argv[0].substr(0, argv[0].rfind('/') + 1) + "Setting/Orionel.ini";
   if (GetPrivateProfileIntA("Tip", "StartUp", -1, profile.c_str()) == static_cast<UINT>(-1) &&
       !WritePrivateProfileStringA("Tip", "StartUp", "1", profile.c_str()))
     return false;
-  std::vector<char*> args;
-  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  suitepaths::ChildEnvironment envp(env);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  const int started = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.Get());
-  posix_spawn_file_actions_destroy(&actions);
-  return started == 0;
+  return program.Start(argv, env, out);
 }
 
-bool Program::Ended(int* status) {
-  if (exited_) {
-    *status = status_;
-    return true;
-  }
-  int raw = 0;
-  if (pid_ <= 0 || waitpid(pid_, &raw, WNOHANG) != pid_) return false;
-  exited_ = true;
-  status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-  *status = status_;
-  return true;
-}
-
-int WaitForEnd(Program& program) {
-  int status = -1;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!program.Ended(&status) && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  return status;
-}
+int WaitForEnd(Program& program) { return program.Wait(60); }
 
 int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out) {
   Program program;
-  if (!program.Start(argv, env, out)) return -1;
-  int status = WaitForEnd(program);
-  return program.Ended(&status) ? status : -1;
+  return StartProgram(program, argv, env, out) ? WaitForEnd(program) : -1;
 }
 
 bool WaitForOutput(Program& program, const std::string& out, const std::string& text) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  int status = 0;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (ReadFile(out).find(text) != std::string::npos) return true;
-    if (program.Ended(&status)) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return false;
+  return program.AwaitOutputHolding(out, text, 60);
 }
 
 std::string LineAfter(const std::string& text, const std::string& head) {
@@ -100,15 +49,10 @@ std::string LineAfter(const std::string& text, const std::string& head) {
 }
 
 bool MakeProgramFolder(const std::string& bin) {
-  mkdir(bin.c_str(), 0755);
-  mkdir((bin + "Setting").c_str(), 0755);
-  mkdir((bin + "SelfDir").c_str(), 0755);
-  for (const char* file : {"Quotation", "libDuplexa.so", "libcomctl32.so", "libriched20.so", "libFormulary.so"})
-    if (access((ProgramFolder() + file).c_str(), F_OK) == 0) {
-      if (!WriteFile(bin + file, ReadFile(ProgramFolder() + file))) return false;
-      chmod((bin + file).c_str(), 0755);
-    }
-  return true;
+  if (!spawnedprogram::MakeProgramFolder(ProgramFolder(), bin).empty()) return false;
+  std::error_code failed;
+  std::filesystem::create_directories(bin + "SelfDir", failed);
+  return !failed;
 }
 
 struct QuoteServer::Process {
@@ -155,7 +99,7 @@ std::vector<std::string> ProgramTest::Environment(const std::vector<std::string>
 
 bool ProgramTest::Start(Program& program, const std::string& out, const std::vector<std::string>& more,
                         const std::vector<std::string>& args, bool demonstration) {
-  return program.Start(Command(args), Environment(more, demonstration), out);
+  return StartProgram(program, Command(args), Environment(more, demonstration), out);
 }
 
 std::string ProgramTest::Run(const std::string& out, const std::vector<std::string>& more, int* status,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "xserver.h"
+#include "quotation/shell/tests/spawned_program.h"
 #include "../../../tradeapi/tests/support.h"
 
 namespace programtest {
@@ -18,23 +19,15 @@ namespace programtest {
 // The folder of the test program, where the programs it starts are built.
 std::string ProgramFolder();
 
-// The program, started with more environment and its output in a file. It
-// starts as a user who has switched the tip of the day off, unless the
-// program's profile says otherwise. A program still running at the end is
-// killed.
-class Program {
- public:
-  ~Program();
-  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out);
-  // Whether it has ended; its status then (128 + signal when killed).
-  bool Ended(int* status);
+// The program, started with more environment and its output in a file; a
+// program still running at the end is killed. Its waits are woken by its
+// end (and its output's writes), never by a timer.
+using Program = spawnedprogram::Program;
 
- private:
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  int status_ = 0;
-};
-
+// Starts the program as a user who has switched the tip of the day off,
+// unless the program's profile says otherwise.
+bool StartProgram(Program& program, const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                  const std::string& out);
 // Waits (60 s at most) for the program's end; its status, or -1.
 int WaitForEnd(Program& program);
 // Runs a program to its end (60 s at most); its exit status, -1 when it did
