@@ -21,7 +21,8 @@
 # screenshot of its main window (build-release/quotation-main.png). The
 # server's gold bourse trades the exchange's day (the night from 20:00,
 # 9:00-11:30, 13:30-15:30); QUOTESRV_EXCHANGE_DAY=0 gives it the plain
-# 9:30-11:30 and 13:00-15:00 day.
+# 9:30-11:30 and 13:00-15:00 day. Beside gold it serves the Shanghai A
+# shares and their index, so the share and index pages have data too.
 #
 # Other programs are built and started with their arguments; a name that is
 # no program of the build is reported, with the list of what the build has
@@ -75,7 +76,7 @@ if [ "$program" = Quotation ] && [ $# -eq 0 ]; then
   day=()
   [ "${QUOTESRV_EXCHANGE_DAY:-1}" = 0 ] || day=(--exchange-day)
   setpriv --pdeathsig KILL "$bin/quotesrv" --port 0 --port-file "$work/port" --log "$work/quotesrv.log" --seed "${SIM_SEED:-20260101}" \
-    "${day[@]}" </dev/null >"$work/quotesrv.out" 2>&1 &
+    --stocks "${day[@]}" </dev/null >"$work/quotesrv.out" 2>&1 &
   qpids+=($!)
   for _ in $(seq 1 250); do
     [ -s "$work/port" ] && break

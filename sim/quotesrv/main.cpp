@@ -45,10 +45,10 @@ void Usage(FILE* out) {
                "                       subscription pushes the minutes from N on, one per push (the whole day);\n"
                "                       later 0x0A01 and 0x0A06 subscriptions go on after the session's last\n"
                "                       minute pushed, and its answers of today stand there\n"
-               "  --stocks             also serve eight Shanghai A shares (600000 to 600007, kind 0x1101) and\n"
-               "                       answer report requests (0x0202) of them\n"
-               "  --index              with --stocks also their index (1A0001, kind 0x1100) and its index\n"
-               "                       trends (0x0702-0x0706)\n"
+               "  --stocks             also serve eight Shanghai A shares (600000 to 600007, kind 0x1101), their\n"
+               "                       index (1A0001, kind 0x1100) with its index trends (0x0702-0x0706),\n"
+               "                       and answer report requests (0x0202) of them\n"
+               "  --index              accepted for older scripts: --stocks serves the index\n"
                "  --hong-kong          also serve a Hong Kong stock (00168, kind 0x2101)\n"
                "  --exchange-day       the gold bourse trades the simulated exchange's day: the night from\n"
                "                       20:00 to 2:30, 9:00-11:30 and 13:30-15:30, 661 trend points (9:30-11:30\n"
@@ -91,10 +91,7 @@ int main(int argc, char** argv) {
       config.stocks = true;
       continue;
     }
-    if (a == "--index") {
-      config.index = true;
-      continue;
-    }
+    if (a == "--index") continue;  // the index comes with --stocks
     if (a == "--hong-kong") {
       config.hongKong = true;
       continue;

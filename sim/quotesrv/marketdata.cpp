@@ -459,14 +459,13 @@ void MarketData::AddWalked(const Seedling* seeds, size_t count, uint32_t seed) {
   }
 }
 
-void MarketData::AddStockMarket(bool index) {
+void MarketData::AddStockMarket() {
   static const Seedling seeds[] = {
       {0x1101, "600000", "浦江银行", 1052}, {0x1101, "600001", "东海钢铁", 456},  {0x1101, "600002", "申城电力", 688},
       {0x1101, "600003", "江南航运", 1275}, {0x1101, "600004", "白云机场", 1530}, {0x1101, "600005", "长河水泥", 923},
       {0x1101, "600006", "华亭汽车", 2210}, {0x1101, "600007", "黄浦置业", 317},
   };
   AddWalked(seeds, sizeof seeds / sizeof seeds[0], 20260102);
-  if (!index) return;
   static const Seedling indices[] = {{0x1100, "1A0001", "上证指数", 325000}};
   AddWalked(indices, 1, 20260104);
   FollowShares(0x1100, 0x1101);

@@ -168,13 +168,13 @@ class MarketData {
   const std::vector<Instrument>& Instruments() const { return m_instruments; }
   // Markets served on request beside the folder's, made in memory from a
   // seed of their own (never written to the folder): a Shanghai A-share
-  // kind of eight stocks (0x1101, 600000 to 600007), with `index` their
-  // index (0x1100, 1A0001: their prices' sum against their previous closes'
+  // kind of eight stocks (0x1101, 600000 to 600007) with their index
+  // (0x1100, 1A0001: their prices' sum against their previous closes'
   // times its previous close, their volumes summed, and their breadth
   // each minute) and a Hong Kong main
   // board stock (0x2101, 00168). Their previous close is their history's
   // last close and their trend opens next to it.
-  void AddStockMarket(bool index = false);
+  void AddStockMarket();
   void AddHongKong();
   // The instrument of a code (six characters, trailing zeros ignored) in the
   // market of a code type, or null: two markets may list the same code.

@@ -494,7 +494,7 @@ bool Server::Start(std::string& error) {
   m_market.SetSeed(m_config.seed);
   m_market.SetToday(m_config.today);
   if (!m_market.Open(m_config.dataDir, error)) return false;
-  if (m_config.stocks) m_market.AddStockMarket(m_config.index);
+  if (m_config.stocks) m_market.AddStockMarket();
   if (m_config.hongKong) m_market.AddHongKong();
   if (pipe(g_stopPipe) != 0) {
     error = "no pipe";

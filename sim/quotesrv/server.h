@@ -39,8 +39,7 @@ struct Config {
   int loginDelayMs = 0;        // the login answer waits this long
   int trendPoints = -1;        // minutes in a trend answer (-1: the whole day; the rest come as 0x0A06 pushes)
   int today = 0;               // the trading date YYYYMMDD (0: the clock's local date at the start)
-  bool index = false;          // with stocks also their index, 1A0001 (kind 0x1100)
-  bool stocks = false;         // also serve a Shanghai A-share kind (report requests 0x0202 too)
+  bool stocks = false;         // also serve a Shanghai A-share kind and its index (report requests 0x0202 too)
   bool hongKong = false;       // also serve a Hong Kong stock
 };
 

@@ -815,13 +815,14 @@ std::string Report(uint32_t first, uint32_t second, uint16_t selection, const st
 }  // namespace quotesrv_requested_markets
 
 // Without the options the market is the eight gold instruments and a report
-// request is echoed; --stocks and --hong-kong add their bourses to the
+// request is echoed (--index, still accepted, adds nothing of itself: the
+// index comes with the shares); --stocks and --hong-kong add their bourses to the
 // initial data, the report answers the stocks of the selection with a field
 // per mask bit, and the real-time answer and push carry the stock and Hong
 // Kong records.
 TEST_F(QuoteServerMarket, TheStockAndHongKongMarketsAreServedOnlyOnRequest) {
   using namespace quotesrv_requested_markets;
-  Start(OldLastDayAfter, {"--trend-points", "10", "--pushes", "1"});
+  Start(OldLastDayAfter, {"--trend-points", "10", "--pushes", "1", "--index"});
   const std::string plain = Ask(0x0101, 0, "");
   ASSERT_GE(plain.size(), 20u);
   EXPECT_EQ(1, U16(plain, 16)) << "the gold bourse";
@@ -842,14 +843,16 @@ TEST_F(QuoteServerMarket, TheStockAndHongKongMarketsAreServedOnlyOnRequest) {
     bourses.push_back(U16(initial, at + 20));
     const size_t kinds = U16(initial, at + 22);
     // each bourse's one kind x1 in slot 1, where the program looks it up;
-    // the shares' and Hong Kong's slot 0 is blank but for the trading day
+    // the shares' slot 0 holds their index, listed first, Hong Kong's is
+    // blank but for the trading day
     EXPECT_EQ(2u, kinds) << bourses.back();
     if (kinds == 2 && bourses.back() != 0x6100) {
-      EXPECT_EQ(0, U16(initial, at + 32 + 20)) << "a blank slot 0";
-      EXPECT_EQ(0, U16(initial, at + 32 + 22));
+      const bool index = bourses.back() == 0x1100;
+      EXPECT_EQ(index ? 0x1100 : 0, U16(initial, at + 32 + 20)) << "slot 0";
+      EXPECT_EQ(index ? 1 : 0, U16(initial, at + 32 + 22));
       EXPECT_EQ(240, U16(initial, at + 32 + 28));
       EXPECT_EQ(bourses.back() | 1, U16(initial, at + 32 + 80 + 20));
-      EXPECT_EQ(0, U16(initial, at + 32 + 80 + 24)) << "the first index";
+      EXPECT_EQ(index ? 1 : 0, U16(initial, at + 32 + 80 + 24)) << "the first index";
     }
     at += 32 + 80 * kinds;
     at += 4 + 32 * static_cast<size_t>(I32(initial, at));

@@ -77,7 +77,7 @@ struct IndexPage {
 class IndexPagesProgramTest : public spawnedprogram::SimProgramTest<::testing::TestWithParam<IndexPage>> {
  protected:
   // plain answers, so that the test reads the server's own as they come
-  IndexPagesProgramTest() { serverOptions_ = {"--stocks", "--index", "--compress-limit", "1000000000"}; }
+  IndexPagesProgramTest() { serverOptions_ = {"--stocks", "--compress-limit", "1000000000"}; }
 };
 
 // The line of the output that starts with `head`, without it; empty when
