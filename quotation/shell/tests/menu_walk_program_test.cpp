@@ -1,0 +1,77 @@
+// The settings and tool windows of the main menu walked as a user walks
+// them, in the running program against the simulated server serving the
+// Shanghai A shares besides gold: what a window shows, what its buttons do
+// and what it keeps for the next start.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/winstr.h"
+#include "../../../tradeapi/tests/peers.h"
+#include "quotation/shell/tests/sim_program_fixture.h"
+
+namespace menu_walk_program {
+
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+class MenuWalkProgramTest : public spawnedprogram::SimProgramTest<> {
+ protected:
+  MenuWalkProgramTest() { serverOptions_ = {"--log", dir_.File("quotesrv.log"), "--stocks"}; }
+
+  static std::string u(const char* gbk) { return platform::GbkToUtf8(gbk); }
+  // The menu command given on the market page, with the steps of its
+  // dialogs (lines "CAPTION|STEP|STEP", GBK); its output.
+  std::string Walk(int* status, const std::string& command, const std::string& steps) {
+    return Run(status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=" + command,
+                        "QUOTATION_DIALOG_STEPS=" + u(steps.c_str())});
+  }
+  // The text of the trace line of control `id` of the dialog `caption`
+  // after `from`, empty when there is none.
+  static std::string Control(const std::string& out, const char* caption, int id, size_t from = 0) {
+    const std::string head = u("Quotation: [") + u(caption) + "] control " + std::to_string(id) + " ";
+    const size_t at = out.find(head, from);
+    return at == std::string::npos ? std::string()
+                                   : out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+  }
+};
+
+// The archive form of a strip instrument: code type, code, name and
+// letters as counted strings, the previous close and the five-day volume.
+std::string StripInstrument(uint16_t type, const std::string& code) {
+  std::string record(reinterpret_cast<const char*>(&type), 2);
+  record += static_cast<char>(code.size()) + code + std::string(2, '\0');
+  return record + std::string(8, '\0');
+}
+
+// "指数条设置" lists the groups of the strip's file, which begins with its
+// 16-byte header; an instrument the user adds to the third list with the
+// picker is there again at the next start, in a file of the same form.
+TEST_F(MenuWalkProgramTest, TheIndexStripSettingsShowTheStripsFileAndKeepTheUsersPickAfterARestart) {
+  const std::string header("\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 16);
+  // the current market 0x1000 and one group: market 0x4000 with 600001
+  std::string file = header + std::string("\x00\x10\x01\x00\x00\x00\x00\x40", 8);
+  file += StripInstrument(0x1101, "600001") + StripInstrument(0, "") + StripInstrument(0, "");
+  mkdir((bin_ + "UserDefineIndex").c_str(), 0755);
+  const std::string strips = bin_ + "UserDefineIndex/UserDefineIndex.dat";
+  ASSERT_TRUE(WriteFile(strips, file));
+
+  int status = 0;
+  std::string out = Walk(&status, "30003",
+                         "指数条设置|dump|focus:10317|click:10066|ok\n"
+                         "选择股票|row:1037=2|ok");
+  EXPECT_EQ(0, status) << out;
+  EXPECT_EQ(u("ListBox \"\" 1 items: 600001 东海钢铁"), Control(out, "指数条设置", 16134)) << out;
+  EXPECT_EQ("ListBox \"\" 0 items", Control(out, "指数条设置", 10317)) << out;
+  EXPECT_EQ(header, ReadFile(strips).substr(0, 16));
+
+  out = Walk(&status, "30003", "指数条设置|dump|cancel");
+  EXPECT_EQ(0, status) << out;
+  EXPECT_EQ(u("ListBox \"\" 1 items: 600001 东海钢铁"), Control(out, "指数条设置", 16134)) << out;
+  EXPECT_EQ(u("ListBox \"\" 1 items: 600002 申城电力"), Control(out, "指数条设置", 10317)) << out;
+}
+
+}  // namespace menu_walk_program
