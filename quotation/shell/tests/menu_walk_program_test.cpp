@@ -74,4 +74,32 @@ TEST_F(MenuWalkProgramTest, TheIndexStripSettingsShowTheStripsFileAndKeepTheUser
   EXPECT_EQ(u("ListBox \"\" 1 items: 600002 申城电力"), Control(out, "指数条设置", 10317)) << out;
 }
 
+// "期货计算器": the user adds a contract of 8% margin, 1.5‰ fee and 1000
+// a lot and works out two lots long from 300 to 310; at the next start the
+// contract and the profit and stop-loss percentages are there, and the
+// prices of those percentages follow them.
+TEST_F(MenuWalkProgramTest, TheFuturesCalculatorWorksOutATradeOfTheUsersContractAndKeepsItAfterARestart) {
+  int status = 0;
+  std::string out = Walk(&status, "29818",
+                         "期货计算器|click:10430|set:10342=300|set:10343=310|set:10344=2|click:1|dump|click:10433\n"
+                         "费率设置|set:10432=Au99|set:10036=8|set:10037=1.5|check:10307=1|set:10038=1000|ok\n"
+                         "修改盈亏止损|set:10036=2|set:10037=1|ok");
+  EXPECT_EQ(0, status) << out;
+  const struct {
+    int id;
+    const char* shown;
+  } results[] = {{10325, "48000"}, {10326, "49600"},   {10327, "1830"},    {10328, "600000"},  {10329, "620000"},
+                 {10330, "18170"}, {10331, "18.2742"}, {10332, "300.915"}, {10333, "300.915"}, {10334, "300.915"}};
+  for (const auto& result : results)
+    EXPECT_EQ(std::string("Static \"") + result.shown + "\"", Control(out, "期货计算器", result.id)) << result.id;
+  const std::string kept = ReadFile(bin_ + "Setting/FuturesCalc.ini");
+  EXPECT_NE(std::string::npos, kept.find("Au99=8.000;1.500;1000.000000;0;0.000;0")) << kept;
+
+  out = Walk(&status, "29818", "期货计算器|set:10342=300|set:10343=310|set:10344=2|click:1|dump");
+  EXPECT_EQ(0, status) << out;
+  EXPECT_EQ("ComboBox \"Au99\" 1 items: *Au99", Control(out, "期货计算器", 10340)) << out;
+  EXPECT_EQ("Static \"306.915\"", Control(out, "期货计算器", 10333)) << "2% of 300 above break-even\n" << out;
+  EXPECT_EQ("Static \"297.915\"", Control(out, "期货计算器", 10334)) << "1% of 300 below break-even\n" << out;
+}
+
 }  // namespace menu_walk_program
