@@ -102,4 +102,29 @@ TEST_F(MenuWalkProgramTest, TheFuturesCalculatorWorksOutATradeOfTheUsersContract
   EXPECT_EQ("Static \"297.915\"", Control(out, "期货计算器", 10334)) << "1% of 300 below break-even\n" << out;
 }
 
+// "板块组合计算": the user picks the blocks 甲 and 乙 with the block
+// manager, works out their union (甲's order, then what only 乙 holds) and
+// adds it to 自选板块, whose file then holds the four shares.
+TEST_F(MenuWalkProgramTest, TheBlockCalculationListsTheUnionOfTwoBlocksAndAddsItToABlock) {
+  mkdir((bin_ + "Block").c_str(), 0755);
+  ASSERT_TRUE(WriteFile(bin_ + "Block/UsrDefblock.def", "[自定义板块]\n自选板块=-\n甲=-\n乙=-\n"));
+  const std::string magic("\x78\x03\x00\x00", 4);
+  auto share = [](const char* code) { return std::string("\x01\x11", 2) + code; };
+  ASSERT_TRUE(WriteFile(bin_ + u("Block/甲.blk"), magic + share("600000") + share("600001") + share("600002")));
+  ASSERT_TRUE(WriteFile(bin_ + u("Block/乙.blk"), magic + share("600003") + share("600001")));
+  int status = 0;
+  const std::string out = Walk(&status, "29810",
+                               "板块组合计算|click:10194|click:10195|click:10197|dump|click:10198|cancel\n"
+                               "选择板块...|row:1038=1|ok\n"
+                               "选择板块...|row:1038=2|ok\n"
+                               "保存到板块...|row:1038=0|ok");
+  EXPECT_EQ(0, status) << out;
+  EXPECT_EQ(u("Static \"甲\""), Control(out, "板块组合计算", 10200)) << out;
+  EXPECT_EQ(u("Static \"乙\""), Control(out, "板块组合计算", 10201)) << out;
+  EXPECT_EQ(u("Static \"计算结果:共    4 只股票\""), Control(out, "板块组合计算", 10202)) << out;
+  EXPECT_EQ("SysListView32 \"\" 4 rows: 600000, 600001, 600002, 600003", Control(out, "板块组合计算", 10193)) << out;
+  EXPECT_EQ(magic + share("600000") + share("600001") + share("600002") + share("600003"),
+            ReadFile(bin_ + u("Block/自选板块.blk")));
+}
+
 }  // namespace menu_walk_program
