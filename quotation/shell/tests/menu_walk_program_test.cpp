@@ -127,4 +127,28 @@ TEST_F(MenuWalkProgramTest, TheBlockCalculationListsTheUnionOfTwoBlocksAndAddsIt
             ReadFile(bin_ + u("Block/自选板块.blk")));
 }
 
+// "排名菜单设置..." and "星空图选项...": the fields the user chooses, with
+// the ranking names he types and on both axes of the star field, are there
+// again at the next start, marked as chosen in the list of fields.
+TEST_F(MenuWalkProgramTest, TheRankingMenuAndStarFieldSettingsKeepTheChosenFieldsForTheNextStart) {
+  int status = 0;
+  std::string out = Walk(&status, "27220,29232",
+                         "显示字段|row:10004=2|click:10009|row:10008=0|set:10185=价高|set:10186=价低|ok\n"
+                         "选项|row:10004=1|click:10009|check:10292=1|row:10004=3|click:10009|ok");
+  EXPECT_EQ(0, status) << out;
+  out = Walk(&status, "27220,29232",
+             "显示字段|row:10008=0|dump|cancel\n"
+             "选项|dump|check:10292=1|dump|cancel");
+  EXPECT_EQ(0, status) << out;
+  EXPECT_EQ(u("ListBox \"\" 1 items: *现价"), Control(out, "显示字段", 10008)) << out;
+  EXPECT_EQ(u("Edit \"价高\""), Control(out, "显示字段", 10185)) << out;
+  EXPECT_EQ(u("Edit \"价低\""), Control(out, "显示字段", 10186)) << out;
+  const std::string axisX = Control(out, "选项", 10008);
+  EXPECT_EQ(u("ListBox \"\" 1 items: 现价"), axisX) << out;
+  const size_t second = out.find(u("[选项] control 10008 ")) + 1;
+  EXPECT_EQ(u("ListBox \"\" 1 items: 总手"), Control(out, "选项", 10008, second)) << out;
+  // the marks of the axis shown
+  EXPECT_EQ(0u, Control(out, "选项", 10004).find(u("ListBox \"\" 25 items: 开盘, 现价*, 涨跌, 总手, "))) << out;
+}
+
 }  // namespace menu_walk_program
