@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include <vector>
+
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/StockManager.h"
 
@@ -12,6 +14,89 @@ constexpr int kPositionStep = 5;
 // More groups than there are market words cannot be a file of the set.
 constexpr int32_t kMostGroups = 0x10000;
 }  // namespace
+
+// ---- the archive file
+
+void indexstrip::ArchiveFileHeader::Serialize(CArchive& archive) {
+  for (uint32_t& word : words) {
+    if (archive.IsStoring()) archive << word;
+    else archive >> word;
+  }
+}
+
+namespace indexstrip_local {
+
+bool ReadAll(const CString& path, std::vector<uint8_t>& bytes) {
+  CFile file;
+  if (!file.Open(path, CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone)) return false;
+  bytes.resize(static_cast<size_t>(file.GetLength()));
+  return bytes.empty() || file.Read(bytes.data(), static_cast<UINT>(bytes.size())) == bytes.size();
+}
+
+int Store(const std::function<void(CArchive&)>& serialize, const char* path) {
+  char folder[MAX_PATH] = {}, temporary[MAX_PATH] = {};
+  if (!::GetTempPath(sizeof folder, folder) || !::GetTempFileName(folder, "qel", 0, temporary)) return 0;
+  {
+    CFile file;
+    if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return 0;
+    try {
+      CArchive archive(&file, CArchive::store, 4096);
+      indexstrip::ArchiveFileHeader header;
+      header.Serialize(archive);
+      serialize(archive);
+      archive.Close();
+    } catch (CException* error) {
+      // the target stays as it was; the temporary file is left behind
+      error->Delete();
+      return 0;
+    } catch (...) {
+      return 0;
+    }
+    file.Close();
+  }
+  std::vector<uint8_t> bytes;
+  if (!ReadAll(temporary, bytes)) return 0;
+  if (!bytes.empty()) {
+    CFile target;
+    if (target.Open(path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite | CFile::typeBinary)) {
+      target.SetLength(0);
+      target.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+      target.Close();
+    }
+  }
+  ::DeleteFile(temporary);
+  return 1;
+}
+
+int Load(const std::function<void(CArchive&)>& serialize, const char* path) {
+  CFile file;
+  if (!file.Open(path, CFile::modeReadWrite | CFile::typeBinary | CFile::shareDenyNone)) return 0;
+  try {
+    CArchive archive(&file, CArchive::load, 4096);
+    indexstrip::ArchiveFileHeader header;  // its words are not tested
+    header.Serialize(archive);
+    serialize(archive);
+  } catch (CException* error) {
+    error->Delete();
+    file.Close();
+    ::DeleteFile(path);
+    return 0;
+  } catch (...) {
+    file.Close();
+    ::DeleteFile(path);
+    return 0;
+  }
+  file.Close();
+  return 1;
+}
+
+}  // namespace indexstrip_local
+
+int indexstrip::SafeArchiveFile(const std::function<void(CArchive&)>& serialize, const char* path, int mode) {
+  if (!path || !*path || !serialize) return 0;
+  return mode == indexstrip::StoreMode ? indexstrip_local::Store(serialize, path)
+                                       : indexstrip_local::Load(serialize, path);
+}
 
 int IndexStripGroup::GetStocks(std::vector<StockUserInfo*>* out) {
   if (!out) return 0;
@@ -64,31 +149,19 @@ CString IndexStripSet::FilePath() const {
 
 bool IndexStripSet::Load() {
   m_groups.clear();
-  CFile file;
-  if (!file.Open(FilePath(), CFile::modeRead | CFile::shareDenyWrite)) return false;
-  try {
-    CArchive archive(&file, CArchive::load);
-    Serialize(archive);
+  const CString path = FilePath();
+  if (indexstrip::SafeArchiveFile([this](CArchive& archive) { Serialize(archive); }, path, indexstrip::LoadMode))
     return true;
-  } catch (CException* error) {
-    // a file cut short: what it held so far stays, the rest shows the defaults
-    error->Delete();
-    return false;
-  }
+  // what a damaged file held so far is not kept: the defaults show
+  m_groups.clear();
+  return false;
 }
 
 bool IndexStripSet::Save() const {
-  CFile file;
-  if (!file.Open(FilePath(), CFile::modeCreate | CFile::modeWrite)) return false;
-  try {
-    CArchive archive(&file, CArchive::store);
-    const_cast<IndexStripSet*>(this)->Serialize(archive);
-    archive.Close();
-    return true;
-  } catch (CException* error) {
-    error->Delete();
-    return false;
-  }
+  const CString path = FilePath();
+  return indexstrip::SafeArchiveFile(
+             [this](CArchive& archive) { const_cast<IndexStripSet*>(this)->Serialize(archive); }, path,
+             indexstrip::StoreMode) == 1;
 }
 
 void IndexStripSet::Serialize(CArchive& archive) {

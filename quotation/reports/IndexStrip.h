@@ -2,18 +2,34 @@
 // The index strip of the status bar: one group of three index instruments
 // per market (16-bit market word), the market whose group the strip shows,
 // and the file "UserDefineIndex.dat" (UserDefineIndex folder) that keeps
-// them: the current market, the number of groups, and per group its market
-// word and its three instruments (StockUserInfo::Serialize each), through
-// an archive. A group not stored shows the major indexes 18, 27 and 16.
-// Main thread only.
+// them: a 16-byte header {0, 1, 0, 0}, then the current market, the number
+// of groups, and per group its market word and its three instruments
+// (StockUserInfo::Serialize each), through an archive (`SafeArchiveFile`:
+// a store that fails leaves the file as it was, a file that does not read
+// whole is deleted). A group not stored shows the major indexes 18, 27 and
+// 16. Main thread only.
 #include <afx.h>
 #include <stdint.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 #include "quotation/foundation/stocks/CodeInfo.h"
+
+namespace indexstrip {
+// The header before the object: 0, the format version 1, two zero words.
+struct ArchiveFileHeader {
+  uint32_t words[4] = {0, 1, 0, 0};
+  void Serialize(CArchive& archive);
+};
+constexpr int StoreMode = 0, LoadMode = 1;
+// Stores (mode 0) the object into the path: written first to a temporary
+// file and only when that worked copied over the target; loads (mode 1):
+// a file that does not read whole is deleted. 1 on success, else 0.
+int SafeArchiveFile(const std::function<void(CArchive&)>& serialize, const char* path, int mode);
+}  // namespace indexstrip
 
 class IndexStripGroup {
  public:
@@ -45,7 +61,7 @@ class IndexStripSet {
   void SetCurrentMarket(uint16_t market);
   uint16_t CurrentMarket() const { return m_currentMarket; }
   // Frees the groups and reads the file; false when it cannot be read (the
-  // groups are then empty: the defaults show).
+  // groups are then empty: the defaults show; a damaged file is deleted).
   bool Load();
   bool Save() const;
   void Serialize(CArchive& archive);

@@ -5,19 +5,16 @@
 // of the markets 0x1000, 0x4000, 0x8000 and 0x2000 (three instruments each);
 // "添加" picks an instrument for the list that last had the focus, "删除"
 // removes its selected row; OK writes the lists back into the strip's
-// groups and stores them. Also `SafeArchiveFile`, the store and load of an
-// object through an archive behind a 16-byte header, where a failed store
-// never touches the file on disk. Main thread only.
+// groups and stores them (`SafeArchiveFile` of IndexStrip.h, with the
+// strip's file routine). Main thread only.
 #include <afxwin.h>
 #include <stdint.h>
 
-#include <functional>
 #include <vector>
 
 #include "quotation/controls/dialogs/BaseDialog.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
-
-class IndexStripSet;
+#include "quotation/reports/IndexStrip.h"
 
 namespace indexstrip {
 constexpr UINT Template = 10166;
@@ -26,16 +23,6 @@ constexpr uint16_t ListMarkets[4] = {0x1000, 0x4000, 0x8000, 0x2000};
 constexpr int ShowThird = 10377, ShowFourth = 33405, IntervalEdit = 10036, AddButton = 10066, DeleteButton = 10065;
 constexpr int RowsPerList = 3;
 
-// The header before the object: 0, the format version 1, two zero words.
-struct ArchiveFileHeader {
-  uint32_t words[4] = {0, 1, 0, 0};
-  void Serialize(CArchive& archive);
-};
-constexpr int StoreMode = 0, LoadMode = 1;
-// Stores (mode 0) the object into the path: written first to a temporary
-// file and only when that worked copied over the target; loads (mode 1):
-// a file that does not read whole is deleted. 1 on success, else 0.
-int SafeArchiveFile(const std::function<void(CArchive&)>& serialize, const char* path, int mode);
 }  // namespace indexstrip
 
 class CDlgIndexUserDef : public CQelBaseDialog {

@@ -139,6 +139,11 @@ bool Give(HWND dialog, const std::string& step, const std::string& title) {
   if (!control) return false;
   HWND parent = ::GetParent(control);
   const std::string kind = platform::test::ClassName(control);
+  if (verb == "focus") {
+    // the focus a click into the control gives it (a list's LBN_SETFOCUS)
+    ::SetFocus(control);
+    return ::GetFocus() == control;
+  }
   if (verb == "set") return ::SendMessage(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str())) != 0;
   if (verb == "type") {
     // key by key into the field (a combo's own edit), its text replaced
@@ -174,7 +179,11 @@ bool Give(HWND dialog, const std::string& step, const std::string& title) {
     state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     ::SendMessage(control, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
     state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    return ::SendMessage(control, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state)) != 0;
+    if (!::SendMessage(control, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state)))
+      return false;
+    // a click also moves the selection mark, which the dialogs' OK takes
+    ::SendMessage(control, LVM_SETSELECTIONMARK, 0, row);
+    return true;
   }
   if (verb == "pick" || verb == "row") {
     const bool combo = kind == "ComboBox";

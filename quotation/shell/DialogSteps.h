@@ -9,13 +9,14 @@
 //   dump            one trace line per control: id, class, text, state
 //                   (a list view row whose first cell shows cut: [cut])
 //   tab:N           the property sheet's page N (from 0)
+//   focus:ID        the focus into control ID, as a click into it gives
 //   set:ID=TEXT     the text of control ID
 //   type:ID=TEXT    TEXT typed into control ID (a combo's edit), over
 //                   what it held
 //   check:ID=0|1    a click on the box ID when it is not so
 //   pick:ID=TEXT    the item of list or combo ID that begins with TEXT
-//   row:ID=N        the item N of list, list view or combo ID (of a
-//                   tree: the Nth item it shows)
+//   row:ID=N        the item N of list, list view (with its selection
+//                   mark) or combo ID (of a tree: the Nth item it shows)
 //   click:ID        a click on button ID
 //   ok, cancel      the dialog's (or sheet's) OK or Cancel
 // A control is looked for on the shown pages first. Main thread only.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -42,11 +43,14 @@ TEST_F(IndexStrips, AMarketWithoutAGroupShowsTheMajorIndexesAndAllMarketsListThe
   EXPECT_EQ(0, set.PositionOfCode(&stocks[0]->codeInfo)) << "the current market 0x1000 has its group now";
 }
 
-TEST_F(IndexStrips, TheFileKeepsTheCurrentMarketAndTheGroups) {
+TEST_F(IndexStrips, TheFileKeepsTheCurrentMarketAndTheGroupsBehindItsHeader) {
   IndexStripGroup* gold = set.GetGroup(0x8100);
   gold->stocks[0].codeInfo.type = static_cast<short>(0x8100);
   std::memcpy(gold->stocks[0].codeInfo.code, "AU9999", 6);
   set.SetCurrentMarket(0x8100);  // saved at once
+  const std::string header("\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 16);
+  const std::string saved = testsupport::ReadFile(dir.File("UserDefineIndex.dat"));
+  EXPECT_EQ(header + std::string("\x00\x81\x01\x00\x00\x00\x00\x81", 8), saved.substr(0, 24));
   IndexStripSet loaded;
   loaded.SetFile(set.FilePath());
   ASSERT_TRUE(loaded.Load());
@@ -55,20 +59,24 @@ TEST_F(IndexStrips, TheFileKeepsTheCurrentMarketAndTheGroups) {
   EXPECT_EQ(0, loaded.PositionOfCode(&gold->stocks[0].codeInfo));
 
   // a file with no group: every market shows the defaults
-  ASSERT_TRUE(testsupport::WriteFile(dir.File("none.dat"), std::string("\x00\x40\x00\x00\x00\x00", 6)));
+  ASSERT_TRUE(testsupport::WriteFile(dir.File("none.dat"), header + std::string("\x00\x40\x00\x00\x00\x00", 6)));
   IndexStripSet empty;
   empty.SetFile(dir.File("none.dat").c_str());
   ASSERT_TRUE(empty.Load());
   EXPECT_EQ(0x4000, empty.CurrentMarket());
   std::vector<StockUserInfo*> stocks;
   EXPECT_EQ(3, empty.GetGroup(-1)->GetStocks(&stocks));
-  // a file cut short reads what it holds and keeps the defaults otherwise
-  ASSERT_TRUE(testsupport::WriteFile(dir.File("short.dat"), std::string("\x00\x81\x02\x00\x00\x00\x00\x81", 8)));
+  // a file cut short inside a group is deleted and every market shows the
+  // defaults
+  ASSERT_TRUE(testsupport::WriteFile(dir.File("short.dat"),
+                                     header + std::string("\x00\x81\x02\x00\x00\x00\x00\x81\x00\x81\x06", 11)));
   IndexStripSet cut;
   cut.SetFile(dir.File("short.dat").c_str());
   EXPECT_FALSE(cut.Load());
+  EXPECT_FALSE(std::ifstream(dir.File("short.dat")).good());
   std::vector<StockUserInfo*> defaults;
-  EXPECT_EQ(3, cut.GetGroup(0x1000)->GetStocks(&defaults));
+  EXPECT_EQ(3, cut.GetGroup(0x8100)->GetStocks(&defaults)) << "nothing of the cut group is kept";
+  EXPECT_EQ(CString("1A0001"), defaults[0]->GetCode());
 }
 
 }  // namespace stripstests
