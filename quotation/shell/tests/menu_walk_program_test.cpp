@@ -71,7 +71,7 @@ TEST_F(MenuWalkProgramTest, TheIndexStripSettingsShowTheStripsFileAndKeepTheUser
   out = Walk(&status, "30003", "指数条设置|dump|cancel");
   EXPECT_EQ(0, status) << out;
   EXPECT_EQ(u("ListBox \"\" 1 items: 600001 东海钢铁"), Control(out, "指数条设置", 16134)) << out;
-  EXPECT_EQ(u("ListBox \"\" 1 items: 600002 申城电力"), Control(out, "指数条设置", 10317)) << out;
+  EXPECT_EQ(u("ListBox \"\" 1 items: 1A0001 上证指数"), Control(out, "指数条设置", 10317)) << out;
 }
 
 // "期货计算器": the user adds a contract of 8% margin, 1.5‰ fee and 1000

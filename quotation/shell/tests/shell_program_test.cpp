@@ -54,13 +54,14 @@ class ShellProgramTest : public spawnedprogram::SimProgramTest<> {
 
 // ---- the status window's index set
 
-// The index strip file as "指数条设置" saves it: the current market, then
-// each market's group of three instruments.
+// The index strip file as "指数条设置" saves it: the file's header, the
+// current market, then each market's group of three instruments.
 void WriteIndexStripFile(const std::string& path, uint16_t current,
                          const std::vector<std::pair<uint16_t, std::vector<const char*>>>& groups) {
   CFile file;
   ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
   CArchive archive(&file, CArchive::store);
+  for (uint32_t word : {0u, 1u, 0u, 0u}) archive << word;
   archive << current << static_cast<int32_t>(groups.size());
   for (const auto& group : groups) {
     archive << group.first;
