@@ -96,6 +96,9 @@ struct SentMsg {
   std::function<void(LRESULT)> onReply;
   SENDASYNCPROC cb = nullptr;
   ULONG_PTR cbData = 0;
+  // the layer's own work for the window's thread, run there instead of the
+  // window's procedure
+  std::function<void()> task;
 };
 
 struct Timer {
