@@ -602,7 +602,9 @@ void freeThreadWindows(const std::shared_ptr<Queue>& q) {
     auto s = std::make_shared<SentMsg>();
     const HWND h = o->h;
     s->hwnd = h, s->msg = WM_NULL, s->wp = 0, s->lp = 0, s->notify = true;
-    s->task = [h] { DestroyWindow(h); };
+    s->task = [h] {
+      if (IsWindow(h)) DestroyWindow(h);  // unless its thread destroyed it meanwhile
+    };
     std::lock_guard<std::mutex> g(o->q->m);
     if (o->q->dead) continue;  // that thread is ending too and takes it
     o->q->sent.push_back(s);
