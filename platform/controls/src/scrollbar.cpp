@@ -1,5 +1,6 @@
 // "ScrollBar": horizontal and vertical scroll bar controls.
 #include "common.h"
+#include "platform/user_tracking.h"
 
 namespace ctl {
 namespace {
@@ -37,13 +38,6 @@ LRESULT onPaint(HWND h, Sb* s) {
   return 0;
 }
 
-// Whether the left button's release came and went before the loop could
-// see it (a handler of the press, or a loop it ran, took it): nothing of
-// the mouse waits in the queue and the button is up.
-bool releasePast() {
-  return !(GetQueueStatus(QS_MOUSEMOVE | QS_MOUSEBUTTON) & 0xFFFF) && GetAsyncKeyState(VK_LBUTTON) >= 0;
-}
-
 // Drags the thumb in a loop of its own while the button is down.
 void dragThumb(HWND h, Sb* s, const RECT& r, POINT p) {
   int grab = platform::ui::ScrollBarThumbOffset(r, vert(h), s->si, p);
@@ -52,7 +46,7 @@ void dragThumb(HWND h, Sb* s, const RECT& r, POINT p) {
   int last = s->si.nPos;
   for (;;) {
     if (GetCapture() != h) break;  // another window took the mouse
-    if (releasePast()) {
+    if (platform::ui::ReleasePast(MK_LBUTTON)) {
       // the release went to someone else: the thumb stays where it was dragged
       send(h, SB_THUMBPOSITION, last);
       break;

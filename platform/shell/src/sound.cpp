@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstdint>
@@ -106,9 +107,11 @@ constexpr int kPlayback = 0, kInterleaved = 3, kFormatU8 = 1, kFormatS16LE = 2;
 
 struct Player {
   std::mutex m;
-  std::condition_variable cv;
+  std::condition_variable cv;  // the stop, and a sound's end
   std::thread thread;
   bool stop = false;
+  unsigned long begun = 0, ended = 0;  // sounds handed to the player, and the last one over
+  HANDLE beginEvent = nullptr;         // set as each sound begins (tests)
   std::atomic<bool> playing{false};
 };
 Player& player() {
@@ -121,8 +124,9 @@ bool stopped() {
   return player().stop;
 }
 
-// Plays the sound (once, or until stopped when looped); without a device a
-// looped sound waits for its stop.
+// Plays the sound (once, or until stopped when looped); without a device
+// the sound keeps its place as long as it would play (a looped one until
+// its stop), so that the calls answer alike.
 void play(const Wave& w, bool loop) {
   const Alsa& a = alsa();
   void* pcm = nullptr;
@@ -133,10 +137,11 @@ void play(const Wave& w, bool loop) {
     device = false;
   }
   if (!device) {
-    if (loop) {
-      std::unique_lock<std::mutex> g(player().m);
-      player().cv.wait(g, [] { return player().stop; });
-    }
+    std::unique_lock<std::mutex> g(player().m);
+    const auto stop = [] { return player().stop; };
+    if (loop) player().cv.wait(g, stop);
+    else
+      player().cv.wait_for(g, std::chrono::milliseconds(w.data.size() * 8000 / (w.channels * w.bits) / w.rate), stop);
     return;
   }
   const size_t frame = w.channels * w.bits / 8, chunk = w.rate / 20;  // 50 ms a write
@@ -172,31 +177,52 @@ std::mutex g_calls;  // one call at a time starts or stops the player
 }  // namespace
 
 BOOL PlaySoundA(LPCSTR name, HMODULE, DWORD flags) {
-  std::lock_guard<std::mutex> calls(g_calls);
-  if (!name || (flags & SND_PURGE)) {
-    stopPlaying();
-    return TRUE;
-  }
-  if (flags & (SND_MEMORY | SND_ALIAS)) return FALSE;
-  if ((flags & SND_NOSTOP) && player().playing) return FALSE;
-  auto w = std::make_shared<Wave>();
-  if (!*name || !readWave(platform::NativePath(name), w.get())) return FALSE;
-  stopPlaying();
+  Player& p = player();
+  unsigned long mine;
   {
-    std::lock_guard<std::mutex> g(player().m);
-    player().stop = false;
+    std::lock_guard<std::mutex> calls(g_calls);
+    if (!name || (flags & SND_PURGE)) {
+      stopPlaying();
+      return TRUE;
+    }
+    if (flags & (SND_MEMORY | SND_ALIAS)) return FALSE;
+    if ((flags & SND_NOSTOP) && p.playing) return FALSE;
+    auto w = std::make_shared<Wave>();
+    if (!*name || !readWave(platform::NativePath(name), w.get())) return FALSE;
+    stopPlaying();
+    HANDLE begin;
+    {
+      std::lock_guard<std::mutex> g(p.m);
+      p.stop = false;
+      mine = ++p.begun;
+      begin = p.beginEvent;
+    }
+    const bool loop = (flags & SND_LOOP) && (flags & SND_ASYNC);
+    p.playing = true;
+    p.thread = std::thread([w, loop, mine, begin] {
+      if (begin) SetEvent(begin);
+      play(*w, loop);
+      Player& p = player();
+      p.playing = false;
+      {
+        std::lock_guard<std::mutex> g(p.m);
+        p.ended = mine;
+      }
+      p.cv.notify_all();
+    });
+    if (flags & SND_ASYNC) return TRUE;
   }
-  const bool loop = (flags & SND_LOOP) && (flags & SND_ASYNC);
-  if (!(flags & SND_ASYNC)) {
-    play(*w, false);
-    return TRUE;
-  }
-  player().playing = true;
-  player().thread = std::thread([w, loop] {
-    play(*w, loop);
-    player().playing = false;
-  });
+  // A synchronous sound plays on the player too, the call waiting for its
+  // end without the call lock: a stop or a new sound from another thread
+  // ends it at once.
+  std::unique_lock<std::mutex> g(p.m);
+  p.cv.wait(g, [&] { return p.ended >= mine; });
   return TRUE;
+}
+
+void PlatformSoundSetBeginEvent(HANDLE event) {
+  std::lock_guard<std::mutex> g(player().m);
+  player().beginEvent = event;
 }
 
 BOOL sndPlaySoundA(LPCSTR name, UINT flags) { return PlaySoundA(name, nullptr, flags | (name ? SND_FILENAME : 0)); }

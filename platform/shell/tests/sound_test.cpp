@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "platform/base/tests/temp_folder.h"
 
@@ -112,4 +113,44 @@ TEST_F(Sound, ALoopPlaysUntilItIsStoppedAndAOneOffEndsByItself) {
   EXPECT_FALSE(PlatformSoundPlaying());
   // stopping when nothing plays is fine
   EXPECT_TRUE(PlaySound(nullptr, nullptr, 0));
+}
+
+TEST_F(Sound, ASoundPlayedToItsEndStopsAtOnceForAnotherThread) {
+  const std::string slow = Write("slow.wav", Wave(1, 1, 1000, 8, 60000));  // a minute
+  const std::string tone = Write("tone.wav", Wave(1, 2, 44100, 16, 441));
+  HANDLE begun = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  HANDLE returned = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  PlatformSoundSetBeginEvent(begun);
+  struct Stop {
+    const char* name;
+    BOOL (*stop)(const std::string& other);
+    bool playsOn;
+  } stops[] = {
+      {"null name", [](const std::string&) { return PlaySound(nullptr, nullptr, 0); }, false},
+      {"a new sound", [](const std::string& other) { return PlaySound(other.c_str(), nullptr, SND_ASYNC | SND_LOOP); },
+       true},
+  };
+  for (const Stop& s : stops) {
+    SCOPED_TRACE(s.name);
+    ResetEvent(begun);
+    ResetEvent(returned);
+    BOOL played = FALSE;
+    std::thread waiting([&] {
+      played = PlaySound(slow.c_str(), nullptr, SND_FILENAME);
+      SetEvent(returned);
+    });
+    ASSERT_EQ(WaitForSingleObject(begun, 10000), WAIT_OBJECT_0);
+    EXPECT_TRUE(PlatformSoundPlaying());
+    EXPECT_FALSE(PlaySound(tone.c_str(), nullptr, SND_ASYNC | SND_NOSTOP)) << "the waiting sound plays";
+    std::thread stopping([&] { EXPECT_TRUE(s.stop(tone)); });
+    EXPECT_EQ(WaitForSingleObject(returned, 10000), WAIT_OBJECT_0) << "the wait ends with the sound";
+    stopping.join();
+    waiting.join();
+    EXPECT_TRUE(played);
+    EXPECT_EQ(PlatformSoundPlaying(), s.playsOn ? TRUE : FALSE);
+    PlaySound(nullptr, nullptr, 0);
+  }
+  PlatformSoundSetBeginEvent(nullptr);
+  CloseHandle(begun);
+  CloseHandle(returned);
 }

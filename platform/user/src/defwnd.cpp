@@ -273,7 +273,9 @@ static void setHelpPushed(HWND h, bool pushed) {
 }
 
 // A press on the caption's help button: the button stays pushed while the
-// mouse is held over it; let go there, the window gets SC_CONTEXTHELP.
+// mouse is held over it; let go there, the window gets SC_CONTEXTHELP. A
+// release taken by someone else, or a capture another window took, ends
+// the press with no help.
 static void trackHelpButton(HWND h, LPARAM lp) {
   bool over = true;
   if (GetAsyncKeyState(VK_LBUTTON) & 0x8000) {
@@ -281,6 +283,10 @@ static void trackHelpButton(HWND h, LPARAM lp) {
     SetCapture(h);
     MSG m;
     for (;;) {
+      if (GetCapture() != h || platform::ui::ReleasePast(MK_LBUTTON)) {
+        over = false;
+        break;
+      }
       if (!GetMessage(&m, nullptr, 0, 0)) {
         PostQuitMessage((int)m.wParam);
         over = false;
@@ -317,14 +323,17 @@ static void trackHelpButton(HWND h, LPARAM lp) {
 // Context-help mode: the help cursor until the next click; a click on the
 // window or one of its controls sends WM_HELP to the window under it
 // (which hands it on to its parents), anything else ends the mode with no
-// help.
+// help: a click another handler took, or a capture another window took,
+// too.
 static void contextHelpMode(HWND h) {
   HCURSOR before = SetCursor(LoadCursor(nullptr, IDC_HELP));
   SetCapture(h);
+  const unsigned long presses = buttonPresses();
   HWND target = nullptr;
   POINT at{};
   MSG m;
   for (;;) {
+    if (GetCapture() != h || clickPast(presses)) break;
     if (!GetMessage(&m, nullptr, 0, 0)) {
       PostQuitMessage((int)m.wParam);
       break;
@@ -388,7 +397,7 @@ static void moveLoop(HWND h, POINT start) {
   for (;;) {
     // a release taken by someone else, or a capture another window took,
     // ends the move where the window is
-    if (GetCapture() != h || user::releasePast(MK_LBUTTON)) break;
+    if (GetCapture() != h || platform::ui::ReleasePast(MK_LBUTTON)) break;
     if (!GetMessage(&m, nullptr, 0, 0)) {
       PostQuitMessage((int)m.wParam);
       break;
@@ -430,7 +439,7 @@ static void trackWindowScroll(HWND h, int bar, POINT screen) {
   int last = si.nPos;
   for (;;) {
     if (GetCapture() != h) break;  // another window took the mouse
-    if (user::releasePast(MK_LBUTTON)) {
+    if (platform::ui::ReleasePast(MK_LBUTTON)) {
       // the release went to someone else: the thumb stays where it was dragged
       if (part == SB_THUMBTRACK) SendMessage(h, msg, MAKEWPARAM(SB_THUMBPOSITION, last), 0);
       break;

@@ -44,7 +44,8 @@ struct InputState {
   UINT dblTime = 500;
   // Alt or F10 pressed alone: the key while it is down, the result at its release
   UINT tapKey = 0, tapped = 0;
-  bool tapArmed = false;  // the window's default handling saw the press
+  bool tapArmed = false;      // the window's default handling saw the press
+  unsigned long presses = 0;  // mouse buttons pressed so far (as generated)
 };
 InputState& I() {
   static InputState* s = new InputState;
@@ -718,7 +719,16 @@ BOOL GetClipCursor(LPRECT rc) {
 }
 BOOL SwapMouseButton(BOOL) { return FALSE; }
 
-bool user::releasePast(UINT mk) {
+unsigned long user::buttonPresses() {
+  Lock l(lock());
+  return I().presses;
+}
+
+bool user::clickPast(unsigned long pressesBefore) {
+  return buttonPresses() != pressesBefore && platform::ui::ReleasePast(MK_LBUTTON | MK_RBUTTON | MK_MBUTTON);
+}
+
+bool platform::ui::ReleasePast(UINT mk) {
   if (GetQueueStatus(QS_MOUSEMOVE | QS_MOUSEBUTTON) & 0xFFFF) return false;
   if ((mk & MK_LBUTTON) && GetAsyncKeyState(VK_LBUTTON) < 0) return false;
   if ((mk & MK_RBUTTON) && GetAsyncKeyState(VK_RBUTTON) < 0) return false;
@@ -731,7 +741,7 @@ BOOL DragDetect(HWND hwnd, POINT pt) {
   // come up (FALSE), as a drag start does; a click whose release has gone
   // by already (taken by a handler of the press) is no drag, and neither
   // is a capture another window took
-  const auto releasePast = [] { return user::releasePast(MK_LBUTTON | MK_RBUTTON); };
+  const auto releasePast = [] { return platform::ui::ReleasePast(MK_LBUTTON | MK_RBUTTON); };
   if (releasePast()) return FALSE;
   int cx = GetSystemMetrics(SM_CXDRAG), cy = GetSystemMetrics(SM_CYDRAG);
   POINT s = pt;
@@ -1084,6 +1094,10 @@ void MouseDown(int x, int y, int button) {
   POINT cur;
   GetCursorPos(&cur);
   if (cur.x != x || cur.y != y) MouseMove(x, y);
+  {
+    Lock l(lock());
+    ++I().presses;
+  }
   setAsync(vk[button % 3], true);
   mouseEvent(x, y, m[button % 3], 0);
 }

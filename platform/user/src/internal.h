@@ -3,6 +3,7 @@
 #include "platform/winuser.h"
 #include "platform/winbase.h"
 #include "platform/winstr.h"
+#include "platform/user_tracking.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -95,6 +96,9 @@ struct SentMsg {
   std::function<void(LRESULT)> onReply;
   SENDASYNCPROC cb = nullptr;
   ULONG_PTR cbData = 0;
+  // the layer's own work for the window's thread, run there instead of the
+  // window's procedure
+  std::function<void()> task;
 };
 
 struct Timer {
@@ -233,10 +237,11 @@ bool postForPeer(HWND h, UINT msg, WPARAM wp, LPARAM lp, const std::function<voi
 // Records the answer to a sent message; the sender's lock is held.
 void answerLocked(SentMsg& s, LRESULT r);
 bool modalIdle(HWND modal);  // runs the test's modal handler; false without one
-// Whether the release of the buttons `mk` (MK_LBUTTON and the like) came
-// and went before a tracking loop could see it: nothing of the mouse waits
-// in the queue and those buttons are up (input.cpp).
-bool releasePast(UINT mk);
+// The mouse buttons pressed so far, and whether a whole click (a press
+// after the count `pressesBefore` was read, and its release) came and went
+// before a loop waiting for one could see it (input.cpp).
+unsigned long buttonPresses();
+bool clickPast(unsigned long pressesBefore);
 HWND currentModalDialog();
 void registerMdiClientClass();  // the "MDIClient" class (mdiclient.cpp)
 // The menu bar of a top-level window (menu.cpp); rectangles in window

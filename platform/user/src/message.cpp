@@ -23,7 +23,9 @@ static bool handleOneSent(Queue& q) {
     q.sent.pop_front();
     q.inSend.push_back(s);
   }
-  LRESULT r = callProc(s->hwnd, s->msg, s->wp, s->lp);
+  LRESULT r = 0;
+  if (s->task) s->task();
+  else r = callProc(s->hwnd, s->msg, s->wp, s->lp);
   {
     std::lock_guard<std::mutex> g(q.m);
     q.inSend.pop_back();
@@ -77,7 +79,7 @@ static LRESULT sendOther(const std::shared_ptr<Wnd>& w, UINT msg, WPARAM wp, LPA
   auto target = w->q;
   {
     std::lock_guard<std::mutex> g(target->m);
-    if (target->dead) return 0;
+    if (!target || target->dead) return 0;
     target->sent.push_back(s);
     target->wake();
   }
@@ -339,7 +341,12 @@ BOOL SendNotifyMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   }
   auto s = std::make_shared<SentMsg>();
   s->hwnd = hwnd, s->msg = msg, s->wp = wp, s->lp = lp, s->notify = true;
+  if (!w->q) return FALSE;  // the desktop
   std::lock_guard<std::mutex> g(w->q->m);
+  if (w->q->dead) {  // the window's thread has ended: nobody would take it
+    setError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
   w->q->sent.push_back(s);
   w->q->wake();
   return TRUE;
@@ -359,7 +366,12 @@ BOOL SendMessageCallback(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, SENDASYNCPRO
   auto s = std::make_shared<SentMsg>();
   s->hwnd = hwnd, s->msg = msg, s->wp = wp, s->lp = lp, s->cb = cb, s->cbData = data;
   s->sender = myQueue();
+  if (!w->q) return FALSE;  // the desktop
   std::lock_guard<std::mutex> g(w->q->m);
+  if (w->q->dead) {  // the window's thread has ended: no answer would come
+    setError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
   w->q->sent.push_back(s);
   w->q->wake();
   return TRUE;
@@ -436,6 +448,7 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
     return FALSE;
   }
   auto q = w->q;
+  if (!q) return FALSE;  // the desktop
   MSG m{hwnd, msg, wp, lp, (DWORD)GetTickCount(), {}};
   GetCursorPos(&m.pt);
   std::lock_guard<std::mutex> g(q->m);

@@ -30,9 +30,14 @@ bool ieq(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) 
 
 void freeThreadWindows(const std::shared_ptr<Queue>& q);
 
+// Set once the thread's queue has ended: what the thread does after that
+// (the destructors of its other objects) meets a queue that takes nothing.
+thread_local bool t_queueEnded = false;
+
 struct ThreadExit {
   std::shared_ptr<Queue> q;
   ~ThreadExit() {
+    t_queueEnded = true;
     if (!q) return;
     std::vector<std::shared_ptr<SentMsg>> pending;
     {
@@ -41,10 +46,15 @@ struct ThreadExit {
       pending.assign(q->sent.begin(), q->sent.end());
       q->sent.clear();
     }
+    // what was sent and not handled is answered 0; a sender's callback
+    // still comes, in the sender's thread
     for (auto& s : pending) {
       if (s->sender) {
         std::lock_guard<std::mutex> g(s->sender->m);
-        if (!s->done && !s->abandoned) answerLocked(*s, 0);
+        if (!s->done && !s->abandoned) {
+          answerLocked(*s, 0);
+          if (s->cb) s->sender->replies.push_back(s);
+        }
       }
     }
     freeThreadWindows(q);
@@ -54,6 +64,15 @@ struct ThreadExit {
   }
 };
 thread_local ThreadExit t_exit;
+
+std::shared_ptr<Queue> endedQueue() {
+  static auto* q = new std::shared_ptr<Queue>([] {
+    auto e = std::make_shared<Queue>();
+    e->dead = true;
+    return e;
+  }());
+  return *q;
+}
 
 // Window handles carry the process id in their upper half, so a handle is
 // meaningful to every process of the suite (WM_COPYDATA, FindWindow).
@@ -71,6 +90,7 @@ DWORD curTid() {
 }
 
 std::shared_ptr<Queue> myQueue() {
+  if (t_queueEnded) return endedQueue();
   if (t_exit.q) return t_exit.q;
   auto q = std::make_shared<Queue>();
   q->tid = curTid();
@@ -494,6 +514,7 @@ static void sendParentNotify(HWND h, UINT event) {
   auto w = get(h);
   while (w && (w->style & WS_CHILD) && !(w->exstyle & WS_EX_NOPARENTNOTIFY)) {
     HWND p = w->parent;
+    if (p == S().desktop || p == S().msgRoot) break;  // the roots hear of nothing
     sendLocal(p, WM_PARENTNOTIFY, MAKEWPARAM(event, (WORD)w->id), (LPARAM)h);
     w = get(p);
   }
@@ -523,11 +544,17 @@ static void unlinkFromParent(Wnd& w) {
   v.erase(std::remove(v.begin(), v.end(), w.h), v.end());
 }
 
+static void linkToParent(Wnd& w, HWND after);
+
 namespace {
 // A thread that ends takes the windows it made with it, as on Windows: they
 // leave the table with their images, timers and menus, without messages
 // (their procedures may belong to objects of the thread already gone). The
-// program's first thread leaves them to the program's end.
+// program's first thread leaves them to the program's end. Their children
+// of other threads go too, destroyed by their own threads with the usual
+// messages; until then they wait, hidden, under the message-only root
+// instead of a parent that is gone. Windows of other threads they owned
+// are owned by none.
 void freeThreadWindows(const std::shared_ptr<Queue>& q) {
   if (syscall(SYS_gettid) == getpid()) return;
   {
@@ -537,11 +564,28 @@ void freeThreadWindows(const std::shared_ptr<Queue>& q) {
     q->input.clear();
   }
   std::vector<HMENU> menus;
+  std::vector<std::shared_ptr<Wnd>> orphans;
   {
     Lock l(lock());
     std::vector<std::shared_ptr<Wnd>> mine;
     for (auto& kv : S().wnds)
       if (kv.second->q == q && !kv.second->destroyed) mine.push_back(kv.second);
+    auto isMine = [&](HWND h) {
+      return h && std::any_of(mine.begin(), mine.end(), [h](const std::shared_ptr<Wnd>& w) { return w->h == h; });
+    };
+    for (auto& kv : S().wnds) {
+      Wnd& o = *kv.second;
+      if (o.q == q || o.destroyed) continue;
+      if (isMine(o.owner)) o.owner = nullptr;
+      if (isMine(o.parent)) orphans.push_back(kv.second);
+    }
+    const HWND root = messageRoot();
+    for (auto& o : orphans) {
+      unlinkFromParent(*o);
+      o->parent = root;
+      linkToParent(*o, HWND_TOP);
+      releaseImage(*o);
+    }
     for (auto& w : mine) {
       w->destroying = true;
       w->destroyed = true;
@@ -554,6 +598,18 @@ void freeThreadWindows(const std::shared_ptr<Queue>& q) {
   }
   for (HMENU m : menus)
     if (IsMenu(m)) DestroyMenu(m);
+  for (auto& o : orphans) {
+    auto s = std::make_shared<SentMsg>();
+    const HWND h = o->h;
+    s->hwnd = h, s->msg = WM_NULL, s->wp = 0, s->lp = 0, s->notify = true;
+    s->task = [h] {
+      if (IsWindow(h)) DestroyWindow(h);  // unless its thread destroyed it meanwhile
+    };
+    std::lock_guard<std::mutex> g(o->q->m);
+    if (o->q->dead) continue;  // that thread is ending too and takes it
+    o->q->sent.push_back(s);
+    o->q->wake();
+  }
 }
 }  // namespace
 

@@ -776,3 +776,95 @@ TEST_F(InputTest, TheCaptionsHelpButtonEntersHelpModeAndTheNextClickAsksForHelp)
     DestroyWindow(top);
   }
 }
+
+namespace {
+HWND g_taker = nullptr;
+// A handler that takes the mouse for another window, as a control's own
+// tracking would.
+LRESULT takeCaptureOnApp(HWND h, UINT m, WPARAM wp, LPARAM lp, bool* handled) {
+  if (m == WM_APP && h == g_taker) SetCapture(h);
+  return helpAnswer(h, m, wp, lp, handled);
+}
+}  // namespace
+
+TEST_F(InputTest, HelpButtonAndHelpModeEndOnAReleaseOrACaptureThatWentElsewhere) {
+  HWND top = makeTop("帮助", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 100, 100, 300, 200);
+  SetWindowLong(top, GWL_EXSTYLE, WS_EX_CONTEXTHELP);
+  SetWindowPos(top, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
+  g_taker = makeTop("other", WS_POPUP | WS_VISIBLE, 450, 400, 50, 50);
+  Pump();
+  RECT wr;
+  GetWindowRect(top, &wr);
+  POINT client{0, 0};
+  ClientToScreen(top, &client);
+  const int y = (client.y - wr.top) / 2;
+  const auto help = hitSpan(top, y, HTHELP);
+  ASSERT_GT(help.first, 0);
+  const POINT on{wr.left + (help.first + help.second) / 2, wr.top + y};
+  POINT in{40, 30};
+  ClientToScreen(top, &in);
+  g_helpTop = top;
+  g_answer = takeCaptureOnApp;
+  static int idles;
+  static bool takeCapture, mode;
+  static POINT press;
+  SetModalHandler([](HWND) {
+    const int step = idles++;
+    if (step == 0) {
+      if (takeCapture) {
+        PostMessage(g_taker, WM_APP, 0, 0);  // handled inside the loop
+        return;
+      }
+      // the click (in help mode) or the release (of the button) goes to another handler
+      if (mode) MouseDown(press.x, press.y);
+      MouseUp(press.x, press.y);
+      MSG m;
+      while (PeekMessage(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+      }
+      while (PeekMessage(&m, nullptr, WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK, PM_REMOVE)) {
+      }
+      PostMessage(g_helpTop, WM_NULL, 0, 0);
+      return;
+    }
+    // a loop that waits on: let it go
+    if (step == 1 && GetAsyncKeyState(VK_LBUTTON) < 0) {
+      POINT at;
+      GetCursorPos(&at);
+      MouseUp(at.x, at.y);
+    } else {
+      KeyDown(VK_ESCAPE), KeyUp(VK_ESCAPE);
+    }
+  });
+  for (const bool inMode : {false, true}) {
+    for (const bool capture : {false, true}) {
+      SCOPED_TRACE(std::string(inMode ? "help mode, " : "the help button, ") +
+                   (capture ? "a capture taken" : "a release taken"));
+      clear();
+      g_helps.clear();
+      idles = 0;
+      takeCapture = capture;
+      mode = inMode;
+      press = inMode ? in : on;
+      if (inMode) {
+        PostMessage(top, WM_SYSCOMMAND, SC_CONTEXTHELP, 0);
+      } else {
+        MouseMove(on.x, on.y);
+        MouseDown(on.x, on.y);
+      }
+      Pump();
+      EXPECT_EQ(idles, 1) << "the loop waited for what had happened";
+      EXPECT_TRUE(g_helps.empty()) << "no help for a click that was not the loop's";
+      if (!inMode) {
+        EXPECT_TRUE(messages(top, {WM_SYSCOMMAND}).empty()) << "no help mode for a release that was not the loop's";
+        EXPECT_EQ(WindowPixel(top, help.first + 1, y), GetSysColor(COLOR_BTNHIGHLIGHT)) << "the button is raised";
+      }
+      EXPECT_NE(GetCapture(), top);
+      if (GetCapture()) ReleaseCapture();
+      if (GetAsyncKeyState(VK_LBUTTON) < 0) MouseUp(on.x, on.y);
+      MouseMove(10, 10);
+      Pump();
+    }
+  }
+  SetModalHandler(nullptr);
+  g_answer = nullptr;
+}

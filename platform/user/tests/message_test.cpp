@@ -344,3 +344,75 @@ TEST_F(MessageTest, ALoopOfItsOwnInsideAHandlerOrATimerProcedureGivesTheModalHan
   platform::test::SetModalHandler({});
   DestroyWindow(window);
 }
+
+namespace {
+const char* plainClass() {
+  static bool done = [] {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "PlainForEndedThreads";
+    return RegisterClass(&wc) != 0;
+  }();
+  (void)done;
+  return "PlainForEndedThreads";
+}
+std::vector<std::pair<ULONG_PTR, LRESULT>> g_callbacks;
+void CALLBACK noteCallback(HWND, UINT, ULONG_PTR data, LRESULT result) { g_callbacks.push_back({data, result}); }
+}  // namespace
+
+// A thread that ends answers what was sent to it and not handled with 0,
+// the callback of SendMessageCallback included, so that no sender waits on;
+// the sends that do not wait fail for a window whose thread has ended, as
+// one made by the thread's last objects after its end.
+TEST_F(MessageTest, SendsThatDoNotWaitToAThreadThatEndedFailOrAreAnswered) {
+  plainClass();
+  g_callbacks.clear();
+  static HANDLE ready, go, made, checked;
+  static HWND late;
+  ready = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  go = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  made = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  checked = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  late = nullptr;
+  struct Last {
+    ~Last() {
+      late = CreateWindowEx(0, plainClass(), "late", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
+      SetEvent(made);
+      WaitForSingleObject(checked, 10000);
+      if (late) DestroyWindow(late);
+    }
+  };
+  HWND worker = nullptr;
+  std::thread t([&] {
+    thread_local Last last;  // made before the thread's first window: gone after its windows
+    (void)&last;
+    worker = CreateWindowEx(0, plainClass(), "worker", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    SetEvent(ready);
+    WaitForSingleObject(go, 10000);  // ends without looking at its queue
+  });
+  ASSERT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0);
+  EXPECT_TRUE(SendMessageCallback(worker, WM_USER, 0, 0, noteCallback, 7));
+  EXPECT_TRUE(SendNotifyMessage(worker, WM_USER, 0, 0));
+  SetEvent(go);
+  ASSERT_EQ(WaitForSingleObject(made, 10000), WAIT_OBJECT_0);
+  EXPECT_FALSE(IsWindow(worker));
+  ASSERT_TRUE(IsWindow(late));
+  for (HWND h : {worker, late}) {
+    SCOPED_TRACE(h == late ? "made after the end" : "gone with the thread");
+    SetLastError(0);
+    EXPECT_FALSE(SendNotifyMessage(h, WM_USER, 1, 0));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_WINDOW_HANDLE);
+    SetLastError(0);
+    EXPECT_FALSE(SendMessageCallback(h, WM_USER, 1, 0, noteCallback, 8));
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_EQ(SendMessage(h, WM_USER, 1, 0), 0);
+    EXPECT_FALSE(PostMessage(h, WM_USER, 1, 0));
+  }
+  Pump();
+  ASSERT_EQ(g_callbacks.size(), 1u);
+  EXPECT_EQ(g_callbacks[0], std::make_pair((ULONG_PTR)7, (LRESULT)0));
+  SetEvent(checked);
+  t.join();
+  EXPECT_FALSE(IsWindow(late));
+  for (HANDLE e : {ready, go, made, checked}) CloseHandle(e);
+}

@@ -451,3 +451,53 @@ TEST(SystemParameters, NonClientMetricsNameTheInterfaceFont) {
   EXPECT_EQ(metrics.lfMenuFont.lfCharSet, GB2312_CHARSET);
   EXPECT_GT(metrics.iMenuHeight, 0);
 }
+
+// A thread that ends takes its windows' children of other threads with
+// them: each is destroyed by its own thread, with its messages, and waits
+// for that hidden, with no parent that is gone; a window of another thread
+// they owned is owned by none.
+TEST_F(WindowTest, ChildrenOfAThreadThatEndsGoWithItsWindowsOnTheirOwnThread) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "EndingParent";
+  RegisterClass(&wc);
+  HANDLE ready = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  HWND top = nullptr;
+  DWORD tid = 0;
+  std::thread t([&] {
+    tid = GetCurrentThreadId();
+    top = CreateWindowEx(0, "EndingParent", "ending", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 150, nullptr,
+                         nullptr, nullptr, nullptr);
+    MSG m;
+    PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);
+    SetEvent(ready);
+    while (GetMessage(&m, nullptr, 0, 0)) DispatchMessage(&m);
+  });
+  ASSERT_EQ(WaitForSingleObject(ready, 10000), WAIT_OBJECT_0);
+  HWND child =
+      CreateWindowEx(0, recorderClass(), "", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, top, (HMENU)5, nullptr, nullptr);
+  HWND inner =
+      CreateWindowEx(0, recorderClass(), "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, child, (HMENU)6, nullptr, nullptr);
+  HWND owned = CreateWindowEx(0, recorderClass(), "", WS_POPUP, 0, 0, 10, 10, top, nullptr, nullptr, nullptr);
+  ASSERT_EQ(GetParent(child), top);
+  ASSERT_EQ(GetWindow(owned, GW_OWNER), top);
+  ASSERT_TRUE(IsWindowVisible(inner));
+  clear();
+  PostThreadMessage(tid, WM_QUIT, 0, 0);
+  t.join();
+  EXPECT_FALSE(IsWindow(top));
+  ASSERT_TRUE(IsWindow(child)) << "destroyed by its own thread";
+  EXPECT_TRUE(IsWindow(GetAncestor(child, GA_PARENT)));
+  EXPECT_NE(GetAncestor(child, GA_PARENT), top);
+  EXPECT_FALSE(IsWindowVisible(inner));
+  EXPECT_EQ(GetWindow(owned, GW_OWNER), nullptr);
+  EXPECT_TRUE(messages(child).empty());
+  Pump();
+  EXPECT_FALSE(IsWindow(child));
+  EXPECT_FALSE(IsWindow(inner));
+  EXPECT_EQ(names(messages(child, {WM_DESTROY, WM_NCDESTROY})), "DESTROY NCDESTROY");
+  EXPECT_EQ(names(messages(inner, {WM_DESTROY, WM_NCDESTROY})), "DESTROY NCDESTROY");
+  EXPECT_TRUE(IsWindow(owned));
+  DestroyWindow(owned);
+  CloseHandle(ready);
+}

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ole_process.h"
+#include "platform/user_tracking.h"
 #include "process_settings.h"
 
 const char afxOleModuleTag = 0;
@@ -109,14 +110,6 @@ DWORD buttonsHeld() {
   if (GetAsyncKeyState(VK_MBUTTON) < 0) b |= MK_MBUTTON;
   return b;
 }
-
-// Whether mouse input still waits in the queue.
-bool mouseQueued() { return (GetQueueStatus(QS_MOUSEMOVE | QS_MOUSEBUTTON) & 0xFFFF) != 0; }
-
-// A release that came and went before the loop could see it (a handler
-// of the press, or a loop it ran, took it): nothing of the mouse waits in
-// the queue and the buttons are up.
-bool releasePast(DWORD buttons) { return !mouseQueued() && !(buttonsHeld() & buttons); }
 
 }  // namespace
 
@@ -319,14 +312,14 @@ BOOL COleDropSource::OnBeginDrag(CWnd* pWnd) {
   HWND h = pWnd ? pWnd->GetSafeHwnd() : nullptr;
   if (!h) return m_bDragStarted = TRUE;
   // a click whose release has gone by already is no drag
-  if (releasePast(MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) return FALSE;
+  if (platform::ui::ReleasePast(MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) return FALSE;
   ::SetCapture(h);
   HWND tracker = createTracker();
   UINT_PTR timer = ::SetTimer(tracker, 1, nDragDelay, nullptr);
   ULONGLONG until = GetTickCount64() + nDragDelay;
   while (!m_bDragStarted) {
     if (::GetCapture() != h) break;
-    if (releasePast(MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) break;  // clicked, the release taken elsewhere
+    if (platform::ui::ReleasePast(MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) break;  // clicked, the release taken elsewhere
     MSG m;
     if (!::GetMessage(&m, nullptr, 0, 0)) {
       ::PostQuitMessage((int)m.wParam);
@@ -436,7 +429,7 @@ DROPEFFECT COleDataSource::DoDragDrop(DWORD dwEffects, LPCRECT lpRectStartDrag, 
     BOOL escape = FALSE;
     if (hSource && ::GetCapture() != hSource) {
       escape = TRUE;  // the capture went elsewhere
-    } else if (buttons && releasePast(buttons)) {
+    } else if (buttons && platform::ui::ReleasePast(buttons)) {
       // the release went to someone else: the drag ends where the mouse is
       keys = keyState(nullptr, buttonsHeld());
       buttons = keys & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON);

@@ -19,7 +19,8 @@
 #define SND_FILENAME 0x00020000
 
 // A file name (a Windows or native path): plays it, waiting for its end
-// unless SND_ASYNC; SND_LOOP (with SND_ASYNC) repeats it until stopped;
+// unless SND_ASYNC (a stop or a new sound from another thread ends the
+// wait); SND_LOOP (with SND_ASYNC) repeats it until stopped;
 // SND_NOSTOP fails while another sound plays. A null name or SND_PURGE
 // stops what plays (TRUE). SND_MEMORY and aliases are not played (FALSE).
 BOOL PlaySoundA(LPCSTR pszSound, HMODULE hmod, DWORD fdwSound);
@@ -29,3 +30,5 @@ BOOL sndPlaySoundA(LPCSTR lpszSound, UINT fuSound);
 inline BOOL sndPlaySound(LPCSTR lpszSound, UINT fuSound) { return sndPlaySoundA(lpszSound, fuSound); }
 // Whether a sound is playing (or keeping its place without a device).
 BOOL PlatformSoundPlaying();
+// Tests: the event is set as each sound begins to play (NULL: none).
+void PlatformSoundSetBeginEvent(HANDLE event);
