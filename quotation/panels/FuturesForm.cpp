@@ -88,12 +88,22 @@ bool TakeFuturesAnswer(CDrawRTable& table, const void* notification, CQVView* vi
     memcpy(record, data + at, FuturesRecord::Size);
     return true;
   };
+  auto live = [&](int at) {
+    if (!copy(at)) return false;
+    table.KeepRealTimeRecord(record, FuturesRecord::Size);
+    return true;
+  };
+  // today's trend answers carry part of the quote, over the newest record
+  auto trend = [&](int at) {
+    return answer.Has(at, FuturesRecord::Size) &&
+           table.TrendAnswerRecord(data, length, at, record, FuturesRecord::Size);
+  };
   if (answer.Type() == 0x0A01) {
     if (table.InHistoryMode()) return false;
     const void* entry = nullptr;
     if (table.FindRealTimeEntry(data, length, &entry, stock, nullptr) < 0 || !entry) return false;
     const int at = static_cast<int>(static_cast<const uint8_t*>(entry) - data);
-    if (!copy(at + 32)) return false;
+    if (!live(at + 32)) return false;
     fill(record, data + at + 8, 0);
     return true;
   }
@@ -102,15 +112,15 @@ bool TakeFuturesAnswer(CDrawRTable& table, const void* notification, CQVView* vi
     case 0x0201: {
       if (table.InHistoryMode() || answer.U16(16) < 1 || !answer.Has(20, 8)) return true;
       const CodeInfo code = *reinterpret_cast<const CodeInfo*>(data + 20);
-      if (!IsValidCode(&code) || GetRealTimeDataSize(&code, 0) != FuturesRecord::Size || !copy(52)) return true;
+      if (!IsValidCode(&code) || GetRealTimeDataSize(&code, 0) != FuturesRecord::Size || !live(52)) return true;
       fill(record, data + 28, 0);
       return true;
     }
     case 0x0301:
-      if (!table.InHistoryMode() && copy(44)) fill(record, data + 20, 0);
+      if (!table.InHistoryMode() && trend(44)) fill(record, data + 20, 0);
       return true;
     case 0x0305:
-      if (!table.InHistoryMode() && copy(40)) fill(record, data + 16, 0);
+      if (!table.InHistoryMode() && trend(40)) fill(record, data + 16, 0);
       return true;
     case 0x060A:
       if (statistics && !table.InHistoryMode()) statistics(data, length);
@@ -289,10 +299,11 @@ void CDrawRFuturesForm::OnAnswerData(const void* notification, CQVView* view) {
       nullptr);
   const uint8_t* data = nullptr;
   int length = 0;
-  // traced with each answer of the real-time request, and with the first
-  // fill where another answer or a push comes first
+  // traced with each answer of the real-time request and of the minute
+  // trend, and with the first fill where another answer or a push comes first
   if (filled && NotifiedAnswer(notification, data, length)) {
-    if (AnswerReader(data, length).Type() == 0x0201 || !traced_) TraceFormTexts(*this);
+    const uint16_t type = AnswerReader(data, length).Type();
+    if (type == 0x0201 || type == 0x0301 || !traced_) TraceFormTexts(*this);
     traced_ = true;
   }
   if (redraw) RedrawAll(view);

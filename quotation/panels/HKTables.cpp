@@ -105,7 +105,16 @@ bool TakeHKAnswer(CDrawRTable& table, const void* notification,
     return false;
   AnswerReader answer(data, length);
   auto take = [&](int record, int extra) {
-    if (answer.Has(record, HKRecord::Size) && answer.Has(extra, HKExtra::Size)) fill(data + record, data + extra);
+    if (!answer.Has(record, HKRecord::Size) || !answer.Has(extra, HKExtra::Size)) return;
+    table.KeepRealTimeRecord(data + record, HKRecord::Size);
+    fill(data + record, data + extra);
+  };
+  // today's trend answers carry part of the quote, over the newest record
+  auto trend = [&](int record, int extra) {
+    uint8_t merged[HKRecord::Size] = {};
+    if (answer.Has(record, HKRecord::Size) && answer.Has(extra, HKExtra::Size) &&
+        table.TrendAnswerRecord(data, length, record, merged, HKRecord::Size))
+      fill(merged, data + extra);
   };
   if (answer.Type() == 0x0A01) {
     if (table.InHistoryMode()) return false;
@@ -126,11 +135,11 @@ bool TakeHKAnswer(CDrawRTable& table, const void* notification,
     }
     case 0x0301:
       if (table.InHistoryMode()) return false;
-      take(44, 20);
+      trend(44, 20);
       return true;
     case 0x0305:
       if (table.InHistoryMode()) return false;
-      take(40, 16);
+      trend(40, 16);
       return true;
     case 0x0609:
       if (!statistics || table.InHistoryMode()) return false;

@@ -209,19 +209,25 @@ void CDrawRStockForm::OnAnswerData(const void* notification, CQVView* view) {
     if (alternate) FillQuoteAlt(record, extra, dc.get(), prev);
     else FillQuote(record, extra, dc.get(), prev);
   };
-  // The quote a trend answer carries at `at` in the instrument's own layout
-  // (the stock layout, or the 24 bytes of the foreign-exchange class),
-  // copied into a record of the stock layout; false when the answer is
-  // shorter or the instrument has another layout.
+  // The record an answer carries at `at` in the instrument's own layout (the
+  // stock layout, or the 24 bytes of the foreign-exchange class), copied
+  // into a record of the stock layout; false when the answer is shorter or
+  // the instrument has another layout. A day's record (0x0304, 0x0309) is
+  // whole; today's trend answers carry only part of the quote, which goes
+  // over the newest real-time record the form took.
   const int recordSize = GetRealTimeDataSize(&stock->codeInfo, 0);
+  const int copied = std::min(recordSize, StockRecord::Size);
   uint8_t trendRecord[StockRecord::Size] = {};
-  auto trendQuote = [&](int at) {
+  auto fitsRecord = [&](int at) {
     const bool forex = GetMarketClass(stock->codeInfo.type) == MarketClass::Forex;
-    if ((recordSize < StockRecord::Size && !forex) || !answer.Has(at, std::min(recordSize, StockRecord::Size)))
-      return false;
-    memcpy(trendRecord, data + at, static_cast<size_t>(std::min(recordSize, StockRecord::Size)));
+    return (recordSize >= StockRecord::Size || forex) && answer.Has(at, copied);
+  };
+  auto dayRecord = [&](int at) {
+    if (!fitsRecord(at)) return false;
+    memcpy(trendRecord, data + at, static_cast<size_t>(copied));
     return true;
   };
+  auto trendQuote = [&](int at) { return fitsRecord(at) && TrendAnswerRecord(data, length, at, trendRecord, copied); };
   // An entry's record, copied into a record of the stock layout: a shorter
   // record (another market's) leaves the rest zero instead of being read past.
   uint8_t record[StockRecord::Size] = {};
@@ -231,6 +237,7 @@ void CDrawRStockForm::OnAnswerData(const void* notification, CQVView* view) {
     memcpy(&entryCode, bytes, sizeof entryCode);
     const int size = GetRealTimeDataSize(&entryCode, 0);
     memcpy(record, bytes + 32, static_cast<size_t>(std::max(0, std::min<int>(size, StockRecord::Size))));
+    KeepRealTimeRecord(record, StockRecord::Size);
     fill(record, bytes + 8, 0);
   };
   if (IsAnswerType(data, 0)) {
@@ -254,6 +261,7 @@ void CDrawRStockForm::OnAnswerData(const void* notification, CQVView* view) {
     case 0x0301:
       if (InHistoryMode() || !trendQuote(44)) return;
       fill(trendRecord, data + 20, 0);
+      TraceFormTexts(*this);
       break;
     case 0x0305:
       // the tick answer's quote takes the general fill whatever the bourse
@@ -262,7 +270,7 @@ void CDrawRStockForm::OnAnswerData(const void* notification, CQVView* view) {
       break;
     case 0x0304:
     case 0x0309: {
-      if (!InHistoryMode() || TrendPaneShowsOtherDay(view, answer.I32(16)) || !trendQuote(24)) return;
+      if (!InHistoryMode() || TrendPaneShowsOtherDay(view, answer.I32(16)) || !dayRecord(24)) return;
       const int32_t close = answer.I32(20);
       SetHistoryReferencePrice(close);
       uint8_t extra[ExtraBlock::Size] = {};

@@ -451,6 +451,8 @@ void CDrawRTable::GetTextRect(RECT& rect, int index, CDC* dc) {
 void CDrawRTable::SetStocks(const StockUserInfo* records, int count, CQVView* view) {
   if (!records) return;
   if (count < 1) count = 1;
+  if (stocks_.empty() || memcmp(&stocks_[0].codeInfo, &records->codeInfo, sizeof records->codeInfo) != 0)
+    realTimeRecord_.clear();
   stocks_.assign(records, records + count);
   std::fill(cells_.begin(), cells_.end(), CString());
   const size_t need = static_cast<size_t>(columns_) * rowsPerGroup_ * groups_;
@@ -464,6 +466,24 @@ void CDrawRTable::SetStocks(const StockUserInfo* records, int count, CQVView* vi
   }
   firstRow_ = firstColumn_ = 0;
   RedrawAll(view);
+}
+
+void CDrawRTable::KeepRealTimeRecord(const uint8_t* record, int size) {
+  if (record && size > 0) realTimeRecord_.assign(record, record + size);
+}
+
+bool CDrawRTable::TrendAnswerRecord(const uint8_t* answer, int length, int at, uint8_t* out, int size) const {
+  constexpr int QuoteFieldsFrom = 4;  // the high: what the quote shares with the real-time record
+  const StockUserInfo* stock = stocks_.empty() ? nullptr : &stocks_[0];
+  if (!answer || !out || !stock || at < 0 || size <= QuoteFieldsFrom) return false;
+  const int shared =
+      std::min(GetMarketClass(stock->codeInfo.type) == MarketClass::Forex ? 20 : 16, size - QuoteFieldsFrom);
+  if (length < at + QuoteFieldsFrom + shared) return false;
+  memset(out, 0, static_cast<size_t>(size));
+  if (!realTimeRecord_.empty())
+    memcpy(out, realTimeRecord_.data(), std::min(realTimeRecord_.size(), static_cast<size_t>(size)));
+  memcpy(out + QuoteFieldsFrom, answer + at + QuoteFieldsFrom, static_cast<size_t>(shared));
+  return true;
 }
 
 int CDrawRTable::IsMyCode(const CodeInfo* code) {

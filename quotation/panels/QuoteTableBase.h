@@ -219,6 +219,17 @@ class CDrawRTable : public CQVDrawObj {
   StockUserInfo* GetStock() override { return stocks_.empty() ? nullptr : &stocks_[0]; }
   void SetStock(const StockUserInfo* stock) override { SetStocks(stock, stock ? 1 : 0, GetView()); }
   int GetStockCount() const { return static_cast<int>(stocks_.size()); }
+  // The instrument's newest real-time record (of a real-time answer or
+  // push) the table took, kept until the table gets another instrument.
+  void KeepRealTimeRecord(const uint8_t* record, int size);
+  // The record of `size` bytes a trend answer (0x0301, 0x0305) brings the
+  // table: the quote at `at` starts with the previous close, then the high,
+  // the low, the last price and the day's volume (a foreign-exchange
+  // instrument's bid and ask in place of the volume), nothing after. Those
+  // go where the real-time record keeps them, over the kept record (zero
+  // where none was kept), whose open, amount, book and lot size only the
+  // real-time answers bring. False when the answer is too short.
+  bool TrendAnswerRecord(const uint8_t* answer, int length, int at, uint8_t* out, int size) const;
 
   // ---- data: the real-time request of the instrument (28 bytes, new[])
   void* MakeAskData(void* stockOut, int serial, int b, int16_t* length, int c, int d, int e) override;
@@ -292,6 +303,7 @@ class CDrawRTable : public CQVDrawObj {
   bool dropUnfit_ = false;
   int fitRows_ = -1;  // -1: every row of a group
   std::vector<StockUserInfo> stocks_;
+  std::vector<uint8_t> realTimeRecord_;
   // The serial of the table's own newest request (-1 before one).
   int askSerial_ = -1;
 };

@@ -164,20 +164,22 @@ TEST(ForeignForm, TrendAnswersFillTheFormInTheInstrumentsOwnLayout) {
   forex.form->OnAnswerData(shortAnswer.get(), &forex.framed.view);
   EXPECT_EQ(forex.Cell(Last), "+103.00");
 
-  // bourse 0x6300: the tick answer's quote (at 40) takes the general fill,
-  // whose amplitude is over the low
+  // bourse 0x6300: the real-time answer takes the international fill; the
+  // tick answer's quote (at 40, from the previous close on) takes the
+  // general fill, whose amplitude is over the low, and leaves the book of
+  // the real-time answer as it was
   ForeignFixture international(0x6301, true);
   ASSERT_NE(international.form, nullptr);
+  international.Answer({10000, 10600, 9900, 10500, 10490, 10510});
+  EXPECT_EQ(international.Cell(Amplitude), "+7.00%") << "the real-time answer takes the international fill";
   std::vector<uint8_t> ticks = AnswerHead(0x0305, international.code);
-  const std::vector<uint8_t> stockQuote = RecordOf(0x6301, {10000, 10600, 9900, 10500, 10490, 10510});
+  const std::vector<uint8_t> stockQuote = RecordOf(0x6301, {10000, 10600, 9900, 10500, 0, 0});
   ticks.resize(40, 0);
   ticks.insert(ticks.end(), stockQuote.begin(), stockQuote.end());
   Notified tickAnswer(ticks);
   international.form->OnAnswerData(tickAnswer.get(), &international.framed.view);
   EXPECT_EQ(international.Cell(Amplitude), "+7.07%");
-  EXPECT_EQ(international.Cell(Sell), "+104.90") << "bid 1 for bourse 0x6300";
-  international.Answer({10000, 10600, 9900, 10500, 10490, 10510});
-  EXPECT_EQ(international.Cell(Amplitude), "+7.00%") << "the real-time answer takes the international fill";
+  EXPECT_EQ(international.Cell(Sell), "+104.90") << "bid 1 for bourse 0x6300, of the real-time answer";
 }
 
 CDrawRForeignForm* g_liveForm = nullptr;
