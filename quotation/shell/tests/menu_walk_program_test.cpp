@@ -179,4 +179,16 @@ TEST_F(MenuWalkProgramTest, TheUserBlocksPopupOfTheSystemMenuListsTheBlocksInsid
   }
 }
 
+// The pop-ups of the main menu that the program fills from files keep an
+// item when there is nothing to list (no colour scheme, no information
+// configuration), so that they fill again once there is.
+TEST_F(MenuWalkProgramTest, ThePopupsOfTheMainMenuKeepTheirItemWhenNothingFillsThem) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_MAIN_MENU=1"});
+  EXPECT_EQ(0, status) << out;
+  for (const char* popup : {"  > 配色方案\n    28879 无\n", "    > 定制资讯\n      28513 服务端没有定制项目\n",
+                            "  > 字体方案\n    28878 无\n"})
+    EXPECT_NE(std::string::npos, out.find(popup)) << popup << "\n" << out;
+}
+
 }  // namespace menu_walk_program
