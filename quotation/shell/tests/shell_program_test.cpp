@@ -99,13 +99,15 @@ class ShellProgramTest : public ::testing::Test {
 
 // ---- the status window's index set
 
-// The index strip file as "指数条设置" saves it: the current market, then
-// each market's group of three instruments.
+// The index strip file as "指数条设置" saves it: its header, the current
+// market, then each market's group of three instruments.
 void WriteIndexStripFile(const std::string& path, uint16_t current,
                          const std::vector<std::pair<uint16_t, std::vector<const char*>>>& groups) {
   CFile file;
   ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
   CArchive archive(&file, CArchive::store);
+  // the file's header: 0, the format version 1, two zero words
+  archive << uint32_t(0) << uint32_t(1) << uint32_t(0) << uint32_t(0);
   archive << current << static_cast<int32_t>(groups.size());
   for (const auto& group : groups) {
     archive << group.first;
