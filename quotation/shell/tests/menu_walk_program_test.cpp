@@ -153,6 +153,28 @@ TEST_F(MenuWalkProgramTest, TheRankingMenuAndStarFieldSettingsKeepTheChosenField
   EXPECT_EQ(0u, Control(out, "选项", 10004).find(u("ListBox \"\" 25 items: 开盘, 现价*, 涨跌, 总手, "))) << out;
 }
 
+// "设置常用指标..." of the K-line's menu opens "定义常用指标": the user takes
+// KDJ out of the common indicators, and at the next start the page lists
+// the other four in their order, with KDJ no longer marked among all.
+TEST_F(MenuWalkProgramTest, TheCommonIndicatorsTheUserKeepsAreThereAtTheNextStart) {
+  int status = 0;
+  auto walk = [&](const char* steps) {
+    return Run(&status,
+               {"QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=28826", "QUOTATION_DIALOG_STEPS=" + u(steps)});
+  };
+  std::string out = walk("系统设置|row:10008=3|click:1218|ok");
+  EXPECT_EQ(0, status) << out;
+  out = walk("系统设置|dump|cancel");
+  EXPECT_EQ(0, status) << out;
+  EXPECT_EQ(u("#32770 \"定义常用指标\""), Control(out, "系统设置", 0)) << out;
+  EXPECT_EQ(u("ListBox \"\" 4 items: *MA-均线, VOL-成交量, MACD-平滑异同平均, OPI-持仓量"),
+            Control(out, "系统设置", 10008))
+      << out;
+  EXPECT_EQ(u("ListBox \"\" 5 items: KDJ-随机指标, MA-均线*, MACD-平滑异同平均*, OPI-持仓量*, VOL-成交量*"),
+            Control(out, "系统设置", 10004))
+      << out;
+}
+
 // The pop-up "自选板块" of the menu "系统" lists the user's blocks as the
 // menu opens, and keeps "自选板块..." while there is none; the menu itself
 // still ends with 退出.
