@@ -249,14 +249,37 @@ void RebuildIndicatorChartMenu(CQVChildFrame* frame, CCmdUI* cmd) {
   cmd->m_nIndexMax = indexMax;
 }
 
+namespace {
+
+// The user block list in `menu` at `at`; while there is no block the
+// command "自选板块..." stays in its place, so that the list is filled again
+// once there is one (an empty pop-up is never updated again). The number of
+// blocks listed.
+int RebuildUserBlockList(CMenu* menu, UINT at, bool menuBar) {
+  CString command;
+  menu->GetMenuString(UserBlockCommand, command, MF_BYCOMMAND);
+  const int added = RebuildUserBlockMenu(menu, at, menuBar, GetSystemPath(FolderKind::Block) + "UsrDefblock.def");
+  if (added == 0)
+    menu->InsertMenu(at, MF_BYPOSITION | MF_STRING, UserBlockCommand,
+                     command.IsEmpty() ? CString("自选板块...") : command);
+  return added;
+}
+
+}  // namespace
+
 void UpdateFrameCommand(CQVChildFrame* frame, CCmdUI* cmd) {
   if (!cmd) return;
+  if ((cmd->m_nID == UserBlockCommand || cmd->m_nID == UserBlockFirstId) && cmd->m_pSubMenu) {
+    // the pop-up of the list, updated through its first item as the menu
+    // that holds it opens: the list goes into the pop-up, not beside it
+    RebuildUserBlockList(cmd->m_pSubMenu, 0, false);
+    return;
+  }
   if ((cmd->m_nID == UserBlockCommand || cmd->m_nID == UserBlockFirstId) && cmd->m_pMenu) {
     CWnd* main = AfxGetMainWnd();
     const bool menuBar = main && ::GetMenu(main->GetSafeHwnd()) == cmd->m_pMenu->GetSafeHmenu();
     const UINT at = cmd->m_nIndex;
-    const int added =
-        RebuildUserBlockMenu(cmd->m_pMenu, at, menuBar, GetSystemPath(FolderKind::Block) + "UsrDefblock.def");
+    const int added = RebuildUserBlockList(cmd->m_pMenu, at, menuBar);
     // the update loop goes on behind the list
     cmd->m_nIndexMax = static_cast<UINT>(cmd->m_pMenu->GetMenuItemCount());
     cmd->m_nIndex = menuBar ? at + static_cast<UINT>(added > 0 ? added - 1 : 0) : cmd->m_nIndexMax - 1;

@@ -183,6 +183,9 @@ void FillColourSchemeItems(CCmdUI* cmd) {
     const UINT checked = names[i].CompareNoCase(current) == 0 ? MF_CHECKED : 0;
     Insert(menu, at, MF_STRING | checked, FirstColourSchemeItem + static_cast<UINT>(i), names[i]);
   }
+  // a menu of nothing but the list keeps "无" while there is no scheme: an
+  // empty pop-up is never updated again
+  if (names.empty() && menu->GetMenuItemCount() == 0) Insert(menu, at, MF_STRING, ColourSchemePlaceholder, "无");
   cmd->m_nIndex = at - 1;  // the loop goes on after the names
   cmd->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());
 }
@@ -498,6 +501,12 @@ int BuildInfoConfigMenu(CCmdUI* cmd, const char* iniPath) {
       }
       if (target == menu->GetSafeHmenu()) ++index;
     }
+  }
+  // a menu of nothing but the configuration keeps its placeholder while
+  // there is none: an empty pop-up is never updated again
+  if (menu->GetMenuItemCount() == 0) {
+    menu->AppendMenu(MF_STRING, InfoConfigPlaceholder, "服务端没有定制项目");
+    index = 1;
   }
   cmd->m_nIndex = index > 0 ? index - 1 : 0;
   cmd->m_nIndexMax = static_cast<UINT>(menu->GetMenuItemCount());

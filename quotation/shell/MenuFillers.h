@@ -22,7 +22,8 @@ namespace qshell {
 // "添加资料子菜单" (without case) in the menu itself, those of any other
 // section in the popups its name gives ("行业-钢铁": 钢铁 inside 行业, found
 // at any depth or made); "菜单分割条" is a separator; the items are numbered
-// from 28514 in the order of sections and keys. The number of items made.
+// from 28514 in the order of sections and keys; a menu left empty gets the
+// placeholder back. The number of items made.
 constexpr UINT InfoConfigPlaceholder = 28513;
 constexpr UINT FirstInfoConfigCommand = 28514;
 int BuildInfoConfigMenu(CCmdUI* cmd, const char* iniPath = nullptr);
@@ -97,8 +98,9 @@ void FillKindsPopup(CCmdUI* cmd);
 
 // The colour scheme items 28880 to 28888: in place of the items there were
 // (and of the menu's placeholder "无", 28879), the names of the colour
-// schemes (at most nine, without duplicates), the current one checked.
-// ColourSchemeNames gives those names.
+// schemes (at most nine, without duplicates), the current one checked; a
+// menu left empty gets the placeholder back. ColourSchemeNames gives those
+// names.
 constexpr UINT ColourSchemePlaceholder = 28879;
 constexpr UINT FirstColourSchemeItem = 28880;
 constexpr UINT LastColourSchemeItem = 28889;

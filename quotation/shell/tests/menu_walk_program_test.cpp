@@ -4,8 +4,10 @@
 // and what it keeps for the next start.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,66 @@ TEST_F(MenuWalkProgramTest, TheRankingMenuAndStarFieldSettingsKeepTheChosenField
   EXPECT_EQ(u("ListBox \"\" 1 items: 总手"), Control(out, "选项", 10008, second)) << out;
   // the marks of the axis shown
   EXPECT_EQ(0u, Control(out, "选项", 10004).find(u("ListBox \"\" 25 items: 开盘, 现价*, 涨跌, 总手, "))) << out;
+}
+
+// "设置常用指标..." of the K-line's menu opens "定义常用指标": the user takes
+// KDJ out of the common indicators, and at the next start the page lists
+// the other four in their order, with KDJ no longer marked among all.
+TEST_F(MenuWalkProgramTest, TheCommonIndicatorsTheUserKeepsAreThereAtTheNextStart) {
+  int status = 0;
+  auto walk = [&](const char* steps) {
+    return Run(&status,
+               {"QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=28826", "QUOTATION_DIALOG_STEPS=" + u(steps)});
+  };
+  std::string out = walk("系统设置|row:10008=3|click:1218|ok");
+  EXPECT_EQ(0, status) << out;
+  out = walk("系统设置|dump|cancel");
+  EXPECT_EQ(0, status) << out;
+  EXPECT_EQ(u("#32770 \"定义常用指标\""), Control(out, "系统设置", 0)) << out;
+  EXPECT_EQ(u("ListBox \"\" 4 items: *MA-均线, VOL-成交量, MACD-平滑异同平均, OPI-持仓量"),
+            Control(out, "系统设置", 10008))
+      << out;
+  EXPECT_EQ(u("ListBox \"\" 5 items: KDJ-随机指标, MA-均线*, MACD-平滑异同平均*, OPI-持仓量*, VOL-成交量*"),
+            Control(out, "系统设置", 10004))
+      << out;
+}
+
+// The pop-up "自选板块" of the menu "系统" lists the user's blocks as the
+// menu opens, and keeps "自选板块..." while there is none; the menu itself
+// still ends with 退出.
+TEST_F(MenuWalkProgramTest, TheUserBlocksPopupOfTheSystemMenuListsTheBlocksInsideIt) {
+  const struct {
+    const char* blocks;  // UsrDefblock.def, none for nullptr
+    const char* popup;   // the pop-up's items as the menu shows them
+  } cases[] = {{"[自定义板块]\n自选板块=-\n甲=-\n", "  > 自选板块\n    29832 自选板块\n    29833 甲\n  29813 "},
+               {nullptr, "  > 自选板块\n    29898 自选板块...\n  29813 "}};
+  for (const auto& c : cases) {
+    mkdir((bin_ + "Block").c_str(), 0755);
+    if (c.blocks) ASSERT_TRUE(WriteFile(bin_ + "Block/UsrDefblock.def", c.blocks));
+    else unlink((bin_ + "Block/UsrDefblock.def").c_str());
+    int status = 0;
+    // the menu's trace is in the program's own encoding
+    const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_MAIN_MENU=1"});
+    EXPECT_EQ(0, status) << out;
+    const size_t menu = out.find("Quotation: the main menu's popup 系统(&S) shows\n");
+    ASSERT_NE(std::string::npos, menu) << out;
+    const size_t end = out.find("Quotation: ", menu + 1);
+    const std::string items = out.substr(menu, end - menu);
+    EXPECT_NE(std::string::npos, items.find(c.popup)) << items;
+    EXPECT_EQ(items.size() - strlen("  57665 退出(&X)\n"), items.rfind("  57665 退出(&X)\n")) << items;
+  }
+}
+
+// The pop-ups of the main menu that the program fills from files keep an
+// item when there is nothing to list (no colour scheme, no information
+// configuration), so that they fill again once there is.
+TEST_F(MenuWalkProgramTest, ThePopupsOfTheMainMenuKeepTheirItemWhenNothingFillsThem) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_MAIN_MENU=1"});
+  EXPECT_EQ(0, status) << out;
+  for (const char* popup : {"  > 配色方案\n    28879 无\n", "    > 定制资讯\n      28513 服务端没有定制项目\n",
+                            "  > 字体方案\n    28878 无\n"})
+    EXPECT_NE(std::string::npos, out.find(popup)) << popup << "\n" << out;
 }
 
 }  // namespace menu_walk_program

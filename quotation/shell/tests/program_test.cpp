@@ -2278,8 +2278,8 @@ TEST_F(ProgramTest, TheStrengthReportsPeriodCommandOpensTheDateDialog) {
 // information menu of InfoTree.ini (its main-menu items in the menu, a path
 // section as a new popup at its top), the configured information of
 // InfoTreeConfig.ini after a separator, the service menu's login item, the
-// external programs of the profile and the colour schemes in place of their
-// placeholders. The information items can be chosen: each opens the page its
+// external programs of the profile in place of their placeholder, which the
+// colour schemes keep without a scheme. The information items can be chosen: each opens the page its
 // key names, an address or a document, never a program.
 TEST_F(ProgramTest, TheMainMenusInformationServiceAndSchemeMenusFillFromTheirFilesWhenOpened) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/InfoTree.ini",
@@ -2345,8 +2345,8 @@ TEST_F(ProgramTest, TheMainMenusInformationServiceAndSchemeMenusFillFromTheirFil
   const size_t window = out.find(std::string("Quotation: the main menu's popup 窗口(&W) shows\n"));
   ASSERT_NE(std::string::npos, window) << out;
   const std::string windows = out.substr(window, out.find("Quotation: ", window + 1) - window);
-  EXPECT_NE(std::string::npos, windows.find(std::string("  > 配色方案\n"))) << windows;
-  EXPECT_EQ(std::string::npos, windows.find("28879 ")) << "the placeholder gave way\n" << windows;
+  // without a colour scheme the pop-up keeps its placeholder
+  EXPECT_NE(std::string::npos, windows.find(std::string("  > 配色方案\n    28879 无\n  > 字体方案\n"))) << windows;
   // the font schemes of the setting folder in place of theirs
   EXPECT_NE(std::string::npos, windows.find("  > 字体方案\n    28890 大字\n    28891 小字\n")) << windows;
   EXPECT_NE(std::string::npos, out.find("Quotation: the main menu's popups were opened\n")) << out;

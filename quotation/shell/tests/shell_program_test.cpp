@@ -1,7 +1,13 @@
 // The shell of the running program against the simulated quote server: the
 // status window's index set, the colours of the pages' tab strips, the tab
 // names of a page and the quote link's reconnection setting.
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -9,18 +15,23 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/base/tests/child_environment.h"
 #include "platform/base/tests/file_wait.h"
+#include "platform/base/tests/x_server_end.h"
+#include "platform/base/tests/x_server_start.h"
 #include "platform/winstr.h"
 #include "platform/paths.h"
 #include "quotation/chart/tests/formula_files.h"
 #include "quotation/datalink/SiteConfig.h"
 #include "quotation/foundation/helpers/Drawing.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "../../../tradeapi/tests/peers.h"
+#include "quotation/shell/tests/spawned_program.h"
 #include "quotation/shell/tests/picture_pixels.h"
-#include "quotation/shell/tests/sim_program_fixture.h"
 
 namespace shell_program {
 
@@ -33,16 +44,43 @@ using spawnedprogram::Program;
 
 std::string U(const char* gbk) { return platform::GbkToUtf8(gbk); }
 
-class ShellProgramTest : public spawnedprogram::SimProgramTest<> {
+class ShellProgramTest : public ::testing::Test {
  protected:
-  ShellProgramTest() {
-    xOptions_ = {"-noreset"};
-    serverOptions_ = {"--log", dir_.File("quotesrv.log")};
+  ~ShellProgramTest() override { suitepaths::EndXServer(xvfb_, display_); }
+  void SetUp() override {
+    std::string why;
+    xvfb_ = suitepaths::StartXServer(dir_.File("xvfb.out"), &display_, &why, {"-noreset"});
+    if (xvfb_ < 0) GTEST_SKIP() << why;
+    bin_ = dir_.File("bin/");
+    ASSERT_EQ("", spawnedprogram::MakeProgramFolder(ProgramFolder(), bin_));
+    // the tip of the day ticked away before
+    ASSERT_TRUE(WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n"));
+    StartServer();
   }
+  // The quote server on a port it picks, or on the port the test holds
+  // (where it can start again after it was stopped).
+  void StartServer() {
+    const std::string portFile = dir_.File("quotesrv.port");
+    std::filesystem::remove(portFile);
+    const std::string port = held_ ? std::to_string(held_->Port()) : "0";
+    ASSERT_TRUE(server_.Start(
+        {ProgramFolder() + "quotesrv", "--port", port, "--port-file", portFile, "--log", dir_.File("quotesrv.log")},
+        dir_.File("quotesrv.out")));
+    port_ = testsupport::PortOfPortFile(portFile, 10000);
+    ASSERT_GT(port_, 0) << ReadFile(dir_.File("quotesrv.out"));
+  }
+  void HoldThePort() { held_ = std::make_unique<testsupport::RefusingPort>(true); }
 
-  // The environment of a run that lasts until the program is asked to close.
   std::vector<std::string> Environment() const {
     return {"DISPLAY=" + display_, "PLATFORM_HEADLESS=0", "PLATFORM_REGISTRY_DIR=" + dir_.Path(), "QUOTATION_TRACE=1"};
+  }
+  // Runs the program's demonstration to its end; its output.
+  std::string Run(int* status, const std::vector<std::string>& more) {
+    std::vector<std::string> env = Environment();
+    env.push_back("QUOTATION_WAIT_SECONDS=" + std::to_string(20 * kSlower));
+    env.push_back("QUOTATION_SCREENSHOT=" + dir_.File("main.png"));
+    env.insert(env.end(), more.begin(), more.end());
+    return spawnedprogram::RunToEnd(bin_, port_, env, dir_.File("quotation.out"), status);
   }
   // The line of the output that begins with `head` (its last one), without the head.
   static std::string LineAfter(const std::string& out, const std::string& head) {
@@ -50,18 +88,26 @@ class ShellProgramTest : public spawnedprogram::SimProgramTest<> {
     if (at == std::string::npos) return std::string();
     return out.substr(at + head.size(), out.find('\n', at) - at - head.size());
   }
+
+  testsupport::TempDir dir_;
+  std::unique_ptr<testsupport::RefusingPort> held_;
+  testsupport::Child server_;
+  pid_t xvfb_ = -1;
+  std::string display_, bin_;
+  int port_ = 0;
 };
 
 // ---- the status window's index set
 
-// The index strip file as "指数条设置" saves it: the file's header, the
-// current market, then each market's group of three instruments.
+// The index strip file as "指数条设置" saves it: its header, the current
+// market, then each market's group of three instruments.
 void WriteIndexStripFile(const std::string& path, uint16_t current,
                          const std::vector<std::pair<uint16_t, std::vector<const char*>>>& groups) {
   CFile file;
   ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite));
   CArchive archive(&file, CArchive::store);
-  for (uint32_t word : {0u, 1u, 0u, 0u}) archive << word;
+  // the file's header: 0, the format version 1, two zero words
+  archive << uint32_t(0) << uint32_t(1) << uint32_t(0) << uint32_t(0);
   archive << current << static_cast<int32_t>(groups.size());
   for (const auto& group : groups) {
     archive << group.first;
@@ -154,7 +200,10 @@ TEST_F(ShellProgramTest, TheRightPanelsAndTheChartPagesTabStripsLieOnThePickedBa
 // until it is asked to close.
 class ShellLinkLossTest : public ShellProgramTest {
  protected:
-  ShellLinkLossTest() { holdsPort_ = true; }
+  void SetUp() override {
+    HoldThePort();
+    ShellProgramTest::SetUp();
+  }
   // Waits for `text` in the program's output after `*from`, which then
   // points behind it; false when it did not come in time.
   bool WaitForOutput(const std::string& text, size_t* from, int seconds = 40 * kSlower) {
