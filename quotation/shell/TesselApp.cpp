@@ -1035,7 +1035,9 @@ BOOL CTesselApp::InitInstance() {
     if (m_panesWaited <= 0) return;
     bool meant = m_panesShowing.empty();
     for (const std::string& text : m_panesShowing) meant = meant || shown.find(text) != std::string::npos;
-    if (!meant || --m_panesWaited > 0) return;
+    if (!meant) return;
+    ++m_panesMeantShown;
+    if (--m_panesWaited > 0) return;
     if (m_pageCommandsRun && !WaitsForPageAnswer()) ShootWhenRepainted();
   });
   if (const char* answers = getenv("QUOTATION_RIGHT_ANSWERS")) m_rightAnswersWaited = atoi(answers);
@@ -1434,11 +1436,21 @@ void CTesselApp::RunPageCommands() {
   // the waits below take the messages of the program, a close of the main
   // frame among them (the end of a run): nothing is given after it
   const HWND frameWindow = m_frame->GetSafeHwnd();
+  int meantShownAtCommand = m_panesMeantShown;
   for (const char* p = list; p && *p;) {
     // "key" and a virtual key ("key34", Page Down): the key pressed in the
     // page view in front, as the user presses it there
     if (strncmp(p, "key", 3) == 0) {
       const UINT key = static_cast<UINT>(strtoul(p + 3, nullptr, 10));
+      // while panes are awaited, the key waits (bounded) for one of them to
+      // show the data the command before asked for, as the user presses it
+      // on what the page shows
+      const DWORD until = ::GetTickCount() + 10000;
+      while (m_panesWaited > 0 && m_panesMeantShown == meantShownAtCommand &&
+             static_cast<int>(until - ::GetTickCount()) > 0) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        if (!PumpWaitingMessages() || !::IsWindow(frameWindow)) return;
+      }
       auto* page = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(m_frame));
       if (CQVView* view = page ? qshell::FindFramePageView(page) : nullptr) {
         view->SetFocus();
@@ -1483,6 +1495,7 @@ void CTesselApp::RunPageCommands() {
       if (m_trace)
         printf("Quotation: page command %u is %s\n", id,
                qshell::CommandEnabledNow(m_frame, id) ? "enabled" : "disabled");
+      meantShownAtCommand = m_panesMeantShown;
       m_frame->SendMessage(WM_COMMAND, id);
       if (::IsWindow(window)) printf("Quotation: page command %u, the page is open\n", id);
       else printf("Quotation: page command %u, the page closed\n", id);
