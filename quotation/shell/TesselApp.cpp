@@ -1617,6 +1617,7 @@ void CTesselApp::RunPageCommands() {
   if (const char* formula = getenv("QUOTATION_INDICATOR_SELECTION"))
     qshell::RunSelectionDemonstration(m_frame, formula, true);
   if (const char* formula = getenv("QUOTATION_EVALUATION")) qshell::RunEvaluationDemonstration(m_frame, formula);
+  if (getenv("QUOTATION_BATCH_EVALUATION")) qshell::RunBatchEvaluationDemonstration(m_frame);
   qshell::RunDemonstrationDownload(qshell::GetActiveChildFrame(m_frame));
   m_pageCommandsRun = true;
 }
