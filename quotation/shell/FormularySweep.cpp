@@ -508,7 +508,7 @@ void RunBatchEvaluationDemonstration(CMDIFrameWnd* main) {
   // the dialog's list of trade systems, its box that ticks them all and its
   // note, which reads "完成优选!" once the batch is done
   constexpr int FormulaList = 1104, TickAll = 7115, Note = 7116;
-  constexpr int MostIdles = 60000;
+  constexpr int MostIdles = 20000;
   binders::CApiCompile* formulary = GetFormulary();
   if (!GetActiveChildFrame(main) || !formulary || !formulary->IsBound()) {
     printf("Quotation: the batch evaluation found no page frame or no formula library\n");
