@@ -9,15 +9,38 @@
 
 namespace {
 
-// The same sources the K-line figures fall back on without a formula, so a
-// chart shows the same lines before and after the library has started.
+// The indicators: the same sources the K-line figures fall back on without
+// a formula, so a chart shows the same lines before and after the library
+// has started. The trade systems signal a buy on ENTERLONG and a sell on
+// EXITLONG, the lines the evaluation reads.
 const SystemFormula kSystemFormulas[] = {
-    {"MA", "均线", "MA5:MA(C,5);MA10:MA(C,10);MA20:MA(C,20);", STYLE_MAIN_CHART},
-    {"VOL", "成交量", "VOLUME:VOL;MA5:MA(VOL,5);MA10:MA(VOL,10);", STYLE_OWN_PANE},
-    {"MACD", "平滑异同平均", "DIFF:EMA(C,12)-EMA(C,26);DEA:EMA(DIFF,9);MACD:2*(DIFF-DEA);", STYLE_OWN_PANE},
-    {"KDJ", "随机指标", "RSV:=(C-LLV(L,9))/(HHV(H,9)-LLV(L,9))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);J:3*K-2*D;",
-     STYLE_OWN_PANE},
-    {"OPI", "持仓量", "OPI:AMOUNT;", STYLE_OWN_PANE},
+    {"MA", "均线", "MA5:MA(C,5);MA10:MA(C,10);MA20:MA(C,20);", STYLE_MAIN_CHART, KIND_TECHNICAL, {}},
+    {"VOL", "成交量", "VOLUME:VOL;MA5:MA(VOL,5);MA10:MA(VOL,10);", STYLE_OWN_PANE, KIND_TECHNICAL, {}},
+    {"MACD",
+     "平滑异同平均",
+     "DIFF:EMA(C,12)-EMA(C,26);DEA:EMA(DIFF,9);MACD:2*(DIFF-DEA);",
+     STYLE_OWN_PANE,
+     KIND_TECHNICAL,
+     {}},
+    {"KDJ",
+     "随机指标",
+     "RSV:=(C-LLV(L,9))/(HHV(H,9)-LLV(L,9))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);J:3*K-2*D;",
+     STYLE_OWN_PANE,
+     KIND_TECHNICAL,
+     {}},
+    {"OPI", "持仓量", "OPI:AMOUNT;", STYLE_OWN_PANE, KIND_TECHNICAL, {}},
+    {"MATS",
+     "均线交叉系统",
+     "ENTERLONG:CROSS(MA(C,SHORT),MA(C,LONG));EXITLONG:CROSS(MA(C,LONG),MA(C,SHORT));",
+     STYLE_MAIN_CHART,
+     KIND_TRADING_SYSTEM,
+     {{"SHORT", 2, 60, 5}, {"LONG", 5, 250, 20}}},
+    {"BRKTS",
+     "通道突破系统",
+     "ENTERLONG:CROSS(C,REF(HHV(H,N),1));EXITLONG:CROSS(REF(LLV(L,N),1),C);",
+     STYLE_MAIN_CHART,
+     KIND_TRADING_SYSTEM,
+     {{"N", 2, 120, 20}, {}}},
 };
 
 // The kind trees whose files a program folder holds once it has started.
@@ -45,15 +68,27 @@ int EnterSystemFormulas(CMapVariabile* formulas, const CString& folder) {
   const SystemFormula* set = SystemFormulas(&count);
   for (int i = 0; i < count; ++i) {
     CValue* held = nullptr;
-    if (LookupExpression(formulas, set[i].name, KIND_TECHNICAL, held)) continue;
+    if (LookupExpression(formulas, set[i].name, set[i].kind, held)) continue;
     auto* formula = new CExpression;
     formula->SetName(set[i].name);
-    formula->m_cKind = KIND_TECHNICAL;
+    formula->m_cKind = set[i].kind;
     formula->SetDescription(set[i].description);
+    // the parameters first: the source names them
+    for (const SystemParam& param : set[i].params) {
+      if (!param.name) continue;
+      auto* value = new CNumericValue;
+      value->SetMin(param.lowest);
+      value->SetMax(param.highest);
+      value->SetValue(param.value);
+      value->SetStep(1);
+      value->AddStyle(VALUE_NUMERIC);
+      formula->AddParam(param.name, value);
+    }
     formula->SetText(set[i].source);  // compiled as the editor stores a formula
-    formula->AddStyle(set[i].style | STYLE_FAVOURITE);
+    const bool indicator = set[i].kind == KIND_TECHNICAL;
+    formula->AddStyle(set[i].style | (indicator ? STYLE_FAVOURITE : 0));
     formulas->AddValue(formula->GetKey(), new CExpValue(formula));
-    NotifyHostFormulaChange(formula, '+');
+    if (indicator) NotifyHostFormulaChange(formula, '+');
     defaults.Write(formula->GetKey(), set[i].source, false);
     ++entered;
   }

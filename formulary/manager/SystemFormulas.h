@@ -1,18 +1,28 @@
 #pragma once
-// The technical indicators a fresh program folder starts with: the K-line
-// page's figures (MA over the prices, VOL, MACD, KDJ, and OPI of the open
-// interest) with the sources the chart draws them by. They are entered on
-// the first start only, when the Setting folder holds none of the kind tree
+// The formulas a fresh program folder starts with: the technical indicators
+// of the K-line page's figures (MA over the prices, VOL, MACD, KDJ, and OPI
+// of the open interest) with the sources the chart draws them by, and two
+// trade systems for the evaluation and "交易优选" (a moving-average cross and
+// a channel breakout, each with its parameters). They are entered on the
+// first start only, when the Setting folder holds none of the kind tree
 // files yet; afterwards the tree files hold them like any other formula.
 #include <afx.h>
 
 class CMapVariabile;
 
+// A formula parameter: its name, range and value (a step of 1).
+struct SystemParam {
+  const char* name;
+  double lowest, highest, value;
+};
+
 struct SystemFormula {
   const char* name;
   const char* description;
   const char* source;
-  DWORD style;  // the chart placement; each is also a frequently used formula
+  DWORD style;            // the chart placement; each indicator is also a frequently used formula
+  BYTE kind;              // KIND_TECHNICAL or KIND_TRADING_SYSTEM
+  SystemParam params[2];  // unnamed ones are none
 };
 
 // The set, in the order it goes into the tree and the common indicators.
@@ -24,7 +34,7 @@ bool IsFirstStart(const CString& folder);
 
 // Enters the set into formulas, each under its key unless a formula of that
 // kind and name is held already (the user's own stays as it is), tells the
-// host of each new one as frequently used, and writes its source to the
-// default store of the folder, so that "恢复缺省" brings it back. Returns
-// the number entered.
+// host of each new indicator as frequently used, and writes its source to
+// the default store of the folder, so that "恢复缺省" brings it back.
+// Returns the number entered.
 int EnterSystemFormulas(CMapVariabile* formulas, const CString& folder);

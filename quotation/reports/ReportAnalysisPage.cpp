@@ -15,6 +15,7 @@
 #include "quotation/reports/ReportAnalysisGrid.h"
 #include "quotation/reports/TablePage.h"
 #include "quotation/shell/FrameMarketCommands.h"
+#include "quotation/shell/MenuFunctions.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/PageTabs.h"
 #include "quotation/shell/PageViews.h"
@@ -293,6 +294,12 @@ CWnd* OpenAnalysisSystemPage(CMDIFrameWnd* mdi) {
 CWnd* AnalysisPagesHost::ActivePage(CWnd* frame) {
   CMDIFrameWnd* mdi = MdiFrame(frame);
   return mdi ? mdi->MDIGetActive() : nullptr;
+}
+
+StockUserInfo* AnalysisPagesHost::CurrentStock(CWnd* page) {
+  auto* view = dynamic_cast<CQVView*>(page);
+  if (!view && page) view = qshell::FindFramePageView(page);
+  return view ? view->GetCurrentStock() : nullptr;
 }
 
 bool AnalysisPagesHost::IsReportAnalysisPage(CWnd* page) {

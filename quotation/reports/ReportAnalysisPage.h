@@ -65,6 +65,8 @@ class AnalysisPagesHost : public CalcWorkersHost {
   // The page first shows the start code's report.
   CWnd* ReportGridFor(CWnd* page, WPARAM code) override;
   int RunRangeDialog(CWnd* owner, int mode, std::vector<std::unique_ptr<StockArea>>* areas) override;
+  // The instrument the page's view shows (a page frame: its page view's).
+  StockUserInfo* CurrentStock(CWnd* page) override;
 };
 
 // Installs the host above as the channel's.

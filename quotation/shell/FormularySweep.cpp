@@ -483,6 +483,85 @@ void RunEvaluationDemonstration(CMDIFrameWnd* main, const CString& formula) {
 
 namespace {
 std::string ListRows(HWND list);
+void Press(HWND dialog, int id);
+
+// The cells of a list view's row, joined with " | ".
+std::string RowCells(HWND list, int row) {
+  std::string cells;
+  HWND header = reinterpret_cast<HWND>(::SendMessage(list, LVM_GETHEADER, 0, 0));
+  const int columns = header ? static_cast<int>(::SendMessage(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+  for (int column = 0; column < columns; ++column) {
+    char text[256] = {};
+    LVITEMA item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    ::SendMessage(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    if (column) cells += " | ";
+    cells += platform::GbkToUtf8(text);
+  }
+  return cells;
+}
+}  // namespace
+
+void RunBatchEvaluationDemonstration(CMDIFrameWnd* main) {
+  // the dialog's list of trade systems, its box that ticks them all and its
+  // note, which reads "完成优选!" once the batch is done
+  constexpr int FormulaList = 1104, TickAll = 7115, Note = 7116;
+  constexpr int MostIdles = 20000;
+  binders::CApiCompile* formulary = GetFormulary();
+  if (!GetActiveChildFrame(main) || !formulary || !formulary->IsBound()) {
+    printf("Quotation: the batch evaluation found no page frame or no formula library\n");
+    return;
+  }
+  const std::string done = platform::GbkToUtf8("完成优选!");
+  enum { Opening, Running, Ended } state = Opening;
+  int idles = 0;
+  platform::test::SetModalHandler([&](HWND modal) {
+    if (!modal || !::IsWindow(modal) || ClassOf(modal) != DialogClass) return;
+    HWND list = ::GetDlgItem(modal, FormulaList);
+    if (!list || !::GetDlgItem(modal, Note)) {
+      // a message of the batch: its text, then OK
+      HWND text = ::GetDlgItem(modal, 0xFFFF);
+      printf("Quotation: [%s] %s OK\n", TitleOf(modal).c_str(), text ? TitleOf(text).c_str() : "");
+      fflush(stdout);
+      ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+      return;
+    }
+    if (state == Opening) {
+      state = Running;
+      printf("Quotation: [%s] lists %s\n", TitleOf(modal).c_str(), ListRows(list).c_str());
+      ::CheckDlgButton(modal, TickAll, BST_CHECKED);
+      Press(modal, TickAll);
+      printf("Quotation: the batch evaluation starts\n");
+      Press(modal, IDOK);
+      ::PostMessage(modal, WM_NULL, 0, 0);
+    } else if (state == Running) {
+      const bool finished = TitleOf(::GetDlgItem(modal, Note)) == done;
+      if (finished || ++idles > MostIdles) {
+        state = Ended;
+        printf("Quotation: the batch evaluation %s\n", finished ? "ended" : "did not end");
+        const int rows = static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+        for (int row = 0; row < rows; ++row)
+          printf("Quotation: the batch evaluation's row %s\n", RowCells(list, row).c_str());
+        ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
+      } else {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        ::PostMessage(modal, WM_NULL, 0, 0);
+      }
+    }
+    fflush(stdout);
+  });
+  ExpressRequest request;
+  request.Init(BatchEvaluationRequest);
+  CallOpenExpress(0, &request);
+  platform::test::SetModalHandler({});
+  printf("Quotation: the batch evaluation %s\n", state == Opening ? "did not open" : "closed");
+  fflush(stdout);
+}
+
+namespace {
+std::string ListRows(HWND list);
 
 // The block manager "选入板块" opened for a selection: its first block taken
 // with 确定, from a timer its loop dispatches.

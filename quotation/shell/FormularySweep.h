@@ -32,6 +32,12 @@ void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool 
 // bars; its end (the result window, or the message that stopped it) and the
 // lines of the result window's summary and details are printed.
 void RunEvaluationDemonstration(CMDIFrameWnd* main, const CString& formula);
+// QUOTATION_BATCH_EVALUATION=1: the library's "交易优选" (request 0x960)
+// opened, the trade systems it lists printed, every one ticked and the batch
+// started on the default test stock over all local data; once the dialog
+// reads "完成优选!" (or a bound passed) each row of its list (name, the best
+// run's parameters and figures) is printed and the dialog closed.
+void RunBatchEvaluationDemonstration(CMDIFrameWnd* main);
 // QUOTATION_FORMULA_WALK=NAME: a new technical indicator written as a user
 // writes it: the formula manager opened by its menu command, 新建 pressed,
 // the name typed and a source with an error compiled, then the source

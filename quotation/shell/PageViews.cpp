@@ -56,6 +56,8 @@ void NotifyPaneData(const std::string& shown) {
   if (PaneDataHook()) PaneDataHook()(shown);
 }
 
+bool PaneDataAwaited() { return static_cast<bool>(PaneDataHook()); }
+
 void SetDetailShownHook(std::function<void()> hook) { DetailShownHook() = std::move(hook); }
 
 void NotifyDetailShown() {

@@ -89,6 +89,9 @@ const DocumentServices& InstalledDocumentServices();
 // AGTD took answer 0x0301"); its demonstration waits for the panes it means.
 void SetPaneDataHook(std::function<void(const std::string& shown)> hook);
 void NotifyPaneData(const std::string& shown);
+// Whether the program listens (a hook is set): without it and without the
+// trace the page views need not describe their panes at all.
+bool PaneDataAwaited();
 // An object of the right panel's view, or a grid of its tabs, took an
 // answer of its own: the right view tells the program (its demonstration
 // can wait for them).

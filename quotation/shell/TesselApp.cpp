@@ -1029,17 +1029,19 @@ BOOL CTesselApp::InitInstance() {
   // the screenshot once the last one it waits for has (and nothing else is
   // awaited). Only the panes whose trace holds one of the texts of
   // QUOTATION_PANES_SHOWING count: the pages behind show data of their own
-  // meanwhile.
-  qshell::SetPaneDataHook([this](const std::string& shown) {
-    if (!m_pageCommandsRun) m_panesShownBefore.push_back(shown);
-    if (m_panesWaited <= 0) return;
-    bool meant = m_panesShowing.empty();
-    for (const std::string& text : m_panesShowing) meant = meant || shown.find(text) != std::string::npos;
-    if (!meant) return;
-    ++m_panesMeantShown;
-    if (--m_panesWaited > 0) return;
-    if (m_pageCommandsRun && !WaitsForPageAnswer()) ShootWhenRepainted();
-  });
+  // meanwhile. Without QUOTATION_PAGE_PANES nothing waits for them, and the
+  // page views leave their panes undescribed unless they trace.
+  if (getenv("QUOTATION_PAGE_PANES"))
+    qshell::SetPaneDataHook([this](const std::string& shown) {
+      if (!m_pageCommandsRun) m_panesShownBefore.push_back(shown);
+      if (m_panesWaited <= 0) return;
+      bool meant = m_panesShowing.empty();
+      for (const std::string& text : m_panesShowing) meant = meant || shown.find(text) != std::string::npos;
+      if (!meant) return;
+      ++m_panesMeantShown;
+      if (--m_panesWaited > 0) return;
+      if (m_pageCommandsRun && !WaitsForPageAnswer()) ShootWhenRepainted();
+    });
   if (const char* answers = getenv("QUOTATION_RIGHT_ANSWERS")) m_rightAnswersWaited = atoi(answers);
   // The detail page's demonstration runs on the detail's answers, often
   // before the page commands: the screenshot waits for it from the start.
@@ -1628,6 +1630,7 @@ void CTesselApp::RunPageCommands() {
   if (const char* formula = getenv("QUOTATION_INDICATOR_SELECTION"))
     qshell::RunSelectionDemonstration(m_frame, formula, true);
   if (const char* formula = getenv("QUOTATION_EVALUATION")) qshell::RunEvaluationDemonstration(m_frame, formula);
+  if (getenv("QUOTATION_BATCH_EVALUATION")) qshell::RunBatchEvaluationDemonstration(m_frame);
   qshell::RunDemonstrationDownload(qshell::GetActiveChildFrame(m_frame));
   m_pageCommandsRun = true;
 }

@@ -68,10 +68,11 @@ void PrepareTreeData(CViewCutPage* page) {
 
 // Once a K-line or trend pane of a page's tree holds the server's data, the
 // trace names the instrument and the data, and the program is told (once a
-// pane).
+// pane). Every answer comes this way: with neither the trace nor a listener
+// in the program nothing is looked at (nor marked traced).
 // `answer` is the type of the answer the page took last (0 for none).
 void TracePaneData(CViewCutPage* page, uint16_t answer) {
-  if (!page) return;
+  if (!page || (!getenv("QUOTATION_TRACE") && !qshell::PaneDataAwaited())) return;
   if (page->IsSplit()) {
     TracePaneData(page->m_pFirstPage, answer);
     TracePaneData(page->m_pSecondPage, answer);

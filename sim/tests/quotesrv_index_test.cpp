@@ -53,8 +53,8 @@ class QuoteServerIndex : public ::testing::Test {
   // The trend points the answers serve.
   virtual int Served() const { return Points; }
   void SetUp() override {
-    ASSERT_TRUE(srv_.Start({"--data", dir_ / "data", "--compress-limit", "1000000000", "--stocks",
-                            "--trend-points", std::to_string(Served()), "--pushes", "1", "--today", "20260622"},
+    ASSERT_TRUE(srv_.Start({"--data", dir_ / "data", "--compress-limit", "1000000000", "--stocks", "--trend-points",
+                            std::to_string(Served()), "--pushes", "1", "--today", "20260622"},
                            "quotesrv"));
     fd_ = Dial(srv_.port());
     ASSERT_GE(fd_, 0);

@@ -1,15 +1,20 @@
 // A program folder the library has never started in: the technical
 // indicators the charts need are entered, shown in the technical tree,
-// announced to the host as frequently used and kept in the tree files; a
-// later start reads them back like any formula, and a folder that holds
+// announced to the host as frequently used and kept in the tree files, and
+// so are two trade systems with their parameters in the trade-system tree;
+// a later start reads them back like any formula, and a folder that holds
 // tree files gets nothing new.
 #include <gtest/gtest.h>
+
+#include <stdio.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "formulary/engine/Expression.h"
+#include "formulary/engine/FormulaMaps.h"
+#include "formulary/engine/ValueNodes.h"
 #include "formulary/manager/FormulaDefaults.h"
 #include "formulary/manager/FormulaManager.h"
 #include "formulary/manager/FormulaTree.h"
@@ -44,6 +49,32 @@ class FirstStart : public ::testing::Test {
     CValue* value = nullptr;
     return host.formulas.Lookup(key, value) ? AsFormulaValue(value)->GetExpression() : nullptr;
   }
+  // A formula of the set as the map holds it: under its kind's key digit.
+  static CExpression* Held(FakeHost& host, const SystemFormula& formula) {
+    return Held(host, (std::string(formula.kind == KIND_TRADING_SYSTEM ? "2" : "1") + formula.name).c_str());
+  }
+  // The formulas of a kind tree, as "name  description".
+  static std::vector<std::string> KindFormulas(CDlgFormulaMan* manager, int kind) {
+    std::vector<std::string> names;
+    for (const TreeNodeRecord& node : manager->GetKindPage(kind)->Nodes())
+      if (CExpression* formula = FormulaOfNode(node))
+        names.push_back(std::string(formula->GetName()) + "  " + std::string(formula->GetDescription()));
+    return names;
+  }
+  // A formula's parameters as "NAME=value lowest-highest".
+  static std::vector<std::string> Params(CExpression* formula) {
+    std::vector<std::string> shown;
+    CMapVariabile* params = formula ? formula->GetParamVar() : nullptr;
+    for (int i = 0; params && i < params->GetOrderCount(); ++i) {
+      auto* number = dynamic_cast<CNumericValue*>(params->GetOrderAt(i));
+      if (!number) continue;
+      char text[96];
+      snprintf(text, sizeof text, "%s=%g %g-%g", params->GetKeyByValue(number).GetString(), number->GetValue(nullptr),
+               number->GetMin(), number->GetMax());
+      shown.push_back(text);
+    }
+    return shown;
+  }
   // The names the host heard added ('+') to its common indicators, with
   // the value its map holds.
   static std::vector<std::string> Announced(FakeHost& host) {
@@ -71,28 +102,42 @@ TEST_F(FirstStart, AFreshFolderStartsWithTheIndicatorsOfTheChartsKeptInItsTreeFi
 
   int count = 0;
   const SystemFormula* set = SystemFormulas(&count);
-  ASSERT_EQ(5, count);
+  ASSERT_EQ(7, count);
   std::vector<std::string> expected{"技术指标", "技术指标/MA"};
   std::vector<std::string> entered;
   for (int i = 0; i < count; ++i) {
-    CExpression* formula = Held(host, (std::string("1") + set[i].name).c_str());
+    CExpression* formula = Held(host, set[i]);
     ASSERT_NE(nullptr, formula) << set[i].name;
     if (formula == own) continue;
     entered.push_back(set[i].name);
-    expected.push_back(std::string("技术指标/") + set[i].name + "  " + set[i].description);
+    const bool indicator = set[i].kind == KIND_TECHNICAL;
+    EXPECT_EQ(set[i].kind, formula->m_cKind) << set[i].name;
+    if (indicator) expected.push_back(std::string("技术指标/") + set[i].name + "  " + set[i].description);
     EXPECT_EQ(set[i].source, std::string(formula->GetText())) << set[i].name;
-    EXPECT_TRUE(formula->IsStyle(STYLE_FAVOURITE)) << set[i].name;
-    EXPECT_TRUE(formula->IsStyle(STYLE_OWN_PANE)) << set[i].name << " has a chart of its own";
-    // the source compiles with the library's functions
+    EXPECT_EQ(indicator, formula->IsStyle(STYLE_FAVOURITE)) << set[i].name << ": only the indicators";
+    if (indicator) EXPECT_TRUE(formula->IsStyle(STYLE_OWN_PANE)) << set[i].name << " has a chart of its own";
+    // the source compiles with the library's functions and the parameters it names
     CExpression check;
+    for (const SystemParam& param : set[i].params)
+      if (param.name) {
+        auto* value = new CNumericValue;
+        value->SetValue(param.value);
+        check.AddParam(param.name, value);
+      }
     EXPECT_EQ(0, check.SetText(set[i].source)) << set[i].name;
   }
   expected.push_back("回收站");
-  EXPECT_EQ((std::vector<std::string>{"VOL", "MACD", "KDJ", "OPI"}), entered);
+  EXPECT_EQ((std::vector<std::string>{"VOL", "MACD", "KDJ", "OPI", "MATS", "BRKTS"}), entered);
   EXPECT_EQ("MA(CLOSE,7);", std::string(own->GetText()));
   EXPECT_FALSE(own->IsStyle(STYLE_FAVOURITE));
-  EXPECT_EQ(entered, Announced(host)) << "each new one joins the host's common indicators";
+  EXPECT_EQ((std::vector<std::string>{"VOL", "MACD", "KDJ", "OPI"}), Announced(host))
+      << "each new indicator joins the host's common indicators";
   EXPECT_EQ(expected, formulary_test::TreePaths(manager->GetTreeView(0)->GetSafeHwnd()));
+  // the trade systems, with the parameters they are optimised over
+  EXPECT_EQ((std::vector<std::string>{"MATS  均线交叉系统", "BRKTS  通道突破系统"}),
+            KindFormulas(manager, KIND_TRADING_SYSTEM));
+  EXPECT_EQ((std::vector<std::string>{"SHORT=5 2-60", "LONG=20 5-250"}), Params(Held(host, "2MATS")));
+  EXPECT_EQ((std::vector<std::string>{"N=20 2-120"}), Params(Held(host, "2BRKTS")));
 
   // the tree files are written at once, and "恢复缺省" has the sources
   for (const char* tree : {"技术指标.exp", "交易系统.exp", "条件选股.exp", "五彩Ｋ线.exp"}) {
@@ -118,8 +163,11 @@ TEST_F(FirstStart, ALaterStartReadsThemBackAndAnnouncesTheFrequentlyUsedOnes) {
   FakeHost host;
   CDlgFormulaMan* manager = Open(host);
   ASSERT_NE(nullptr, manager);
-  EXPECT_EQ(5, host.formulas.GetCount()) << "nothing entered twice";
+  EXPECT_EQ(7, host.formulas.GetCount()) << "nothing entered twice";
   EXPECT_EQ((std::vector<std::string>{"MA", "VOL", "MACD", "OPI"}), Announced(host));
+  EXPECT_EQ((std::vector<std::string>{"MATS  均线交叉系统", "BRKTS  通道突破系统"}),
+            KindFormulas(manager, KIND_TRADING_SYSTEM));
+  EXPECT_EQ((std::vector<std::string>{"N=20 2-120"}), Params(Held(host, "2BRKTS"))) << "the parameters kept";
   EXPECT_EQ(
       (std::vector<std::string>{"技术指标", "技术指标/MA  均线", "技术指标/VOL  成交量", "技术指标/MACD  平滑异同平均",
                                 "技术指标/KDJ  随机指标", "技术指标/OPI  持仓量", "回收站"}),

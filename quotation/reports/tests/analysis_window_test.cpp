@@ -27,6 +27,8 @@
 #include "quotation/reports/RangeDialog.h"
 #include "quotation/reports/ReportAnalysisPage.h"
 #include "quotation/reports/TableBaseWndReportAnalysis.h"
+#include "quotation/views/ViewCutPage.h"
+#include "quotation/foundation/tests/test_market.h"
 #include "quotation/shell/CompileData.h"
 #include "quotation/shell/tests/pump_until.h"
 // after the window headers, which it needs
@@ -685,6 +687,45 @@ TEST(AnalysisReport, ItsRowsAreLookedUpAgainWhenTheMarketListsAreRebuilt) {
     EXPECT_EQ(c.rows, rows);
     grid->DestroyWindow();
   }
+}
+
+// The channel's current instrument (code 71, the formula library's default
+// test stock) is the one the page view of the page frame in front shows;
+// none without a page frame.
+TEST(AnalysisPage, TheCurrentInstrumentIsTheOneThePageFrameInFrontShows) {
+  quotetests::TestMarket market(0x6101, {"AUTD", "AGTD"});
+  AnalysisPagesHost host;
+  InstallCompileDataHost(&host);
+  struct Uninstall {
+    ~Uninstall() { InstallCompileDataHost(nullptr); }
+  } uninstall;
+  auto* frame = new MainFrame;
+  ASSERT_TRUE(frame->Create(nullptr, "Quotation", WS_OVERLAPPEDWINDOW, CRect(0, 0, 800, 600)));
+  ASSERT_TRUE(frame->CreateClient(nullptr, nullptr));
+  EXPECT_EQ(0, frame->SendMessage(CompileData(), 71, 0)) << "no page frame";
+  std::vector<StockUserInfo*> shown;
+  std::vector<CMDIChildWnd*> frames;
+  for (const char* code : {"AUTD", "AGTD"}) {
+    CodeInfo key{};
+    key.type = 0x6101;
+    std::strncpy(key.code, code, sizeof key.code);
+    shown.push_back(GetStockByCodeInfo(&key, 0));
+    ASSERT_NE(nullptr, shown.back()) << code;
+    auto* child = new CMDIChildWnd;
+    ASSERT_TRUE(
+        child->Create(nullptr, code, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault, frame));
+    auto* page = new CViewCutPage;
+    ASSERT_TRUE(page->CreateView(child, CRect(0, 0, 300, 200), AFX_IDW_PANE_FIRST));
+    page->SetAutoDelete(true);
+    page->currentStock = shown.back();
+    frames.push_back(child);
+  }
+  for (size_t i : {size_t(0), size_t(1), size_t(0)}) {
+    frame->MDIActivate(frames[i]);
+    EXPECT_EQ(reinterpret_cast<LRESULT>(shown[i]), frame->SendMessage(CompileData(), 71, 0)) << i;
+  }
+  frame->DestroyWindow();
+  Pump();
 }
 
 }  // namespace

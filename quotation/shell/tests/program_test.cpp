@@ -4190,8 +4190,8 @@ TEST_F(ProgramTest, TheFormulaManagerOpensOverTheProgramsMapsWithItsKindTrees) {
   // page frame registered the shared objects that the main frame's answer
   // to "Compile Data" 0 hands over, the formula table first. The table
   // starts empty and a fresh Setting folder has no tree files: the library
-  // enters the chart's five indicators (MA, VOL, MACD, KDJ, OPI) and keeps
-  // them in the tree files it writes there.
+  // enters the chart's five indicators (MA, VOL, MACD, KDJ, OPI) and two trade
+  // systems (MATS, BRKTS) and keeps them in the tree files it writes there.
   const size_t at = out.find("Formulary: manager ");
   ASSERT_NE(std::string::npos, at) << out;
   const std::string line = out.substr(at, out.find('\n', at) - at);
@@ -4202,7 +4202,7 @@ TEST_F(ProgramTest, TheFormulaManagerOpensOverTheProgramsMapsWithItsKindTrees) {
   ASSERT_NE(std::string::npos, maps) << line;
   EXPECT_EQ(std::string::npos, line.find("library's own")) << line;
   const char* count = line.c_str() + maps + strlen(" over the host's maps, ");
-  EXPECT_EQ(5, atoi(count)) << line;
+  EXPECT_EQ(7, atoi(count)) << line;
   EXPECT_EQ(0, strncmp(strchr(count, ' '), " formulas, tabs", 15)) << line;
   for (const char* tab : {"技术指标", "交易系统", "条件选股", "五彩Ｋ线"}) {
     size_t name = line.find(std::string(tab) + ":");
@@ -4825,12 +4825,12 @@ TEST_F(ProgramTest, TheFormulaManagersSearchWindowSearchesTheProgramsMapsAndGoes
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "FORMULARY_TRACE=1", "FORMULARY_TRACE_FIND=MA"});
   // The window comes from the library's own templates, its worker searches
-  // the program's formula table (the five indicators of a first start, four
-  // of which hold "MA": MA, MACD, VOL's MA(VOL,5), KDJ's SMA), and the
+  // the program's formula table (the formulas of a first start, five of
+  // which hold "MA": MA, MACD, VOL's MA(VOL,5), KDJ's SMA, MATS), and the
   // window still open when the program ends is closed, its worker joined,
   // before the library goes.
   EXPECT_EQ(0, status) << out;
-  const std::string found = "Formulary: search \"公式查找\" for \"MA\": 找到 4 个对象, 4 rows";
+  const std::string found = "Formulary: search \"公式查找\" for \"MA\": 找到 5 个对象, 5 rows";
   EXPECT_TRUE(out.find(found) != std::string::npos || out.find(platform::GbkToUtf8(found)) != std::string::npos) << out;
 }
 
