@@ -1034,12 +1034,11 @@ BOOL CTesselApp::InitInstance() {
   if (getenv("QUOTATION_PAGE_PANES"))
     qshell::SetPaneDataHook([this](const std::string& shown) {
       if (!m_pageCommandsRun) m_panesShownBefore.push_back(shown);
+      ++m_panesShown;
       if (m_panesWaited <= 0) return;
       bool meant = m_panesShowing.empty();
       for (const std::string& text : m_panesShowing) meant = meant || shown.find(text) != std::string::npos;
-      if (!meant) return;
-      ++m_panesMeantShown;
-      if (--m_panesWaited > 0) return;
+      if (!meant || --m_panesWaited > 0) return;
       if (m_pageCommandsRun && !WaitsForPageAnswer()) ShootWhenRepainted();
     });
   if (const char* answers = getenv("QUOTATION_RIGHT_ANSWERS")) m_rightAnswersWaited = atoi(answers);
@@ -1433,26 +1432,18 @@ void CTesselApp::RunPageCommands() {
   // QUOTATION_PAGE_COMMANDS: commands the demonstration gives the page, as
   // the menus do ("40507,40614"); "code" and an instrument code in the list
   // has the page in front show that instrument first, as QUOTATION_PAGE_CODES
-  // does ("code600001,30035").
+  // does ("code600001,30035"); "shown" waits for the command's data (it
+  // needs QUOTATION_PAGE_PANES, which counts the panes that showed theirs).
   const char* list = getenv("QUOTATION_PAGE_COMMANDS");
   // the waits below take the messages of the program, a close of the main
   // frame among them (the end of a run): nothing is given after it
   const HWND frameWindow = m_frame->GetSafeHwnd();
-  int meantShownAtCommand = m_panesMeantShown;
+  int shownAtCommand = m_panesShown;
   for (const char* p = list; p && *p;) {
     // "key" and a virtual key ("key34", Page Down): the key pressed in the
     // page view in front, as the user presses it there
     if (strncmp(p, "key", 3) == 0) {
       const UINT key = static_cast<UINT>(strtoul(p + 3, nullptr, 10));
-      // while panes are awaited, the key waits (bounded) for one of them to
-      // show the data the command before asked for, as the user presses it
-      // on what the page shows
-      const DWORD until = ::GetTickCount() + 10000;
-      while (m_panesWaited > 0 && m_panesMeantShown == meantShownAtCommand &&
-             static_cast<int>(until - ::GetTickCount()) > 0) {
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        if (!PumpWaitingMessages() || !::IsWindow(frameWindow)) return;
-      }
       auto* page = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(m_frame));
       if (CQVView* view = page ? qshell::FindFramePageView(page) : nullptr) {
         view->SetFocus();
@@ -1465,6 +1456,18 @@ void CTesselApp::RunPageCommands() {
       StockUserInfo* shown = page ? page->PageViewStock() : nullptr;
       printf("Quotation: the key %u went to the page in front, it shows %s\n", key,
              shown ? FixedText(shown->codeInfo.code, sizeof shown->codeInfo.code).GetString() : "nothing");
+      p = strchr(p, ',');
+      if (p) ++p;
+      continue;
+    }
+    // "shown": wait (bounded) for a pane to show the data the command
+    // before asked for, as the user acts on what the page shows
+    if (strncmp(p, "shown", 5) == 0) {
+      const DWORD until = ::GetTickCount() + 10000;
+      while (m_panesShown == shownAtCommand && static_cast<int>(until - ::GetTickCount()) > 0) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        if (!PumpWaitingMessages() || !::IsWindow(frameWindow)) return;
+      }
       p = strchr(p, ',');
       if (p) ++p;
       continue;
@@ -1497,7 +1500,7 @@ void CTesselApp::RunPageCommands() {
       if (m_trace)
         printf("Quotation: page command %u is %s\n", id,
                qshell::CommandEnabledNow(m_frame, id) ? "enabled" : "disabled");
-      meantShownAtCommand = m_panesMeantShown;
+      shownAtCommand = m_panesShown;
       m_frame->SendMessage(WM_COMMAND, id);
       if (::IsWindow(window)) printf("Quotation: page command %u, the page is open\n", id);
       else printf("Quotation: page command %u, the page closed\n", id);

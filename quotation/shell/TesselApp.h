@@ -176,7 +176,7 @@ class CTesselApp : public CQVControlApp {
   // QUOTATION_PAGE_PANES: the panes of the opened page whose data the
   // demonstration waits for, those whose trace holds one of m_panesShowing.
   int m_panesWaited = 0;
-  int m_panesMeantShown = 0;  // the awaited panes that showed their data
+  int m_panesShown = 0;  // the panes that showed their data
   std::vector<std::string> m_panesShowing;
   // what the panes showed before the page commands ran
   std::vector<std::string> m_panesShownBefore;

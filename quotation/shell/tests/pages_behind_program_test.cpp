@@ -78,7 +78,7 @@ TEST_F(PagesBehindProgramTest, ARestoredPageBehindTheFrontOneTakesItsOwnBarsTher
 TEST_F(PagesBehindProgramTest, EnterOnTheTrendPageTurnsItToTheInstrumentsKLine) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1",
-                                        "QUOTATION_PAGE_COMMANDS=30024,key13", "QUOTATION_PAGE_PANES=2",
+                                        "QUOTATION_PAGE_COMMANDS=30024,shown,key13", "QUOTATION_PAGE_PANES=2",
                                         "QUOTATION_PANES_SHOWING=page CViewQuote shows AU9999 in its trend pane|"
                                         "page CViewQuote shows AU9999 in its K-line pane"});
   EXPECT_EQ(0, status) << out;
