@@ -324,9 +324,10 @@ TEST(SplitUnit, TheTabStripsMenuInsertsAContentAndClosesThePageOfItsUnit) {
 }
 
 // A unit locked in width keeps its width in the splitter of its page's two
-// columns when the page grows or shrinks (the other unit takes the rest);
-// the height lock of the unit beside it fixes no width, so that once
-// unlocked the unit takes its share of the split again.
+// columns when the page grows or shrinks (the unit beside it takes the
+// rest, also when the locked one is the second); the height lock of the
+// unit beside it fixes no width, so that once unlocked the unit takes its
+// share of the split again.
 TEST(SplitUnit, AUnitLockedInWidthKeepsItsWidthWhenThePageGrows) {
   UnitFrame frame;
   CQVSplitViewBase page;
@@ -344,20 +345,19 @@ TEST(SplitUnit, AUnitLockedInWidthKeepsItsWidthWhenThePageGrows) {
     page.MoveWindow(0, 0, cx, 300);
     page.m_pSplitter->MoveWindow(0, 0, cx, 300);
   };
-  const int before = width(left);
+  const int before = width(right);
   ASSERT_GT(before, 200);
-
-  right->SendMessage(WM_COMMAND, splitunit::LockHeightCommand);
-  left->SendMessage(WM_COMMAND, splitunit::LockWidthCommand);
-  ASSERT_TRUE(left->IsWidthLocked());
+  left->SendMessage(WM_COMMAND, splitunit::LockHeightCommand);
+  right->SendMessage(WM_COMMAND, splitunit::LockWidthCommand);
+  ASSERT_TRUE(right->IsWidthLocked());
   resize(1000);
-  EXPECT_EQ(before, width(left)) << "the locked unit keeps its width";
-  EXPECT_GT(width(right), 600);
+  EXPECT_EQ(before, width(right)) << "the locked unit keeps its width";
+  EXPECT_GT(width(left), 600);
   resize(500);
-  EXPECT_EQ(before, width(left));
-  left->SendMessage(WM_COMMAND, splitunit::LockWidthCommand);
-  ASSERT_FALSE(left->IsWidthLocked());
+  EXPECT_EQ(before, width(right));
+  right->SendMessage(WM_COMMAND, splitunit::LockWidthCommand);
+  ASSERT_FALSE(right->IsWidthLocked());
   resize(1000);
-  EXPECT_GT(width(left), before + 150) << "unlocked, the unit takes its share again";
+  EXPECT_GT(width(right), before + 150) << "unlocked, the unit takes its share again";
   EXPECT_NEAR(width(left), width(right), 10);
 }
