@@ -229,7 +229,9 @@ int CCutStockTrend::OnKeyDown(UINT key, UINT repeat, UINT, CQVView* view) {
   // Paging turns the whole page (its other panes and panels too): the page's.
   if (key == VK_PRIOR || key == VK_NEXT) return 0;
   // the code the user typed for the keyboard wizard, looked up on Enter
-  if (key == VK_RETURN && m_typedCode.IsEmpty() && GetTrendHost().typedText) m_typedCode = GetTrendHost().typedText();
+  // (Ctrl+Enter is the view's: it leaves the typed code alone)
+  if (key == VK_RETURN && !ctrl && m_typedCode.IsEmpty() && GetTrendHost().typedText)
+    m_typedCode = GetTrendHost().typedText();
   // So is the Enter with which the page hands on the keyboard wizard's
   // choice (key data 4096) when it brings the pane no instrument of its own:
   // the page shows the choice itself. The user's own Enter stays the pane's.

@@ -120,6 +120,8 @@ bool CQVSplitViewBase::OnUnitCommand(UINT id) {
   switch (id) {
     case ClosePageCommand:
       m_dwViewStyle &= ~(WidthLocked | HeightLocked);
+      TellSplitterLock(true);
+      TellSplitterLock(false);
       CloseActiveTab();
       Invalidate(FALSE);
       return true;
@@ -150,9 +152,11 @@ bool CQVSplitViewBase::OnUnitCommand(UINT id) {
       return true;
     case LockWidthCommand:
       m_dwViewStyle ^= WidthLocked;
+      TellSplitterLock(true);
       return true;
     case LockHeightCommand:
       m_dwViewStyle ^= HeightLocked;
+      TellSplitterLock(false);
       return true;
     default:
       break;
@@ -194,6 +198,24 @@ bool CQVSplitViewBase::OnUnitCommand(UINT id) {
   UpdateTabBar(tabs::StripVisible);
   if (CPageFrameState* frame = GetFrameState()) RebuildPaneArray(this, &frame->pages);
   return true;
+}
+
+bool CQVSplitViewBase::TellSplitterLock(bool width) {
+  auto* holder = dynamic_cast<ST_SplitterWnd*>(GetParent());
+  if (!holder) return false;
+  int size = 0;
+  return holder->SetPaneFixedSize(this, size, m_dwViewStyle & (splitunit::WidthLocked | splitunit::HeightLocked),
+                                  width ? TRUE : FALSE) != FALSE;
+}
+
+BOOL CQVSplitViewBase::SetPaneFixedSize(CWnd*, int& size, DWORD flags, BOOL width) {
+  auto* holder = dynamic_cast<ST_SplitterWnd*>(GetParent());
+  return holder ? holder->SetPaneFixedSize(this, size, flags, width) : FALSE;
+}
+
+void CQVSplitViewBase::ResetSize() {
+  if (auto* own = dynamic_cast<ST_SplitterWnd*>(m_pSplitter.get()); own && ::IsWindow(own->GetSafeHwnd()))
+    own->ResetPaneSizes();
 }
 
 StockUserInfo* CQVSplitViewBase::ProgramInstrument() {

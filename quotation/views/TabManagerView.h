@@ -11,6 +11,7 @@
 // file. Main thread only.
 #include <vector>
 
+#include "quotation/controls/dialogs/SplitWnd.h"
 #include "quotation/views/ViewCutPage.h"
 
 namespace tabs {
@@ -119,10 +120,23 @@ constexpr UINT LockWidthCommand = 40511, LockHeightCommand = 40512;
 constexpr int LinkDialogTemplate = 30850;
 }  // namespace splitunit
 
-class CQVSplitViewBase : public CQVTabManagerView {
+// A unit locked in width or height keeps that size in the splitter that
+// holds it (its fixed-size answers), whatever the page's size.
+class CQVSplitViewBase : public CQVTabManagerView, public SplitPaneSizing {
   DECLARE_DYNCREATE(CQVSplitViewBase)
  public:
   CQVSplitViewBase();
+  BOOL IsFixedWidth() override { return IsWidthLocked(); }
+  BOOL IsFixedHeight() override { return IsHeightLocked(); }
+  // The unit's own splitter forgets its panes' minimum sizes.
+  void ResetSize() override;
+  // A lock of a unit inside this one goes on to the splitter that holds
+  // this unit.
+  BOOL SetPaneFixedSize(CWnd* pane, int& size, DWORD flags, BOOL width) override;
+  // Tells the splitter that holds the unit its width (or height) lock as
+  // the unit's style has it now: locked, the unit's current size is its
+  // minimum; unlocked, it has none. False outside such a splitter.
+  bool TellSplitterLock(bool width);
   // The number a new unit takes: one above its own and every other live
   // page's number in the frame's page array.
   int NextUnitNumber();

@@ -737,7 +737,7 @@ void CViewMulti::OnLButtonDblClk(UINT flags, CPoint point) {
 }
 
 int CViewMulti::OnGridKey(UINT key) {
-  if (!IsSplit() || m_nMode == ModeRanking) return 0;
+  if (!IsSplit() || !(m_nMode & CellListModes)) return 0;
   switch (key) {
     case VK_F5:
     case VK_F8:

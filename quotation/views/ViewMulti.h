@@ -91,9 +91,10 @@ class CViewMulti : public CViewCutPage {
   // the default page and send it the key, and F8 does nothing. 1 when the
   // key was the page's.
   int OnCellKey(UINT key);
-  // A cell's key handed on by its splitter ("QEL_PARENT_MSG"): Escape, the
-  // paging keys, Up and Down, and F5 and F8 outside the grids of days and
-  // periods act on the grid as the cell keys do; 0 for any other key.
+  // A cell's key handed on by its splitter ("QEL_PARENT_MSG") on a page of
+  // instruments, days or periods: Escape, the paging keys, Up and Down, and
+  // F5 and F8 outside the grids of days and periods act on the grid as the
+  // cell keys do; 0 for any other key and on the other pages.
   int OnGridKey(UINT key);
   // The keyboard wizard's shortcut number on a cell (its Enter) is the
   // page's function key, not the cell opened in full.

@@ -254,6 +254,10 @@ LRESULT CQVSplitterWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_SIZE:
       OnSizeChanged(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+      // a pane of fixed size keeps the size the halves' layout gave it: the
+      // framework's layout after it, by the panes' ideal sizes, would undo
+      // it at every size change
+      if (m_nBarStyle == splitter::PageHalves && HasFixedPane()) return 0;
       break;
     case WM_KEYDOWN:
       if (PassToCurrentPage(WM_KEYDOWN, wParam)) return 0;

@@ -69,6 +69,8 @@ class CQVSplitterWnd : public CSplitterWnd {
   // sizes when `keepSizes` is set (after a drag).
   virtual BOOL RelayoutPanes(BOOL keepSizes = FALSE);
   virtual void OnSizeChanged(UINT type, int cx, int cy);
+  // Whether a pane keeps a fixed width or height (a locked unit); none here.
+  virtual bool HasFixedPane() { return false; }
   virtual void OnAfterTrack() {}
 
   // As the standard splitter; the current size becomes -1 until the next

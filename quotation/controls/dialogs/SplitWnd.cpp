@@ -57,6 +57,13 @@ BOOL ST_SplitterWnd::IsPaneFixedHeight(int row, int col) {
   return sizing ? sizing->IsFixedHeight() : FALSE;
 }
 
+bool ST_SplitterWnd::HasFixedPane() {
+  for (int r = 0; r < m_nRows; r++)
+    for (int c = 0; c < m_nCols; c++)
+      if (IsPaneFixedWidth(r, c) || IsPaneFixedHeight(r, c)) return true;
+  return false;
+}
+
 void ST_SplitterWnd::ResetPaneSizes() {
   for (int c = 0; c < m_nCols; c++) m_pColInfo[c].nMinSize = 0;
   for (int r = 0; r < m_nRows; r++) m_pRowInfo[r].nMinSize = 0;

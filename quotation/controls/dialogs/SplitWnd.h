@@ -59,6 +59,7 @@ class ST_SplitterWnd : public CQVSplitterWnd {
   void ResetPaneSizes();
   virtual BOOL IsPaneFixedWidth(int row, int col);
   virtual BOOL IsPaneFixedHeight(int row, int col);
+  bool HasFixedPane() override;
   void HideColumn(int index);
   void HideRow(int index);
   void ShowColumn();

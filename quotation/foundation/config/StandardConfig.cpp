@@ -55,7 +55,9 @@ CString ReadIniText(const char* section, const char* key, const char* defaultTex
   for (;;) {
     DWORD length = GetPrivateProfileString(section, key, defaultText ? defaultText : "", buffer.data(),
                                            (DWORD)buffer.size(), file);
-    if (length != buffer.size() - 1) return CString(buffer.data(), (int)length);
+    // a value cut short fills the buffer to its last byte, or to the one
+    // before when the cut would have split a double-byte character
+    if (length + 2 < buffer.size()) return CString(buffer.data(), (int)length);
     buffer.resize(buffer.size() * 2);
   }
 }

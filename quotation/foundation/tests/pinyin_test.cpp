@@ -4,6 +4,7 @@
 
 #include "quotation/foundation/stocks/Pinyin.h"
 #include "quotation/foundation/tests/support.h"
+#include "quotation/foundation/tools/PinyinTable.h"
 
 namespace {
 std::string Abbreviation(const char* name) {
@@ -63,4 +64,32 @@ TEST(Pinyin, ReloadingReplacesTheTable) {
   EXPECT_EQ(Abbreviation("中"), "A");
   ClearPyjcTable();
   EXPECT_EQ(Abbreviation("中"), "");
+}
+
+// The table the program ships: every first-level character under the
+// initial of its reading, by the code ranges of the initials (the first
+// and last character of a range and its neighbours), read by the program
+// (also the characters that lie beyond the first few hundred bytes of a
+// letter's list) so that 黄金 is HJ and 中国石油 ZGSY; the second level and
+// the symbols are left out.
+TEST(Pinyin, TheShippedTableGivesEachFirstLevelCharacterItsInitial) {
+  const struct {
+    const char* character;
+    char initial;
+  } cases[] = {{"啊", 'A'}, {"澳", 'A'}, {"芭", 'B'}, {"怖", 'B'}, {"擦", 'C'}, {"搭", 'D'}, {"蛾", 'E'},
+               {"贰", 'E'}, {"发", 'F'}, {"噶", 'G'}, {"哈", 'H'}, {"祸", 'H'}, {"击", 'J'}, {"喀", 'K'},
+               {"垃", 'L'}, {"妈", 'M'}, {"拿", 'N'}, {"哦", 'O'}, {"啪", 'P'}, {"期", 'Q'}, {"然", 'R'},
+               {"撒", 'S'}, {"塌", 'T'}, {"挖", 'W'}, {"昔", 'X'}, {"迅", 'X'}, {"压", 'Y'}, {"孕", 'Y'},
+               {"匝", 'Z'}, {"座", 'Z'}, {"亍", 0},   {"，", 0},   {"A", 0}};
+  for (const auto& c : cases) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(c.character);
+    EXPECT_EQ(c.initial, pinyintable::InitialOf(bytes[0], bytes[1])) << c.character;
+  }
+  TempProgramFolder program;
+  WriteFileBytes(program.Native("Setting/pyjc.dat"), pinyintable::TableText());
+  LoadPyjcTable();
+  EXPECT_EQ(Abbreviation("黄金9999"), "HJ9999");
+  EXPECT_EQ(Abbreviation("中国石油"), "ZGSY");
+  EXPECT_EQ(Abbreviation("白银9999"), "BY9999");
+  ClearPyjcTable();
 }

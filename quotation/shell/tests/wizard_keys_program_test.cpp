@@ -1,11 +1,14 @@
 // The keyboard wizard's shortcut numbers as the function keys of the page
 // they are picked over, in the running program against the simulated quote
 // server with its share market and index: 03 shows the Shanghai lead
-// index, 05 and 08 turn every cell of the multi-chart page.
+// index, 05 and 08 turn every cell of the multi-chart page; a choice taken
+// with Ctrl is overlaid on the chart; the character table the program
+// ships finds a name by its pinyin initials.
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -21,11 +24,13 @@ class WizardKeysProgramTest : public spawnedprogram::SimProgramTest<> {
  protected:
   WizardKeysProgramTest() { serverOptions_ = {"--stocks", "--index"}; }
 
-  // Types `keys` on the page in front (the chart page, or the page the
-  // commands open), picks the wizard's first row with Enter; the output.
-  std::string Type(const std::string& keys, const std::vector<std::string>& more = {}) {
+  // Types `keys` on the page in front (the chart page, without
+  // `chartPage` the market quote page, or the page the commands open),
+  // picks the wizard's first row with Enter; the output.
+  std::string Type(const std::string& keys, const std::vector<std::string>& more = {}, bool chartPage = true) {
     WriteFile(bin_ + "Setting/Orionel.ini", "[Tip]\r\nStartUp=1\r\n");
-    std::vector<std::string> extra = {"QUOTATION_CHARTS=1", "QUOTATION_WIZARD_TYPE=" + keys};
+    std::vector<std::string> extra = {chartPage ? "QUOTATION_CHARTS=1" : "QUOTATION_CHARTS=0",
+                                      "QUOTATION_WIZARD_TYPE=" + keys};
     extra.insert(extra.end(), more.begin(), more.end());
     int status = 0;
     const std::string out = Run(&status, extra);
@@ -100,6 +105,22 @@ TEST_F(WizardKeysProgramTest, AChoiceTakenWithCtrlIsOverlaidOnTheChart) {
   const size_t at = out.find(head);
   ASSERT_NE(std::string::npos, at) << out;
   EXPECT_GT(atoi(out.c_str() + at + head.size()), 0) << out.substr(at, 120);
+}
+
+}  // namespace wizard_keys_program
+
+namespace wizard_keys_program {
+
+// With the character table the program ships in its folder, the initials
+// of a name find the instrument: hj is 黄金9999 (HJ9999) among the gold
+// instruments, picked with its code.
+TEST_F(WizardKeysProgramTest, ThePinyinInitialsOfANameFindItWithTheShippedTable) {
+  std::error_code failed;
+  std::filesystem::copy_file(testsupport::ProgramFolder() + "Setting/pyjc.dat", bin_ + "Setting/pyjc.dat", failed);
+  ASSERT_FALSE(failed) << failed.message();
+  const std::string line = TypedLine(Type("hj9999>AU9999", {}, false), "hj9999");
+  EXPECT_NE(std::string::npos, line.find("picked with Enter \"AU9999 ")) << line;
+  EXPECT_NE(std::string::npos, line.find(" HJ9999\", the page shows AU9999,")) << line;
 }
 
 }  // namespace wizard_keys_program

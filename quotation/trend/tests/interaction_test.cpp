@@ -439,6 +439,23 @@ TEST_F(InteractionTest, TheUsersEnterOnThePaneTakesTheTypedCodeElseTurnsTheViewT
     EXPECT_TRUE(p->m_typedCode.IsEmpty() || c.repeat == 4096) << c.typed;
     p->m_typedCode.Empty();
   }
+  // Ctrl+Enter is left to the view: the typed code is not taken, so that a
+  // later Enter reads what is typed then
+  BYTE keys[256] = {};
+  ::GetKeyboardState(keys);
+  keys[VK_CONTROL] = 0x80;
+  ::SetKeyboardState(keys);
+  typed = "AG9999";
+  view.commands.clear();
+  const int ctrlAnswer = p->OnKeyDown(VK_RETURN, 1, 0, &view);
+  keys[VK_CONTROL] = 0;
+  ::SetKeyboardState(keys);
+  EXPECT_EQ(2, ctrlAnswer);
+  EXPECT_TRUE(view.commands.empty());
+  EXPECT_TRUE(p->m_typedCode.IsEmpty());
+  typed = "AU9999";
+  EXPECT_EQ(1, p->OnKeyDown(VK_RETURN, 1, 0, &view));
+  EXPECT_EQ(CString("AU9999"), p->m_pStock->GetCode());
   GetTrendHost().typedText = nullptr;
 }
 

@@ -322,3 +322,42 @@ TEST(SplitUnit, TheTabStripsMenuInsertsAContentAndClosesThePageOfItsUnit) {
   EXPECT_EQ(1, unit.OnTabRButtonUp(tabs::OutsideTabsCode, tabs::OutsideTabsCode));
   EXPECT_TRUE(unit.Tabs().empty());
 }
+
+// A unit locked in width keeps its width in the splitter of its page's two
+// columns when the page grows or shrinks (the unit beside it takes the
+// rest, also when the locked one is the second); the height lock of the
+// unit beside it fixes no width, so that once unlocked the unit takes its
+// share of the split again.
+TEST(SplitUnit, AUnitLockedInWidthKeepsItsWidthWhenThePageGrows) {
+  UnitFrame frame;
+  CQVSplitViewBase page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 600, 300), 1));
+  ASSERT_EQ(1, page.SplitOwnerColumns(0));
+  auto* left = dynamic_cast<CQVSplitViewBase*>(page.m_pFirstPage);
+  auto* right = dynamic_cast<CQVSplitViewBase*>(page.m_pSecondPage);
+  ASSERT_TRUE(left && right);
+  auto width = [](CWnd* unit) {
+    CRect rect;
+    unit->GetWindowRect(&rect);
+    return rect.Width();
+  };
+  auto resize = [&](int cx) {
+    page.MoveWindow(0, 0, cx, 300);
+    page.m_pSplitter->MoveWindow(0, 0, cx, 300);
+  };
+  const int before = width(right);
+  ASSERT_GT(before, 200);
+  left->SendMessage(WM_COMMAND, splitunit::LockHeightCommand);
+  right->SendMessage(WM_COMMAND, splitunit::LockWidthCommand);
+  ASSERT_TRUE(right->IsWidthLocked());
+  resize(1000);
+  EXPECT_EQ(before, width(right)) << "the locked unit keeps its width";
+  EXPECT_GT(width(left), 600);
+  resize(500);
+  EXPECT_EQ(before, width(right));
+  right->SendMessage(WM_COMMAND, splitunit::LockWidthCommand);
+  ASSERT_FALSE(right->IsWidthLocked());
+  resize(1000);
+  EXPECT_GT(width(right), before + 150) << "unlocked, the unit takes its share again";
+  EXPECT_NEAR(width(left), width(right), 10);
+}
