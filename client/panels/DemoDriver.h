@@ -45,6 +45,8 @@
 // reports the pre-orders it added and the order one of them sent.
 // "stopsetting:INST,LOSS,PROFIT,server|local" saves the stop settings of an
 // instrument (ticks from the opening price) as their option page does.
+// "tab:KIND" clicks the tab of page KIND and reports whether the page came
+// to the front and whether the click began a drag.
 // "answer" waits until a change of the server's conditional orders has
 // reached their page, then asks the main window its caption and reports
 // the answer.

@@ -1,6 +1,7 @@
-// The client against the simulated exchange where its answers or its day
-// move under a window: the main window answers while the exchange holds
-// back the answer of a stop order the worker sends.
+// The real client against the simulated exchange: the main window answers
+// while the exchange holds back the answer of a stop order the worker
+// sends, a click on a page's tab brings the page to the front without
+// beginning a drag, and a run that places no order tells of no order.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -21,7 +22,7 @@ int CountOf(const std::string& text, const std::string& part) {
   return n;
 }
 
-class HeldAnswers : public shelltest::ExchangeClientTest {};
+class ResponsiveRuns : public shelltest::ExchangeClientTest {};
 
 // An opening match with the stop settings on the server makes the worker
 // send its take-profit and stop-loss orders; the exchange answers the first
@@ -29,7 +30,7 @@ class HeldAnswers : public shelltest::ExchangeClientTest {};
 // change reaches the conditional orders' page, whose query must not make
 // the main thread wait behind the held one: the main window answers while
 // the second is still unanswered.
-TEST_F(HeldAnswers, TheMainWindowAnswersWhileAStopOrdersAnswerIsHeld) {
+TEST_F(ResponsiveRuns, TheMainWindowAnswersWhileAStopOrdersAnswerIsHeld) {
   ASSERT_EQ(shelltest::Control(control, "fault stall 30 code=4074 skip=1 n=1"), "OK fault stall");
   shelltest::XServer x;
   ASSERT_TRUE(x.Start(dir.File("xvfb.out"))) << ReadFile(dir.File("xvfb.out"));
@@ -45,6 +46,23 @@ TEST_F(HeldAnswers, TheMainWindowAnswersWhileAStopOrdersAnswerIsHeld) {
   EXPECT_EQ(CountOf(held, "FAULT mode=stall arg=30 code=4074"), 1) << held;
   EXPECT_EQ(CountOf(held, "REPLY iface=2 code=4074 "), 1) << "the second stop order is still held\n" << held;
   EXPECT_EQ(client.Wait(180), 0) << ReadFile(out);
+}
+
+// The tabs of the local and the server's conditional orders share a panel:
+// a click on each, as the user clicks, brings its page to the front and
+// begins no drag of the tab.
+TEST_F(ResponsiveRuns, AClickOnATabBringsItsPageToTheFrontAndBeginsNoDrag) {
+  const std::string out = Run("1024x768", {"CORVANE_DEMO_ORDERS=tab:6;tab:5"}, "tabs");
+  EXPECT_EQ(shelltest::WalkOutcome(out, 1), "page 6 in front, no drag") << out;
+  EXPECT_EQ(shelltest::WalkOutcome(out, 2), "page 5 in front, no drag") << out;
+}
+
+// A run that places no order and lasts longer than the wait for an order's
+// match tells of no order that was not matched.
+TEST_F(ResponsiveRuns, ARunWithoutAnOrderTellsOfNoUnmatchedOrder) {
+  const std::string out = Run("1024x768", {"CORVANE_DEMO_FOLLOW=40"}, "follow");
+  EXPECT_NE(out.find("Corvane: followed the quotes for 40 s"), std::string::npos) << out;
+  EXPECT_EQ(out.find("was not matched in time"), std::string::npos) << out;
 }
 
 }  // namespace
