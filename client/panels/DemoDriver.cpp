@@ -243,6 +243,7 @@ struct DemoState {
   std::string vaneDetails;  // what the wind vane's details window of the walk showed
   std::string riskNotice;   // what the risk notice window of the walk showed
   std::string tabClick;     // what the click on a page's tab did
+  bool reportPlaces = false;
   // While a tab is clicked: the idles of a drag loop the click began.
   bool clickingTab = false;
   int tabDragIdles = 0;
@@ -1870,6 +1871,18 @@ void PressButtons(CCorvaneDlg* main, int command, HWND hwnd) {
       std::printf("Corvane: command %d is closed before button %d\n", command, press.button);
       continue;
     }
+    if (press.button == 0 && press.typed) {
+      // "COMMAND:0=X/Y": the window left at X,Y of the screen, as the user
+      // drags it there.
+      const int x = std::atoi(press.text.c_str());
+      const size_t slash = press.text.find('/');
+      const int y = slash == std::string::npos ? 0 : std::atoi(press.text.c_str() + slash + 1);
+      ::SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      platform::test::Pump();
+      std::printf("Corvane: command %d window left at %d,%d\n", command, x, y);
+      std::fflush(stdout);
+      continue;
+    }
     HWND button = platform::test::FindControl(hwnd, press.button);
     if (!button) {
       std::printf("Corvane: command %d holds no button %d\n", command, press.button);
@@ -1971,7 +1984,21 @@ bool DriveWindows(CCorvaneDlg* main) {
     std::printf("Corvane: the menus hold %zu commands\n", d.windows.size());
     std::fflush(stdout);
   }
-  if (d.windowAt >= d.windows.size()) return true;
+  if (d.windowAt >= d.windows.size()) {
+    // With CORVANE_DEMO_PLACES=1 the places of the windows still open.
+    if (d.reportPlaces) {
+      d.reportPlaces = false;
+      for (int command : d.windows)
+        if (CWnd* window = command > 0 ? main->FindCmdWnd(command) : nullptr) {
+          RECT rect;
+          ::GetWindowRect(window->GetSafeHwnd(), &rect);
+          std::printf("Corvane: command %d window at last %dx%d at %d,%d\n", command, int(rect.right - rect.left),
+                      int(rect.bottom - rect.top), int(rect.left), int(rect.top));
+        }
+      std::fflush(stdout);
+    }
+    return true;
+  }
   const int command = d.windows[d.windowAt];
   if (!d.windowOpened) {
     // The order panel's checks need the largest order the customer's funds
@@ -2360,6 +2387,7 @@ CDemoDriver::CDemoDriver() {
   g_demo->windowsFromMenu = Env("CORVANE_DEMO_WINDOWS", "") == kMenuCommands;
   if (Env("CORVANE_DEMO_PAGES", "0") == "1") g_demo->pageKind = 0;
   g_demo->queryWindows = Env("CORVANE_DEMO_QUERY", "0") == "1";
+  g_demo->reportPlaces = Env("CORVANE_DEMO_PLACES", "0") == "1";
   g_demo->walkTopics = Env("CORVANE_DEMO_TOPICS", "0") == "1";
   for (const char* at = getenv("CORVANE_DEMO_LOGIN_BUTTONS"); at && *at;) {
     char* end = nullptr;

@@ -1,9 +1,12 @@
 // The real client against the simulated exchange: the main window answers
 // while the exchange holds back the answer of a stop order the worker
 // sends, a click on a page's tab brings the page to the front without
-// beginning a drag, and a run that places no order tells of no order.
+// beginning a drag, windows shown again after the lock screen stay where
+// the user left them while they can be taken, and a run that places no
+// order tells of no order.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,40 @@ TEST_F(ResponsiveRuns, AClickOnATabBringsItsPageToTheFrontAndBeginsNoDrag) {
   const std::string out = Run("1024x768", {"CORVANE_DEMO_ORDERS=tab:6;tab:5"}, "tabs");
   EXPECT_EQ(shelltest::WalkOutcome(out, 1), "page 6 in front, no drag") << out;
   EXPECT_EQ(shelltest::WalkOutcome(out, 2), "page 5 in front, no drag") << out;
+}
+
+// The size and place the client last reported of the window of `command`.
+struct LastPlace {
+  int width = 0, height = 0, x = 0, y = 0;
+};
+LastPlace LastPlaceOf(const std::string& out, const std::string& command) {
+  std::smatch m;
+  LastPlace p;
+  if (std::regex_search(out, m,
+                        std::regex("command " + command + " window at last (\\d+)x(\\d+) at (-?\\d+),(-?\\d+)\n")))
+    p = {std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+  return p;
+}
+
+// The lock screen hides the command windows and shows them again once the
+// password has been given: the take window the user left partly off the
+// screen, its caption on it, stays there; the transfer window left where
+// its caption cannot be taken comes back onto the screen.
+TEST_F(ResponsiveRuns, WindowsShownAgainAfterTheLockScreenStayWhereTheUserLeftThemWhileTheyCanBeTaken) {
+  const std::string out = Run("1024x768",
+                              {"CORVANE_DEMO_WINDOWS=1035,1034,1025",
+                               "CORVANE_DEMO_PRESS=1035:0=700/500,1034:0=-5000/100", "CORVANE_DEMO_PLACES=1"},
+                              "places");
+  ASSERT_NE(out.find("Corvane: command 1034 window left at -5000,100"), std::string::npos) << out;
+  const LastPlace take = LastPlaceOf(out, "1035"), transfer = LastPlaceOf(out, "1034");
+  ASSERT_GT(take.width, 0) << out;
+  EXPECT_EQ(take.x, 700) << out;
+  EXPECT_EQ(take.y, 500) << out;
+  ASSERT_GT(transfer.width, 0) << out;
+  EXPECT_GE(transfer.x, 0) << out;
+  EXPECT_GE(transfer.y, 0) << out;
+  EXPECT_LE(transfer.x + transfer.width, 1024) << out;
+  EXPECT_LE(transfer.y + transfer.height, 768) << out;
 }
 
 // A run that places no order and lasts longer than the wait for an order's
