@@ -266,26 +266,51 @@ bool CBaseDialog::FitToArea(const RECT& area) {
   return true;
 }
 
+namespace {
+// How much of a caption on the work area lets the user take the window.
+constexpr int kReachableCaption = 40;
+
+// Whether the user can take the window by its caption (its top strip when
+// it has none): the strip lies on the area from top to bottom, and enough
+// of its width does.
+bool CaptionReachable(const CRect& window, const RECT& area) {
+  const int caption = std::max(1, ::GetSystemMetrics(SM_CYCAPTION));
+  if (window.top < area.top || window.top + caption > area.bottom) return false;
+  const LONG left = std::max<LONG>(window.left, area.left), right = std::min<LONG>(window.right, area.right);
+  return right - left >= std::min<LONG>(kReachableCaption, window.Width());
+}
+}  // namespace
+
 void CBaseDialog::OnShowWindow(BOOL show, UINT status) {
   CDialog::OnShowWindow(show, status);
   if (!show || (GetStyle() & WS_CHILD) != 0) return;
-  // A window of its own, wherever it is opened from, lies on the work area:
-  // one that cannot be sized shrinks to it and scrolls its content, one
-  // that can is made no larger than it and lays itself out anew.
+  // A window of its own, wherever it is opened from, lies on the work area
+  // as it is first shown: one that cannot be sized shrinks to it and
+  // scrolls its content, one that can is made no larger than it and lays
+  // itself out anew. Shown again, it stays where the user left it, partly
+  // off the screen too, unless the user could no longer take it.
   RECT work{};
   ::SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
   if (::IsRectEmpty(&work)) return;
-  if ((GetStyle() & WS_THICKFRAME) == 0) {
-    FitToArea(work);
-    return;
-  }
   CRect window;
   GetWindowRect(&window);
-  const int cx = std::min<int>(window.Width(), work.right - work.left);
-  const int cy = std::min<int>(window.Height(), work.bottom - work.top);
-  if (cx == window.Width() && cy == window.Height()) return;
+  const bool first = !m_shownBefore;
+  m_shownBefore = true;
+  const bool reachable = CaptionReachable(window, work);
+  if (!first && reachable) return;
+  if ((GetStyle() & WS_THICKFRAME) == 0) FitToArea(work);
+  GetWindowRect(&window);
+  int cx = window.Width(), cy = window.Height();
+  if (GetStyle() & WS_THICKFRAME) {
+    cx = std::min<int>(cx, work.right - work.left);
+    cy = std::min<int>(cy, work.bottom - work.top);
+  }
+  // A window that fits is moved only when it could not be taken.
+  const bool fits = cx <= work.right - work.left && cy <= work.bottom - work.top;
+  if (reachable && fits && cx == window.Width() && cy == window.Height()) return;
   const int x = std::max<int>(work.left, std::min<int>(window.left, work.right - cx));
   const int y = std::max<int>(work.top, std::min<int>(window.top, work.bottom - cy));
+  if (x == window.left && y == window.top && cx == window.Width() && cy == window.Height()) return;
   SetWindowPos(nullptr, x, y, cx, cy, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

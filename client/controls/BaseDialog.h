@@ -63,7 +63,8 @@ class CBaseDialog : public CDialog, public CCustomBorder {
   // coordinates) fit it: the window shrinks to the area and scrolls its
   // whole content, which keeps its full size. Does nothing to a window that
   // fits. True when the window scrolls. A window of its own is fitted to the
-  // work area as it is shown, wherever it is opened from.
+  // work area as it is first shown, wherever it is opened from; shown again,
+  // it stays where the user left it unless its caption is out of reach.
   bool FitToArea(const RECT& area);
   // Makes the window scroll over content of `extent` (an axis of 0 or no
   // larger than the client area does not scroll); {0, 0} ends the
@@ -118,4 +119,5 @@ class CBaseDialog : public CDialog, public CCustomBorder {
   SIZE m_extent{0, 0};
   POINT m_scrolled{0, 0};
   bool m_updatingBars = false;
+  bool m_shownBefore = false;
 };

@@ -242,6 +242,11 @@ struct DemoState {
   std::vector<std::string> orders;
   std::string vaneDetails;  // what the wind vane's details window of the walk showed
   std::string riskNotice;   // what the risk notice window of the walk showed
+  std::string tabClick;     // what the click on a page's tab did
+  bool reportPlaces = false;
+  // While a tab is clicked: the idles of a drag loop the click began.
+  bool clickingTab = false;
+  int tabDragIdles = 0;
   size_t orderAt = 0;
   bool orderSent = false;
   int orderSteps = 0, orderStable = 0;
@@ -376,7 +381,8 @@ void TypeIntoSpin(HWND panel, int id, const std::string& text) {
 bool DriveTrade(CCorvaneDlg* main) {
   DemoState& d = *g_demo;
   const InstKey key(d.inst);
-  if (d.trade != Trade::kDone && ++d.tradeSteps > kMaxTradeSteps) {
+  // Only a run that places the order waits for its match.
+  if (d.trade != Trade::kNone && d.trade != Trade::kDone && ++d.tradeSteps > kMaxTradeSteps) {
     std::fprintf(stderr, "Corvane: the order of %s was not matched in time\n", d.inst.c_str());
     d.trade = Trade::kDone;
   }
@@ -891,6 +897,25 @@ bool EnterWalkItem(CCorvaneDlg* main, const std::string& item) {
                 f[2].c_str(), f[3].c_str());
     return true;
   }
+  if (item.compare(0, 4, "tab:") == 0) {
+    // "tab:KIND": the tab of page KIND clicked as the user does. A drag the
+    // click began waits in its loop for a release gone by: its idles are
+    // counted and Esc ends it.
+    const int kind = std::atoi(item.c_str() + 4);
+    CWnd* page = main->GetPanelWindow(kind);
+    auto* tabs = page ? dynamic_cast<CMyTabCtrl*>(page->GetParent()) : nullptr;
+    const int index = tabs ? tabs->IndexOfWindow(page) : -1;
+    if (index < 0 || !::IsWindowVisible(tabs->GetSafeHwnd())) return false;
+    const CPoint at = tabs->GetTabRect(index).CenterPoint();
+    g_demo->clickingTab = true;
+    g_demo->tabDragIdles = 0;
+    platform::test::Click(tabs->GetSafeHwnd(), at.x, at.y);
+    g_demo->clickingTab = false;
+    g_demo->tabClick = std::string("page ") + std::to_string(kind) +
+                       (tabs->GetSelectedPage() == page ? " in front" : " not in front") + ", " +
+                       (g_demo->tabDragIdles ? "a drag waited for the release" : "no drag");
+    return true;
+  }
   if (item == "answer") {
     // Once a change of the server's conditional orders has reached their
     // page, the main window is asked its caption, as another window asks.
@@ -1040,6 +1065,8 @@ bool DriveOrders(CCorvaneDlg* main) {
     outcome = "done";
   } else if (IsWindowItem(item)) {
     outcome = SplitterBars(main);
+  } else if (item.compare(0, 4, "tab:") == 0) {
+    outcome = d.tabClick;
   } else if (item == "risk") {
     outcome = d.riskNotice;
   } else if (item == "prompts") {
@@ -1844,6 +1871,18 @@ void PressButtons(CCorvaneDlg* main, int command, HWND hwnd) {
       std::printf("Corvane: command %d is closed before button %d\n", command, press.button);
       continue;
     }
+    if (press.button == 0 && press.typed) {
+      // "COMMAND:0=X/Y": the window left at X,Y of the screen, as the user
+      // drags it there.
+      const int x = std::atoi(press.text.c_str());
+      const size_t slash = press.text.find('/');
+      const int y = slash == std::string::npos ? 0 : std::atoi(press.text.c_str() + slash + 1);
+      ::SetWindowPos(hwnd, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+      platform::test::Pump();
+      std::printf("Corvane: command %d window left at %d,%d\n", command, x, y);
+      std::fflush(stdout);
+      continue;
+    }
     HWND button = platform::test::FindControl(hwnd, press.button);
     if (!button) {
       std::printf("Corvane: command %d holds no button %d\n", command, press.button);
@@ -1945,7 +1984,21 @@ bool DriveWindows(CCorvaneDlg* main) {
     std::printf("Corvane: the menus hold %zu commands\n", d.windows.size());
     std::fflush(stdout);
   }
-  if (d.windowAt >= d.windows.size()) return true;
+  if (d.windowAt >= d.windows.size()) {
+    // With CORVANE_DEMO_PLACES=1 the places of the windows still open.
+    if (d.reportPlaces) {
+      d.reportPlaces = false;
+      for (int command : d.windows)
+        if (CWnd* window = command > 0 ? main->FindCmdWnd(command) : nullptr) {
+          RECT rect;
+          ::GetWindowRect(window->GetSafeHwnd(), &rect);
+          std::printf("Corvane: command %d window at last %dx%d at %d,%d\n", command, int(rect.right - rect.left),
+                      int(rect.bottom - rect.top), int(rect.left), int(rect.top));
+        }
+      std::fflush(stdout);
+    }
+    return true;
+  }
   const int command = d.windows[d.windowAt];
   if (!d.windowOpened) {
     // The order panel's checks need the largest order the customer's funds
@@ -2334,6 +2387,7 @@ CDemoDriver::CDemoDriver() {
   g_demo->windowsFromMenu = Env("CORVANE_DEMO_WINDOWS", "") == kMenuCommands;
   if (Env("CORVANE_DEMO_PAGES", "0") == "1") g_demo->pageKind = 0;
   g_demo->queryWindows = Env("CORVANE_DEMO_QUERY", "0") == "1";
+  g_demo->reportPlaces = Env("CORVANE_DEMO_PLACES", "0") == "1";
   g_demo->walkTopics = Env("CORVANE_DEMO_TOPICS", "0") == "1";
   for (const char* at = getenv("CORVANE_DEMO_LOGIN_BUTTONS"); at && *at;) {
     char* end = nullptr;
@@ -2398,6 +2452,12 @@ CDemoDriver::CDemoDriver() {
   // windows (the wait for a cancellation) are left alone.
   platform::test::SetModalHandler([](HWND modal) {
     if (!g_demo) return;
+    if (g_demo->clickingTab) {
+      ++g_demo->tabDragIdles;
+      platform::test::KeyDown(VK_ESCAPE);
+      platform::test::KeyUp(VK_ESCAPE);
+      return;
+    }
     CWnd* main = CAppContext::Instance().GetMainWnd();
     if (main && modal == main->GetSafeHwnd()) return;
     if (HandleLoginModal(modal) || HandlePasswordChange(modal) || HandleCommandModal(modal) ||

@@ -21,7 +21,9 @@
 // window") and writes its picture ("<file>.N.png"); the questions a command
 // asks as it opens are declined (no exit, no logout, no clearing), and a
 // modal window it runs is reported as its window and closed (the lock
-// screen with the password). With CORVANE_DEMO_PAGES=1 it brings every page
+// screen with the password); with CORVANE_DEMO_PLACES=1 it then prints the
+// size and place of each of their windows still open ("command N window at
+// last ..."). With CORVANE_DEMO_PAGES=1 it brings every page
 // of the main window's tab panels to the front in turn, prints its kind and
 // title ("page N ...") and pictures the main window ("<file>.pageN.png").
 // With CORVANE_DEMO_ORDERS=ITEM;ITEM;... it walks orders as the customer
@@ -45,6 +47,8 @@
 // reports the pre-orders it added and the order one of them sent.
 // "stopsetting:INST,LOSS,PROFIT,server|local" saves the stop settings of an
 // instrument (ticks from the opening price) as their option page does.
+// "tab:KIND" clicks the tab of page KIND and reports whether the page came
+// to the front and whether the click began a drag.
 // "answer" waits until a change of the server's conditional orders has
 // reached their page, then asks the main window its caption and reports
 // the answer.

@@ -328,11 +328,17 @@ void CServerPreOrderFlowDlg::RequestRefresh() {
     if (m_query->waiting) return;
     m_query->waiting = true;
   }
-  CWorkThreadHandler::Instance().QueueTask([slot = m_query, req = MakeQuery()]() mutable {
+  // A query the worker drops unrun (the worker stopping) waits no more.
+  std::shared_ptr<void> queued(nullptr, [slot = m_query](void*) {
+    std::lock_guard<std::mutex> g(slot->lock);
+    slot->waiting = false;
+  });
+  CWorkThreadHandler::Instance().QueueTask([slot = m_query, queued, req = MakeQuery()]() mutable {
     {
       std::lock_guard<std::mutex> g(slot->lock);
       slot->waiting = false;
     }
+    queued.reset();
     RspAlmList rsp;
     const int result = CTradeHandler::Instance().QueryServerCondOrders(rsp, req, 2);
     std::lock_guard<std::mutex> g(slot->lock);

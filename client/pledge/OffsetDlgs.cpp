@@ -133,7 +133,10 @@ void CChargeApplyDlg::ClearFields() {
   for (int id : {IDC_CA_BANK_ACCT, IDC_CA_PRICE_MUL, IDC_CA_DIS_RATE, IDC_CA_FUND_MUL, IDC_CA_STOCK, IDC_CA_QUANTITY,
                  IDC_CA_MOST_DATE, IDC_CA_TIP})
     SetDlgItemText(id, "");
-  SetDlgDateToNow(this, IDC_CA_DUE_DATE);
+  // The due date may not lie before the exchange's trading day, which runs
+  // ahead of the clock once the exchange has moved on to its next day: the
+  // date offered is that day.
+  SetDlgDateToExchDay(this, IDC_CA_DUE_DATE);
 }
 
 std::string CChargeApplyDlg::InstId() const { return CVarietyMgr::GetVarietyName(m_productId); }

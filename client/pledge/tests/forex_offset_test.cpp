@@ -746,3 +746,25 @@ TEST_F(OffsetWindow, offset_FlowWindowsSendTheirRangesAndOnlyState105AllowsACanc
 }
 
 }  // namespace
+
+// The exchange has moved on to its next trading day before the clock: the
+// application offers that day as its due date, which it takes as it stands.
+TEST_F(OffsetWindow, offset_TheDueDateOfferedIsTheExchangesDayWhenItRunsAheadOfTheClock) {
+  ChangeLogin([](RspLogin& login) { login.exch_date = Today(1); });
+  Run([&](CCorvaneDlg& main) {
+    auto* window = OpenWindow<CChargeMarginDlg>(main, kChargeMarginCommand);
+    ASSERT_NE(window, nullptr);
+    m_onModal = [&](HWND modal) {
+      CWnd* apply = CWnd::FromHandle(modal);
+      EXPECT_EQ(GetDlgDateText(apply, IDC_CA_DUE_DATE), Today(1));
+      apply->SetDlgItemText(IDC_CA_QUANTITY, "100");
+      g_boxes.clear();
+      Click(apply, IDOK);
+      EXPECT_EQ(g_boxes, std::vector<std::string>{"充抵申请中"});
+      if (::IsWindowVisible(modal)) Click(apply, IDCANCEL);
+    };
+    Click(window, IDC_OF_APPLY);
+    ASSERT_EQ(Sent("4610", "1").size(), 1u) << m_server.Log();
+    EXPECT_EQ(RequestField(Sent("4610", "1")[0], "duedate"), Today(1));
+  });
+}

@@ -1122,11 +1122,13 @@ static POINT clientPoint(HWND h, int cx, int cy) {
   return p;
 }
 
+// The press and the release are both queued before either is handled, as
+// a user's quick click comes: a handler of the press that looks at the
+// button (a drag detection) sees it released already.
 void Click(HWND h, int cx, int cy, int button) {
   Pump();
   POINT p = clientPoint(h, cx, cy);
   MouseDown(p.x, p.y, button);
-  Pump();
   MouseUp(p.x, p.y, button);
   Pump();
 }
