@@ -38,6 +38,7 @@ TEST(FormularyByName, HandshakeOpenSaveAndReload) {
   host.Add("EMA", "EMA(CLOSE,12);");
   host.Add("MA", "MA(CLOSE,5);");
   host.Add("MACD", "EMA(CLOSE,12)-EMA(CLOSE,26);");
+  int opened = 0;
   {
     Bound lib;
     ASSERT_TRUE(lib.Load());
@@ -48,6 +49,10 @@ TEST(FormularyByName, HandshakeOpenSaveAndReload) {
     HWND manager = reinterpret_cast<HWND>(handle);
     ASSERT_TRUE(IsWindow(manager));
     EXPECT_EQ(1, host.queries);
+    // the library's own trade systems join the host's formulas on a first
+    // start of the folder (other tests may have started it before)
+    opened = host.formulas.GetCount();
+    EXPECT_GE(opened, 3);
     EXPECT_EQ(0x80CF0000u, (DWORD)GetWindowLongPtr(manager, GWL_STYLE) & ~(DWORD)WS_VISIBLE);
     EXPECT_FALSE(IsWindowVisible(manager));
 
@@ -81,7 +86,7 @@ TEST(FormularyByName, HandshakeOpenSaveAndReload) {
     EXPECT_FALSE(IsWindow(manager));
   }
   // Closing never frees the host's formulas.
-  ASSERT_EQ(3, host.formulas.GetCount());
+  ASSERT_EQ(opened, host.formulas.GetCount());
   CValue* old = nullptr;
   ASSERT_TRUE(host.formulas.Lookup("1MA", old));
   host.formulas.RemoveKey("1MA");
