@@ -6,6 +6,7 @@
 // the open and an empty book.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -44,6 +45,10 @@ TEST_F(TrendQuoteProgramTest, TheRightPanelsFormKeepsTheOpenAndTheBookWhenTheTre
   } cases[] = {{"AUTD", "CDrawRFuturesForm", "今开"}, {"AU9999", "CDrawRStockForm", "开盘"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
+    // no page of the case before comes back in front of the chart page
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(bin_ + "SelfTemp", error))
+      if (entry.path().filename().string().rfind("lastDisplay", 0) == 0) std::filesystem::remove(entry.path(), error);
     int status = 0;
     const std::string out =
         Run(&status, {std::string("QUOTATION_PAGE_COMMANDS=57613,code") + c.code + ",key116", "QUOTATION_PAGE_PANES=1",
