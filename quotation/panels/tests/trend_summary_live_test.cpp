@@ -20,6 +20,7 @@
 #include "quotation/panels/HKTables.h"
 #include "quotation/panels/QuoteForm.h"
 #include "quotation/panels/QuoteTables.h"
+#include "quotation/panels/StockTitle.h"
 #include "quote_tables_support.h"
 #include "support.h"
 
@@ -110,6 +111,33 @@ TEST(TrendSummary, TheTrendAnswersOuterAndInnerVolumeGoOverTheRealTimeSummary) {
     take(*shown, trend);
     take(*expected, RealTime(0x0201, code, {Entry(code, Summary(5, 300, 86000, 47000, 77), record)}));
     EXPECT_EQ(LabelledCells(*shown), LabelledCells(*expected));
+  }
+}
+
+// The title's status letters are the real-time answer's and the pushes':
+// the summary of a trend or tick answer holds none.
+TEST(TrendSummary, TheTitleKeepsTheStatusLettersOfThePushOverTrendAnswers) {
+  FramedView framed;
+  SessionMarket market(0x1101, {"600000"}, 100);
+  const CodeInfo code = Code(0x1101, "600000");
+  StockUserInfo* stock = GetStockByCodeInfo(&code, 0);
+  ASSERT_NE(stock, nullptr);
+  std::unique_ptr<CDrawRStockTitle> title(static_cast<CDrawRStockTitle*>(
+      MakeQuoteTable(QuoteTableKind::Title, 0, &framed.view, stock, RECT{0, 0, 240, 30})));
+  ASSERT_NE(title, nullptr);
+  std::vector<uint8_t> summary(24, 0);
+  memcpy(summary.data() + ExtraBlock::Status, ".B..", 4);
+  Notified push(RealTime(0x0A01, code, {Entry(code, summary, std::vector<uint8_t>(StockRecord::Size, 0))}));
+  title->OnAnswerData(push.get(), &framed.view);
+  uint32_t letters = 0;
+  memcpy(&letters, ".B..", 4);
+  ASSERT_EQ(title->GetStatusLetters(), letters);
+  for (uint16_t type : {uint16_t(0x0301), uint16_t(0x0305)}) {
+    std::vector<uint8_t> trend = AnswerHead(type, code);
+    trend.resize(208, 0);
+    Notified notified(trend);
+    title->OnAnswerData(notified.get(), &framed.view);
+    EXPECT_EQ(title->GetStatusLetters(), letters) << std::hex << type;
   }
 }
 
