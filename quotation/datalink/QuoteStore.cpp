@@ -48,16 +48,18 @@ using store::ReadPositionRecord;
 // The real-time record size of an instrument, bounded by what an entry holds.
 int RealTimeBytes(const CodeInfo& code) { return std::min(GetRealTimeDataSize(&code, 0), TrendAnswerRealTimeBytes); }
 
-// The quote record of a trend answer (0x0301, 0x0302) at 44 is not the
-// real-time record: it starts with the previous close, then the high, the
-// low, the last price and the cumulative volume (a foreign-exchange
-// instrument's bid and ask in place of the volume), nothing after. Those
-// fields sit where the real-time record keeps its high, low, last price
-// and volume (or bid and ask); the record's open, amount, book and lot
-// size are the real-time answers' alone.
+// What a trend answer's quote shares with the real-time record: the high,
+// the low, the last price and the volume (or bid and ask), from 4 on.
 constexpr int TrendQuotePreviousClose = 0;
 constexpr int TrendQuoteSharedFrom = 4;
 int TrendQuoteSharedBytes(const CodeInfo& code) { return (code.type & 0xF000) == 0x8000 ? 20 : 16; }
+// The outer and inner volume a trend answer's summary block carries.
+constexpr int TrendSummarySidesAt = 8;
+constexpr int TrendSummarySidesBytes = 8;
+bool TrendSummaryHasSides(const CodeInfo& code) {
+  const int market = code.type & 0xF000;
+  return market != 0x8000 && market != 0x2000;
+}
 
 // The fields a trend answer sets in a stored point: answer offset inside an
 // entry, point offset and width.
@@ -479,12 +481,7 @@ void CQVDisk::AnswerTrend(const uint8_t* request, int length) {
     uint8_t entry[PositionRecordSize] = {};
     ReadPositionRecord(code, entry);
     memcpy(answer.data() + 20, entry + 16, store::OtherRecordSize);
-    // the trend's quote record, as the server sends it
-    uint8_t* quote = answer.data() + 44;
-    if (const StockUserInfo* stock = GetStockByCodeInfo(&code, 0))
-      WriteI32(quote + TrendQuotePreviousClose, stock->prevClose);
-    memcpy(quote + TrendQuoteSharedFrom, entry + store::EntryRealTimeOffset + TrendQuoteSharedFrom,
-           static_cast<size_t>(TrendQuoteSharedBytes(code)));
+    store::PutTrendAnswerQuote(code, entry, answer.data() + 44);
   }
   CopyPointFields(*layout, block, points, answer.data() + layout->entriesAt);
   PostAnswer(answer);
@@ -801,13 +798,7 @@ int CQVDisk::MergeTrendAnswer(const uint8_t* answer, int length) {
   }
   const bool withRecords = type == 0x0301 || type == 0x0302;
   if (withRecords && length < TrendAnswerPointsAt) return 0;
-  if (withRecords) {
-    // the summary block, and of the quote record only what the real-time
-    // record shares with it
-    store::WriteEntryPartOfCode(code, answer + 20, 0, store::OtherRecordSize);
-    store::WriteEntryPartOfCode(code, answer + 44 + TrendQuoteSharedFrom,
-                                store::RealTimeEntryPart + TrendQuoteSharedFrom, TrendQuoteSharedBytes(code));
-  }
+  if (withRecords) store::SaveTrendAnswerRecords(code, answer + 20, answer + 44);
   return WriteTrendBlock(code, nullptr, nullptr, nullptr, 0, points.data(), count);
 }
 
@@ -841,3 +832,22 @@ BOOL CQVDisk::WriteTrendBlock(const CodeInfo& code, const void* realTime, const 
 }
 
 CQVDisk::~CQVDisk() { platform::ReleaseId(this); }
+
+namespace store {
+
+void SaveTrendAnswerRecords(const CodeInfo& code, const uint8_t* summary, const uint8_t* quote) {
+  if (summary && TrendSummaryHasSides(code))
+    WriteEntryPartOfCode(code, summary + TrendSummarySidesAt, TrendSummarySidesAt, TrendSummarySidesBytes);
+  if (quote)
+    WriteEntryPartOfCode(code, quote + TrendQuoteSharedFrom, RealTimeEntryPart + TrendQuoteSharedFrom,
+                         TrendQuoteSharedBytes(code));
+}
+
+void PutTrendAnswerQuote(const CodeInfo& code, const uint8_t* position, uint8_t* quote) {
+  const StockUserInfo* stock = GetStockByCodeInfo(&code, 0);
+  WriteI32(quote + TrendQuotePreviousClose, stock ? stock->prevClose : 0);
+  memcpy(quote + TrendQuoteSharedFrom, position + EntryRealTimeOffset + TrendQuoteSharedFrom,
+         static_cast<size_t>(TrendQuoteSharedBytes(code)));
+}
+
+}  // namespace store

@@ -97,6 +97,22 @@ int16_t HeadCount(const uint8_t* packet);
 // The stored 310-byte position record of the instrument.
 bool ReadPositionRecord(const CodeInfo& code, uint8_t* out);
 
+// Today's trend answers (0x0301 and 0x0302: summary block at 20, quote at
+// 44; 0x0305: at 16 and 40) carry records of their own layout. The 24-byte
+// summary holds of the other record only the day's outer and inner volume
+// (at 8 and 12; nothing for the Hong Kong and foreign-exchange classes,
+// whose block has no volume sides). The quote starts with the previous
+// close where the real-time record has its open, then the high, the low,
+// the last price and the cumulative volume (a foreign-exchange
+// instrument's bid and ask in place of the volume), nothing after. Saving
+// one writes only those fields over the stored records, so the open,
+// amount, book, lot size, the last deal's time and volume and the trades
+// stay those of the real-time answers and pushes.
+void SaveTrendAnswerRecords(const CodeInfo& code, const uint8_t* summary, const uint8_t* quote);
+// The quote of a trend answer as the server lays it out, from the stored
+// 310-byte position record (20 bytes, or 24 for the foreign-exchange class).
+void PutTrendAnswerQuote(const CodeInfo& code, const uint8_t* position, uint8_t* quote);
+
 }  // namespace store
 
 class CQVDisk : public dayfiles::CDataManagerBase {

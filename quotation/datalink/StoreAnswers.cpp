@@ -38,7 +38,6 @@ constexpr int AnswerTrendHistoryAppendedAt = 16;
 constexpr int TrendHistoryAppendedSize = 176;
 constexpr int AnswerTrendHistoryCountAt = 188;
 constexpr int AnswerTrendHistoryPointsAt = 192;
-constexpr int TickAnswerRealTimeBytes = 164;
 constexpr int AnswerTickAnswerCountAt = 204;
 constexpr int AnswerTickAnswerTicksAt = 208;
 constexpr int AnswerShortTickSize = 16;
@@ -338,7 +337,7 @@ void CQVDisk::AnswerTicks(const uint8_t* request, int length) {
   const int32_t records = static_cast<int32_t>(ticks.size()) / recordSize;
   if (type == 0x0305) {
     memcpy(answer.data() + 16, position + OtherRecordAt, store::OtherRecordSize);
-    memcpy(answer.data() + 40, position + store::EntryRealTimeOffset, TickAnswerRealTimeBytes);
+    store::PutTrendAnswerQuote(code, position, answer.data() + 40);
     WriteI32(answer.data() + AnswerTickAnswerCountAt, records);
   } else {
     WriteI32(answer.data() + 16, records);

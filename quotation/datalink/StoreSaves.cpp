@@ -32,7 +32,7 @@ constexpr int SavedTrendHistoryCountAt = 188;
 constexpr int SavedTrendHistoryPointsAt = 192;
 constexpr int TrendHistoryPointSize = 20;
 constexpr int TickAnswerOtherAt = 16;
-constexpr int TickAnswerRealTimeAt = 40;
+constexpr int TickAnswerQuoteAt = 40;
 constexpr int SavedTickAnswerCountAt = 204;
 constexpr int SavedTickAnswerTicksAt = 208;
 constexpr int SavedShortTickSize = 16;
@@ -167,9 +167,7 @@ int CQVDisk::SaveTicks(const uint8_t* answer, int length) {
   int countAt = 16, ticksAt = SavedHeadSize;
   if (type == 0x0305) {
     if (length < SavedTickAnswerTicksAt) return 0;
-    store::WriteEntryPartOfCode(code, answer + TickAnswerRealTimeAt, store::RealTimeEntryPart,
-                                std::min(GetRealTimeDataSize(&code, 0), SavedTickAnswerCountAt - TickAnswerRealTimeAt));
-    store::WriteEntryPartOfCode(code, answer + TickAnswerOtherAt, 0, store::OtherRecordSize);
+    store::SaveTrendAnswerRecords(code, answer + TickAnswerOtherAt, answer + TickAnswerQuoteAt);
     countAt = SavedTickAnswerCountAt;
     ticksAt = SavedTickAnswerTicksAt;
   }

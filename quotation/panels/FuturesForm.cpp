@@ -88,15 +88,19 @@ bool TakeFuturesAnswer(CDrawRTable& table, const void* notification, CQVView* vi
     memcpy(record, data + at, FuturesRecord::Size);
     return true;
   };
+  // a real-time record and the summary block before it
   auto live = [&](int at) {
     if (!copy(at)) return false;
-    table.KeepRealTimeRecord(record, FuturesRecord::Size);
+    table.KeepRealTimeRecord(record, FuturesRecord::Size, data + at - FuturesExtra::Size);
     return true;
   };
-  // today's trend answers carry part of the quote, over the newest record
+  // today's trend answers carry part of the quote and of the summary, over
+  // the newest ones
+  uint8_t extra[FuturesExtra::Size] = {};
   auto trend = [&](int at) {
     return answer.Has(at, FuturesRecord::Size) &&
-           table.TrendAnswerRecord(data, length, at, record, FuturesRecord::Size);
+           table.TrendAnswerRecord(data, length, at, record, FuturesRecord::Size) &&
+           table.TrendAnswerExtra(data, length, at - FuturesExtra::Size, extra);
   };
   if (answer.Type() == 0x0A01) {
     if (table.InHistoryMode()) return false;
@@ -117,10 +121,10 @@ bool TakeFuturesAnswer(CDrawRTable& table, const void* notification, CQVView* vi
       return true;
     }
     case 0x0301:
-      if (!table.InHistoryMode() && trend(44)) fill(record, data + 20, 0);
+      if (!table.InHistoryMode() && trend(44)) fill(record, extra, 0);
       return true;
     case 0x0305:
-      if (!table.InHistoryMode() && trend(40)) fill(record, data + 16, 0);
+      if (!table.InHistoryMode() && trend(40)) fill(record, extra, 0);
       return true;
     case 0x060A:
       if (statistics && !table.InHistoryMode()) statistics(data, length);
@@ -128,7 +132,7 @@ bool TakeFuturesAnswer(CDrawRTable& table, const void* notification, CQVView* vi
     case 0x0304:
     case 0x0309: {
       if (!table.InHistoryMode() || TrendPaneShowsOtherDay(view, answer.I32(16)) || !copy(24)) return true;
-      uint8_t extra[FuturesExtra::Size] = {};
+      memset(extra, 0, sizeof extra);
       const uint16_t minute = answer.U16(188);
       memcpy(extra, &minute, 2);
       SetHistoryReferencePrice(answer.I32(20));

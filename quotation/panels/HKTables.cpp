@@ -106,15 +106,17 @@ bool TakeHKAnswer(CDrawRTable& table, const void* notification,
   AnswerReader answer(data, length);
   auto take = [&](int record, int extra) {
     if (!answer.Has(record, HKRecord::Size) || !answer.Has(extra, HKExtra::Size)) return;
-    table.KeepRealTimeRecord(data + record, HKRecord::Size);
+    table.KeepRealTimeRecord(data + record, HKRecord::Size, data + extra);
     fill(data + record, data + extra);
   };
-  // today's trend answers carry part of the quote, over the newest record
+  // today's trend answers carry part of the quote, over the newest record,
+  // and none of the summary
   auto trend = [&](int record, int extra) {
-    uint8_t merged[HKRecord::Size] = {};
+    uint8_t merged[HKRecord::Size] = {}, summary[HKExtra::Size] = {};
     if (answer.Has(record, HKRecord::Size) && answer.Has(extra, HKExtra::Size) &&
-        table.TrendAnswerRecord(data, length, record, merged, HKRecord::Size))
-      fill(merged, data + extra);
+        table.TrendAnswerRecord(data, length, record, merged, HKRecord::Size) &&
+        table.TrendAnswerExtra(data, length, extra, summary))
+      fill(merged, summary);
   };
   if (answer.Type() == 0x0A01) {
     if (table.InHistoryMode()) return false;

@@ -227,7 +227,11 @@ void CDrawRStockForm::OnAnswerData(const void* notification, CQVView* view) {
     memcpy(trendRecord, data + at, static_cast<size_t>(copied));
     return true;
   };
-  auto trendQuote = [&](int at) { return fitsRecord(at) && TrendAnswerRecord(data, length, at, trendRecord, copied); };
+  uint8_t trendExtra[ExtraBlock::Size] = {};
+  auto trendQuote = [&](int at, int extraAt) {
+    return fitsRecord(at) && TrendAnswerRecord(data, length, at, trendRecord, copied) &&
+           TrendAnswerExtra(data, length, extraAt, trendExtra);
+  };
   // An entry's record, copied into a record of the stock layout: a shorter
   // record (another market's) leaves the rest zero instead of being read past.
   uint8_t record[StockRecord::Size] = {};
@@ -237,7 +241,7 @@ void CDrawRStockForm::OnAnswerData(const void* notification, CQVView* view) {
     memcpy(&entryCode, bytes, sizeof entryCode);
     const int size = GetRealTimeDataSize(&entryCode, 0);
     memcpy(record, bytes + 32, static_cast<size_t>(std::max(0, std::min<int>(size, StockRecord::Size))));
-    KeepRealTimeRecord(record, StockRecord::Size);
+    KeepRealTimeRecord(record, StockRecord::Size, bytes + 8);
     fill(record, bytes + 8, 0);
   };
   if (IsAnswerType(data, 0)) {
@@ -259,14 +263,14 @@ void CDrawRStockForm::OnAnswerData(const void* notification, CQVView* view) {
       break;
     }
     case 0x0301:
-      if (InHistoryMode() || !trendQuote(44)) return;
-      fill(trendRecord, data + 20, 0);
+      if (InHistoryMode() || !trendQuote(44, 20)) return;
+      fill(trendRecord, trendExtra, 0);
       TraceFormTexts(*this);
       break;
     case 0x0305:
       // the tick answer's quote takes the general fill whatever the bourse
-      if (InHistoryMode() || !trendQuote(40)) return;
-      FillQuote(trendRecord, data + 16, dc.get(), 0);
+      if (InHistoryMode() || !trendQuote(40, 16)) return;
+      FillQuote(trendRecord, trendExtra, dc.get(), 0);
       break;
     case 0x0304:
     case 0x0309: {

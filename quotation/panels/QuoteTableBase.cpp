@@ -451,8 +451,10 @@ void CDrawRTable::GetTextRect(RECT& rect, int index, CDC* dc) {
 void CDrawRTable::SetStocks(const StockUserInfo* records, int count, CQVView* view) {
   if (!records) return;
   if (count < 1) count = 1;
-  if (stocks_.empty() || memcmp(&stocks_[0].codeInfo, &records->codeInfo, sizeof records->codeInfo) != 0)
+  if (stocks_.empty() || memcmp(&stocks_[0].codeInfo, &records->codeInfo, sizeof records->codeInfo) != 0) {
     realTimeRecord_.clear();
+    realTimeExtra_.clear();
+  }
   stocks_.assign(records, records + count);
   std::fill(cells_.begin(), cells_.end(), CString());
   const size_t need = static_cast<size_t>(columns_) * rowsPerGroup_ * groups_;
@@ -468,8 +470,21 @@ void CDrawRTable::SetStocks(const StockUserInfo* records, int count, CQVView* vi
   RedrawAll(view);
 }
 
-void CDrawRTable::KeepRealTimeRecord(const uint8_t* record, int size) {
+void CDrawRTable::KeepRealTimeRecord(const uint8_t* record, int size, const uint8_t* extra) {
   if (record && size > 0) realTimeRecord_.assign(record, record + size);
+  if (extra) realTimeExtra_.assign(extra, extra + ExtraBlockSize);
+}
+
+bool CDrawRTable::TrendAnswerExtra(const uint8_t* answer, int length, int at, uint8_t* out) const {
+  constexpr int SidesAt = 8, SidesBytes = 8;  // the outer and the inner volume
+  const StockUserInfo* stock = stocks_.empty() ? nullptr : &stocks_[0];
+  if (!answer || !out || !stock || at < 0 || length < at + ExtraBlockSize) return false;
+  memset(out, 0, ExtraBlockSize);
+  if (!realTimeExtra_.empty()) memcpy(out, realTimeExtra_.data(), ExtraBlockSize);
+  const uint16_t market = GetMarketClass(stock->codeInfo.type);
+  if (market != MarketClass::HongKong && market != MarketClass::Forex)
+    memcpy(out + SidesAt, answer + at + SidesAt, SidesBytes);
+  return true;
 }
 
 bool CDrawRTable::TrendAnswerRecord(const uint8_t* answer, int length, int at, uint8_t* out, int size) const {

@@ -219,9 +219,11 @@ class CDrawRTable : public CQVDrawObj {
   StockUserInfo* GetStock() override { return stocks_.empty() ? nullptr : &stocks_[0]; }
   void SetStock(const StockUserInfo* stock) override { SetStocks(stock, stock ? 1 : 0, GetView()); }
   int GetStockCount() const { return static_cast<int>(stocks_.size()); }
+  static constexpr int ExtraBlockSize = 24;
   // The instrument's newest real-time record (of a real-time answer or
-  // push) the table took, kept until the table gets another instrument.
-  void KeepRealTimeRecord(const uint8_t* record, int size);
+  // push) the table took, and the 24-byte summary block before it when
+  // given, kept until the table gets another instrument.
+  void KeepRealTimeRecord(const uint8_t* record, int size, const uint8_t* extra = nullptr);
   // The record of `size` bytes a trend answer (0x0301, 0x0305) brings the
   // table: the quote at `at` starts with the previous close, then the high,
   // the low, the last price and the day's volume (a foreign-exchange
@@ -230,6 +232,13 @@ class CDrawRTable : public CQVDrawObj {
   // where none was kept), whose open, amount, book and lot size only the
   // real-time answers bring. False when the answer is too short.
   bool TrendAnswerRecord(const uint8_t* answer, int length, int at, uint8_t* out, int size) const;
+  // The 24-byte summary block a trend answer brings the table: the block at
+  // `at` holds only the day's outer and inner volume (at 8 and 12; nothing
+  // for the Hong Kong and foreign-exchange classes, whose blocks have no
+  // volume sides), which go over the kept block (zero where none was kept),
+  // whose last deal's time and volume, trades and the rest only the
+  // real-time answers and pushes bring. False when the answer is too short.
+  bool TrendAnswerExtra(const uint8_t* answer, int length, int at, uint8_t* out) const;
 
   // ---- data: the real-time request of the instrument (28 bytes, new[])
   void* MakeAskData(void* stockOut, int serial, int b, int16_t* length, int c, int d, int e) override;
@@ -304,6 +313,7 @@ class CDrawRTable : public CQVDrawObj {
   int fitRows_ = -1;  // -1: every row of a group
   std::vector<StockUserInfo> stocks_;
   std::vector<uint8_t> realTimeRecord_;
+  std::vector<uint8_t> realTimeExtra_;
   // The serial of the table's own newest request (-1 before one).
   int askSerial_ = -1;
 };

@@ -183,12 +183,10 @@ void CDrawRStockTitle::OnAnswerData(const void* notification, CQVView* view) {
       break;
     }
     case 0x0301:
-      if (InHistoryMode()) return;
-      statusLetters_ = answer.U32(40);
-      break;
     case 0x0305:
+      // the summary of today's trend answers holds no status letters: those
+      // of the real-time answers and pushes stay
       if (InHistoryMode()) return;
-      statusLetters_ = answer.U32(36);
       break;
     case 0x0304:
     case 0x0309:

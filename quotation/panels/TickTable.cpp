@@ -484,7 +484,6 @@ void CDrawRStockTick::OnAnswerData(const void* notification, CQVView* view) {
       count = answer.Fitting(208, answer.I32(204), 24);
       first = std::max(0, count - 18);
       ticks = data + 208;
-      if (answer.Has(40, StockRecord::Size)) lot = GetStockLotSize(&code, data + 40);
     } else {
       count = answer.Fitting(20, answer.I32(16), 24);
       ticks = data + 20;

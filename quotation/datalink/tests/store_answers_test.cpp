@@ -110,8 +110,13 @@ TEST_F(StoreAnswers, SavedAnswersComeBackAsTheServerSentThem) {
     cases.push_back({"ticks of the trading day", saved, Request(0x0601, gold[1], CodePayload(gold[1]))});
   }
   {
+    // the records as the server lays them out: of the summary the outer and
+    // inner volume, the quote from the previous close to the volume
     Bytes saved = Answer(0x0305, gold[2], 208 + 24 * 4);
-    Fill(saved, 16, 188, 6);
+    Fill(saved, 24, 8, 6);
+    (*GetBourseInfo(0x6100)->stocks)[2]->prevClose = 39000;
+    WriteI32(saved.data() + 40, 39000);
+    Fill(saved, 44, 16, 6);
     WriteI32(saved.data() + 204, 4);
     Fill(saved, 208, 24 * 4, 7);
     cases.push_back({"ticks with the quote records", saved, Request(0x0305, gold[2], CodePayload(gold[2]))});
@@ -768,39 +773,68 @@ TEST_F(StoreAnswers, AReceivedUserInformationTextIsAnsweredFromTheStore) {
 namespace {
 
 // A trend answer's quote record starts with the previous close where the
-// real-time record has its open, and carries nothing past the volume: the
-// store takes from it the high, low, last price and volume the two share,
-// keeps the open, amount and lot size the real-time answer gave, and answers
-// the trend again with the record as the server sent it.
-TEST_F(StoreAnswers, ATrendAnswersQuoteRecordKeepsTheRealTimeRecordsOwnFields) {
-  const CodeInfo& share = stocks[0];
+// real-time record has its open and carries nothing past the volume, and
+// its summary block only the outer and inner volume: the store takes those
+// from the minute trend and the tick answer alike, keeps the open, amount,
+// book, lot size, the last deal's time and volume and the trades the
+// real-time answer gave, and answers again with the quote as the server
+// sent it.
+TEST_F(StoreAnswers, ATrendOrTickAnswerKeepsTheRealTimeAnswersOwnFields) {
+  struct Case {
+    uint16_t type;
+    int summaryAt, quoteAt, countAt, countWidth, itemsAt, itemSize;
+  };
+  const Case cases[] = {{0x0301, 20, 44, 16, 2, 208, 8}, {0x0305, 16, 40, 204, 4, 208, 24}};
   (*GetBourseInfo(0x1100)->stocks)[0]->prevClose = 990;
-  uint8_t realTime[112] = {};
-  const int32_t stored[] = {1000, 1100, 900, 1050, 5000, 123456};
-  for (size_t i = 0; i < 6; ++i) WriteI32(realTime + 4 * i, stored[i]);
-  WriteI32(realTime + 104, 100);
-  ASSERT_TRUE(store::WriteEntryPartOfCode(share, realTime, store::RealTimeEntryPart, sizeof realTime));
+  (*GetBourseInfo(0x1100)->stocks)[1]->prevClose = 990;
+  for (size_t k = 0; k < 2; ++k) {
+    const Case& c = cases[k];
+    const CodeInfo& share = stocks[k];
+    SCOPED_TRACE(c.type);
+    // the real-time answer: summary (time, current volume, outer, inner,
+    // trades, status letters) and the whole record
+    Bytes realTime = Answer(0x0201, share, 20 + 8 + 24 + 112);
+    WriteU16(realTime.data() + 16, 1);
+    memcpy(realTime.data() + 20, &share, sizeof share);
+    const int32_t summary[] = {0x00020041, 300, 4000, 1000, 77, 0x2E2E4C4E};
+    for (size_t i = 0; i < 6; ++i) WriteI32(realTime.data() + 28 + 4 * i, summary[i]);
+    Fill(realTime, 52, 112, 3);
+    const int32_t stored[] = {1000, 1100, 900, 1050, 5000, 123456};
+    for (size_t i = 0; i < 6; ++i) WriteI32(realTime.data() + 52 + 4 * i, stored[i]);
+    WriteI32(realTime.data() + 52 + 104, 100);
+    ASSERT_EQ(Save(realTime), 1);
 
-  Bytes trend = Answer(0x0301, share, 208 + 8 * 2);
-  WriteU16(trend.data() + 16, 2);
-  Fill(trend, 20, 24, 5);
-  const int32_t quote[] = {990, 1200, 800, 1150, 7000};
-  for (size_t i = 0; i < 5; ++i) WriteI32(trend.data() + 44 + 4 * i, quote[i]);
-  Fill(trend, 208, 16, 6);
-  ASSERT_EQ(Save(trend), 1);
+    Bytes trend = Answer(c.type, share, static_cast<size_t>(c.itemsAt + 2 * c.itemSize));
+    if (c.countWidth == 2) WriteU16(trend.data() + c.countAt, 2);
+    else WriteI32(trend.data() + c.countAt, 2);
+    WriteI32(trend.data() + c.summaryAt + 8, 4600);
+    WriteI32(trend.data() + c.summaryAt + 12, 2400);
+    const int32_t quote[] = {990, 1200, 800, 1150, 7000};
+    for (size_t i = 0; i < 5; ++i) WriteI32(trend.data() + c.quoteAt + 4 * i, quote[i]);
+    Fill(trend, static_cast<size_t>(c.itemsAt), static_cast<size_t>(2 * c.itemSize), 6);
+    for (int i = 0; i < 2; ++i) WriteI32(trend.data() + c.itemsAt + c.itemSize * i + 4, 1000 + i);
+    if (c.type == 0x0305)
+      for (int i = 0; i < 2; ++i) WriteI32(trend.data() + c.itemsAt + c.itemSize * i + 8, 6000 + 1000 * i);
+    ASSERT_EQ(Save(trend), 1);
 
-  store::StockSnapshot snapshot;
-  ASSERT_TRUE(store::GetStockSnapshot(share, snapshot));
-  const uint8_t* record = snapshot.record.realTime;
-  EXPECT_EQ(1000, ReadI32(record)) << "the open stays, not the previous close";
-  for (size_t i = 1; i < 5; ++i) EXPECT_EQ(quote[i], ReadI32(record + 4 * i)) << "field " << i;
-  EXPECT_EQ(123456, ReadI32(record + 20)) << "the amount stays";
-  EXPECT_EQ(100, ReadI32(record + 104)) << "the lot size stays";
-  EXPECT_EQ(0, memcmp(snapshot.record.other, trend.data() + 20, 24)) << "the summary block is the answer's";
+    store::StockSnapshot snapshot;
+    ASSERT_TRUE(store::GetStockSnapshot(share, snapshot));
+    const uint8_t* record = snapshot.record.realTime;
+    Bytes expected(realTime.begin() + 52, realTime.end());
+    for (size_t i = 1; i < 5; ++i) WriteI32(expected.data() + 4 * i, quote[i]);
+    EXPECT_EQ(0, memcmp(record, expected.data(), 112))
+        << "the open, amount, book and lot size stay: open " << ReadI32(record) << ", amount " << ReadI32(record + 20)
+        << ", lot " << ReadI32(record + 104);
+    const int32_t other[] = {summary[0], summary[1], 4600, 2400, summary[4], summary[5]};
+    for (size_t i = 0; i < 6; ++i) EXPECT_EQ(other[i], ReadI32(snapshot.record.other + 4 * i)) << "summary field " << i;
 
-  Bytes again = Ask(Request(0x0301, share, CodePayload(share)));
-  ASSERT_EQ(again.size(), trend.size());
-  EXPECT_EQ(0, memcmp(again.data() + 16, trend.data() + 16, again.size() - 16)) << "as the server sent it";
+    Bytes again = Ask(Request(c.type, share, CodePayload(share)));
+    ASSERT_EQ(again.size(), trend.size());
+    EXPECT_EQ(0, memcmp(again.data() + c.quoteAt, trend.data() + c.quoteAt, 20)) << "the quote as the server sent it";
+    EXPECT_EQ(0, memcmp(again.data() + c.summaryAt + 8, trend.data() + c.summaryAt + 8, 8)) << "outer and inner";
+    EXPECT_EQ(0, memcmp(again.data() + c.countAt, trend.data() + c.countAt, static_cast<size_t>(c.countWidth)));
+    EXPECT_EQ(0, memcmp(again.data() + c.itemsAt, trend.data() + c.itemsAt, again.size() - c.itemsAt)) << "the items";
+  }
 }
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST_F(StoreObject, SavedTrendIsAnsweredAsReceivedAndSurvivesARequestDuringDeliv
   WriteI32(expected.data() + 4, 0x1234);
   EXPECT_EQ(receiver.answers[0].size(), expected.size());
   EXPECT_EQ(0, memcmp(receiver.answers[0].data() + 16, expected.data() + 16, 4)) << "count";
-  EXPECT_EQ(0, memcmp(receiver.answers[0].data() + 20, saved.data() + 20, 24)) << "other record";
+  EXPECT_EQ(0, memcmp(receiver.answers[0].data() + 28, saved.data() + 28, 8)) << "the outer and inner volume";
   EXPECT_EQ(0, memcmp(receiver.answers[0].data() + 208, saved.data() + 208, 8 * 30)) << "points";
   EXPECT_EQ(ReadI32(receiver.answers[0].data() + 4), 0x1234) << "the requester's key comes back";
   EXPECT_EQ(0, memcmp(receiver.answers[1].data() + 208, other.data() + 208, 8 * 5));
