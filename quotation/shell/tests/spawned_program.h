@@ -40,9 +40,11 @@ class Program {
   Program& operator=(const Program&) = delete;
   ~Program() { Kill(); }
   // Starts argv[0] with exactly `env`, its output into `out` (after what the
-  // file holds with `append`, else instead of it).
+  // file holds with `append`, else instead of it). A program this object
+  // started before is killed first.
   bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& out,
              bool append = false) {
+    Kill();
     std::vector<char*> args;
     for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
