@@ -46,25 +46,35 @@ int Store(const std::function<void(CArchive&)>& serialize, const char* path) {
       serialize(archive);
       archive.Close();
     } catch (CException* error) {
-      // the target stays as it was; the temporary file is left behind
+      // the target stays as it was
       error->Delete();
+      file.Abort();
+      ::DeleteFile(temporary);
       return 0;
     } catch (...) {
+      file.Abort();
+      ::DeleteFile(temporary);
       return 0;
     }
     file.Close();
   }
   std::vector<uint8_t> bytes;
-  if (!ReadAll(temporary, bytes)) return 0;
-  if (!bytes.empty()) {
-    CFile target;
-    if (target.Open(path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite | CFile::typeBinary)) {
-      target.SetLength(0);
-      target.Write(bytes.data(), static_cast<UINT>(bytes.size()));
-      target.Close();
-    }
-  }
+  const bool read = ReadAll(temporary, bytes);
   ::DeleteFile(temporary);
+  if (!read || bytes.empty()) return 0;
+  // A target that cannot be opened or written is a failed store too: the
+  // caller hears of it instead of an error thrown past it.
+  CFile target;
+  if (!target.Open(path, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite | CFile::typeBinary)) return 0;
+  try {
+    target.SetLength(0);
+    target.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    target.Close();
+  } catch (CException* error) {
+    error->Delete();
+    target.Abort();
+    return 0;
+  }
   return 1;
 }
 

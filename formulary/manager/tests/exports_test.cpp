@@ -32,13 +32,14 @@ namespace {
 
 TEST(FormularyByName, HandshakeOpenSaveAndReload) {
   SettingFolderLock settingLock;
-  remove(SettingFile("技术指标.exp").c_str());
+  // the folder is shared with the other tests of the program's folder:
+  // none of their formulas is read back here
+  for (const char* tree : {"技术指标.exp", "交易系统.exp", "条件选股.exp"}) remove(SettingFile(tree).c_str());
   ASSERT_TRUE(MarkProgramSettingFolderStarted());
   FakeHost host;
   host.Add("EMA", "EMA(CLOSE,12);");
   host.Add("MA", "MA(CLOSE,5);");
   host.Add("MACD", "EMA(CLOSE,12)-EMA(CLOSE,26);");
-  int opened = 0;
   {
     Bound lib;
     ASSERT_TRUE(lib.Load());
@@ -49,10 +50,8 @@ TEST(FormularyByName, HandshakeOpenSaveAndReload) {
     HWND manager = reinterpret_cast<HWND>(handle);
     ASSERT_TRUE(IsWindow(manager));
     EXPECT_EQ(1, host.queries);
-    // the library's own trade systems join the host's formulas on a first
-    // start of the folder (other tests may have started it before)
-    opened = host.formulas.GetCount();
-    EXPECT_GE(opened, 3);
+    // a folder started before adds none of the library's own formulas
+    EXPECT_EQ(3, host.formulas.GetCount());
     EXPECT_EQ(0x80CF0000u, (DWORD)GetWindowLongPtr(manager, GWL_STYLE) & ~(DWORD)WS_VISIBLE);
     EXPECT_FALSE(IsWindowVisible(manager));
 
@@ -86,7 +85,7 @@ TEST(FormularyByName, HandshakeOpenSaveAndReload) {
     EXPECT_FALSE(IsWindow(manager));
   }
   // Closing never frees the host's formulas.
-  ASSERT_EQ(opened, host.formulas.GetCount());
+  ASSERT_EQ(3, host.formulas.GetCount());
   CValue* old = nullptr;
   ASSERT_TRUE(host.formulas.Lookup("1MA", old));
   host.formulas.RemoveKey("1MA");

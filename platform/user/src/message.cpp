@@ -77,9 +77,10 @@ static LRESULT sendOther(const std::shared_ptr<Wnd>& w, UINT msg, WPARAM wp, LPA
   s->sender = me;
   s->onReply = std::move(onReply);
   auto target = w->q;
+  if (!target) return 0;  // a root: no thread answers for it
   {
     std::lock_guard<std::mutex> g(target->m);
-    if (!target || target->dead) return 0;
+    if (target->dead) return 0;
     target->sent.push_back(s);
     target->wake();
   }

@@ -416,3 +416,14 @@ TEST_F(MessageTest, SendsThatDoNotWaitToAThreadThatEndedFailOrAreAnswered) {
   EXPECT_FALSE(IsWindow(late));
   for (HANDLE e : {ready, go, made, checked}) CloseHandle(e);
 }
+
+// The desktop has no thread to answer for it: a send to it (a control's
+// notification to a parent that is the desktop) answers 0 at once.
+TEST_F(MessageTest, ASendToTheDesktopAnswersNothing) {
+  HWND desktop = GetDesktopWindow();
+  ASSERT_NE(desktop, nullptr);
+  EXPECT_EQ(SendMessage(desktop, WM_USER, 1, 2), 0);
+  DWORD_PTR result = 7;
+  SendMessageTimeout(desktop, WM_USER, 1, 2, SMTO_NORMAL, 1000, &result);
+  EXPECT_EQ(result, (DWORD_PTR)0);
+}

@@ -1,6 +1,7 @@
 // The index strip's groups: the default major indexes, the positions of a
 // group's codes, all markets' instruments, and the file round trip.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <fstream>
@@ -77,6 +78,21 @@ TEST_F(IndexStrips, TheFileKeepsTheCurrentMarketAndTheGroupsBehindItsHeader) {
   std::vector<StockUserInfo*> defaults;
   EXPECT_EQ(3, cut.GetGroup(0x8100)->GetStocks(&defaults)) << "nothing of the cut group is kept";
   EXPECT_EQ(CString("1A0001"), defaults[0]->GetCode());
+}
+
+// A store whose target cannot be written fails, and says so: a path that is
+// a folder cannot be opened, and a device that refuses the write raises an
+// error there, which must not leave the store.
+TEST_F(IndexStrips, AStoreThatCannotWriteItsTargetFails) {
+  const std::string folder = dir.File("folder.dat");
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0755));
+  for (const std::string& target : {folder, std::string("/dev/full")}) {
+    SCOPED_TRACE(target);
+    set.SetFile(target.c_str());
+    EXPECT_FALSE(set.Save());
+  }
+  set.SetFile(dir.File("UserDefineIndex.dat").c_str());
+  EXPECT_TRUE(set.Save());
 }
 
 }  // namespace stripstests
