@@ -37,17 +37,6 @@ LRESULT CALLBACK PageWindow(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   return DefWindowProc(window, message, wParam, lParam);
 }
 
-std::vector<uint8_t> Request(uint16_t type, const CodeInfo& code, uint32_t key) {
-  std::vector<uint8_t> request(28, 0);
-  Put(request, 0, type);
-  request[2] = static_cast<uint8_t>(AdvanceRequestSerial(0));
-  Put(request, 4, key);
-  Put(request, 8, code);
-  Put<int16_t>(request, 16, 1);
-  Put(request, 20, code);
-  return request;
-}
-
 TEST(QuoteTablesLive, TheTablesFollowTheServersTicksAndPushes) {
   PanelsProgramFolder folder;
   FramedView framed;

@@ -106,6 +106,16 @@ inline std::vector<uint8_t> AnswerHead(uint16_t type, const CodeInfo& code, uint
   return bytes;
 }
 
+// A request of `type` for one instrument as the panes send it: the head
+// with the program's current serial and the key, then the one code.
+inline std::vector<uint8_t> Request(uint16_t type, const CodeInfo& code, uint32_t key = 0) {
+  std::vector<uint8_t> request = AnswerHead(type, code, key);
+  request.resize(28, 0);
+  Put<int16_t>(request, 16, 1);
+  Put(request, 20, code);
+  return request;
+}
+
 // A real-time entry: the code, the extra block and the record.
 inline std::vector<uint8_t> Entry(const CodeInfo& code, const std::vector<uint8_t>& extra,
                                   const std::vector<uint8_t>& record) {

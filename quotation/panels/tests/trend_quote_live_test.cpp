@@ -124,16 +124,6 @@ TEST(TrendQuote, TheTrendAnswerBringsTheHighLowLastAndVolumeOverTheRealTimeRecor
   EXPECT_EQ(Cells(*after), Cells(*otherExpected));
 }
 
-std::vector<uint8_t> Request(uint16_t type, const CodeInfo& code) {
-  std::vector<uint8_t> request(28, 0);
-  Put(request, 0, type);
-  request[2] = static_cast<uint8_t>(AdvanceRequestSerial(0));
-  Put(request, 8, code);
-  Put<int16_t>(request, 16, 1);
-  Put(request, 20, code);
-  return request;
-}
-
 std::vector<std::string> Cells(const CDrawRTable& table) {
   std::vector<std::string> cells;
   for (int i = 0; i < table.CellCount(); ++i) {
