@@ -335,11 +335,8 @@ void ShowPageCodes(CMDIFrameWnd* main, const char* list) {
       printf("Quotation: the page did not take %s\n", code.c_str());
       continue;
     }
-    struct {
-      int32_t kind;
-      CWnd* page;
-      StockUserInfo* stock;
-    } shown{1, page, stock};
+    qshell::ViewStockRecord shown;
+    shown.code = 1, shown.view = page, shown.stock = stock;
     page->SendMessage(WM_USER + 101, 0, reinterpret_cast<LPARAM>(&shown));
     CDlgToolBarBase* panel = FindDockBar(frame, BarKindRight);
     CRect area;

@@ -11,6 +11,7 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/chart/StockListHolder.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/shell/FrameServices.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/DockBars.h"
 #include "quotation/shell/MainFrame.h"
@@ -186,11 +187,8 @@ class WaitingPages : public StockListHolder {
         still.push_back(page);
         continue;
       }
-      struct {
-        int32_t kind;
-        CWnd* page;
-        StockUserInfo* stock;
-      } shown{1, view, stock};
+      qshell::ViewStockRecord shown;
+      shown.code = 1, shown.view = view, shown.stock = stock;
       view->SendMessage(WM_USER + 101, 0, reinterpret_cast<LPARAM>(&shown));
       if (::IsWindow(page.window)) frame->UpdatePageCaption(CString());
       if (getenv("QUOTATION_TRACE")) {

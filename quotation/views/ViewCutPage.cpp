@@ -611,7 +611,7 @@ LRESULT CViewCutPage::PassToPane(CQVBase* pane, WPARAM wParam, LPARAM lParam) {
   // adds its minutes, the K-line its bars on the price figure
   if (wParam == OverlayStockFlag && lParam) {
     const auto* told = reinterpret_cast<const OverlayStockRecord*>(lParam);
-    if (told->kind != DropKind::Instrument || !told->stock) return 0;
+    if (told->code != DropKind::Instrument || !told->stock) return 0;
     CutDropRecord drop;
     drop.kind = DropKind::Instrument;
     drop.payload = told->stock;

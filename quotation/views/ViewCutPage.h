@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "quotation/foundation/config/Favorites.h"
+#include "quotation/shell/FrameServices.h"
 #include "quotation/views/BaseView.h"
 #include "quotation/views/PageTable.h"
 #include "quotation/controls/dialogs/QVSplitterWnd.h"
@@ -123,12 +124,8 @@ constexpr UINT RemoveSplitMessage = WM_USER + 103, PrepareDataMessage = WM_USER 
 constexpr UINT IsActiveFrameMessage = WM_USER + 105, FillFormulaTabsMessage = WM_USER + 110;
 // WM_USER+101 with an instrument to overlay on the active pane's chart:
 // the record {13, the page, the instrument}.
-constexpr uint32_t OverlayStockFlag = 0x20000;
-struct OverlayStockRecord {
-  int32_t kind = 13;
-  CWnd* page = nullptr;
-  StockUserInfo* stock = nullptr;
-};
+constexpr uint32_t OverlayStockFlag = qshell::ViewStockFlag;
+using OverlayStockRecord = qshell::ViewStockRecord;
 // The pan switch of WM_USER+101 and the pane style it toggles.
 constexpr uint32_t PanSwitch = 0x8000, PanPaneStyle = 0x8000, PassToPaneFlag = 0x4000000;
 // A panning pane whose pan mode ends with the right button's release.

@@ -631,13 +631,13 @@ LRESULT CViewCutPage::OnChartMode(WPARAM flags, LPARAM record) {
   // the record's page is its window (the senders fill a window pointer)
   const auto* mode = reinterpret_cast<const OverlayStockRecord*>(record);
   if (mode) {
-    auto* page = dynamic_cast<CViewCutPage*>(mode->page);
-    if (mode->kind == 11 || mode->kind == 12 || mode->kind == 13) {
+    auto* page = dynamic_cast<CViewCutPage*>(mode->view);
+    if (mode->code == 11 || mode->code == 12 || mode->code == 13) {
       g_pCurCutPage = page;
     } else {
-      if (!mode->kind || !page || !mode->stock) return 0;
+      if (!mode->code || !page || !mode->stock) return 0;
       g_pCurCutPage = page;
-      if (mode->kind == 1 || mode->kind == 2) return ChangeStock(mode->stock, 1, nullptr);
+      if (mode->code == 1 || mode->code == 2) return ChangeStock(mode->stock, 1, nullptr);
     }
   }
   if (g_pCurCutPage && g_pCurCutPage->activePane)

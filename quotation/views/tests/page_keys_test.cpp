@@ -350,14 +350,14 @@ TEST_F(PageKeysTest, AnInstrumentToOverlayGoesToTheActivePanesPriceFigure) {
   page.activePane = &chart;
   StockUserInfo stock;
   OverlayStockRecord record;
-  record.page = &page;
+  record.view = &page;
   record.stock = &stock;
   EXPECT_EQ(1, page.SendMessage(ChartModeMessage, OverlayStockFlag, reinterpret_cast<LPARAM>(&record)));
   OverlayStockRecord empty;
-  empty.page = &page;
+  empty.view = &page;
   page.SendMessage(ChartModeMessage, OverlayStockFlag, reinterpret_cast<LPARAM>(&empty));
   OverlayStockRecord other = record;
-  other.kind = 12;
+  other.code = 12;
   page.SendMessage(ChartModeMessage, OverlayStockFlag, reinterpret_cast<LPARAM>(&other));
   page.activePane = &pane;
   ASSERT_EQ(1u, chart.drops.size());
