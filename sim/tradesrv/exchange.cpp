@@ -371,7 +371,8 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   const bool loggedIn = customers_.count(headerUser) != 0;
   // What the exchange answers echoes parts of the request; a value with a
   // line break is refused before anything is done for it.
-  static const char* const kAnswered[] = {"2012", "3064", "3099", "4061", "6002", "6007", "1020", "4074", "2022", "K005"};
+  static const char* const kAnswered[] = {"2012", "3064", "3099", "4061", "6002",
+                                          "6007", "1020", "4074", "2022", "K005"};
   const bool answered = order || std::find(std::begin(kAnswered), std::end(kAnswered), code) != std::end(kAnswered) ||
                         (code == "3101" && (FieldOf(req, "oper_flag") == "5" || FieldOf(req, "oper_flag") == "3")) ||
                         (code == "K003" && loggedIn);

@@ -43,8 +43,9 @@ TEST_F(AccountWindowsWalk, TheBankCardWindowsShowTheCertificateAndTheBoundCardWh
                       platform::Utf8ToGbk(u8"中国建设银行股份有限公司") + "\n");
   ASSERT_TRUE(WriteFile(dir.File("data/K009.txt"), card));
   const std::string out = Run("1280x1024", {"CORVANE_DEMO_WINDOWS=1149,1150,1151"});
-  for (const char* window : {u8"command 1149 window \"本行卡维护（新增/变更）\"", u8"command 1150 window \"他行卡维护（新增/变更）\"",
-                             u8"command 1151 window \"他行卡解绑\""})
+  for (const char* window :
+       {u8"command 1149 window \"本行卡维护（新增/变更）\"", u8"command 1150 window \"他行卡维护（新增/变更）\"",
+        u8"command 1151 window \"他行卡解绑\""})
     EXPECT_NE(out.find(window), std::string::npos) << window << "\n" << out;
   EXPECT_EQ(out.find(" cut off ("), std::string::npos) << out;
 }
