@@ -182,6 +182,7 @@ std::vector<CustomerSetting> DemoCustomers() {
   a.name = "演示客户";
   a.account = "1000000001";
   a.certNum = "310000000000000011";
+  a.bankAccount = "6222000000000001";
   a.mobile = "13800000001";
   a.funds = 500000;
   a.longs["Au(T+D)"] = 2;
@@ -192,6 +193,7 @@ std::vector<CustomerSetting> DemoCustomers() {
   b.name = "演示客户二";
   b.account = "1000000002";
   b.certNum = "310000000000000022";
+  b.bankAccount = "6222000000000002";
   b.mobile = "13800000002";
   b.funds = 300000;
   b.storage["Ag"] = 30000;
@@ -301,7 +303,8 @@ std::string Exchange::ChangeMobile(Customer& c, const std::map<std::string, std:
 }
 
 std::string Exchange::IdentityFields(const Customer& c) {
-  return "c_cert_type=" + c.setting.certType + "\nc_cert_num=" + c.setting.certNum + "\n";
+  return "c_cert_type=" + c.setting.certType + "\nc_cert_num=" + c.setting.certNum +
+         "\nc_account_no=" + c.setting.bankAccount + "\n";
 }
 
 std::string Exchange::Transfer(Customer& c, const std::map<std::string, std::string>& req) {

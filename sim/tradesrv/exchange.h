@@ -27,9 +27,9 @@ struct CustomerSetting {
   // customer by it or by its login id.
   std::string account;
   // The certificate the customer opened the account with (its type as the
-  // certificate list numbers it) and the mobile number the bank sends its
-  // codes to.
-  std::string certType = "1", certNum, mobile;
+  // certificate list numbers it), the bank account the account was signed
+  // with and the mobile number the bank sends its codes to.
+  std::string certType = "1", certNum, bankAccount, mobile;
   double funds = 0;
   std::map<std::string, int> longs;     // deferred long positions, lots
   std::map<std::string, long> storage;  // grams per variety
@@ -177,8 +177,8 @@ class Exchange {
   // A change of the mobile number (K005), checked against the customer's
   // certificate and fund password.
   std::string ChangeMobile(Customer& c, const std::map<std::string, std::string>& req);
-  // The customer's certificate as the customer information (1020) gives
-  // it.
+  // The customer's certificate and signed bank account as the customer
+  // information (1020) gives them.
   static std::string IdentityFields(const Customer& c);
   // A deposit or a withdrawal (3101) and the day's transfers.
   std::string Transfer(Customer& c, const std::map<std::string, std::string>& req);
