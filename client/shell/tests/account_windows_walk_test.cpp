@@ -1,7 +1,8 @@
 // The real Corvane program's account windows as a customer walks them
 // against the exchange on loopback: the mobile number's change takes the
 // certificate the exchange keeps for the customer, and the bank card
-// windows show the customer's certificate number and a bound card whole.
+// windows show the customer's certificate number and a bound card whole; the
+// take-delivery contacts are a corporate customer's only.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -48,6 +49,16 @@ TEST_F(AccountWindowsWalk, TheBankCardWindowsShowTheCertificateAndTheBoundCardWh
         u8"command 1151 window \"他行卡解绑\""})
     EXPECT_NE(out.find(window), std::string::npos) << window << "\n" << out;
   EXPECT_EQ(out.find(" cut off ("), std::string::npos) << out;
+}
+
+// The persons who take delivery are a corporate customer's: a personal
+// customer is told so and gets no page, and nothing is asked of the
+// exchange for it.
+TEST_F(AccountWindowsWalk, APersonalCustomerGetsNoTakeDeliveryContactsPage) {
+  const std::string out = Run("1280x1024", {"CORVANE_DEMO_WINDOWS=1155"});
+  EXPECT_NE(out.find(u8"此功能仅供法人客户操作"), std::string::npos) << out;
+  EXPECT_NE(out.find("command 1155 opened no window"), std::string::npos) << out;
+  EXPECT_EQ(server.Log().find("code=G202"), std::string::npos) << server.Log();
 }
 
 }  // namespace
