@@ -291,6 +291,30 @@ std::string Exchange::ChangePasswords(Customer& c, const std::map<std::string, s
   return AnswerHead(kOk, "密码修改成功");
 }
 
+std::string Exchange::CloseTrial(const Customer& c, const std::map<std::string, std::string>& req) const {
+  const std::string instId = FieldOf(req, "prod_code"), side = FieldOf(req, "cov_bs");
+  const simmarket::Instrument* inst = Inst(instId);
+  if (!inst || inst->marketId != "02") return Refusal(kRefused, "合约代码不存在或不是延期合约:" + instId);
+  const double price = std::atof(FieldOf(req, "cov_price").c_str());
+  const int lots = std::atoi(FieldOf(req, "cov_amount").c_str());
+  if ((side != "b" && side != "s") || lots <= 0 || !(price > 0)) return Refusal(kRefused, "平仓价格、数量或方向有误");
+  Position p;
+  const auto held = c.positions.find(instId);
+  if (held != c.positions.end()) p = held->second;
+  // A sale closes the long position, a purchase the short one.
+  const bool longSide = side == "s";
+  if (lots > (longSide ? p.longAmt - p.longFroz : p.shortAmt - p.shortFroz)) return Refusal(kRefused, "可平仓数量不足");
+  const double open = longSide ? p.longPrice : p.shortPrice;
+  const double fee = FeeOf(*inst, price, lots);
+  const double surplus = std::round(Turnover(*inst, longSide ? price - open : open - price, lots) * 100) / 100;
+  const double canUse = CanUse(c) + MarginOf(*inst, open, lots) + surplus - fee;
+  return AnswerHead(kOk, "试算成功", "1") + "prod_code=" + instId + "\ncust_abbr=" + c.setting.name +
+         "\ncov_exch_fare=" + Money(fee) + "\ncov_surplus=" + Money(surplus) +
+         "\nremain_long=" + std::to_string(p.longAmt - (longSide ? lots : 0)) +
+         "\nremain_short=" + std::to_string(p.shortAmt - (longSide ? 0 : lots)) + "\ncan_use_bal=" + Money(canUse) +
+         "\n";
+}
+
 std::string Exchange::ChangeMobile(Customer& c, const std::map<std::string, std::string>& req) {
   const std::string mobile = FieldOf(req, "mobile_phone");
   if (FieldOf(req, "cert_type") != c.setting.certType || FieldOf(req, "cert_num") != c.setting.certNum)
@@ -374,8 +398,8 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   const bool loggedIn = customers_.count(headerUser) != 0;
   // What the exchange answers echoes parts of the request; a value with a
   // line break is refused before anything is done for it.
-  static const char* const kAnswered[] = {"2012", "3064", "3099", "4061", "6002",
-                                          "6007", "1020", "4074", "2022", "K005"};
+  static const char* const kAnswered[] = {"2012", "3064", "3099", "4061", "6002", "6007",
+                                          "1020", "4074", "2022", "K005", "4071"};
   const bool answered = order || std::find(std::begin(kAnswered), std::end(kAnswered), code) != std::end(kAnswered) ||
                         (code == "3101" && (FieldOf(req, "oper_flag") == "5" || FieldOf(req, "oper_flag") == "3")) ||
                         (code == "K003" && loggedIn);
@@ -412,6 +436,10 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   }
   if (code == "K005") {
     *answer = ChangeMobile(customers_[user], req);
+    return true;
+  }
+  if (code == "4071" && customers_.count(user)) {
+    *answer = CloseTrial(customers_[user], req);
     return true;
   }
   if (code == "4074" && loggedIn) {

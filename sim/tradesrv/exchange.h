@@ -174,6 +174,9 @@ class Exchange {
                     int minute, std::vector<Push>* pushes);
   std::string Cancel(const std::string& user, const std::map<std::string, std::string>& req, std::vector<Push>* pushes);
   std::string ChangePasswords(Customer& c, const std::map<std::string, std::string>& req);
+  // The close-position trial (4071): what closing lots of a deferred
+  // position at a price would cost and leave; nothing changes.
+  std::string CloseTrial(const Customer& c, const std::map<std::string, std::string>& req) const;
   // A change of the mobile number (K005), checked against the customer's
   // certificate and fund password.
   std::string ChangeMobile(Customer& c, const std::map<std::string, std::string>& req);
