@@ -34,8 +34,10 @@ BOOL CContractDetailsDlg::OnInitDialog() {
   return TRUE;
 }
 
+void CContractDetailsDlg::WriteColumnFile() { HoldingColumnFile(kListName, kColumns); }
+
 void CContractDetailsDlg::LoadListColumns() {
-  HoldingColumnFile(kListName, kColumns);
+  WriteColumnFile();
   CListBaseDlg::LoadListColumns();
 }
 

@@ -13,6 +13,8 @@ class CContractDetailsDlg : public CListBaseDlg {
   // `hosted`: a window of the main window, which closes it.
   explicit CContractDetailsDlg(CWnd* parent = nullptr, bool hosted = false);
   BOOL OnInitDialog() override;
+  // Writes the list's column file with its own columns when it has none.
+  static void WriteColumnFile();
   void LoadListColumns() override;
   void FillList() override;
 };

@@ -91,8 +91,10 @@ void CDeliveryQtDlg::OnDestroy() {
   CListBaseDlg::OnDestroy();
 }
 
+void CDeliveryQtDlg::WriteColumnFile() { HoldingColumnFile(kDeliveryListName, kDeliveryColumns); }
+
 void CDeliveryQtDlg::LoadListColumns() {
-  HoldingColumnFile(kDeliveryListName, kDeliveryColumns);
+  WriteColumnFile();
   CListBaseDlg::LoadListColumns();
 }
 

@@ -30,6 +30,8 @@ class CDeliveryQtDlg : public CListBaseDlg {
   BOOL CreatePage(CWnd* parent);
   BOOL OnInitDialog() override;
   void LoadTexts() override;
+  // Writes the list's column file with its own columns when it has none.
+  static void WriteColumnFile();
   void LoadListColumns() override;
   void FillList() override;
   // Rewrites the instrument's row, or adds one after the last.

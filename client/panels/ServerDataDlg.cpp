@@ -208,15 +208,28 @@ std::vector<std::vector<std::pair<std::string, std::string>>> CServerDataPage::R
   return rows;
 }
 
-void CServerDataPage::LoadListColumns() {
+void CServerDataPage::WriteColumnFile(Kind kind) {
   std::vector<std::pair<const char*, const char*>> keys;
-  if (m_kind == kPositions) keys = Keys(kPositionColumns);
-  if (m_kind == kStorage) keys = Keys(kStorageColumns);
-  if (m_kind == kFunds) {
+  if (kind == kPositions) keys = Keys(kPositionColumns);
+  if (kind == kStorage) keys = Keys(kStorageColumns);
+  if (kind == kFunds) {
     for (const char* key : kFundAmounts) keys.emplace_back(key, FundCaption(key));
     for (const char* key : kFundQuotas) keys.emplace_back(key, FundCaption(key));
   }
-  HoldingColumnFile(kPages[m_kind].listName, keys);
+  HoldingColumnFile(kPages[kind].listName, keys);
+}
+
+bool CServerDataPage::KindOfList(const std::string& listName, Kind* kind) {
+  for (int page = 0; page < 3; ++page)
+    if (listName == kPages[page].listName) {
+      *kind = static_cast<Kind>(page);
+      return true;
+    }
+  return false;
+}
+
+void CServerDataPage::LoadListColumns() {
+  WriteColumnFile(m_kind);
   CListBaseDlg::LoadListColumns();
 }
 

@@ -31,6 +31,11 @@ class CServerDataPage : public CListBaseDlg {
   // The answer's rows as the page lists them (column key, text).
   std::vector<std::vector<std::pair<std::string, std::string>>> Rows(const RspUserInfo& rsp) const;
 
+  // Writes the column file of a page's list with its own columns when it
+  // has none.
+  static void WriteColumnFile(Kind kind);
+  // The page of a list name; false for another list.
+  static bool KindOfList(const std::string& listName, Kind* kind);
   void LoadListColumns() override;
   // Empties the list, asks 1020 and lists the answer whatever the result.
   void FillList() override;

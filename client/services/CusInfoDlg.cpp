@@ -4,7 +4,10 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/Formatting.h"
 #include "client/foundation/IniSection.h"
+#include "client/messages/MsgUserInfo.h"
 #include "client/services/MoneyResource.h"
+#include "client/trade/ResultModes.h"
+#include "client/trade/TradeHandler.h"
 
 namespace {
 constexpr int kFieldCount = 16;
@@ -15,6 +18,41 @@ const char* const kCodeTables[kFieldCount] = {nullptr,     nullptr,     "acct_ty
                                               nullptr,     nullptr,     nullptr,     nullptr};
 
 constexpr char kCorporateAcctType[] = "2";
+// The record's fields that the customer information's customer group gives.
+enum Field {
+  kTradeCode = 0,
+  kAcctType = 2,
+  kName = 3,
+  kCustNo = 4,
+  kState = 6,
+  kCertType = 7,
+  kCertNum = 8,
+  kAgent = 15
+};
+
+// Only a change of the customer's information keeps the record: until the
+// first change it is taken here from the customer group of the customer
+// information (1020) and the login's branch, so that the window shows the
+// customer and a change starts from the customer's values.
+void FillFromCustomerInfo() {
+  CAppContext& context = CAppContext::Instance();
+  CustBaseInfo info = context.GetCustBaseInfo();
+  for (const std::string& field : info.fields)
+    if (!field.empty()) return;
+  ReqUserInfo req;
+  req.qry_cust_info = "1";
+  RspUserInfo rsp;
+  if (CTradeHandler::Instance().QueryUserInfo(rsp, req, kShowFailures) != 0) return;
+  info.fields[kTradeCode] = rsp.c_acct_no;
+  info.fields[kAcctType] = rsp.c_acct_type;
+  info.fields[kName] = rsp.c_cust_abbr;
+  info.fields[kCustNo] = rsp.c_cust_id;
+  info.fields[kState] = rsp.c_acct_stat;
+  info.fields[kCertType] = rsp.c_cert_type;
+  info.fields[kCertNum] = rsp.c_cert_num;
+  info.fields[kAgent] = context.GetBranchName();
+  context.SetCustBaseInfo(info);
+}
 
 ServiceWindowMaker& CorporateMaker() {
   static ServiceWindowMaker maker;
@@ -46,6 +84,7 @@ BOOL CCusInfoDlg::OnInitDialog() {
   SkinChildControls();
   if (!Runner())
     if (CWnd* modify = GetDlgItem(IDC_CI_MODIFY)) modify->EnableWindow(FALSE);
+  FillFromCustomerInfo();
   ShowInfo();
   return TRUE;
 }

@@ -1,5 +1,7 @@
 #include "client/services/MoneyInstall.h"
 
+#include "client/foundation/AppContext.h"
+
 #include "client/services/ChangeInfo.h"
 #include "client/services/CloseAcctDlg.h"
 #include "client/services/ContactMaint.h"
@@ -17,6 +19,17 @@ const struct {
 } kCloseAcctWindows[] = {{kCloseAcctCommand, CCloseAcctDlg::kClose},
                          {kCloseAcctInterestCommand, CCloseAcctDlg::kCloseInterest},
                          {kCardChangeInterestCommand, CCloseAcctDlg::kCardInterest}};
+
+// The persons who take delivery are a corporate customer's to name: another
+// customer is told so and gets no page.
+CWnd* MakeContactWindow(CWnd* mainWindow) {
+  CAppContext& context = CAppContext::Instance();
+  if (context.GetAcctType() != "2") {
+    context.ShowMessage("此功能仅供法人客户操作");
+    return nullptr;
+  }
+  return MakePopupServiceWindow<CContactMaint>(mainWindow);
+}
 }  // namespace
 
 void InstallAccountMoneyWindows() {
@@ -24,7 +37,7 @@ void InstallAccountMoneyWindows() {
   InstallServiceWindow(kResetFundPwdCommand, &MakePopupServiceWindow<CResetFundPwdDlg>);
   InstallServiceWindow(kChangeMobileCommand, &MakePopupServiceWindow<CChangeInfo>);
   InstallServiceWindow(kTakeGoodCommand, &MakePopupServiceWindow<CTakeGoodDlg>);
-  InstallServiceWindow(kContactMaintCommand, &MakePopupServiceWindow<CContactMaint>);
+  InstallServiceWindow(kContactMaintCommand, &MakeContactWindow);
   InstallServiceWindow(kCusInfoCommand, &MakeCusInfoWindow);
   InstallServiceWindow(kUserInfoCommand, &MakePopupServiceWindow<CUserInfoDlg>);
   for (const auto& window : kCloseAcctWindows) {

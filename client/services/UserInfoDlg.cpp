@@ -26,7 +26,10 @@ void CUserInfoDlg::LoadTexts() {
 
 BOOL CUserInfoDlg::OnInitDialog() {
   CScrollDlg::OnInitDialog();
+  // The page's rows are the answer's customer group, which only its flag
+  // asks for.
   ReqUserInfo req;
+  req.qry_cust_info = "1";
   CTradeHandler::Instance().QueryUserInfo(m_userInfo, req, kShowFailures);
   static const char* const labels[kLabelCount][2] = {
       {"TradeCode", "交易编码"},      {"BankNO", "银行帐号"},

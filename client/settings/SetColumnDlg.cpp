@@ -8,6 +8,7 @@
 #include "client/foundation/LanguageMgr.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/foundation/TextSplit.h"
+#include "client/panels/PanelColumns.h"
 #include "client/settings/OptionPageTable.h"
 #include "client/settings/SettingsResource.h"
 
@@ -77,6 +78,9 @@ void CSetColumnDlg::FillColumnList(const char* indexKey) {
   std::string captionText;
   if (CConfigMgr::Instance().GetLanguage() == kEnglish) captionText = ReadInfo(file, "AllColumnNamesEn");
   if (captionText.empty()) captionText = ReadInfo(file, "AllColumnNames");
+  // A list whose window writes its own columns when it first shows has
+  // them here before the window was ever opened.
+  if (captionText.empty() && WritePanelColumnFile(m_listName)) captionText = ReadInfo(file, "AllColumnNames");
   const std::vector<std::string> captions = Pieces(captionText);
   if (captions.empty()) return;
   const std::string indexText = ReadInfo(file, indexKey);

@@ -1567,6 +1567,72 @@ TEST_F(ExchangeTest, TheServerKeepsEachCustomersConditionalOrders) {
   EXPECT_EQ(Ask("4074", "nobody", add).code, "HJ100103");
 }
 
+// The close-position trial (4071) reckons a close of held lots at a price
+// from the position's opening price and changes nothing; lots not held, a
+// side without a position and an instrument that is not deferred are
+// refused.
+TEST_F(ExchangeTest, TheCloseTrialReckonsTheFeeTheProfitAndWhatRemains) {
+  const simmarket::Instrument* gold = nullptr;
+  for (const simmarket::Instrument& inst : simmarket::DemoInstruments())
+    if (inst.id == "Au(T+D)") gold = &inst;
+  ASSERT_NE(gold, nullptr);
+  const std::string before = srv_.Cmd("state demo01");
+  char price[32];
+  std::snprintf(price, sizeof price, "%.2f", gold->lastClose + 1);
+  const auto trial = [&](const std::string& inst, const std::string& side, int lots) {
+    return Ask("4071", "demo01",
+               {{"oper_flag", "1"},
+                {"acct_no", "demo01"},
+                {"prod_code", inst},
+                {"cov_bs", side},
+                {"cov_price", price},
+                {"cov_amount", std::to_string(lots)}});
+  };
+  Reply r = trial("Au(T+D)", "s", 1);
+  ASSERT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
+  const double turnover = (gold->lastClose + 1) * gold->unit;
+  EXPECT_NEAR(std::atof(r.pairs["cov_exch_fare"].c_str()), turnover * 0.0004, 0.006);
+  EXPECT_EQ(r.pairs["cov_surplus"], std::to_string(gold->unit) + ".00") << "one yuan a gram above its opening";
+  EXPECT_EQ(r.pairs["remain_long"], "1");
+  EXPECT_EQ(r.pairs["remain_short"], "0");
+  EXPECT_GT(std::atof(r.pairs["can_use_bal"].c_str()), std::atof(Field(before, "can_use").c_str()))
+      << "the margin of the lot is freed";
+  for (Reply refused : {trial("Au(T+D)", "s", 3), trial("Au(T+D)", "b", 1), trial("Au99.99", "s", 1)})
+    EXPECT_EQ(refused.code, "HJ400101") << refused.pairs["rsp_msg"];
+  EXPECT_EQ(srv_.Cmd("state demo01"), before) << "a trial changes nothing";
+}
+
+// A change of the mobile number (K005) takes the customer's certificate as
+// the customer information gives it and the fund password's digest.
+TEST_F(ExchangeTest, TheMobileNumberChangesWithTheCustomersCertificateAndFundPassword) {
+  Reply info = Ask("1020", "demo01", {{"oper_flag", "1"}, {"acct_no", "demo01"}, {"qry_cust_info", "1"}});
+  ASSERT_EQ(info.code, "00000000");
+  const Pairs change = {{"oper_flag", "1"},
+                        {"acct_no", "1000000001"},
+                        {"cert_type", info.pairs["c_cert_type"]},
+                        {"cert_num", info.pairs["c_cert_num"]},
+                        {"mobile_phone", "13912345678"},
+                        {"fund_pwd", Md5("fund1357")}};
+  const struct {
+    const char* key;
+    std::string value;
+  } refusals[] = {{"cert_num", "310000000000000099"},
+                  {"cert_type", "2"},
+                  {"fund_pwd", Md5("wrong")},
+                  {"mobile_phone", "1391234567"},
+                  {"mobile_phone", "1391234567x"}};
+  for (const auto& refusal : refusals) {
+    Pairs bad = change;
+    bad[refusal.key] = refusal.value;
+    EXPECT_EQ(Ask("K005", "demo01", bad).code, "HJ202201") << refusal.key << "=" << refusal.value;
+  }
+  EXPECT_EQ(Field(srv_.Cmd("state demo01"), "mobile"), "13800000001");
+  EXPECT_EQ(Ask("K005", "", change).code, "HJ100103");
+  EXPECT_EQ(Ask("K005", "demo01", change).code, "00000000");
+  EXPECT_EQ(Field(srv_.Cmd("state demo01"), "mobile"), "13912345678");
+  EXPECT_EQ(Field(srv_.Cmd("state demo02"), "mobile"), "13800000002");
+}
+
 // Without the exchange the desks still refuse a value with a line break,
 // and a take sheet needs the customer of the session's header.
 TEST(SideDesks, RefuseLineBreaksAndSheetsWithoutACustomerWithoutTheExchange) {

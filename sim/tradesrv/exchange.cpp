@@ -181,6 +181,9 @@ std::vector<CustomerSetting> DemoCustomers() {
   a.password = "demo1234";
   a.name = "演示客户";
   a.account = "1000000001";
+  a.certNum = "310000000000000011";
+  a.bankAccount = "6222000000000001";
+  a.mobile = "13800000001";
   a.funds = 500000;
   a.longs["Au(T+D)"] = 2;
   a.storage["Au"] = 2000;
@@ -189,6 +192,9 @@ std::vector<CustomerSetting> DemoCustomers() {
   b.password = "demo5678";
   b.name = "演示客户二";
   b.account = "1000000002";
+  b.certNum = "310000000000000022";
+  b.bankAccount = "6222000000000002";
+  b.mobile = "13800000002";
   b.funds = 300000;
   b.storage["Ag"] = 30000;
   return {a, b};
@@ -285,6 +291,46 @@ std::string Exchange::ChangePasswords(Customer& c, const std::map<std::string, s
   return AnswerHead(kOk, "密码修改成功");
 }
 
+std::string Exchange::CloseTrial(const Customer& c, const std::map<std::string, std::string>& req) const {
+  const std::string instId = FieldOf(req, "prod_code"), side = FieldOf(req, "cov_bs");
+  const simmarket::Instrument* inst = Inst(instId);
+  if (!inst || inst->marketId != "02") return Refusal(kRefused, "合约代码不存在或不是延期合约:" + instId);
+  const double price = std::atof(FieldOf(req, "cov_price").c_str());
+  const int lots = std::atoi(FieldOf(req, "cov_amount").c_str());
+  if ((side != "b" && side != "s") || lots <= 0 || !(price > 0)) return Refusal(kRefused, "平仓价格、数量或方向有误");
+  Position p;
+  const auto held = c.positions.find(instId);
+  if (held != c.positions.end()) p = held->second;
+  // A sale closes the long position, a purchase the short one.
+  const bool longSide = side == "s";
+  if (lots > (longSide ? p.longAmt - p.longFroz : p.shortAmt - p.shortFroz)) return Refusal(kRefused, "可平仓数量不足");
+  const double open = longSide ? p.longPrice : p.shortPrice;
+  const double fee = FeeOf(*inst, price, lots);
+  const double surplus = std::round(Turnover(*inst, longSide ? price - open : open - price, lots) * 100) / 100;
+  const double canUse = CanUse(c) + MarginOf(*inst, open, lots) + surplus - fee;
+  return AnswerHead(kOk, "试算成功", "1") + "prod_code=" + instId + "\ncust_abbr=" + c.setting.name +
+         "\ncov_exch_fare=" + Money(fee) + "\ncov_surplus=" + Money(surplus) +
+         "\nremain_long=" + std::to_string(p.longAmt - (longSide ? lots : 0)) +
+         "\nremain_short=" + std::to_string(p.shortAmt - (longSide ? 0 : lots)) + "\ncan_use_bal=" + Money(canUse) +
+         "\n";
+}
+
+std::string Exchange::ChangeMobile(Customer& c, const std::map<std::string, std::string>& req) {
+  const std::string mobile = FieldOf(req, "mobile_phone");
+  if (FieldOf(req, "cert_type") != c.setting.certType || FieldOf(req, "cert_num") != c.setting.certNum)
+    return Refusal(kBadPassword, "证件类型或证件号码与开户信息不符");
+  if (Lower(FieldOf(req, "fund_pwd")) != c.fundDigest) return Refusal(kBadPassword, "资金密码错误");
+  if (mobile.size() != 11 || mobile.find_first_not_of("0123456789") != std::string::npos)
+    return Refusal(kBadPassword, "手机号码有误");
+  c.setting.mobile = mobile;
+  return AnswerHead(kOk, "手机号修改成功");
+}
+
+std::string Exchange::IdentityFields(const Customer& c) {
+  return "c_cert_type=" + c.setting.certType + "\nc_cert_num=" + c.setting.certNum +
+         "\nc_account_no=" + c.setting.bankAccount + "\n";
+}
+
 std::string Exchange::Transfer(Customer& c, const std::map<std::string, std::string>& req) {
   const std::string way = FieldOf(req, "access_way");
   const double amount = std::atof(FieldOf(req, "exch_bal").c_str());
@@ -352,7 +398,8 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   const bool loggedIn = customers_.count(headerUser) != 0;
   // What the exchange answers echoes parts of the request; a value with a
   // line break is refused before anything is done for it.
-  static const char* const kAnswered[] = {"2012", "3064", "3099", "4061", "6002", "6007", "1020", "4074", "2022"};
+  static const char* const kAnswered[] = {"2012", "3064", "3099", "4061", "6002", "6007",
+                                          "1020", "4074", "2022", "K005", "4071"};
   const bool answered = order || std::find(std::begin(kAnswered), std::end(kAnswered), code) != std::end(kAnswered) ||
                         (code == "3101" && (FieldOf(req, "oper_flag") == "5" || FieldOf(req, "oper_flag") == "3")) ||
                         (code == "K003" && loggedIn);
@@ -363,7 +410,8 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   // A session acts for the customer it logged in as only: a request of a
   // session without a login (no or an unknown user in its header) that
   // names a customer, or that orders or cancels, is refused.
-  const bool forCustomer = order || code == "4061" || code == "2022" || (answered && customers_.count(user));
+  const bool forCustomer =
+      order || code == "4061" || code == "2022" || code == "K005" || (answered && customers_.count(user));
   if (forCustomer && !loggedIn) {
     *answer = Refusal(kNoLogin, "用户未登录，请先登录");
     return true;
@@ -384,6 +432,14 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   }
   if (code == "2022") {
     *answer = ChangePasswords(customers_[user], req);
+    return true;
+  }
+  if (code == "K005") {
+    *answer = ChangeMobile(customers_[user], req);
+    return true;
+  }
+  if (code == "4071" && customers_.count(user)) {
+    *answer = CloseTrial(customers_[user], req);
     return true;
   }
   if (code == "4074" && loggedIn) {
@@ -1004,7 +1060,8 @@ std::string Exchange::CustomerInfo(const std::string& user, const std::map<std::
   a << AnswerHead(kOk, "查询成功");
   a << "@if req.qry_cust_info=1\nc_acct_no=" << c.setting.account << "\nc_cust_id=" << c.setting.account
     << "\nc_cust_abbr=" << c.setting.name
-    << "\nc_acct_type=1\nc_acct_stat=1\nc_branch_id=B0001\ncust_bank_name=演示银行\n@endif\n";
+    << "\nc_acct_type=1\nc_acct_stat=1\nc_branch_id=B0001\ncust_bank_name=演示银行\n"
+    << IdentityFields(c) << "@endif\n";
   a << "@if req.qry_fund=1\nf_currency_id=CNY\nf_curr_bal=" << Money(c.balance)
     << "\nf_can_use_bal=" << Money(CanUse(c)) << "\nf_can_get_bal=" << Money(CanUse(c))
     << "\nf_exch_froz_bal=" << Money(c.frozen) << "\nf_posi_margin=" << Money(margin)
@@ -1399,7 +1456,7 @@ std::string Exchange::State(const std::string& user) {
     }
   for (const Match& m : matches_) matches += m.user == user;
   o << " orders=" << orders << " working=" << working << " cancelled=" << cancelled << " matches=" << matches
-    << " logouts=" << c.logouts;
+    << " logouts=" << c.logouts << " mobile=" << c.setting.mobile;
   return o.str();
 }
 

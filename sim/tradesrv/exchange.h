@@ -26,6 +26,10 @@ struct CustomerSetting {
   // under (the pledge registrations name it); a request may name the
   // customer by it or by its login id.
   std::string account;
+  // The certificate the customer opened the account with (its type as the
+  // certificate list numbers it), the bank account the account was signed
+  // with and the mobile number the bank sends its codes to.
+  std::string certType = "1", certNum, bankAccount, mobile;
   double funds = 0;
   std::map<std::string, int> longs;     // deferred long positions, lots
   std::map<std::string, long> storage;  // grams per variety
@@ -170,6 +174,15 @@ class Exchange {
                     int minute, std::vector<Push>* pushes);
   std::string Cancel(const std::string& user, const std::map<std::string, std::string>& req, std::vector<Push>* pushes);
   std::string ChangePasswords(Customer& c, const std::map<std::string, std::string>& req);
+  // The close-position trial (4071): what closing lots of a deferred
+  // position at a price would cost and leave; nothing changes.
+  std::string CloseTrial(const Customer& c, const std::map<std::string, std::string>& req) const;
+  // A change of the mobile number (K005), checked against the customer's
+  // certificate and fund password.
+  std::string ChangeMobile(Customer& c, const std::map<std::string, std::string>& req);
+  // The customer's certificate and signed bank account as the customer
+  // information (1020) gives them.
+  static std::string IdentityFields(const Customer& c);
   // A deposit or a withdrawal (3101) and the day's transfers.
   std::string Transfer(Customer& c, const std::map<std::string, std::string>& req);
   std::string Transfers(const Customer& c) const;

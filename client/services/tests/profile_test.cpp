@@ -59,7 +59,7 @@ class ProfileWindows : public ::testing::Test {
     MessageBoxStandIn::Reset();
     g_profileBoxes.clear();
     SetShellMessageBoxPresenter(&ProfileRecordBox);
-    shelltest::LogIn(m_server);
+    shelltest::LogIn(m_server, &m_login);
     if (HasFatalFailure()) return;
     CAppContext::Instance().SetCertInfo("2", "E12345678");
     CAppContext::Instance().SetBankAccountNo("6222000011112222");
@@ -84,6 +84,7 @@ class ProfileWindows : public ::testing::Test {
 
   shelltest::Server m_server;
   std::unique_ptr<shelltest::ClientFolder> m_folder;
+  RspLogin m_login;
 };
 
 TEST_F(ProfileWindows, TheDeliveryPasswordResetChecksDigitsAndLengthThenSendsG501) {
@@ -208,6 +209,10 @@ TEST_F(ProfileWindows, AContactsPhoneChangeSendsTheWholeListAndAReloadForgetsThe
   m_server.Answer(
       "G202",
       "@code=00000000\nrsp_msg=查询成功\nalm_takeman_info=A｜110｜s｜131｜∧B｜120｜j｜132｜∧C｜130｜x｜133｜∧\n");
+  // The contacts are a corporate customer's.
+  RspLogin corporate = m_login;
+  corporate.acct_type = "2";
+  CAppContext::Instance().SetLoginInfo(corporate);
   EXPECT_TRUE(shelltest::RunInMainWindow([&](CCorvaneDlg& main) {
     std::unique_ptr<CWnd> made(InstalledServiceWindow(kContactMaintCommand)(&main));
     auto* page = dynamic_cast<CContactMaint*>(made.get());
