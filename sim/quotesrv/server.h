@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "sim/quotesrv/marketdata.h"
+#include "sim/quotesrv/noticeanswers.h"
 #include "sim/quotesrv/protocol.h"
 
 namespace quotesrv {
@@ -42,6 +43,7 @@ struct Config {
   bool index = false;          // with stocks also their index, 1A0001 (kind 0x1100)
   bool stocks = false;         // also serve a Shanghai A-share kind (report requests 0x0202 too)
   bool hongKong = false;       // also serve a Hong Kong stock
+  NoticeOptions notices;       // the notices sent after a login
 };
 
 class Server {
