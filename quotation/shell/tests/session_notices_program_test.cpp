@@ -130,4 +130,45 @@ TEST_F(SessionNoticesProgramTest, AServerThatMovesTheSessionHasTheProgramLogInWh
   EXPECT_NE(std::string::npos, log.find("SUBSCRIBED 0x0A01")) << log;
 }
 
+// Two servers that move the session each to the other: the program follows
+// the first move at once and a move soon after it only after the wait of
+// a failed try, instead of logging in without pause.
+TEST_F(SessionNoticesProgramTest, ServersThatKeepMovingTheSessionAreNotDialledWithoutPause) {
+  if (!Ready()) return;
+  // the first server's port, taken again once the second server knows it
+  testsupport::Child first, second;
+  const int one = StartServer(first, "probe", {});
+  ASSERT_GT(one, 0) << ReadFile(dir_.File("probe.out"));
+  first.Stop();
+  const int two = StartServer(second, "second", {"--moved-to", std::to_string(one)});
+  ASSERT_GT(two, 0) << ReadFile(dir_.File("second.out"));
+  std::vector<std::string> argv = {testsupport::ProgramFolder() + "quotesrv",
+                                   "--port",
+                                   std::to_string(one),
+                                   "--log",
+                                   dir_.File("first.log"),
+                                   "--moved-to",
+                                   std::to_string(two)};
+  ASSERT_TRUE(first.Start(argv, dir_.File("first.out")));
+  ASSERT_TRUE(testsupport::WaitForPort(one, 10000)) << ReadFile(dir_.File("first.out"));
+  port_ = one;
+  // the session never stays, so the demonstration runs to its bound and
+  // ends without its screenshot's data: its status is not the point here
+  int status = 0;
+  const std::string out = Run(&status, {});
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the server moved the session to 127.0.0.1:" + std::to_string(two) + " (move 1)\n"))
+      << out;
+  EXPECT_NE(std::string::npos, out.find(" (move 2)\n")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: closed in order")) << out;
+  auto logins = [&](const std::string& log) {
+    const std::string text = ReadFile(dir_.File(log));
+    int count = 0;
+    for (size_t at = text.find("LOGIN user="); at != std::string::npos; at = text.find("LOGIN user=", at + 1)) ++count;
+    return count;
+  };
+  // a login at the start and one a wait after each hurried move
+  EXPECT_LE(logins("first.log") + logins("second.log"), 6) << out;
+}
+
 }  // namespace session_notices_program
