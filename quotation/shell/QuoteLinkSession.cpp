@@ -23,6 +23,14 @@ void CALLBACK OnNoticeTimer(HWND, UINT, UINT_PTR id, DWORD) {
   const auto at = NoticeTimers().find(id);
   if (at != NoticeTimers().end()) at->second->HideAccountNotice();
 }
+std::map<UINT_PTR, CQuoteLinkSessionFrame*>& MoveTimers() {
+  static std::map<UINT_PTR, CQuoteLinkSessionFrame*> timers;
+  return timers;
+}
+void CALLBACK OnMoveTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  const auto at = MoveTimers().find(id);
+  if (at != MoveTimers().end()) at->second->FollowMoves();
+}
 }  // namespace
 
 bool ReadMovedSession(const commlink::ServerNotice& notice, std::string* host, int* port, uint32_t* session) {
@@ -44,6 +52,12 @@ void CQuoteLinkSessionFrame::Release() {
     m_timer = 0;
   }
   m_notice.reset();
+  if (m_moveTimer) {
+    ::KillTimer(nullptr, m_moveTimer);
+    MoveTimers().erase(m_moveTimer);
+    m_moveTimer = 0;
+  }
+  m_moves.clear();
 }
 
 void CQuoteLinkSessionFrame::ShowTipText(const std::string& text) {
@@ -98,7 +112,27 @@ void CQuoteLinkSessionFrame::OnServerNotice(const commlink::ServerNotice& notice
   int port = 0;
   uint32_t session = 0;
   if (!ReadMovedSession(notice, &host, &port, &session) || !reconnect) return;
-  reconnect(host.c_str(), port, session);
+  m_moves.push_back(notice);
+  if (m_moveTimer) return;
+  m_moveTimer = ::SetTimer(nullptr, 0, 0, &OnMoveTimer);
+  if (m_moveTimer) MoveTimers()[m_moveTimer] = this;
+}
+
+void CQuoteLinkSessionFrame::FollowMoves() {
+  if (m_moveTimer) {
+    ::KillTimer(nullptr, m_moveTimer);
+    MoveTimers().erase(m_moveTimer);
+    m_moveTimer = 0;
+  }
+  std::vector<commlink::ServerNotice> moves;
+  moves.swap(m_moves);
+  for (const commlink::ServerNotice& notice : moves) {
+    std::string host;
+    int port = 0;
+    uint32_t session = 0;
+    // a move of a session the link has left already is not followed there
+    if (ReadMovedSession(notice, &host, &port, &session) && reconnect) reconnect(host.c_str(), port, session);
+  }
 }
 
 void CQuoteLinkSessionFrame::BroadcastToViews(quotepackets::CommNotifyData& notify, WPARAM) {

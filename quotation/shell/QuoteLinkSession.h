@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "quotation/datalink/QuoteSession.h"
 
@@ -27,7 +28,8 @@ class CQuoteLinkSessionFrame : public commlink::SessionFrame {
 
   // The window the account notice is centred over.
   std::function<CWnd*()> mainWindow;
-  // Reconnects the session `connection` to host:port.
+  // Reconnects the session `connection` to host:port (from the window
+  // thread's message loop, never inside the notification of the move).
   std::function<void(const CString& host, int port, uint32_t connection)> reconnect;
   // Hands a container's member to the pages (the notification as a whole
   // reached them as the message it came in).
@@ -48,12 +50,19 @@ class CQuoteLinkSessionFrame : public commlink::SessionFrame {
   // Hides the account notice (its timer's end).
   void HideAccountNotice();
   // Destroys the account notice window (at the close, while the windows
-  // around it still stand).
+  // around it still stand); moves not yet followed are dropped.
   void Release();
+  // Follows the moves of sessions the servers asked for (their timer's
+  // call, once the notification that brought them has returned).
+  void FollowMoves();
 
  private:
   std::unique_ptr<PromptDialog> m_notice;
   UINT_PTR m_timer = 0;
+  // a move is followed after the notification that brought it: the session
+  // is never closed from inside one of its own notifications
+  std::vector<commlink::ServerNotice> m_moves;
+  UINT_PTR m_moveTimer = 0;
 };
 
 }  // namespace qshell

@@ -9,6 +9,7 @@
 
 #include <stdio.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -152,10 +153,16 @@ TEST_F(SessionNoticesProgramTest, ServersThatKeepMovingTheSessionAreNotDialledWi
   ASSERT_TRUE(first.Start(argv, dir_.File("first.out")));
   ASSERT_TRUE(testsupport::WaitForPort(one, 10000)) << ReadFile(dir_.File("first.out"));
   port_ = one;
-  // the session never stays, so the demonstration runs to its bound and
-  // ends without its screenshot's data: its status is not the point here
   int status = 0;
+  const auto start = std::chrono::steady_clock::now();
   const std::string out = Run(&status, {});
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+  // the demonstration's end, with its data (0) or at its bound when the
+  // sessions moved before it came (1), and a clean one: no session of the
+  // library left behind, which the sanitizers' leak check would report with
+  // a status of its own
+  EXPECT_TRUE(status == 0 || status == 1) << status << "\n" << out;
   EXPECT_NE(std::string::npos,
             out.find("Quotation: the server moved the session to 127.0.0.1:" + std::to_string(two) + " (move 1)\n"))
       << out;
@@ -167,8 +174,10 @@ TEST_F(SessionNoticesProgramTest, ServersThatKeepMovingTheSessionAreNotDialledWi
     for (size_t at = text.find("LOGIN user="); at != std::string::npos; at = text.find("LOGIN user=", at + 1)) ++count;
     return count;
   };
-  // a login at the start and one a wait after each hurried move
-  EXPECT_LE(logins("first.log") + logins("second.log"), 6) << out;
+  // a login at the start and at the first move, then one a wait (10 s)
+  // after each hurried move, within the run's length however slow the
+  // build (without the wait the two servers see thousands)
+  EXPECT_LE(logins("first.log") + logins("second.log"), 2 + 2 * (seconds / 10 + 1)) << out;
 }
 
 }  // namespace session_notices_program
