@@ -593,6 +593,14 @@ void CMainFrame::RelayToPagesBehind(WPARAM wParam, LPARAM lParam) {
     if (::IsWindow(child)) ::SendMessage(child, REGISTERED(CommData), wParam, lParam);
 }
 
+void CMainFrame::RelayAnswer(LPARAM notification) {
+  if (!notification) return;
+  CMDIChildWnd* child = GetActiveChildFrame(this);
+  if (child && child != static_cast<CWnd*>(this)) child->SendMessage(REGISTERED(CommData), 0, notification);
+  RelayToPagesBehind(0, notification);
+  qshell::SendToCommDataReceivers(REGISTERED(CommData), 0, notification);
+}
+
 LRESULT CMainFrame::OnCommData(WPARAM wParam, LPARAM lParam) {
   Relay(wParam, lParam);
   RelayToPagesBehind(wParam, lParam);

@@ -134,6 +134,10 @@ class CMainFrame : public CMDIFrameWnd {
   void ApplySystemSettings();
   void SetShutdownHook(qshell::ShutdownHook hook) { m_shutdown = std::move(hook); }
   void SetCommDataHook(qshell::CommDataHook hook) { m_commData = std::move(hook); }
+  // Hands an answer of the quote session that did not come as a message of
+  // its own (a container's member) to the pages as the frame relays its
+  // notifications: the page in front, the pages behind, the extra receivers.
+  void RelayAnswer(LPARAM notification);
   // Follows every "Compile Data" the frame gets, before it is relayed.
   void SetCompileDataHook(qshell::CommDataHook hook) { m_compileData = std::move(hook); }
   void SetSaveOpenPages(qshell::ExitStep step) { m_saveOpenPages = std::move(step); }

@@ -59,7 +59,7 @@ class CPromptHandOver : public CWnd {
     for (const std::string& text : texts) {
       if (!Dialog()) {
         // a new dialog: shown once its wait has passed
-        m_dialog = Factory() ? Factory()() : std::unique_ptr<PromptDialog>(new CPromptStandIn);
+        m_dialog = MakePromptDialog();
         if (!m_dialog || !m_dialog->Create(text.c_str())) {
           m_dialog.reset();
           continue;
@@ -96,6 +96,10 @@ bool g_splashOn = false;
 }  // namespace
 
 void SetPromptDialogFactory(PromptDialogFactory factory) { Factory() = std::move(factory); }
+
+std::unique_ptr<PromptDialog> MakePromptDialog() {
+  return Factory() ? Factory()() : std::unique_ptr<PromptDialog>(new CPromptStandIn);
+}
 
 void COpenPromptThread::ShowPrompt(const CString& text) {
   CString trimmed = text;

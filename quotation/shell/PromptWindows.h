@@ -34,9 +34,13 @@ class PromptDialog {
   // Whether its window still exists (the user may have closed it).
   virtual bool Exists() = 0;
   virtual bool IsShown() = 0;
+  // The dialog's window (null while there is none).
+  virtual CWnd* Window() { return nullptr; }
 };
 using PromptDialogFactory = std::function<std::unique_ptr<PromptDialog>()>;
 void SetPromptDialogFactory(PromptDialogFactory factory);
+// A prompt dialog of the installed kind (the stand-in while none is).
+std::unique_ptr<PromptDialog> MakePromptDialog();
 
 class COpenPromptThread {
  public:
@@ -60,6 +64,7 @@ class CPromptStandIn : public CWnd, public PromptDialog {
   void ShowPrompt(int show) override;
   bool Exists() override { return ::IsWindow(m_hWnd) != FALSE; }
   bool IsShown() override { return Exists() && IsWindowVisible(); }
+  CWnd* Window() override { return Exists() ? this : nullptr; }
   const std::vector<std::string>& Texts() const { return m_texts; }
   CString Text() const { return m_text; }
 

@@ -6,11 +6,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 
 #include "platform/idtable.h"
 #include "platform/paths.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/datalink/CommManager.h"
 #include "quotation/datalink/LoginFiles.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/QuoteSession.h"
@@ -31,25 +33,12 @@ constexpr int LoggedInKind = 4;
 constexpr int ReceivedKind = 32;
 constexpr int CompleteStatus = 4;
 constexpr uint16_t ServerFile = 0x0505;
-// What a server sends after the login besides market data.
-bool IsLoginFile(uint16_t type) {
-  switch (type) {
-    case 0x0405:  // communication settings
-    case 0x0408:  // block file
-    case 0x0708:  // formula or plug-in file
-    case 0x0801:  // latest finance figures
-    case 0x0803:  // ex-rights records
-    case 0x0806:  // system block archive
-    case 0x0813:  // ex-rights file
-      return true;
-    default:
-      return false;
-  }
-}
 // The instrument the first page shows when the server lists it.
 const char* const PageInstrumentCode = "AUTD";
 
-constexpr int GoldClass = 8;
+constexpr int GoldClass = CQuoteLink::MarketClass;
+// The connection's name when the server was given by address alone.
+const char* const GivenServerName = "黄金行情";
 constexpr int FailedKind = 2;
 constexpr int ClosedKind = 8;
 constexpr UINT WatchMs = 1000;
@@ -109,9 +98,15 @@ CQuoteLink::CQuoteLink() : m_api(new binders::CApiCommunication), m_thread(GetCu
   m_state = binders::CApiCommunication::IsLoaded() ? State::Idle : State::Unbound;
 }
 
-CQuoteLink::~CQuoteLink() {
-  Disconnect();
-  platform::ReleaseId(&m_session);
+CQuoteLink::~CQuoteLink() { Disconnect(); }
+
+commlink::CommConnection* CQuoteLink::Connection() const {
+  return m_state == State::Unbound ? nullptr : commlink::GetManager().FindConnection(GoldClass);
+}
+
+uint32_t CQuoteLink::Session() const {
+  const commlink::CommConnection* connection = Connection();
+  return connection ? connection->session : 0;
 }
 
 bool CQuoteLink::Connect(const QuoteServer& server, const CString& profile, HWND host) {
@@ -120,7 +115,14 @@ bool CQuoteLink::Connect(const QuoteServer& server, const CString& profile, HWND
     m_error = "the quote communication library is missing";
     return false;
   }
-  if (m_api->CommInit(profile, nullptr) != 1) {
+  // the manager's holder of the class, without a timer of its own: the
+  // link's watch dials it
+  commlink::CCommDataManager& manager = commlink::GetManager();
+  if (!manager.FindConnection(GoldClass)) {
+    manager.SetConfigurationFile(static_cast<const char*>(profile));
+    manager.CreateHolder(GoldClass, nullptr);
+  }
+  if (!manager.FindConnection(GoldClass)) {
     m_error = "the quote communication library refused its profile";
     m_state = State::Failed;
     return false;
@@ -140,6 +142,7 @@ bool CQuoteLink::Connect(const QuoteServer& server, const CString& profile, HWND
     siteconfig::ConnectInfo entry;
     if (!siteconfig::ReadServerEntry(names[i], entry, GoldClass, profile) || !entry.port || !entry.address[0]) continue;
     QuoteServer listed = server;
+    listed.name = static_cast<const char*>(names[i]);
     listed.address.assign(entry.address, strnlen(entry.address, sizeof entry.address));
     listed.port = entry.port;
     if (entry.user[0]) {
@@ -163,18 +166,21 @@ bool CQuoteLink::Connect(const QuoteServer& server, const CString& profile, HWND
 bool CQuoteLink::Dial() {
   ReleaseSession();
   m_waited = 0;
-  siteconfig::ConnectInfo record;
+  commlink::CommConnection* connection = Connection();
+  if (!connection) return false;
+  siteconfig::ConnectInfo& record = connection->info;
   memset(&record, 0, sizeof record);
+  Put(record.name, m_server.name.empty() ? std::string(GivenServerName) : m_server.name);
   Put(record.user, m_server.user);
   Put(record.password, m_server.password);
   Put(record.address, m_server.address);
   record.port = static_cast<uint16_t>(m_server.port);
   record.connectFlags = SiteCredentials | Inflate;
   record.window = platform::IdOf(m_host);
-  record.handleSlot = platform::IdOf(&m_session);
+  record.handleSlot = platform::IdOf(&connection->session);
   record.serverKind = GoldServerKind;
   m_state = State::Connecting;
-  if (m_api->Connect(&record) != 1) {
+  if (connection->Connect() != 1) {
     char text[256] = {0};
     m_api->GetLastError(text, sizeof text);
     m_error = text[0] ? text : "连接站点失败";
@@ -186,10 +192,12 @@ bool CQuoteLink::Dial() {
 
 void CQuoteLink::ReleaseSession() {
   GetPushSubscription().DropSender(this);
-  if (!m_session) return;
-  const uint32_t session = m_session;
-  m_session = 0;
-  m_api->SendFile(session, 0);  // releases the session
+  commlink::CommConnection* connection = Connection();
+  if (!connection) return;
+  commlink::GetManager().SetConnectedState(GoldClass, false);
+  if (!connection->session) return;
+  connection->Release();  // the library frees the session
+  connection->session = 0;
 }
 
 void CQuoteLink::Lost(const std::string& why) {
@@ -224,10 +232,11 @@ void CQuoteLink::Tick() {
   // down: the next try, on the next server of the list, then a longer wait
   // should it fail
   m_countdown = RetryWaitTicks;
-  if (m_servers.size() > 1) {
+  if (m_servers.size() > 1 && !m_stayOnServer) {
     m_current = (m_current + 1) % m_servers.size();
     m_server = m_servers[m_current];
   }
+  m_stayOnServer = false;
   const State before = m_state;
   Dial();
   if (m_state != before && m_tickHandler) m_tickHandler();
@@ -242,11 +251,12 @@ void CQuoteLink::StopTimer() {
 
 bool CQuoteLink::OnNotify(LPARAM lParam) {
   const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
-  if (!note || m_state == State::Unbound || (m_session && note->session && note->session != m_session)) return false;
+  const uint32_t session = Session();
+  if (!note || m_state == State::Unbound || (session && note->session && note->session != session)) return false;
   if (IsLocalAnswer(note)) return false;  // the store's answers are the pages' own
   if (note->kind == FailedKind || note->kind == ClosedKind) {
     // what an earlier session (released already) still reports is past
-    if (!m_session || note->session != m_session) return false;
+    if (!session || note->session != session) return false;
     const State before = m_state;
     if (note->kind == FailedKind) {
       const char* text = note->value ? platform::ResolveAs<char>(note->value) : nullptr;
@@ -274,18 +284,25 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
     ++m_logins;
     // the session's subscriptions of pushes leave here
     GetPushSubscription().SetSender(this, [this](const std::vector<uint8_t>& request) {
-      const bool sent =
-          m_session && LoggedIn() && m_api->SendData(m_session, request.data(), static_cast<int>(request.size())) > 0;
+      commlink::CommConnection* connection = Connection();
+      const bool sent = connection && connection->session && LoggedIn() &&
+                        connection->Send(request.data(), static_cast<int>(request.size())) > 0;
       if (sent && getenv("QUOTATION_TRACE") && request.size() >= 18)
         printf("Quotation: login %d subscribed the pushes of %d instruments\n", m_logins,
                request[16] | request[17] << 8);
       return sent;
     });
-    const std::vector<uint8_t> request = BuildInstrumentListRequest();
-    m_api->SendData(m_session, request.data(), static_cast<int>(request.size()));
+    SendPacket(BuildInstrumentListRequest());
     RequestDownloadFiles();
     return true;
   }
+  return false;
+}
+
+bool CQuoteLink::OnAnswer(const quotepackets::CommNotifyData& answer) {
+  const quotepackets::CommNotifyData* note = &answer;
+  const uint32_t session = Session();
+  if (m_state == State::Unbound || !session || note->session != session) return false;
   if (note->kind == ReceivedKind && note->status == CompleteStatus && note->data) {
     const uint8_t* bytes = platform::ResolveAs<uint8_t>(note->data);
     // the server's market data goes to the local store as well, so that it
@@ -301,13 +318,6 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
       if (type == ServerFile) return true;
       if (type != 0x0A08 && m_informationHandler) m_informationHandler(type, saved);
       return false;
-    }
-    // the files and tables of the login (block, formula and plug-in files,
-    // settings pushes, the finance and ex-rights tables) go to the data
-    // link's handler, which writes and applies them
-    if (bytes && note->total >= 2 && IsLoginFile(static_cast<uint16_t>(bytes[0] | bytes[1] << 8))) {
-      loginfiles::HandleFileAnswer(bytes, note->total, LoggedIn());
-      return true;
     }
     std::vector<ListedInstrument> list;
     if (bytes && ParseInstrumentList(bytes, note->total, list)) {
@@ -386,8 +396,9 @@ bool CarriesPushSubscription(const uint8_t* packet, int length) {
 int CQuoteLink::SendRequest(const void* packet, int length, int flags, int) {
   if (!packet || length <= 0 || GetCurrentThreadId() != m_thread) return 0;
   int sent = 0;
-  if (!(flags & StoreOnlyFlag) && m_session && LoggedIn()) {
-    sent = m_api->SendData(m_session, packet, length);
+  commlink::CommConnection* connection = Connection();
+  if (!(flags & StoreOnlyFlag) && connection && connection->session && LoggedIn()) {
+    sent = connection->Send(packet, length);
     if (sent < 0) sent = 0;
     // a batch that reset the session's subscription: the next one goes out
     if (sent && CarriesPushSubscription(static_cast<const uint8_t*>(packet), length)) GetPushSubscription().Forget();
@@ -409,7 +420,8 @@ bool CQuoteLink::IsLocalAnswer(const void* notification) const {
 }
 
 void CQuoteLink::SendPacket(const std::vector<uint8_t>& packet) {
-  m_api->SendData(m_session, packet.data(), static_cast<int>(packet.size()));
+  commlink::CommConnection* connection = Connection();
+  if (connection) connection->Send(packet.data(), static_cast<int>(packet.size()));
 }
 
 void CQuoteLink::RequestPageData() {
@@ -440,6 +452,41 @@ bool CQuoteLink::RefreshPage() {
       return true;
     }
   return false;
+}
+
+bool CQuoteLink::MoveTo(const std::string& host, int port, uint32_t session) {
+  if (!session || session != Session() || host.empty() || port < 1 || port > 65535) return false;
+  QuoteServer moved = m_server;
+  moved.name.clear();
+  moved.address = host;
+  moved.port = port;
+  const auto known = std::find_if(m_servers.begin(), m_servers.end(), [&](const QuoteServer& one) {
+    return one.address == moved.address && one.port == moved.port;
+  });
+  if (known == m_servers.end()) m_servers.push_back(moved);
+  m_current = static_cast<size_t>(
+      std::find_if(m_servers.begin(), m_servers.end(),
+                   [&](const QuoteServer& one) { return one.address == moved.address && one.port == moved.port; }) -
+      m_servers.begin());
+  m_server = m_servers[m_current];
+  Lost("服务器转移了连接");
+  // servers that keep moving the session between them (each to the other)
+  // would have it dialled without pause: a move soon after the last one is
+  // followed after the wait of a failed try
+  const auto now = std::chrono::steady_clock::now();
+  const bool hurried = m_moves > 0 && now - m_lastMove < std::chrono::seconds(MoveWaitSeconds);
+  ++m_moves;
+  m_lastMove = now;
+  if (hurried) {
+    ReleaseSession();
+    m_countdown = RetryWaitTicks;
+    m_stayOnServer = true;
+  } else {
+    m_countdown = FirstWaitTicks;
+    Dial();
+  }
+  if (m_tickHandler) m_tickHandler();
+  return true;
 }
 
 void CQuoteLink::Disconnect() {

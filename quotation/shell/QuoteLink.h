@@ -1,20 +1,25 @@
 #pragma once
-// The program's first quote session: the quote communication library
+// The program's first quote session on the communication manager's
+// connection holder of the gold class: the quote communication library
 // ("Duplexa.dll", loaded by name through the data link's binder) logs in to
 // one server and the initial data is asked for once the session is up; its
 // markets go to the stock manager on the main thread. The library's
 // notifications ("QEL Comm Data") reach the main frame, which relays them
-// to the active page; the page hands them here. What the server answers is
-// also saved to the local store by the session's rule
-// (commlink::SavesToStore). Stands in for the communication manager's
-// connection holders until the program installs them. While the link is
-// wanted, a one-second timer watches the session: a session that went down
-// (the server closed it, a connect or a login that failed or was never
-// answered) is dialled again, a few seconds after the loss and every ten
-// seconds after a failed try. Main thread only.
+// to the active page and then to the program's quote session
+// (commlink::QuoteSession): it splits containers, shows the servers'
+// notices, stamps the login and hands the files of the login to their
+// handler, and passes every other answer here (OnAnswer). What the server
+// answers is also saved to the local store by the session's rule
+// (commlink::SavesToStore). While the link is wanted, a one-second timer
+// watches the session: a session that went down (the server closed it, a
+// connect or a login that failed or was never answered) is dialled again,
+// a few seconds after the loss and every ten seconds after a failed try;
+// a server that moves the session elsewhere has it dialled there at once.
+// Main thread only.
 #include <windows.h>
 #include <stdint.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -27,10 +32,14 @@ class CQVDiskCommunication;
 namespace quotepackets {
 struct CommNotifyData;
 }
+namespace commlink {
+class CommConnection;
+}
 
 namespace qshell {
 
 struct QuoteServer {
+  std::string name;  // the server's section in the site list ("": the one given)
   std::string address;
   int port = 0;
   std::string user = "guest";
@@ -78,9 +87,26 @@ class CQuoteLink {
   // until Disconnect, on the server given and the gold servers of the site
   // list in turn.
   bool Connect(const QuoteServer& server, const CString& profile, HWND host);
-  // A "QEL Comm Data" notification (lParam of the message); true when it
-  // changed what the link knows.
+  // A "QEL Comm Data" notification (lParam of the message): the session's
+  // state (login, failure, loss); true when it changed what the link knows.
   bool OnNotify(LPARAM lParam);
+  // An answer of the session (a container's member by itself) that the
+  // program's quote session handed on; true when it changed what the link
+  // knows.
+  bool OnAnswer(const quotepackets::CommNotifyData& note);
+  // A server moved the session `session` to host:port: it is closed and
+  // dialled there at once (the same login), and stays in the list of
+  // servers tried in turn; a move within MoveWaitSeconds of the one before
+  // is dialled after the wait of a failed try. False when the session is
+  // not the link's.
+  bool MoveTo(const std::string& host, int port, uint32_t session);
+  static constexpr int MoveWaitSeconds = 10;
+  // How many moves the link followed.
+  int Moves() const { return m_moves; }
+  // The link's connection (the manager's holder of the gold class), null
+  // before Connect; its session handle (0: none).
+  commlink::CommConnection* Connection() const;
+  uint32_t Session() const;
   // Closes the session; the link is no longer dialled again.
   void Disconnect();
   // One tick of the watch timer (the timer calls it every second).
@@ -127,6 +153,8 @@ class CQuoteLink {
   // Asks again for the page instrument's trend (the frame's data refresh);
   // false while there is nothing to ask for.
   bool RefreshPage();
+  // The market class of the link's connection holder.
+  static constexpr int MarketClass = 8;
   // The status of the last initial-data answer (0 applied, -1 refused).
   int32_t InitStatus() const { return m_initStatus; }
 
@@ -149,9 +177,8 @@ class CQuoteLink {
   int SavedToStore() const { return m_saved; }
 
  private:
-  std::unique_ptr<binders::CApiCommunication> m_api;
+  std::unique_ptr<binders::CApiCommunication> m_api;  // the library's presence and last error
   State m_state = State::Unbound;
-  uint32_t m_session = 0;
   QuoteServer m_server;
   std::string m_error;
   std::vector<ListedInstrument> m_instruments;
@@ -176,6 +203,9 @@ class CQuoteLink {
   int m_countdown = 0;
   int m_waited = 0;  // ticks the present try has taken
   int m_logins = 0;
+  int m_moves = 0;
+  std::chrono::steady_clock::time_point m_lastMove;
+  bool m_stayOnServer = false;  // the next try stays on the server (a move's)
   std::function<void()> m_tickHandler;
   std::function<void(uint16_t, bool)> m_informationHandler;
 

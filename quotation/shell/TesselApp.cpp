@@ -1,4 +1,5 @@
 #include "quotation/shell/TesselApp.h"
+#include "quotation/shell/QuoteLinkSession.h"
 #include "quotation/shell/DownloadService.h"
 
 #include "quotation/controls/bars/DlgToolBar.h"
@@ -962,6 +963,23 @@ BOOL CTesselApp::InitInstance() {
   Step(StartupStep::ShellCommand);
   m_link.reset(new qshell::CQuoteLink);
   m_link->SetTickHandler([this] { FollowLinkState(); });
+  m_sessionFrame.reset(new qshell::CQuoteLinkSessionFrame);
+  m_sessionFrame->trace = m_trace;
+  m_sessionFrame->mainWindow = [this]() -> CWnd* { return m_frame; };
+  // a server's move of the session goes to the frames' reconnect, on the
+  // page in front (or straight to the link while no page is)
+  m_sessionFrame->reconnect = [this](const CString& host, int port, uint32_t connection) {
+    CQVChildFrame* page = m_frame ? dynamic_cast<CQVChildFrame*>(m_frame->MDIGetActive()) : nullptr;
+    if (page) page->ReconnectConnection(host, port, connection);
+    else if (m_link) m_link->MoveTo(static_cast<const char*>(host), port, connection);
+  };
+  m_sessionFrame->relayMember = [this](quotepackets::CommNotifyData& member) {
+    if (m_frame) m_frame->RelayAnswer(reinterpret_cast<LPARAM>(&member));
+  };
+  m_session.reset(new commlink::QuoteSession(commlink::GetManager(), m_sessionFrame.get()));
+  m_session->receivedDataHandler = [this](quotepackets::CommNotifyData& answer, int, uint32_t) {
+    if (m_link && m_link->OnAnswer(answer)) m_answerChanged = true;
+  };
   // QUOTATION_INFO_ANSWERS: the screenshot waits for that many information
   // answers, each saved (or not) as it comes
   if (const char* answers = getenv("QUOTATION_INFO_ANSWERS")) m_infoAnswersAwaited = atoi(answers);
@@ -1011,7 +1029,21 @@ BOOL CTesselApp::InitInstance() {
       // end, and for whatever else the demonstration still waits for
       if (m_pageCommandsRun && !WaitsForPageAnswer()) ShootWhenRepainted();
     }
-    if (wParam != 0 || !m_link || !m_link->OnNotify(lParam)) return;
+    if (wParam != 0 || !m_link) return;
+    const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
+    if (!note || m_link->IsLocalAnswer(note)) return;  // the store's answers are the pages' own
+    // the login and the answers through the quote session (it splits
+    // containers, shows notices, stamps the login and hands the rest on),
+    // the session's state to the link
+    m_answerChanged = false;
+    if (m_session && (note->kind == quotepackets::NotifyReady || note->kind == quotepackets::NotifyReceive)) {
+      m_sessionFrame->handled = note;
+      m_session->OnCommNotify(0, lParam);
+      m_sessionFrame->handled = nullptr;
+    }
+    bool changed = m_answerChanged;
+    if (note->kind != quotepackets::NotifyReceive && m_link->OnNotify(lParam)) changed = true;
+    if (!changed) return;
     FollowLinkState();
     // what comes once the session is priced counts as pushed prices; once
     // prices were pushed the page frames refresh in turn (posted commands
@@ -1254,6 +1286,11 @@ void CTesselApp::InstallFrameHooks() {
     if (const auto& reload = qshell::InstalledDocumentServices().reloadPageRecords) reload();
   };
   hooks.connectAll = [this](CQVChildFrame*) { return ConnectAll(); };
+  hooks.reconnect = [this](const CString& host, int port, uint32_t connection) {
+    if (!m_link || !m_link->MoveTo(static_cast<const char*>(host), port, connection)) return;
+    if (m_trace)
+      printf("Quotation: the server moved the session to %s:%d (move %d)\n", host.GetString(), port, m_link->Moves());
+  };
   // The frames' connection commands act on the program's quote session.
   hooks.connected = [this] {
     const auto state = m_link ? m_link->GetState() : qshell::CQuoteLink::State::Unbound;
@@ -1826,11 +1863,15 @@ void CTesselApp::Shutdown() {
   qshell::CloseModalsWithCancel(nullptr);
   GetWriteDataManager().Stop();
   qshell::COpenPromptThread::Release();
+  if (m_sessionFrame) m_sessionFrame->Release();
   qshell::InstallQuoteLinkConnections(nullptr);
   qshell::StopUpdateCheck();
   WriteProfileInt("system", "除权设置", qshell::ExRightsOfFlags(GetPublicData()->chartFlags));
   CloseStoreSession();
   if (m_link) m_link->Disconnect();
+  m_session.reset();
+  // the manager's holders and their library binders go with the link
+  commlink::GetManager().Shutdown();
   loginfiles::SetFrame(loginfiles::Frame());
   // the library goes now, while the layer's module table still stands (the
   // application object itself goes after the statics made later than it)

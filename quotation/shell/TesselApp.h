@@ -18,7 +18,12 @@
 class CMainFrame;
 class CQVChildFrame;
 class StockUserInfo;
-namespace qshell {}
+namespace qshell {
+class CQuoteLinkSessionFrame;
+}
+namespace commlink {
+class QuoteSession;
+}
 
 // The start-up steps, in their order.
 enum class StartupStep {
@@ -144,7 +149,13 @@ class CTesselApp : public CQVControlApp {
   std::vector<CQVChildFrame*> m_pages;
   std::set<CQVChildFrame*> m_refreshed;
   std::unique_ptr<qshell::CQuoteLink> m_link;
-  uint32_t m_storeSession = 0;  // the local store's session on the main frame's window
+  // The program's quote session on the communication manager: containers,
+  // the servers' notices and the login's stamps and files; the answers it
+  // hands on go to the link.
+  std::unique_ptr<qshell::CQuoteLinkSessionFrame> m_sessionFrame;
+  std::unique_ptr<commlink::QuoteSession> m_session;
+  bool m_answerChanged = false;  // an answer the session handed on changed the link
+  uint32_t m_storeSession = 0;   // the local store's session on the main frame's window
   void OpenStoreSession();
   void CloseStoreSession();
   // The main frame's trading area (its bar a child of the frame).

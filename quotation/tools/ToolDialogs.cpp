@@ -64,6 +64,7 @@ class ServerPrompt : public qshell::PromptDialog {
   }
   bool Exists() override { return m_dialog && ::IsWindow(m_dialog->GetSafeHwnd()); }
   bool IsShown() override { return Exists() && m_dialog->IsWindowVisible(); }
+  CWnd* Window() override { return Exists() ? m_dialog : nullptr; }
 
  private:
   CDlgPrompt* m_dialog = nullptr;

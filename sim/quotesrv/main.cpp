@@ -33,6 +33,12 @@ void Usage(FILE* out) {
                "  --pushes N           pushes sent for each subscription (3)\n"
                "  --cookie-errno V     errno of the cookie answer (0)\n"
                "  --login-files        after a login send a block, formula, plug-in, settings and ex-rights file\n"
+               "  --text-notice T      after a login send the text notice T (0x0104)\n"
+               "  --account-notice U:D after a login send the account notice of user U, D days left (0x0103)\n"
+               "  --moved-to [H:]P     after a login send the notice that moves the session to H:P (0x010E)\n"
+               "  --answers-in-container  the answers to a request after the login come in one container\n"
+               "  --server-id N        the server identifier of an accepted login's answer (0)\n"
+               "  --notices-in-container  the notices after a login travel in one container (0x8FFE)\n"
                "  --finance-update     after a login (and its files) push the shares' latest finance figures\n"
                "                       (0x0801; with --stocks)\n"
                "  --seed N             seed of the simulated market the gold and silver follow, as tradesrv's\n"
@@ -92,6 +98,14 @@ int main(int argc, char** argv) {
       continue;
     }
     if (a == "--index") continue;  // the index comes with --stocks
+    if (a == "--answers-in-container") {
+      config.notices.answersInContainer = true;
+      continue;
+    }
+    if (a == "--notices-in-container") {
+      config.notices.inContainer = true;
+      continue;
+    }
     if (a == "--hong-kong") {
       config.hongKong = true;
       continue;
@@ -127,7 +141,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quotesrv: --today needs a date YYYYMMDD\n");
         return 2;
       }
-    } else {
+    } else if (!quotesrv::ParseNoticeOption(a, v, config.notices)) {
       std::fprintf(stderr, "quotesrv: unknown option %s\n", a.c_str());
       Usage(stderr);
       return 2;

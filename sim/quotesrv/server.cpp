@@ -662,6 +662,7 @@ void Server::ServeFramed(Connection* c) {
     bool afterLogin = c->loggedIn;
     std::vector<Bytes> answers;
     Answer(c, payload, answers, 0);
+    if (afterLogin && m_config.notices.answersInContainer) ContainAnswers(answers);
     Bytes out;
     for (auto& a : answers) {
       Bytes w = Wrap(a, false);
@@ -755,6 +756,7 @@ void Server::AnswerLogin(Connection* c, const Bytes& p, bool plain, std::vector<
     answer.push_back(0);
   } else {
     PutU16(answer, 0, LoginAnswerType(kind));
+    if (!refuse) PutI32(answer, 4, m_config.notices.serverId);
     if (m_config.probes) PutU16(answer, 10, ProbeAnswerFlag);
     PutU16(answer, 16, refuse ? 1 : 0);
     PutI32(answer, 20, static_cast<int32_t>(text.size()));
@@ -774,6 +776,7 @@ void Server::AnswerLogin(Connection* c, const Bytes& p, bool plain, std::vector<
   if (!refuse && m_config.loginFiles && m_config.stocks) answers.push_back(FinanceTableAnswer(m_market));
   // the latest figures come after the table they update
   if (!refuse && m_config.financeUpdate) answers.push_back(FinanceUpdateAnswer(m_market));
+  if (!refuse) AppendNotices(m_config.notices, answers);
 }
 
 void Server::Answer(Connection* c, const Bytes& p, std::vector<Bytes>& answers, int depth) {

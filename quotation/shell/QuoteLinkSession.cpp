@@ -1,0 +1,143 @@
+#include "quotation/shell/QuoteLinkSession.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include <map>
+
+#include "platform/winstr.h"
+#include "quotation/datalink/QuotePackets.h"
+#include "quotation/shell/PromptWindows.h"
+
+namespace qshell {
+
+namespace {
+// The moved-session notice: the host (20 characters) at 20, the port at 40.
+constexpr int MovedHostAt = 20, MovedHostLength = 20, MovedPortAt = 40;
+
+std::map<UINT_PTR, CQuoteLinkSessionFrame*>& NoticeTimers() {
+  static std::map<UINT_PTR, CQuoteLinkSessionFrame*> timers;
+  return timers;
+}
+void CALLBACK OnNoticeTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  const auto at = NoticeTimers().find(id);
+  if (at != NoticeTimers().end()) at->second->HideAccountNotice();
+}
+std::map<UINT_PTR, CQuoteLinkSessionFrame*>& MoveTimers() {
+  static std::map<UINT_PTR, CQuoteLinkSessionFrame*> timers;
+  return timers;
+}
+void CALLBACK OnMoveTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  const auto at = MoveTimers().find(id);
+  if (at != MoveTimers().end()) at->second->FollowMoves();
+}
+}  // namespace
+
+bool ReadMovedSession(const commlink::ServerNotice& notice, std::string* host, int* port, uint32_t* session) {
+  const char* text = reinterpret_cast<const char*>(notice.bytes + MovedHostAt);
+  host->assign(text, strnlen(text, MovedHostLength));
+  *port = quotepackets::ReadU16(notice.bytes + MovedPortAt);
+  *session = static_cast<uint32_t>(quotepackets::ReadI32(notice.bytes + commlink::ServerNoticeSessionAt));
+  return *session && !host->empty() && *port > 0;
+}
+
+CQuoteLinkSessionFrame::CQuoteLinkSessionFrame() = default;
+
+CQuoteLinkSessionFrame::~CQuoteLinkSessionFrame() { Release(); }
+
+void CQuoteLinkSessionFrame::Release() {
+  if (m_timer) {
+    ::KillTimer(nullptr, m_timer);
+    NoticeTimers().erase(m_timer);
+    m_timer = 0;
+  }
+  m_notice.reset();
+  if (m_moveTimer) {
+    ::KillTimer(nullptr, m_moveTimer);
+    MoveTimers().erase(m_moveTimer);
+    m_moveTimer = 0;
+  }
+  m_moves.clear();
+}
+
+void CQuoteLinkSessionFrame::ShowTipText(const std::string& text) {
+  if (trace)
+    printf("Quotation: the prompt window shows the server's text %s\n", platform::GbkToUtf8(text.c_str()).c_str());
+  COpenPromptThread::ShowPrompt(text.c_str());
+}
+
+void CQuoteLinkSessionFrame::ShowAccountNotice(const std::string& text, int seconds) {
+  // one window, made on the first notice and used again
+  if (!m_notice || !m_notice->Exists()) {
+    m_notice = MakePromptDialog();
+    if (!m_notice || !m_notice->Create(text.c_str())) {
+      m_notice.reset();
+      return;
+    }
+  } else {
+    m_notice->SetPromptText(text.c_str());
+  }
+  CWnd* window = m_notice->Window();
+  CWnd* over = mainWindow ? mainWindow() : nullptr;
+  if (window && ::IsWindow(window->GetSafeHwnd()))
+    window->CenterWindow(over && ::IsWindow(over->GetSafeHwnd()) ? over : nullptr);
+  m_notice->ShowPrompt(SW_SHOW);
+  if (m_timer) {
+    ::KillTimer(nullptr, m_timer);
+    NoticeTimers().erase(m_timer);
+  }
+  m_timer = ::SetTimer(nullptr, 0, static_cast<UINT>(seconds) * 1000, &OnNoticeTimer);
+  if (m_timer) NoticeTimers()[m_timer] = this;
+  if (!trace) return;
+  CRect at;
+  if (window && ::IsWindow(window->GetSafeHwnd())) window->GetWindowRect(&at);
+  printf("Quotation: the account notice shows %s for %d seconds, %s, its centre at %d,%d\n",
+         platform::GbkToUtf8(text.c_str()).c_str(), seconds, m_notice->IsShown() ? "shown" : "not shown",
+         at.CenterPoint().x, at.CenterPoint().y);
+}
+
+void CQuoteLinkSessionFrame::HideAccountNotice() {
+  if (m_timer) {
+    ::KillTimer(nullptr, m_timer);
+    NoticeTimers().erase(m_timer);
+    m_timer = 0;
+  }
+  CWnd* window = m_notice ? m_notice->Window() : nullptr;
+  if (window && ::IsWindow(window->GetSafeHwnd())) window->ShowWindow(SW_HIDE);
+  if (trace) printf("Quotation: the account notice went away\n");
+}
+
+void CQuoteLinkSessionFrame::OnServerNotice(const commlink::ServerNotice& notice) {
+  std::string host;
+  int port = 0;
+  uint32_t session = 0;
+  if (!ReadMovedSession(notice, &host, &port, &session) || !reconnect) return;
+  m_moves.push_back(notice);
+  if (m_moveTimer) return;
+  m_moveTimer = ::SetTimer(nullptr, 0, 0, &OnMoveTimer);
+  if (m_moveTimer) MoveTimers()[m_moveTimer] = this;
+}
+
+void CQuoteLinkSessionFrame::FollowMoves() {
+  if (m_moveTimer) {
+    ::KillTimer(nullptr, m_moveTimer);
+    MoveTimers().erase(m_moveTimer);
+    m_moveTimer = 0;
+  }
+  std::vector<commlink::ServerNotice> moves;
+  moves.swap(m_moves);
+  for (const commlink::ServerNotice& notice : moves) {
+    std::string host;
+    int port = 0;
+    uint32_t session = 0;
+    // a move of a session the link has left already is not followed there
+    if (ReadMovedSession(notice, &host, &port, &session) && reconnect) reconnect(host.c_str(), port, session);
+  }
+}
+
+void CQuoteLinkSessionFrame::BroadcastToViews(quotepackets::CommNotifyData& notify, WPARAM) {
+  if (&notify == handled || !relayMember) return;
+  relayMember(notify);
+}
+
+}  // namespace qshell

@@ -1,0 +1,68 @@
+#pragma once
+// What the program's quote session (commlink::QuoteSession) shows and asks
+// of the program: a server's text notice in the prompt window, the account
+// notice centred over the main window for a few seconds, a server's
+// notice that moves a session, handed to the frames' reconnect, and the
+// members of a container, handed to the pages. Main thread only.
+#include <afxwin.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "quotation/datalink/QuoteSession.h"
+
+namespace qshell {
+
+class PromptDialog;
+
+// The host and port a server moved a session to, and the session, from a
+// notice copy; false when the copy names no session, host or port.
+bool ReadMovedSession(const commlink::ServerNotice& notice, std::string* host, int* port, uint32_t* session);
+
+class CQuoteLinkSessionFrame : public commlink::SessionFrame {
+ public:
+  CQuoteLinkSessionFrame();
+  ~CQuoteLinkSessionFrame() override;
+
+  // The window the account notice is centred over.
+  std::function<CWnd*()> mainWindow;
+  // Reconnects the session `connection` to host:port (from the window
+  // thread's message loop, never inside the notification of the move).
+  std::function<void(const CString& host, int port, uint32_t connection)> reconnect;
+  // Hands a container's member to the pages (the notification as a whole
+  // reached them as the message it came in).
+  std::function<void(quotepackets::CommNotifyData& member)> relayMember;
+  // Whether the program traces what it shows.
+  bool trace = false;
+  // The notification of the message being handled; the answers the session
+  // broadcasts other than this one are a container's members.
+  const quotepackets::CommNotifyData* handled = nullptr;
+
+  void ShowTipText(const std::string& text) override;
+  void ShowAccountNotice(const std::string& text, int seconds) override;
+  void OnServerNotice(const commlink::ServerNotice& notice) override;
+  void BroadcastToViews(quotepackets::CommNotifyData& notify, WPARAM parameter) override;
+
+  // The account notice window (null before the first notice); for tests.
+  PromptDialog* AccountNotice() const { return m_notice.get(); }
+  // Hides the account notice (its timer's end).
+  void HideAccountNotice();
+  // Destroys the account notice window (at the close, while the windows
+  // around it still stand); moves not yet followed are dropped.
+  void Release();
+  // Follows the moves of sessions the servers asked for (their timer's
+  // call, once the notification that brought them has returned).
+  void FollowMoves();
+
+ private:
+  std::unique_ptr<PromptDialog> m_notice;
+  UINT_PTR m_timer = 0;
+  // a move is followed after the notification that brought it: the session
+  // is never closed from inside one of its own notifications
+  std::vector<commlink::ServerNotice> m_moves;
+  UINT_PTR m_moveTimer = 0;
+};
+
+}  // namespace qshell
