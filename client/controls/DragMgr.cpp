@@ -418,6 +418,18 @@ void CDragMgr::ClearLayout() {
   m_currentLayout.clear();
 }
 
+void CDragMgr::Release() {
+  ClearLayout();
+  m_snapshotLayout.clear();
+  m_floatingWindows.clear();
+  m_specialWindows.clear();
+  m_splitter = nullptr;
+  m_layoutFile.clear();
+  m_mainWindow = nullptr;
+  m_pageSource = nullptr;
+  m_hostPanel = nullptr;
+}
+
 void CDragMgr::RegisterWindow(CWnd* window) {
   if (window) m_specialWindows.insert(window);
 }

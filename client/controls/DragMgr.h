@@ -162,6 +162,11 @@ class CDragMgr {
   void SaveLayout();
   void DestroyAllPanels();
   void ClearLayout();
+  // Called when the host panel goes with the main window: the manager lets
+  // go of the splitter, the layout file, the main window and its page
+  // source, and the windows registered with it, so that a later layout
+  // change with no main window touches none of them.
+  void Release();
 
   // The names the main window uses.
   void ChooseLayout() { LoadInitialLayout(); }

@@ -11,6 +11,7 @@
 
 #include "ConfigMgr.h"
 #include "FileUtils.h"
+#include "LanguageMgr.h"
 #include "WorkbookReader.h"
 #include "client/foundation/MessageBoxSeam.h"
 #include "platform/opener.h"
@@ -18,6 +19,10 @@
 using platform::sheet::Range;
 
 namespace {
+// The export's message boxes carry the client's title, as its others do.
+void ShowExportMessage(const char* text) {
+  ShellMessageBox(nullptr, text, CLanguageMgr::Instance().System.SystemTitle.c_str(), MB_OK);
+}
 
 std::mutex g_exportLock;
 std::string g_exportFolder;
@@ -70,7 +75,7 @@ bool CExcelWriter::Start(bool visible) {
   std::string folder = GetExportFolder();
   CreateFolderPath(folder.c_str());
   if (!FolderWritable(folder)) {
-    ShellMessageBox(nullptr, "创建Excel服务失败!", "", MB_OK);
+    ShowExportMessage("创建Excel服务失败!");
     return false;
   }
   m_started = true;
@@ -238,7 +243,7 @@ int ExcelColumnIndex(const CString& letters) {
   int n = letters.GetLength();
   if (n == 1) return ExcelLetterValue(p[0]);
   if (n == 2) return ExcelLetterValue(p[0]) * 26 + ExcelLetterValue(p[1]);
-  ShellMessageBox(nullptr, "暂时不支持，如果需要，则改进算法！", "", MB_OK);
+  ShowExportMessage("暂时不支持，如果需要，则改进算法！");
   return -1;
 }
 

@@ -1893,6 +1893,10 @@ void PressButtons(CCorvaneDlg* main, int command, HWND hwnd) {
     ScrollIntoView(hwnd, button);
     if (press.typed || press.choice >= 0) {
       ::SetForegroundWindow(hwnd);
+      // What is typed or picked may run the window's work (a page size
+      // queries again): the window itself is then no new modal to close.
+      d.pressing = true;
+      d.pressedIn = hwnd;
       if (press.typed) {
         TypeInto(hwnd, press.button, press.text);
       } else {
@@ -1901,6 +1905,7 @@ void PressButtons(CCorvaneDlg* main, int command, HWND hwnd) {
                       reinterpret_cast<LPARAM>(button));
       }
       platform::test::Pump();
+      d.pressing = false;
       if (!::IsWindow(hwnd)) {
         std::printf("Corvane: command %d closed after %d\n", command, press.button);
         continue;

@@ -42,8 +42,8 @@ void CMainPanel::OnDestroy() {
   CDragMgr& manager = CDragMgr::Instance();
   manager.SaveLayout();
   manager.DestroyAllPanels();
-  // The splitter goes with this panel: the manager keeps nothing of it.
-  manager.ClearLayout();
-  manager.SetHostPanel(nullptr);
+  // The splitter goes with this panel and the main window with it: the
+  // manager keeps nothing of either.
+  manager.Release();
   CDragBaseDlg::OnDestroy();
 }

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sim/market/market.h"
 #include "sim/tests/test_support.h"
 
 using namespace simtest;
@@ -220,7 +221,15 @@ TEST_F(FixingMarket, DeclarationsAreToldToTheirCustomerAndMoveTheQuote) {
   EXPECT_EQ(order["game_id"], "G01");
   EXPECT_EQ(order["round_id"], "1");
   EXPECT_EQ(order["amount"], "5");
-  EXPECT_EQ(order["price"], "280.50");
+  // No member reported for gold: the round's price is the last settlement
+  // price, the gold deferred contract's close, inside the market's limits.
+  EXPECT_EQ(order["price"], "598.50");
+  for (const simmarket::Instrument& inst : simmarket::DemoInstruments())
+    if (inst.variety == "Au") {
+      SCOPED_TRACE(inst.id);
+      EXPECT_GE(std::stod(order["price"]), inst.lower);
+      EXPECT_LE(std::stod(order["price"]), inst.upper);
+    }
   EXPECT_EQ(order["entr_phase"], "1");
   for (int fd : {mine, other}) {
     Pairs quote = Await(

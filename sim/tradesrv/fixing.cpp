@@ -6,6 +6,7 @@
 #include <ctime>
 #include <sys/time.h>
 
+#include "sim/market/market.h"
 #include "sim/tradesrv/wire.h"
 
 namespace tradesrv {
@@ -87,8 +88,15 @@ std::string FixingPush(const char* api, std::initializer_list<std::pair<const ch
 }
 
 // The last settlement price of an instrument, which is also the reference
-// price of a session no member reported one for.
-double SettlePrice(const std::string& prod) { return IsSilver(prod) ? 5600 : 280.50; }
+// price of a session no member reported one for. Gold's is the close of the
+// market's gold deferred contract, so that the fixing price stands where
+// the market trades and within its day's limits.
+double SettlePrice(const std::string& prod) {
+  if (IsSilver(prod)) return 5600;
+  for (const simmarket::Instrument& inst : simmarket::DemoInstruments())
+    if (inst.id == "Au(T+D)") return inst.lastClose;
+  return 0;
+}
 
 std::string PriceText(const std::string& prod, double price) {
   char text[32];

@@ -636,7 +636,7 @@ TEST_F(FixingWindow, ReferencePriceChecksReportsAndSwitchesByRow) {
     EXPECT_EQ(Text(window, IDC_RP_STATE), "参考价报入结束");
     EXPECT_EQ(Text(window, IDC_RP_SESSION), "上午场");
     EXPECT_EQ(window->CurrentGame(), "G01");
-    EXPECT_EQ(Text(window, IDC_RP_SETTLE), "280.50");
+    EXPECT_EQ(Text(window, IDC_RP_SETTLE), "598.50");
     EXPECT_EQ(Text(window, IDC_RP_REMAIN).substr(0, 6), "00:04:");
     EXPECT_TRUE(window->CountdownRunning());
     ASSERT_FALSE(m_server.Requests("4111").empty());
@@ -907,20 +907,20 @@ TEST_F(FixingMarketWindow, TheWindowsShowTheQuotesAndStatisticsTheServerBroadcas
     EXPECT_TRUE(Asked("卖出全撤申请成功!"));
     ASSERT_TRUE(link.FeedUntil("onRecvRtnFpFixingPrice", "#prod_code=SHAU#"));
     EXPECT_EQ(Text(gold, IDC_FP_FIX_CAPTION), "定盘中");
-    EXPECT_EQ(Text(gold, IDC_FP_FIX_VALUE), "280.50");
-    EXPECT_EQ(Text(gold, IDC_FP_QT_PRICE), "280.50");
+    EXPECT_EQ(Text(gold, IDC_FP_FIX_VALUE), "598.50");
+    EXPECT_EQ(Text(gold, IDC_FP_QT_PRICE), "598.50");
     EXPECT_EQ(Text(gold, IDC_FP_QT_BID), "30");
     EXPECT_EQ(Text(gold, IDC_FP_QT_ASK), "10");
     EXPECT_EQ(Text(gold, IDC_FP_MR_BUY), "30");
     EXPECT_EQ(Text(gold, IDC_FP_MR_SELL), "10");
     EXPECT_EQ(Text(gold, IDC_FP_SELL_TOTAL), "10");
-    EXPECT_EQ(gold->CurrentPrice(), "280.50");
+    EXPECT_EQ(gold->CurrentPrice(), "598.50");
     // The round's price and the funds the refresh brings give the largest
     // quantity: the usable funds over a tenth of a hand's price.
     Click(gold, IDC_FP_REFRESH);
     platform::test::Pump();
     const double usable = CCustPosiCache::Instance().GetFundSummary().values[kFundCanUseBal];
-    EXPECT_EQ(Text(gold, IDC_FP_MAX_BUY), std::to_string(int(usable / 28.05)));
+    EXPECT_EQ(Text(gold, IDC_FP_MAX_BUY), std::to_string(int(usable / 59.85)));
     // A declaration within it comes back as the customer's order and
     // raises the market's buying.
     Quantity(gold, true, "2");

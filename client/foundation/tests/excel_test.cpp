@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "../ConfigMgr.h"
 #include "../ExcelWriter.h"
+#include "../LanguageMgr.h"
 #include "client/foundation/MessageBoxSeam.h"
 #include "platform/shell/tests/sheet_read.h"
 #include "platform/shell/tests/zip_write.h"
@@ -98,6 +100,29 @@ TEST(ExcelWriterTest, StartFailsWhenExportFolderCannotBeWritten) {
   CExcelWriter xl;
   EXPECT_FALSE(xl.Start(false));
   EXPECT_EQ(MessageBoxStandIn::LastText(), "创建Excel服务失败!");
+}
+
+// The export's messages carry the client's title in the language loaded,
+// never an empty caption.
+TEST(ExcelWriterTest, TheExportsMessagesCarryTheClientsTitle) {
+  std::string& title = CLanguageMgr::Instance().System.SystemTitle;
+  const std::string kept = title;
+  title = "Gold Trading System";
+  CExcelWriter::SetExportFolder("/proc/no-such-export-folder");
+  const struct {
+    const char* text;
+    std::function<void()> run;
+  } cases[] = {{"创建Excel服务失败!", [] { EXPECT_FALSE(CExcelWriter().Start(false)); }},
+               {"暂时不支持，如果需要，则改进算法！", [] { EXPECT_EQ(ExcelColumnIndex("ABC"), -1); }}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    MessageBoxStandIn::Reset();
+    c.run();
+    EXPECT_EQ(MessageBoxStandIn::Count(), 1);
+    EXPECT_EQ(MessageBoxStandIn::LastText(), c.text);
+    EXPECT_EQ(MessageBoxStandIn::LastCaption(), "Gold Trading System");
+  }
+  title = kept;
 }
 
 TEST(ListExport, WritesCaptionsRowsAndFormatsAndOpensTheWorkbook) {

@@ -53,9 +53,6 @@ class ColumnPagesWalk : public ::testing::Test {
     InstallPanelPages();
   }
   void TearDown() override {
-    // The main window is gone with its splitter, which the layout manager
-    // would otherwise keep for the tests after this one.
-    CDragMgr::Instance().Init(nullptr, std::string(), nullptr);
     UninstallPanelPages();
     UninstallSettingsWindows();
     platform::test::SetModalHandler({});

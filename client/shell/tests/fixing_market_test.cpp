@@ -133,7 +133,7 @@ TEST(FixingMarketInTheClient, TheTradingWindowShowsTheQuoteAndStatisticsTheServe
       // market bought 30 and sold 10 at the last settlement price.
       [&](CCorvaneDlg& main) {
         if (!waitFor(main, cell(IDC_FP_QT_BID) == "30" && cell(IDC_FP_MR_BUY) == "30")) return false;
-        EXPECT_EQ(cell(IDC_FP_QT_PRICE), "280.50");
+        EXPECT_EQ(cell(IDC_FP_QT_PRICE), "598.50");
         EXPECT_EQ(cell(IDC_FP_QT_BID), "30");
         EXPECT_EQ(cell(IDC_FP_QT_ASK), "10");
         EXPECT_EQ(cell(IDC_FP_MR_BUY), "30");
@@ -144,7 +144,7 @@ TEST(FixingMarketInTheClient, TheTradingWindowShowsTheQuoteAndStatisticsTheServe
       // The round's price under "定盘中", gold's and then silver's: the
       // window's last gold state key is no silver price's.
       [&](CCorvaneDlg& main) {
-        if (!waitFor(main, cell(IDC_FP_FIX_VALUE) == "280.50")) return false;
+        if (!waitFor(main, cell(IDC_FP_FIX_VALUE) == "598.50")) return false;
         EXPECT_EQ(cell(IDC_FP_FIX_CAPTION), "定盘中");
         window->SelectInst(InstKey("SHAG"));
         EXPECT_EQ(cell(IDC_FP_FIX_VALUE), "--");

@@ -420,6 +420,15 @@ TEST_F(MainWindow, TheLayoutIsSavedWhenTheWindowEndsMaximisedAndNotWhenRestored)
     }});
     EXPECT_EQ(Has(ReadFile(layout), "cur_layout=" + live), maximised) << ReadFile(layout);
     EXPECT_TRUE(CDragMgr::Instance().GetPanels().empty()) << "the panels go with the main panel";
+    // The manager keeps nothing of the gone window: a later layout change
+    // with no main window builds nothing and touches no freed splitter.
+    CDragMgr& manager = CDragMgr::Instance();
+    EXPECT_EQ(manager.GetSplitter(), nullptr);
+    EXPECT_EQ(manager.GetHostPanel(), nullptr);
+    EXPECT_EQ(manager.GetPageSource(), nullptr);
+    EXPECT_TRUE(manager.GetLayoutFile().empty());
+    manager.ApplyLayout(-1);
+    EXPECT_TRUE(manager.GetPanels().empty());
   }
 }
 
