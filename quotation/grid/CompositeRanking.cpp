@@ -203,6 +203,14 @@ int CQelGridTableSpe::MoveFocusTo(CQVGridTable* other, UINT key) {
   return 1;
 }
 
+int CQelGridTableSpe::TakeFocusFrom(CWnd* previous, UINT key) {
+  auto* other = dynamic_cast<CQVGridTable*>(previous);
+  if (!other || !MoveFocusTo(other, key)) return 0;
+  TableHost& host = GetTableHost();
+  if (CWnd* frame = host.GetActiveChildFrame()) host.SetCurrentPane(frame, this);
+  return 1;
+}
+
 int CQelGridTableSpe::GetAllRowStocks(CArray<StockUserInfo*, StockUserInfo*>* out) {
   if (!out) return 0;
   for (int row = m_nFixedRowCount; row < m_nRowCount; ++row)

@@ -4,6 +4,7 @@
 // risers and fallers), each shown by one CQelGridTableSpe. The page asks
 // once for all nine (a 0x0205 request that the first live table builds) and
 // hands every table the part of the answer for its block.
+#include "quotation/controls/dialogs/QVSplitterWnd.h"
 #include "quotation/grid/QVGridTable.h"
 
 class CQelGridTableSpe;
@@ -28,7 +29,7 @@ extern WORD g_CompositeRankingRows;
 // or less gives the plain titles back.
 void SetCompositeRankingMinutes(int minutes);
 
-class CQelGridTableSpe : public CQVGridTable {
+class CQelGridTableSpe : public CQVGridTable, public SplitPaneFocus {
   DECLARE_DYNCREATE(CQelGridTableSpe)
 
  public:
@@ -52,6 +53,10 @@ class CQelGridTableSpe : public CQVGridTable {
   // from its first row up, 40 from its last row down, 0 any row); 1 when
   // moved.
   int MoveFocusTo(CQVGridTable* other, UINT key);
+  // The board's splitter, when an arrow leaves the neighbouring table for
+  // this one: the focus row moves over as MoveFocusTo moves it, and this
+  // table becomes its frame's current pane.
+  int TakeFocusFrom(CWnd* previous, UINT key) override;
   // Answers come from the page.
   void OnCommNotify(int, const BYTE*, size_t) override {}
   int GetAllRowStocks(CArray<StockUserInfo*, StockUserInfo*>* out) override;

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "quotation/chart/StockListHolder.h"
+#include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/grid/FormulaColumns.h"
 #include "quotation/grid/QVGridCtrl.h"
@@ -63,16 +64,10 @@ struct PricePickRecord {
 };
 
 // The record a table hands its parent with a key it does not keep
-// ("QEL_PARENT_MSG", wParam the table): laid out as a 32-bit message record,
-// the message (WM_KEYDOWN) at 4 and the key at 8. The parent may change the
+// ("QEL_PARENT_MSG", wParam the table): the program's key record, the
+// message (WM_KEYDOWN) at 4 and the key at 8. The parent may change the
 // key; a nonzero answer ends the key's handling.
-struct TableKeyRecord {
-  DWORD window;
-  DWORD kind;
-  DWORD key;
-  BYTE rest[16];
-};
-static_assert(sizeof(TableKeyRecord) == 28, "the key record is 28 bytes");
+using TableKeyRecord = ParentKeyRecord;
 
 // A parent window of a table that sees the table's keys first, as
 // "QEL_PARENT_MSG" with a TableKeyRecord (the right-side panels implement

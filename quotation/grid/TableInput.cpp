@@ -6,6 +6,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/controls/dialogs/BaseDialog.h"
 #include "quotation/controls/dialogs/Edits.h"
+#include "quotation/controls/dialogs/QVSplitterWnd.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/grid/GridLook.h"
 #include "quotation/grid/QVGridTable.h"
@@ -37,8 +38,9 @@ constexpr DWORD kPageStyleChart = 1;
 
 bool IsKeyHost(CWnd* parent) {
   if (!parent) return false;
-  return parent->IsKindOf(RUNTIME_CLASS(CQelTabCtrl)) || parent->IsKindOf(RUNTIME_CLASS(CQelBaseDialog)) ||
-         dynamic_cast<TableKeyHost*>(parent) || GetTableHost().TakesTableKeys(parent);
+  return parent->IsKindOf(RUNTIME_CLASS(CQVSplitterWnd)) || parent->IsKindOf(RUNTIME_CLASS(CQelTabCtrl)) ||
+         parent->IsKindOf(RUNTIME_CLASS(CQelBaseDialog)) || dynamic_cast<TableKeyHost*>(parent) ||
+         GetTableHost().TakesTableKeys(parent);
 }
 }  // namespace
 
@@ -62,9 +64,7 @@ void CQVGridTable::SetAutoScroll(int mode) {
 void CQVGridTable::OnKeyDown(UINT key, UINT repeat, UINT flags) {
   CWnd* parent = GetParent();
   if (IsKeyHost(parent)) {
-    TableKeyRecord record{};
-    record.kind = WM_KEYDOWN;
-    record.key = key;
+    TableKeyRecord record = KeyDownRecord(key);
     if (parent->SendMessage(RegisteredMessage(MessageId::ParentMsg), reinterpret_cast<WPARAM>(this),
                             reinterpret_cast<LPARAM>(&record)))
       return;

@@ -563,25 +563,20 @@ void RunBatchEvaluationDemonstration(CMDIFrameWnd* main) {
 namespace {
 std::string ListRows(HWND list);
 
-// The block manager "选入板块" opened for a selection: its first block taken
-// with 确定, from a timer its loop dispatches.
+// The block manager "选入板块" opened for a selection, the window in front
+// while its loop waits: its first block taken with 确定.
 bool g_blockPicked = false;
-void CALLBACK PickFirstBlock(HWND, UINT, UINT_PTR timer, DWORD) {
+void PickFirstBlock(HWND window) {
   constexpr int BlockList = 1038;
-  for (HWND window : ShownWindows()) {
-    if (TitleOf(window) != platform::GbkToUtf8("选入板块")) continue;
-    ::KillTimer(nullptr, timer);
-    HWND list = ::GetDlgItem(window, BlockList);
-    LVITEMA state{};
-    state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    if (list) ::SendMessage(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
-    if (list) ::SendMessage(list, LVM_SETSELECTIONMARK, 0, 0);
-    printf("Quotation: [%s] offers %s, the first taken\n", TitleOf(window).c_str(), ListRows(list).c_str());
-    fflush(stdout);
-    g_blockPicked = true;
-    ::PostMessage(window, WM_COMMAND, IDOK, 0);
-    return;
-  }
+  HWND list = ::GetDlgItem(window, BlockList);
+  LVITEMA state{};
+  state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+  if (list) ::SendMessage(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&state));
+  if (list) ::SendMessage(list, LVM_SETSELECTIONMARK, 0, 0);
+  printf("Quotation: [%s] offers %s, the first taken\n", TitleOf(window).c_str(), ListRows(list).c_str());
+  fflush(stdout);
+  g_blockPicked = true;
+  ::PostMessage(window, WM_COMMAND, IDOK, 0);
 }
 }  // namespace
 
@@ -606,7 +601,9 @@ void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool 
   platform::test::SetModalHandler([&executed, &title, found, byIndicator, intoBlock](HWND modal) {
     if (!modal || !::IsWindow(modal) || ClassOf(modal) != DialogClass) return;
     const std::string shown = TitleOf(modal);
-    if (shown != title) {
+    if (intoBlock && !g_blockPicked && shown == platform::GbkToUtf8("选入板块")) {
+      PickFirstBlock(modal);
+    } else if (shown != title) {
       printf("Quotation: [%s] closed with Cancel\n", shown.c_str());
       ::PostMessage(modal, WM_COMMAND, IDCANCEL, 0);
     } else if (!executed) {
@@ -619,8 +616,7 @@ void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool 
       printf("Quotation: the selection executes\n");
       constexpr int ToBlockButton = 1811;
       if (intoBlock) {
-        // the block manager's loop answers the timer that picks its block
-        ::SetTimer(nullptr, 0, 50, &PickFirstBlock);
+        // the block manager's loop then gives this handler its block
         ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(ToBlockButton, BN_CLICKED),
                       reinterpret_cast<LPARAM>(::GetDlgItem(modal, ToBlockButton)));
       } else ::PostMessage(modal, WM_COMMAND, IDOK, 0);

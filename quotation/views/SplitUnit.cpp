@@ -208,6 +208,19 @@ bool CQVSplitViewBase::TellSplitterLock(bool width) {
                                   width ? TRUE : FALSE) != FALSE;
 }
 
+void CQVSplitViewBase::TellSplitterLocks() {
+  const bool width = IsWidthLocked(), height = IsHeightLocked();
+  if (!width && !height) return;
+  auto* holder = dynamic_cast<ST_SplitterWnd*>(GetParent());
+  if (!holder || !::IsWindow(holder->GetSafeHwnd())) return;
+  // the splitter lays its panes out by the stored sizes first, which keep
+  // a locked pane's minimum: the lock takes that size, not one the page's
+  // present size would give it by proportion
+  holder->RelayoutPanes();
+  if (width) TellSplitterLock(true);
+  if (height) TellSplitterLock(false);
+}
+
 BOOL CQVSplitViewBase::SetPaneFixedSize(CWnd*, int& size, DWORD flags, BOOL width) {
   auto* holder = dynamic_cast<ST_SplitterWnd*>(GetParent());
   return holder ? holder->SetPaneFixedSize(this, size, flags, width) : FALSE;

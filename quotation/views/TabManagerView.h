@@ -137,6 +137,9 @@ class CQVSplitViewBase : public CQVTabManagerView, public SplitPaneSizing {
   // the unit's style has it now: locked, the unit's current size is its
   // minimum; unlocked, it has none. False outside such a splitter.
   bool TellSplitterLock(bool width);
+  // A unit loaded from a page file: the locks its style holds go to the
+  // splitter that holds it, at the sizes the file gave the splitter.
+  void TellSplitterLocks();
   // The number a new unit takes: one above its own and every other live
   // page's number in the frame's page array.
   int NextUnitNumber();

@@ -136,9 +136,7 @@ bool CViewCutPage::PassShortcutToGrid(UINT key) {
   if (!bars || !(IsMultiChartPage() || IsPartView() ||
                  TestMultiMode(cutpage::ModeBySetting | cutpage::ModeTwoByFour | cutpage::ModeWithPanel)))
     return false;
-  MSG record{};
-  record.message = WM_KEYDOWN;
-  record.wParam = key;
+  ParentKeyRecord record = KeyDownRecord(key);
   return bars->SendMessage(RegisteredMessage(MessageId::ParentMsg), reinterpret_cast<WPARAM>(GetSafeHwnd()),
                            reinterpret_cast<LPARAM>(&record)) != 0;
 }

@@ -587,14 +587,16 @@ CViewCutPage* CViewCutPage::CreateFromClassName(const CString& className, int fl
   return page;
 }
 
-int CViewCutPage::LoadSplit(int state, const uint32_t layout[4]) {
+int CViewCutPage::LoadSplit(int state, const uint32_t layout[4], bool lockedHalves) {
   if (IsSplit() || state == NotSplit) return 0;
   if (state != TwoRows && state != TwoColumns) {
     pageState = NotSplit;
     m_pSplitter.reset();
     return 0;
   }
-  if (!MakeHalvesSplitter(state, false)) return 0;
+  // a locked unit holds its size only in the two-pane splitter a split by
+  // command makes; the plain one keeps the stored pixel sizes of the others
+  if (!MakeHalvesSplitter(state, lockedHalves)) return 0;
   pageState = state;
   const bool rows = state == TwoRows;
   CQVSplitterWnd& bars = *m_pSplitter;
@@ -641,7 +643,11 @@ void CViewCutPage::LoadRecord(PageFileNode& node) {
   if (node.IsSplit()) {
     memcpy(m_SplitLayout, node.layout, sizeof m_SplitLayout);
     SetPageId(node.unitId);
-    if (!LoadSplit(node.pageState, node.layout)) return;
+    bool locked = false;
+    for (const auto& child : node.children)
+      locked = locked || (child && !child->IsSplit() && HasContainerTail(child->nodeClass) &&
+                          (child->viewStyle & (splitunit::WidthLocked | splitunit::HeightLocked)));
+    if (!LoadSplit(node.pageState, node.layout, locked)) return;
     CViewCutPage* halves[2] = {m_pFirstPage, m_pSecondPage};
     for (int half = 0; half < 2; ++half)
       if (halves[half] && node.children[half]) halves[half]->LoadRecord(*node.children[half]);
@@ -680,6 +686,8 @@ void CViewCutPage::LoadRecord(PageFileNode& node) {
   // made it
   if (!content && node.hostedClass == ContentClassName()) content = this;
   if (content) content->LoadGridRecord(node);
+  // a unit saved locked in width or height is locked in its splitter again
+  if (auto* unit = dynamic_cast<CQVSplitViewBase*>(this)) unit->TellSplitterLocks();
 }
 
 // ---- page files of live pages

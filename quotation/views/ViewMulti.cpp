@@ -11,6 +11,7 @@
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "platform/idtable.h"
+#include "platform/winstr.h"
 #include "quotation/controls/dialogs/QVSplitterWnd.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/grid/CompositeRanking.h"
@@ -143,6 +144,37 @@ std::vector<StockUserInfo*> GatherMarket(StockUserInfo* first) {
     at = next;
   }
   return stocks;
+}
+
+// QUOTATION_RANKING_KEYS (the test interface): the keys pressed in turn on
+// the board's table that has the focus row, starting from the first table's
+// last row once the first answer filled it; after each key the table and
+// row that have the focus.
+void PressRankingKeys(const std::vector<CQelGridTableSpe*>& tables, const char* keys) {
+  static bool pressed = false;
+  if (pressed || tables.empty()) return;
+  CQelGridTableSpe* first = tables.front();
+  if (first->GetRowCount() <= first->GetFixedRowCount()) return;
+  pressed = true;
+  first->SetFocusCell(first->GetRowCount() - 1, 1);
+  first->SetFocus();
+  auto focused = [&tables]() -> CQelGridTableSpe* {
+    for (CQelGridTableSpe* table : tables)
+      if (::IsWindow(table->GetSafeHwnd()) && table->GetFocusCell().row >= table->GetFixedRowCount()) return table;
+    return nullptr;
+  };
+  for (const char* p = keys; p && *p;) {
+    const int key = atoi(p);
+    if (CQelGridTableSpe* from = focused()) from->SendMessage(WM_KEYDOWN, static_cast<WPARAM>(key), 1);
+    CQelGridTableSpe* at = focused();
+    const CompositeRankingBlock* block = at ? at->GetBlock() : nullptr;
+    printf("Quotation: after the ranking key %d the focus is on %s row %d of %d\n", key,
+           block ? platform::GbkToUtf8(block->title).c_str() : "no table", at ? at->GetFocusCell().row : -1,
+           at ? at->GetRowCount() - at->GetFixedRowCount() : 0);
+    fflush(stdout);
+    p = strchr(p, ',');
+    if (p) ++p;
+  }
 }
 }  // namespace
 
@@ -864,6 +896,7 @@ int CViewMulti::OnRankingAnswer(const uint8_t* answer, size_t length) {
     }
   }
   m_nRequestState = 2;
+  if (const char* keys = getenv("QUOTATION_RANKING_KEYS")) PressRankingKeys(m_tables, keys);
   if (getenv("QUOTATION_TRACE")) {
     CString shown;
     shown.Format("the ranking board took answer of mask 0x%03X, %d per ranking", mask, answer[18] | answer[19] << 8);
@@ -894,9 +927,9 @@ void CViewMulti::StopUpdates() {
 LRESULT CViewMulti::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == RegisteredMessage(MessageId::ParentMsg)) {
     // a cell's key through its splitter (not the page's own)
-    const MSG* record = reinterpret_cast<const MSG*>(lParam);
-    if (!record || reinterpret_cast<HWND>(wParam) == GetSafeHwnd() || record->message != WM_KEYDOWN) return 0;
-    return OnGridKey(static_cast<UINT>(record->wParam));
+    const auto* record = reinterpret_cast<const ParentKeyRecord*>(lParam);
+    if (!record || reinterpret_cast<HWND>(wParam) == GetSafeHwnd() || record->kind != WM_KEYDOWN) return 0;
+    return OnGridKey(record->key);
   }
   if (message == WM_TIMER && wParam == reinterpret_cast<WPARAM>(this)) {
     OnRankingTimer();

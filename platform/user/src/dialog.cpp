@@ -424,7 +424,7 @@ INT_PTR runModal(HWND dlg) {
         SendMessage(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, (LPARAM)dlg);
       modalIdle(dlg);
       if (di->ended || !IsWindow(dlg)) break;
-      if (!PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE)) WaitMessage();
+      if (!PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE)) waitInOwnLoop();
       continue;
     }
     if (m.message == WM_QUIT) {

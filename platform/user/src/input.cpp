@@ -754,7 +754,7 @@ BOOL DragDetect(HWND hwnd, POINT pt) {
     if (GetCapture() != hwnd || releasePast()) break;
     if (!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
       modalIdle(hwnd);
-      WaitMessage();
+      waitInOwnLoop();
       continue;
     }
     if (m.message == WM_MOUSEMOVE) {

@@ -237,6 +237,11 @@ bool postForPeer(HWND h, UINT msg, WPARAM wp, LPARAM lp, const std::function<voi
 // Records the answer to a sent message; the sender's lock is held.
 void answerLocked(SentMsg& s, LRESULT r);
 bool modalIdle(HWND modal);  // runs the test's modal handler; false without one
+// WaitMessage for the layer's own modal loops (dialogs, menus, drag
+// detection), which ran the test's modal handler before they wait: a loop
+// of the program's own that waits with WaitMessage (a dialog's own loop,
+// nested in one of the layer's or not) gives the handler its idle there.
+BOOL waitInOwnLoop();
 // The mouse buttons pressed so far, and whether a whole click (a press
 // after the count `pressesBefore` was read, and its release) came and went
 // before a loop waiting for one could see it (input.cpp).

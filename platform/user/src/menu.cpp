@@ -981,7 +981,7 @@ void runTrack(Track& t) {
       if (t.notify) SendMessage(t.owner, WM_ENTERIDLE, MSGF_MENU, (LPARAM)deepest);
       modalIdle(deepest ? deepest : t.owner);
       if (t.done) break;
-      if (!PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE)) WaitMessage();
+      if (!PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE)) waitInOwnLoop();
       continue;
     }
     if (m.message == WM_QUIT) {

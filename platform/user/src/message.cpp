@@ -12,6 +12,8 @@ namespace user {
 
 static ULONGLONG now() { return GetTickCount64(); }
 static thread_local int t_depth = 0;  // messages being dispatched on this thread
+// set by one of the layer's modal loops for the WaitMessage it calls next
+static thread_local bool t_layerLoopWaits = false;
 
 // Handles one message sent by another thread. Called with no locks held.
 static bool handleOneSent(Queue& q) {
@@ -529,18 +531,29 @@ BOOL PeekMessage(LPMSG msg, HWND hwnd, UINT lo, UINT hi, UINT remove) {
   return TRUE;
 }
 
+BOOL user::waitInOwnLoop() {
+  t_layerLoopWaits = true;
+  return WaitMessage();
+}
+
 BOOL WaitMessage() {
+  // taken at once: a loop that a sent message runs while this one waits is
+  // another's
+  const bool layerLoop = t_layerLoopWaits;
+  t_layerLoopWaits = false;
   auto q = myQueue();
   MSG m;
   for (;;) {
     if (fetch(&m, nullptr, 0, 0, PM_NOREMOVE, false)) return TRUE;
     bool acted = false;
-    if (t_depth > 0 && q->modal == 0) {
+    if (t_depth > 0 && !layerLoop) {
       // a loop inside a handler that is none of the layer's own (those tell
       // the test interface themselves), such as a dialog's own modal loop,
-      // waits here: the test interface may act, as when GetMessage waits;
-      // the loop then looks at its state again, since what the test did may
-      // have ended it
+      // waits here, be it nested in one of the layer's modal loops (a name
+      // box a property page opens): it is the loop in front, and the test
+      // interface may act on its window, as when GetMessage waits; the loop
+      // then looks at its state again, since what the test did may have
+      // ended it
       HWND who = GetCapture();
       if (!who) who = GetActiveWindow();
       acted = modalIdle(who);

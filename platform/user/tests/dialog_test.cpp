@@ -374,3 +374,71 @@ TEST_F(DialogTest, TheOuterDialogsDefaultAndDisabledCancelGovernNestedKeys) {
 }
 
 }  // namespace
+
+// A loop of the program's own nested in the layer's modal dialog, as a
+// dialog page's button opens a name box that runs its own loop: while that
+// loop waits, the modal handler is called for the window in front (the
+// name box), as a user answers it; once it ended the dialog's own loop
+// calls the handler again for the dialog.
+namespace {
+struct NestedBox {
+  HWND box = nullptr;
+  bool asked = false, ended = false, timedOut = false;
+  int boxIdles = 0;
+};
+NestedBox g_nested;
+constexpr WPARAM SaveAsButton = 4321;
+
+// The name box: a window in front with a loop of its own, until the modal
+// handler or the guard ends it.
+void RunNameBox(HWND owner) {
+  g_nested.box = CreateWindowEx(0, recorderClass(), "另存为", WS_POPUP | WS_VISIBLE, 40, 40, 120, 60, owner, nullptr,
+                                nullptr, nullptr);
+  SetActiveWindow(g_nested.box);
+  const UINT_PTR guard = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    g_nested.timedOut = g_nested.ended = true;
+  });
+  MSG m;
+  while (!g_nested.ended) {
+    while (!PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE) && !g_nested.ended) WaitMessage();
+    if (g_nested.ended || !GetMessage(&m, nullptr, 0, 0)) break;
+    DispatchMessage(&m);
+  }
+  KillTimer(nullptr, guard);
+  DestroyWindow(g_nested.box);
+}
+
+INT_PTR CALLBACK sheetPageProc(HWND dlg, UINT m, WPARAM wp, LPARAM) {
+  if (m == WM_INITDIALOG) return TRUE;
+  if (m != WM_COMMAND) return FALSE;
+  if (LOWORD(wp) == SaveAsButton) RunNameBox(dlg);
+  else if (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) EndDialog(dlg, LOWORD(wp));
+  return TRUE;
+}
+}  // namespace
+
+TEST_F(DialogTest, AnOwnLoopNestedInAModalDialogIsDrivenByTheModalHandler) {
+  g_nested = NestedBox{};
+  static std::vector<std::string> fronts;
+  fronts.clear();
+  SetModalHandler([](HWND front) {
+    fronts.push_back(front == g_nested.box && g_nested.box ? "box" : Text(front));
+    if (front == g_nested.box && g_nested.box) {
+      ++g_nested.boxIdles;
+      g_nested.ended = true;  // the user answers the name box
+    } else if (!g_nested.asked) {
+      g_nested.asked = true;
+      PostMessage(front, WM_COMMAND, SaveAsButton, 0);  // the click on 另存为
+    } else if (g_nested.ended) {
+      Key(VK_ESCAPE);
+    }
+  });
+  EXPECT_EQ(IDCANCEL, DialogBoxParam(nullptr, MAKEINTRESOURCE(IDD_ORDER), nullptr, sheetPageProc, 0));
+  EXPECT_FALSE(g_nested.timedOut) << "the name box's loop was never driven";
+  EXPECT_EQ(1, g_nested.boxIdles);
+  ASSERT_GE(fronts.size(), 3u);
+  EXPECT_EQ((std::vector<std::string>{"黄金下单", "box", "黄金下单"}),
+            std::vector<std::string>(fronts.begin(), fronts.begin() + 3))
+      << "the handler answers the window in front, the dialog again once the box is gone";
+}

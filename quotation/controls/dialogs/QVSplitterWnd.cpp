@@ -196,17 +196,27 @@ bool CQVSplitterWnd::PassToCurrentPage(UINT message, WPARAM wParam) {
 }
 
 LRESULT CQVSplitterWnd::OnParentMessage(WPARAM wParam, LPARAM lParam) {
-  const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+  const auto* record = reinterpret_cast<const ParentKeyRecord*>(lParam);
   CWnd* parent = GetParent();
-  if (!msg || !parent) return 0;
-  if (msg->message != WM_KEYDOWN) return parent->SendMessage(RegisteredMessage(MessageId::ParentMsg), wParam, lParam);
-  CWnd* current = Navigation().currentPage ? Navigation().currentPage() : nullptr;
-  if (!current) return 0;
-  CWnd* sender = CWnd::FromHandle(reinterpret_cast<HWND>(wParam));
+  if (!record || !parent) return 0;
+  if (record->kind != WM_KEYDOWN) return parent->SendMessage(RegisteredMessage(MessageId::ParentMsg), wParam, lParam);
+  // a page names itself by its window, a table by its object
+  CWnd* sender = nullptr;
+  for (int row = 0; row < m_nRows && !sender; ++row)
+    for (int col = 0; col < m_nCols && !sender; ++col)
+      if (CWnd* pane = GetPane(row, col);
+          pane && (reinterpret_cast<WPARAM>(pane) == wParam || reinterpret_cast<WPARAM>(pane->m_hWnd) == wParam))
+        sender = pane;
+  const bool fromPane = sender != nullptr;
+  if (!sender && ::IsWindow(reinterpret_cast<HWND>(wParam))) sender = CWnd::FromHandle(reinterpret_cast<HWND>(wParam));
   const bool fromPage = dynamic_cast<SplitPageView*>(sender) != nullptr;
+  // a table of the splitter's own sends the keys it has: it is the pane
+  // the user works in, whatever page its frame holds current
+  CWnd* current = fromPane && !fromPage ? sender : (Navigation().currentPage ? Navigation().currentPage() : nullptr);
+  if (!current) return 0;
   const bool shift = ::GetKeyState(VK_SHIFT) < 0;
   char direction = 0;
-  switch (msg->wParam) {
+  switch (record->key) {
     case VK_TAB:
       direction = shift ? 'L' : 'R';
       break;
@@ -225,7 +235,7 @@ LRESULT CQVSplitterWnd::OnParentMessage(WPARAM wParam, LPARAM lParam) {
     default:
       return parent->SendMessage(RegisteredMessage(MessageId::ParentMsg), wParam, lParam);
   }
-  if (msg->wParam != VK_TAB && fromPage && !shift)
+  if (record->key != VK_TAB && fromPage && !shift)
     return parent->SendMessage(RegisteredMessage(MessageId::ParentMsg), wParam, lParam);
   CWnd* target = FindNeighbourPane(current, direction);
   if (!target || target == current) return 0;
@@ -233,7 +243,13 @@ LRESULT CQVSplitterWnd::OnParentMessage(WPARAM wParam, LPARAM lParam) {
     current->Invalidate(FALSE);
     target->Invalidate(FALSE);
   }
-  if (Navigation().makeCurrent) Navigation().makeCurrent(target);
+  // a pane that takes the focus itself says whether the key leaves its
+  // neighbour (Up and Down only from the neighbour's first or last row)
+  if (auto* pane = dynamic_cast<SplitPaneFocus*>(target)) {
+    if (!pane->TakeFocusFrom(current, record->key)) return 0;
+  } else if (Navigation().makeCurrent) {
+    Navigation().makeCurrent(target);
+  }
   if (fromPage) target->SetFocus();
   return 1;
 }

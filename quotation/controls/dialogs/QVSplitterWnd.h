@@ -27,6 +27,17 @@ class SplitPageView {
   virtual void ReleasePageServices() = 0;
 };
 
+// A pane other than a page view that takes the focus from its neighbour
+// when an arrow key leaves that neighbour for it (the ranking tables of the
+// ranking board): `key` is the arrow, Tab's direction key or 0; 0 refuses
+// (the key stays with the neighbour, which moves inside itself), 1 takes
+// the focus and makes the pane its frame's current one.
+class SplitPaneFocus {
+ public:
+  virtual ~SplitPaneFocus() = default;
+  virtual int TakeFocusFrom(CWnd* previous, UINT key) = 0;
+};
+
 namespace splitter {
 constexpr int Plain = 2;
 constexpr int PageGrid = 3;
@@ -109,7 +120,9 @@ class CQVSplitterWnd : public CSplitterWnd {
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
   void PostNcDestroy() override {}
-  // "QEL_PARENT_MSG": Tab and the arrows move to a neighbouring pane.
+  // "QEL_PARENT_MSG" with a ParentKeyRecord: Tab and the arrows move to a
+  // neighbouring pane. A pane that is no page view (a table) sends its own
+  // keys: it is the pane the keys leave.
   LRESULT OnParentMessage(WPARAM wParam, LPARAM lParam);
   bool PassToCurrentPage(UINT message, WPARAM wParam);
   void ReleasePageViews();

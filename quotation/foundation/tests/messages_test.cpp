@@ -1,6 +1,7 @@
 // Registered message names: one number per name in the whole process.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -49,4 +50,17 @@ TEST(Messages, UserSixCarriesACodeInHexadecimalDigits) {
     CodeOfUserSixParameter(c.wParam, code);
     EXPECT_STREQ(code, c.code);
   }
+}
+
+// The key record a window hands up with "QEL_PARENT_MSG" is the same 28
+// bytes for every sender and reader: the key down at 4, the key at 8, its
+// key data at 12, the rest zero.
+TEST(Messages, TheParentKeyRecordIsTwentyEightBytesOfThirtyTwoBitFields) {
+  const ParentKeyRecord record = KeyDownRecord(VK_DOWN, 0x00500001);
+  ASSERT_EQ(28u, sizeof record);
+  unsigned char bytes[28];
+  memcpy(bytes, &record, sizeof bytes);
+  unsigned char expected[28] = {0, 0, 0, 0, 0x00, 0x01, 0, 0, VK_DOWN, 0, 0, 0, 0x01, 0x00, 0x50, 0x00};
+  EXPECT_EQ(0, memcmp(expected, bytes, sizeof bytes));
+  EXPECT_EQ(static_cast<uint32_t>(WM_KEYDOWN), record.kind);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/idtable.h"
+#include "quotation/controls/dialogs/QVSplitterWnd.h"
 #include "quotation/grid/CompositeRanking.h"
 #include "quotation/grid/TableHost.h"
 #include "support.h"
@@ -194,6 +195,53 @@ TEST_F(Ranking, TheFocusMovesToTheNeighbourOnlyFromItsEdgeRow) {
   EXPECT_EQ(lower->GetFocusCell().row, 1) << "down from the last row lands on the first";
   EXPECT_EQ(lower->MoveFocusTo(lower, 0), 0);
   EXPECT_EQ(lower->MoveFocusTo(upper, 0), 0) << "the other table has no focus";
+}
+
+// The board's tables stand in a splitter, one column of two here: the
+// arrows a table does not keep reach the splitter as the program's key
+// record, which moves the focus row to the table below or above only from
+// the last or first row; inside a table they move its row as ever.
+TEST_F(Ranking, UpAndDownCrossTheBoardsSplitterOnlyFromAnEdgeRow) {
+  RankingFrameHost frames;
+  frames.frame = &host;
+  CQVSplitterWnd board;
+  ASSERT_TRUE(board.CreateStatic(&middle, 2, 1));
+  board.SetBarStyle(splitter::PageGrid);
+  CQelGridTableSpe* tables[2] = {};
+  for (int row = 0; row < 2; ++row) {
+    tables[row] = new CQelGridTableSpe;
+    ASSERT_NE(0u, tables[row]->Create(CRect(0, 0, 300, 215), &board, board.IdFromRowCol(row, 0)));
+    GridTableInit setup;
+    tables[row]->InitTable(setup);
+    tables[row]->SetBlock(&g_CompositeRankingBlocks[row * 3]);
+    board.SetRowInfo(row, 215, 10);
+  }
+  board.MoveWindow(0, 0, 300, 440);
+  CQelGridTableSpe *upper = tables[0], *lower = tables[1];
+  Deliver(upper, Answer(0x001, 3, {1, 2, 3}), 0);
+  Deliver(lower, Answer(0x002, 3, {1, 2, 3}), 3);
+  auto press = [](CQelGridTableSpe* table, UINT key) { table->SendMessage(WM_KEYDOWN, key, 1); };
+
+  upper->SetFocusCell(2, 1);
+  press(upper, VK_DOWN);
+  EXPECT_EQ(upper->GetFocusCell().row, 3) << "down inside the table";
+  EXPECT_EQ(lower->GetFocusCell().row, -1);
+  EXPECT_EQ(frames.pane, nullptr);
+
+  press(upper, VK_DOWN);
+  EXPECT_EQ(upper->GetFocusCell().row, -1) << "down at the last row leaves the table";
+  EXPECT_EQ(lower->GetFocusCell().row, 1) << "for the first row of the table below";
+  EXPECT_EQ(lower->GetFocusCell().col, 1);
+  EXPECT_EQ(frames.pane, lower) << "which becomes the current pane";
+  EXPECT_EQ(CWnd::GetFocus(), lower);
+
+  press(lower, VK_DOWN);
+  EXPECT_EQ(lower->GetFocusCell().row, 2) << "down inside the table below";
+  press(lower, VK_UP);
+  press(lower, VK_UP);
+  EXPECT_EQ(lower->GetFocusCell().row, -1) << "up at the first row leaves the table";
+  EXPECT_EQ(upper->GetFocusCell().row, 3) << "for the last row of the table above";
+  EXPECT_EQ(frames.pane, upper);
 }
 
 TEST_F(Ranking, AClickMakesTheTableTheCurrentPaneAndTakesTheFocusRowOver) {

@@ -311,9 +311,7 @@ TEST(Splitter, TabAndArrowsMoveRoundThePanes) {
   CWnd* current = grid.GetPane(1, 1);
   splitter::SetPaneNavigation({[&] { return current; }, [&](CWnd* page) { current = page; }});
   auto send = [&](UINT key, CWnd* sender) {
-    MSG msg{};
-    msg.message = WM_KEYDOWN;
-    msg.wParam = key;
+    ParentKeyRecord msg = KeyDownRecord(key);
     return grid.SendMessage(RegisteredMessage(MessageId::ParentMsg), reinterpret_cast<WPARAM>(sender->GetSafeHwnd()),
                             reinterpret_cast<LPARAM>(&msg));
   };

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "quotation/chart/RequestBatch.h"
@@ -360,4 +361,57 @@ TEST(SplitUnit, AUnitLockedInWidthKeepsItsWidthWhenThePageGrows) {
   resize(1000);
   EXPECT_GT(width(right), before + 150) << "unlocked, the unit takes its share again";
   EXPECT_NEAR(width(left), width(right), 10);
+}
+
+// A page whose unit was locked in width, saved and opened again (the next
+// start): the loaded unit tells its splitter the lock, so that it keeps
+// the width it was saved with while the page grows and shrinks; the lock
+// in height of the unit beside it fixes no width.
+TEST(SplitUnit, AUnitLockedInWidthKeepsItsWidthAfterThePageIsOpenedAgain) {
+  const std::string path = ::testing::TempDir() + "split_unit_tests_locked.qte";
+  int saved = 0;
+  {
+    UnitFrame frame;
+    CQVSplitViewBase page;
+    ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 600, 300), 1));
+    ASSERT_EQ(1, page.SplitOwnerColumns(0));
+    auto* left = dynamic_cast<CQVSplitViewBase*>(page.m_pFirstPage);
+    auto* right = dynamic_cast<CQVSplitViewBase*>(page.m_pSecondPage);
+    ASSERT_TRUE(left && right);
+    // the user drags the bar: the left unit is narrower than half
+    page.m_pSplitter->SetColumnInfo(0, 200, 0);
+    page.m_pSplitter->SetColumnInfo(1, 400, 0);
+    page.m_pSplitter->RecalcLayout();
+    left->SendMessage(WM_COMMAND, splitunit::LockWidthCommand);
+    right->SendMessage(WM_COMMAND, splitunit::LockHeightCommand);
+    CRect rect;
+    left->GetWindowRect(&rect);
+    saved = rect.Width();
+    ASSERT_TRUE(SavePageViews(path.c_str(), {&page}));
+  }
+  ASSERT_GT(saved, 100);
+  UnitFrame frame;
+  CQVSplitViewBase page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 600, 300), 2));
+  ASSERT_TRUE(LoadPageViews(path.c_str(), {&page}));
+  auto* left = dynamic_cast<CQVSplitViewBase*>(page.m_pFirstPage);
+  auto* right = dynamic_cast<CQVSplitViewBase*>(page.m_pSecondPage);
+  ASSERT_TRUE(left && right && page.m_pSplitter);
+  ASSERT_TRUE(left->IsWidthLocked());
+  ASSERT_TRUE(right->IsHeightLocked());
+  auto width = [](CWnd* unit) {
+    CRect rect;
+    unit->GetWindowRect(&rect);
+    return rect.Width();
+  };
+  for (int cx : {1000, 450, 800}) {
+    page.MoveWindow(0, 0, cx, 300);
+    page.m_pSplitter->MoveWindow(0, 0, cx, 300);
+    EXPECT_EQ(saved, width(left)) << cx << ": the locked unit keeps its width";
+    EXPECT_EQ(cx - saved - page.m_pSplitter->GetGap(), width(right)) << cx;
+  }
+  left->SendMessage(WM_COMMAND, splitunit::LockWidthCommand);
+  page.MoveWindow(0, 0, 1000, 300);
+  page.m_pSplitter->MoveWindow(0, 0, 1000, 300);
+  EXPECT_GT(width(left), saved + 150) << "unlocked, the unit takes its share again";
 }

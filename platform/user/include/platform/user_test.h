@@ -53,6 +53,9 @@ void PumpFor(unsigned ms);
 // ---- modal loops ----
 // Called once each time a modal loop of the calling thread (a dialog box, a
 // message box, a menu or drag loop) becomes idle, with the modal window.
+// A loop of the program's own that waits inside a message's handler (a
+// dialog's own loop, also one a page of a modal dialog opens) calls it too,
+// with the window in front (the capture, else the active window).
 // Returning without action is fine: it is called again at the next idle.
 // Pass an empty function to remove it.
 void SetModalHandler(std::function<void(HWND modal)> handler);
