@@ -51,6 +51,7 @@ class ServerPreOrderTest : public businesstest::ServerTest {
     panel.ShowWindow(SW_SHOW);
   }
   void TearDown() override {
+    CWorkThreadHandler::Instance().Stop();
     if (::IsWindow(panel.m_hWnd)) panel.DestroyWindow();
     tablefill::ResetTables();
     MessageBoxStandIn::Reset();
