@@ -1,7 +1,9 @@
 #include "client/panels/ServerPreOrderDlg.h"
 
 #include <cstdlib>
+#include <deque>
 #include <mutex>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -247,20 +249,31 @@ ON_MESSAGE(kMsgServerCondOrders, OnOrdersChanged)
 ON_MESSAGE(kMsgServerPreOrderAnswer, OnQueryAnswer)
 ON_MESSAGE(kMsgServerPreOrderRefresh, OnRefreshRequest)
 ON_MESSAGE(kMsgServerPreOrderCancel, OnCancelRequest)
+ON_MESSAGE(kMsgServerPreOrderCancelAnswer, OnCancelAnswer)
 ON_MESSAGE(kMsgSystemInit, OnSystemInit)
 ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
-// A query queued on the worker thread and its answer, handed over under the
-// lock: the page's window (none once it is gone), whether a query waits to
-// run, and the answer of the last one run.
+// The transactions queued on the worker thread and their answers, handed
+// over under the lock: the page's window (none once it is gone), whether a
+// query waits to run and the request it will send (the latest asked), the
+// answer of the last one run, the orders whose cancel awaits its answer and
+// the cancels' answers not yet shown.
 struct CServerPreOrderFlowDlg::QuerySlot {
+  struct Cancelled {
+    std::string serial;
+    int result = 0;
+    RspAlmList rsp;
+  };
   std::mutex lock;
   HWND page = nullptr;
   bool waiting = false;
+  ReqServerCondOrder req;
   bool answered = false;
   int result = 0;
   RspAlmList rsp;
+  std::set<std::string> cancelling;
+  std::deque<Cancelled> cancelled;
 };
 
 CServerPreOrderFlowDlg::CServerPreOrderFlowDlg(CWnd* parent)
@@ -325,6 +338,7 @@ int CServerPreOrderFlowDlg::Refresh() {
 void CServerPreOrderFlowDlg::RequestRefresh() {
   {
     std::lock_guard<std::mutex> g(m_query->lock);
+    m_query->req = MakeQuery();
     if (m_query->waiting) return;
     m_query->waiting = true;
   }
@@ -333,10 +347,12 @@ void CServerPreOrderFlowDlg::RequestRefresh() {
     std::lock_guard<std::mutex> g(slot->lock);
     slot->waiting = false;
   });
-  CWorkThreadHandler::Instance().QueueTask([slot = m_query, queued, req = MakeQuery()]() mutable {
+  CWorkThreadHandler::Instance().QueueTask([slot = m_query, queued]() mutable {
+    ReqServerCondOrder req;
     {
       std::lock_guard<std::mutex> g(slot->lock);
       slot->waiting = false;
+      req = slot->req;
     }
     queued.reset();
     RspAlmList rsp;
@@ -384,12 +400,49 @@ void CServerPreOrderFlowDlg::CancelSelection() {
   ReqServerCondOrder req;
   req.oper_flag = kCancelFlag;
   req.serial_no = m_list.GetCellTextById(row, "serial_no").GetString();
-  RspAlmList rsp;
-  if (CTradeHandler::Instance().CancelServerCondOrder(rsp, req, 2) == 0) app.ShowMessage("撤销成功", this);
+  {
+    std::lock_guard<std::mutex> g(m_query->lock);
+    if (!m_query->cancelling.insert(req.serial_no).second) return;
+  }
+  // A cancel the worker drops unrun (the worker stopping) awaits no answer;
+  // one that ran awaits it until the page has taken it.
+  auto ran = std::make_shared<bool>(false);
+  std::shared_ptr<void> queued(nullptr, [slot = m_query, ran, serial = req.serial_no](void*) {
+    std::lock_guard<std::mutex> g(slot->lock);
+    if (!*ran) slot->cancelling.erase(serial);
+  });
+  CWorkThreadHandler::Instance().QueueTask([slot = m_query, queued, ran, req]() mutable {
+    QuerySlot::Cancelled answer;
+    answer.serial = req.serial_no;
+    answer.result = CTradeHandler::Instance().CancelServerCondOrder(answer.rsp, req, 2);
+    std::lock_guard<std::mutex> g(slot->lock);
+    *ran = true;
+    slot->cancelled.push_back(std::move(answer));
+    if (slot->page) ::PostMessage(slot->page, kMsgServerPreOrderCancelAnswer, 0, 0);
+  });
+}
+
+bool CServerPreOrderFlowDlg::IsCancelling() const {
+  std::lock_guard<std::mutex> g(m_query->lock);
+  return !m_query->cancelling.empty();
+}
+
+// The list follows through the change notice the trade handler sends after
+// a successful cancel; here only its message is shown.
+LRESULT CServerPreOrderFlowDlg::OnCancelAnswer(WPARAM, LPARAM) {
+  std::deque<QuerySlot::Cancelled> answers;
+  {
+    std::lock_guard<std::mutex> g(m_query->lock);
+    answers.swap(m_query->cancelled);
+    for (const auto& answer : answers) m_query->cancelling.erase(answer.serial);
+  }
+  for (const auto& answer : answers)
+    if (answer.result == 0) CAppContext::Instance().ShowMessage("撤销成功", this);
+  return answers.empty() ? 0 : 1;
 }
 
 LRESULT CServerPreOrderFlowDlg::OnRefreshRequest(WPARAM, LPARAM) {
-  Refresh();
+  RequestRefresh();
   return 1;
 }
 

@@ -5,9 +5,10 @@
 // with its period and the server's limit on their number. Automatic
 // refreshing stops after a number of failed queries in a row. Server rows
 // are read by position; a short row leaves the missing cells empty. Main
-// thread only: the refreshes that changes and the timer ask for query on the
-// worker thread, which hands the page a copy of the answer, so the page
-// never waits there for a transaction the worker has in flight.
+// thread only: every refresh (a change, the timer, the refresh button) and
+// the cancel run their transaction on the worker thread, which hands the
+// page a copy of the answer, so the page never waits there for a
+// transaction the worker has in flight.
 #include <memory>
 #include <string>
 
@@ -26,6 +27,8 @@ constexpr UINT kMsgServerPreOrderRefresh = 3151;
 constexpr UINT kMsgServerPreOrderCancel = 3127;
 // Posted by the worker thread when its query's answer is ready.
 constexpr UINT kMsgServerPreOrderAnswer = WM_APP + 0x143;
+// Posted by the worker thread when a cancel's answer is ready.
+constexpr UINT kMsgServerPreOrderCancelAnswer = WM_APP + 0x144;
 constexpr UINT kIdSerCancel = 1009;
 constexpr UINT kIdSerRefresh = 1064;
 constexpr UINT kIdSerFilter = 1079;
@@ -86,7 +89,8 @@ class CServerPreOrderFlowDlg : public CAutoAdjustScrollCtrlBaseDlg {
   BOOL OnInitDialog() override;
   void LoadListColumns() override;
   void FillList() override {}
-  // Queries the server and lists its answer; the request's result.
+  // Queries the server and lists its answer, waiting for it; the request's
+  // result.
   int Refresh();
   // Queries the server on the worker thread, after what it has queued
   // before; the answer is listed when it comes back. A query still waiting
@@ -94,7 +98,12 @@ class CServerPreOrderFlowDlg : public CAutoAdjustScrollCtrlBaseDlg {
   void RequestRefresh();
   // How many refreshes the changes of the server's orders asked for.
   int ChangeNotices() const { return m_changeNotices; }
+  // Cancels the selected order on the worker thread; "撤销成功" is shown
+  // when the answer comes back. A second cancel of an order whose answer
+  // is still awaited is not sent.
   void CancelSelection();
+  // Whether a cancel still awaits its answer.
+  bool IsCancelling() const;
   CSerPreOrderCtrlDlg& Bar() { return m_bar; }
   int FailureCount() const { return m_failures; }
 
@@ -104,6 +113,7 @@ class CServerPreOrderFlowDlg : public CAutoAdjustScrollCtrlBaseDlg {
   afx_msg LRESULT OnOrdersChanged(WPARAM, LPARAM);
   afx_msg LRESULT OnQueryAnswer(WPARAM, LPARAM);
   afx_msg LRESULT OnCancelRequest(WPARAM, LPARAM);
+  afx_msg LRESULT OnCancelAnswer(WPARAM, LPARAM);
   afx_msg LRESULT OnSystemInit(WPARAM, LPARAM);
   afx_msg void OnShowWindow(BOOL show, UINT status);
   DECLARE_MESSAGE_MAP()

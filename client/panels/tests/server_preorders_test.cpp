@@ -1,8 +1,12 @@
 // The server's conditional orders against the trading server on loopback
 // (sim/tradesrv): the query and its rows read by position (short rows
-// included), the cancel, the refresh period's floor and automatic
-// refreshing switched off after failed queries in a row.
+// included), the cancel sent by the worker thread and its answer shown on
+// the page's, the refresh period's floor and automatic refreshing switched
+// off after failed queries in a row.
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <future>
 
 #include "client/business/tests/fill.h"
 #include "client/business/tests/support.h"
@@ -12,6 +16,7 @@
 #include "client/panels/PanelsResource.h"
 #include "client/panels/ServerPreOrderDlg.h"
 #include "client/foundation/MessageBoxSeam.h"
+#include "client/trade/WorkThreadHandler.h"
 #include "platform/user_test.h"
 #include "support.h"
 
@@ -46,11 +51,21 @@ class ServerPreOrderTest : public businesstest::ServerTest {
     panel.ShowWindow(SW_SHOW);
   }
   void TearDown() override {
+    CWorkThreadHandler::Instance().Stop();
     if (::IsWindow(panel.m_hWnd)) panel.DestroyWindow();
     tablefill::ResetTables();
     MessageBoxStandIn::Reset();
   }
   CMulLanListCtl& list() { return panel.GetList(); }
+  // Waits until the worker has run what was queued before, then pumps the
+  // page's messages until `done` holds.
+  static bool AfterTheWorker(const std::function<bool()>& done) {
+    std::promise<void> reached;
+    CWorkThreadHandler::Instance().QueueTask([&reached] { reached.set_value(); });
+    reached.get_future().wait();
+    for (int i = 0; i < 200 && !done(); ++i) platform::test::PumpFor(10);
+    return done();
+  }
   ParentWindow parent;
   CServerPreOrderFlowDlg panel{&parent};
 };
@@ -73,15 +88,54 @@ TEST_F(ServerPreOrderTest, RowsAreReadByPositionShortRowsIncluded) {
   EXPECT_EQ(Cell(list(), 2, "serial_no"), "S3");
   EXPECT_EQ(Cell(list(), 2, "ProdCode"), "");
   EXPECT_EQ(Cell(list(), 2, "rsp_msg"), "");
-  // Cancel the selected one.
+}
+
+// The cancel of the selected order is sent by the worker thread; its
+// message is shown on the page's thread once the answer is back. A second
+// click while the answer is awaited sends nothing more; a refused cancel
+// tells no success and the order can be cancelled again.
+TEST_F(ServerPreOrderTest, TheCancelIsSentByTheWorkerAndItsAnswerShownOnThePage) {
+  ASSERT_EQ(panel.Refresh(), 0) << server.Log();
+  CWorkThreadHandler& worker = CWorkThreadHandler::Instance();
+  worker.BeginThread();
   panelstest::SelectRows(list(), {1});
-  server.Answer("4074", "rsp_msg=撤销成功\n");
+  const struct {
+    const char* name;
+    const char* answer;
+    const char* shown;
+  } cases[] = {{"refused", "@code=HJ0001\nrsp_msg=撤销失败\n", ""}, {"cancelled", "rsp_msg=撤销成功\n", "撤销成功"}};
+  // The requests of 4074 with the operation `flag` (1 a query, 4 a cancel).
+  auto sentWith = [this](const char* flag) {
+    std::vector<std::string> sent;
+    for (const std::string& line : server.Requests("4074"))
+      if (line.find(std::string("#oper_flag=") + flag + "#") != std::string::npos) sent.push_back(line);
+    return sent;
+  };
+  const size_t queries = sentWith("1").size();
+  size_t sent = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MessageBoxStandIn::Reset();
+    server.Answer("4074", c.answer);
+    panel.CancelSelection();
+    EXPECT_TRUE(panel.IsCancelling());
+    panel.CancelSelection();  // the answer is still awaited
+    EXPECT_EQ(MessageBoxStandIn::LastText(), "") << "nothing shown before the answer";
+    ASSERT_TRUE(AfterTheWorker([&] { return !panel.IsCancelling(); }));
+    const std::vector<std::string> cancels = sentWith("4");
+    ASSERT_EQ(cancels.size(), ++sent) << "one cancel\n" << server.Log();
+    EXPECT_NE(cancels.back().find("#serial_no=S2#"), std::string::npos) << cancels.back();
+    EXPECT_EQ(MessageBoxStandIn::LastText(), c.shown);
+  }
+  // The change the cancel made queries the list again, once.
+  ASSERT_TRUE(AfterTheWorker([&] { return sentWith("1").size() == queries + 1; })) << server.Log();
+  EXPECT_EQ(panel.ChangeNotices(), 1);
+  worker.Stop();
+  // No selection: the user is told, nothing is sent.
+  panelstest::SelectRows(list(), {});
   panel.CancelSelection();
-  const std::vector<std::string> cancels = server.Requests("4074");
-  ASSERT_EQ(cancels.size(), 2u);
-  EXPECT_NE(cancels[1].find("#oper_flag=4#"), std::string::npos);
-  EXPECT_NE(cancels[1].find("#serial_no=S2#"), std::string::npos) << cancels[1];
-  EXPECT_EQ(MessageBoxStandIn::LastText(), "撤销成功");
+  EXPECT_EQ(MessageBoxStandIn::LastText(), "当前没有选中项！");
+  EXPECT_EQ(sentWith("4").size(), sent);
 }
 
 TEST_F(ServerPreOrderTest, ThreeFailuresInARowSwitchAutomaticRefreshOff) {

@@ -283,7 +283,7 @@ TEST_F(PanelPagesWindow, TheQuickOrderAndTheQuoteDrivenListsKeepTheirTitlesWhenT
 
 // The server's conditional orders are the layout's tab of kind 6 beside
 // the local ones; its refresh button queries the server through the trade
-// handler and lists the answer.
+// handler on the worker thread and lists the answer.
 TEST_F(PanelPagesWindow, TheServersConditionalOrdersAreATabOfTheLayoutThatQueriesTheServer) {
   m_server.Answer("4074",
                   "@list alm_result\n"
@@ -306,9 +306,11 @@ TEST_F(PanelPagesWindow, TheServersConditionalOrdersAreATabOfTheLayoutThatQuerie
     EXPECT_TRUE(m_server.Requests("4074").empty()) << "nothing is asked before the user asks";
     HWND refresh = ::GetDlgItem(orders->Bar().GetSafeHwnd(), kIdSerRefresh);
     ASSERT_NE(refresh, nullptr);
+    CWorkThreadHandler::Instance().BeginThread();
     ::SendMessage(orders->Bar().GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(kIdSerRefresh, BN_CLICKED), LPARAM(refresh));
-    ASSERT_EQ(m_server.Requests("4074").size(), 1u) << m_server.Log();
-    ASSERT_EQ(orders->GetList().GetItemCount(), 1);
+    ASSERT_TRUE(BoardsPumpUntil([&] { return orders->GetList().GetItemCount() == 1; })) << m_server.Log();
+    CWorkThreadHandler::Instance().Stop();
+    EXPECT_EQ(m_server.Requests("4074").size(), 1u) << m_server.Log();
     EXPECT_EQ(std::string(orders->GetList().GetCellTextById(0, "serial_no").GetString()), "SV7");
   });
 }
