@@ -300,7 +300,8 @@ void CCutStockTrend::TakeMinuteTrend(const AnswerReader& answer) {
   const int points = answer.Fitting(TrendPointsAt, answer.I16(TrendCountAt), TrendPointSize);
   const int taken = std::min(points, m_nCapacity - base);
   m_nCount = base + taken;
-  m_nVolumeUnit = GetStockLotSize(&m_pStock->codeInfo, answer.At(QuoteAt));
+  // the answer's quote holds no lot size: the instrument's
+  m_nVolumeUnit = GetLotSize(&m_pStock->codeInfo, 0);
   m_dTotalVolume = m_dTotalAmount = 0;
   const int previousClose = answer.I32(PrevCloseAt) > 0 ? answer.I32(PrevCloseAt) : m_pStock->prevClose;
   for (int i = 0; i < taken; ++i) {
@@ -480,7 +481,7 @@ void CCutStockTrend::TakeTicks(const AnswerReader& answer) {
   if (count < 1) return;
   AllocPoints(count);
   m_nCount = std::min(count, m_nCapacity);
-  m_nVolumeUnit = GetStockLotSize(&m_pStock->codeInfo, answer.At(TickQuoteAt));
+  m_nVolumeUnit = GetLotSize(&m_pStock->codeInfo, 0);
   m_dTotalVolume = m_dTotalAmount = 0;
   const int fallback = answer.I32(TickQuoteAt) > 0 ? answer.I32(TickQuoteAt) : m_pStock->prevClose;
   for (int i = 0; i < m_nCount; ++i) {

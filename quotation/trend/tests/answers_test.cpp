@@ -126,6 +126,35 @@ TEST_F(AnswersTest, BuySellPairsAndHoldingsWithLeadingZeros) {
       << "leading zeros take the first holding, a zero after one repeats it";
 }
 
+// The minute and tick answers' quote starts with the previous close and
+// holds no lot size: the volumes the user reads are in the instrument's lots,
+// whatever the quote's later fields hold.
+TEST_F(AnswersTest, TheVolumesOfMinuteAndTickAnswersAreInTheInstrumentsLots) {
+  AddTrendKinds(0x1100, {{0x1101, {"600000"}}});
+  AddTrendMarket(0x4100, {"IF01"});
+  struct Case {
+    uint16_t type;
+    const char* code;
+    const char* volume;  // of 200 traded
+  } cases[] = {{0x1101, "600000", "2"}, {0x4100, "IF01", "200"}};
+  for (const Case& c : cases) {
+    for (const bool ticks : {false, true}) {
+      CCutStockTrend* p = MakePane(StockOf(c.type, c.code), ticks ? 0x3000 | TrendStyle::Tick : 0);
+      const CodeInfo code = p->m_pStock->codeInfo;
+      Bytes answer = ticks ? TickAnswer(*p, code, 1000, {{0, {1000, 100}}, {1, {1010, 300}}})
+                           : MinuteAnswer(0x0301, *p, code, 1000, 1010, 990, {{1000, 100}, {1010, 300}});
+      // the quote's fields past the previous close, high and low are busy
+      const size_t quote = ticks ? 40 : 44;
+      for (size_t at = quote + 12; at < quote + 112; at += 4) answer[at] = 7;
+      Feed(answer);
+      int kind = 0;
+      const std::vector<CString> texts = p->PointInfoTexts(1, kind);
+      ASSERT_FALSE(texts.empty()) << c.code;
+      EXPECT_EQ(texts.back(), CString(c.volume)) << c.code << (ticks ? " ticks" : " minutes");
+    }
+  }
+}
+
 TEST_F(AnswersTest, TicksDayAndIndexTrends) {
   CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"), 0x3000 | TrendStyle::Tick);
   const CodeInfo code = p->m_pStock->codeInfo;
