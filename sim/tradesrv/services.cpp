@@ -78,14 +78,14 @@ struct PointsChange {
 };
 constexpr PointsChange kPointsChanges[] = {{62, "1", "交易积分", 1200.00}, {41, "1", "交易积分", 860.50},
                                            {33, "2", "活动奖励", 500.00},  {20, "3", "积分兑换", -300.00},
-                                           {9, "1", "交易积分", 1045.00},  {2, "1", "交易积分", 240.25}};
+                                           {9, "1", "交易积分", 1045.00},  {0, "1", "交易积分", 240.25}};
 constexpr double kOpeningPoints = 8799.75;
 
 }  // namespace
 
 bool Exchange::ServesCustomer(const std::string& code) {
-  return code == "1011" || code == "1013" || code == "2031" || code == "2203" || code == "5019" || code == "5029" ||
-         code == "G202";
+  return (code == "1011" || code == "1013" || code == "2031" || code == "2203" || code == "5019" || code == "5029" ||
+          code == "G202");
 }
 
 void Exchange::OpenServices(Customer& c) {
