@@ -17,7 +17,6 @@ namespace {
 constexpr char kServedOk[] = "00000000";
 constexpr char kServiceRefused[] = "HJ400101";
 constexpr char kBadFundPassword[] = "HJ202201";
-constexpr char kDefaultSeat[] = "M001";
 
 std::string ServiceHead(const char* code, const std::string& msg, const std::string& operFlag) {
   return std::string("@code=") + code + "\noper_flag=" + (operFlag.empty() ? "1" : operFlag) + "\nrsp_msg=" + msg +
@@ -99,7 +98,9 @@ void Exchange::OpenServices(Customer& c) {
 std::string Exchange::CustomerService(const std::string& code, Customer& c,
                                       const std::map<std::string, std::string>& req) {
   const std::string flag = FieldOf(req, "oper_flag");
-  const std::string seat = FieldOf(req, "member_id").empty() ? kDefaultSeat : FieldOf(req, "member_id");
+  // The seat the request names, as it names it: the windows keep the rows
+  // of the seat they work on only.
+  const std::string seat = FieldOf(req, "member_id");
   if (code == "1011") {
     // Each business type with its legal document: 1 the seat, 2 the
     // business, 3 its code-table code, 5 to 7 the document and its version,

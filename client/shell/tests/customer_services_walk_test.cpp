@@ -47,6 +47,13 @@ TEST_F(CustomerServicesWalk, TheOperatorsWindowListsTheSeatsOperators) {
   EXPECT_EQ(out.find("does not fit"), std::string::npos) << out;
 }
 
+// The signing window lists the documents of the seat's open business types,
+// never that of the type not open.
+TEST_F(CustomerServicesWalk, TheSigningWindowListsTheSeatsDocuments) {
+  const std::string out = Run("1280x1024", {"CORVANE_DEMO_WINDOWS=1121", "CORVANE_DEMO_PRESS=1121:2467@0"});
+  EXPECT_NE(out.find("command 1121 lists 2 rows after button 2467"), std::string::npos) << out;
+}
+
 // A corporate customer's persons entitled to take delivery are listed from
 // the exchange's records, again after the query is pressed.
 TEST_F(CustomerServicesWalk, ACorporateCustomersTakersAreListed) {
