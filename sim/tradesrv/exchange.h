@@ -152,6 +152,12 @@ class Exchange {
     // The day's transfers between the bank and the account, as the
     // transfer flow lists them.
     std::vector<std::map<std::string, std::string>> transfers;
+    // The operators of the customer's seat (id, name, telephone,
+    // certificate type, certificate number), the persons entitled to take
+    // its delivered metal (name, certificate number, certificate type,
+    // mobile) and the fund account its money is kept in.
+    std::vector<std::vector<std::string>> operators, takers;
+    std::string fundAccount;
   };
   struct Order {
     std::string user, localNo, orderNo, code, instId, bs, offset, marketId, applyTime, status, orderType;
@@ -190,6 +196,15 @@ class Exchange {
   // listed (by trigger state when asked) and cancelled by serial number.
   std::string ConditionOrders(const std::string& user, const std::map<std::string, std::string>& req);
   std::string CustomerInfo(const std::string& user, const std::map<std::string, std::string>& req);
+  // The customer services: the seat's rights and business types (1011),
+  // the operators (1013), the fund account (2031), the partner
+  // institutions (2203), the points flow and their expiry (5019, 5029) and
+  // the persons entitled to take delivery (G202), each for customer c.
+  static bool ServesCustomer(const std::string& code);
+  // What a new customer's services start with: two operators, two persons
+  // entitled to take delivery and the fund account its bank account is.
+  static void OpenServices(Customer& c);
+  std::string CustomerService(const std::string& code, Customer& c, const std::map<std::string, std::string>& req);
   // One page of the customer's orders of the day (paged query "AcctEntrFlow"),
   // each row the values of the asked fields in their order.
   std::string DayOrders(const std::string& user, const std::map<std::string, std::string>& req);
