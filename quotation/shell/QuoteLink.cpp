@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 
 #include "platform/idtable.h"
 #include "platform/paths.h"
@@ -42,15 +41,6 @@ const char* const GivenServerName = "黄金行情";
 constexpr int FailedKind = 2;
 constexpr int ClosedKind = 8;
 constexpr UINT WatchMs = 1000;
-// The links the watch timers belong to, by timer id.
-std::map<UINT_PTR, CQuoteLink*>& Watched() {
-  static std::map<UINT_PTR, CQuoteLink*> links;
-  return links;
-}
-void CALLBACK OnWatchTimer(HWND, UINT, UINT_PTR id, DWORD) {
-  const auto at = Watched().find(id);
-  if (at != Watched().end()) at->second->Tick();
-}
 
 template <size_t N>
 void Put(char (&field)[N], const std::string& text) {
@@ -155,10 +145,7 @@ bool CQuoteLink::Connect(const QuoteServer& server, const CString& profile, HWND
     if (!known) m_servers.push_back(listed);
   }
   m_wanted = true;
-  if (!m_timer) {
-    m_timer = ::SetTimer(nullptr, 0, WatchMs, &OnWatchTimer);
-    if (m_timer) Watched()[m_timer] = this;
-  }
+  if (!m_timer.Running()) m_timer.Start(WatchMs, [this] { Tick(); });
   m_countdown = FirstWaitTicks;
   return Dial();
 }
@@ -242,12 +229,7 @@ void CQuoteLink::Tick() {
   if (m_state != before && m_tickHandler) m_tickHandler();
 }
 
-void CQuoteLink::StopTimer() {
-  if (!m_timer) return;
-  ::KillTimer(nullptr, m_timer);
-  Watched().erase(m_timer);
-  m_timer = 0;
-}
+void CQuoteLink::StopTimer() { m_timer.Stop(); }
 
 bool CQuoteLink::OnNotify(LPARAM lParam) {
   const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "quotation/datalink/LibraryBinders.h"
+#include "quotation/foundation/helpers/ThreadTimer.h"
 #include "quotation/shell/ShellRules.h"
 
 class CQVDiskCommunication;
@@ -199,7 +200,7 @@ class CQuoteLink {
   bool m_refused = false;
   bool m_heldDown = false;
   CRedialSwitch m_redial;
-  UINT_PTR m_timer = 0;
+  ThreadTimer m_timer;
   int m_countdown = 0;
   int m_waited = 0;  // ticks the present try has taken
   int m_logins = 0;

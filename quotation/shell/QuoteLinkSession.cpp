@@ -3,8 +3,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include <map>
-
 #include "platform/winstr.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/shell/PromptWindows.h"
@@ -15,22 +13,6 @@ namespace {
 // The moved-session notice: the host (20 characters) at 20, the port at 40.
 constexpr int MovedHostAt = 20, MovedHostLength = 20, MovedPortAt = 40;
 
-std::map<UINT_PTR, CQuoteLinkSessionFrame*>& NoticeTimers() {
-  static std::map<UINT_PTR, CQuoteLinkSessionFrame*> timers;
-  return timers;
-}
-void CALLBACK OnNoticeTimer(HWND, UINT, UINT_PTR id, DWORD) {
-  const auto at = NoticeTimers().find(id);
-  if (at != NoticeTimers().end()) at->second->HideAccountNotice();
-}
-std::map<UINT_PTR, CQuoteLinkSessionFrame*>& MoveTimers() {
-  static std::map<UINT_PTR, CQuoteLinkSessionFrame*> timers;
-  return timers;
-}
-void CALLBACK OnMoveTimer(HWND, UINT, UINT_PTR id, DWORD) {
-  const auto at = MoveTimers().find(id);
-  if (at != MoveTimers().end()) at->second->FollowMoves();
-}
 }  // namespace
 
 bool ReadMovedSession(const commlink::ServerNotice& notice, std::string* host, int* port, uint32_t* session) {
@@ -46,17 +28,9 @@ CQuoteLinkSessionFrame::CQuoteLinkSessionFrame() = default;
 CQuoteLinkSessionFrame::~CQuoteLinkSessionFrame() { Release(); }
 
 void CQuoteLinkSessionFrame::Release() {
-  if (m_timer) {
-    ::KillTimer(nullptr, m_timer);
-    NoticeTimers().erase(m_timer);
-    m_timer = 0;
-  }
+  m_timer.Stop();
   m_notice.reset();
-  if (m_moveTimer) {
-    ::KillTimer(nullptr, m_moveTimer);
-    MoveTimers().erase(m_moveTimer);
-    m_moveTimer = 0;
-  }
+  m_moveTimer.Stop();
   m_moves.clear();
 }
 
@@ -82,12 +56,7 @@ void CQuoteLinkSessionFrame::ShowAccountNotice(const std::string& text, int seco
   if (window && ::IsWindow(window->GetSafeHwnd()))
     window->CenterWindow(over && ::IsWindow(over->GetSafeHwnd()) ? over : nullptr);
   m_notice->ShowPrompt(SW_SHOW);
-  if (m_timer) {
-    ::KillTimer(nullptr, m_timer);
-    NoticeTimers().erase(m_timer);
-  }
-  m_timer = ::SetTimer(nullptr, 0, static_cast<UINT>(seconds) * 1000, &OnNoticeTimer);
-  if (m_timer) NoticeTimers()[m_timer] = this;
+  m_timer.Start(static_cast<UINT>(seconds) * 1000, [this] { HideAccountNotice(); });
   if (!trace) return;
   CRect at;
   if (window && ::IsWindow(window->GetSafeHwnd())) window->GetWindowRect(&at);
@@ -97,11 +66,7 @@ void CQuoteLinkSessionFrame::ShowAccountNotice(const std::string& text, int seco
 }
 
 void CQuoteLinkSessionFrame::HideAccountNotice() {
-  if (m_timer) {
-    ::KillTimer(nullptr, m_timer);
-    NoticeTimers().erase(m_timer);
-    m_timer = 0;
-  }
+  m_timer.Stop();
   CWnd* window = m_notice ? m_notice->Window() : nullptr;
   if (window && ::IsWindow(window->GetSafeHwnd())) window->ShowWindow(SW_HIDE);
   if (trace) printf("Quotation: the account notice went away\n");
@@ -113,17 +78,11 @@ void CQuoteLinkSessionFrame::OnServerNotice(const commlink::ServerNotice& notice
   uint32_t session = 0;
   if (!ReadMovedSession(notice, &host, &port, &session) || !reconnect) return;
   m_moves.push_back(notice);
-  if (m_moveTimer) return;
-  m_moveTimer = ::SetTimer(nullptr, 0, 0, &OnMoveTimer);
-  if (m_moveTimer) MoveTimers()[m_moveTimer] = this;
+  if (!m_moveTimer.Running()) m_moveTimer.Start(0, [this] { FollowMoves(); });
 }
 
 void CQuoteLinkSessionFrame::FollowMoves() {
-  if (m_moveTimer) {
-    ::KillTimer(nullptr, m_moveTimer);
-    MoveTimers().erase(m_moveTimer);
-    m_moveTimer = 0;
-  }
+  m_moveTimer.Stop();
   std::vector<commlink::ServerNotice> moves;
   moves.swap(m_moves);
   for (const commlink::ServerNotice& notice : moves) {

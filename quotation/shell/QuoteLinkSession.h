@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "quotation/datalink/QuoteSession.h"
+#include "quotation/foundation/helpers/ThreadTimer.h"
 
 namespace qshell {
 
@@ -58,11 +59,11 @@ class CQuoteLinkSessionFrame : public commlink::SessionFrame {
 
  private:
   std::unique_ptr<PromptDialog> m_notice;
-  UINT_PTR m_timer = 0;
+  ThreadTimer m_timer;
   // a move is followed after the notification that brought it: the session
   // is never closed from inside one of its own notifications
   std::vector<commlink::ServerNotice> m_moves;
-  UINT_PTR m_moveTimer = 0;
+  ThreadTimer m_moveTimer;
 };
 
 }  // namespace qshell
