@@ -1,8 +1,11 @@
 #include "quotation/datalink/CommManager.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "platform/idtable.h"
+#include "platform/paths.h"
 #include "platform/winuser.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/MarketClasses.h"
@@ -26,7 +29,51 @@ void LogManagerLine(int line, const char* text) {
   entry.Format("模块：%s  文件：%s 行：%d \r\n\t\t\t描述：%s", "QVTools", "CommDataManager", line, text);
   WriteRunLog(entry);
 }
+
+CString ConfigurationPath(const char* file) { return file ? CString(file) : siteconfig::DefaultConfigFile(); }
+
+// Whether the configuration holds a site record at all.
+bool HasSiteRecord(const char* file) {
+  char probe[4] = {0};
+  ::GetPrivateProfileStringA(siteconfig::SiteSection, siteconfig::SiteSection, "", probe, sizeof probe,
+                             ConfigurationPath(file));
+  return probe[0] != 0;
+}
+
+// The class's current server in the site record. A configuration without a
+// record gets none: a record made afresh would have every switch off,
+// "断线时自动重连" among them.
+void RecordCurrentServer(const char* name, int marketClass, const char* file) {
+  if (HasSiteRecord(file)) siteconfig::SetCurrentServer(name, marketClass, file);
+}
+
+bool SameServer(const siteconfig::ConnectInfo& one, const siteconfig::ConnectInfo& other) {
+  return one.port == other.port && strncmp(one.address, other.address, sizeof one.address) == 0;
+}
+
+const char* const NoLoginAnswerText = "服务器没有应答登录";
 }  // namespace
+
+bool CRedialSwitch::On(const CString& configuration) {
+  struct stat st;
+  const bool found = stat(platform::NativePath(configuration.GetString()).c_str(), &st) == 0;
+  const int64_t time = found ? int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : 0;
+  const int64_t size = found ? int64_t(st.st_size) : -1;
+  const uint64_t file = found ? uint64_t(st.st_ino) : 0;
+  if (m_known && configuration == m_configuration && time == m_time && size == m_size && file == m_file) return m_on;
+  m_configuration = configuration;
+  m_time = time;
+  m_size = size;
+  m_file = file;
+  m_known = true;
+  ++m_reads;
+  m_on = true;
+  if (!HasSiteRecord(configuration)) return m_on;
+  siteconfig::SiteInfo site;
+  siteconfig::InitSiteInfo(site);
+  if (siteconfig::ReadSiteInfo(site, configuration) > 0) m_on = site.autoReconnect != 0;
+  return m_on;
+}
 
 // ---- date and code-type helpers
 
@@ -190,8 +237,15 @@ void CommThreadData::Tick() {
       return;
     }
     const int status = connection->GetStatus();
-    if (status == StatusConnectingFirst || status == StatusConnectingSecond) return;
-    if (connection->session && connection->IsConnected()) {
+    if (status == StatusConnectingFirst || status == StatusConnectingSecond) {
+      // a server that took the connection and never answers the login
+      if (++connectingTicks < LoginWaitTicks) return;
+      statusText = NoLoginAnswerText;
+      connection->Disconnect();
+      manager->SetConnectedState(marketClass, false);
+      manager->Report(*this, TickEvent::GaveUp);
+    } else if (connection->session && connection->IsConnected()) {
+      connectingTicks = 0;
       if (!ProbeSwitch()) {
         manager->SetConnectedState(marketClass, true);
         return;
@@ -204,46 +258,75 @@ void CommThreadData::Tick() {
       countdown = 0;
       connection->Disconnect();
       manager->SetConnectedState(marketClass, false);
+      manager->Report(*this, TickEvent::ProbeFailed);
     }
+    connectingTicks = 0;
     manager->SetConnectedState(marketClass, false);
-    Reconnect();
+    // down after a try: it stays down while the user does not want it
+    // connected again
+    if (tries > 0 && !manager->AutoReconnect()) {
+      heldDown = true;
+      SetTimer(false);
+      manager->Report(*this, TickEvent::HeldDown);
+      return;
+    }
+    if (Reconnect()) manager->Report(*this, TickEvent::Dialled);
   } catch (...) {
     LogManagerLine(__LINE__, "CommThreadData::TimerProc->这里出错了");
   }
 }
 
-void CommThreadData::Reconnect() {
+void CommThreadData::ConnectNow(int wait) {
+  // the session of a try that failed is the library's until it is freed
+  if (connection->session && !connection->IsConnected()) {
+    connection->Release();
+    connection->session = 0;
+  }
+  countdown = wait;
+  connectingTicks = 0;
+  heldDown = false;
+  ++tries;
+  connection->Connect();
+}
+
+bool CommThreadData::Reconnect() {
   siteconfig::SiteInfo site;
   siteconfig::InitSiteInfo(site);
   siteconfig::ReadSiteInfo(site, manager->ConfigurationOrNull());
   if (!firstConnectDone && site.chooseAtFirstConnect) {
     firstConnectDone = true;
-    ChooseFirstServer(site);
-    return;
+    return ChooseFirstServer(site);
   }
   RotateServer(site);
+  return true;
 }
 
 // The first automatic connect: a random server of the class when the site
 // asks for one, else the class's current server.
-void CommThreadData::ChooseFirstServer(const siteconfig::SiteInfo& site) {
+bool CommThreadData::ChooseFirstServer(const siteconfig::SiteInfo& site) {
   const char* file = manager->ConfigurationOrNull();
   if (siteconfig::GetClassRandomFlag(site, marketClass)) {
     siteconfig::ConnectInfo entry{};
     if (siteconfig::ChooseRandomServer(entry, marketClass, file)) {
       siteconfig::CopyServerEntry(connection->info, entry, site);
       currentServer = entry.name;
-      siteconfig::SetCurrentServer(entry.name, marketClass, file);
+      RecordCurrentServer(entry.name, marketClass, file);
     }
   } else if (!siteconfig::ReadCurrentServer(connection->info, marketClass, &site, file)) {
-    return;
+    return false;
   }
-  countdown = FirstConnectCountdown;
-  connection->Connect();
+  ConnectNow(FirstConnectCountdown);
+  return true;
 }
 
 // The next server of the class's list after the last one tried.
 void CommThreadData::RotateServer(const siteconfig::SiteInfo& site) {
+  if (holdServer) {
+    holdServer = false;
+    ConnectNow(RotationCountdown);
+    return;
+  }
+  if (!ownServers.empty()) return RotateOverOwnServers(site);
   const char* file = manager->ConfigurationOrNull();
   if (currentServer.empty())
     currentServer = static_cast<const char*>(siteconfig::GetClassServerName(site, marketClass));
@@ -256,10 +339,39 @@ void CommThreadData::RotateServer(const siteconfig::SiteInfo& site) {
   if (count > 0 && siteconfig::ReadServerEntry(names[next], entry, marketClass, file)) {
     siteconfig::CopyServerEntry(connection->info, entry, site);
     currentServer = static_cast<const char*>(names[next]);
-    siteconfig::SetCurrentServer(names[next], marketClass, file);
+    RecordCurrentServer(names[next], marketClass, file);
   }
-  countdown = RotationCountdown;
-  connection->Connect();
+  ConnectNow(RotationCountdown);
+}
+
+// The turn over the holder's own servers, then the configured ones (each
+// server once); a configured server without a login of its own logs in as
+// the first own server does.
+void CommThreadData::RotateOverOwnServers(const siteconfig::SiteInfo& site) {
+  const char* file = manager->ConfigurationOrNull();
+  std::vector<siteconfig::ConnectInfo> turn = ownServers;
+  const size_t own = turn.size();
+  CStringArray names;
+  siteconfig::ListServers(names, marketClass, file);
+  for (int i = 0; i < names.GetSize(); ++i) {
+    siteconfig::ConnectInfo entry{};
+    if (!siteconfig::ReadServerEntry(names[i], entry, marketClass, file) || !entry.port || !entry.address[0]) continue;
+    bool known = false;
+    for (const siteconfig::ConnectInfo& one : turn) known = known || SameServer(one, entry);
+    if (known) continue;
+    if (!entry.user[0]) {
+      memcpy(entry.user, ownServers.front().user, sizeof entry.user);
+      memcpy(entry.password, ownServers.front().password, sizeof entry.password);
+    }
+    turn.push_back(entry);
+  }
+  size_t next = 0;
+  for (size_t i = 0; i < turn.size(); ++i)
+    if (SameServer(turn[i], connection->info)) next = (i + 1) % turn.size();
+  siteconfig::CopyServerEntry(connection->info, turn[next], site);
+  currentServer.assign(turn[next].name, strnlen(turn[next].name, sizeof turn[next].name));
+  if (next >= own) RecordCurrentServer(currentServer.c_str(), marketClass, file);
+  ConnectNow(RotationCountdown);
 }
 
 // ---- the manager
@@ -425,7 +537,7 @@ void CCommDataManager::ToggleConnection(int marketClass, const char* serverName)
       siteconfig::ReadSiteInfo(site, file);
       holder->currentServer = serverName;
       siteconfig::CopyServerEntry(connection->info, entry, site);
-      siteconfig::SetCurrentServer(serverName, holder->marketClass, file);
+      RecordCurrentServer(serverName, holder->marketClass, file);
     }
   }
   if (connection->session && connection->IsConnected()) {
@@ -434,8 +546,7 @@ void CCommDataManager::ToggleConnection(int marketClass, const char* serverName)
     connection->Disconnect();
     SetConnectedState(holder->marketClass, false);
   } else {
-    holder->countdown = FirstConnectCountdown;
-    connection->Connect();
+    holder->ConnectNow(FirstConnectCountdown);
     holder->SetTimer(true);
   }
 }
@@ -448,8 +559,7 @@ int CCommDataNotify::ConnectMarket(int marketClass, int, bool disconnectAllFirst
   if (connection->session) connection->Disconnect();
   const char* file = notifyManager_.ConfigurationOrNull();
   if (!siteconfig::ReadCurrentServer(connection->info, marketClass, nullptr, file)) return 0;
-  holder->countdown = FirstConnectCountdown;
-  connection->Connect();
+  holder->ConnectNow(FirstConnectCountdown);
   return 1;
 }
 
@@ -556,7 +666,11 @@ LRESULT CCommDataManager::OnCommData(CCommDataNotify* receiver, WPARAM parameter
       holders_.erase(found);
     }
   }
-  if (notify->kind == quotepackets::NotifyReady) SetConnectedState(marketClass, true);
+  if (notify->kind == quotepackets::NotifyReady) {
+    SetConnectedState(marketClass, true);
+    // what the last failure said is past once a login came
+    holder->statusText.clear();
+  }
   if ((notify->kind == quotepackets::NotifyReady || notify->kind == quotepackets::NotifyReceive) &&
       connection->info.saveMarker == SaveOnConnectMarker) {
     connection->info.saveMarker = 0;
@@ -586,6 +700,17 @@ void CCommDataManager::Shutdown() {
   }
   removed.clear();
 }
+
+bool CCommDataManager::OnTimer(UINT_PTR id) {
+  for (auto& [cls, item] : holders_) {
+    if (reinterpret_cast<UINT_PTR>(item.get()) != id) continue;
+    item->Tick();
+    return true;
+  }
+  return false;
+}
+
+bool CCommDataManager::AutoReconnect() { return redial_.On(ConfigurationPath(ConfigurationOrNull())); }
 
 void CCommDataManager::SetConnectedState(int marketClass, bool on) {
   if (marketClass < 0 || marketClass >= ClassTableSize) return;

@@ -6,7 +6,10 @@
 // a class's configured servers while its connection is down, probes live
 // connections, routes the library's notifications to the frames, and
 // builds the connection summary and status menu. Ticks are driven by the
-// window timer or, in tests, by calling Tick. Main thread only: the thread
+// window timer (the notify window hands its WM_TIMER to OnTimer) or, in
+// tests, by calling Tick. A try that a server takes and never answers with
+// a login is given up after LoginWaitTicks; a connection that is down stays
+// down while "断线时自动重连" of the site record is unticked. Main thread only: the thread
 // that made the manager is its main thread, and notifications from other
 // threads are ignored unless the manager relays for another module copy.
 // The date and code-type helpers that several parts of the program share
@@ -85,6 +88,26 @@ extern const char* const ProfileFileName;     // "Orionel.ini"
 void SetProbeSwitch(bool on);
 bool ProbeSwitch();
 
+// "断线时自动重连" of a configuration's site record. The record is read on
+// the first question and again only once the file has changed (its time,
+// size or file); a configuration without the record, or one whose record
+// cannot be read, says yes.
+class CRedialSwitch {
+ public:
+  bool On(const CString& configuration);
+  // How many times the record was read.
+  int Reads() const { return m_reads; }
+
+ private:
+  CString m_configuration;
+  bool m_known = false;
+  bool m_on = true;
+  int64_t m_time = 0;
+  int64_t m_size = -1;
+  uint64_t m_file = 0;
+  int m_reads = 0;
+};
+
 class CommConnection {
  public:
   explicit CommConnection(std::unique_ptr<binders::CApiCommunication> binder);
@@ -122,6 +145,13 @@ class CommThreadData {
   void Stop();
   // One timer tick; faults are logged, never thrown.
   void Tick();
+  // Connects on the connect record as it stands (a session left from a
+  // failed try is freed first), then waits `wait` ticks.
+  void ConnectNow(int wait);
+
+  // Ticks a connect or a login may take, after the countdown, before the
+  // try is given up.
+  static constexpr int LoginWaitTicks = 20;
 
   CCommDataManager* manager;
   HWND window;
@@ -136,11 +166,24 @@ class CommThreadData {
   std::string statusText;
   uint16_t coverage = 0;
   bool stopped = false;
+  int connectingTicks = 0;  // ticks the present try has been connecting
+  // the next reconnect stays on the connect record's server (one a server
+  // moved the session to) instead of going on to the next one
+  bool holdServer = false;
+  // down and left down: "断线时自动重连" is unticked (cleared by a connect)
+  bool heldDown = false;
+  // servers that are not in the configuration (the one the program was
+  // given, those a server moved the session to): tried in turn before the
+  // configured servers of the class
+  std::vector<siteconfig::ConnectInfo> ownServers;
 
  private:
-  void Reconnect();
-  void ChooseFirstServer(const siteconfig::SiteInfo& site);
+  int tries = 0;  // connects made
+  // false when no connect was made
+  bool Reconnect();
+  bool ChooseFirstServer(const siteconfig::SiteInfo& site);
   void RotateServer(const siteconfig::SiteInfo& site);
+  void RotateOverOwnServers(const siteconfig::SiteInfo& site);
 };
 
 class CCommDataManager;
@@ -181,6 +224,14 @@ struct MenuItem {
   std::string text;
   bool checked = false;
   std::vector<MenuItem> popup;
+};
+
+// What a tick did to a holder that its owner may want to show.
+enum class TickEvent {
+  GaveUp,       // the present try took too long and was closed
+  ProbeFailed,  // the probe of a live connection failed: it was closed
+  HeldDown,     // down, and left down: its timer stopped
+  Dialled,      // a new try was started
 };
 
 class CCommDataManager {
@@ -226,6 +277,16 @@ class CCommDataManager {
   // for the quote classes and its information slot for class 3.
   LRESULT OnCommData(CCommDataNotify* receiver, WPARAM parameter, LPARAM value);
   void Shutdown();
+  // A window timer of the notify window: the tick of the holder it names;
+  // false when no holder has that id.
+  bool OnTimer(UINT_PTR id);
+  // Whether a connection that is down is connected again.
+  bool AutoReconnect();
+  // Told of what a tick did (see TickEvent).
+  std::function<void(CommThreadData& holder, TickEvent event)> tickHandler;
+  void Report(CommThreadData& holder, TickEvent event) {
+    if (tickHandler) tickHandler(holder, event);
+  }
 
   // The connected state of the classes 0 to 8; the process's manager keeps
   // the program-wide table as well.
@@ -254,6 +315,7 @@ class CCommDataManager {
   std::vector<std::unique_ptr<CommThreadData>> retired_;
   bool connected_[ClassTableSize] = {};
   DWORD mainThread_;
+  CRedialSwitch redial_;
 };
 
 // The process's manager, made on first use.

@@ -11,6 +11,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/controls/menus/MenuXP.h"
+#include "quotation/datalink/CommManager.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
@@ -497,6 +498,8 @@ void CMainFrame::OnTimer(UINT_PTR id) {
     watch();
     return;
   }
+  // the reconnect timers of the communication manager's connection holders
+  if (commlink::GetManager().OnTimer(id)) return;
   Default();
 }
 

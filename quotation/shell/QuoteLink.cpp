@@ -3,13 +3,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 
 #include "platform/idtable.h"
-#include "platform/paths.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/datalink/CommManager.h"
 #include "quotation/datalink/LoginFiles.h"
@@ -40,7 +38,10 @@ constexpr int GoldClass = CQuoteLink::MarketClass;
 const char* const GivenServerName = "黄金行情";
 constexpr int FailedKind = 2;
 constexpr int ClosedKind = 8;
-constexpr UINT WatchMs = 1000;
+// Ticks of the holder to wait after a try before the next one: after the
+// first connect or a move, and after a move that came too soon.
+constexpr int FirstWaitTicks = commlink::FirstConnectCountdown;
+constexpr int RetryWaitTicks = commlink::RotationCountdown;
 
 template <size_t N>
 void Put(char (&field)[N], const std::string& text) {
@@ -48,29 +49,6 @@ void Put(char (&field)[N], const std::string& text) {
   field[N - 1] = 0;
 }
 }  // namespace
-
-bool CRedialSwitch::On(const CString& profile) {
-  struct stat st;
-  const bool found = stat(platform::NativePath(profile.GetString()).c_str(), &st) == 0;
-  const int64_t time = found ? int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : 0;
-  const int64_t size = found ? int64_t(st.st_size) : -1;
-  const uint64_t file = found ? uint64_t(st.st_ino) : 0;
-  if (m_known && profile == m_profile && time == m_time && size == m_size && file == m_file) return m_on;
-  m_profile = profile;
-  m_time = time;
-  m_size = size;
-  m_file = file;
-  m_known = true;
-  ++m_reads;
-  m_on = true;
-  char probe[4] = {0};
-  ::GetPrivateProfileStringA(siteconfig::SiteSection, siteconfig::SiteSection, "", probe, sizeof probe, profile);
-  if (!probe[0]) return m_on;
-  siteconfig::SiteInfo site;
-  siteconfig::InitSiteInfo(site);
-  if (siteconfig::ReadSiteInfo(site, profile) > 0) m_on = site.autoReconnect != 0;
-  return m_on;
-}
 
 bool ParseServer(const std::string& text, QuoteServer* server) {
   const size_t colon = text.rfind(':');
@@ -88,10 +66,20 @@ CQuoteLink::CQuoteLink() : m_api(new binders::CApiCommunication), m_thread(GetCu
   m_state = binders::CApiCommunication::IsLoaded() ? State::Idle : State::Unbound;
 }
 
-CQuoteLink::~CQuoteLink() { Disconnect(); }
+CQuoteLink::~CQuoteLink() {
+  Disconnect();
+  commlink::CCommDataManager& manager = commlink::GetManager();
+  if (m_state != State::Unbound && manager.tickHandler) manager.tickHandler = nullptr;
+}
 
 commlink::CommConnection* CQuoteLink::Connection() const {
   return m_state == State::Unbound ? nullptr : commlink::GetManager().FindConnection(GoldClass);
+}
+
+commlink::CommThreadData* CQuoteLink::Holder() const {
+  commlink::CommThreadData* holder = nullptr;
+  if (m_state != State::Unbound) commlink::GetManager().FindConnection(GoldClass, &holder);
+  return holder;
 }
 
 uint32_t CQuoteLink::Session() const {
@@ -105,69 +93,57 @@ bool CQuoteLink::Connect(const QuoteServer& server, const CString& profile, HWND
     m_error = "the quote communication library is missing";
     return false;
   }
-  // the manager's holder of the class, without a timer of its own: the
-  // link's watch dials it
+  // the manager's holder of the class; its timer starts with the first try
   commlink::CCommDataManager& manager = commlink::GetManager();
   if (!manager.FindConnection(GoldClass)) {
     manager.SetConfigurationFile(static_cast<const char*>(profile));
-    manager.CreateHolder(GoldClass, nullptr);
+    const bool startTimers = manager.startTimers;
+    manager.startTimers = false;
+    manager.CreateHolder(GoldClass, host);
+    manager.startTimers = startTimers;
   }
-  if (!manager.FindConnection(GoldClass)) {
+  commlink::CommThreadData* holder = Holder();
+  if (!holder || !holder->connection) {
     m_error = "the quote communication library refused its profile";
     m_state = State::Failed;
     return false;
   }
+  manager.tickHandler = [this](commlink::CommThreadData& one, commlink::TickEvent event) { OnHolderTick(one, event); };
   m_profile = profile;
   m_host = host;
   m_refused = false;
   m_heldDown = false;
-  // the servers tried in turn while the link is down: the one given, then
-  // the gold servers of the site list (an entry without its own login
-  // name logs in as the one given)
-  m_servers.assign(1, server);
-  m_current = 0;
-  CStringArray names;
-  siteconfig::ListServers(names, GoldClass, profile);
-  for (int i = 0; i < names.GetSize(); ++i) {
-    siteconfig::ConnectInfo entry;
-    if (!siteconfig::ReadServerEntry(names[i], entry, GoldClass, profile) || !entry.port || !entry.address[0]) continue;
-    QuoteServer listed = server;
-    listed.name = static_cast<const char*>(names[i]);
-    listed.address.assign(entry.address, strnlen(entry.address, sizeof entry.address));
-    listed.port = entry.port;
-    if (entry.user[0]) {
-      listed.user.assign(entry.user, strnlen(entry.user, sizeof entry.user));
-      listed.password.assign(entry.password, strnlen(entry.password, sizeof entry.password));
-    }
-    const bool known = std::any_of(m_servers.begin(), m_servers.end(), [&](const QuoteServer& one) {
-      return one.address == listed.address && one.port == listed.port;
-    });
-    if (!known) m_servers.push_back(listed);
-  }
+  // the connect record of the server given: the holder's first own server,
+  // tried in turn with the gold servers of the site list (an entry without
+  // its own login name logs in as this one)
+  siteconfig::ConnectInfo given;
+  memset(&given, 0, sizeof given);
+  Put(given.name, server.name.empty() ? std::string(GivenServerName) : server.name);
+  Put(given.user, server.user);
+  Put(given.password, server.password);
+  Put(given.address, server.address);
+  given.port = static_cast<uint16_t>(server.port);
+  holder->ownServers.assign(1, given);
+  holder->firstConnectDone = true;  // the first connect is this one
+  holder->holdServer = false;
+  holder->currentServer = given.name;
+  siteconfig::ConnectInfo& record = holder->connection->info;
+  memset(&record, 0, sizeof record);
+  record = given;
+  record.connectFlags = SiteCredentials | Inflate;
+  record.window = platform::IdOf(host);
+  record.handleSlot = platform::IdOf(&holder->connection->session);
+  record.serverKind = GoldServerKind;
   m_wanted = true;
-  if (!m_timer.Running()) m_timer.Start(WatchMs, [this] { Tick(); });
-  m_countdown = FirstWaitTicks;
-  return Dial();
+  return Dial(*holder, FirstWaitTicks);
 }
 
-bool CQuoteLink::Dial() {
+bool CQuoteLink::Dial(commlink::CommThreadData& holder, int wait) {
   ReleaseSession();
-  m_waited = 0;
-  commlink::CommConnection* connection = Connection();
-  if (!connection) return false;
-  siteconfig::ConnectInfo& record = connection->info;
-  memset(&record, 0, sizeof record);
-  Put(record.name, m_server.name.empty() ? std::string(GivenServerName) : m_server.name);
-  Put(record.user, m_server.user);
-  Put(record.password, m_server.password);
-  Put(record.address, m_server.address);
-  record.port = static_cast<uint16_t>(m_server.port);
-  record.connectFlags = SiteCredentials | Inflate;
-  record.window = platform::IdOf(m_host);
-  record.handleSlot = platform::IdOf(&connection->session);
-  record.serverKind = GoldServerKind;
   m_state = State::Connecting;
-  if (connection->Connect() != 1) {
+  holder.ConnectNow(wait);
+  holder.SetTimer(true);
+  if (!holder.connection->session) {
     char text[256] = {0};
     m_api->GetLastError(text, sizeof text);
     m_error = text[0] ? text : "连接站点失败";
@@ -193,43 +169,37 @@ void CQuoteLink::Lost(const std::string& why) {
   GetPushSubscription().DropSender(this);
 }
 
-void CQuoteLink::Tick() {
-  if (!m_wanted || m_state == State::Unbound) return;
-  if (m_state == State::Connecting) {
-    // a server that took the connection and never answers the login
-    if (++m_waited < LoginWaitTicks) return;
-    ReleaseSession();
-    Lost("服务器没有应答登录");
-    m_countdown = 0;
-    if (m_tickHandler) m_tickHandler();
+void CQuoteLink::OnHolderTick(commlink::CommThreadData& holder, commlink::TickEvent event) {
+  if (holder.marketClass != GoldClass || m_state == State::Unbound) return;
+  switch (event) {
+    case commlink::TickEvent::GaveUp:
+      Lost(holder.statusText);
+      break;
+    case commlink::TickEvent::ProbeFailed:
+      Lost("连接断开");
+      break;
+    case commlink::TickEvent::HeldDown:
+      // down, and the user does not want it dialled again: it stays down
+      m_heldDown = true;
+      m_wanted = false;
+      if (LoggedIn()) Lost("连接断开");
+      break;
+    case commlink::TickEvent::Dialled:
+      // the holder dials (a connection the status menu switched on too)
+      m_wanted = true;
+      m_heldDown = false;
+      GetPushSubscription().DropSender(this);
+      if (holder.connection->session) {
+        m_state = State::Connecting;
+      } else {
+        char text[256] = {0};
+        m_api->GetLastError(text, sizeof text);
+        Lost(text[0] ? text : "连接站点失败");
+      }
+      break;
   }
-  if (m_countdown > 0) {
-    --m_countdown;
-    return;
-  }
-  if (LoggedIn()) return;
-  // down, and the user does not want it dialled again: it stays down
-  if (!m_redial.On(m_profile)) {
-    m_heldDown = true;
-    m_wanted = false;
-    StopTimer();
-    if (m_tickHandler) m_tickHandler();
-    return;
-  }
-  // down: the next try, on the next server of the list, then a longer wait
-  // should it fail
-  m_countdown = RetryWaitTicks;
-  if (m_servers.size() > 1 && !m_stayOnServer) {
-    m_current = (m_current + 1) % m_servers.size();
-    m_server = m_servers[m_current];
-  }
-  m_stayOnServer = false;
-  const State before = m_state;
-  Dial();
-  if (m_state != before && m_tickHandler) m_tickHandler();
+  if (m_tickHandler) m_tickHandler();
 }
-
-void CQuoteLink::StopTimer() { m_timer.Stop(); }
 
 bool CQuoteLink::OnNotify(LPARAM lParam) {
   const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
@@ -248,21 +218,26 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
       if (note->status != 0) {
         m_refused = true;
         m_wanted = false;
-        StopTimer();
+        commlink::GetManager().SetTimers(false, GoldClass);
       }
       return true;
     }
-    // the library has closed the session: it is released here, and the
-    // watch timer dials again
-    ReleaseSession();
+    // the library has closed the session (the manager releases it), and
+    // the holder's timer dials again
+    commlink::GetManager().SetConnectedState(GoldClass, false);
     if (before != State::Failed) Lost("连接断开");
-    if (before != State::Connecting && before != State::Failed) m_countdown = FirstWaitTicks;
     return true;
   }
   if (note->kind == LoggedInKind) {
     m_state = State::LoggedIn;
-    m_waited = 0;
     m_error.clear();
+    // the server of the holder's turn that took the session
+    if (const commlink::CommConnection* connection = Connection()) {
+      const siteconfig::ConnectInfo& record = connection->info;
+      m_server.name.assign(record.name, strnlen(record.name, sizeof record.name));
+      m_server.address.assign(record.address, strnlen(record.address, sizeof record.address));
+      m_server.port = record.port;
+    }
     ++m_logins;
     // the session's subscriptions of pushes leave here
     GetPushSubscription().SetSender(this, [this](const std::vector<uint8_t>& request) {
@@ -305,6 +280,8 @@ bool CQuoteLink::OnAnswer(const quotepackets::CommNotifyData& answer) {
     if (bytes && ParseInstrumentList(bytes, note->total, list)) {
       // The markets go to the stock manager here, on the main thread.
       ApplyInitData(bytes, note->total, note->done ? note->done : note->total, note->session, &m_initStatus, nullptr);
+      // the market is initialised: the holder probes the session again
+      commlink::SetProbeSwitch(true);
       m_instruments = std::move(list);
       m_state = State::Listed;
       // The page's trend and history first, then the prices as pushes: of
@@ -437,20 +414,25 @@ bool CQuoteLink::RefreshPage() {
 }
 
 bool CQuoteLink::MoveTo(const std::string& host, int port, uint32_t session) {
-  if (!session || session != Session() || host.empty() || port < 1 || port > 65535) return false;
-  QuoteServer moved = m_server;
-  moved.name.clear();
-  moved.address = host;
-  moved.port = port;
-  const auto known = std::find_if(m_servers.begin(), m_servers.end(), [&](const QuoteServer& one) {
-    return one.address == moved.address && one.port == moved.port;
-  });
-  if (known == m_servers.end()) m_servers.push_back(moved);
-  m_current = static_cast<size_t>(
-      std::find_if(m_servers.begin(), m_servers.end(),
-                   [&](const QuoteServer& one) { return one.address == moved.address && one.port == moved.port; }) -
-      m_servers.begin());
-  m_server = m_servers[m_current];
+  commlink::CommThreadData* holder = Holder();
+  if (!holder || !session || session != Session() || host.empty() || port < 1 || port > 65535) return false;
+  siteconfig::ConnectInfo& record = holder->connection->info;
+  siteconfig::ConnectInfo moved;
+  memset(&moved, 0, sizeof moved);
+  memcpy(moved.name, record.name, sizeof moved.name);
+  memcpy(moved.user, record.user, sizeof moved.user);
+  memcpy(moved.password, record.password, sizeof moved.password);
+  Put(moved.address, host);
+  moved.port = static_cast<uint16_t>(port);
+  bool known = false;
+  for (const siteconfig::ConnectInfo& one : holder->ownServers)
+    known = known || (one.port == moved.port && host == one.address);
+  if (!known) holder->ownServers.push_back(moved);
+  Put(record.address, host);
+  record.port = moved.port;
+  m_server.name.clear();
+  m_server.address = host;
+  m_server.port = port;
   Lost("服务器转移了连接");
   // servers that keep moving the session between them (each to the other)
   // would have it dialled without pause: a move soon after the last one is
@@ -461,11 +443,11 @@ bool CQuoteLink::MoveTo(const std::string& host, int port, uint32_t session) {
   m_lastMove = now;
   if (hurried) {
     ReleaseSession();
-    m_countdown = RetryWaitTicks;
-    m_stayOnServer = true;
+    holder->countdown = RetryWaitTicks;
+    holder->holdServer = true;
+    holder->SetTimer(true);
   } else {
-    m_countdown = FirstWaitTicks;
-    Dial();
+    Dial(*holder, FirstWaitTicks);
   }
   if (m_tickHandler) m_tickHandler();
   return true;
@@ -473,7 +455,7 @@ bool CQuoteLink::MoveTo(const std::string& host, int port, uint32_t session) {
 
 void CQuoteLink::Disconnect() {
   m_wanted = false;
-  StopTimer();
+  if (m_state != State::Unbound) commlink::GetManager().SetTimers(false, GoldClass);
   ReleaseSession();
   if (m_state != State::Unbound) m_state = State::Idle;
 }

@@ -10,11 +10,14 @@
 // notices, stamps the login and hands the files of the login to their
 // handler, and passes every other answer here (OnAnswer). What the server
 // answers is also saved to the local store by the session's rule
-// (commlink::SavesToStore). While the link is wanted, a one-second timer
-// watches the session: a session that went down (the server closed it, a
-// connect or a login that failed or was never answered) is dialled again,
-// a few seconds after the loss and every ten seconds after a failed try;
-// a server that moves the session elsewhere has it dialled there at once.
+// (commlink::SavesToStore). While the link is wanted, the holder's own
+// one-second timer on the main frame watches the session: it probes it
+// while it is up, and a session that went down (the server closed it, a
+// probe, a connect or a login that failed or was never answered) is
+// dialled again on the next server in turn (the one given, those a server
+// moved the session to, then the gold servers of the site list), ten
+// seconds after each try; a server that moves the session elsewhere has it
+// dialled there at once. The link follows what the holder's ticks did.
 // Main thread only.
 #include <windows.h>
 #include <stdint.h>
@@ -25,16 +28,13 @@
 #include <string>
 #include <vector>
 
+#include "quotation/datalink/CommManager.h"
 #include "quotation/datalink/LibraryBinders.h"
-#include "quotation/foundation/helpers/ThreadTimer.h"
 #include "quotation/shell/ShellRules.h"
 
 class CQVDiskCommunication;
 namespace quotepackets {
 struct CommNotifyData;
-}
-namespace commlink {
-class CommConnection;
 }
 
 namespace qshell {
@@ -50,26 +50,6 @@ struct QuoteServer {
 // "host:port"; false for anything else (a port outside 1-65535).
 bool ParseServer(const std::string& text, QuoteServer* server);
 
-// "断线时自动重连" of a profile's site record. The record is read on the
-// first question and again only once the profile file has changed (its
-// time, size or file); a profile without the record, or one whose record
-// cannot be read, says yes.
-class CRedialSwitch {
- public:
-  bool On(const CString& profile);
-  // How many times the record was read.
-  int Reads() const { return m_reads; }
-
- private:
-  CString m_profile;
-  bool m_known = false;
-  bool m_on = true;
-  int64_t m_time = 0;
-  int64_t m_size = -1;
-  uint64_t m_file = 0;
-  int m_reads = 0;
-};
-
 class CQuoteLink {
  public:
   enum class State { Unbound, Idle, Connecting, LoggedIn, Listed, Priced, Failed };
@@ -82,11 +62,12 @@ class CQuoteLink {
   // Whether the library could be loaded and bound.
   bool Bound() const { return m_state != State::Unbound; }
   // Initialises the library with the program's communication profile and
-  // starts the login; the notifications go to `host`. False (with Error())
-  // when the library is missing or refuses the connection. Once the profile
-  // was taken the link is wanted: it is dialled again whenever it is down,
-  // until Disconnect, on the server given and the gold servers of the site
-  // list in turn.
+  // starts the login on the holder, whose timer runs on `host` (the main
+  // frame, which hands its ticks to the manager) and which gets the
+  // notifications. False (with Error()) when the library is missing or
+  // refuses the connection. Once the profile was taken the link is wanted:
+  // the holder dials it again whenever it is down, until Disconnect, on the
+  // server given and the gold servers of the site list in turn.
   bool Connect(const QuoteServer& server, const CString& profile, HWND host);
   // A "QEL Comm Data" notification (lParam of the message): the session's
   // state (login, failure, loss); true when it changed what the link knows.
@@ -96,10 +77,10 @@ class CQuoteLink {
   // knows.
   bool OnAnswer(const quotepackets::CommNotifyData& note);
   // A server moved the session `session` to host:port: it is closed and
-  // dialled there at once (the same login), and stays in the list of
+  // dialled there at once (the same login), and joins the holder's own
   // servers tried in turn; a move within MoveWaitSeconds of the one before
-  // is dialled after the wait of a failed try. False when the session is
-  // not the link's.
+  // is dialled there after the wait of a failed try. False when the session
+  // is not the link's.
   bool MoveTo(const std::string& host, int port, uint32_t session);
   static constexpr int MoveWaitSeconds = 10;
   // How many moves the link followed.
@@ -108,11 +89,13 @@ class CQuoteLink {
   // before Connect; its session handle (0: none).
   commlink::CommConnection* Connection() const;
   uint32_t Session() const;
-  // Closes the session; the link is no longer dialled again.
+  // Closes the session and stops the holder's timer; the link is no longer
+  // dialled again.
   void Disconnect();
-  // One tick of the watch timer (the timer calls it every second).
-  void Tick();
-  // Called when a tick changed the link's state (a try given up).
+  // What a tick of the holder did (the manager's tick handler).
+  void OnHolderTick(commlink::CommThreadData& holder, commlink::TickEvent event);
+  // Called when a tick of the holder changed the link's state (a try given
+  // up or made, the link left down).
   void SetTickHandler(std::function<void()> handler) { m_tickHandler = std::move(handler); }
   // Called for every information answer (0x0501-0x0504) the link has
   // saved (saved: whether a file was written); the pages see the answer
@@ -129,12 +112,6 @@ class CQuoteLink {
   bool Wanted() const { return m_wanted; }
   // Whether the link stays down because "断线时自动重连" is unticked.
   bool HeldDown() const { return m_heldDown; }
-  // Ticks to wait after a try before the next one: after the first connect
-  // or a loss of the session, and after a failed try.
-  static constexpr int FirstWaitTicks = 3;
-  static constexpr int RetryWaitTicks = 10;
-  // Ticks a connect or login may take before the try is given up.
-  static constexpr int LoginWaitTicks = 20;
   // The page frames' send routine: a request (or a request container) of
   // the pages on the session, once logged in and only from the thread that
   // made the link; a request for the local store alone (flag 8) does not go
@@ -161,6 +138,7 @@ class CQuoteLink {
 
   State GetState() const { return m_state; }
   const std::string& Error() const { return m_error; }
+  // The server given, or the one of the holder's turn that logged in last.
   const QuoteServer& Server() const { return m_server; }
   const std::vector<ListedInstrument>& Instruments() const { return m_instruments; }
   // The first page's instrument (the deferred gold contract when listed,
@@ -192,29 +170,22 @@ class CQuoteLink {
   uint32_t m_storeSession = 0;
   int m_saved = 0;
 
-  std::vector<QuoteServer> m_servers;  // tried in turn while down
-  size_t m_current = 0;
   CString m_profile;
   HWND m_host = nullptr;
   bool m_wanted = false;
   bool m_refused = false;
   bool m_heldDown = false;
-  CRedialSwitch m_redial;
-  ThreadTimer m_timer;
-  int m_countdown = 0;
-  int m_waited = 0;  // ticks the present try has taken
   int m_logins = 0;
   int m_moves = 0;
   std::chrono::steady_clock::time_point m_lastMove;
-  bool m_stayOnServer = false;  // the next try stays on the server (a move's)
   std::function<void()> m_tickHandler;
   std::function<void(uint16_t, bool)> m_informationHandler;
 
   bool LoggedIn() const;
-  bool Dial();
+  commlink::CommThreadData* Holder() const;
+  bool Dial(commlink::CommThreadData& holder, int wait);
   void ReleaseSession();
   void Lost(const std::string& why);
-  void StopTimer();
   void SendPacket(const std::vector<uint8_t>& packet);
   void SaveToStore(const quotepackets::CommNotifyData& note, const uint8_t* bytes);
   void RequestPageData();

@@ -7,10 +7,10 @@
 
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/controls/dialogs/DataTip.h"
+#include "quotation/datalink/CommManager.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/shell/MainFrame.h"
-#include "quotation/shell/QuoteLink.h"
 #include "quotation/shell/StatusTicker.h"
 
 namespace qshell {
@@ -38,46 +38,41 @@ CString LocalClock() {
 void SetStatusConnections(StatusConnections* connections) { g_connections = connections; }
 
 namespace {
-constexpr int GoldClass = 8;
-constexpr UINT ConnectCommandId = 30057;
-
-class QuoteLinkConnections : public StatusConnections {
+// The communication manager's connections: their count, summary and menu.
+class ManagerConnections : public StatusConnections {
  public:
-  explicit QuoteLinkConnections(CQuoteLink* link) : m_link(link) {}
-  int OpenCount(int* settingUp) override {
-    using State = CQuoteLink::State;
-    const State state = m_link->GetState();
-    if (settingUp) *settingUp = state == State::Connecting ? 1 : 0;
-    return state >= State::LoggedIn && state != State::Failed ? 1 : 0;
-  }
-  CString StateText() override { return OpenCount(nullptr) ? "已连接" : "没有连接"; }
+  int OpenCount(int* settingUp) override { return commlink::GetManager().CountConnections(settingUp); }
+  CString StateText() override { return commlink::GetManager().GetStatusText().c_str(); }
   void BuildMenu(CMenu& menu) override {
-    const bool open = OpenCount(nullptr) > 0;
-    CString item;
-    item.Format("%s:%d %s", m_link->Server().address.c_str(), m_link->Server().port, open ? "已连接" : "没有连接");
-    menu.AppendMenu(MF_STRING, 0x10 | GoldClass, item);
-    menu.AppendMenu(MF_SEPARATOR, 0, static_cast<LPCSTR>(nullptr));
-    menu.AppendMenu(MF_STRING, 110, "通讯设置...");
-    menu.AppendMenu(MF_STRING, 200, "全部重新连接...");
+    for (const commlink::MenuItem& item : commlink::GetManager().BuildStatusMenu(true)) Append(menu, item);
   }
-  void SetConnectMode(int mode, int) override {
-    if (mode == 0) m_link->Disconnect();
-  }
-  void Reconnect(int, const char*) override {
-    if (auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd()))
-      if (CWnd* frame = main->MDIGetActive()) frame->PostMessage(WM_COMMAND, ConnectCommandId, 0);
+  void SetConnectMode(int, int) override {}
+  void Reconnect(int marketClass, const char* server) override {
+    commlink::GetManager().ToggleConnection(marketClass, server);
   }
 
  private:
-  CQuoteLink* m_link;
+  // An item, or a popup of the servers of a class (the popup goes with the
+  // menu it is put in).
+  static void Append(CMenu& menu, const commlink::MenuItem& item) {
+    if (item.popup.empty()) {
+      if (!item.id && item.text.empty()) menu.AppendMenu(MF_SEPARATOR, 0, static_cast<LPCSTR>(nullptr));
+      else menu.AppendMenu(MF_STRING | (item.checked ? MF_CHECKED : 0), item.id, item.text.c_str());
+      return;
+    }
+    CMenu popup;
+    if (!popup.CreatePopupMenu()) return;
+    for (const commlink::MenuItem& server : item.popup) Append(popup, server);
+    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), item.text.c_str());
+  }
 };
-std::unique_ptr<QuoteLinkConnections> g_linkConnections;
+std::unique_ptr<ManagerConnections> g_managerConnections;
 }  // namespace
 
-void InstallQuoteLinkConnections(CQuoteLink* link) {
-  if (g_connections == g_linkConnections.get()) g_connections = nullptr;
-  g_linkConnections.reset(link ? new QuoteLinkConnections(link) : nullptr);
-  if (link) g_connections = g_linkConnections.get();
+void InstallManagerConnections(bool on) {
+  if (g_connections == g_managerConnections.get()) g_connections = nullptr;
+  g_managerConnections.reset(on ? new ManagerConnections : nullptr);
+  if (on) g_connections = g_managerConnections.get();
 }
 StatusConnections* GetStatusConnections() { return g_connections; }
 
@@ -148,10 +143,15 @@ void RunConnectionChoice(StatusConnections& connections, UINT id, const CString&
     default: {
       const int marketClass = static_cast<int>(id & 0xF);
       connections.SetConnectMode(0, marketClass);
-      // the item reads "<server> 已连接" or "<server> 没有连接"
-      CString server = itemText;
-      const int blank = server.Find(' ');
-      if (blank > 0) server = server.Left(blank);
+      // a class's own item ("连接<server>", "断开<server>") switches it; a
+      // server item of a class's popup ("<server>", "<server> 已连接")
+      // names the server
+      CString server;
+      if (id >= commlink::MenuServerBase) {
+        server = itemText;
+        const int blank = server.Find(' ');
+        if (blank > 0) server = server.Left(blank);
+      }
       connections.Reconnect(marketClass, server.IsEmpty() ? nullptr : static_cast<const char*>(server));
     }
   }

@@ -28,7 +28,8 @@ class StatusConnections {
   // Open market connections; `settingUp` gets those still being set up.
   virtual int OpenCount(int* settingUp) = 0;
   virtual CString StateText() { return CString(); }
-  // One item per connection (ids: 0x10 | market class), then the items
+  // One item per connection (ids: the market class, or 0x1000 + 16 x the
+  // server's row + the class for the servers of a class's popup), then the items
   // "断开所有" (100, with more than one open), "通讯设置..." (110) and
   // "全部重新连接..." (200).
   virtual void BuildMenu(CMenu& menu) = 0;
@@ -38,11 +39,12 @@ class StatusConnections {
 };
 void SetStatusConnections(StatusConnections* connections);
 StatusConnections* GetStatusConnections();
-class CQuoteLink;
-// The program's connections: its one quote session (market class 8);
-// disconnecting ends it, reconnecting sends the connect command (30057) to
-// the active page frame. Null uninstalls.
-void InstallQuoteLinkConnections(CQuoteLink* link);
+// The program's connections: the communication manager's holders, counted
+// by their connected state, summarised (server, "连接" with the server's
+// identifier, or "断开" or what the last failure said) and listed in the
+// menu, a class's item switching its connection and a server item
+// reconnecting its class to that server. False uninstalls.
+void InstallManagerConnections(bool on);
 
 // The connection icon (images counted from 1): 3 without a connection; 1
 // when connected and no transfer runs (progress at most 0 or exactly 1)
@@ -70,8 +72,9 @@ bool StatusIconTip(const StatusLayout& layout, CPoint point, StatusConnections* 
 // What a choice of the connection menu does: 100 disconnects every
 // connection and reconnects the market classes; 110 and 200 go to the
 // active page frame (the communication settings, 30033, and its
-// reconnect-all); any other id reconnects only its market class (id AND
-// 0xF) to the server its item names. 0 does nothing.
+// reconnect-all); a server item of a class's popup reconnects only its
+// market class (id AND 0xF) to the server its item names, and a class's
+// own item switches that class. 0 does nothing.
 constexpr UINT CommSettingsCommand = 30033;
 constexpr UINT AlarmListCommand = 29814;
 void RunConnectionChoice(StatusConnections& connections, UINT id, const CString& itemText, CWnd* activeFrame);

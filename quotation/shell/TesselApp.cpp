@@ -1032,17 +1032,22 @@ BOOL CTesselApp::InitInstance() {
     if (wParam != 0 || !m_link) return;
     const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
     if (!note || m_link->IsLocalAnswer(note)) return;  // the store's answers are the pages' own
-    // the login and the answers through the quote session (it splits
-    // containers, shows notices, stamps the login and hands the rest on),
-    // the session's state to the link
+    // every notification through the quote session and the manager (the
+    // login and the answers: it splits containers, shows notices, stamps
+    // the login and hands the rest on; a failure's text becomes the
+    // holder's; a loss releases the session), the session's state to the
+    // link; a loss reaches the link first, while the session is still known
     m_answerChanged = false;
-    if (m_session && (note->kind == quotepackets::NotifyReady || note->kind == quotepackets::NotifyReceive)) {
+    bool changed = false;
+    const bool loss = note->kind == quotepackets::NotifyClosed;
+    if (loss && m_link->OnNotify(lParam)) changed = true;
+    if (m_session) {
       m_sessionFrame->handled = note;
       m_session->OnCommNotify(0, lParam);
       m_sessionFrame->handled = nullptr;
     }
-    bool changed = m_answerChanged;
-    if (note->kind != quotepackets::NotifyReceive && m_link->OnNotify(lParam)) changed = true;
+    changed = changed || m_answerChanged;
+    if (!loss && note->kind != quotepackets::NotifyReceive && m_link->OnNotify(lParam)) changed = true;
     if (!changed) return;
     FollowLinkState();
     // what comes once the session is priced counts as pushed prices; once
@@ -1086,7 +1091,7 @@ BOOL CTesselApp::InitInstance() {
   InstallFrameHooks();
   qshell::InstallToolButtonHost();
   qshell::InstallSplitHost();
-  qshell::InstallQuoteLinkConnections(m_link.get());
+  qshell::InstallManagerConnections(true);
   qshell::SetConnectionCounter([this] {
     using State = qshell::CQuoteLink::State;
     return m_link && m_link->GetState() >= State::LoggedIn && m_link->GetState() != State::Failed ? 1 : 0;
@@ -1764,6 +1769,48 @@ void CTesselApp::StartDemonstration() {
   ::SetTimer(nullptr, 0, DemonstrationWaitMs(), &OnDemonstrationTimeout);
 }
 
+namespace {
+// The items of a connection menu, "text (id)" each and a popup's items in
+// brackets, separated by " | ".
+std::string DescribeMenu(CMenu& menu) {
+  std::string all;
+  for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+    CString text;
+    menu.GetMenuString(i, text, MF_BYPOSITION);
+    if (!all.empty()) all += " | ";
+    if (CMenu* popup = menu.GetSubMenu(i)) {
+      all += std::string(text.GetString()) + " [" + DescribeMenu(*popup) + "]";
+    } else if (text.IsEmpty()) {
+      all += "-";
+    } else {
+      all += std::string(text.GetString()) + " (" + std::to_string(menu.GetMenuItemID(i)) + ")";
+    }
+  }
+  return all;
+}
+
+// QUOTATION_STATUS_MENU_CHOICE: once the session is up, the status bar's
+// connection menu is built as a click on the connection icon builds it, and
+// the item of that id is chosen.
+void ChooseInConnectionMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  const char* choice = getenv("QUOTATION_STATUS_MENU_CHOICE");
+  qshell::StatusConnections* connections = qshell::GetStatusConnections();
+  if (!choice || !connections) return;
+  CMenu menu;
+  if (!menu.CreatePopupMenu()) return;
+  connections->BuildMenu(menu);
+  const UINT chosen = static_cast<UINT>(strtoul(choice, nullptr, 0));
+  CString text;
+  menu.GetMenuString(chosen, text, MF_BYCOMMAND);
+  printf("Quotation: the connection menu holds %s; %u chosen\n",
+         platform::GbkToUtf8(DescribeMenu(menu).c_str()).c_str(), chosen);
+  fflush(stdout);
+  auto* main = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
+  qshell::RunConnectionChoice(*connections, chosen, text, main ? main->MDIGetActive() : nullptr);
+}
+}  // namespace
+
 void CTesselApp::FollowLinkState() {
   using State = qshell::CQuoteLink::State;
   const State state = m_link->GetState();
@@ -1775,6 +1822,16 @@ void CTesselApp::FollowLinkState() {
     if (CWnd* status = m_frame ? m_frame->GetStatusWindow() : nullptr)
       if (::IsWindow(status->GetSafeHwnd())) status->Invalidate(FALSE);
   }
+  if (up && !wasUp && m_trace) {
+    qshell::StatusConnections* connections = qshell::GetStatusConnections();
+    printf("Quotation: the quote link is up (login %d), the status bar shows %s\n", m_link->Logins(),
+           connections ? platform::GbkToUtf8(connections->StateText().GetString()).c_str() : "nothing");
+    fflush(stdout);
+  }
+  if (state == State::Priced && !m_menuChosen && getenv("QUOTATION_STATUS_MENU_CHOICE")) {
+    m_menuChosen = true;
+    ::SetTimer(nullptr, 0, 0, &ChooseInConnectionMenu);
+  }
   if (m_trace && !up && (wasUp || static_cast<int>(state) != m_linkShownState) && state == State::Failed) {
     qshell::StatusConnections* connections = qshell::GetStatusConnections();
     printf("Quotation: the quote link is down (%s), the status bar shows %s\n",
@@ -1783,9 +1840,8 @@ void CTesselApp::FollowLinkState() {
     fflush(stdout);
   }
   if (m_link->Refused() && !m_refusalShown) {
-    // the user is told why the session stays down
+    // the quote session has shown the user why the session stays down
     m_refusalShown = true;
-    qshell::COpenPromptThread::ShowPrompt(m_link->Error().c_str());
     if (m_trace) {
       printf("Quotation: the quote server refused the login (%s), it is not tried again\n",
              platform::GbkToUtf8(m_link->Error().c_str()).c_str());
@@ -1864,7 +1920,7 @@ void CTesselApp::Shutdown() {
   GetWriteDataManager().Stop();
   qshell::COpenPromptThread::Release();
   if (m_sessionFrame) m_sessionFrame->Release();
-  qshell::InstallQuoteLinkConnections(nullptr);
+  qshell::InstallManagerConnections(false);
   qshell::StopUpdateCheck();
   WriteProfileInt("system", "除权设置", qshell::ExRightsOfFlags(GetPublicData()->chartFlags));
   CloseStoreSession();

@@ -172,6 +172,7 @@ class CTesselApp : public CQVControlApp {
   bool m_connectTried = false;
   std::string m_screenshot;
   bool m_trace = false;
+  bool m_menuChosen = false;  // the demonstration's choice in the connection menu was made
   bool m_shutDown = false;
   int m_pushes = 0;
   // what the program last showed of the quote session

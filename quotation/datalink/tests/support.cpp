@@ -177,6 +177,11 @@ void LinkFixture::SetUp() {
         siteconfig::WriteServerEntry(Server(name, address.c_str(), static_cast<uint16_t>(port++)), Windows(file)));
   }
   ASSERT_TRUE(siteconfig::WriteServerEntry(Server("期货一", "127.0.0.9", 7009), Windows(file)));
+  // the user has "断线时自动重连" ticked
+  siteconfig::SiteInfo site;
+  siteconfig::InitSiteInfo(site);
+  site.autoReconnect = 1;
+  ASSERT_TRUE(siteconfig::WriteSiteInfo(site, Windows(file)));
   ASSERT_TRUE(siteconfig::SetCurrentServer("行情一", 1, Windows(file)));
   manager.startTimers = false;
   manager.SetConfigurationFile(static_cast<const char*>(Windows(file)));

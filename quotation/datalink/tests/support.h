@@ -152,6 +152,7 @@ struct FakeLibrary {
   int releases = 0;
   int disconnects = 0;
   bool connected = false;
+  int status = 0;                          // what the connect status says
   int settingsConfirmed = 0;               // the answer of the settings pages
   std::vector<uint32_t> sentOn;            // sessions that carried requests
   std::vector<std::vector<uint8_t>> sent;  // the requests, in order
@@ -179,7 +180,7 @@ class FakeBinder : public binders::CApiCommunication {
     return 1;
   }
   int SendFile(uint32_t, int) override { return ++library_->releases; }
-  int GetConnectStatus(uint32_t, int) override { return 0; }
+  int GetConnectStatus(uint32_t, int) override { return library_->status; }
   int SetCommOptions(int, siteconfig::ConnectInfo*, HWND, int, siteconfig::ConnectInfo*) override {
     return library_->settingsConfirmed;
   }

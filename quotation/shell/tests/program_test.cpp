@@ -6115,7 +6115,7 @@ TEST_F(ProgramLinkLossTest, AServerThatWentAwayIsShownAsDownAndTheReconnectedSes
   ASSERT_FALSE(before.empty()) << ReadFile(dir_.File("quotesrv.log"));
   // the server goes away while the pages are open
   server_.Stop();
-  ASSERT_TRUE(WaitForOutput("Quotation: the quote link is down (连接断开), the status bar shows 没有连接", &at))
+  ASSERT_TRUE(WaitForOutput("Quotation: the quote link is down (连接断开), the status bar shows 黄金行情：断开", &at))
       << ReadFile(dir_.File("quotation.out"));
   // it comes back on the same port: the link dials again by itself, the
   // pages ask their data again and the new session subscribes every
@@ -6125,7 +6125,7 @@ TEST_F(ProgramLinkLossTest, AServerThatWentAwayIsShownAsDownAndTheReconnectedSes
       "Quotation: logged in again (login 2) at port " + std::to_string(port_) + ", the pages ask their data again",
       &at))
       << ReadFile(dir_.File("quotation.out"));
-  ASSERT_TRUE(WaitForOutput("Quotation: pushes came again on login 2, the status bar shows 已连接", &at))
+  ASSERT_TRUE(WaitForOutput("Quotation: pushes came again on login 2, the status bar shows 黄金行情：连接", &at))
       << ReadFile(dir_.File("quotation.out"));
   EXPECT_EQ(before, LastSubscription("quotesrv2.log")) << ReadFile(dir_.File("quotesrv2.log"));
   // the pages' own requests went out on the new session too
@@ -6144,13 +6144,15 @@ TEST_F(ProgramLinkLossTest, AServerThatRefusesOrNeverAnswersTheLoginIsTriedAgain
   server_.Stop();
   StartProgram();
   size_t at = 0;
-  ASSERT_TRUE(WaitForOutput("Quotation: the quote link is down (连接站点失败), the status bar shows 没有连接", &at))
+  ASSERT_TRUE(WaitForOutput(
+      "Quotation: the quote link is down (连接站点失败), the status bar shows 黄金行情：连接站点失败", &at))
       << ReadFile(dir_.File("quotation.out"));
   // a server that takes the connection and never answers the login: the
   // try is given up, shown, and made again
   StartServerAgain("silent.log", {"--login", "silent"});
-  ASSERT_TRUE(WaitForOutput("Quotation: the quote link is down (服务器没有应答登录), the status bar shows 没有连接",
-                            &at, 60 * kSlower))
+  ASSERT_TRUE(WaitForOutput(
+      "Quotation: the quote link is down (服务器没有应答登录), the status bar shows 黄金行情：服务器没有应答登录", &at,
+      60 * kSlower))
       << ReadFile(dir_.File("quotation.out"));
   server_.Stop();
   StartServerAgain("quotesrv2.log");
@@ -6187,7 +6189,7 @@ TEST_F(ProgramLinkLossTest, WhenTheServerIsGoneTheNextGoldServerOfTheSiteListTak
       "Quotation: logged in again (login 2) at port " + std::to_string(second) + ", the pages ask their data again",
       &at))
       << ReadFile(dir_.File("quotation.out"));
-  ASSERT_TRUE(WaitForOutput("Quotation: pushes came again on login 2, the status bar shows 已连接", &at))
+  ASSERT_TRUE(WaitForOutput("Quotation: pushes came again on login 2, the status bar shows 黄金备用站：连接", &at))
       << ReadFile(dir_.File("quotation.out"));
   EXPECT_EQ(before, LastSubscription("spare.log")) << ReadFile(dir_.File("spare.log"));
   EXPECT_EQ(0, Close()) << ReadFile(dir_.File("quotation.out"));
@@ -6198,7 +6200,8 @@ TEST_F(ProgramLinkLossTest, ARefusedLoginIsShownWithTheServersTextAndNotTriedAga
   StartServerAgain("refusing.log", {"--login", "refuse"});
   StartProgram();
   size_t at = 0;
-  ASSERT_TRUE(WaitForOutput("Quotation: the quote link is down (用户名或密码错误), the status bar shows 没有连接", &at))
+  ASSERT_TRUE(WaitForOutput(
+      "Quotation: the quote link is down (用户名或密码错误), the status bar shows 黄金行情：用户名或密码错误", &at))
       << ReadFile(dir_.File("quotation.out"));
   ASSERT_TRUE(
       WaitForOutput("Quotation: the quote server refused the login (用户名或密码错误), it is not tried again", &at))

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "quotation/datalink/CommManager.h"
 #include "quotation/datalink/SiteConfig.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/datalink/QuotePackets.h"
@@ -29,7 +30,7 @@ TEST(RedialSwitch, TheRecordIsReadOncePerChangeOfTheProfile) {
     ASSERT_TRUE(WritePrivateProfileStringA(siteconfig::SiteSection, siteconfig::SiteSection,
                                            siteconfig::EncodeLettersUnsigned(&site, sizeof site), profile));
   };
-  qshell::CRedialSwitch redial;
+  commlink::CRedialSwitch redial;
   EXPECT_TRUE(redial.On(profile));  // no profile yet: dialled again
   EXPECT_EQ(1, redial.Reads());
   write(0);

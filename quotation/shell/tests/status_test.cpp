@@ -29,7 +29,7 @@ struct FakeManager : StatusConnections {
   }
   void BuildMenu(CMenu& menu) override {
     menu.AppendMenu(MF_STRING, 0x11, "沪深一 已连接");
-    menu.AppendMenu(MF_STRING, 0x18, "黄金二 没有连接");
+    menu.AppendMenu(MF_STRING, 0x1018, "黄金二 没有连接");
   }
   void SetConnectMode(int mode, int marketClass) override {
     calls.push_back("mode " + std::to_string(mode) + " " + std::to_string(marketClass));
@@ -128,8 +128,10 @@ TEST(StatusWindow, MenuChoicesDriveTheManager) {
   } cases[] = {
       {0, "", {}},
       {100, "断开所有", {"mode 0 -1", "reconnect -1"}},
-      {0x18, "黄金二 没有连接", {"mode 0 8", "reconnect 8 黄金二"}},  // only its market class
-      {110, "通讯设置...", {}},                                       // to the page frame, none here
+      {0x1018, "黄金二 没有连接", {"mode 0 8", "reconnect 8 黄金二"}},  // only its market class
+      {0x1008, "黄金一", {"mode 0 8", "reconnect 8 黄金一"}},
+      {8, "断开黄金一", {"mode 0 8", "reconnect 8"}},  // a class's own item switches it
+      {110, "通讯设置...", {}},                        // to the page frame, none here
   };
   for (const Case& c : cases) {
     manager.calls.clear();

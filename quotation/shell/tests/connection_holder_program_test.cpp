@@ -1,0 +1,103 @@
+// The running program's quote connection on the communication manager's
+// holder against the simulated quote server: the holder's own timer on the
+// main frame probes the live session, the status bar's tip is the
+// manager's summary with the server identifier the login gave, and the
+// class's item of the connection menu switches the session, which the
+// holder then dials again by itself.
+#include <gtest/gtest.h>
+
+#include <afx.h>
+
+#include <signal.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/base/tests/file_wait.h"
+#include "platform/winstr.h"
+#include "../../../tradeapi/tests/peers.h"
+#include "quotation/shell/tests/sim_program_fixture.h"
+
+namespace connection_holder_program {
+
+using spawnedprogram::kSlower;
+using testsupport::ReadFile;
+
+class ConnectionHolderProgramTest : public spawnedprogram::SimProgramTest<> {
+ protected:
+  ConnectionHolderProgramTest() { serverOptions_ = {"--server-id", "4321", "--log", dir_.File("quotesrv.log")}; }
+  // The program on the server until it is asked to close, `more` in its
+  // environment.
+  void StartProgram(const std::vector<std::string>& more = {}) {
+    TipSwitchedOffUnlessSet();
+    std::vector<std::string> env = {"DISPLAY=" + display_, "PLATFORM_HEADLESS=0",
+                                    "PLATFORM_REGISTRY_DIR=" + dir_.Path(), "QUOTATION_TRACE=1"};
+    env.insert(env.end(), more.begin(), more.end());
+    ASSERT_TRUE(program_.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)}, env,
+                               dir_.File("quotation.out")));
+  }
+  // Waits for `text` (GBK) in `file` after `*from`, which then points
+  // behind it.
+  bool WaitFor(const std::string& file, const std::string& text, size_t* from, int seconds = 40 * kSlower) {
+    const std::string utf8 = platform::GbkToUtf8(text.c_str());
+    size_t at = std::string::npos;
+    if (!suitepaths::AwaitFile(
+            file, [&](const std::string& out) { return (at = out.find(utf8, *from)) != std::string::npos; },
+            seconds * 1000))
+      return false;
+    *from = at + utf8.size();
+    return true;
+  }
+  bool WaitForOutput(const std::string& text, size_t* from) { return WaitFor(dir_.File("quotation.out"), text, from); }
+  int Close() {
+    program_.Signal(SIGTERM);
+    return program_.Wait(30 * kSlower);
+  }
+  spawnedprogram::Program program_;
+};
+
+// Logged in, the status tip names the server with the identifier of its
+// login, and the holder's timer probes the session (the server echoes each
+// probe) more than once while it stays up.
+TEST_F(ConnectionHolderProgramTest, TheHolderProbesTheLiveSessionAndTheTipNamesTheServerWithItsIdentifier) {
+  if (!Ready()) return;
+  StartProgram();
+  size_t at = 0;
+  ASSERT_TRUE(WaitForOutput("Quotation: the quote link is up (login 1), the status bar shows 黄金行情：连接 4321", &at))
+      << ReadFile(dir_.File("quotation.out"));
+  size_t probed = 0;
+  ASSERT_TRUE(WaitFor(dir_.File("quotesrv.log"), "PROBE", &probed)) << ReadFile(dir_.File("quotesrv.log"));
+  ASSERT_TRUE(WaitFor(dir_.File("quotesrv.log"), "PROBE", &probed)) << ReadFile(dir_.File("quotesrv.log"));
+  EXPECT_EQ(0, Close()) << ReadFile(dir_.File("quotation.out"));
+  const std::string out = ReadFile(dir_.File("quotation.out"));
+  EXPECT_EQ(std::string::npos, out.find("Quotation: the quote link is down")) << out;
+  EXPECT_EQ(std::string::npos, out.find("logged in again")) << "the probes keep the one session" << out;
+}
+
+// The connection menu of the status bar is the manager's: the class's own
+// item ("断开" and the server while it is up) and the commands. Choosing
+// the item closes the session; the holder's timer dials it again, and the
+// pages ask their data on the new session.
+TEST_F(ConnectionHolderProgramTest, TheClassItemOfTheConnectionMenuClosesTheSessionAndTheHolderDialsItAgain) {
+  if (!Ready()) return;
+  StartProgram({"QUOTATION_STATUS_MENU_CHOICE=8"});
+  size_t at = 0;
+  ASSERT_TRUE(
+      WaitForOutput("Quotation: the connection menu holds 断开黄金行情 (8) | - | 通讯设置... (110) | "
+                    "全部重新连接... (200); 8 chosen",
+                    &at))
+      << ReadFile(dir_.File("quotation.out"));
+  ASSERT_TRUE(WaitForOutput(
+      "Quotation: logged in again (login 2) at port " + std::to_string(port_) + ", the pages ask their data again",
+      &at))
+      << ReadFile(dir_.File("quotation.out"));
+  ASSERT_TRUE(WaitForOutput("Quotation: pushes came again on login 2, the status bar shows 黄金行情：连接 4321", &at))
+      << ReadFile(dir_.File("quotation.out"));
+  EXPECT_EQ(0, Close()) << ReadFile(dir_.File("quotation.out"));
+  const std::string log = ReadFile(dir_.File("quotesrv.log"));
+  size_t logins = 0;
+  for (size_t found = log.find("LOGIN"); found != std::string::npos; found = log.find("LOGIN", found + 1)) ++logins;
+  EXPECT_EQ(2u, logins) << log;
+}
+
+}  // namespace connection_holder_program
