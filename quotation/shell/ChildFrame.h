@@ -139,6 +139,9 @@ constexpr uint32_t PageSwitchState = 0x1;  // another page is being brought to t
 constexpr UINT ConnectCommand = 30057;
 // The frame command that disconnects the market connections.
 constexpr UINT DisconnectCommand = 30016;
+// The status bar's connection menu's "全部重新连接...": the frame connects
+// every market connection again.
+constexpr UINT ReconnectAllCommand = 200;
 
 // A page command the page openers hand a frame.
 struct PageCommandRecord {
@@ -629,6 +632,8 @@ class CQVChildFrame : public CMDIChildWnd,
   int OnFrameCommand(int command, void* data) override;
   // 26106: the list of the program's file versions, written.
   void OnWriteFileVersions();
+  // 200 of the status bar's connection menu: the connections made again.
+  void OnReconnectAll() { ConnectServer(); }
 
   // The command handlers.
   void OnCommandRange(UINT id);

@@ -9,6 +9,7 @@
 #include <afx.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -75,29 +76,37 @@ TEST_F(ConnectionHolderProgramTest, TheHolderProbesTheLiveSessionAndTheTipNamesT
 }
 
 // The connection menu of the status bar is the manager's: the class's own
-// item ("断开" and the server while it is up) and the commands. Choosing
-// the item closes the session; the holder's timer dials it again, and the
-// pages ask their data on the new session.
-TEST_F(ConnectionHolderProgramTest, TheClassItemOfTheConnectionMenuClosesTheSessionAndTheHolderDialsItAgain) {
+// item ("断开" and the server while it is up) and the commands. The class's
+// item closes the session, which the holder's timer dials again; "全部重新
+// 连接..." has the page in front connect again. Either way the pages ask
+// their data on the new session.
+TEST_F(ConnectionHolderProgramTest, TheConnectionMenusClassItemAndReconnectAllMakeTheSessionAgain) {
   if (!Ready()) return;
-  StartProgram({"QUOTATION_STATUS_MENU_CHOICE=8"});
-  size_t at = 0;
-  ASSERT_TRUE(
-      WaitForOutput("Quotation: the connection menu holds 断开黄金行情 (8) | - | 通讯设置... (110) | "
-                    "全部重新连接... (200); 8 chosen",
-                    &at))
-      << ReadFile(dir_.File("quotation.out"));
-  ASSERT_TRUE(WaitForOutput(
-      "Quotation: logged in again (login 2) at port " + std::to_string(port_) + ", the pages ask their data again",
-      &at))
-      << ReadFile(dir_.File("quotation.out"));
-  ASSERT_TRUE(WaitForOutput("Quotation: pushes came again on login 2, the status bar shows 黄金行情：连接 4321", &at))
-      << ReadFile(dir_.File("quotation.out"));
-  EXPECT_EQ(0, Close()) << ReadFile(dir_.File("quotation.out"));
-  const std::string log = ReadFile(dir_.File("quotesrv.log"));
-  size_t logins = 0;
-  for (size_t found = log.find("LOGIN"); found != std::string::npos; found = log.find("LOGIN", found + 1)) ++logins;
-  EXPECT_EQ(2u, logins) << log;
+  for (const char* choice : {"8", "200"}) {
+    SCOPED_TRACE(choice);
+    if (!server_.Running()) StartServer();
+    StartProgram({std::string("QUOTATION_STATUS_MENU_CHOICE=") + choice});
+    size_t at = 0;
+    ASSERT_TRUE(
+        WaitForOutput("Quotation: the connection menu holds 断开黄金行情 (8) | - | 通讯设置... (110) | "
+                      "全部重新连接... (200); " +
+                          std::string(choice) + " chosen",
+                      &at))
+        << ReadFile(dir_.File("quotation.out"));
+    ASSERT_TRUE(WaitForOutput(
+        "Quotation: logged in again (login 2) at port " + std::to_string(port_) + ", the pages ask their data again",
+        &at))
+        << ReadFile(dir_.File("quotation.out"));
+    ASSERT_TRUE(WaitForOutput("Quotation: pushes came again on login 2, the status bar shows 黄金行情：连接 4321", &at))
+        << ReadFile(dir_.File("quotation.out"));
+    EXPECT_EQ(0, Close()) << ReadFile(dir_.File("quotation.out"));
+    server_.Stop();
+    const std::string log = ReadFile(dir_.File("quotesrv.log"));
+    size_t logins = 0;
+    for (size_t found = log.find("LOGIN"); found != std::string::npos; found = log.find("LOGIN", found + 1)) ++logins;
+    EXPECT_EQ(2u, logins) << log;
+    unlink(dir_.File("quotesrv.log").c_str());
+  }
 }
 
 }  // namespace connection_holder_program
