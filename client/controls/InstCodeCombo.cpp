@@ -1,9 +1,12 @@
 #include "client/controls/InstCodeCombo.h"
 
+#include <algorithm>
+
 #include "client/business/InstMgr.h"
 #include "client/controls/Selectors.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ColorFontMgr.h"
+#include "client/foundation/Formatting.h"
 #include "client/foundation/MsgNotifyMgr.h"
 
 namespace {
@@ -77,6 +80,12 @@ void CCmbProcode::ReloadItems(bool reselect) {
     CInstMgr::Instance().GetInstIds(instruments, m_current.marketKind, m_kindFilter, m_filter);
     RemoveDuplicates(instruments);
   }
+  // The filter text holds for the customer's list as for the table: a
+  // window of one metal offers none of the other's.
+  if (!m_filter.empty())
+    instruments.erase(std::remove_if(instruments.begin(), instruments.end(),
+                                     [&](const InstKey& key) { return !ContainsNoCase(key.instId, m_filter); }),
+                      instruments.end());
   if (instruments.empty()) return;
 
   bool found = false;

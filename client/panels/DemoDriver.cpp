@@ -53,7 +53,8 @@ constexpr int kMainWindowSettleSteps = 4;
 constexpr int kMaxSteps = 480;
 
 // The order of the demonstration: one lot at the ask, then the match is
-// awaited (at most this many steps) and the position's change after it.
+// awaited (at most this many steps, 30 s, unless CORVANE_DEMO_MATCH_WAIT
+// gives the seconds) and the position's change after it.
 constexpr int kMaxTradeSteps = 120;
 // The order's limit lies this many ticks above the ask.
 constexpr int kAskMarginTicks = 5;
@@ -155,12 +156,14 @@ constexpr double kRestPrice = 541.00, kModifiedPrice = 542.00;
 // delivery password asked for is typed twice and confirmed. An item
 // "COMMAND:EDIT=TEXT" types the text into the edit instead, as the user
 // does; "COMMAND:BOX#N" picks entry N of the drop-down box, as the user
-// picks it from the list.
+// picks it from the list; "COMMAND:ID?" reports what the control shows, as
+// the user reads it.
 struct Press {
   int command, button, row;
   std::string text;
   bool typed = false;
   int choice = -1;
+  bool read = false;
 };
 constexpr int kPasswordNew = 1446, kPasswordConfirm = 1451;
 // The detail line editor of the pledge and lending windows: its customer
@@ -168,12 +171,16 @@ constexpr int kPasswordNew = 1446, kPasswordConfirm = 1451;
 constexpr int kDetailAcctNo = 1477, kDetailStor = 1443, kDetailVariety = 1435, kDetailWeight = 1478;
 constexpr char kDemoDetailWeight[] = "1000";
 constexpr char kDemoTakePassword[] = "135790";
+// The id under which the run holds Ctrl+P for no window of its own.
+constexpr int kTakenHotKey = 0xBFFF;
 
 struct DemoState {
   std::string screenshot, user, password, code;
   std::string inst;  // the instrument traded, empty for no order
   Trade trade = Trade::kNone;
   int tradeSteps = 0;
+  int matchWaitSteps = kMaxTradeSteps;  // the steps the order's match is awaited
+  bool hotKeyTaken = false;             // Ctrl+P held before the main window
   int longBefore = 0;
   double ask = 0;
   MatchRecord match;
@@ -382,7 +389,7 @@ bool DriveTrade(CCorvaneDlg* main) {
   DemoState& d = *g_demo;
   const InstKey key(d.inst);
   // Only a run that places the order waits for its match.
-  if (d.trade != Trade::kNone && d.trade != Trade::kDone && ++d.tradeSteps > kMaxTradeSteps) {
+  if (d.trade != Trade::kNone && d.trade != Trade::kDone && ++d.tradeSteps > d.matchWaitSteps) {
     std::fprintf(stderr, "Corvane: the order of %s was not matched in time\n", d.inst.c_str());
     d.trade = Trade::kDone;
   }
@@ -1859,6 +1866,29 @@ bool HandleCommandModal(HWND modal) {
   return true;
 }
 
+constexpr char kEditClass[] = "Edit";
+
+// The text a control shows: its own, or that of the edit it holds (a spin
+// edit's).
+std::string ShownText(HWND control) {
+  const std::string own = platform::test::Text(control);
+  HWND edit = own.empty() ? ::FindWindowEx(control, nullptr, kEditClass, nullptr) : nullptr;
+  return edit ? platform::test::Text(edit) : own;
+}
+
+// Whether the first character of the control's edit (itself or the one it
+// holds) lies left of the edit's text area, scrolled out of view.
+bool StartOutOfView(HWND control) {
+  char name[16] = "";
+  ::GetClassName(control, name, sizeof name);
+  HWND edit = std::string(name) == kEditClass ? control : ::FindWindowEx(control, nullptr, kEditClass, nullptr);
+  if (!edit || ::GetWindowTextLength(edit) == 0) return false;
+  RECT area{};
+  ::SendMessage(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+  const LRESULT first = ::SendMessage(edit, EM_POSFROMCHAR, 0, 0);
+  return first != -1 && short(LOWORD(first)) < area.left;
+}
+
 // The buttons asked for inside the window of `command`, pressed in turn as
 // the user presses them.
 void PressButtons(CCorvaneDlg* main, int command, HWND hwnd) {
@@ -1891,6 +1921,12 @@ void PressButtons(CCorvaneDlg* main, int command, HWND hwnd) {
     ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     platform::test::Pump();
     ScrollIntoView(hwnd, button);
+    if (press.read) {
+      std::printf("Corvane: command %d control %d reads \"%s\"\n", command, press.button,
+                  platform::GbkToUtf8(ShownText(button)).c_str());
+      std::fflush(stdout);
+      continue;
+    }
     if (press.typed || press.choice >= 0) {
       ::SetForegroundWindow(hwnd);
       // What is typed or picked may run the window's work (a page size
@@ -1910,9 +1946,10 @@ void PressButtons(CCorvaneDlg* main, int command, HWND hwnd) {
         std::printf("Corvane: command %d closed after %d\n", command, press.button);
         continue;
       }
-      std::printf("Corvane: command %d %s %d now \"%s\"%s\n", command, press.typed ? "typed into" : "picked in",
-                  press.button, platform::GbkToUtf8(platform::test::Text(button)).c_str(),
-                  ::IsWindowEnabled(button) ? "" : ", disabled");
+      std::printf("Corvane: command %d %s %d now \"%s\"%s%s\n", command, press.typed ? "typed into" : "picked in",
+                  press.button, platform::GbkToUtf8(ShownText(button)).c_str(),
+                  ::IsWindowEnabled(button) ? "" : ", disabled",
+                  StartOutOfView(button) ? ", its start out of view" : "");
       std::fflush(stdout);
       Shoot(hwnd, d.screenshot + "." + std::to_string(command) + ".press" + std::to_string(n) + ".png", "the press");
       continue;
@@ -2377,6 +2414,8 @@ CDemoDriver::CDemoDriver() {
   g_demo->code = Env("CORVANE_DEMO_CODE", "8341");
   g_demo->inst = Env("CORVANE_DEMO_TRADE", "");
   g_demo->followSeconds = std::atoi(Env("CORVANE_DEMO_FOLLOW", "0").c_str());
+  if (const int seconds = std::atoi(Env("CORVANE_DEMO_MATCH_WAIT", "0").c_str()); seconds > 0)
+    g_demo->matchWaitSteps = seconds * 1000 / int(kStepMs);
   if (!g_demo->inst.empty()) g_demo->trade = Trade::kChoose;
   if (Env("CORVANE_DEMO_STATEMENT", "0") == "1" || Env("CORVANE_DEMO_STATEMENT", "0") == "month")
     g_demo->statement = Statement::kOpen;
@@ -2435,6 +2474,9 @@ CDemoDriver::CDemoDriver() {
     } else if (*end == '#') {
       at = end + 1;
       press.choice = int(std::strtol(at, &end, 10));
+    } else if (*end == '?') {
+      press.read = true;
+      ++end;
     } else if (*end == '@') {
       at = end + 1;
       press.row = int(std::strtol(at, &end, 10));
@@ -2494,11 +2536,19 @@ CDemoDriver::CDemoDriver() {
     }
   });
   g_demo->timer = SetTimer(nullptr, 0, kStepMs, &OnStep);
+  // CORVANE_DEMO_HOTKEY_TAKEN=1: Ctrl+P is held before the main window
+  // starts, as another program of the desktop may hold it.
+  if (Env("CORVANE_DEMO_HOTKEY_TAKEN", "0") == "1") {
+    g_demo->hotKeyTaken = RegisterHotKey(nullptr, kTakenHotKey, MOD_CONTROL, 'P') != FALSE;
+    std::printf("Corvane: Ctrl+P %s\n", g_demo->hotKeyTaken ? "is held elsewhere" : "could not be held");
+    std::fflush(stdout);
+  }
 }
 
 CDemoDriver::~CDemoDriver() {
   if (!m_active) return;
   KillTimer(nullptr, g_demo->timer);
+  if (g_demo->hotKeyTaken) UnregisterHotKey(nullptr, kTakenHotKey);
   // The program ends with the status of a run given up.
   if (g_demo->gaveUp)
     if (CWinApp* app = AfxGetApp()) app->m_msgCur.wParam = WPARAM(g_demo->gaveUp);

@@ -7,8 +7,9 @@
 // main window to that file, prints the file's path and ends as a user would
 // (Esc, then Yes). With CORVANE_DEMO_TRADE naming an instrument it first
 // orders one lot of it at the ask through the order panel, confirms, waits
-// for the match and the position's change, prints what happened and takes
-// the picture with the order flow in front. With CORVANE_DEMO_FOLLOW=N it
+// for the match (30 s, or CORVANE_DEMO_MATCH_WAIT seconds) and the
+// position's change, prints what happened and takes the picture with the
+// order flow in front. With CORVANE_DEMO_FOLLOW=N it
 // then keeps the main window for N seconds, measures the largest delay of
 // a 10 ms timer of the UI thread meanwhile and prints it. With
 // CORVANE_DEMO_STATEMENT=1 it opens the daily statement query from its menu
@@ -67,6 +68,8 @@
 // main window or the login cancelled, with a status of its own (3 the run
 // as a whole, 4 the statement, 5 the server's conditional orders, 6 the
 // quote-driven market); it never ends the process under its windows.
+// With CORVANE_DEMO_HOTKEY_TAKEN=1 Ctrl+P is held before the main window
+// starts, as another program of the desktop may hold it.
 // Without CORVANE_DEMO_SCREENSHOT the driver does nothing.
 #include <string>
 

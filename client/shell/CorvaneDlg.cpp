@@ -355,7 +355,8 @@ BOOL CCorvaneDlg::OnInitDialog() {
   info.Load(config.GetConfigIniPath(), "Info");
   if (info.GetString("ListToExcel") == "1") {
     m_hotKeyRegistered = RegisterHotKey(m_hWnd, kHotKeyExport, kHotKeyModifierControl, kHotKeyP) != FALSE;
-    if (!m_hotKeyRegistered) ShellMessageBox(nullptr, "热键Ctrl+P 冲突！", "", MB_OK);
+    if (!m_hotKeyRegistered)
+      ShellMessageBox(nullptr, "热键Ctrl+P 冲突！", CLanguageMgr::Instance().System.SystemTitle.c_str(), MB_OK);
   }
   StartIdleWatch();
   Layout();

@@ -141,6 +141,14 @@ namespace {
 std::string LoginFailTitle() {
   return TextOrDefault(std::string(CLanguageMgr::Instance().GetLoginText("LoginFailTitle").GetString()), "登录失败");
 }
+
+// The client's title, which its plain message boxes carry. The login comes
+// before the client's texts are loaded: it is read from the language file.
+std::string ClientTitle() {
+  CIniSection system;
+  system.LoadLanguageSection("System");
+  return TextOrDefault(system.GetString("SystemTitle", ""), "黄金交易系统");
+}
 }  // namespace
 
 int CLoginDlg::ShowBox(const std::string& text, const std::string& caption, bool owned, UINT type) {
@@ -278,7 +286,7 @@ int CLoginDlg::InitTradeApiFromConfig(bool forLogin) {
   TradeApiSettings settings;
   if (!DecipherServerList(info.GetString("ip_info"), ServerListKey(info.GetString("ip_info_key")), settings.ip_info)) {
     // Nothing of a list that cannot be deciphered is used.
-    ShellMessageBox(nullptr, "地址解密失败", "", MB_OK);
+    ShellMessageBox(nullptr, "地址解密失败", ClientTitle().c_str(), MB_OK);
     return -1;
   }
   const ProxySettings proxy = ReadProxySettings();

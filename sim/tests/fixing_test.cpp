@@ -138,8 +138,15 @@ TEST_F(FixingMarket, TheMarketDeclarationBringsTheReferencePriceQuoteAndStatisti
   EXPECT_EQ(ref["ref_price"], "601.50");
   EXPECT_EQ(time["server_time"].size(), 21u) << time["server_time"];
   if (silverQuote.empty()) silverQuote = Await(fd, "onRecvRtnFpAgQuote", {}, 5000);
-  // No member reported for silver: the last settlement price.
-  EXPECT_EQ(silverQuote["price"], "5600");
+  // No member reported for silver: the last settlement price, the silver
+  // deferred contract's close, inside the market's limits.
+  EXPECT_EQ(silverQuote["price"], "7450");
+  for (const simmarket::Instrument& inst : simmarket::DemoInstruments())
+    if (inst.variety == "Ag") {
+      SCOPED_TRACE(inst.id);
+      EXPECT_GE(std::stod(silverQuote["price"]), inst.lower);
+      EXPECT_LE(std::stod(silverQuote["price"]), inst.upper);
+    }
   EXPECT_EQ(silverQuote["mr_bid_lot"], "12");
   EXPECT_EQ(silverQuote["mr_ask_lot"], "20");
   // Silver's round price is its fixing price too, without a state key.
@@ -147,7 +154,7 @@ TEST_F(FixingMarket, TheMarketDeclarationBringsTheReferencePriceQuoteAndStatisti
     silverFixing = Await(
         fd, "onRecvRtnFpFixingPrice", [](Pairs& p) { return p["prod_code"] == "SHAG"; }, 5000);
   EXPECT_EQ(silverFixing["game_id"], "S01");
-  EXPECT_EQ(silverFixing["base_price"], "5600");
+  EXPECT_EQ(silverFixing["base_price"], "7450");
   EXPECT_EQ(silverFixing["is_fixed"], "0");
   ASSERT_EQ(silverFixing.count("state_key"), 1u);
   EXPECT_EQ(silverFixing["state_key"], "");
@@ -253,7 +260,7 @@ TEST_F(FixingMarket, DeclarationsAreToldToTheirCustomerAndMoveTheQuote) {
             "12");
   EXPECT_EQ(Await(
                 other, "onRecvRtnFpFixingPrice", [](Pairs& p) { return p["prod_code"] == "SHAG"; }, 5000)["base_price"],
-            "5600");
+            "7450");
   ASSERT_EQ(Ask("4405", "demo01", {{"oper_flag", "1"}, {"acct_no", "demo01"}, {"prod_code", "SHAG"}, {"bs", "s"}}).code,
             "00000000");
   Pairs withdrawn = Await(mine, "onRecvRtnFpAgOrder");
@@ -262,7 +269,7 @@ TEST_F(FixingMarket, DeclarationsAreToldToTheirCustomerAndMoveTheQuote) {
   EXPECT_EQ(Await(mine, "onRecvRtnFpAgOrderRemovedByPhase")["entr_phase"], "1");
   EXPECT_EQ(Await(
                 other, "onRecvRtnFpAgQuote", [](Pairs& p) { return p["mr_ask_lot"] == "20"; }, 5000)["price"],
-            "5600");
+            "7450");
 
   // Gold: the buy side's declarations go, the sell side has none.
   ASSERT_EQ(Ask("4405", "demo01", {{"oper_flag", "1"}, {"acct_no", "demo01"}, {"prod_code", "SHAU"}, {"bs", "b"}}).code,

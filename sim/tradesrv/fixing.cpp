@@ -88,13 +88,13 @@ std::string FixingPush(const char* api, std::initializer_list<std::pair<const ch
 }
 
 // The last settlement price of an instrument, which is also the reference
-// price of a session no member reported one for. Gold's is the close of the
-// market's gold deferred contract, so that the fixing price stands where
-// the market trades and within its day's limits.
+// price of a session no member reported one for: the close of the market's
+// deferred contract of the same metal (Au(T+D), Ag(T+D)), so that the
+// fixing price stands where the market trades and within its day's limits.
 double SettlePrice(const std::string& prod) {
-  if (IsSilver(prod)) return 5600;
+  const char* deferred = IsSilver(prod) ? "Ag(T+D)" : "Au(T+D)";
   for (const simmarket::Instrument& inst : simmarket::DemoInstruments())
-    if (inst.id == "Au(T+D)") return inst.lastClose;
+    if (inst.id == deferred) return inst.lastClose;
   return 0;
 }
 

@@ -879,7 +879,7 @@ TEST_F(FixingMarketWindow, TheWindowsShowTheQuotesAndStatisticsTheServerBroadcas
     ASSERT_NE(GoldFpTables().FindFixingPrice("SHAG"), nullptr);
     EXPECT_EQ(Text(silver, IDC_FP_FIX_VALUE), "--");
     // The rest of the market bought 12 and sold 20; the customer 4 more.
-    EXPECT_EQ(Text(silver, IDC_FP_QT_PRICE), "5600");
+    EXPECT_EQ(Text(silver, IDC_FP_QT_PRICE), "7450");
     EXPECT_EQ(Text(silver, IDC_FP_QT_BID), "16");
     EXPECT_EQ(Text(silver, IDC_FP_QT_ASK), "20");
     EXPECT_EQ(Text(silver, IDC_FP_MR_BUY), "16");

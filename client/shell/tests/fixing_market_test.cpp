@@ -152,7 +152,7 @@ TEST(FixingMarketInTheClient, TheTradingWindowShowsTheQuoteAndStatisticsTheServe
         return true;
       },
       [&](CCorvaneDlg& main) {
-        if (!waitFor(main, cell(IDC_FP_FIX_VALUE) == "5,600.00")) return false;
+        if (!waitFor(main, cell(IDC_FP_FIX_VALUE) == "7,450.00")) return false;
         EXPECT_EQ(cell(IDC_FP_FIX_CAPTION), "定盘中");
         EXPECT_TRUE(window->GetDlgItem(IDC_FP_FIX_VALUE)->GetStyle() & WS_VISIBLE);
         EXPECT_EQ(cell(IDC_FP_QT_ASK), "20");

@@ -95,10 +95,10 @@ TEST_F(ResponsiveRuns, WindowsShownAgainAfterTheLockScreenStayWhereTheUserLeftTh
 }
 
 // A run that places no order and lasts longer than the wait for an order's
-// match tells of no order that was not matched.
+// match (set to a second) tells of no order that was not matched.
 TEST_F(ResponsiveRuns, ARunWithoutAnOrderTellsOfNoUnmatchedOrder) {
-  const std::string out = Run("1024x768", {"CORVANE_DEMO_FOLLOW=40"}, "follow");
-  EXPECT_NE(out.find("Corvane: followed the quotes for 40 s"), std::string::npos) << out;
+  const std::string out = Run("1024x768", {"CORVANE_DEMO_MATCH_WAIT=1", "CORVANE_DEMO_FOLLOW=2"}, "follow");
+  EXPECT_NE(out.find("Corvane: followed the quotes for 2 s"), std::string::npos) << out;
   EXPECT_EQ(out.find("was not matched in time"), std::string::npos) << out;
 }
 

@@ -141,8 +141,14 @@ void scrollToCaret(HWND h, Ed* e) {
     if (l < e->firstLine) e->firstLine = l;
     if (l >= e->firstLine + visible) e->firstLine = l - visible + 1;
   }
-  POINT p = posOf(h, e, e->selEnd);
   int w = f.right - f.left;
+  // A line narrower than the area shows whole, unscrolled: the caret at the
+  // end of a right-aligned line stands on the area's right edge.
+  if (!multi(h) && textWidth(e, shown(h, e)) < w) {
+    e->scrollX = 0;
+    return;
+  }
+  POINT p = posOf(h, e, e->selEnd);
   if (p.x < f.left) e->scrollX -= (f.left - p.x) + w / 4;
   else if (p.x >= f.right) e->scrollX += (p.x - f.right) + w / 4 + 1;
   if (e->scrollX < 0) e->scrollX = 0;
