@@ -351,9 +351,9 @@ BOOL CCorvaneDlg::OnInitDialog() {
   SetTimer(kLogCleanTimer, kLogCleanTimerMs, nullptr);
 
   CCopyDataSender::Instance().Send(reinterpret_cast<intptr_t>(m_hWnd), kCodeShow);
-  CIniSection info;
-  info.Load(config.GetConfigIniPath(), "Info");
-  if (info.GetString("ListToExcel") == "1") {
+  // Read through the profile, as every other site option: its section name
+  // is matched whatever its case (the shipped file spells it "info").
+  if (config.ReadIniString("Info", "ListToExcel", config.GetConfigIniPath(), "0") == "1") {
     m_hotKeyRegistered = RegisterHotKey(m_hWnd, kHotKeyExport, kHotKeyModifierControl, kHotKeyP) != FALSE;
     if (!m_hotKeyRegistered)
       ShellMessageBox(nullptr, "热键Ctrl+P 冲突！", CLanguageMgr::Instance().System.SystemTitle.c_str(), MB_OK);

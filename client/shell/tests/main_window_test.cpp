@@ -2080,8 +2080,12 @@ TEST_F(MainWindow, CtrlPExportsTheListPageUnderThePointerAndOnlyThat) {
   CExcelWriter::SetExportFolder(m_folder->File("Report"));
   for (const bool on : {true, false}) {
     SCOPED_TRACE(on ? "ListToExcel on" : "ListToExcel off");
-    // The option has a section of its own spelt "Info" beside the login's "info".
-    WriteFile(platform::NativePath(config.c_str()), shipped + (on ? "\n[Info]\nListToExcel=1\n" : ""));
+    // The option set in the shipped file's own section, spelt "info".
+    std::string edited = shipped;
+    const size_t section = edited.find("[info]");
+    ASSERT_NE(section, std::string::npos);
+    if (on) edited.insert(section + 6, "\nListToExcel=1");
+    WriteFile(platform::NativePath(config.c_str()), edited);
     MessageBoxStandIn::Reset();
     std::string exported;
     int listColumns = -1;

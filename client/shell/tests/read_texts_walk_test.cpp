@@ -74,9 +74,12 @@ TEST_F(ReadTexts, TheCloseTrialsTypedPriceKeepsItsFirstDigitInView) {
 
 // Ctrl+P held elsewhere when the main window registers its export key.
 TEST_F(ReadTexts, AHotKeyConflictIsToldUnderTheClientsTitle) {
-  // The main window reads its option from a section spelt "Info" of its
-  // own, beside the login's "info".
-  ASSERT_TRUE(WriteFile(bin + "config.ini", ReadFile(bin + "config.ini") + "\n[Info]\nListToExcel=1\n"));
+  // The option set in the shipped file's own section, spelt "info".
+  std::string config = ReadFile(bin + "config.ini");
+  const size_t section = config.find("[info]");
+  ASSERT_NE(section, std::string::npos);
+  config.insert(section + 6, "\nListToExcel=1");
+  ASSERT_TRUE(WriteFile(bin + "config.ini", config));
   const std::string out = Run("1024x768", {"CORVANE_DEMO_HOTKEY_TAKEN=1"}, "hotkey");
   ASSERT_NE(out.find("Ctrl+P is held elsewhere"), std::string::npos) << out;
   EXPECT_NE(out.find(u8"Corvane: [黄金交易系统] 热键Ctrl+P 冲突！\n"), std::string::npos) << out;
