@@ -1,8 +1,9 @@
 // The technical menu's windows in the running program against the
 // simulated quote server, walked as a user walks them: the indicator lists
 // of 趋势指标, 摆动指标 and 量仓指标 from the program folder's own file, an
-// indicator taken there drawn on the chart, and the modeless 板块分析
-// computing its blocks.
+// indicator taken there drawn on the chart, the modeless 板块分析 computing
+// its blocks, and the trade systems of 交易优选 in a folder that started
+// before the program had them.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -154,6 +155,30 @@ TEST_F(TechMenusProgramTest, TheBlockAnalysisComputesItsBlocksAndShowsTheirRows)
   EXPECT_EQ(u("[个数]\n;ONE\n1-0\n[合计]\n;ONE\n0-2\n[均价]\n;LASTC\n1-0\n[总价]\n;LASTC\n1-2\n"),
             ReadFile(bin_ + "Setting/blockanalyse.def"));
   EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
+}
+
+// A folder the program started in before it had its trade systems (its
+// trade-system tree holds only the user's own, its default store the
+// indicators' sources): at the next start 交易优选 lists the user's system
+// first, then MATS and BRKTS; the start after lists them the same.
+TEST_F(TechMenusProgramTest, AFolderFromBeforeTheTradeSystemsGetsThemAndKeepsTheUsersOwn) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  int status = 0;
+  const std::string fresh = Run(&status, {"QUOTATION_CHARTS=0"});
+  ASSERT_EQ(0, status) << fresh;
+  const std::string defaults = bin_ + "Setting/FomulaDefault.cfg";
+  ASSERT_NE(std::string::npos, ReadFile(defaults).find("1MACD=")) << "a fresh folder is given the set";
+  for (const char* key : {"2MATS", "2BRKTS"})
+    ASSERT_TRUE(WritePrivateProfileStringA("公式管理", key, nullptr, defaults.c_str()));
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/交易系统.exp").c_str()),
+                        KindTreeImage({{"JYTEST", "ENTERLONG:CROSS(C,MA(C,5));EXITLONG:CROSS(MA(C,5),C);"}}, true, 4,
+                                      u("交易系统").c_str())));
+  for (const char* start : {"next", "after"}) {
+    const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_BATCH_EVALUATION=1"});
+    EXPECT_EQ(0, status) << start << "\n" << out;
+    EXPECT_NE(std::string::npos, out.find(u("Quotation: [交易优选] lists JYTEST | MATS | BRKTS\n"))) << start << "\n"
+                                                                                                     << out;
+  }
 }
 
 }  // namespace tech_menus_program
