@@ -50,16 +50,42 @@ void InsertSorted(StockSortList& list, const StockSortData& entry) {
   list.insert(at, entry);
 }
 
+namespace {
+
+std::string CodeText(const char* code) {
+  size_t length = 0;
+  while (code && length < 6 && code[length]) ++length;
+  return std::string(code ? code : "", length);
+}
+
+// The position of the code among the records of its number around `found`.
+int PositionAmongEqual(const StockSortList& list, size_t found, const char* code) {
+  const std::string text = CodeText(code);
+  size_t first = found, last = found;
+  while (first > 0 && list[first - 1].code == list[found].code) --first;
+  while (last + 1 < list.size() && list[last + 1].code == list[found].code) ++last;
+  bool coded = false;
+  for (size_t i = first; i <= last; ++i) {
+    if (list[i].text == text) return list[i].position;
+    coded = coded || !list[i].text.empty();
+  }
+  return coded ? -1 : list[found].position;
+}
+
+}  // namespace
+
+StockSortData SortEntry(const char* code, int position) { return {CodeNumber(code), position, CodeText(code)}; }
+
 int FindStockPosition(const StockSortList& list, const char* code) {
   if (list.empty()) return -1;
   const int key = CodeNumber(code);
-  if (list.front().code == key) return list.front().position;
-  if (list.back().code == key) return list.back().position;
+  if (list.front().code == key) return PositionAmongEqual(list, 0, code);
+  if (list.back().code == key) return PositionAmongEqual(list, list.size() - 1, code);
   size_t lo = 0, hi = list.size() - 1;
   while (true) {
     size_t mid = (lo + hi) / 2;
     if (mid == lo || mid == hi) return -1;
-    if (list[mid].code == key) return list[mid].position;
+    if (list[mid].code == key) return PositionAmongEqual(list, mid, code);
     if (list[mid].code < key) lo = mid;
     else hi = mid;
   }
@@ -275,7 +301,7 @@ void CDlgBlockAnalysis::Start() {
   state.sorted.clear();
   const BlockTypeInfo& info = *(*m_pGroupList)[(size_t)group];
   for (size_t i = 0; i < info.stocks.size(); i++)
-    if (info.stocks[i]) InsertSorted(state.sorted, {CodeNumber(info.stocks[i]->codeInfo.code), (int)i});
+    if (info.stocks[i]) InsertSorted(state.sorted, SortEntry(info.stocks[i]->codeInfo.code, (int)i));
 }
 
 void CDlgBlockAnalysis::Aggregate(int group) {

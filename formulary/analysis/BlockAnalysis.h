@@ -11,6 +11,7 @@
 #include <afxwin.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "formulary/engine/BlockGroups.h"
@@ -30,14 +31,21 @@ struct ListColHandName {
 struct StockSortData {
   int code = 0;
   int position = 0;
+  // The code itself: the codes of letters (gold, futures) all have the
+  // number 0, and codes of one number are told apart by it.
+  std::string text;
 };
 using StockSortList = std::vector<StockSortData>;
 
 // The number of the leading digits of a code (0 when it starts otherwise).
 int CodeNumber(const char* code);
+// The record of a code (at most six characters) at that position.
+StockSortData SortEntry(const char* code, int position);
 // Inserts keeping the codes ascending (after equal ones).
 void InsertSorted(StockSortList& list, const StockSortData& entry);
-// The stock's position in its group's stocks, or -1.
+// The stock's position in its group's stocks, or -1: among the records of
+// the code's number the one of the code (the record found when they have no
+// code).
 int FindStockPosition(const StockSortList& list, const char* code);
 // A value cell in a column's display format.
 CString FormatBlockValue(double value, int format);

@@ -178,6 +178,10 @@ void CDlgFormulaMan::LoadKindTrees() {
     bool read = ReadTreeFile(tree->FilePath(folder), byName, formulas, 0) != 0;
     if (!read && tree->Nodes().empty()) tree->AddKindFormulas(formulas);
   }
+  // A folder that started before a formula joined the set gets it now, at
+  // the end of its kind's root.
+  const std::vector<CExpValue*> joined =
+      formulas && !first ? EnterLaterSystemFormulas(formulas, folder) : std::vector<CExpValue*>();
   for (auto& tree : m_trees) {
     for (const char* label : {tree->GetName().GetString(), kRecycleBinName}) {
       if (tree->FindRoot(label) >= 0) continue;
@@ -188,7 +192,19 @@ void CDlgFormulaMan::LoadKindTrees() {
       tree->AddNode(-1, record);
     }
   }
-  if (first) SaveKindTrees();
+  for (CExpValue* value : joined) {
+    CExpression* formula = value->GetExpression();
+    CFormulaKindTree* tree = formula ? GetKindPage(formula->m_cKind) : nullptr;
+    if (!tree) continue;
+    TreeNodeRecord record;
+    record.value = value;
+    record.text = formula->GetName();
+    record.type = TREE_NODE_FORMULA;
+    record.kind = tree->GetKind();
+    record.image = record.selectedImage = formula->GetFavouriteImage();
+    tree->AddNode(tree->FindRoot(tree->GetName()), record);
+  }
+  if (first || !joined.empty()) SaveKindTrees();
 }
 
 void CDlgFormulaMan::SaveKindTrees() {

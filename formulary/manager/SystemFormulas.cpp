@@ -61,36 +61,72 @@ bool IsFirstStart(const CString& folder) {
   return true;
 }
 
+namespace {
+
+// Enters one formula of the set under its key: its parameters, source,
+// chart placement and description; an indicator is frequently used and the
+// host hears of it. Its source goes to the default store.
+CExpValue* EnterSystemFormula(CMapVariabile* formulas, const SystemFormula& entry, FormulaDefaultStore& defaults) {
+  auto* formula = new CExpression;
+  formula->SetName(entry.name);
+  formula->m_cKind = entry.kind;
+  formula->SetDescription(entry.description);
+  // the parameters first: the source names them
+  for (const SystemParam& param : entry.params) {
+    if (!param.name) continue;
+    auto* value = new CNumericValue;
+    value->SetMin(param.lowest);
+    value->SetMax(param.highest);
+    value->SetValue(param.value);
+    value->SetStep(1);
+    value->AddStyle(VALUE_NUMERIC);
+    formula->AddParam(param.name, value);
+  }
+  formula->SetText(entry.source);  // compiled as the editor stores a formula
+  const bool indicator = entry.kind == KIND_TECHNICAL;
+  formula->AddStyle(entry.style | (indicator ? STYLE_FAVOURITE : 0));
+  auto* value = new CExpValue(formula);
+  formulas->AddValue(formula->GetKey(), value);
+  if (indicator) NotifyHostFormulaChange(formula, '+');
+  defaults.Write(formula->GetKey(), entry.source, false);
+  return value;
+}
+
+bool Held(CMapVariabile* formulas, const SystemFormula& entry) {
+  CValue* held = nullptr;
+  return LookupExpression(formulas, entry.name, entry.kind, held) != FALSE;
+}
+
+bool Given(const FormulaDefaultStore& defaults, const SystemFormula& entry) {
+  return !defaults.Read(MakeFormulaKey(entry.kind, entry.name), "").IsEmpty();
+}
+
+}  // namespace
+
 int EnterSystemFormulas(CMapVariabile* formulas, const CString& folder) {
   if (!formulas) return 0;
   FormulaDefaultStore defaults(folder + "FomulaDefault.cfg");
   int count = 0, entered = 0;
   const SystemFormula* set = SystemFormulas(&count);
   for (int i = 0; i < count; ++i) {
-    CValue* held = nullptr;
-    if (LookupExpression(formulas, set[i].name, set[i].kind, held)) continue;
-    auto* formula = new CExpression;
-    formula->SetName(set[i].name);
-    formula->m_cKind = set[i].kind;
-    formula->SetDescription(set[i].description);
-    // the parameters first: the source names them
-    for (const SystemParam& param : set[i].params) {
-      if (!param.name) continue;
-      auto* value = new CNumericValue;
-      value->SetMin(param.lowest);
-      value->SetMax(param.highest);
-      value->SetValue(param.value);
-      value->SetStep(1);
-      value->AddStyle(VALUE_NUMERIC);
-      formula->AddParam(param.name, value);
-    }
-    formula->SetText(set[i].source);  // compiled as the editor stores a formula
-    const bool indicator = set[i].kind == KIND_TECHNICAL;
-    formula->AddStyle(set[i].style | (indicator ? STYLE_FAVOURITE : 0));
-    formulas->AddValue(formula->GetKey(), new CExpValue(formula));
-    if (indicator) NotifyHostFormulaChange(formula, '+');
-    defaults.Write(formula->GetKey(), set[i].source, false);
+    if (Held(formulas, set[i])) continue;
+    EnterSystemFormula(formulas, set[i], defaults);
     ++entered;
   }
+  return entered;
+}
+
+std::vector<CExpValue*> EnterLaterSystemFormulas(CMapVariabile* formulas, const CString& folder) {
+  std::vector<CExpValue*> entered;
+  if (!formulas) return entered;
+  FormulaDefaultStore defaults(folder + "FomulaDefault.cfg");
+  int count = 0;
+  const SystemFormula* set = SystemFormulas(&count);
+  bool givenBefore = false;
+  for (int i = 0; i < count; ++i) givenBefore = givenBefore || Given(defaults, set[i]);
+  if (!givenBefore) return entered;
+  for (int i = 0; i < count; ++i)
+    if (!Held(formulas, set[i]) && !Given(defaults, set[i]))
+      entered.push_back(EnterSystemFormula(formulas, set[i], defaults));
   return entered;
 }

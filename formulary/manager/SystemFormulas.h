@@ -5,9 +5,14 @@
 // trade systems for the evaluation and "交易优选" (a moving-average cross and
 // a channel breakout, each with its parameters). They are entered on the
 // first start only, when the Setting folder holds none of the kind tree
-// files yet; afterwards the tree files hold them like any other formula.
+// files yet; afterwards the tree files hold them like any other formula. A
+// folder that was given the set once gets, at a later start, the formulas
+// that joined the set since.
 #include <afx.h>
 
+#include <vector>
+
+class CExpValue;
 class CMapVariabile;
 
 // A formula parameter: its name, range and value (a step of 1).
@@ -38,3 +43,11 @@ bool IsFirstStart(const CString& folder);
 // the default store of the folder, so that "恢复缺省" brings it back.
 // Returns the number entered.
 int EnterSystemFormulas(CMapVariabile* formulas, const CString& folder);
+
+// At a later start: when the folder was given the set before (the default
+// store holds the source of one of its formulas), enters, as above, each
+// formula of the set it has never had: one the map does not hold and whose
+// key the default store has never held (a formula the user deleted keeps
+// its source there, and stays deleted). A folder whose formulas were never
+// ours gets nothing. The values entered, for their kind trees.
+std::vector<CExpValue*> EnterLaterSystemFormulas(CMapVariabile* formulas, const CString& folder);

@@ -11,6 +11,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/indicators/FormulaCalc.h"
+#include "quotation/kline/FormulaBridge.h"
 #include "quotation/shell/MainFrame.h"
 
 namespace {
@@ -114,6 +115,9 @@ CalcWorkersHost::~CalcWorkersHost() {
 }
 
 indicators::CFormulaCalc& CalcWorkersHost::Service() {
+  // the runs compile the formulas they name with the program's engine,
+  // which a chart has not made ready when none was opened yet
+  formulabridge::EnsureEngine();
   if (!service_) {
     service_ = std::make_unique<indicators::CFormulaCalc>(link_);
     // the K-line charts mark the success dates of its selections
@@ -150,6 +154,16 @@ bool CalcWorkersHost::StartFormulaWorker(const StatisticsRequest& request, CWnd*
   request_.flags = request.kind;
   request_.groups = combined_.get();
   request_.rangeEnd = request.date;
+  // the columns name formulas of the program's formula table (the formula
+  // library's) when it holds them, else of the engine's shared map, as the
+  // single-instrument calculation finds its formula
+  CMapVariabile* table = GetPublicData()->GetFormulaTable();
+  bool held = false;
+  for (const CString& name : *request.conditions) {
+    CValue* found = nullptr;
+    held = held || (table && LookupExpression(table, name, IndicatorKind, found));
+  }
+  calc.SetFormulas(held ? table : nullptr);
   calc.SetRequest(&request_);
   calc.SetInstruments(stocks);
   calc.SetNotifyWindow(frame->GetSafeHwnd());

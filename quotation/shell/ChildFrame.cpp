@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "formulary/engine/LineRecords.h"
@@ -21,6 +22,7 @@
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "platform/idtable.h"
 #include "platform/shellapi.h"
+#include "platform/winstr.h"
 #include "quotation/foundation/helpers/Drawing.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/StockManager.h"
@@ -879,6 +881,12 @@ int CQVChildFrame::TrackTextPopup(const std::vector<CString>& items) {
   CMenu popup;
   if (!popup.CreatePopupMenu()) return 0;
   for (size_t i = 0; i < items.size(); ++i) popup.AppendMenu(MF_STRING, UINT(i + 1), items[i]);
+  if (getenv("QUOTATION_TRACE")) {
+    std::string shown;
+    for (const CString& item : items) shown += (shown.empty() ? "" : " | ") + platform::GbkToUtf8(item.GetString());
+    printf("Quotation: the page frame's pop-up lists %s\n", shown.empty() ? "nothing" : shown.c_str());
+    fflush(stdout);
+  }
   POINT cursor = {0, 0};
   ::GetCursorPos(&cursor);
   return int(popup.TrackPopupMenu(TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, cursor.x, cursor.y, this));

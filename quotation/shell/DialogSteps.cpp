@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/user_test.h"
 #include "platform/winstr.h"
 #include "quotation/shell/MenuSweep.h"
+#include "quotation/shell/TesselApp.h"
 
 namespace qshell {
 namespace {
@@ -24,6 +26,7 @@ struct Entry {
 };
 std::vector<Entry> g_entries;
 std::map<HWND, size_t> g_bound;  // a dialog and the entry that serves it
+std::set<HWND> g_holding;        // the modeless ones that hold the end
 
 struct Search {
   int id;
@@ -99,6 +102,23 @@ std::string Describe(HWND control) {
   return line;
 }
 
+// The cells of a list view's row, separated by " | ".
+std::string RowCells(HWND list, int row) {
+  HWND header = reinterpret_cast<HWND>(::SendMessage(list, LVM_GETHEADER, 0, 0));
+  const int columns = header ? static_cast<int>(::SendMessage(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
+  std::string cells;
+  for (int column = 0; column < columns; ++column) {
+    char text[256] = {};
+    LVITEM item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    ::SendMessage(list, LVM_GETITEMTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    cells += (column ? " | " : "") + Utf8(text);
+  }
+  return cells;
+}
+
 BOOL CALLBACK DumpChild(HWND child, LPARAM param) {
   if (::IsWindowVisible(child))
     printf("Quotation: [%s] control %s\n", reinterpret_cast<const char*>(param), Describe(child).c_str());
@@ -139,6 +159,14 @@ bool Give(HWND dialog, const std::string& step, const std::string& title) {
   if (!control) return false;
   HWND parent = ::GetParent(control);
   const std::string kind = platform::test::ClassName(control);
+  if (verb == "rows") {
+    if (kind != WC_LISTVIEW) return false;
+    const int count = static_cast<int>(::SendMessage(control, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row)
+      printf("Quotation: [%s] row %d of %d: %s\n", title.c_str(), row, id, RowCells(control, row).c_str());
+    return true;
+  }
+  if (verb == "wait") return ::IsWindowEnabled(control) != FALSE;
   if (verb == "focus") {
     // the focus a click into the control gives it (a list's LBN_SETFOCUS)
     ::SetFocus(control);
@@ -202,21 +230,37 @@ bool Give(HWND dialog, const std::string& step, const std::string& title) {
   return false;
 }
 
-bool TakeStep(HWND dialog) {
+// The entry that serves the dialog, bound to it on its first call; null
+// when none does. A modeless window takes no "*" entry.
+Entry* EntryOf(HWND dialog, bool modeless) {
   auto bound = g_bound.find(dialog);
   if (bound == g_bound.end()) {
     const std::string caption = platform::test::Text(dialog);
     for (size_t i = 0; i < g_entries.size() && bound == g_bound.end(); ++i) {
       bool taken = false;
       for (const auto& pair : g_bound) taken = taken || pair.second == i;
-      if (!taken && (g_entries[i].caption == caption || g_entries[i].caption == "*"))
+      if (!taken && (g_entries[i].caption == caption || (!modeless && g_entries[i].caption == "*")))
         bound = g_bound.emplace(dialog, i).first;
     }
-    if (bound == g_bound.end()) return false;
+    if (bound == g_bound.end()) return nullptr;
   }
-  Entry& entry = g_entries[bound->second];
-  if (entry.next >= entry.steps.size()) return false;
-  const std::string& step = entry.steps[entry.next++];
+  return &g_entries[bound->second];
+}
+
+bool StepsLeft(const Entry* entry) { return entry && entry->next < entry->steps.size(); }
+
+bool TakeStep(HWND dialog, bool modeless) {
+  Entry* found = EntryOf(dialog, modeless);
+  if (!StepsLeft(found)) return false;
+  Entry& entry = *found;
+  const std::string& step = entry.steps[entry.next];
+  // a wait lasts until its control is enabled: the next idle (after the
+  // window's next message) looks again
+  if (step.compare(0, 5, "wait:") == 0) {
+    HWND control = Control(dialog, atoi(step.c_str() + 5));
+    if (!control || !::IsWindowEnabled(control)) return true;
+  }
+  ++entry.next;
   const std::string title = Utf8(platform::test::Text(dialog));
   const bool given = Give(dialog, step, title);
   printf("Quotation: [%s] step %s%s\n", title.c_str(), step.c_str(), given ? "" : " could not be given");
@@ -243,8 +287,42 @@ void SetDialogSteps(const std::string& script) {
       if (!field.empty()) entry.steps.push_back(field);
     g_entries.push_back(std::move(entry));
   }
+  for (HWND held : g_holding) {
+    (void)held;
+    ReleaseDemonstrationEnd();
+  }
+  g_holding.clear();
   if (g_entries.empty()) SetModalSteps({});
-  else SetModalSteps(&TakeStep);
+  else SetModalSteps([](HWND dialog) { return TakeStep(dialog, false); });
+}
+
+namespace {
+BOOL CALLBACK AddShownDialog(HWND window, LPARAM param) {
+  if (::IsWindowVisible(window) && ::IsWindowEnabled(window) && ClassOf(window) == DialogClass)
+    reinterpret_cast<std::vector<HWND>*>(param)->push_back(window);
+  return TRUE;
+}
+}  // namespace
+
+void ServeModelessDialogs(bool step) {
+  if (g_entries.empty()) return;
+  // a window that is gone, or has had its steps, lets the end come
+  for (auto held = g_holding.begin(); held != g_holding.end();) {
+    auto bound = g_bound.find(*held);
+    if (::IsWindow(*held) && bound != g_bound.end() && StepsLeft(&g_entries[bound->second])) {
+      ++held;
+      continue;
+    }
+    held = g_holding.erase(held);
+    ReleaseDemonstrationEnd();
+  }
+  std::vector<HWND> shown;
+  ::EnumThreadWindows(::GetCurrentThreadId(), &AddShownDialog, reinterpret_cast<LPARAM>(&shown));
+  for (HWND dialog : shown) {
+    if (!StepsLeft(EntryOf(dialog, true))) continue;
+    if (g_holding.insert(dialog).second) HoldDemonstrationEnd();
+    if (step) TakeStep(dialog, true);
+  }
 }
 
 }  // namespace qshell

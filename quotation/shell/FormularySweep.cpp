@@ -1516,4 +1516,26 @@ void RunFormulaRenameWalk(CMDIFrameWnd* main, const char* what) {
   report("calculated the page again", renamed);
 }
 
+void RunCommandMenuPick(CMDIFrameWnd* main, const char* what) {
+  // COMMAND:N
+  const UINT command = static_cast<UINT>(strtoul(what, nullptr, 10));
+  const char* colon = strchr(what, ':');
+  const int downs = colon ? atoi(colon + 1) : 0;
+  for (CWnd* child = CWnd::FromHandle(::GetWindow(main->m_hWndMDIClient, GW_CHILD)); child;
+       child = child->GetNextWindow())
+    if (CChartPage::Of(child)) {
+      main->MDIActivate(child);
+      break;
+    }
+  platform::test::Pump();
+  int menus = 0;
+  AnswerTrackedMenus(&menus, [downs](HWND menu) { PostMenuKeys(menu, downs, downs > 0); });
+  main->SendMessage(WM_COMMAND, command);
+  platform::test::SetModalHandler({});
+  platform::test::Pump();
+  printf("Quotation: the command %u tracked %d menu, %s\n", command, menus,
+         downs > 0 ? ("item " + std::to_string(downs) + " taken").c_str() : "closed");
+  fflush(stdout);
+}
+
 }  // namespace qshell

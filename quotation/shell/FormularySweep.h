@@ -104,5 +104,10 @@ void RunToolColumnClicks(CMDIFrameWnd* main, const char* list);
 // pane's regions, the lines it draws of the formula and the program's
 // frequently used indicators are printed.
 void RunFormulaRenameWalk(CMDIFrameWnd* main, const char* what);
+// QUOTATION_COMMAND_MENU=COMMAND:N: the chart page brought to the front and
+// the command given as the menus give it; the pop-up menu it tracks is
+// walked N items down and the last taken with Enter (0: closed with
+// Escape). The number of menus it tracked is printed.
+void RunCommandMenuPick(CMDIFrameWnd* main, const char* what);
 
 }  // namespace qshell

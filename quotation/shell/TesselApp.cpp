@@ -1541,6 +1541,8 @@ void CTesselApp::RunPageCommands() {
                qshell::CommandEnabledNow(m_frame, id) ? "enabled" : "disabled");
       shownAtCommand = m_panesShown;
       m_frame->SendMessage(WM_COMMAND, id);
+      // a modeless window it opened is the steps' before the end can come
+      qshell::ServeModelessDialogs(false);
       if (::IsWindow(window)) printf("Quotation: page command %u, the page is open\n", id);
       else printf("Quotation: page command %u, the page closed\n", id);
       // the command's own waits may have taken the main frame's close
@@ -1596,6 +1598,11 @@ void CTesselApp::RunPageCommands() {
   for (const char* p = getenv("QUOTATION_CHART_PICK"); p && *p;) {
     const char* end = strchr(p, ',');
     qshell::RunChartFormulaPick(m_frame, std::string(p, end ? size_t(end - p) : strlen(p)).c_str());
+    p = end ? end + 1 : nullptr;
+  }
+  for (const char* p = getenv("QUOTATION_COMMAND_MENU"); p && *p;) {
+    const char* end = strchr(p, ',');
+    qshell::RunCommandMenuPick(m_frame, std::string(p, end ? size_t(end - p) : strlen(p)).c_str());
     p = end ? end + 1 : nullptr;
   }
   // QUOTATION_TOOL_COLUMN: the tool column's buttons clicked
@@ -1936,6 +1943,11 @@ void CTesselApp::Shutdown() {
   qshell::SetTradeArea(nullptr);
   Log("Quotation: closed");
   if (m_trace) printf("Quotation: closed in order\n");
+}
+
+BOOL CTesselApp::OnIdle(LONG count) {
+  if (count == 0) qshell::ServeModelessDialogs(true);
+  return CQVControlApp::OnIdle(count);
 }
 
 int CTesselApp::ExitInstance() {

@@ -107,6 +107,8 @@ class CTesselApp : public CQVControlApp {
   ~CTesselApp() override;
   BOOL InitInstance() override;
   int ExitInstance() override;
+  // The demonstration's steps of the modeless windows, as the loop idles.
+  BOOL OnIdle(LONG count) override;
 
   // The full path of "Communication.ini" in the Setting folder.
   static CString GetIniFileName();

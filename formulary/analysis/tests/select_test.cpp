@@ -1180,19 +1180,20 @@ TEST_F(SelectionTest, TheEditorsConditionsGoAsCombinedRepeatsAreRefusedAndASaveT
 
 TEST(BlockAnalysis, CodesSortByTheirNumberAndAreFoundByBisection) {
   StockSortList list;
-  InsertSorted(list, {CodeNumber("600036"), 0});
-  InsertSorted(list, {CodeNumber("AU9999"), 1});
-  InsertSorted(list, {CodeNumber("000001"), 2});
-  InsertSorted(list, {CodeNumber("AG9999"), 3});
-  InsertSorted(list, {CodeNumber("300750"), 4});
-  ASSERT_EQ(5u, list.size());
+  const char* const codes[] = {"600036", "AU9999", "000001", "AG9999", "300750", "PT9995"};
+  for (int i = 0; i < 6; i++) InsertSorted(list, SortEntry(codes[i], i));
+  ASSERT_EQ(6u, list.size());
   EXPECT_EQ(0, list[0].code);
   EXPECT_EQ(1, list[0].position);
   EXPECT_EQ(3, list[1].position) << "an equal number goes after";
-  EXPECT_EQ(2, FindStockPosition(list, "000001"));
-  EXPECT_EQ(4, FindStockPosition(list, "300750"));
-  EXPECT_EQ(0, FindStockPosition(list, "600036"));
+  EXPECT_EQ(5, list[2].position);
+  for (int i = 0; i < 6; i++) EXPECT_EQ(i, FindStockPosition(list, codes[i])) << codes[i];
+  // the codes of letters all read as 0: each is found by its own code
+  EXPECT_EQ(-1, FindStockPosition(list, "AG9995"));
   EXPECT_EQ(-1, FindStockPosition(list, "600000"));
+  // records without their code: the one of the number found
+  StockSortList numbers{{0, 4}, {7, 2}};
+  EXPECT_EQ(4, FindStockPosition(numbers, "AU9999"));
   StockSortList one{{5, 7}};
   EXPECT_EQ(-1, FindStockPosition(one, "000006"));
   EXPECT_EQ(-1, FindStockPosition(StockSortList(), "000006"));
@@ -1335,7 +1336,7 @@ TEST_F(SelectionTest, TheBlockChartCountsTheGroupAndTheBlockAndShowsAPickedStock
   for (StockUserInfo& stock : stocks) group.stocks.push_back(&stock);
   group.results = {{5}, {5}, {}};
   StockSortList sorted;
-  for (int i = 0; i < 3; i++) InsertSorted(sorted, {CodeNumber(stocks[(size_t)i].codeInfo.code), i});
+  for (int i = 0; i < 3; i++) InsertSorted(sorted, SortEntry(stocks[(size_t)i].codeInfo.code, i));
 
   auto* chart = new CDlgBlockPicAnalysis(nullptr, &group, &sorted, 0, 2);
   ASSERT_TRUE(chart->CreateWindowIn(nullptr));

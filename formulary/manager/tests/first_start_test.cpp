@@ -2,8 +2,9 @@
 // indicators the charts need are entered, shown in the technical tree,
 // announced to the host as frequently used and kept in the tree files, and
 // so are two trade systems with their parameters in the trade-system tree;
-// a later start reads them back like any formula, and a folder that holds
-// tree files gets nothing new.
+// a later start reads them back like any formula and adds those that joined
+// the set since, and a folder whose tree files were never ours gets
+// nothing.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -172,6 +173,58 @@ TEST_F(FirstStart, ALaterStartReadsThemBackAndAnnouncesTheFrequentlyUsedOnes) {
       (std::vector<std::string>{"技术指标", "技术指标/MA  均线", "技术指标/VOL  成交量", "技术指标/MACD  平滑异同平均",
                                 "技术指标/KDJ  随机指标", "技术指标/OPI  持仓量", "回收站"}),
       formulary_test::TreePaths(manager->GetTreeView(0)->GetSafeHwnd()));
+}
+
+// A folder given the set before a formula joined it (MATS here) gets that
+// formula at its next start, at the end of its kind's tree, kept in the tree
+// file from then on; the user's own formulas stay as they are, one of the
+// set the user deleted (KDJ) stays deleted, and a formula of the set's name
+// the user wrote himself (BRKTS) is his.
+TEST_F(FirstStart, ALaterStartAddsTheFormulasThatJoinedTheSetAndLeavesTheUsersAsTheyAre) {
+  const char* const ownSource = "ENTERLONG:C>O;EXITLONG:C<O;";
+  {
+    FakeHost host;
+    host.Add("MYTS", "ENTERLONG:C>REF(C,1);EXITLONG:C<REF(C,1);", KIND_TRADING_SYSTEM);
+    host.Add("BRKTS", ownSource, KIND_TRADING_SYSTEM);
+    CDlgFormulaMan* manager = Open(host);
+    ASSERT_NE(nullptr, manager);
+    // the folder as an earlier program left it: no MATS in its trees or its
+    // default store, and KDJ deleted by the user
+    for (const char* key : {"2MATS", "1KDJ"}) {
+      CValue* value = nullptr;
+      ASSERT_TRUE(host.formulas.Lookup(key, value)) << key;
+      CFormulaKindTree* tree = manager->GetKindPage(AsFormulaValue(value)->GetExpression()->m_cKind);
+      tree->Remove({tree->FindValue(value)});
+    }
+    ASSERT_TRUE(
+        WritePrivateProfileStringA(kFormulaDefaultSection, "2MATS", nullptr, File("FomulaDefault.cfg").c_str()));
+    Close();
+  }
+  {
+    FakeHost host;
+    CDlgFormulaMan* manager = Open(host);
+    ASSERT_NE(nullptr, manager);
+    EXPECT_EQ((std::vector<std::string>{"MYTS  ", "BRKTS  ", "MATS  均线交叉系统"}),
+              KindFormulas(manager, KIND_TRADING_SYSTEM));
+    EXPECT_EQ((std::vector<std::string>{"SHORT=5 2-60", "LONG=20 5-250"}), Params(Held(host, "2MATS")));
+    ASSERT_NE(nullptr, Held(host, "2BRKTS"));
+    EXPECT_EQ(ownSource, std::string(Held(host, "2BRKTS")->GetText()));
+    EXPECT_TRUE(Params(Held(host, "2BRKTS")).empty());
+    EXPECT_EQ(nullptr, Held(host, "1KDJ")) << "deleted by the user";
+    EXPECT_EQ((std::vector<std::string>{"MA  均线", "VOL  成交量", "MACD  平滑异同平均", "OPI  持仓量"}),
+              KindFormulas(manager, KIND_TECHNICAL));
+    Close();
+  }
+  // kept in the tree file, and given: nothing is entered again
+  FakeHost host;
+  CDlgFormulaMan* manager = Open(host);
+  ASSERT_NE(nullptr, manager);
+  EXPECT_EQ((std::vector<std::string>{"MYTS  ", "BRKTS  ", "MATS  均线交叉系统"}),
+            KindFormulas(manager, KIND_TRADING_SYSTEM));
+  EXPECT_EQ(7, host.formulas.GetCount());
+  FormulaDefaultStore defaults(File("FomulaDefault.cfg").c_str());
+  EXPECT_NE("", std::string(defaults.Read("2MATS", "")));
+  EXPECT_EQ("", std::string(defaults.Read("2BRKTS", ""))) << "the user's own formula has no default of ours";
 }
 
 // Any tree file marks a folder the library has started in: its formulas are
