@@ -1568,15 +1568,11 @@ void ReportCutCells(int command, HWND window) {
   constexpr int kCellMargin = 12;
   for (int row = 0; row < rows; ++row)
     for (int column = 0; column < columns; ++column) {
-      char text[256] = {};
-      LVITEM item{};
-      item.iSubItem = column;
-      item.pszText = text;
-      item.cchTextMax = sizeof text;
-      ::SendMessage(list, LVM_GETITEMTEXT, row, reinterpret_cast<LPARAM>(&item));
-      if (!*text) continue;
+      const std::string text = platform::test::ListViewCellText(list, row, column);
+      if (text.empty()) continue;
       const int width = int(::SendMessage(list, LVM_GETCOLUMNWIDTH, column, 0));
-      const int needed = int(::SendMessage(list, LVM_GETSTRINGWIDTH, 0, reinterpret_cast<LPARAM>(text))) + kCellMargin;
+      const int needed =
+          int(::SendMessage(list, LVM_GETSTRINGWIDTH, 0, reinterpret_cast<LPARAM>(text.c_str()))) + kCellMargin;
       if (width > 0 && needed > width)
         std::printf("Corvane: command %d row %d column %d \"%s\" does not fit (%d of %d pixels)\n", command, row,
                     column, platform::GbkToUtf8(text).c_str(), width, needed);

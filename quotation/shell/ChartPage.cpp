@@ -21,6 +21,7 @@
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/shell/WizardInput.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/helpers/ThreadTimer.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/grid/PushSubscription.h"
@@ -167,6 +168,9 @@ struct PendingStep {
   void (CChartPage::*step)();
 };
 std::vector<PendingStep> g_pendingSteps;
+// Runs the pending steps from the message loop, one at each turn, while
+// there are any.
+ThreadTimer g_stepsTimer;
 }  // namespace
 
 CChartPage::~CChartPage() {
@@ -181,11 +185,16 @@ void CChartPage::RunFromMessageLoop(void (CChartPage::*step)()) {
   // menu or dialog before it is answered
   HoldDemonstrationEnd();
   g_pendingSteps.push_back({this, step});
-  ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
-    ::KillTimer(nullptr, id);
-    if (g_pendingSteps.empty()) return;
+  if (g_stepsTimer.Running()) return;
+  g_stepsTimer.Start(0, [] {
+    if (g_pendingSteps.empty()) {
+      g_stepsTimer.Stop();
+      return;
+    }
     const PendingStep pending = g_pendingSteps.front();
     g_pendingSteps.erase(g_pendingSteps.begin());
+    // the last one stops it before it runs (its menu or dialog runs a loop)
+    if (g_pendingSteps.empty()) g_stepsTimer.Stop();
     if (pending.page) (pending.page->*pending.step)();
     ReleaseDemonstrationEnd();
   });

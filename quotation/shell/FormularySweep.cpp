@@ -488,18 +488,9 @@ void Press(HWND dialog, int id);
 // The cells of a list view's row, joined with " | ".
 std::string RowCells(HWND list, int row) {
   std::string cells;
-  HWND header = reinterpret_cast<HWND>(::SendMessage(list, LVM_GETHEADER, 0, 0));
-  const int columns = header ? static_cast<int>(::SendMessage(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
-  for (int column = 0; column < columns; ++column) {
-    char text[256] = {};
-    LVITEMA item{};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    ::SendMessage(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
-    if (column) cells += " | ";
-    cells += platform::GbkToUtf8(text);
-  }
+  const std::vector<std::string> texts = platform::test::ListViewRowCells(list, row);
+  for (size_t column = 0; column < texts.size(); ++column)
+    cells += (column ? " | " : "") + platform::GbkToUtf8(texts[column]);
   return cells;
 }
 }  // namespace
@@ -676,14 +667,8 @@ std::string ListRows(HWND list) {
   std::string rows;
   const int count = list ? static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0)) : 0;
   for (int row = 0; row < count; ++row) {
-    char text[512] = {};
-    LVITEMA item{};
-    item.iSubItem = 0;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    ::SendMessage(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
     if (!rows.empty()) rows += " | ";
-    rows += platform::GbkToUtf8(text);
+    rows += platform::GbkToUtf8(platform::test::ListViewCellText(list, row, 0));
   }
   return rows;
 }
@@ -1028,15 +1013,7 @@ namespace {
 
 // A cell of the formula editor's parameter grid (row 0 the first
 // parameter, column 0 its name), read or written as the user types it.
-std::string GridCell(HWND grid, int row, int column) {
-  char text[64] = {};
-  LVITEMA item{};
-  item.iSubItem = column + 1;
-  item.pszText = text;
-  item.cchTextMax = sizeof text;
-  ::SendMessage(grid, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
-  return text;
-}
+std::string GridCell(HWND grid, int row, int column) { return platform::test::ListViewCellText(grid, row, column + 1); }
 
 void SetGridCell(HWND grid, int row, int column, const char* text) {
   LVITEMA item{};

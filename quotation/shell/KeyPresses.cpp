@@ -8,6 +8,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/DisplayRequest.h"
+#include "quotation/foundation/helpers/ThreadTimer.h"
 #include "quotation/shell/ChartPage.h"
 #include "quotation/shell/LineStudyBar.h"
 #include "quotation/shell/MainFrame.h"
@@ -40,6 +41,7 @@ struct Presses {
   bool clicked = false;
 };
 Presses g_presses;
+ThreadTimer g_step;  // the presses' steps, every StepMs
 
 CString PageDisplay() {
   CQVView* view = FindFramePageView(GetActiveChildFrame(g_presses.main));
@@ -144,11 +146,11 @@ void PressNow(const Press& press) {
   for (auto m = press.modifiers.rbegin(); m != press.modifiers.rend(); ++m) keybd_event(*m, 0, KEYEVENTF_KEYUP, 0);
 }
 
-void CALLBACK OnStep(HWND, UINT, UINT_PTR id, DWORD) {
+void Step() {
   if (!g_presses.running) return;
   if (g_presses.pressed && !g_presses.released) {
     if (++g_presses.steps <= MostSteps) return;
-    ::KillTimer(nullptr, id);
+    g_step.Stop();
     printf("Quotation: the key %s did not come through the message loop\n",
            g_presses.keys[g_presses.next - 1].name.GetString());
     fflush(stdout);
@@ -160,7 +162,7 @@ void CALLBACK OnStep(HWND, UINT, UINT_PTR id, DWORD) {
     Tell(g_presses.keys[g_presses.next - 1]);
   }
   if (g_presses.next >= g_presses.keys.size()) {
-    ::KillTimer(nullptr, id);
+    g_step.Stop();
     Finish();
     return;
   }
@@ -242,7 +244,7 @@ void StartKeyPresses(CMDIFrameWnd* main, const CString& keys, std::function<void
   SetKeyCommandWatch([](UINT id) {
     if (keypresses::g_presses.pressed) keypresses::g_presses.commands.push_back(id);
   });
-  ::SetTimer(nullptr, 0, keypresses::StepMs, &keypresses::OnStep);
+  keypresses::g_step.Start(keypresses::StepMs, &keypresses::Step);
 }
 
 void NoteLoopMessage(const MSG* msg) {

@@ -23,6 +23,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/helpers/ThreadTimer.h"
 #include "quotation/datalink/LoginFiles.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/QuoteStore.h"
@@ -278,20 +279,27 @@ bool PumpWaitingMessages() {
   return true;
 }
 
+// Runs `run` once from the message loop, not from inside the handler that
+// asks for it; asked again before it ran, it runs once.
+void RunFromLoop(ThreadTimer& timer, std::function<void()> run) {
+  if (timer.Running()) return;
+  timer.Start(0, [&timer, run] {
+    timer.Stop();
+    run();
+  });
+}
+
+// The demonstration's steps that wait for the message loop, and its limit.
+ThreadTimer g_repaintedShot, g_reportsShot, g_pageCommands, g_demonstrationTimeout;
+
 // From the message loop: the main frame painted anew, then the screenshot.
 void ShootWhenRepainted() {
-  ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
-    ::KillTimer(nullptr, id);
+  RunFromLoop(g_repaintedShot, [] {
     auto* app = static_cast<CTesselApp*>(AfxGetApp());
     ::RedrawWindow(app->GetMainFrame()->GetSafeHwnd(), nullptr, nullptr,
                    RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
     Shoot(true);
   });
-}
-
-void CALLBACK OnDemonstrationTimeout(HWND, UINT, UINT_PTR id, DWORD) {
-  ::KillTimer(nullptr, id);
-  Shoot(false);
 }
 
 // The arguments of the command line, split at blanks.
@@ -1014,11 +1022,7 @@ BOOL CTesselApp::InitInstance() {
   m_frame->SetCompileDataHook([this](WPARAM wParam, LPARAM) {
     if (wParam != compiledata::EndReport || m_reportRunsAwaited <= 0 || --m_reportRunsAwaited > 0) return;
     if (m_trace) printf("Quotation: the report runs ended\n");
-    if (m_pageCommandsRun && !WaitsForPageAnswer())
-      ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
-        ::KillTimer(nullptr, id);
-        Shoot(true);
-      });
+    if (m_pageCommandsRun && !WaitsForPageAnswer()) RunFromLoop(g_reportsShot, [] { Shoot(true); });
   });
   m_frame->SetCommDataHook([this](WPARAM wParam, LPARAM lParam) {
     if (wParam == 0 && m_financeWaiting && IsFinanceAnswer(lParam)) {
@@ -1730,8 +1734,7 @@ void CTesselApp::FinishDemonstration() {
     return;
   m_finished = true;
   // From the message loop, not from inside the handler that got here.
-  ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
-    ::KillTimer(nullptr, id);
+  RunFromLoop(g_pageCommands, [] {
     auto* app = static_cast<CTesselApp*>(AfxGetApp());
     app->RunPageCommands();
     if (!app->WaitsForPageAnswer()) Shoot(true);
@@ -1773,7 +1776,10 @@ void CTesselApp::StartDemonstration() {
   m_linkChanged = changed;
   // what came while start-up still ran (the tip of the day's own loop)
   changed();
-  ::SetTimer(nullptr, 0, DemonstrationWaitMs(), &OnDemonstrationTimeout);
+  g_demonstrationTimeout.Start(DemonstrationWaitMs(), [] {
+    g_demonstrationTimeout.Stop();
+    Shoot(false);
+  });
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/DisplayRequest.h"
+#include "quotation/foundation/helpers/ThreadTimer.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
@@ -51,6 +52,7 @@ struct Typing {
   bool ctrl = false;
 };
 Typing g_typing;
+ThreadTimer g_step;  // the typing's steps, every StepMs
 // FocusPageInFront: whether it ran, and whether the page's table listed
 // rows then
 bool g_pageFocused = false, g_focusedBeforeTable = false;
@@ -188,9 +190,9 @@ void Finish(const char* how) {
   if (done) done();
 }
 
-void CALLBACK OnStep(HWND, UINT, UINT_PTR id, DWORD) {
+void Step() {
   if (++g_typing.steps > MostSteps) {
-    ::KillTimer(nullptr, id);
+    g_step.Stop();
     if (!g_typing.entered) g_typing.firstRow = FirstRow(VisibleWizard());
     Finish(g_typing.entered  ? "picked with Enter"
            : VisibleWizard() ? "did not list the instrument first, its first row"
@@ -203,7 +205,7 @@ void CALLBACK OnStep(HWND, UINT, UINT_PTR id, DWORD) {
     if (VisibleWizard()) return;
     if (g_typing.ctrl ? !PickOverlaid() : g_typing.instrument && PageInstrument().CompareNoCase(g_typing.pick) != 0)
       return;
-    ::KillTimer(nullptr, id);
+    g_step.Stop();
     Finish("picked with Enter");
     return;
   }
@@ -272,7 +274,7 @@ void StartWizardTyping(CMDIFrameWnd* main, const CString& code, std::function<vo
   g_typing.pick = to < 0 ? code : code.Mid(to + 1);
   g_typing.done = std::move(done);
   g_typing.ctrl = getenv("QUOTATION_WIZARD_CTRL") != nullptr;
-  ::SetTimer(nullptr, 0, StepMs, &OnStep);
+  g_step.Start(StepMs, &Step);
 }
 
 }  // namespace qshell

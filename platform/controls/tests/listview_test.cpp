@@ -4,6 +4,7 @@
 // a list of 100,000 items that scrolls and repaints.
 #include "platform/base/tests/suite_paths.h"
 #include "notify_fixture.h"
+#include "platform/controls_test.h"
 #include "platform/winbase.h"
 #include "platform/winstr.h"
 
@@ -1477,4 +1478,36 @@ TEST_F(ListFixture, TheHeadingFollowsAStyleChangeAfterCreation) {
       DestroyWindow(lv);
     }
   }
+}
+
+// The test interface reads a cell's text whole, whatever its length and
+// wherever a buffer's end would cut a double-byte character, and a row's
+// cells one for each column.
+TEST_F(ListFixture, TheTestInterfaceReadsCellsWhole) {
+  make(0);
+  columns({{"代码", 80}, {"名称", 100}, {"价格", 60}});
+  std::string wide;
+  for (int i = 0; i < 128; ++i) wide += "中";  // 256 bytes: a 256-byte buffer cuts it at 254
+  const std::string texts[] = {"浦发银行", "", wide, "a" + wide, std::string(1000, 'x') + "尾"};
+  for (const std::string& text : texts) {
+    const int row = add("600000", 0, {"", text.c_str()});
+    EXPECT_EQ(text, ListViewCellText(lv, row, 2)) << text.size() << " bytes";
+    EXPECT_EQ((std::vector<std::string>{"600000", "", text}), ListViewRowCells(lv, row));
+  }
+  // a callback cell's text is the parent's answer
+  const int callback = add(LPSTR_TEXTCALLBACK, 0, {"平安银行"});
+  p->answer = [](UINT m, WPARAM, LPARAM lp, LRESULT*) {
+    if (m == WM_NOTIFY && ((NMHDR*)lp)->code == LVN_GETDISPINFO) {
+      auto* di = (NMLVDISPINFO*)lp;
+      if ((di->item.mask & LVIF_TEXT) && di->item.iSubItem == 0)
+        lstrcpyn(di->item.pszText, "回调", di->item.cchTextMax);
+    }
+    return false;
+  };
+  EXPECT_EQ((std::vector<std::string>{"回调", "平安银行", ""}), ListViewRowCells(lv, callback));
+  // a row or a column the list does not have reads empty
+  EXPECT_EQ("", ListViewCellText(lv, callback + 1, 0));
+  EXPECT_EQ("", ListViewCellText(lv, -1, 0));
+  EXPECT_EQ("", ListViewCellText(lv, 0, 7));
+  EXPECT_EQ((std::vector<std::string>{"", "", ""}), ListViewRowCells(lv, callback + 1));
 }

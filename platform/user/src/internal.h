@@ -167,6 +167,11 @@ std::vector<HWND> childrenOf(HWND h);  // a copy, in z-order; empty for a bad wi
 // Window procedure calls, with the lock released.
 LRESULT callProc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT sendLocal(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+// The window's procedure on the window's own thread: at once on it, else
+// sent there, waiting (and answering what is sent to this thread meanwhile)
+// as SendMessage does; also while the window is being destroyed. 0 when
+// the window's thread has ended.
+LRESULT sendAcross(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 
 // Hooks
 bool hooksInstalled(int type);

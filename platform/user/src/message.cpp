@@ -461,6 +461,13 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   return TRUE;
 }
 
+LRESULT user::sendAcross(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+  auto w = getAny(hwnd);
+  if (!w || w->destroyed) return 0;
+  if (w->tid == curTid()) return callProc(hwnd, msg, wp, lp);
+  return sendOther(w, msg, wp, lp, 0, nullptr);
+}
+
 bool user::sendForPeer(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, std::function<void(LRESULT)> reply) {
   auto w = get(hwnd);
   if (!w) return false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -31,7 +32,7 @@ bool ieq(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) 
 void freeThreadWindows(const std::shared_ptr<Queue>& q);
 
 // Set once the thread's queue has ended: what the thread does after that
-// (the destructors of its other objects) meets a queue that takes nothing.
+// (the destructors of its other objects) meets its late queue (below).
 thread_local bool t_queueEnded = false;
 
 struct ThreadExit {
@@ -65,13 +66,33 @@ struct ThreadExit {
 };
 thread_local ThreadExit t_exit;
 
-std::shared_ptr<Queue> endedQueue() {
-  static auto* q = new std::shared_ptr<Queue>([] {
-    auto e = std::make_shared<Queue>();
-    e->dead = true;
-    return e;
-  }());
-  return *q;
+// What the thread does after its queue has ended meets a queue of its own
+// that takes nothing from other threads: the windows it makes then are the
+// thread's, and they leave with the thread's very end (after the destructors
+// of all its objects), as those of its queue left with the queue. Kept
+// without a destructor of its own, so it is there for every late object.
+thread_local std::shared_ptr<Queue>* t_lateQueue = nullptr;
+
+void endLateQueue(void* held) {
+  std::unique_ptr<std::shared_ptr<Queue>> late(static_cast<std::shared_ptr<Queue>*>(held));
+  t_lateQueue = nullptr;  // what comes later still gets one, and goes the same way
+  freeThreadWindows(*late);
+  removeThreadHooks((*late)->tid);
+}
+
+std::shared_ptr<Queue> lateQueue() {
+  if (t_lateQueue) return *t_lateQueue;
+  static const pthread_key_t atThreadEnd = [] {
+    pthread_key_t key;
+    pthread_key_create(&key, endLateQueue);
+    return key;
+  }();
+  auto q = std::make_shared<Queue>();
+  q->tid = curTid();
+  q->dead = true;
+  t_lateQueue = new std::shared_ptr<Queue>(q);
+  pthread_setspecific(atThreadEnd, t_lateQueue);
+  return q;
 }
 
 // Window handles carry the process id in their upper half, so a handle is
@@ -90,7 +111,7 @@ DWORD curTid() {
 }
 
 std::shared_ptr<Queue> myQueue() {
-  if (t_queueEnded) return endedQueue();
+  if (t_queueEnded) return lateQueue();
   if (t_exit.q) return t_exit.q;
   auto q = std::make_shared<Queue>();
   q->tid = curTid();
@@ -859,17 +880,21 @@ BOOL DestroyWindow(HWND hwnd) {
   std::vector<HWND> tree;
   collectTree(hwnd, tree);
   onWindowDestroyed(hwnd);
+  // Each window hears of its end on its own thread: a child of another
+  // thread is sent the messages, this thread waiting (and answering what is
+  // sent to it meanwhile, so a child's thread that waits on this one answers
+  // too) as a send to another thread does.
   for (HWND h : tree) {
     auto c = getAny(h);
     if (!c) continue;
     c->destroying = true;
-    callProc(h, WM_DESTROY, 0, 0);
+    sendAcross(h, WM_DESTROY, 0, 0);
   }
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
     HWND h = *it;
     auto c = getAny(h);
     if (!c || c->destroyed) continue;
-    callProc(h, WM_NCDESTROY, 0, 0);
+    sendAcross(h, WM_NCDESTROY, 0, 0);
     auto q = c->q;
     if (q) {
       // a queue lock is never taken while the global lock is held
@@ -880,6 +905,7 @@ BOOL DestroyWindow(HWND hwnd) {
     HMENU menu = nullptr;
     {
       Lock l(lock());
+      if (c->destroyed) continue;  // its thread ended meanwhile and took it
       c->destroyed = true;
       unlinkFromParent(*c);
       c->cls->windows--;

@@ -30,9 +30,11 @@ class ThreadTimer {
   bool Running() const { return m_id != 0; }
 
  private:
+  // Kept for the whole process: a timer of an object that outlives the
+  // program's other statics (a global's) may be stopped after they went.
   static std::map<UINT_PTR, std::function<void()>>& Runs() {
-    static std::map<UINT_PTR, std::function<void()>> runs;
-    return runs;
+    static auto* runs = new std::map<UINT_PTR, std::function<void()>>;
+    return *runs;
   }
   static void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
     const auto at = Runs().find(id);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/controls_test.h"
 #include "platform/paths.h"
 #include "platform/user_test.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
@@ -167,15 +168,7 @@ HostFrame::~HostFrame() { DestroyWindow(); }
 std::vector<std::string> Rows(HWND list, int column) {
   std::vector<std::string> rows;
   const int count = static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
-  for (int row = 0; row < count; ++row) {
-    char text[128] = {};
-    LVITEM item{};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    ::SendMessage(list, LVM_GETITEMTEXT, row, reinterpret_cast<LPARAM>(&item));
-    rows.push_back(text);
-  }
+  for (int row = 0; row < count; ++row) rows.push_back(platform::test::ListViewCellText(list, row, column));
   return rows;
 }
 

@@ -1,0 +1,211 @@
+// Windows of other threads: a parent destroyed on one thread tells its
+// children of another thread on their own thread, and the windows a thread
+// makes after its queue has ended (in its last destructors) stay its own and
+// leave with it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/user_test.h"
+#include "platform/winbase.h"
+#include "platform/winuser.h"
+
+namespace {
+
+// What windows heard of their end, and on which thread.
+struct Heard {
+  HWND hwnd;
+  UINT msg;
+  DWORD tid;
+};
+std::mutex g_heardLock;
+std::vector<Heard> g_heard;
+// run by the top-level window for WM_USER (on its thread)
+std::function<void()> g_onUser;
+
+LRESULT CALLBACK EndsProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_DESTROY || msg == WM_NCDESTROY) {
+    std::lock_guard<std::mutex> g(g_heardLock);
+    g_heard.push_back({h, msg, GetCurrentThreadId()});
+  }
+  if (msg == WM_USER && g_onUser) {
+    g_onUser();
+    return 1;
+  }
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+const char* endsClass() {
+  static const bool registered = [] {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = EndsProc;
+    wc.lpszClassName = "ThreadWindowsEnds";
+    return RegisterClass(&wc) != 0;
+  }();
+  EXPECT_TRUE(registered);
+  return "ThreadWindowsEnds";
+}
+
+std::string describe(const std::vector<Heard>& v, HWND top, DWORD mainTid, DWORD workerTid) {
+  std::string s;
+  for (auto& h : v)
+    s += std::string(h.hwnd == top ? "top" : "child") + (h.msg == WM_DESTROY ? " DESTROY on " : " NCDESTROY on ") +
+         (h.tid == mainTid     ? "main; "
+          : h.tid == workerTid ? "worker; "
+                               : "another; ");
+  return s;
+}
+
+// Waits for `event`, answering what other threads send meanwhile (as a
+// creation of a child of this thread's window sends its parent notice).
+bool waitAnswering(HANDLE event) {
+  for (;;) {
+    const DWORD r = MsgWaitForMultipleObjects(1, &event, FALSE, 10000, QS_ALLINPUT);
+    if (r != WAIT_OBJECT_0 + 1) return r == WAIT_OBJECT_0;
+    MSG m;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  }
+}
+
+class ThreadWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    endsClass();
+    g_heard.clear();
+    g_onUser = nullptr;
+  }
+  void TearDown() override { g_onUser = nullptr; }
+};
+
+// A worker makes a child of the main thread's window and keeps its queue
+// going (`wait` says how: a message loop, or a send to the parent that
+// destroys it); the main thread destroys the parent: each window hears
+// WM_DESTROY down the tree and WM_NCDESTROY up it, on its own thread.
+TEST_F(ThreadWindowsTest, AChildOfAnotherThreadHearsItsEndOnItsOwnThread) {
+  enum Wait { InItsLoop, InASendToTheDestroyer };
+  for (Wait wait : {InItsLoop, InASendToTheDestroyer}) {
+    SCOPED_TRACE(wait == InItsLoop ? "the worker in its loop" : "the worker waiting on the destroyer");
+    g_heard.clear();
+    HWND top = CreateWindowEx(0, endsClass(), "parent", WS_POPUP, 0, 0, 100, 80, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(top);
+    HANDLE made = CreateEvent(nullptr, TRUE, FALSE, nullptr), done = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HWND child = nullptr;
+    DWORD workerTid = 0;
+    if (wait == InASendToTheDestroyer) g_onUser = [top] { DestroyWindow(top); };
+    std::thread worker([&] {
+      workerTid = GetCurrentThreadId();
+      child =
+          CreateWindowEx(0, endsClass(), "child", WS_CHILD | WS_VISIBLE, 0, 0, 50, 40, top, (HMENU)1, nullptr, nullptr);
+      SetEvent(made);
+      if (wait == InItsLoop) {
+        MSG m;
+        while (GetMessage(&m, nullptr, 0, 0) > 0) DispatchMessage(&m);
+      } else {
+        SendMessage(top, WM_USER, 0, 0);
+      }
+      SetEvent(done);
+    });
+    ASSERT_TRUE(waitAnswering(made));
+    ASSERT_TRUE(child);
+    if (wait == InItsLoop) {
+      EXPECT_TRUE(DestroyWindow(top));
+      PostThreadMessage(workerTid, WM_QUIT, 0, 0);
+    }
+    // the main thread answers the worker's send (and destroys there)
+    EXPECT_TRUE(waitAnswering(done));
+    worker.join();
+    EXPECT_EQ(describe(g_heard, top, GetCurrentThreadId(), workerTid),
+              "top DESTROY on main; child DESTROY on worker; child NCDESTROY on worker; top NCDESTROY on main; ");
+    EXPECT_FALSE(IsWindow(top));
+    EXPECT_FALSE(IsWindow(child));
+    g_onUser = nullptr;
+    CloseHandle(made);
+    CloseHandle(done);
+  }
+}
+
+// An object of a thread made before the thread's first window outlives the
+// thread's queue: its destructor runs `run` after the queue has ended.
+struct AtTheEnd {
+  std::function<void()> run;
+  ~AtTheEnd() {
+    if (run) run();
+  }
+};
+
+// Runs `last` in a destructor of the thread after its queue has ended.
+std::thread threadEndingWith(std::function<void()> last) {
+  return std::thread([last] {
+    thread_local AtTheEnd atTheEnd;
+    atTheEnd.run = last;
+    MSG m;
+    PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue, made after the object
+  });
+}
+
+// Windows made after the thread's queue ended (a child and a timer
+// included), left undestroyed, leave with the thread: their class can go.
+TEST_F(ThreadWindowsTest, WindowsMadeAfterTheQueueEndedLeaveWithTheThread) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "ThreadWindowsLate";
+  ASSERT_TRUE(RegisterClass(&wc));
+  HWND top = nullptr, child = nullptr;
+  std::atomic<bool> livedThen{false};
+  std::thread t = threadEndingWith([&] {
+    top = CreateWindowEx(0, "ThreadWindowsLate", "late", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, nullptr, nullptr, nullptr,
+                         nullptr);
+    child = CreateWindowEx(0, "ThreadWindowsLate", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top, (HMENU)1, nullptr,
+                           nullptr);
+    SetTimer(top, 1, 10, nullptr);
+    livedThen = IsWindow(top) && IsWindow(child);
+  });
+  t.join();
+  EXPECT_TRUE(livedThen.load());
+  EXPECT_FALSE(IsWindow(top));
+  EXPECT_FALSE(IsWindow(child));
+  EXPECT_EQ(nullptr, FindWindow("ThreadWindowsLate", nullptr));
+  EXPECT_TRUE(UnregisterClass("ThreadWindowsLate", nullptr)) << GetLastError();
+}
+
+// Two threads in their last destructors each have a queue of their own:
+// what one does there (WM_QUIT) is not the other's, and one ending does not
+// take the other's windows.
+TEST_F(ThreadWindowsTest, ThreadsPastTheirQueuesEndKeepApart) {
+  HANDLE firstReady = CreateEvent(nullptr, TRUE, FALSE, nullptr),
+         secondEnded = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  HWND firsts = nullptr, seconds = nullptr;
+  std::atomic<bool> firstSawItsQuit{false}, secondSawAQuit{true}, firstsLivedOn{false};
+  std::thread first = threadEndingWith([&] {
+    firsts = CreateWindowEx(0, endsClass(), "first", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    PostQuitMessage(3);
+    SetEvent(firstReady);
+    WaitForSingleObject(secondEnded, 10000);
+    firstsLivedOn = IsWindow(firsts) != FALSE;
+    MSG m;
+    firstSawItsQuit = PeekMessage(&m, nullptr, 0, 0, PM_REMOVE) && m.message == WM_QUIT && m.wParam == 3;
+  });
+  std::thread second = threadEndingWith([&] {
+    WaitForSingleObject(firstReady, 10000);
+    seconds = CreateWindowEx(0, endsClass(), "second", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    MSG m;
+    secondSawAQuit = PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE) && m.message == WM_QUIT;
+  });
+  second.join();
+  SetEvent(secondEnded);
+  first.join();
+  EXPECT_FALSE(secondSawAQuit.load());
+  EXPECT_TRUE(firstSawItsQuit.load());
+  EXPECT_TRUE(firstsLivedOn.load());
+  EXPECT_FALSE(IsWindow(firsts));
+  EXPECT_FALSE(IsWindow(seconds));
+  CloseHandle(firstReady);
+  CloseHandle(secondEnded);
+}
+
+}  // namespace
