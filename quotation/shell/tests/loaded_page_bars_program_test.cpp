@@ -24,7 +24,7 @@ class LoadedPageBarsProgramTest : public spawnedprogram::SimProgramTest<> {
   // alone.
   std::string Run(int* status, const std::vector<std::string>& more) {
     std::vector<std::string> options = {"QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_PANES=1",
-                                        "QUOTATION_PANES_SHOWING=" + platform::GbkToUtf8(Shown().c_str())};
+                                        "QUOTATION_PANES_SHOWING=" + Shown()};
     options.insert(options.end(), more.begin(), more.end());
     const std::vector<std::string> env =
         spawnedprogram::RunEnvironment(display_, dir_.Path(), dir_.File("main.png"), options);
