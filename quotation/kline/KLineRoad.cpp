@@ -30,6 +30,11 @@ void KLineRoad::SetMain(const CodeInfo& code, int periodKind, Overlays overlays)
   fromLocal_ = false;
 }
 
+void KLineRoad::BeginAsking(uint8_t serial) {
+  asked_.reset();
+  asked_.set(serial);
+}
+
 void KLineRoad::AddOverlay(const CodeInfo& code) { items_.push_back(KLineItem{code, false, {}}); }
 
 int KLineRoad::FindItem(const CodeInfo& code) const {
@@ -74,13 +79,14 @@ std::vector<std::vector<uint8_t>> KLineRoad::BuildRequests(uint8_t serial, int f
   return out;
 }
 
-int KLineRoad::TakeAnswer(const uint8_t* data, size_t length, uint8_t currentSerial, bool fromLocalStore) {
+int KLineRoad::TakeAnswer(const uint8_t* data, size_t length, bool fromLocalStore) {
   KLineAnswer answer;
   if (!ReadKLineAnswer(data, length, answer)) return -1;
-  if (answer.serial != currentSerial) return -1;
+  if (!Asked(answer.serial)) return -1;
   if (answer.key == 0 || platform::Resolve(answer.key) != this) return -1;
   const int item = FindItem(answer.code);
   if (item < 0) return -1;
+  items_[static_cast<size_t>(item)].answered = true;
   switch (answer.type) {
     case KLineType::NewStart:
       params_.start = history_.start = answer.newStart;
@@ -142,6 +148,11 @@ int KLineRoad::UpdateCurrentBar(const RealTimeQuote& quote, time_t quoteTime, co
     return 0;
   }
   std::vector<KLineBar>& received = items_[0].received;
+  // before the history: no bar of its own, the totals to count on from
+  if (received.empty() && !items_[0].answered) {
+    TakeRealTimeTotals(quote, kind);
+    return 0;
+  }
   KLineBar bar{};
   if (!received.empty()) {
     bar = received.back();

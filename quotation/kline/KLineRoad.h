@@ -6,6 +6,7 @@
 // the road, so a late answer never reaches a road that took its place.
 #include <stdint.h>
 
+#include <bitset>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -16,6 +17,9 @@ struct KLineItem {
   CodeInfo code{};
   bool firstRequested = false;
   std::vector<KLineBar> received;
+  // Whether an answer to the item's records came (records, none, or no
+  // older ones) since the item was set.
+  bool answered = false;
 };
 
 class KLineRoad {
@@ -55,10 +59,18 @@ class KLineRoad {
   // empty when the period is refused. The overlays are left as they are.
   std::vector<uint8_t> BuildMainRequest(uint8_t serial, int figureBars, const CodeInfo* code = nullptr);
 
-  // Takes an answer addressed to the road: answers the index of the item
-  // that received records, -1 when nothing was taken. `currentSerial` is the
-  // serial of the last batch; other serials are stale.
-  int TakeAnswer(const uint8_t* data, size_t length, uint8_t currentSerial, bool fromLocalStore);
+  // The serials the road's requests went out under since it asked afresh:
+  // a new asking (a new instrument, period or a fresh request of every
+  // record) begins with its serial, and each request built later for a
+  // page's or the frame's batch adds that batch's. An answer under any of
+  // them is the road's; the answers of an asking before are stale.
+  void BeginAsking(uint8_t serial);
+  void AddAsked(uint8_t serial) { asked_.set(serial); }
+  bool Asked(uint8_t serial) const { return asked_.test(serial); }
+
+  // Takes an answer addressed to the road under one of its serials: answers
+  // the index of the item that received records, -1 when nothing was taken.
+  int TakeAnswer(const uint8_t* data, size_t length, bool fromLocalStore);
   bool LastFromLocalStore() const { return fromLocal_; }
 
   // The day's totals of the main instrument's real-time answer, which the
@@ -67,8 +79,10 @@ class KLineRoad {
   void TakeRealTimeTotals(const RealTimeQuote& quote, const QuoteKind& kind);
   // A real-time quote for the main instrument: a push after an instrument
   // change that has no totals to count on from only records its own; later
-  // ones update the newest bar or start one. Answers 1 when the received
-  // records changed.
+  // ones update the newest bar or start one. A push that comes before any
+  // answer to the main instrument's records starts no bar either (it would
+  // stand alone until the history came): it only gives its totals when
+  // none were counted. Answers 1 when the received records changed.
   int UpdateCurrentBar(const RealTimeQuote& quote, time_t quoteTime, const QuoteKind& kind);
   const PushTotals& Totals() const { return totals_; }
 
@@ -85,4 +99,5 @@ class KLineRoad {
   time_t barStart_ = 0;
   std::function<time_t()> clock_;
   std::vector<KLineItem> items_;
+  std::bitset<256> asked_;
 };

@@ -645,7 +645,10 @@ int CCutTechAnalysis::AddOverlay(StockUserInfo* stock, uint32_t target, const ch
   if (CDrawTechKLine* onto = FindFigure(target)) MoveFigureToRegion(figure, onto);
   RecalcLayout(rect_, ownView_, false);
   // the overlay's records, from the first
+  // under a serial of its own, which the main instrument's answers on their
+  // way do not lose
   serial_ = static_cast<uint8_t>(AdvanceRequestSerial(1));
+  road_.AddAsked(serial_);
   std::vector<std::vector<uint8_t>> packets = road_.BuildRequests(serial_, std::max(FigureRequestBars(), 80));
   if (packets.size() > 1) {
     std::vector<std::vector<uint8_t>> own(packets.end() - 1, packets.end());

@@ -176,6 +176,7 @@ void CCutTechAnalysis::InitMembers() {
   priceDecimals_ = 2;
   cursor_ = -1;
   chartMode_ = KLineChartMode::Plain;
+  road_.BeginAsking(serial_);  // until the pane asks, its serial is the first one
 }
 
 void CCutTechAnalysis::SaveReceived(int only) {
@@ -917,8 +918,10 @@ void* CCutTechAnalysis::MakeAskData(void* record, int serial, int, int16_t* leng
   if (length) *length = 0;
   auto* stock = record ? static_cast<StockUserInfo*>(record) : stock_;
   if (!stock || mode_ == 1) return nullptr;
-  // the answers come back under the asker's serial
+  // the answers come back under the asker's serial; those of the pane's
+  // own requests still on their way stay its own
   serial_ = static_cast<uint8_t>(serial);
+  road_.AddAsked(serial_);
   const std::vector<uint8_t> packet = road_.BuildMainRequest(serial_, FigureRequestBars(), &stock->codeInfo);
   if (packet.empty()) return nullptr;
   auto* copy = new uint8_t[packet.size()];
@@ -945,6 +948,7 @@ void CCutTechAnalysis::RequestData() {
   road_.History() = HistoryState();
   for (KLineItem& item : road_.Items()) item.firstRequested = false;
   serial_ = static_cast<uint8_t>(AdvanceRequestSerial(1));
+  road_.BeginAsking(serial_);
   std::vector<std::vector<uint8_t>> packets = MakeRequests();
   if (packets.empty()) return;
   // the whole batch: the K-line requests, the hosting page's own request,
@@ -1026,8 +1030,8 @@ const uint8_t* CCutTechAnalysis::ReadRealTimeQuote(const uint8_t* data, size_t l
 }
 
 int CCutTechAnalysis::TakeRealTimeAnswer(const uint8_t* data, size_t length) {
-  // the answer of the pane's own last batch
-  if (length < 20 || data[2] != serial_ || ReadAt<uint32_t>(data + 4) != road_.Key()) return 0;
+  // the answer to the pane's own batch of its current asking
+  if (length < 20 || !road_.Asked(data[2]) || ReadAt<uint32_t>(data + 4) != road_.Key()) return 0;
   RealTimeQuote quote;
   if (!ReadRealTimeQuote(data, length, quote)) return 0;
   road_.TakeRealTimeTotals(quote, MakeQuoteKind(stock_->codeInfo, priceUnit_, quote.lotSize));
@@ -1097,7 +1101,7 @@ int CCutTechAnalysis::TakeAnswer(const uint8_t* data, size_t length, CQVView* vi
   // the store keeps no bars of 15, 30 and 60 minutes unless the server saves
   // that period
   if (fromLocalStore && period_ >= 3 && period_ <= 5 && !IsSavedPeriod(road_.Params().multiplier)) return 0;
-  const int item = road_.TakeAnswer(data, length, serial_, fromLocalStore);
+  const int item = road_.TakeAnswer(data, length, fromLocalStore);
   if (item < 0) return 0;
   // what the server sent for the requested instrument goes to the store
   if (!fromLocalStore && SameCodeText(road_.Items()[static_cast<size_t>(item)].code, road_.Params().code))
@@ -1581,7 +1585,7 @@ bool CCutTechAnalysis::TakeInfoIndex(const void* notification, CQVView* view) {
   const auto* data = note ? static_cast<const uint8_t*>(platform::Resolve(note->data)) : nullptr;
   if (!data || note->done < 16 || !stock_ || mode_ == 1) return false;
   const uint16_t type = ReadAt<uint16_t>(data);
-  if ((type != InfoIndexType::Items && type != InfoIndexType::Index) || data[2] != serial_) return false;
+  if ((type != InfoIndexType::Items && type != InfoIndexType::Index) || !road_.Asked(data[2])) return false;
   if (memcmp(data + 8, &stock_->codeInfo, sizeof(CodeInfo)) != 0) return false;
   CPtrArray groups;
   const bool accepted = ParseInfoIndexAnswer(InfoIndexKind, notification, nullptr, &groups, false);

@@ -91,6 +91,17 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
     if (!kline->Road().Items().empty())
       for (const KLineBar& bar : kline->Road().Items()[0].received)
         if (!(bar.flags & BarFromPush)) fromServer = true;
+    // bars that pushes made before the server's history came: traced once a
+    // pane, as a fault (the history is what a pane shows first)
+    if (!fromServer && !kline->Working().empty() && getenv("QUOTATION_TRACE") && kline->GetStock()) {
+      static std::set<uint32_t> early;
+      if (early.insert(kline->Road().Key()).second) {
+        printf("Quotation: page %s shows %s in its K-line pane before its history, %d bars of pushes\n",
+               content->ContentClassName().GetString(), kline->GetStock()->GetCode().GetString(),
+               static_cast<int>(kline->Working().size()));
+        fflush(stdout);
+      }
+    }
     if (!fromServer || kline->Working().empty()) return;
     stock = kline->GetStock();
     shown.Format("K-line pane, %d bars from %u to %u", static_cast<int>(kline->Working().size()),

@@ -312,31 +312,49 @@ TEST(KLineRoadTest, TakesOnlyCurrentAnswersOfItsOwnKeyAndItems) {
   auto road = std::make_unique<KLineRoad>();
   road->SetMain(code, 6);
   road->BuildRequests(4, 0);
+  road->BeginAsking(4);
   const uint32_t key = road->Key();
   const std::vector<KLineBar> bars = {Bar(20260105, 10), Bar(20260106, 11)};
   auto packet = Answer(KLineType::Records, 3, key, code, bars);  // stale serial
-  EXPECT_EQ(-1, road->TakeAnswer(packet.data(), packet.size(), 4, false));
+  EXPECT_EQ(-1, road->TakeAnswer(packet.data(), packet.size(), false));
   packet = Answer(KLineType::Records, 4, key + 1, code, bars);  // someone else's key
-  EXPECT_EQ(-1, road->TakeAnswer(packet.data(), packet.size(), 4, false));
+  EXPECT_EQ(-1, road->TakeAnswer(packet.data(), packet.size(), false));
   packet = Answer(KLineType::Records, 4, key, Code(0x1000, "600001"), bars);  // not an item
-  EXPECT_EQ(-1, road->TakeAnswer(packet.data(), packet.size(), 4, false));
+  EXPECT_EQ(-1, road->TakeAnswer(packet.data(), packet.size(), false));
   EXPECT_TRUE(road->Items()[0].received.empty());
 
   packet = Answer(KLineType::Records, 4, key, code, bars);
-  EXPECT_EQ(0, road->TakeAnswer(packet.data(), packet.size(), 4, false));
+  EXPECT_EQ(0, road->TakeAnswer(packet.data(), packet.size(), false));
   EXPECT_EQ(2u, road->Items()[0].received.size());
   EXPECT_EQ(2, +road->Params().start);
   packet = Answer(KLineType::NewStart, 4, key, code, {}, INT32_MIN, 77);
-  road->TakeAnswer(packet.data(), packet.size(), 4, false);
+  road->TakeAnswer(packet.data(), packet.size(), false);
   EXPECT_EQ(77, +road->Params().start);
   packet = Answer(KLineType::NoOlder, 4, key, code, {});
-  road->TakeAnswer(packet.data(), packet.size(), 4, false);
+  road->TakeAnswer(packet.data(), packet.size(), false);
   EXPECT_EQ(-1, +road->Params().start);
   EXPECT_EQ(0, GetMoreHistoryCount(road->History(), 6));
 
+  // A page's or the frame's batch that asks for the road's records again
+  // under its own serial leaves the answers on their way under the first
+  // the road's own; a serial it never asked under stays stale, and a new
+  // asking makes the earlier ones stale.
+  road->AddAsked(6);
+  packet = Answer(KLineType::Records, 4, key, code, {Bar(20260107, 12)});
+  EXPECT_EQ(0, road->TakeAnswer(packet.data(), packet.size(), false));
+  packet = Answer(KLineType::Records, 6, key, code, {Bar(20260108, 13)});
+  EXPECT_EQ(0, road->TakeAnswer(packet.data(), packet.size(), false));
+  packet = Answer(KLineType::Records, 5, key, code, {Bar(20260109, 14)});
+  EXPECT_EQ(-1, road->TakeAnswer(packet.data(), packet.size(), false));
+  EXPECT_EQ(4u, road->Items()[0].received.size());
+  road->BeginAsking(7);
+  packet = Answer(KLineType::Records, 4, key, code, {Bar(20260109, 14)});
+  EXPECT_EQ(-1, road->TakeAnswer(packet.data(), packet.size(), false));
+  road->BeginAsking(4);
+
   // Stored records are flagged and counted, and do not move start.
   packet = Answer(KLineType::Records, 4, key, code, {Bar(20260102, 9)});
-  EXPECT_EQ(0, road->TakeAnswer(packet.data(), packet.size(), 4, true));
+  EXPECT_EQ(0, road->TakeAnswer(packet.data(), packet.size(), true));
   EXPECT_EQ(1, +road->Params().storedCount);
   EXPECT_EQ(BarFromStore, road->Items()[0].received[0].flags);
   EXPECT_TRUE(road->LastFromLocalStore());
@@ -346,8 +364,9 @@ TEST(KLineRoadTest, TakesOnlyCurrentAnswersOfItsOwnKeyAndItems) {
   road.reset();
   KLineRoad next;
   next.SetMain(code, 6);
+  next.BeginAsking(4);
   packet = Answer(KLineType::Records, 4, key, code, bars);
-  EXPECT_EQ(-1, next.TakeAnswer(packet.data(), packet.size(), 4, false));
+  EXPECT_EQ(-1, next.TakeAnswer(packet.data(), packet.size(), false));
   EXPECT_NE(key, next.Key());
 }
 
@@ -375,18 +394,20 @@ TEST(KLineRoadTest, NightInstrumentsAreRedatedInEveryPeriodOfMinutesAndSpotVolum
     road.SetMultiPeriod(c.multi);
     road.SetMain(code, c.period);
     road.BuildRequests(1, 0);
+    road.BeginAsking(1);
     std::vector<KLineBar> bars;
     for (uint32_t date : served) bars.push_back(Bar(date, 10));
     auto packet = Answer(KLineType::Records, 1, road.Key(), code, bars);
-    ASSERT_EQ(0, road.TakeAnswer(packet.data(), packet.size(), 1, false)) << c.period;
+    ASSERT_EQ(0, road.TakeAnswer(packet.data(), packet.size(), false)) << c.period;
     EXPECT_EQ(c.moved ? redated : served, Dates(road.Items()[0].received)) << c.period << " " << c.multi.kind;
   }
   // day bars keep their dates
   KLineRoad days;
   days.SetMain(code, 6);
   days.BuildRequests(1, 0);
+  days.BeginAsking(1);
   auto packet = Answer(KLineType::Records, 1, days.Key(), code, {Bar(20260115, 10)});
-  ASSERT_EQ(0, days.TakeAnswer(packet.data(), packet.size(), 1, false));
+  ASSERT_EQ(0, days.TakeAnswer(packet.data(), packet.size(), false));
   EXPECT_EQ((std::vector<uint32_t>{20260115}), Dates(days.Items()[0].received));
 
   // the international spot kind and the foreign-exchange class keep no
@@ -399,8 +420,9 @@ TEST(KLineRoadTest, NightInstrumentsAreRedatedInEveryPeriodOfMinutesAndSpotVolum
   for (const auto& day : spotDays) {
     road.SetMain(day.code, 6);
     road.BuildRequests(1, 0);
+    road.BeginAsking(1);
     packet = Answer(KLineType::Records, 1, road.Key(), day.code, {Bar(20260105, 10)});
-    ASSERT_EQ(0, road.TakeAnswer(packet.data(), packet.size(), 1, false)) << day.code.GetCode();
+    ASSERT_EQ(0, road.TakeAnswer(packet.data(), packet.size(), false)) << day.code.GetCode();
     EXPECT_EQ(day.volume, road.Items()[0].received[0].volume) << day.code.GetCode();
   }
 }
@@ -607,9 +629,42 @@ TEST(KLinePush, TheDayBarTakesTheSpotRecordsFloatAmountAndTheDeferredRecordsOpen
   }
 }
 
+// The pushes that come before the server's answer to the bars start no bar
+// of their own, which would stand alone until the history came and stay as
+// the newest bar after it; they give the totals the pushes after it count
+// on from. An answer without bars lets the pushes begin them.
+TEST(KLinePush, PushesBeforeTheHistoryStartNoBar) {
+  const CodeInfo code = Code(0x6101, "AUTD");
+  QuoteKind kind;
+  kind.codeType = 0x6101;
+  for (const bool withBars : {true, false}) {
+    SCOPED_TRACE(withBars ? "the history" : "an answer without bars");
+    KLineRoad road;
+    road.SetMain(code, 6);
+    road.BuildRequests(4, 0);
+    road.BeginAsking(4);
+    EXPECT_EQ(0, road.UpdateCurrentBar(Quote(120, 10000, 0), At(2026, 12, 16, 10, 0), kind));
+    EXPECT_EQ(0, road.UpdateCurrentBar(Quote(121, 12000, 0), At(2026, 12, 16, 10, 1), kind));
+    EXPECT_TRUE(road.Items()[0].received.empty());
+    EXPECT_EQ(10000u, road.Totals().lastVolume) << "the first push's totals";
+    std::vector<KLineBar> history;
+    if (withBars) history = {Bar(20261214, 105), Bar(20261215, 110)};
+    auto packet = Answer(KLineType::Records, 4, road.Key(), code, history);
+    ASSERT_EQ(0, road.TakeAnswer(packet.data(), packet.size(), false));
+    ASSERT_EQ(history.size(), road.Items()[0].received.size());
+    EXPECT_EQ(1, road.UpdateCurrentBar(Quote(122, 13000, 0), At(2026, 12, 16, 10, 2), kind));
+    const std::vector<KLineBar>& bars = road.Items()[0].received;
+    ASSERT_EQ(history.size() + 1, bars.size());
+    EXPECT_EQ(20261216u, bars.back().date);
+    EXPECT_EQ(122, bars.back().close);
+    EXPECT_EQ(13000u, bars.back().volume) << "the day's totals";
+  }
+}
+
 TEST(KLinePush, MinuteBarsFollowThePackedMinute) {
   KLineRoad road;
   road.SetMain(Code(0x1000, "600000"), 1);
+  road.Items()[0].answered = true;  // the server has no bars of it
   QuoteKind kind;
   kind.codeType = 0x1000;
   road.UpdateCurrentBar(Quote(120, 1000, 0), At(2026, 12, 16, 9, 30), kind);
@@ -750,6 +805,7 @@ TEST(KLinePush, MultiPeriodBarsOfMinutesAndSeconds) {
   for (const Case& c : cases) {
     KLineRoad road;
     road.SetMain(Code(0x1101, "600000"), 9);
+    road.Items()[0].answered = true;  // the server has no bars of it
     QuoteKind kind;
     kind.codeType = 0x1101;
     kind.multiMode = c.mode;

@@ -2265,6 +2265,7 @@ TEST_F(TechPaneTest, TheBatchCarriesThePagesOwnRequestAndThePageAsksThePanesRequ
   view.activePane = nullptr;
 
   // the request slot: the main request under the asker's serial
+  const uint8_t own = pane->LastSerial();
   int16_t length = -1;
   std::unique_ptr<uint8_t[]> request(static_cast<uint8_t*>(pane->MakeAskData(nullptr, 77, 0, &length, 0, 0, 0)));
   ASSERT_TRUE(request);
@@ -2277,6 +2278,12 @@ TEST_F(TechPaneTest, TheBatchCarriesThePagesOwnRequestAndThePageAsksThePanesRequ
   EXPECT_EQ(0, memcmp(request.get() + 8, &pane->GetStock()->codeInfo, 8));
   EXPECT_EQ(1, pane->RequestsSent());
   EXPECT_EQ(77, pane->LastSerial());
+  // the answer to the pane's own batch, on its way when the page asked
+  // again (as the frame's refresh of a page just opened from its file does)
+  const std::vector<KLineBar> first = RisingDays(60);
+  pane->TakeAnswer(KLineAnswerBytes(0x0400, own, pane->Road().Key(), pane->GetStock()->codeInfo, first).data(),
+                   20 + 32 * first.size(), &view);
+  EXPECT_EQ(60u, pane->Working().size()) << "the answer of the pane's own batch";
   Answer(RisingDays(90));
   EXPECT_EQ(90u, pane->Working().size()) << "the answer of the page's request";
   // for another instrument the request carries its code

@@ -54,15 +54,19 @@ class PageFormulasProgramTest : public spawnedprogram::SimProgramTest<> {
 };
 
 // The chart page saved as the user's page "我的图" opens again as a page of
-// views whose K-line pane draws MACD. Renamed by its label in the manager's
-// tree, the pane's figure takes the new name and still draws its lines;
+// views whose K-line pane draws MACD over the server's bars (the walk waits
+// for them: the pane shows no bar before its history). Renamed by its label
+// in the manager's tree, the pane's figure takes the new name and still
+// draws its lines;
 // deleted for good, it draws nothing, also when the page calculates again.
 // The page saved at the exit names MACDX, and opens so after a restart.
 TEST_F(PageFormulasProgramTest, AUsersPageFollowsAFormulaRenamedAndLetsGoOfItDeletedForGood) {
   int status = 0;
   const std::string out = Run(
-      &status, {"QUOTATION_PAGE_COMMANDS=40505", "QUOTATION_FORMULA_RENAME=MACD,MACDX",
-                "QUOTATION_DIALOG_STEPS=" + platform::GbkToUtf8("页面另保存为...|set:10269=我的图|set:10151=WDT|ok")});
+      &status,
+      {"QUOTATION_PAGE_COMMANDS=40505,shown", "QUOTATION_PAGE_PANES=1",
+       "QUOTATION_PANES_SHOWING=page CViewQuote shows AUTD in its K-line pane", "QUOTATION_FORMULA_RENAME=MACD,MACDX",
+       "QUOTATION_DIALOG_STEPS=" + platform::GbkToUtf8("页面另保存为...|set:10269=我的图|set:10151=WDT|ok")});
   EXPECT_EQ(0, status) << out;
   const std::string walk = "Quotation: the rename walk ",
                     heard =
