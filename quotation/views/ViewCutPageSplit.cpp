@@ -421,6 +421,8 @@ int CViewCutPage::ToggleHalf(CViewCutPage* half, int flag) {
     bars.SetColumnInfo(0, firstSize, 0);
     bars.SetColumnInfo(1, secondSize, 0);
   }
+  // a layout kept in proportion starts from these sizes, as after a drag
+  bars.m_rectLastLayout.SetRectEmpty();
   bars.RecalcLayout();
   return 1;
 }

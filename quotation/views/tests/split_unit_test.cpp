@@ -471,3 +471,28 @@ TEST(SplitUnit, AUnitOfAPageOpenedWithoutLocksLocksAfterwards) {
     EXPECT_EQ(savedLower.Height(), rect(lower).Height()) << size.cy << ": the unit locked in height";
   }
 }
+
+// 放大/缩小单元 (29998) on a unit of a page opened from its file gives the
+// unit the whole page, as on a page split by command.
+TEST(SplitUnit, AUnitOfAPageOpenedFromItsFileTakesTheWholePage) {
+  const std::string path = ::testing::TempDir() + "split_unit_tests_zoomed.qte";
+  {
+    UnitFrame frame;
+    CQVSplitViewBase page;
+    ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 600, 300), 1));
+    ASSERT_EQ(1, page.SplitOwnerColumns(0));
+    ASSERT_TRUE(SavePageViews(path.c_str(), {&page}));
+  }
+  UnitFrame frame;
+  CQVSplitViewBase page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 600, 300), 2));
+  ASSERT_TRUE(LoadPageViews(path.c_str(), {&page}));
+  auto* left = dynamic_cast<CQVSplitViewBase*>(page.m_pFirstPage);
+  ASSERT_TRUE(left && page.m_pSplitter);
+  EXPECT_EQ(0, left->SplitOwnerColumns(cutpage::ToggleHalvesCommand));
+  int first = 0, second = 0, minimum = 0;
+  page.m_pSplitter->GetColumnInfo(0, first, minimum);
+  page.m_pSplitter->GetColumnInfo(1, second, minimum);
+  EXPECT_EQ(0, second) << "the other unit gave its width";
+  EXPECT_GT(first, 550);
+}
