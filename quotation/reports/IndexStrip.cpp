@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "mfc/core/file.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/StockManager.h"
 
@@ -13,6 +14,10 @@ constexpr uint16_t kStripMarkets[] = {0x1000, 0x4000, 0x8000, 0x2000, 0x5000, 0x
 constexpr int kPositionStep = 5;
 // More groups than there are market words cannot be a file of the set.
 constexpr int32_t kMostGroups = 0x10000;
+// A file without the header holds the current market, the group count and
+// at least one group (its market word and three instruments, each at least
+// a code type, three empty strings and two numbers).
+constexpr size_t kHeaderlessLeast = 2 + 4 + 2 + 3 * (2 + 3 + 8);
 }  // namespace
 
 // ---- the archive file
@@ -157,9 +162,42 @@ CString IndexStripSet::FilePath() const {
   return m_file.IsEmpty() ? GetSystemPath(FolderKind::UserDefineIndex) : m_file;
 }
 
+bool IndexStripSet::ReadHeaderless(const CString& path) {
+  std::vector<uint8_t> bytes;
+  if (!indexstrip_local::ReadAll(path, bytes) || bytes.size() < kHeaderlessLeast) return false;
+  // every header starts with a zero word, and no market's word is 0
+  if (bytes[0] == 0 && bytes[1] == 0) return false;
+  const uint16_t market = m_currentMarket;
+  CMemFile buffer(bytes.data(), static_cast<UINT>(bytes.size()));
+  bool whole = false;
+  try {
+    CArchive archive(&buffer, CArchive::load, 4096);
+    Serialize(archive);
+    // read to its last byte and not beyond: a file of the set in that form
+    BYTE beyond = 0;
+    whole = m_groups.size() > 0 && archive.Read(&beyond, 1) == 0;
+    archive.Close();
+  } catch (CException* error) {
+    error->Delete();
+  } catch (...) {
+  }
+  buffer.Detach();
+  if (!whole) {
+    m_groups.clear();
+    m_currentMarket = market;
+  }
+  return whole;
+}
+
 bool IndexStripSet::Load() {
   m_groups.clear();
   const CString path = FilePath();
+  // the form earlier builds wrote, without the header: read, and kept from
+  // now on in the form with it
+  if (ReadHeaderless(path)) {
+    Save();
+    return true;
+  }
   if (indexstrip::SafeArchiveFile([this](CArchive& archive) { Serialize(archive); }, path, indexstrip::LoadMode))
     return true;
   // what a damaged file held so far is not kept: the defaults show

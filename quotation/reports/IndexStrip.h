@@ -62,6 +62,10 @@ class IndexStripSet {
   uint16_t CurrentMarket() const { return m_currentMarket; }
   // Frees the groups and reads the file; false when it cannot be read (the
   // groups are then empty: the defaults show; a damaged file is deleted).
+  // A file of earlier builds, without the header (its first word the
+  // current market, never 0, where a header's is 0), that reads to its
+  // last byte with at least one group is taken and written back with the
+  // header.
   bool Load();
   bool Save() const;
   void Serialize(CArchive& archive);
@@ -74,6 +78,7 @@ class IndexStripSet {
   bool m_bRequestStrip = true;
 
  private:
+  bool ReadHeaderless(const CString& path);
   uint16_t m_currentMarket = 0x1000;
   std::map<uint16_t, std::unique_ptr<IndexStripGroup>> m_groups;
   CString m_file;

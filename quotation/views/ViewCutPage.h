@@ -397,9 +397,9 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // that shows something, or no instrument, changes nothing.
   void ShowInstrumentOnEmptyPage(const StockUserInfo* stock);
   // Splits a page being loaded; 1, or 0 when split already or not 1 or 2.
-  // Halves that hold a unit locked in width or height go into the two-pane
-  // splitter, which keeps their fixed sizes.
-  int LoadSplit(int state, const uint32_t layout[4], bool lockedHalves = false);
+  // The halves lie in the two-pane splitter, where a unit locks its width or
+  // height, and take the stored sizes.
+  int LoadSplit(int state, const uint32_t layout[4]);
   // The split record's layout words from the splitter.
   void FillSplitLayout();
 

@@ -421,6 +421,8 @@ int CViewCutPage::ToggleHalf(CViewCutPage* half, int flag) {
     bars.SetColumnInfo(0, firstSize, 0);
     bars.SetColumnInfo(1, secondSize, 0);
   }
+  // a layout kept in proportion starts from these sizes, as after a drag
+  bars.m_rectLastLayout.SetRectEmpty();
   bars.RecalcLayout();
   return 1;
 }
@@ -587,16 +589,17 @@ CViewCutPage* CViewCutPage::CreateFromClassName(const CString& className, int fl
   return page;
 }
 
-int CViewCutPage::LoadSplit(int state, const uint32_t layout[4], bool lockedHalves) {
+int CViewCutPage::LoadSplit(int state, const uint32_t layout[4]) {
   if (IsSplit() || state == NotSplit) return 0;
   if (state != TwoRows && state != TwoColumns) {
     pageState = NotSplit;
     m_pSplitter.reset();
     return 0;
   }
-  // a locked unit holds its size only in the two-pane splitter a split by
-  // command makes; the plain one keeps the stored pixel sizes of the others
-  if (!MakeHalvesSplitter(state, lockedHalves)) return 0;
+  // the two-pane splitter, in which a unit locks; it keeps the stored sizes
+  // as the page splitter base does until a unit is locked
+  if (!MakeHalvesSplitter(state, true)) return 0;
+  static_cast<ST_SplitterWnd*>(m_pSplitter.get())->m_bBaseLayout = true;
   pageState = state;
   const bool rows = state == TwoRows;
   CQVSplitterWnd& bars = *m_pSplitter;
@@ -643,11 +646,7 @@ void CViewCutPage::LoadRecord(PageFileNode& node) {
   if (node.IsSplit()) {
     memcpy(m_SplitLayout, node.layout, sizeof m_SplitLayout);
     SetPageId(node.unitId);
-    bool locked = false;
-    for (const auto& child : node.children)
-      locked = locked || (child && !child->IsSplit() && HasContainerTail(child->nodeClass) &&
-                          (child->viewStyle & (splitunit::WidthLocked | splitunit::HeightLocked)));
-    if (!LoadSplit(node.pageState, node.layout, locked)) return;
+    if (!LoadSplit(node.pageState, node.layout)) return;
     CViewCutPage* halves[2] = {m_pFirstPage, m_pSecondPage};
     for (int half = 0; half < 2; ++half)
       if (halves[half] && node.children[half]) halves[half]->LoadRecord(*node.children[half]);

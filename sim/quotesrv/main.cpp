@@ -53,6 +53,7 @@ void Usage(FILE* out) {
                "                       minute pushed, and its answers of today stand there\n"
                "  --stocks             also serve eight Shanghai A shares (600000 to 600007, kind 0x1101), their\n"
                "                       index (1A0001, kind 0x1100) with its index trends (0x0702-0x0706),\n"
+               "                       the Shenzhen index (2A01, kind 0x1200) with its trends,\n"
                "                       and answer report requests (0x0202) of them\n"
                "  --index              accepted for older scripts: --stocks serves the index\n"
                "  --hong-kong          also serve a Hong Kong stock (00168, kind 0x2101)\n"

@@ -469,6 +469,39 @@ void MarketData::AddStockMarket() {
   static const Seedling indices[] = {{0x1100, "1A0001", "上证指数", 325000}};
   AddWalked(indices, 1, 20260104);
   FollowShares(0x1100, 0x1101);
+  AddShenzhenIndex();
+}
+
+void MarketData::AddShenzhenIndex() {
+  static const Seedling index[] = {{0x1200, "2A01", "深证成指", 1052000}};
+  AddWalked(index, 1, 20260105);
+  for (Instrument& in : m_instruments)
+    if (in.codeType == 0x1200 && in.code == "2A01" && in.breadth.empty()) DrawBoardBreadth(in);
+}
+
+void MarketData::DrawBoardBreadth(Instrument& index) {
+  // a board of shares that are not served: their lead follows the index's
+  // change with a swing of its own, their count above and below the
+  // previous close leans as the index does, and their books hold some 100
+  // lots a share on each side
+  constexpr int32_t Board = 500;
+  const int32_t close = std::max(index.previousClose, 1);
+  index.breadth.assign(index.trend.size(), IndexBreadth{});
+  int32_t adl = 0, before = close;
+  for (size_t i = 0; i < index.trend.size(); ++i) {
+    const int32_t price = index.trend[i].price;
+    const int64_t change = int64_t(price - close) * 10000 / close;
+    IndexBreadth& b = index.breadth[i];
+    b.lead = static_cast<int16_t>(std::max<int64_t>(-9999, std::min<int64_t>(9999, change + int64_t(i % 31) - 15)));
+    const int32_t lean = static_cast<int32_t>(std::max<int64_t>(-200, std::min<int64_t>(200, change * 2)));
+    b.rising = static_cast<int16_t>(Board / 2 - Board / 20 + lean);
+    b.falling = static_cast<int16_t>(Board / 2 - Board / 20 - lean);
+    adl += price > before ? Board / 10 : price < before ? -Board / 10 : 0;
+    before = price;
+    b.adl = adl;
+    b.buy = Board * 100 * 100 + static_cast<int32_t>(i % 17) * 1000;
+    b.sell = Board * 100 * 100 + static_cast<int32_t>(i % 13) * 1000;
+  }
 }
 
 void MarketData::FollowShares(uint16_t indexType, uint16_t shareType) {

@@ -171,7 +171,7 @@ class MarketData {
   // kind of eight stocks (0x1101, 600000 to 600007) with their index
   // (0x1100, 1A0001: their prices' sum against their previous closes'
   // times its previous close, their volumes summed, and their breadth
-  // each minute) and a Hong Kong main
+  // each minute), the Shenzhen index (0x1200, 2A01) and a Hong Kong main
   // board stock (0x2101, 00168). Their previous close is their history's
   // last close and their trend opens next to it.
   void AddStockMarket();
@@ -197,6 +197,17 @@ class MarketData {
   // The first index of a type made of the shares of another: its trend and
   // breadth drawn from theirs (see AddStockMarket).
   void FollowShares(uint16_t indexType, uint16_t shareType);
+  // The Shenzhen bourse's index (0x1200, 2A01 "深证成指"), served with the
+  // share market: a walk of its own, with the breadth of a board of 500
+  // shares that are not served (DrawBoardBreadth).
+  void AddShenzhenIndex();
+  // An index's breadth each minute from its own trend: the lead its change
+  // against the previous close (1/10000) with a swing of a few points, 225
+  // shares above and below the previous close leaning by twice that change
+  // (at most 200), the advance-decline line 50 up for each minute the index
+  // rose and 50 down for each it fell, and about five million on the bid
+  // and on the ask.
+  static void DrawBoardBreadth(Instrument& index);
   // The day history of each instrument the trading server also trades,
   // scaled to end at the previous close (a no-op where it does).
   void EndSharedDaysAtPreviousClose();

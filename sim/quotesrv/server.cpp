@@ -907,6 +907,8 @@ static const char* BourseName(uint16_t bourse) {
       return "上海证券";
     case 0x2100:
       return "香港联交所";
+    case 0x1200:
+      return "深圳证券";
     default:
       return nullptr;
   }
@@ -928,6 +930,8 @@ static const char* KindName(uint16_t type) {
       return "上证指数";
     case 0x1101:
       return "上证A股";
+    case 0x1200:
+      return "深证指数";
     case 0x2101:
       return "港股主板";
     default:

@@ -241,3 +241,51 @@ TEST_F(QuoteServerIndexBeforeTheOpen, EveryIndexAnswerIsTheRecordAndNoMinute) {
 }
 
 }  // namespace quotesrv_index
+
+namespace quotesrv_index {
+
+// The Shenzhen bourse's index 2A01, served with the shares: its record
+// holds its amount (the minutes' price x volume / 100) and its breadth at
+// the last minute served; its lead answer each minute a lead near its
+// change against the previous close, and a board split about its previous
+// close as the index leans.
+TEST_F(QuoteServerIndex, TheShenzhenIndexCarriesItsAmountAndABreadthOfItsOwn) {
+  const std::string trend = Ask(Request(0x0301, 0x1200, "2A01"));
+  ASSERT_GE(trend.size(), 208u + 8 * Points);
+  ASSERT_EQ(Points, I16(trend, 16));
+  const int32_t close = I32(trend, 44);
+  ASSERT_GT(close, 0);
+  const std::string record = Ask(Request(0x0201, 0, "") + std::string("\x00\x12"
+                                                                      "2A01\0\0",
+                                                                      8));
+  ASSERT_EQ(20u + 32 + 80, record.size()) << "the index record is 80 bytes";
+  double amount = 0;
+  int32_t before = 0;
+  for (int i = 0; i < Points; ++i) {
+    const int32_t volume = I32(trend, 212 + 8 * size_t(i));
+    amount += double(int64_t(I32(trend, 208 + 8 * size_t(i))) * (volume - before) / 100);
+    before = volume;
+  }
+  float served = 0;
+  memcpy(&served, record.data() + 52 + 20, sizeof served);
+  EXPECT_GT(served, 0.f);
+  EXPECT_NEAR(amount, served, amount * 1e-6);
+  const std::string lead = Ask(Request(0x0702, 0x1200, "2A01"));
+  ASSERT_EQ(100u + 16 * Points, lead.size());
+  for (int i = 0; i < Points; ++i) {
+    const size_t at = 100 + 16 * size_t(i);
+    const int32_t price = I32(lead, at);
+    EXPECT_EQ(I32(trend, 208 + 8 * size_t(i)), price) << i;
+    const int64_t change = int64_t(price - close) * 10000 / close;
+    EXPECT_LE(std::abs(I16(lead, at + 8) - change), 15) << i;
+    const int rising = I16(lead, at + 10), falling = I16(lead, at + 12);
+    EXPECT_EQ(450, rising + falling) << i;
+    EXPECT_EQ(price > close, rising > falling) << i;
+  }
+  const size_t last = 100 + 16 * size_t(Points - 1);
+  EXPECT_EQ(I16(lead, last + 8), I16(record, 52 + 42));
+  EXPECT_EQ(I16(lead, last + 10), I16(record, 52 + 44));
+  EXPECT_GT(I32(record, 52 + 32), 0) << "the board's bids";
+}
+
+}  // namespace quotesrv_index

@@ -836,16 +836,25 @@ TEST_F(QuoteServerMarket, TheStockAndHongKongMarketsAreServedOnlyOnRequest) {
   Start(OldLastDayAfter, {"--trend-points", "10", "--pushes", "1", "--stocks", "--hong-kong"});
   const std::string initial = Ask(0x0101, 0, "");
   ASSERT_GE(initial.size(), 20u);
-  ASSERT_EQ(3, U16(initial, 16));
+  ASSERT_EQ(4, U16(initial, 16));
   // the bourses in order: their heads name them by code type
   std::vector<uint16_t> bourses;
-  for (size_t at = 20, b = 0; b < 3 && at + 32 <= initial.size(); ++b) {
+  for (size_t at = 20, b = 0; b < 4 && at + 32 <= initial.size(); ++b) {
     bourses.push_back(U16(initial, at + 20));
     const size_t kinds = U16(initial, at + 22);
     // each bourse's one kind x1 in slot 1, where the program looks it up;
     // the shares' slot 0 holds their index, listed first, Hong Kong's is
-    // blank but for the trading day
-    EXPECT_EQ(2u, kinds) << bourses.back();
+    // blank but for the trading day; the Shenzhen bourse holds its index
+    // alone, in slot 0
+    if (bourses.back() == 0x1200) {
+      EXPECT_EQ(1u, kinds);
+      EXPECT_EQ(0x1200, U16(initial, at + 32 + 20)) << "slot 0";
+      EXPECT_EQ(1, U16(initial, at + 32 + 22));
+      EXPECT_EQ(1, I32(initial, at + 32 + 80 * kinds)) << "one contract";
+      EXPECT_EQ("2A01", initial.substr(at + 32 + 80 * kinds + 4 + 18, 4));
+    } else {
+      EXPECT_EQ(2u, kinds) << bourses.back();
+    }
     if (kinds == 2 && bourses.back() != 0x6100) {
       const bool index = bourses.back() == 0x1100;
       EXPECT_EQ(index ? 0x1100 : 0, U16(initial, at + 32 + 20)) << "slot 0";
@@ -857,7 +866,7 @@ TEST_F(QuoteServerMarket, TheStockAndHongKongMarketsAreServedOnlyOnRequest) {
     at += 32 + 80 * kinds;
     at += 4 + 32 * static_cast<size_t>(I32(initial, at));
   }
-  EXPECT_EQ((std::vector<uint16_t>{0x6100, 0x1100, 0x2100}), bourses);
+  EXPECT_EQ((std::vector<uint16_t>{0x6100, 0x1100, 0x1200, 0x2100}), bourses);
   // the gold files of the folder hold no instrument of the requested markets
   EXPECT_EQ(std::string::npos, ReadFile(data_ + "/instruments.txt").find("600000"));
 

@@ -212,12 +212,23 @@ void ST_SplitterWnd::SaveRatio(RECT rc) {
   m_fSplitRatio = extent < 1 ? 0.5f : float(cur[0]) / float(extent);
 }
 
-void ST_SplitterWnd::RecalcLayout() { CSplitterWnd::RecalcLayout(); }
+bool ST_SplitterWnd::UsesBaseLayout() { return m_bBaseLayout && !HasFixedPane(); }
+
+void ST_SplitterWnd::RecalcLayout() {
+  if (UsesBaseLayout()) return CQVSplitterWnd::RecalcLayout();
+  // a proportional layout after a lock ends starts from the sizes then
+  m_rectLastLayout.SetRectEmpty();
+  CSplitterWnd::RecalcLayout();
+}
 
 BOOL ST_SplitterWnd::RelayoutPanes(BOOL keepSizes) {
   if (!m_rcOverride.IsRectEmpty()) {
     CSplitterWnd::RecalcLayout();
     return FALSE;
+  }
+  if (UsesBaseLayout()) {
+    RecalcLayout();
+    return TRUE;
   }
   if (m_nBarStyle != splitter::PageHalves) {
     CSplitterWnd::RecalcLayout();

@@ -53,6 +53,12 @@ class ST_SplitterWnd : public CQVSplitterWnd {
   CString m_name = "SplitterWnd";
   int m_id;
   CArray<CWnd*, CWnd*> m_windows[2];
+  // Set for the splitter of a page loaded from its file: while none of its
+  // panes keeps a fixed size it lays its halves out as the page splitter
+  // base does (the stored sizes, kept in proportion under automatic zoom),
+  // so that a page saved and opened again comes back as it was; a locked
+  // pane makes it take its own layout.
+  bool m_bBaseLayout = false;
 
   BOOL IsHiddenIndex(int index) const;
   CWnd* GetPaneSafe(int row, int col) const;
@@ -79,6 +85,8 @@ class ST_SplitterWnd : public CQVSplitterWnd {
 
   // The extent along the split the two panes share (the inside less the bar).
   int PaneRoom() const;
+  // Whether the base's layout lays the panes out now (see m_bBaseLayout).
+  bool UsesBaseLayout();
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

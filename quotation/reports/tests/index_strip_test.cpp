@@ -95,4 +95,60 @@ TEST_F(IndexStrips, AStoreThatCannotWriteItsTargetFails) {
   EXPECT_TRUE(set.Save());
 }
 
+// A file of earlier builds holds the groups without the header: its picks
+// are read, and the file is written back with the header, which reads the
+// same. Cut short, or with bytes past its last group, it is not taken for
+// that form: the picks it held in part are not shown and it is not written
+// back.
+TEST_F(IndexStrips, AFileWithoutTheHeaderIsReadAndWrittenBackWithIt) {
+  IndexStripSet picks;
+  IndexStripGroup* gold = picks.GetGroup(0x8100);
+  const char* codes[] = {"AU9999", "AG9999", "PT9995"};
+  for (int i = 0; i < IndexStripGroup::Count; ++i) {
+    gold->stocks[i].codeInfo.type = static_cast<short>(0x8101);
+    std::memcpy(gold->stocks[i].codeInfo.code, codes[i], 6);
+  }
+  picks.GetGroup(0x1000)->stocks[1].codeInfo.type = static_cast<short>(0x1100);
+  std::memcpy(picks.GetGroup(0x1000)->stocks[1].codeInfo.code, "1B0007", 6);
+  picks.SetFile(dir.File("picks.dat").c_str());
+  picks.SetCurrentMarket(0x8100);
+  const std::string header("\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 16);
+  const std::string withHeader = testsupport::ReadFile(dir.File("picks.dat"));
+  ASSERT_EQ(header, withHeader.substr(0, 16));
+  const std::string body = withHeader.substr(16);
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool read;
+  } cases[] = {
+      {"whole", body, true},
+      {"cut short", body.substr(0, body.size() - 3), false},
+      {"bytes past the last group", body + std::string("\x01\x02", 2), false},
+  };
+  const std::string file = dir.File("UserDefineIndex.dat");
+  auto showsPicks = [&](IndexStripSet& shown) {
+    if (shown.CurrentMarket() != 0x8100 || shown.GetGroup(0x1000)->stocks[1].GetCode() != "1B0007") return false;
+    for (int i = 0; i < IndexStripGroup::Count; ++i)
+      if (shown.GetGroup(0x8100)->stocks[i].GetCode() != codes[i]) return false;
+    return true;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(testsupport::WriteFile(file, c.bytes));
+    IndexStripSet loaded;
+    loaded.SetFile(file.c_str());
+    loaded.Load();
+    EXPECT_EQ(c.read, showsPicks(loaded));
+    if (!c.read) {
+      EXPECT_NE(withHeader, testsupport::ReadFile(file)) << "not written back";
+      continue;
+    }
+    EXPECT_EQ(withHeader, testsupport::ReadFile(file)) << "written back with the header";
+    IndexStripSet again;
+    again.SetFile(file.c_str());
+    ASSERT_TRUE(again.Load());
+    EXPECT_TRUE(showsPicks(again));
+  }
+}
+
 }  // namespace stripstests

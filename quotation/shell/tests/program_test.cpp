@@ -814,7 +814,7 @@ TEST_F(ProgramStocksTest, TheStarFieldOfTheGoldPageAsksForTheReportOfTheShanghai
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_STAR_FIELD=1"});
   EXPECT_EQ(0, status) << out;
-  EXPECT_NE(std::string::npos, out.find("Quotation: initial data applied: 2 markets, 17 contracts")) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: initial data applied: 3 markets, 18 contracts")) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the star field of the page shows 上证A股 (")) << out;
   EXPECT_NE(std::string::npos, ReadFile(dir_.File("quotesrv.log")).find("REQ 0x0202 44")) << "one kind asked";
 }

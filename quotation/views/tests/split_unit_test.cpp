@@ -415,3 +415,84 @@ TEST(SplitUnit, AUnitLockedInWidthKeepsItsWidthAfterThePageIsOpenedAgain) {
   page.m_pSplitter->MoveWindow(0, 0, 1000, 300);
   EXPECT_GT(width(left), saved + 150) << "unlocked, the unit takes its share again";
 }
+
+// A page saved while none of its units was locked and opened again (the
+// next start) keeps the sizes its halves were saved with, and its units
+// lock afterwards: the left column's unit in width, and the lower unit of
+// the right column, split again into rows, in height.
+TEST(SplitUnit, AUnitOfAPageOpenedWithoutLocksLocksAfterwards) {
+  const std::string path = ::testing::TempDir() + "split_unit_tests_unlocked.qte";
+  auto rect = [](CWnd* unit) {
+    CRect rect;
+    unit->GetWindowRect(&rect);
+    return rect;
+  };
+  CRect savedLeft, savedLower;
+  {
+    UnitFrame frame;
+    CQVSplitViewBase page;
+    ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 600, 300), 1));
+    ASSERT_EQ(1, page.SplitOwnerColumns(0));
+    auto* left = dynamic_cast<CQVSplitViewBase*>(page.m_pFirstPage);
+    auto* right = dynamic_cast<CQVSplitViewBase*>(page.m_pSecondPage);
+    ASSERT_TRUE(left && right);
+    page.m_pSplitter->SetColumnInfo(0, 200, 0);
+    page.m_pSplitter->SetColumnInfo(1, 400, 0);
+    page.m_pSplitter->RecalcLayout();
+    ASSERT_EQ(1, right->SplitOwnerRows(0));
+    right->m_pSplitter->SetRowInfo(0, 190, 0);
+    right->m_pSplitter->SetRowInfo(1, 100, 0);
+    right->m_pSplitter->RecalcLayout();
+    savedLeft = rect(left);
+    savedLower = rect(right->m_pSecondPage);
+    ASSERT_TRUE(SavePageViews(path.c_str(), {&page}));
+  }
+  ASSERT_EQ(200, savedLeft.Width());
+  ASSERT_LT(savedLower.Height(), 120);
+  UnitFrame frame;
+  CQVSplitViewBase page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 600, 300), 2));
+  ASSERT_TRUE(LoadPageViews(path.c_str(), {&page}));
+  auto* left = dynamic_cast<CQVSplitViewBase*>(page.m_pFirstPage);
+  auto* right = dynamic_cast<CQVSplitViewBase*>(page.m_pSecondPage);
+  ASSERT_TRUE(left && right && right->m_pSplitter);
+  auto* lower = dynamic_cast<CQVSplitViewBase*>(right->m_pSecondPage);
+  ASSERT_TRUE(lower);
+  EXPECT_EQ(savedLeft.Width(), rect(left).Width()) << "the stored sizes";
+  EXPECT_EQ(savedLower.Height(), rect(lower).Height());
+  left->SendMessage(WM_COMMAND, splitunit::LockWidthCommand);
+  lower->SendMessage(WM_COMMAND, splitunit::LockHeightCommand);
+  ASSERT_TRUE(left->IsWidthLocked() && lower->IsHeightLocked());
+  for (CSize size : {CSize(1000, 500), CSize(450, 260), CSize(800, 400)}) {
+    page.MoveWindow(0, 0, size.cx, size.cy);
+    page.m_pSplitter->MoveWindow(0, 0, size.cx, size.cy);
+    EXPECT_EQ(savedLeft.Width(), rect(left).Width()) << size.cx << ": the unit locked in width";
+    EXPECT_EQ(size.cx - savedLeft.Width() - page.m_pSplitter->GetGap(), rect(right).Width()) << size.cx;
+    EXPECT_EQ(savedLower.Height(), rect(lower).Height()) << size.cy << ": the unit locked in height";
+  }
+}
+
+// 放大/缩小单元 (29998) on a unit of a page opened from its file gives the
+// unit the whole page, as on a page split by command.
+TEST(SplitUnit, AUnitOfAPageOpenedFromItsFileTakesTheWholePage) {
+  const std::string path = ::testing::TempDir() + "split_unit_tests_zoomed.qte";
+  {
+    UnitFrame frame;
+    CQVSplitViewBase page;
+    ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 600, 300), 1));
+    ASSERT_EQ(1, page.SplitOwnerColumns(0));
+    ASSERT_TRUE(SavePageViews(path.c_str(), {&page}));
+  }
+  UnitFrame frame;
+  CQVSplitViewBase page;
+  ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 600, 300), 2));
+  ASSERT_TRUE(LoadPageViews(path.c_str(), {&page}));
+  auto* left = dynamic_cast<CQVSplitViewBase*>(page.m_pFirstPage);
+  ASSERT_TRUE(left && page.m_pSplitter);
+  EXPECT_EQ(0, left->SplitOwnerColumns(cutpage::ToggleHalvesCommand));
+  int first = 0, second = 0, minimum = 0;
+  page.m_pSplitter->GetColumnInfo(0, first, minimum);
+  page.m_pSplitter->GetColumnInfo(1, second, minimum);
+  EXPECT_EQ(0, second) << "the other unit gave its width";
+  EXPECT_GT(first, 550);
+}

@@ -1,0 +1,76 @@
+// The index strip's file of an earlier build in the running program,
+// against the simulated quote server: its picks show in the status window
+// and the file is kept in the form with the header from then on.
+#include <gtest/gtest.h>
+
+#include <afx.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/winstr.h"
+#include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/shell/tests/sim_program_fixture.h"
+
+namespace index_strip_program {
+
+using testsupport::ReadFile;
+
+class IndexStripProgramTest : public spawnedprogram::SimProgramTest<> {};
+
+// The file as builds before the header wrote it: the current market, then
+// each market's group of three gold instruments.
+std::string HeaderlessStripFile(uint16_t current, const std::vector<std::pair<uint16_t, const char*>>& groups) {
+  CMemFile buffer;
+  {
+    CArchive archive(&buffer, CArchive::store);
+    archive << current << static_cast<int32_t>(groups.size());
+    for (const auto& group : groups) {
+      archive << group.first;
+      for (int i = 0; i < 3; ++i) {
+        StockUserInfo stock;
+        if (i == 0) {
+          stock.codeInfo.type = 0x6101;
+          strncpy(stock.codeInfo.code, group.second, sizeof stock.codeInfo.code);
+        }
+        stock.Serialize(archive);
+      }
+    }
+    archive.Close();
+  }
+  const size_t size = static_cast<size_t>(buffer.GetLength());
+  BYTE* bytes = buffer.Detach();
+  std::string file(reinterpret_cast<const char*>(bytes), size);
+  free(bytes);
+  return file;
+}
+
+// The user's pick of an earlier build (platinum for the first market, the
+// current one) shows in the status window's ticker instead of the first
+// listed instruments, and the file then holds the header and the same
+// picks, as a second start shows.
+TEST_F(IndexStripProgramTest, AStripFileOfAnEarlierBuildKeepsTheUsersPicks) {
+  if (!Ready()) return;
+  const std::string file = bin_ + "UserDefineIndex/UserDefineIndex.dat";
+  std::filesystem::create_directories(bin_ + "UserDefineIndex");
+  const std::string headerless = HeaderlessStripFile(0x1000, {{0x1000, "PT9995"}, {0x4000, "AG9999"}});
+  ASSERT_TRUE(testsupport::WriteFile(file, headerless));
+  const std::string header("\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 16);
+  for (int start = 1; start <= 2; ++start) {
+    SCOPED_TRACE(start);
+    int status = 0;
+    const std::string out = Run(&status, {"QUOTATION_CHARTS=0"});
+    EXPECT_EQ(0, status) << out;
+    const std::string head = "Quotation: status ticker ";
+    const size_t at = out.find(head);
+    ASSERT_NE(std::string::npos, at) << out;
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("铂金9995"))) << line;
+    EXPECT_EQ(std::string::npos, line.find(platform::GbkToUtf8("黄金9995"))) << line;
+    EXPECT_EQ(header + headerless, ReadFile(file)) << "the picks, behind the header";
+  }
+}
+
+}  // namespace index_strip_program
