@@ -164,7 +164,7 @@ std::vector<uint8_t> BuildInstrumentListRequest() {
 }
 
 bool ApplyPush(const uint8_t* packet, int length, std::vector<ListedInstrument>& list) {
-  constexpr int CountAt = 16, EntriesAt = 20, PriceAt = 44, VolumeAt = 48;
+  constexpr int CountAt = 16, EntriesAt = 20, PriceAt = 44, VolumeAt = 48, AmountAt = 52;
   if (!packet || length < EntriesAt || U16(packet) != PushType) return false;
   int32_t count = 0;
   memcpy(&count, packet + CountAt, 4);
@@ -177,7 +177,7 @@ bool ApplyPush(const uint8_t* packet, int length, std::vector<ListedInstrument>&
     CodeInfo code;
     memcpy(&code, packet + at, sizeof code);
     const int size = IsValidCode(&code) ? GetRealTimeDataSize(&code, 32) : 0;
-    if (size < VolumeAt + 4 || at + size > length) return false;
+    if (size < AmountAt + 4 || at + size > length) return false;
     entries.push_back(static_cast<int>(at));
     at += size;
   }
@@ -188,6 +188,7 @@ bool ApplyPush(const uint8_t* packet, int length, std::vector<ListedInstrument>&
       if (in.code == code && in.codeType == U16(e)) {
         memcpy(&in.lastPrice, e + PriceAt, 4);
         memcpy(&in.volume, e + VolumeAt, 4);
+        memcpy(&in.amount, e + AmountAt, 4);
       }
   }
   return true;

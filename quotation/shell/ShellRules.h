@@ -83,6 +83,7 @@ struct ListedInstrument {
   int32_t previousClose = 0;
   int32_t lastPrice = 0;  // 0 until a push brings one
   int32_t volume = 0;
+  float amount = 0;  // cumulative, with the price; 0 until a push brings one
 };
 // The kind records (80 bytes each) an answer's block of one bourse carries.
 struct ListedKinds {
@@ -100,8 +101,8 @@ std::vector<uint8_t> BuildInstrumentListRequest();
 // The pushes of a subscription (0x0A01, PushSubscription in the grid): the
 // entry count (int32) at 16, then per instrument its
 // code, the summary and the quote block, sized by the code type (the
-// real-time record's size); the newest price at 44 and the cumulative volume
-// at 48 of an entry. Pushes update the instruments of the list by code;
+// real-time record's size); the newest price at 44, the cumulative volume
+// at 48 and the amount (a float) at 52 of an entry. Pushes update the instruments of the list by code;
 // false when the packet is not a push, or an entry's code is not valid or
 // runs past the end (nothing is changed then).
 constexpr uint16_t PushType = 0x0A01;

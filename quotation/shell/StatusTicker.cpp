@@ -198,11 +198,11 @@ bool FeedStatusTicker(const std::vector<TickerQuote>& quotes) {
     if (quote.price <= 0) continue;
     StockUserInfo* stock = FindStock(quote.code.c_str(), static_cast<short>(quote.codeType), FindFlag::Code, 0);
     if (!stock) continue;
-    OnIndexAnswer(*stock, quote.price, 0.0);
+    OnIndexAnswer(*stock, quote.price, quote.amount);
     const std::vector<DrawIndexInfo>& entries = GetStatusIndexArray();
     std::vector<CString> before;
     for (const DrawIndexInfo& entry : entries) before.push_back(entry.text);
-    if (!UpdateIndexTicker(*stock, quote.price, 0.0)) continue;
+    if (!UpdateIndexTicker(*stock, quote.price, quote.amount)) continue;
     for (size_t i = 0; i < entries.size() && !changed; ++i) changed = entries[i].text != before[i];
   }
   return changed;

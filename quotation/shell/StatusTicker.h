@@ -76,6 +76,7 @@ struct TickerQuote {
   uint16_t codeType = 0;
   std::string code;
   long price = 0;  // 0 until a price came
+  double amount = 0;
 };
 // Where the status window's index set comes from: the index strip's
 // current group (the user's picks of "指数条设置", its defaults otherwise),

@@ -1899,7 +1899,7 @@ void CTesselApp::FeedStatusTicker() {
   // the status window's index ticker follows the session's prices
   std::vector<qshell::TickerQuote> quotes;
   for (const qshell::ListedInstrument& instrument : m_link->Instruments())
-    quotes.push_back({instrument.codeType, instrument.code, instrument.lastPrice});
+    quotes.push_back({instrument.codeType, instrument.code, instrument.lastPrice, instrument.amount});
   if (!qshell::FeedStatusTicker(quotes)) return;
   if (CWnd* status = m_frame ? m_frame->GetStatusWindow() : nullptr)
     if (::IsWindow(status->GetSafeHwnd())) status->Invalidate(FALSE);

@@ -192,6 +192,8 @@ TEST(InstrumentList, PushesUpdateTheListedInstrumentsByCode) {
       memcpy(p.data() + at + 44, &entry.price, 4);
       const uint32_t volume = 7000;
       memcpy(p.data() + at + 48, &volume, 4);
+      const float amount = 2.5e6f;
+      memcpy(p.data() + at + 52, &amount, 4);
     }
     return p;
   };
@@ -203,6 +205,7 @@ TEST(InstrumentList, PushesUpdateTheListedInstrumentsByCode) {
   EXPECT_EQ(0, list[0].lastPrice);
   EXPECT_EQ(5123, list[1].lastPrice);
   EXPECT_EQ(7000, list[1].volume);
+  EXPECT_EQ(2.5e6f, list[1].amount);
   // A count beyond the packet, a negative count, an entry cut short, an
   // invalid code or another type: refused, nothing changed.
   for (int32_t count : {3, -1}) {

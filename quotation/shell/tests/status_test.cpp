@@ -296,7 +296,9 @@ TEST(StatusTicker, TheSessionsPricesFillTheFirstThreeInstrumentsAndTheMajorIndic
   EXPECT_TRUE(FeedStatusTicker({{0x1100, "1A0001", 3030000}}));
   EXPECT_EQ(" 沪", Entry(0));
   EXPECT_EQ("+3030.00 ", Entry(1));
+  EXPECT_EQ(" 0.00亿", Entry(4));
   EXPECT_FALSE(FeedStatusTicker({{0x1100, "1A0001", 3030000}})) << "the same price changes nothing";
+
   const MajorIndexFigures* shanghai = GetMajorIndexFigures(18);
   ASSERT_NE(nullptr, shanghai);
   EXPECT_EQ(3030000, shanghai->price);
@@ -310,6 +312,10 @@ TEST(StatusTicker, TheSessionsPricesFillTheFirstThreeInstrumentsAndTheMajorIndic
   EXPECT_EQ(MajorIndexHistory, shanghai->history.size());
   EXPECT_EQ(3000011, shanghai->history.back());
   EXPECT_FALSE(OnIndexAnswer(*FindStock("1A0002", 0x1100, FindFlag::Code, 0), 5, 0)) << "not a major index";
+  // the session's amount reaches the ticker's amount entry and the figures
+  EXPECT_TRUE(FeedStatusTicker({{0x1100, "1A0001", 2990000, 123456789.0}}));
+  EXPECT_EQ(" 123.46亿", Entry(4));
+  EXPECT_EQ(123456789.0, shanghai->amount);
 
   EXPECT_EQ(2, CompareTrend(5, 5, 10, 5, 0));
   EXPECT_EQ(6, CompareTrend(4, 5, 5, 5, 0));
