@@ -554,7 +554,8 @@ void CCutStockTrend::TakeDayTrend(const AnswerReader& answer) {
   } else {
     m_nCount = std::min(answer.Fitting(DayPointsAt, declared, DayPointSize), m_nCapacity);
     m_dTotalVolume = m_dTotalAmount = 0;
-    m_nVolumeUnit = GetStockLotSize(&m_pStock->codeInfo, answer.At(DayQuoteAt));
+    // the day's quote, from the previous close on, holds no lot size either
+    m_nVolumeUnit = GetLotSize(&m_pStock->codeInfo, 0);
     std::fill(m_pPoints.begin(), m_pPoints.end(), TrendPriceRecord{});
     std::fill(m_pVolume.begin(), m_pVolume.end(), 0);
     std::fill(m_pAvgPrice.begin(), m_pAvgPrice.end(), 0);
