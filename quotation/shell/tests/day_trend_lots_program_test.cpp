@@ -41,4 +41,17 @@ TEST_F(DayTrendLotsProgramTest, TheHistoryWindowsDayTrendCountsItsVolumesInTheIn
   }
 }
 
+// The trend page of the quote table's first row (a gold contract) turned to
+// its last four days ("最近4日"): the days count their volumes one by one,
+// as the contract's minutes do.
+TEST_F(DayTrendLotsProgramTest, TheMultiDayTrendCountsItsVolumesInTheInstrumentsLots) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLICK_TABLE=1", "QUOTATION_CLOSE_MODALS=1",
+                    "QUOTATION_PAGE_COMMANDS=30024,29950", "QUOTATION_PAGE_PANES=1",
+                    "QUOTATION_PANES_SHOWING=page CViewQuote shows AU9999 in its trend pane, 3 days"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the multi-day trend counts its volumes in lots of 1\n")) << out;
+}
+
 }  // namespace day_trend_lots_program

@@ -162,6 +162,28 @@ TEST_F(AnswersTest, TheVolumesOfTrendAnswersAreInTheInstrumentsLots) {
   }
 }
 
+// The days of a multi-day pane count their volumes in the instrument's lots
+// too, though no minute answer set them first.
+TEST_F(AnswersTest, TheVolumesOfAMultiDayPaneAreInTheInstrumentsLots) {
+  AddTrendKinds(0x1100, {{0x1101, {"600000"}}});
+  AddTrendMarket(0x4100, {"IF01"});
+  const struct {
+    uint16_t type;
+    const char* code;
+    const char* volume;  // of 200 traded
+  } cases[] = {{0x1101, "600000", "2"}, {0x4100, "IF01", "200"}};
+  for (const auto& c : cases) {
+    CCutStockTrend* p = MakePane(StockOf(c.type, c.code));
+    p->AddStyle(TrendStyle::MultiDay);
+    p->OnCommand(TrendCommand::DaysBase + 1, &view);
+    Feed(DayAnswer(*p, p->m_pStock->codeInfo, TradingDate - 1, 1000, {{1000, 100}, {1010, 300}, {1010, 300}}));
+    int shown = 0;
+    const std::vector<CString> texts = p->PointInfoTexts(1, shown);
+    ASSERT_FALSE(texts.empty()) << c.code;
+    EXPECT_EQ(texts.back(), CString(c.volume)) << c.code;
+  }
+}
+
 TEST_F(AnswersTest, TicksDayAndIndexTrends) {
   CCutStockTrend* p = MakePane(StockOf(SpotType, "AU9999"), 0x3000 | TrendStyle::Tick);
   const CodeInfo code = p->m_pStock->codeInfo;
