@@ -309,6 +309,7 @@ void CDrawRFuturesForm::OnAnswerData(const void* notification, CQVView* view) {
     const uint16_t type = AnswerReader(data, length).Type();
     if (type == 0x0201 || type == 0x0301 || !traced_) TraceFormTexts(*this);
     traced_ = true;
+    if (type == 0x0301) NoteFormTrendAnswer(*this);
   }
   if (redraw) RedrawAll(view);
 }

@@ -266,6 +266,7 @@ void CDrawRStockForm::OnAnswerData(const void* notification, CQVView* view) {
       if (InHistoryMode() || !trendQuote(44, 20)) return;
       fill(trendRecord, trendExtra, 0);
       TraceFormTexts(*this);
+      NoteFormTrendAnswer(*this);
       break;
     case 0x0305:
       // the tick answer's quote takes the general fill whatever the bourse

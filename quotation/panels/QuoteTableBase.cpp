@@ -13,6 +13,7 @@
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/datalink/QuotePackets.h"
+#include "quotation/shell/PageViews.h"
 #include "quotation/trend/StockTrendPane.h"
 
 namespace {
@@ -862,6 +863,11 @@ void TraceFormTexts(CDrawRTable& form) {
          stock ? FixedText(stock->codeInfo.code, sizeof stock->codeInfo.code).GetString() : "nothing",
          platform::GbkToUtf8(static_cast<const char*>(texts)).c_str());
   fflush(stdout);
+}
+
+void NoteFormTrendAnswer(CDrawRTable& form) {
+  CQVView* view = form.GetView();
+  qshell::NotifyRightFormTrend(view ? view->GetSafeHwnd() : nullptr);
 }
 
 void SetLatestAveragePrice(int32_t price) { g_latestAverage = price; }

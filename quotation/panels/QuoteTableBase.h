@@ -362,6 +362,9 @@ bool NotifiedAnswer(const void* notification, const uint8_t*& data, int& length)
 // real-time answer of its instrument, row by row ("label text | label
 // text", rows parted by "; "), on standard output.
 void TraceFormTexts(CDrawRTable& form);
+// A form took a minute trend answer of its instrument: the program hears
+// of it with the form's view (see qshell::NotifyRightFormTrend).
+void NoteFormTrendAnswer(CDrawRTable& form);
 
 // ---- values the quote tables share
 // The latest intraday average of the page's trend pane (the quote form's 均价).

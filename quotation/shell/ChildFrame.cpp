@@ -573,6 +573,13 @@ bool qshell::StartFrameRefresh(CMDIFrameWnd* mainFrame) {
   return first->HoldsRefreshTimer();
 }
 
+bool qshell::FrameRefreshRunning() {
+  for (HWND frame : g_refreshPass)
+    if (auto* running = ::IsWindow(frame) ? dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(frame)) : nullptr)
+      if (running->HoldsRefreshTimer()) return true;
+  return false;
+}
+
 void CQVChildFrame::OnTimer(UINT_PTR id) {
   if (id == reinterpret_cast<UINT_PTR>(this)) {
     // A refresh may close this very frame (its page asks to): then the

@@ -155,6 +155,8 @@ constexpr UINT FrameRefreshMs = 500;
 // client: the first one refreshes after 500 ms and hands the timer to the
 // next, the pass ends after the last. False without a page frame.
 bool StartFrameRefresh(CMDIFrameWnd* mainFrame);
+// Whether a refresh pass still runs (a frame of it holds the timer).
+bool FrameRefreshRunning();
 
 // A window placement read with a page: a normal rectangle whose left edge
 // lies off the screen class (800 x 600 small, else 1024 x 768) moves to

@@ -38,6 +38,10 @@ std::function<void()>& RightViewDataHook() {
   static std::function<void()> hook;
   return hook;
 }
+std::function<void(HWND)>& RightFormTrendHook() {
+  static std::function<void(HWND)> hook;
+  return hook;
+}
 std::function<void()>& DetailShownHook() {
   static std::function<void()> hook;
   return hook;
@@ -57,6 +61,12 @@ void NotifyPaneData(const std::string& shown) {
 }
 
 bool PaneDataAwaited() { return static_cast<bool>(PaneDataHook()); }
+
+void SetRightFormTrendHook(std::function<void(HWND view)> hook) { RightFormTrendHook() = std::move(hook); }
+
+void NotifyRightFormTrend(HWND view) {
+  if (RightFormTrendHook()) RightFormTrendHook()(view);
+}
 
 void SetDetailShownHook(std::function<void()> hook) { DetailShownHook() = std::move(hook); }
 

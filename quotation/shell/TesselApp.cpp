@@ -1092,6 +1092,17 @@ BOOL CTesselApp::InitInstance() {
     if (m_rightAnswersWaited <= 0 || --m_rightAnswersWaited > 0) return;
     if (!WaitsForPageAnswer()) ShootWhenRepainted();
   });
+  // The quote form of the page in front took a trend answer: counted from
+  // the page commands on (the commands' keys turn the page to its trend),
+  // the trend answers of the pages behind not at all.
+  qshell::SetRightFormTrendHook([this](HWND view) {
+    CMDIChildWnd* front = qshell::GetActiveChildFrame(m_frame);
+    if (m_rightTrendsWaited <= 0 || !front || !view || !::IsChild(front->GetSafeHwnd(), view)) return;
+    printf("Quotation: the quote form of the page in front took a trend answer\n");
+    fflush(stdout);
+    if (--m_rightTrendsWaited > 0) return;
+    if (m_pageCommandsRun && !WaitsForPageAnswer()) ShootWhenRepainted();
+  });
   InstallFrameHooks();
   qshell::InstallToolButtonHost();
   qshell::InstallSplitHost();
@@ -1444,6 +1455,7 @@ void CTesselApp::RunPageCommands() {
   // trace holds, split at '|' ("the multi-chart cell of "), any pane
   // without it.
   if (const char* panes = getenv("QUOTATION_PAGE_PANES")) m_panesWaited = atoi(panes);
+  if (const char* trends = getenv("QUOTATION_RIGHT_TREND_ANSWERS")) m_rightTrendsWaited = atoi(trends);
   m_panesShowing.clear();
   for (const char* p = getenv("QUOTATION_PANES_SHOWING"); p && *p;) {
     const char* end = strchr(p, '|');
@@ -1499,6 +1511,23 @@ void CTesselApp::RunPageCommands() {
       StockUserInfo* shown = page ? page->PageViewStock() : nullptr;
       printf("Quotation: the key %u went to the page in front, it shows %s\n", key,
              shown ? FixedText(shown->codeInfo.code, sizeof shown->codeInfo.code).GetString() : "nothing");
+      p = strchr(p, ',');
+      if (p) ++p;
+      continue;
+    }
+    // "refreshed": wait (bounded) until the page frames' refresh pass has
+    // ended: each frame's refresh moves the request serial on, and an
+    // answer of a request asked before it is no longer the current one for
+    // the objects that did not ask it (the right panel's quote forms)
+    if (strncmp(p, "refreshed", 9) == 0) {
+      const DWORD until = ::GetTickCount() + 20000;
+      while (qshell::FrameRefreshRunning() && static_cast<int>(until - ::GetTickCount()) > 0) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        if (!PumpWaitingMessages() || !::IsWindow(frameWindow)) return;
+      }
+      if (m_trace)
+        printf("Quotation: the page frames' refresh pass %s\n",
+               qshell::FrameRefreshRunning() ? "still runs" : "has ended");
       p = strchr(p, ',');
       if (p) ++p;
       continue;

@@ -549,12 +549,14 @@ void CCutStockTrend::TakeDayTrend(const AnswerReader& answer) {
   memcpy(m_dayHead, &date, 4);
   const int16_t declared = answer.I16(DayCountAt);
   memcpy(m_dayHead + 172, &declared, 2);
+  // the day's quote, from the previous close on, holds no lot size either;
+  // the days of a multi-day pane count in the instrument's lots as well
+  m_nVolumeUnit = GetLotSize(&m_pStock->codeInfo, 0);
   if (IsStyle(TrendStyle::MultiDay)) {
     InsertDay(answer);
   } else {
     m_nCount = std::min(answer.Fitting(DayPointsAt, declared, DayPointSize), m_nCapacity);
     m_dTotalVolume = m_dTotalAmount = 0;
-    m_nVolumeUnit = GetStockLotSize(&m_pStock->codeInfo, answer.At(DayQuoteAt));
     std::fill(m_pPoints.begin(), m_pPoints.end(), TrendPriceRecord{});
     std::fill(m_pVolume.begin(), m_pVolume.end(), 0);
     std::fill(m_pAvgPrice.begin(), m_pAvgPrice.end(), 0);

@@ -27,7 +27,7 @@ constexpr int TitleColour = 5;  // "固定文本"
 constexpr int NameColour = 6, UpColour = 9, DownColour = 10, FlatColour = 11, CurrentVolumeColour = 13;
 // Where the day head keeps the newest price and the current volume.
 constexpr int OverlayDayQuoteFieldsAt = 8, QuoteNewestAt = 12;
-constexpr int DaySummaryAt = 176, SummaryCurrentVolumeAt = 8;
+constexpr int DaySummaryAt = 176, SummaryCurrentVolumeAt = 4;
 // The view mode of the history trend view.
 constexpr int HistoryTrendViewMode = 2;
 // Series 0 and 1 (price and volume) are always asked; the menu offers the others.
@@ -258,7 +258,9 @@ std::vector<std::pair<CString, COLORREF>> CCutStockTrend::CompactTitle() const {
   if (newest <= 0 || previous == 0) text = " -%";
   else text.Format(" %+.2f%%", 100.0 * change / previous);
   items.emplace_back(text, colour);
-  const int lot = std::max(GetStockLotSize(&m_pStock->codeInfo, m_dayHead + OverlayDayQuoteFieldsAt), 1);
+  // the head's quote is the trend answer's or a push's, neither of which
+  // holds the lot size there: the instrument's
+  const int lot = std::max(GetLotSize(&m_pStock->codeInfo, 0), 1);
   if (current == 0) text = " 现手:-";
   else text.Format(" 现手:%d", current / lot);
   items.emplace_back(text, ChartColour(CurrentVolumeColour, RGB(196, 196, 0)));

@@ -383,8 +383,9 @@ LRESULT CHisFrameWnd::OnCommData(WPARAM, LPARAM lParam) {
   if (trend && trend->m_nCount > 0 && !m_bDayShown) {
     m_bDayShown = true;
     CString shown;
-    shown.Format("the history window shows %s of %s: trend pane, %d points", static_cast<const char*>(m_strTitle),
-                 trend->m_pStock ? trend->m_pStock->GetCode().GetString() : "", trend->m_nCount);
+    shown.Format("the history window shows %s of %s: trend pane, %d points, its volumes in lots of %d",
+                 static_cast<const char*>(m_strTitle), trend->m_pStock ? trend->m_pStock->GetCode().GetString() : "",
+                 trend->m_nCount, trend->m_nVolumeUnit);
     if (getenv("QUOTATION_TRACE")) {
       printf("Quotation: %s\n", shown.GetString());
       fflush(stdout);

@@ -141,6 +141,9 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
         prices += one;
       }
       opening += "\nQuotation: the multi-day trend's days (previous close, first and last price): " + prices;
+      CString lots;
+      lots.Format("\nQuotation: the multi-day trend counts its volumes in lots of %d", trend->m_nVolumeUnit);
+      opening += lots;
     } else if (answer == 0x0303 && trend->m_nSubFigure == '1' && trend->m_pBuySellFigure &&
                trend->m_pBuySellFigure->pointCount > 0 && !trend->m_pBuyVolume.empty()) {
       // the buy and sell power once its answer came: the last point's buy

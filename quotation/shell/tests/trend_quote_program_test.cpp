@@ -1,9 +1,12 @@
 // The right panel's quote form in the running program against the
 // simulated quote server: the chart page of a gold contract turned to its
-// trend (F5) asks for the minute trend, whose answer the form of that
-// contract takes too. The trend's quote has no open and no book: the form
-// goes on showing those of the real-time answer, not the previous close as
-// the open and an empty book.
+// trend (F5) asks for the minute trend with the page's data, and the form
+// of that contract takes the answer too; the key waits for the end of the
+// page frames' refresh pass (a refresh after it would leave the answer no
+// longer the current one for the form) and the run for the form's answer.
+// The trend's quote has no open and no book: the form goes on showing
+// those of the real-time answer, not the previous close as the open and an
+// empty book.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -38,10 +41,6 @@ std::map<std::string, std::string> OpenAndBook(const std::string& line, const ch
 }
 
 TEST_F(TrendQuoteProgramTest, TheRightPanelsFormKeepsTheOpenAndTheBookWhenTheTrendAnswerComes) {
-  // the code and F5 race with the chart page's own turn to the trend when
-  // the program runs several times slower (the sanitizers' builds): the
-  // answers this test reads may come before the key there
-  if (spawnedprogram::kSlower > 1) GTEST_SKIP() << "the order of the answers around the key is not held";
   const struct {
     const char* code;
     const char* form;
@@ -55,22 +54,27 @@ TEST_F(TrendQuoteProgramTest, TheRightPanelsFormKeepsTheOpenAndTheBookWhenTheTre
       if (entry.path().filename().string().rfind("lastDisplay", 0) == 0) std::filesystem::remove(entry.path(), error);
     int status = 0;
     const std::string out =
-        Run(&status, {std::string("QUOTATION_PAGE_COMMANDS=57613,code") + c.code + ",key116", "QUOTATION_PAGE_PANES=1",
-                      "QUOTATION_PANES_SHOWING=trend pane", "QUOTATION_RIGHT_ANSWERS=3"});
+        Run(&status,
+            {std::string("QUOTATION_PAGE_COMMANDS=57613,code") + c.code + ",refreshed,key116", "QUOTATION_PAGE_PANES=1",
+             "QUOTATION_PANES_SHOWING=trend pane", "QUOTATION_RIGHT_ANSWERS=3", "QUOTATION_RIGHT_TREND_ANSWERS=1"});
     unlink(dir_.File("quotation.out").c_str());
     EXPECT_EQ(0, status) << out;
     const size_t turned = out.find(std::string("Quotation: the key 116 went to the page in front, it shows ") + c.code);
     ASSERT_NE(std::string::npos, turned) << out;
+    // the form of the page in front took the trend answer, traced just
+    // before
+    const size_t trend = out.find("Quotation: the quote form of the page in front took a trend answer\n");
+    ASSERT_NE(std::string::npos, trend) << out;
     // the form's lines: each real-time answer's, and the trend answer's
     const std::string head = std::string("Quotation: the right panel's ") + c.form + " of " + c.code + " shows ";
     std::vector<std::map<std::string, std::string>> lines;
-    size_t after = 0, openAfter = 0;
+    size_t ofTrend = 0;
     for (size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
       lines.push_back(OpenAndBook(out.substr(at + head.size(), out.find('\n', at) - at - head.size()), c.open));
-      if (at > turned) ++after, openAfter += lines.back().count(c.open);
+      if (at < trend) ofTrend = lines.size();
     }
-    ASSERT_GE(after, 2u) << "the real-time answer and the trend answer on the trend page\n" << out;
-    EXPECT_GE(openAfter, 1u) << out;
+    ASSERT_GE(ofTrend, 2u) << "a real-time answer, then the trend answer\n" << out;
+    EXPECT_EQ(1u, lines[ofTrend - 1].count(c.open)) << out;
     // the real-time answer's open and book, filled
     const std::map<std::string, std::string> first = lines.front();
     ASSERT_EQ(11u, first.size()) << out;

@@ -126,10 +126,10 @@ TEST_F(AnswersTest, BuySellPairsAndHoldingsWithLeadingZeros) {
       << "leading zeros take the first holding, a zero after one repeats it";
 }
 
-// The minute and tick answers' quote starts with the previous close and
-// holds no lot size: the volumes the user reads are in the instrument's lots,
-// whatever the quote's later fields hold.
-TEST_F(AnswersTest, TheVolumesOfMinuteAndTickAnswersAreInTheInstrumentsLots) {
+// The quote of the minute, tick and day answers starts with the previous
+// close and holds no lot size: the volumes the user reads are in the
+// instrument's lots, whatever the quote's later fields hold.
+TEST_F(AnswersTest, TheVolumesOfTrendAnswersAreInTheInstrumentsLots) {
   AddTrendKinds(0x1100, {{0x1101, {"600000"}}});
   AddTrendMarket(0x4100, {"IF01"});
   struct Case {
@@ -137,21 +137,50 @@ TEST_F(AnswersTest, TheVolumesOfMinuteAndTickAnswersAreInTheInstrumentsLots) {
     const char* code;
     const char* volume;  // of 200 traded
   } cases[] = {{0x1101, "600000", "2"}, {0x4100, "IF01", "200"}};
+  enum class Answer { Minutes, Ticks, Day };
   for (const Case& c : cases) {
-    for (const bool ticks : {false, true}) {
-      CCutStockTrend* p = MakePane(StockOf(c.type, c.code), ticks ? 0x3000 | TrendStyle::Tick : 0);
+    for (const Answer kind : {Answer::Minutes, Answer::Ticks, Answer::Day}) {
+      const uint32_t style = kind == Answer::Ticks ? 0x3000 | TrendStyle::Tick
+                             : kind == Answer::Day ? TrendStyle::SidePane
+                                                   : 0;
+      CCutStockTrend* p = MakePane(StockOf(c.type, c.code), style);
       const CodeInfo code = p->m_pStock->codeInfo;
-      Bytes answer = ticks ? TickAnswer(*p, code, 1000, {{0, {1000, 100}}, {1, {1010, 300}}})
-                           : MinuteAnswer(0x0301, *p, code, 1000, 1010, 990, {{1000, 100}, {1010, 300}});
+      Bytes answer = kind == Answer::Ticks ? TickAnswer(*p, code, 1000, {{0, {1000, 100}}, {1, {1010, 300}}})
+                     : kind == Answer::Day
+                         ? DayAnswer(*p, code, 0, 1000, {{1000, 100}, {1010, 300}})
+                         : MinuteAnswer(0x0301, *p, code, 1000, 1010, 990, {{1000, 100}, {1010, 300}});
       // the quote's fields past the previous close, high and low are busy
-      const size_t quote = ticks ? 40 : 44;
-      for (size_t at = quote + 12; at < quote + 112; at += 4) answer[at] = 7;
+      const size_t quote = kind == Answer::Ticks ? 40 : kind == Answer::Day ? 24 : 44;
+      const size_t end = kind == Answer::Day ? 188 : quote + 112;
+      for (size_t at = quote + 12; at < end; at += 4) answer[at] = 7;
       Feed(answer);
-      int kind = 0;
-      const std::vector<CString> texts = p->PointInfoTexts(1, kind);
+      int shown = 0;
+      const std::vector<CString> texts = p->PointInfoTexts(1, shown);
       ASSERT_FALSE(texts.empty()) << c.code;
-      EXPECT_EQ(texts.back(), CString(c.volume)) << c.code << (ticks ? " ticks" : " minutes");
+      EXPECT_EQ(texts.back(), CString(c.volume)) << c.code << " answer " << static_cast<int>(kind);
     }
+  }
+}
+
+// The days of a multi-day pane count their volumes in the instrument's lots
+// too, though no minute answer set them first.
+TEST_F(AnswersTest, TheVolumesOfAMultiDayPaneAreInTheInstrumentsLots) {
+  AddTrendKinds(0x1100, {{0x1101, {"600000"}}});
+  AddTrendMarket(0x4100, {"IF01"});
+  const struct {
+    uint16_t type;
+    const char* code;
+    const char* volume;  // of 200 traded
+  } cases[] = {{0x1101, "600000", "2"}, {0x4100, "IF01", "200"}};
+  for (const auto& c : cases) {
+    CCutStockTrend* p = MakePane(StockOf(c.type, c.code));
+    p->AddStyle(TrendStyle::MultiDay);
+    p->OnCommand(TrendCommand::DaysBase + 1, &view);
+    Feed(DayAnswer(*p, p->m_pStock->codeInfo, TradingDate - 1, 1000, {{1000, 100}, {1010, 300}, {1010, 300}}));
+    int shown = 0;
+    const std::vector<CString> texts = p->PointInfoTexts(1, shown);
+    ASSERT_FALSE(texts.empty()) << c.code;
+    EXPECT_EQ(texts.back(), CString(c.volume)) << c.code;
   }
 }
 

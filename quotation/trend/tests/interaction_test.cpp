@@ -731,9 +731,9 @@ TEST_F(InteractionTest, ACombinationViewShowsTheCompactQuoteTitle) {
   auto put = [p](int at, int32_t value) { memcpy(p->m_dayHead + at, &value, 4); };
   EXPECT_EQ(texts(), "AU9999| 价:1.00| -| -%| 现手:-|") << "no price yet: the previous close";
   put(8 + 12, 1012);
-  put(176 + 8, 3);
-  const int lot = GetStockLotSize(&p->m_pStock->codeInfo, p->m_dayHead + 8);
-  EXPECT_EQ(texts(), "AU9999| 价:1.01| +0.01| +1.20%| 现手:" + std::to_string(3 / lot) + "|");
+  put(176 + 4, 3);
+  put(176 + 8, 900);  // the day's outer volume
+  EXPECT_EQ(texts(), "AU9999| 价:1.01| +0.01| +1.20%| 现手:3|");
   const auto items = p->CompactTitle();
   EXPECT_EQ(items[1].second, ChartColour(9, RGB(255, 0, 0))) << "above the previous close: the up colour";
   put(8 + 12, 990);
@@ -742,6 +742,18 @@ TEST_F(InteractionTest, ACombinationViewShowsTheCompactQuoteTitle) {
   view.viewMode = 2;
   EXPECT_EQ(texts(), "") << "the history trend view";
   view.viewMode = 1;
+  // a share's last deal in lots of 100, though a push's quote holds the
+  // lot parameter 1 where the real-time record keeps it
+  AddTrendKinds(0x1100, {{0x1101, {"600000"}}});
+  CCutStockTrend* share = MakePane(StockOf(0x1101, "600000"));
+  auto putShare = [share](int at, int32_t value) { memcpy(share->m_dayHead + at, &value, 4); };
+  putShare(8 + 12, 1012);
+  putShare(8 + 104, 1);
+  putShare(176 + 4, 200);
+  putShare(176 + 8, 5000);
+  const auto shareItems = share->CompactTitle();
+  ASSERT_FALSE(shareItems.empty());
+  EXPECT_EQ(shareItems.back().first, CString(" 现手:2"));
   view.options = 0;
   view.frame = nullptr;
 }
