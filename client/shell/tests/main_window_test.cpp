@@ -2364,7 +2364,7 @@ TEST_F(IdleLock, TheSeatSwitchKeepsTheChosenSeatAndRefusesNoneAndTheSeatInUse) {
   CAcctQueryCache::GetInstance().SetSeatList({{"S01", "一号席位"}, {"S02", "二号席位"}});
   std::vector<std::string> seats;
   RunWithLock({[&](CCorvaneDlg& main) {
-                 EXPECT_EQ(CAppContext::Instance().GetSessionText(), "");
+                 EXPECT_EQ(CAppContext::Instance().GetSessionText(), "M001") << "the login's seat";
                  main.PostMessage(WM_COMMAND, 1123, 0);
                  return true;
                },
