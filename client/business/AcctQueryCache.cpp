@@ -36,9 +36,15 @@ bool CAcctQueryCache::QuerySeats(const ArrayListMsg& list) {
     const std::string id = list.GetStringEx(row, 0), name = list.GetStringEx(row, 1);
     if (!id.empty()) seats.push_back(SeatInfo{id, name.empty() ? id : name});
   }
+  CAppContext& context = CAppContext::Instance();
+  if (seats.empty() && !context.GetLoginSeat().empty()) {
+    // The seat the customer logged in through, by its member's name.
+    const std::string seat = context.GetLoginSeat(), name = context.GetLoginSeatName();
+    seats.push_back(SeatInfo{seat, name.empty() ? seat : name});
+  }
   if (seats.empty()) {
     // The customer's own seat: the member id of the customer query.
-    const std::string seat = CAppContext::Instance().GetMemberId();
+    const std::string seat = context.GetMemberId();
     if (!seat.empty()) seats.push_back(SeatInfo{seat, seat});
   }
   if (seats.empty()) return false;

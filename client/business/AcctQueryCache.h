@@ -40,8 +40,9 @@ class CAcctQueryCache {
   static CAcctQueryCache& GetInstance();
 
   // Fills the seat list from the rows of `list` (seat id, seat name); with
-  // no such row, from the customer's own seat (the member id the customer
-  // query answers). False, with the list unchanged, when neither gives one.
+  // no such row, from the seat the login answer named (by its member's
+  // name), else from the customer's own seat (the member id the customer
+  // query answers). False, with the list unchanged, when none gives one.
   bool QuerySeats(const ArrayListMsg& list);
   // Transaction 2203: refills the institutions; the first row is also the
   // default institution.

@@ -207,8 +207,11 @@ void FillStorCombo(CDataComb* combo, const std::string& cityFilter) {
 
 void FillSeatCombo(CDataComb* combo, bool addEmpty) {
   if (!StartFill(combo, addEmpty)) return;
-  // The seat list has no query of its own: an empty list stays empty.
-  for (const SeatInfo& seat : CAcctQueryCache::GetInstance().GetSeatList()) Append(combo, seat.seatName, seat.seatId);
+  // An empty seat list is filled first (the seat the login named, or the
+  // customer's own); it stays empty when nothing gives a seat.
+  CAcctQueryCache& cache = CAcctQueryCache::GetInstance();
+  if (cache.GetSeatList().empty()) cache.QuerySeats(ArrayListMsg());
+  for (const SeatInfo& seat : cache.GetSeatList()) Append(combo, seat.seatName, seat.seatId);
 }
 
 void FillTakeManCombo(CDataComb* combo, bool addEmpty) {

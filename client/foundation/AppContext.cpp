@@ -135,6 +135,8 @@ std::string CAppContext::GetCertNum() const { CTX_GET(m_certNum); }
 void CAppContext::SetCustBaseInfo(const CustBaseInfo& info) { CTX_SET(m_custBaseInfo, info); }
 CustBaseInfo CAppContext::GetCustBaseInfo() const { CTX_GET(m_custBaseInfo); }
 std::string CAppContext::GetSessionText() const { CTX_GET(m_seat); }
+std::string CAppContext::GetLoginSeat() const { CTX_GET(m_loginSeat); }
+std::string CAppContext::GetLoginSeatName() const { CTX_GET(m_loginSeatName); }
 
 void CAppContext::SetCertInfo(const std::string& certType, const std::string& certNum) {
   CVeltraGuard g(m_lock);
@@ -363,6 +365,8 @@ void CAppContext::Reset() {
   m_certNum.clear();
   m_custBaseInfo = CustBaseInfo();
   m_seat.clear();
+  m_loginSeat.clear();
+  m_loginSeatName.clear();
 }
 
 LogClearResult ClearLogs() { return ClearLogs(CAppContext::Instance().GetExchDate()); }

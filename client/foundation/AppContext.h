@@ -54,6 +54,11 @@ class CAppContext {
     m_noAffirmRptNum = l.no_affirm_rpt_num;
     m_noReadBulletinList = l.alm_noread_bulletin_list;
     m_needChangePwd = l.need_change_pwd;
+    // The seat the customer logged in through is the session's seat until
+    // a seat switch chooses another.
+    m_loginSeat = l.member_id;
+    m_loginSeatName = l.member_name;
+    m_seat = l.member_id;
   }
   void SetAuthInfo(const std::string& sessionId, const std::string& sessionKey);
   std::string GetSessionId() const;
@@ -112,6 +117,9 @@ class CAppContext {
   CustBaseInfo GetCustBaseInfo() const;
 
   std::string GetSessionText() const;  // the seat
+  // The seat the login answer named and its member's name.
+  std::string GetLoginSeat() const;
+  std::string GetLoginSeatName() const;
   void SetStartMode(int mode) { m_startMode = mode; }
   int GetStartMode() const { return m_startMode; }
   bool IsLinkMode() const { return m_startMode == 4; }
@@ -193,7 +201,7 @@ class CAppContext {
   ArrayListMsg m_takeManList, m_noReadBulletinList, m_deliveryQuota;
   std::string m_loginPwd, m_sessionId, m_sessionKey, m_bankNo, m_certType, m_certNum;
   CustBaseInfo m_custBaseInfo;
-  std::string m_seat;
+  std::string m_seat, m_loginSeat, m_loginSeatName;
   std::atomic<int> m_startMode{1};
   std::atomic<bool> m_busy{false};
   std::shared_ptr<CBusyDlg> m_busyDlg;

@@ -156,8 +156,11 @@ constexpr double kRestPrice = 541.00, kModifiedPrice = 542.00;
 // delivery password asked for is typed twice and confirmed. An item
 // "COMMAND:EDIT=TEXT" types the text into the edit instead, as the user
 // does; "COMMAND:BOX#N" picks entry N of the drop-down box, as the user
-// picks it from the list; "COMMAND:ID?" reports what the control shows, as
-// the user reads it.
+// picks it from the list; "COMMAND:ID?" tells what the control shows (a
+// spin edit its inner edit's text, a list its rows, a cell cut off by its
+// column told as well). The prompts a command's window adds as it opens and
+// as its buttons are pressed (a failed query's tip among them) are told
+// after its window and each press ("command N prompt \"TITLE\" BODY").
 struct Press {
   int command, button, row;
   std::string text;
@@ -205,6 +208,7 @@ struct DemoState {
   bool serverCancelled = false;  // the cancellation's success was told
   std::vector<int> windows;      // the commands of the service windows
   std::vector<Press> presses;    // buttons pressed inside the service windows
+  int promptsTold = -1;          // the number of the last prompt told of the service windows
   bool windowsFromMenu = false;
   int pageKind = -1;  // the page shown last; -1 while the pages are not walked
   bool pageShown = false;
@@ -1885,6 +1889,63 @@ bool StartOutOfView(HWND control) {
   return first != -1 && short(LOWORD(first)) < area.left;
 }
 
+// The number of the newest prompt the client keeps, -1 for none.
+int NewestPrompt() {
+  std::list<PromptMsg> tips;
+  CTipsStore::Instance().GetTips(tips, 0);
+  int newest = -1;
+  for (const PromptMsg& tip : tips) newest = std::max(newest, tip.id);
+  return newest;
+}
+
+// The prompts added since the last told, told as the command's.
+void ReportNewPrompts(int command) {
+  DemoState& d = *g_demo;
+  std::list<PromptMsg> tips;
+  CTipsStore::Instance().GetTips(tips, 0);
+  for (const PromptMsg& tip : tips) {
+    if (tip.id <= d.promptsTold) continue;
+    d.promptsTold = tip.id;
+    std::string body = platform::GbkToUtf8(tip.body);
+    for (char& c : body)
+      if (c == '\r' || c == '\n') c = ' ';
+    while (!body.empty() && body.back() == ' ') body.pop_back();
+    std::printf("Corvane: command %d prompt \"%s\" %s\n", command, platform::GbkToUtf8(tip.title).c_str(),
+                body.c_str());
+  }
+  std::fflush(stdout);
+}
+
+// What a control of the window of `command` shows: a list's rows, their
+// shown cells joined by " | " (and the cells their columns cut off), a
+// drop-down box its choice, any other control its text.
+void ReportControl(int command, HWND window, HWND control) {
+  const int id = ::GetDlgCtrlID(control);
+  char cls[32] = {};
+  ::GetClassName(control, cls, sizeof cls);
+  if (std::string(cls) != WC_LISTVIEW) {
+    std::printf("Corvane: command %d control %d shows \"%s\"%s\n", command, id,
+                platform::GbkToUtf8(ShownText(control)).c_str(), ::IsWindowEnabled(control) ? "" : ", disabled");
+    std::fflush(stdout);
+    return;
+  }
+  HWND header = reinterpret_cast<HWND>(::SendMessage(control, LVM_GETHEADER, 0, 0));
+  const int columns = header ? int(::SendMessage(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+  const int rows = int(::SendMessage(control, LVM_GETITEMCOUNT, 0, 0));
+  std::printf("Corvane: command %d control %d lists %d rows\n", command, id, rows);
+  for (int row = 0; row < rows; ++row) {
+    const std::vector<std::string> cells = platform::test::ListViewRowCells(control, row);
+    std::string line;
+    for (int column = 0; column < columns && column < int(cells.size()); ++column) {
+      if (::SendMessage(control, LVM_GETCOLUMNWIDTH, column, 0) <= 0) continue;
+      line += (line.empty() ? "" : " | ") + platform::GbkToUtf8(cells[column]);
+    }
+    std::printf("Corvane: command %d control %d row %d: %s\n", command, id, row, line.c_str());
+  }
+  ReportCutCells(command, window);
+  std::fflush(stdout);
+}
+
 // The buttons asked for inside the window of `command`, pressed in turn as
 // the user presses them.
 void PressButtons(CCorvaneDlg* main, int command, HWND hwnd) {
@@ -1892,6 +1953,7 @@ void PressButtons(CCorvaneDlg* main, int command, HWND hwnd) {
   int n = 0;
   for (const Press& press : d.presses) {
     if (press.command != command) continue;
+    ReportNewPrompts(command);
     ++n;
     if (!::IsWindow(hwnd)) {
       std::printf("Corvane: command %d is closed before button %d\n", command, press.button);
@@ -1914,15 +1976,13 @@ void PressButtons(CCorvaneDlg* main, int command, HWND hwnd) {
       std::printf("Corvane: command %d holds no button %d\n", command, press.button);
       continue;
     }
+    if (press.read) {
+      ReportControl(command, hwnd, button);
+      continue;
+    }
     ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     platform::test::Pump();
     ScrollIntoView(hwnd, button);
-    if (press.read) {
-      std::printf("Corvane: command %d control %d reads \"%s\"\n", command, press.button,
-                  platform::GbkToUtf8(ShownText(button)).c_str());
-      std::fflush(stdout);
-      continue;
-    }
     if (press.typed || press.choice >= 0) {
       ::SetForegroundWindow(hwnd);
       // What is typed or picked may run the window's work (a page size
@@ -2011,6 +2071,7 @@ void PressButtons(CCorvaneDlg* main, int command, HWND hwnd) {
     ReportCutCells(command, hwnd);
     Shoot(hwnd, d.screenshot + "." + std::to_string(command) + ".press" + std::to_string(n) + ".png", "the press");
   }
+  ReportNewPrompts(command);
 }
 
 // True once every service window asked for was opened and pictured.
@@ -2050,6 +2111,7 @@ bool DriveWindows(CCorvaneDlg* main) {
     d.modalWindow = nullptr;
     d.declined = false;
     d.declining = true;
+    d.promptsTold = NewestPrompt();
     if (command < 0) {
       // A button of the order panel, pressed as the user does after
       // typing one lot.
@@ -2078,6 +2140,7 @@ bool DriveWindows(CCorvaneDlg* main) {
     if (!hwnd && !d.modalWindow && !d.declined && ++d.windowSteps < kMaxWindowSteps) return false;
     if (hwnd) ReportWindow(command, hwnd);
     else if (!d.modalWindow) std::printf("Corvane: command %d opened no window\n", command);
+    ReportNewPrompts(command);
     if (hwnd) PressButtons(main, command, hwnd);
     // A query window (its query button beside its list) is queried as
     // the customer does, when asked for.

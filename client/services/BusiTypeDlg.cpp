@@ -1,6 +1,7 @@
 #include "client/services/BusiTypeDlg.h"
 
 #include "client/business/AcctQueryCache.h"
+#include "client/business/CodeTableMgr.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ControlStyling.h"
 #include "client/controls/ListStyle.h"
@@ -20,6 +21,8 @@ constexpr const char* kBusiTypeKeys[] = {"state",    "busi_id",      "busi_name"
                                          "legal_id", "legal_version"};
 constexpr const char* kBusiTypeTitles[] = {"开通",     "业务类型编号", "业务类型",
                                            "业务描述", "法律文本编号", "法律文本版本"};
+// Wide enough for a business type's name and description whole.
+constexpr int kBusiTypeWidths[] = {50, 0, 150, 320, 0, 0};
 constexpr int kBusiTypeColumnCount = 6;
 
 int RunSigningWindow(const std::string& seat, const ArrayListMsg& rows) {
@@ -58,12 +61,18 @@ void CBusiTypeDlg::ApplyColors() { ApplyListStyle(&m_list, kBusiTypeRowHeight); 
 BOOL CBusiTypeDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   m_list.SetSortable(false);
-  LoadKeyedColumns(m_list, kBusiTypeListName, kBusiTypeKeys, kBusiTypeTitles, kBusiTypeColumnCount);
+  LoadKeyedColumns(m_list, kBusiTypeListName, kBusiTypeKeys, kBusiTypeTitles, kBusiTypeColumnCount, kBusiTypeWidths);
   m_list.SetColumnKind("state", CColCtrlList::kImageCell);
   m_list.HideColumn("busi_id");
   m_list.HideColumn("legal_version");
   m_list.HideColumn("legal_id");
-  if (!LoadSeats()) CAppContext::Instance().ShowMessage("查询席位信息失败，请重新打开窗口", this);
+  if (!LoadSeats()) {
+    CAppContext::Instance().ShowMessage("查询席位信息失败，请重新打开窗口", this);
+    return TRUE;
+  }
+  // The window opens on the seat the session trades through, when it is
+  // one of the customer's; another seat waits for the customer's choice.
+  if (m_seats.SelectByData(CAppContext::Instance().GetSessionText())) OnSeatChange();
   return TRUE;
 }
 
@@ -119,7 +128,8 @@ void CBusiTypeDlg::FillBusiList() {
     const int item = m_list.InsertItem(m_list.GetItemCount(), "");
     m_list.SetItemTextByKey(item, "state", state.c_str());
     m_list.SetItemTextByKey(item, "busi_id", row.GetStringEx(kBusiId).c_str());
-    m_list.SetItemTextByKey(item, "busi_name", row.GetStringEx(kBusiName).c_str());
+    m_list.SetItemTextByKey(item, "busi_name",
+                            CCodeTableMgr::GetCodeName("busi_name", row.GetStringEx(kBusiName)).c_str());
     m_list.SetItemTextByKey(item, "busi_description", row.GetStringEx(kBusiDescription).c_str());
     m_list.SetItemTextByKey(item, "legal_id", row.GetStringEx(kLegalId).c_str());
     m_list.SetItemTextByKey(item, "legal_version", row.GetStringEx(kVersion).c_str());

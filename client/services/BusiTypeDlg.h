@@ -1,11 +1,12 @@
 #pragma once
 // The business types of one of the customer's seats (command 1120): which
 // are open, a change of the set ("修改") and the binding of the seat
-// ("绑定"), both transaction 1504. The business types are asked for the seat
-// chosen (1011 with that seat) and kept per seat until a change refreshes
-// them. Before a change opens business types whose legal documents are not
-// signed, the signing window runs in its business mode; a change that
-// leaves nothing open is sent only after the customer confirms it.
+// ("绑定"), both transaction 1504. The window opens on the session's seat
+// when it is one of the customer's. The business types are asked for the
+// seat chosen (1011 with that seat) and kept per seat until a change
+// refreshes them; a type is shown by its name in the code table. Before a change opens business types whose legal
+// documents are not signed, the signing window runs in its business mode; a change that leaves nothing open is sent
+// only after the customer confirms it.
 #include <functional>
 #include <map>
 #include <string>

@@ -22,6 +22,8 @@ constexpr const char* kSignKeys[] = {"select",  "legal_id",  "version",        "
                                      "busi_id", "busi_name", "effective_date", "max_days"};
 constexpr const char* kSignTitles[] = {"选择",         "法律文本编号", "版本号",   "法律文本名称",
                                        "业务类型编号", "业务类型",     "生效日期", "宽限期"};
+// Wide enough for a document's and a business type's name whole.
+constexpr int kSignWidths[] = {44, 0, 56, 180, 0, 130, 90, 90};
 constexpr int kSignColumnCount = 8;
 }  // namespace
 
@@ -62,7 +64,7 @@ BOOL CLegalDocSignDlg::OnInitDialog() {
 
 void CLegalDocSignDlg::InitList() {
   m_list.SetSortable(false);
-  LoadKeyedColumns(m_list, kSignListName, kSignKeys, kSignTitles, kSignColumnCount);
+  LoadKeyedColumns(m_list, kSignListName, kSignKeys, kSignTitles, kSignColumnCount, kSignWidths);
   CIniSection menu;
   menu.LoadLanguageSection("Menu");
   SetWindowText(m_mode == kBusiness ? menu.GetString("LegalDocumentBusiSign", "业务相关法律文本签订").c_str()

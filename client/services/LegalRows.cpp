@@ -34,13 +34,13 @@ bool NeedsSigning(const ArrayListMsg& row) {
 }
 
 void LoadKeyedColumns(CListCtlEx& list, const char* listName, const char* const* keys, const char* const* titles,
-                      int count) {
+                      int count, const int* widths) {
   list.ResetList();
   if (list.LoadColumns(CConfigMgr::Instance().GetListIniPath(listName).c_str()) && list.GetColumnCount() > 0) return;
   list.ResetList();
   std::vector<CString> columnKeys;
   for (int i = 0; i < count; ++i) {
-    list.InsertColumn(i, titles[i], LVCFMT_LEFT, kDefaultWidth);
+    list.InsertColumn(i, titles[i], LVCFMT_LEFT, widths ? widths[i] : kDefaultWidth);
     columnKeys.push_back(keys[i]);
   }
   list.SetColumnKeys(columnKeys);

@@ -41,8 +41,9 @@ bool QueryBusiRows(const std::string& seat, const std::string& title, ArrayListM
 // and either not opened yet or opened with this version unsigned.
 bool NeedsSigning(const ArrayListMsg& row);
 // The list's columns from its column file ("List\<name>.ini"), or the keys
-// with their captions when the file gives none.
+// with their captions (and `widths` in pixels, 100 each without them) when
+// the file gives none.
 void LoadKeyedColumns(CListCtlEx& list, const char* listName, const char* const* keys, const char* const* titles,
-                      int count);
+                      int count, const int* widths = nullptr);
 // The cell of a keyed column as a standard string.
 std::string CellText(const CListControl& list, int row, const char* key);

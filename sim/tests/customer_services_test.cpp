@@ -92,12 +92,14 @@ TEST_F(CustomerServices, EachQueryAnswersTheCustomersRecords) {
   ASSERT_EQ(operators.size(), 2u);
   EXPECT_GE(operators[0].size(), 5u);
 
-  const auto fund = Split(Ask("2031", {{"oper_flag", "1"}, {"acct_no", "demo01"}}).pairs["alm_result_info"]);
+  const auto fund =
+      Split(Ask("2031", {{"oper_flag", "1"}, {"acct_no", "demo01"}, {"member_id", "M001"}}).pairs["alm_result_info"]);
   ASSERT_EQ(fund.size(), 1u);
   ASSERT_GE(fund[0].size(), 5u);
   EXPECT_EQ(fund[0][4], "6222000000000001");
 
-  const auto insts = Split(Ask("2203", {{"oper_flag", "4"}, {"acct_no", "demo01"}}).pairs["alm_result_info"]);
+  const auto insts =
+      Split(Ask("2203", {{"oper_flag", "4"}, {"acct_no", "demo01"}, {"member_id", "M001"}}).pairs["alm_result_info"]);
   ASSERT_EQ(insts.size(), 3u);
   EXPECT_EQ(insts[0][0], "T001");
   EXPECT_FALSE(insts[0][1].empty());
@@ -153,6 +155,7 @@ TEST_F(CustomerServices, ChangesStayAndRefusalsChangeNothing) {
   const std::string digest = Md5(tradesrv::kDefaultFundPassword).substr(8, 16);
   Pairs change = {{"oper_flag", "2"},
                   {"acct_no", "demo01"},
+                  {"member_id", "M001"},
                   {"old_account_no", "6222000000000001"},
                   {"new_account_no", "6222000000009999"},
                   {"exch_pwd", Md5("wrong").substr(8, 16)}};
@@ -161,8 +164,10 @@ TEST_F(CustomerServices, ChangesStayAndRefusalsChangeNothing) {
   EXPECT_EQ(Ask("2031", change).code, "HJ202201");
   change["exch_pwd"] = digest;
   ASSERT_EQ(Ask("2031", change).code, "00000000");
-  EXPECT_EQ(Split(Ask("2031", {{"oper_flag", "1"}}).pairs["alm_result_info"])[0][4], "6222000000009999");
-  EXPECT_EQ(Split(Ask("2031", {{"oper_flag", "1"}}, "demo02").pairs["alm_result_info"])[0][4], "6222000000000002");
+  EXPECT_EQ(Split(Ask("2031", {{"oper_flag", "1"}, {"member_id", "M001"}}).pairs["alm_result_info"])[0][4],
+            "6222000000009999");
+  EXPECT_EQ(Split(Ask("2031", {{"oper_flag", "1"}, {"member_id", "M001"}}, "demo02").pairs["alm_result_info"])[0][4],
+            "6222000000000002");
 
   // Operators: added, refused twice, deregistered.
   const Pairs add = {{"oper_flag", "1"},     {"user_id", "op013"}, {"user_name", "周敏"},
@@ -175,6 +180,62 @@ TEST_F(CustomerServices, ChangesStayAndRefusalsChangeNothing) {
   ASSERT_EQ(Ask("1013", {{"oper_flag", "4"}, {"user_id", "op013"}}).code, "00000000");
   EXPECT_NE(Ask("1013", {{"oper_flag", "4"}, {"user_id", "op013"}}).code, "00000000");
   EXPECT_EQ(Split(Ask("1013", {{"oper_flag", "5"}}).pairs["alm_user_info"]).size(), 2u);
+}
+
+// The seat's queries and changes are served for the customer's seat only;
+// the business types open are those a change names, once their documents
+// are signed, the fixed one always among them; a refusal changes nothing.
+TEST_F(CustomerServices, TheSeatsBusinessTypesChangeWithTheirSignatures) {
+  for (const char* code : {"1011", "1504", "1505", "2031", "2203"}) {
+    EXPECT_EQ(Ask(code, {{"oper_flag", "1"}, {"acct_no", "demo01"}}).code, "HJ400101") << code;
+    EXPECT_EQ(Ask(code, {{"oper_flag", "1"}, {"acct_no", "demo01"}, {"member_id", "M002"}}).code, "HJ400101") << code;
+  }
+  const auto types = [&] {
+    std::vector<std::string> states;
+    for (const auto& row : Split(Ask("1011", {{"oper_flag", "3"}, {"member_id", "M001"}}).pairs["alm_busi_info"]))
+      states.push_back(row[2] + ":" + row[15] + row[11]);
+    return states;
+  };
+  const auto change = [&](const std::string& flag, const std::vector<std::vector<std::string>>& rows) {
+    return Ask("1504", {{"oper_flag", flag}, {"member_id", "M001"}, {"alm_busi_info", Rows(rows)}}).code;
+  };
+  const auto sign = [&](const std::vector<std::vector<std::string>>& rows) {
+    return Ask("1505", {{"oper_flag", "1"}, {"member_id", "M001"}, {"alm_sign_info", Rows(rows)}}).code;
+  };
+  using States = std::vector<std::string>;
+  ASSERT_EQ(types(), (States{"01:21", "02:21", "03:10"}));  // business:state signed
+  EXPECT_EQ(change("1", {{"01", "L001"}, {"02", "L002"}, {"03", "L003"}}), "HJ400101") << "03 is unsigned";
+  EXPECT_EQ(change("1", {{"02", "L002"}}), "HJ400101") << "01 is fixed";
+  EXPECT_EQ(change("1", {{"01", "L001"}, {"09", "L009"}}), "HJ400101");
+  EXPECT_EQ(change("3", {{"01", "L001"}}), "HJ400101");
+  EXPECT_EQ(sign({{"03", "L003", "1.0"}}), "HJ400101") << "not the current version";
+  EXPECT_EQ(sign({}), "HJ400101");
+  EXPECT_EQ(types(), (States{"01:21", "02:21", "03:10"}));
+  ASSERT_EQ(sign({{"03", "L003", "1.2"}}), "00000000");
+  ASSERT_EQ(change("2", {{"01", "L001"}, {"03", "L003"}}), "00000000");
+  EXPECT_EQ(types(), (States{"01:21", "02:11", "03:21"}));
+  EXPECT_EQ(Split(Ask("1011", {{"oper_flag", "3"}, {"member_id", "M001"}}, "demo02").pairs["alm_busi_info"])[1][15],
+            "2")
+      << "the other customer's types stay";
+}
+
+// Another customer's short name is told (the pledge windows show it beside
+// a counterparty's number): a customer of the exchange's, a counterparty of
+// the desks'; an unknown number and any other question about another
+// customer are refused.
+TEST_F(CustomerServices, AnotherCustomersShortNameIsToldAndNothingElse) {
+  Reply pledgee = Ask("2012", {{"oper_flag", "7"}, {"acct_no", "2000000001"}});
+  ASSERT_EQ(pledgee.code, "00000000") << pledgee.pairs["rsp_msg"];
+  EXPECT_EQ(pledgee.pairs["cust_abbr"], "华信实业");
+  EXPECT_EQ(pledgee.pairs["cust_id"], "2000000001");
+  Reply other = Ask("2012", {{"oper_flag", "7"}, {"acct_no", "1000000002"}});
+  ASSERT_EQ(other.code, "00000000");
+  EXPECT_FALSE(other.pairs["cust_abbr"].empty());
+  EXPECT_EQ(other.pairs.count("member_id"), 0u) << "only the name";
+  EXPECT_EQ(Ask("2012", {{"oper_flag", "7"}, {"acct_no", "3000000009"}}).code, "HJ400101");
+  EXPECT_EQ(Ask("2012", {{"oper_flag", "1"}, {"acct_no", "2000000001"}}).code, "HJ400101");
+  EXPECT_EQ(Ask("2012", {{"oper_flag", "7"}, {"acct_no", "2000000001"}}, "nobody").pairs.count("cust_abbr"), 0u)
+      << "not without a login";
 }
 
 // A session without a login, or one naming another customer, is refused,

@@ -371,6 +371,21 @@ std::string Exchange::Transfers(const Customer& c) const {
   return text + "@end\n";
 }
 
+namespace {
+// Another customer's short name (2012 with oper_flag 7 naming a customer
+// other than the session's), which the pledge and lending windows show
+// beside a counterparty's number: a customer of the exchange by its name, a
+// counterparty the desks' registrations name by its own; any other number
+// is refused.
+std::string OtherCustomersName(const std::string& number, const std::string& customerName) {
+  static const std::map<std::string, std::string> kCounterparties = {{"2000000001", "华信实业"}};
+  const auto known = kCounterparties.find(number);
+  const std::string name = !customerName.empty() ? customerName : known != kCounterparties.end() ? known->second : "";
+  if (name.empty()) return Refusal(kRefused, "客户号" + number + "不存在");
+  return AnswerHead(kOk, "查询成功") + "cust_id=" + number + "\ncust_abbr=" + name + "\n";
+}
+}  // namespace
+
 bool Exchange::Handle(const std::string& code, const std::string& headerUser,
                       const std::map<std::string, std::string>& req, int minute, std::string* answer,
                       std::vector<Push>* pushes) {
@@ -416,6 +431,11 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
       order || code == "4061" || code == "2022" || code == "K005" || (answered && customers_.count(user));
   if (forCustomer && !loggedIn) {
     *answer = Refusal(kNoLogin, "用户未登录，请先登录");
+    return true;
+  }
+  if (code == "2012" && loggedIn && user != headerUser && FieldOf(req, "oper_flag") == "7") {
+    const auto other = customers_.find(user);
+    *answer = OtherCustomersName(FieldOf(req, "acct_no"), other != customers_.end() ? other->second.setting.name : "");
     return true;
   }
   if (loggedIn && user != headerUser) {

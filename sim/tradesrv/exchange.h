@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -158,6 +159,8 @@ class Exchange {
     // mobile) and the fund account its money is kept in.
     std::vector<std::vector<std::string>> operators, takers;
     std::string fundAccount;
+    // The seat's business types open and the legal documents signed, by id.
+    std::set<std::string> openBusiness, signedDocuments;
   };
   struct Order {
     std::string user, localNo, orderNo, code, instId, bs, offset, marketId, applyTime, status, orderType;
@@ -197,12 +200,14 @@ class Exchange {
   std::string ConditionOrders(const std::string& user, const std::map<std::string, std::string>& req);
   std::string CustomerInfo(const std::string& user, const std::map<std::string, std::string>& req);
   // The customer services: the seat's rights and business types (1011),
-  // the operators (1013), the fund account (2031), the partner
+  // the change of the open business types and the signing of their legal
+  // documents (1504, 1505), the operators (1013), the fund account (2031), the partner
   // institutions (2203), the points flow and their expiry (5019, 5029) and
   // the persons entitled to take delivery (G202), each for customer c.
   static bool ServesCustomer(const std::string& code);
   // What a new customer's services start with: two operators, two persons
-  // entitled to take delivery and the fund account its bank account is.
+  // entitled to take delivery, the fund account its bank account is, and
+  // the seat's first two business types open with their documents signed.
   static void OpenServices(Customer& c);
   std::string CustomerService(const std::string& code, Customer& c, const std::map<std::string, std::string>& req);
   // One page of the customer's orders of the day (paged query "AcctEntrFlow"),

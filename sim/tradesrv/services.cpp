@@ -80,11 +80,82 @@ constexpr PointsChange kPointsChanges[] = {{62, "1", "交易积分", 1200.00}, {
                                            {9, "1", "交易积分", 1045.00},  {0, "1", "交易积分", 240.25}};
 constexpr double kOpeningPoints = 8799.75;
 
+// The seat every customer trades through, as its login and the customer
+// query name it.
+constexpr char kCustomersSeat[] = "M001";
+
+// The refusal of a seat query that names no seat or a seat the customer does
+// not trade through (its business types, fund account and partner
+// institutions are the seat's); empty when the seat is the customer's.
+std::string SeatRefusal(const std::string& code, const std::string& seat, const std::string& flag) {
+  if (code != "1011" && code != "1504" && code != "1505" && code != "2031" && code != "2203") return std::string();
+  if (seat.empty()) return ServiceHead(kServiceRefused, "请求未指明席位", flag);
+  if (seat != kCustomersSeat) return ServiceHead(kServiceRefused, "客户不在席位" + seat + "交易", flag);
+  return std::string();
+}
+
+// The seat's business types, each with its legal document; the first one
+// cannot be changed by the customer.
+struct Business {
+  const char* id;
+  const char* nameCode;
+  const char* description;
+  const char* legalId;
+  const char* legalName;
+  const char* version;
+  bool fixed;
+};
+constexpr Business kBusinesses[] = {{"01", "01", "现货交易业务", "L001", "现货交易风险揭示书", "1.0", true},
+                                    {"02", "02", "延期交收交易业务", "L002", "延期交收交易风险揭示书", "2.1", false},
+                                    {"03", "03", "黄金质押业务", "L003", "黄金质押业务协议", "1.2", false}};
+
+const Business* FindBusiness(const std::string& id, const std::string& legalId) {
+  for (const Business& b : kBusinesses)
+    if (id == b.id && legalId == b.legalId) return &b;
+  return nullptr;
+}
+
+// 1504: the business types that shall be open, one row each (business id,
+// legal document id), replace those open: every row a business type of the
+// seat, its document signed unless the type is fixed, the fixed type among
+// them. 1505: the documents of the rows (business id, legal document id,
+// version), each the current version of a business type's document, are
+// signed. A refused request changes nothing.
+std::string ChangeBusiness(const std::string& code, std::set<std::string>& openBusiness,
+                           std::set<std::string>& signedDocuments, const std::map<std::string, std::string>& req) {
+  const std::string flag = FieldOf(req, "oper_flag");
+  if (code == "1505") {
+    const auto rows = ListRows(FieldOf(req, "alm_sign_info"));
+    if (rows.empty()) return ServiceHead(kServiceRefused, "未选择法律文本", flag);
+    for (const auto& row : rows) {
+      const Business* b = row.size() < 3 ? nullptr : FindBusiness(row[0], row[1]);
+      if (!b || row[2] != b->version)
+        return ServiceHead(kServiceRefused, "法律文本有误:" + (row.size() > 1 ? row[1] : std::string()), flag);
+    }
+    for (const auto& row : rows) signedDocuments.insert(row[1]);
+    return ServiceHead(kServedOk, "签约成功", flag);
+  }
+  if (flag != "1" && flag != "2") return ServiceHead(kServiceRefused, "操作标志有误:" + flag, flag);
+  std::set<std::string> open;
+  for (const auto& row : ListRows(FieldOf(req, "alm_busi_info"))) {
+    const Business* b = row.size() < 2 ? nullptr : FindBusiness(row[0], row[1]);
+    if (!b) return ServiceHead(kServiceRefused, "业务类型有误:" + (row.empty() ? std::string() : row[0]), flag);
+    if (!b->fixed && !signedDocuments.count(b->legalId))
+      return ServiceHead(kServiceRefused, std::string("业务类型") + b->id + "的法律文本未签订", flag);
+    open.insert(b->id);
+  }
+  for (const Business& b : kBusinesses)
+    if (b.fixed && !open.count(b.id))
+      return ServiceHead(kServiceRefused, std::string("业务类型") + b.id + "不可关闭", flag);
+  openBusiness = open;
+  return ServiceHead(kServedOk, "变更成功", flag);
+}
+
 }  // namespace
 
 bool Exchange::ServesCustomer(const std::string& code) {
-  return (code == "1011" || code == "1013" || code == "2031" || code == "2203" || code == "5019" || code == "5029" ||
-          code == "G202");
+  return (code == "1011" || code == "1013" || code == "1504" || code == "1505" || code == "2031" || code == "2203" ||
+          code == "5019" || code == "5029" || code == "G202");
 }
 
 void Exchange::OpenServices(Customer& c) {
@@ -93,6 +164,8 @@ void Exchange::OpenServices(Customer& c) {
                  {"op" + tail + "2", "李海燕", "13900000012", "s", "310000198502022345"}};
   c.takers = {{"张伟", "310000197703033456", "s", "13700000021"}, {"刘芳", "310000198204044567", "s", "13700000022"}};
   c.fundAccount = c.setting.bankAccount;
+  c.openBusiness = {kBusinesses[0].id, kBusinesses[1].id};
+  c.signedDocuments = {kBusinesses[0].legalId, kBusinesses[1].legalId};
 }
 
 std::string Exchange::CustomerService(const std::string& code, Customer& c,
@@ -101,19 +174,22 @@ std::string Exchange::CustomerService(const std::string& code, Customer& c,
   // The seat the request names, as it names it: the windows keep the rows
   // of the seat they work on only.
   const std::string seat = FieldOf(req, "member_id");
+  if (const std::string refused = SeatRefusal(code, seat, flag); !refused.empty()) return refused;
+  if (code == "1504" || code == "1505") return ChangeBusiness(code, c.openBusiness, c.signedDocuments, req);
   if (code == "1011") {
     // Each business type with its legal document: 1 the seat, 2 the
     // business, 3 its code-table code, 5 to 7 the document and its version,
     // 9 and 10 dates, 11 "1" once signed, 14 "1" for a type that cannot be
     // changed, 15 the type's state ("2" open, "1" not open).
     const std::string opened = ExchangeDay(daysAhead_, -400), effective = ExchangeDay(daysAhead_, -30);
-    const std::vector<std::vector<std::string>> busi = {
-        {c.setting.account, seat, "01", "01", "现货交易业务", "L001", "现货交易风险揭示书", "1.0", opened, effective,
-         ExchangeDay(daysAhead_, 335), "1", opened, "B0001", "1", "2"},
-        {c.setting.account, seat, "02", "02", "延期交收交易业务", "L002", "延期交收交易风险揭示书", "2.1", opened,
-         effective, ExchangeDay(daysAhead_, 335), "1", opened, "B0001", "0", "2"},
-        {c.setting.account, seat, "03", "03", "黄金质押业务", "L003", "黄金质押业务协议", "1.2", "", effective,
-         ExchangeDay(daysAhead_, 335), "0", "", "B0001", "0", "1"}};
+    std::vector<std::vector<std::string>> busi;
+    for (const Business& b : kBusinesses) {
+      const bool open = c.openBusiness.count(b.id) != 0;
+      busi.push_back({c.setting.account, seat, b.id, b.nameCode, b.description, b.legalId, b.legalName, b.version,
+                      open ? opened : "", effective, ExchangeDay(daysAhead_, 335),
+                      c.signedDocuments.count(b.legalId) ? "1" : "0", open ? opened : "", "B0001", b.fixed ? "1" : "0",
+                      open ? "2" : "1"});
+    }
     return ServiceHead(kServedOk, "查询成功", flag) + "acct_no=" + c.setting.account + "\n" +
            ListBlock("alm_busi_info", busi) +
            ListBlock("alm_menu_info", {{"Query_Cust_Integral", "客户积分查询"}, {"Cust_Info", "客户信息"}}) +

@@ -55,8 +55,24 @@ TEST_F(AccountQueries, InstitutionsFundAccountAndSeats) {
   EXPECT_FALSE(cache.QueryFundAccount());
   EXPECT_EQ(cache.GetFundAccount(), "6222000011112222");
 
+  RspLogin seatless = login;
+  seatless.member_id.clear();
+  CAppContext::Instance().SetLoginInfo(seatless);
   EXPECT_FALSE(cache.QuerySeats(ArrayListMsg()));
   EXPECT_TRUE(cache.GetSeatList().empty());
+  // Without a list, the seat the login named, by its member's name (the
+  // customer query is not asked).
+  RspLogin seated = login;
+  seated.member_id = "M001";
+  seated.member_name = "演示会员";
+  CAppContext::Instance().SetLoginInfo(seated);
+  const size_t customerQueries = server.Requests("2012").size();
+  ASSERT_TRUE(cache.QuerySeats(ArrayListMsg()));
+  ASSERT_EQ(cache.GetSeatList().size(), 1u);
+  EXPECT_EQ(cache.GetSeatList()[0].seatId, "M001");
+  EXPECT_EQ(cache.GetSeatList()[0].seatName, "演示会员");
+  EXPECT_EQ(server.Requests("2012").size(), customerQueries);
+  cache.SetSeatList({});
   // Seats of a list: id and name, the id standing in for a missing name;
   // rows without an id are skipped.
   ASSERT_TRUE(cache.QuerySeats(ArrayListMsg("S01｜一号席位｜∧｜无号｜∧S02｜｜∧", 0)));
@@ -64,6 +80,7 @@ TEST_F(AccountQueries, InstitutionsFundAccountAndSeats) {
   EXPECT_EQ(cache.GetSeatList()[0].seatName, "一号席位");
   EXPECT_EQ(cache.GetSeatList()[1].seatId, "S02");
   EXPECT_EQ(cache.GetSeatList()[1].seatName, "S02");
+  CAppContext::Instance().SetLoginInfo(seatless);
   EXPECT_FALSE(cache.QuerySeats(ArrayListMsg()));
   EXPECT_EQ(cache.GetSeatList().size(), 2u) << "a failed query keeps the list";
   cache.SetSeatList({});

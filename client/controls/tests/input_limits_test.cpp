@@ -1,11 +1,12 @@
 // The shared input rules and list fillers: certificate lengths, the order
 // instruction combo's selection rules, warehouse, offset-variety and ETF
-// filters, and price spins by tick.
+// filters, the seats, and price spins by tick.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "client/controls/InputLimits.h"
+#include "client/business/AcctQueryCache.h"
 #include "client/business/StorInfoMgr.h"
 #include "client/business/VarietyTables.h"
 #include "client/business/tests/fill.h"
@@ -115,6 +116,27 @@ TEST_F(InputLimits, WarehouseOffsetAndEtfFilters) {
   GetEtfVarietyMgr().ClearEtfFunds();
   GetOffsetVarietyList().ClearOffsetVarieties();
   CStorInfoMgr::GetInstance().Clear();
+}
+
+// An empty seat list is filled from the seat the login named before the
+// combo lists it; a list already held is listed as it is.
+TEST_F(InputLimits, TheSeatComboFillsAnEmptySeatListFromTheLoginsSeat) {
+  CAcctQueryCache& seats = CAcctQueryCache::GetInstance();
+  seats.SetSeatList({});
+  RspLogin login;
+  login.member_id = "M001";
+  login.member_name = "演示会员";
+  CAppContext::Instance().SetLoginInfo(login);
+  FillSeatCombo(&combo, true);
+  EXPECT_EQ(Codes(), (std::vector<std::string>{"", "M001"}));
+  CString text;
+  combo.GetLBText(1, text);
+  EXPECT_STREQ(text.GetString(), "演示会员");
+  seats.SetSeatList({{"S01", "一号席位"}, {"S02", "二号席位"}});
+  FillSeatCombo(&combo, false);
+  EXPECT_EQ(Codes(), (std::vector<std::string>{"S01", "S02"}));
+  seats.SetSeatList({});
+  CAppContext::Instance().Reset();
 }
 
 TEST_F(InputLimits, PriceSpinsFollowTheTick) {

@@ -64,7 +64,8 @@ TEST(AppContextPassword, RulesOverTable) {
 
 struct FakeLogin {
   std::string user_id = "U1", acct_no, user_name = "张三", acct_type = "1", exch_date = "20261215",
-              last_exch_date = "20261214", m_sys_stat = "3", branch_name = "B", branch_id = "B01";
+              last_exch_date = "20261214", m_sys_stat = "3", branch_name = "B", branch_id = "B01", member_id,
+              member_name;
   ArrayListMsg alm_take_man_list, alm_noread_bulletin_list;
   int no_affirm_rpt_num = 2;
   std::string need_change_pwd = "1";
@@ -101,7 +102,13 @@ TEST_F(AppContextTest, FailedCustomerQueryLeavesFieldEmptyAndIsRetried) {
 TEST_F(AppContextTest, LoginAnswerAndOnceOnlyCertificate) {
   FakeLogin l;
   l.acct_no = "A1";
+  l.member_id = "M7";
+  l.member_name = "七号会员";
   ctx.SetLoginInfo(l);
+  // The login's seat is the session's.
+  EXPECT_EQ(ctx.GetSessionText(), "M7");
+  EXPECT_EQ(ctx.GetLoginSeat(), "M7");
+  EXPECT_EQ(ctx.GetLoginSeatName(), "七号会员");
   EXPECT_EQ(ctx.GetAcctNo(), "A1");  // present: no query
   EXPECT_EQ(ContextServicesRecorder::CustInfoQueries(), 0);
   EXPECT_EQ(ctx.GetUserName(), "张三");
@@ -119,6 +126,9 @@ TEST_F(AppContextTest, LoginAnswerAndOnceOnlyCertificate) {
 
   ctx.Reset();
   EXPECT_EQ(ctx.GetUserId(), "");
+  EXPECT_EQ(ctx.GetSessionText(), "");
+  EXPECT_EQ(ctx.GetLoginSeat(), "");
+  EXPECT_EQ(ctx.GetLoginSeatName(), "");
   EXPECT_EQ(ctx.GetCertType(), "");
   EXPECT_FALSE(ctx.IsPasswordChangeDue());
   // Only "1" asks for the change.

@@ -203,6 +203,36 @@ TEST(PngResources, TransparentPicturesArePremultipliedOpaqueOnesStay24Bit) {
   EXPECT_EQ(LoadPngResource(4242, module), nullptr);  // no such resource
 }
 
+// The tick states of the image-column lists tell themselves apart: no box
+// (a grey tick alone), an empty box, the same box ticked.
+TEST(SharedGdi, TheTickImagesShowNoBoxABoxAndATickedBox) {
+  CGDIMgr mgr;
+  mgr.Init("/nonexistent/");
+  Pixels none(mgr.GetBitmap(0)), off(mgr.GetBitmap(1)), on(mgr.GetBitmap(2));
+  ASSERT_TRUE(none.data && off.data && on.data);
+  // An opaque picture is kept in 24 bits, a transparent one in 32.
+  const auto pixel = [](const Pixels& p, int x, int y) { return p.data + y * p.stride + x * (p.bits / 8); };
+  const auto alpha = [&](const Pixels& p, int x, int y) { return p.bits == 32 ? pixel(p, x, y)[3] : 255; };
+  const auto dark = [&](const Pixels& p, int x, int y) { return alpha(p, x, y) == 255 && pixel(p, x, y)[1] < 0x80; };
+  // A box's frame: its corner and the middle of each side.
+  for (const Pixels* p : {&off, &on}) {
+    EXPECT_EQ(alpha(*p, 0, 0), 255);
+    EXPECT_EQ(alpha(*p, 11, 6), 255);
+    EXPECT_EQ(alpha(*p, 6, 11), 255);
+  }
+  EXPECT_EQ(alpha(none, 0, 0), 0) << "no box";
+  int offDark = 0, onDark = 0, noneShown = 0;
+  for (int y = 1; y < 11; ++y)
+    for (int x = 1; x < 11; ++x) {
+      offDark += dark(off, x, y);
+      onDark += dark(on, x, y);
+      noneShown += alpha(none, x, y) != 0 && !dark(none, x, y);
+    }
+  EXPECT_EQ(offDark, 0) << "an empty box";
+  EXPECT_GT(onDark, 8) << "a tick in the box";
+  EXPECT_GT(noneShown, 8) << "a light tick without a box";
+}
+
 TEST(SharedGdi, StatusImagesAndBitmapsByNumberAndIndex) {
   CGDIMgr mgr;
   mgr.Init("/nonexistent/");

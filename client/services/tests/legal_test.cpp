@@ -166,7 +166,7 @@ class LegalWindows : public ::testing::Test {
     m_boxes.reset(new servicestest::BoxRecorder);
     shelltest::LogIn(m_server);
     if (HasFatalFailure()) return;
-    // The session's seat: none until a seat switch chooses one.
+    // The session's seat: the login's until a seat switch chooses another.
     m_seat = CAppContext::Instance().GetSessionText();
     InstallCustomerServiceWindows();
   }
@@ -311,7 +311,11 @@ TEST_F(LegalWindows, BusinessTypesAreAskedPerSeatAndAChangeSignsFirstAndConfirms
     return signingResult;
   });
   EXPECT_TRUE(shelltest::RunInMainWindow([&](CCorvaneDlg& main) {
-    // No seat known: the window says so and stays for closing.
+    // No seat known (a login that names none, no customer query): the
+    // window says so and stays for closing.
+    RspLogin seatless;
+    seatless.user_id = CAppContext::Instance().GetUserId();
+    CAppContext::Instance().SetLoginInfo(seatless);
     CBusiTypeDlg lonely(nullptr, false);
     ASSERT_TRUE(lonely.Create(&main));
     ASSERT_EQ(g_legalBoxes.size(), 1u);
@@ -319,6 +323,10 @@ TEST_F(LegalWindows, BusinessTypesAreAskedPerSeatAndAChangeSignsFirstAndConfirms
     EXPECT_EQ(lonely.SeatCombo().GetCount(), 0);
     lonely.DestroyWindow();
 
+    // The session's seat is none of these: the window waits for a choice.
+    RspLogin seated = seatless;
+    seated.member_id = "M001";
+    CAppContext::Instance().SetLoginInfo(seated);
     CAcctQueryCache::GetInstance().SetSeatList({{"S01", "一号席位"}, {"S02", "二号席位"}});
     main.OnCommandRange(kBusiTypeCommand);
     auto* window = static_cast<CBusiTypeDlg*>(main.FindCmdWnd(kBusiTypeCommand));
@@ -414,30 +422,38 @@ TEST_F(LegalWindows, BusinessTypesAreAskedPerSeatAndAChangeSignsFirstAndConfirms
   CAcctQueryCache::GetInstance().SetSeatList({});
 }
 
-// After a plain login the seat list is filled from the customer's own seat,
-// the member id of the customer query, so the business types window asks
-// for that seat.
-TEST_F(LegalWindows, TheBusinessTypesOfAPlainLoginShowTheCustomersOwnSeat) {
+// After a plain login the seat list holds the seat the login named, by its
+// member's name, and the business types window opens on it and asks for its
+// business types at once.
+TEST_F(LegalWindows, TheBusinessTypesOfAPlainLoginShowTheLoginsSeat) {
   CAcctQueryCache::GetInstance().SetSeatList({});
   InstallTradeHandlingServices();  // as the program does: the context asks the server
-  m_server.Answer("2012", "@code=00000000\nrsp_msg=ok\noper_flag=7\nmember_id=M001\nmember_no=M001\n");
   m_server.Answer("1011", "@code=00000000\nrsp_msg=ok\n@list alm_busi_info\n" +
                               BusiRow("M001", "B1", "L1", "1", "0", "2") + "\n@end\n");
+  RspLogin login;
+  login.user_id = CAppContext::Instance().GetUserId();
+  login.member_id = "M001";
+  login.member_name = "一号会员";
+  CAppContext::Instance().SetLoginInfo(login);
   EXPECT_TRUE(shelltest::RunInMainWindow([&](CCorvaneDlg& main) {
     main.OnCommandRange(kBusiTypeCommand);
     auto* window = static_cast<CBusiTypeDlg*>(main.FindCmdWnd(kBusiTypeCommand));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(g_legalBoxes.empty()) << g_legalBoxes[0].text;
     ASSERT_EQ(window->SeatCombo().GetCount(), 1);
-    ASSERT_TRUE(window->SeatCombo().SelectByData("M001"));
-    window->OnSeatChange();
+    EXPECT_EQ(window->SeatCombo().GetCurData(), "M001");
+    CString shown;
+    window->SeatCombo().GetLBText(window->SeatCombo().GetCurSel(), shown);
+    EXPECT_EQ(std::string(shown.GetString()), "一号会员");
     const auto asked = m_server.Requests("1011");
-    ASSERT_FALSE(asked.empty());
-    EXPECT_EQ(RequestField(asked.back(), "member_id"), "M001");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(RequestField(asked[0], "member_id"), "M001");
+    EXPECT_EQ(Column(window->BusiList(), "busi_id"), (Cells{"B1"}));
+    EXPECT_TRUE(window->IsSeatBound("M001"));
+    EXPECT_FALSE(window->GetDlgItem(IDC_BT_BIND)->IsWindowEnabled());
+    EXPECT_TRUE(window->GetDlgItem(IDC_BT_MODIFY)->IsWindowEnabled());
   }));
-  const auto seats = CAcctQueryCache::GetInstance().GetSeatList();
-  ASSERT_EQ(seats.size(), 1u);
-  EXPECT_EQ(seats[0].seatId, "M001");
+  EXPECT_TRUE(m_server.Requests("2012").empty()) << "the login named the seat";
   CAcctQueryCache::GetInstance().SetSeatList({});
   UninstallTradeServices();
 }

@@ -9,6 +9,7 @@
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ContextServices.h"
 #include "client/foundation/MessageBoxSeam.h"
+#include "client/messages/MsgLogin.h"
 #include "client/shell/ShellDialogs.h"
 
 namespace {
@@ -27,6 +28,11 @@ class AppContextTest : public ::testing::Test {
 };
 
 TEST_F(AppContextTest, SeatSwitchKeepsSeatOnlyOnOk) {
+  RspLogin login;
+  login.member_id = "M001";
+  login.member_name = "演示会员";
+  ctx.SetLoginInfo(login);
+  EXPECT_EQ(ctx.GetSessionText(), "M001") << "the login's seat until a switch";
   SeatDlgStandIn::SetAnswer(IDOK, "S01");
   EXPECT_EQ(ctx.SwitchSeat("p"), IDOK);
   EXPECT_EQ(SeatDlgStandIn::LastParam(), "p");
@@ -34,6 +40,7 @@ TEST_F(AppContextTest, SeatSwitchKeepsSeatOnlyOnOk) {
   SeatDlgStandIn::SetAnswer(IDCANCEL, "S02");
   EXPECT_EQ(ctx.SwitchSeat("p"), IDCANCEL);
   EXPECT_EQ(ctx.GetSessionText(), "S01");
+  EXPECT_EQ(ctx.GetLoginSeat(), "M001") << "the seat list's seat stays the login's";
 }
 
 TEST_F(AppContextTest, BusyDialogIsSingleAndEndsByOkCancelOrTime) {

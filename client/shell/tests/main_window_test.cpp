@@ -2368,7 +2368,7 @@ TEST_F(IdleLock, TheSeatSwitchKeepsTheChosenSeatAndRefusesNoneAndTheSeatInUse) {
   CAcctQueryCache::GetInstance().SetSeatList({{"S01", "一号席位"}, {"S02", "二号席位"}});
   std::vector<std::string> seats;
   RunWithLock({[&](CCorvaneDlg& main) {
-                 EXPECT_EQ(CAppContext::Instance().GetSessionText(), "");
+                 EXPECT_EQ(CAppContext::Instance().GetSessionText(), "M001") << "the login's seat";
                  main.PostMessage(WM_COMMAND, 1123, 0);
                  return true;
                },
@@ -2413,11 +2413,17 @@ TEST_F(IdleLock, TheSeatSwitchKeepsTheChosenSeatAndRefusesNoneAndTheSeatInUse) {
                  ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDC_SEAT_CLOSE, BN_CLICKED), 0);
                  return true;
                },
-               // An empty seat cache: an empty list and the first message.
+               // An empty seat cache is filled from the login's seat, which
+               // the session no longer uses: nothing selected, the first
+               // message.
                [&](CCorvaneDlg&, HWND dialog) {
                  auto* seat = dynamic_cast<CSeatSwitchDlg*>(CWnd::FromHandlePermanent(dialog));
                  if (!seat) return ADD_FAILURE() << "no seat switch", true;
-                 EXPECT_EQ(seat->GetSeatList().GetCount(), 0);
+                 EXPECT_EQ(seat->GetSeatList().GetCount(), 1);
+                 EXPECT_EQ(seat->GetSeatList().GetCurSel(), -1);
+                 seat->GetSeatList().SetCurSel(0);
+                 EXPECT_EQ(seat->GetSeatList().GetCurData(), "M001");
+                 seat->GetSeatList().SetCurSel(-1);
                  MessageBoxStandIn::Reset();
                  ::SendMessage(dialog, WM_COMMAND, IDOK, 0);
                  EXPECT_EQ(MessageBoxStandIn::LastText(), "请选择席位");

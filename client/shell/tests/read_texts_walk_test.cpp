@@ -30,7 +30,7 @@ class ReadTexts : public shelltest::ExchangeClientTest {
 std::string ReadOf(const std::string& out, int command, int control) {
   std::smatch m;
   const std::regex line("command " + std::to_string(command) + " control " + std::to_string(control) +
-                        " reads \"([^\"]*)\"\n");
+                        " shows \"([^\"]*)\"");
   return std::regex_search(out, m, line) ? std::string(m[1]) : std::string("(not read)");
 }
 
