@@ -60,15 +60,8 @@ TEST(HolderLive, ASilentServerIsGivenUpTheNextLogsInAndItsSessionIsProbed) {
   siteconfig::InitSiteInfo(site);
   site.autoReconnect = 1;
   ASSERT_TRUE(siteconfig::WriteSiteInfo(site, file));
-  for (const auto& [name, port] : {std::pair<const char*, int>{"行情一", silentPort}, {"行情二", answeringPort}}) {
-    siteconfig::ConnectInfo entry{};
-    strcpy(entry.name, name);
-    strcpy(entry.address, "127.0.0.1");
-    strcpy(entry.user, "trader");
-    strcpy(entry.password, "secret");
-    entry.port = static_cast<uint16_t>(port);
-    ASSERT_TRUE(siteconfig::WriteServerEntry(entry, file));
-  }
+  ASSERT_TRUE(livequote::WriteLoopbackServer(file, "行情一", silentPort));
+  ASSERT_TRUE(livequote::WriteLoopbackServer(file, "行情二", answeringPort));
   ASSERT_TRUE(siteconfig::SetCurrentServer("行情一", 1, file));
 
   HWND window = livequote::MakeWindow("HolderLiveWindow", RouteToManager);
