@@ -193,3 +193,21 @@ function(suite_unity_skip folder)
   set_source_files_properties(${files} DIRECTORY "${CMAKE_SOURCE_DIR}/${folder}" PROPERTIES
                               SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
+
+# suite_add_setting_file(<target> <file> <generator sources...>)
+# A file the program ships in its folder's Setting, written at build time by
+# a small generator (the sources, a program taking the file to write): the
+# generator is <target> with dashes for underscores, and <target> builds the
+# file, with every build.
+function(suite_add_setting_file target file)
+  string(REPLACE "_" "-" generator ${target})
+  add_executable(${generator} ${ARGN})
+  set(output ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Setting/${file})
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/Setting
+    COMMAND ${generator} ${output}
+    DEPENDS ${generator}
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${output})
+endfunction()

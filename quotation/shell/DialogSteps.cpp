@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls_test.h"
 #include "platform/user_test.h"
 #include "platform/winstr.h"
 #include "quotation/shell/MenuSweep.h"
@@ -80,11 +81,7 @@ std::string Describe(HWND control) {
     const int count = static_cast<int>(::SendMessage(control, LVM_GETITEMCOUNT, 0, 0));
     line += " " + std::to_string(count) + " rows";
     for (int i = 0; i < count && i < 12; ++i) {
-      char text[128] = {};
-      LVITEM item{};
-      item.pszText = text;
-      item.cchTextMax = sizeof text;
-      ::SendMessage(control, LVM_GETITEMTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+      const std::string text = platform::test::ListViewCellText(control, i, 0);
       const bool chosen = ::SendMessage(control, LVM_GETITEMSTATE, static_cast<WPARAM>(i), LVIS_SELECTED) != 0;
       line += std::string(i ? ", " : ": ") + (chosen ? "*" : "") + Utf8(text);
       // a first cell its label cannot hold whole inside the label's
@@ -92,7 +89,8 @@ std::string Describe(HWND control) {
       RECT label{};
       label.left = LVIR_LABEL;
       if (::SendMessage(control, LVM_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&label)) &&
-          ::SendMessage(control, LVM_GETSTRINGWIDTH, 0, reinterpret_cast<LPARAM>(text)) > label.right - label.left - 4)
+          ::SendMessage(control, LVM_GETSTRINGWIDTH, 0, reinterpret_cast<LPARAM>(text.c_str())) >
+              label.right - label.left - 4)
         line += " [cut]";
     }
   } else if (kind == WC_TREEVIEW) {
@@ -104,18 +102,9 @@ std::string Describe(HWND control) {
 
 // The cells of a list view's row, separated by " | ".
 std::string RowCells(HWND list, int row) {
-  HWND header = reinterpret_cast<HWND>(::SendMessage(list, LVM_GETHEADER, 0, 0));
-  const int columns = header ? static_cast<int>(::SendMessage(header, HDM_GETITEMCOUNT, 0, 0)) : 1;
   std::string cells;
-  for (int column = 0; column < columns; ++column) {
-    char text[256] = {};
-    LVITEM item{};
-    item.iSubItem = column;
-    item.pszText = text;
-    item.cchTextMax = sizeof text;
-    ::SendMessage(list, LVM_GETITEMTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    cells += (column ? " | " : "") + Utf8(text);
-  }
+  const std::vector<std::string> texts = platform::test::ListViewRowCells(list, row);
+  for (size_t column = 0; column < texts.size(); ++column) cells += (column ? " | " : "") + Utf8(texts[column]);
   return cells;
 }
 

@@ -346,6 +346,19 @@ class Sweep {
   std::set<HWND> answered_;
 };
 
+// The first page frame of the main window that holds a chart page, and its
+// chart page; null when none does.
+CWnd* ChartPageFrame(CMDIFrameWnd* main) {
+  for (CWnd* child = main ? CWnd::FromHandle(::GetWindow(main->m_hWndMDIClient, GW_CHILD)) : nullptr; child;
+       child = child->GetNextWindow())
+    if (CChartPage::Of(child)) return child;
+  return nullptr;
+}
+CChartPage* FirstChartPage(CMDIFrameWnd* main) {
+  CWnd* frame = ChartPageFrame(main);
+  return frame ? CChartPage::Of(frame) : nullptr;
+}
+
 }  // namespace
 
 namespace {
@@ -763,10 +776,7 @@ namespace {
 // The lines the chart page's K-line pane draws of the figure `name`, joined
 // with "/", or "none".
 std::string KLineLinesOf(CMDIFrameWnd* main, const char* name) {
-  CChartPage* page = nullptr;
-  for (CWnd* child = main ? CWnd::FromHandle(::GetWindow(main->m_hWndMDIClient, GW_CHILD)) : nullptr; child && !page;
-       child = child->GetNextWindow())
-    page = CChartPage::Of(child);
+  CChartPage* page = FirstChartPage(main);
   auto* kline = page ? dynamic_cast<CCutTechAnalysis*>(page->KLinePane()) : nullptr;
   CTechAnalysisObj* indicator = kline ? kline->IndicatorOf(kline->FindFigureByName(name)) : nullptr;
   if (!indicator) return "none";
@@ -839,10 +849,7 @@ void RunFormulaChange(CMDIFrameWnd* main, const CString& name) {
 namespace {
 
 CCutTechAnalysis* ChartKLinePane(CMDIFrameWnd* main, CQVView** view) {
-  CChartPage* page = nullptr;
-  for (CWnd* child = main ? CWnd::FromHandle(::GetWindow(main->m_hWndMDIClient, GW_CHILD)) : nullptr; child && !page;
-       child = child->GetNextWindow())
-    page = CChartPage::Of(child);
+  CChartPage* page = FirstChartPage(main);
   if (view) *view = page ? page->KLineView() : nullptr;
   return page ? dynamic_cast<CCutTechAnalysis*>(page->KLinePane()) : nullptr;
 }
@@ -1304,12 +1311,7 @@ void RunChartFormulaPick(CMDIFrameWnd* main, const char* what) {
   const char* colon = strchr(what, ':');
   const std::string name = colon ? colon + 1 : "";
   // the chart page in front, as the user has it when giving the command
-  for (CWnd* child = CWnd::FromHandle(::GetWindow(main->m_hWndMDIClient, GW_CHILD)); child;
-       child = child->GetNextWindow())
-    if (CChartPage::Of(child)) {
-      main->MDIActivate(child);
-      break;
-    }
+  if (CWnd* frame = ChartPageFrame(main)) main->MDIActivate(frame);
   platform::test::Pump();
   bool picked = false;
   std::string dialog;
@@ -1498,12 +1500,7 @@ void RunCommandMenuPick(CMDIFrameWnd* main, const char* what) {
   const UINT command = static_cast<UINT>(strtoul(what, nullptr, 10));
   const char* colon = strchr(what, ':');
   const int downs = colon ? atoi(colon + 1) : 0;
-  for (CWnd* child = CWnd::FromHandle(::GetWindow(main->m_hWndMDIClient, GW_CHILD)); child;
-       child = child->GetNextWindow())
-    if (CChartPage::Of(child)) {
-      main->MDIActivate(child);
-      break;
-    }
+  if (CWnd* frame = ChartPageFrame(main)) main->MDIActivate(frame);
   platform::test::Pump();
   int menus = 0;
   AnswerTrackedMenus(&menus, [downs](HWND menu) { PostMenuKeys(menu, downs, downs > 0); });

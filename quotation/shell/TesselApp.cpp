@@ -290,7 +290,7 @@ void RunFromLoop(ThreadTimer& timer, std::function<void()> run) {
 }
 
 // The demonstration's steps that wait for the message loop, and its limit.
-ThreadTimer g_repaintedShot, g_reportsShot, g_pageCommands, g_demonstrationTimeout;
+ThreadTimer g_repaintedShot, g_reportsShot, g_pageCommands, g_demonstrationTimeout, g_connectionMenuChoice;
 
 // From the message loop: the main frame painted anew, then the screenshot.
 void ShootWhenRepainted() {
@@ -1834,8 +1834,7 @@ std::string DescribeMenu(CMenu& menu) {
 // QUOTATION_STATUS_MENU_CHOICE: once the session is up, the status bar's
 // connection menu is built as a click on the connection icon builds it, and
 // the item of that id is chosen.
-void ChooseInConnectionMenu(HWND, UINT, UINT_PTR id, DWORD) {
-  ::KillTimer(nullptr, id);
+void ChooseInConnectionMenu() {
   const char* choice = getenv("QUOTATION_STATUS_MENU_CHOICE");
   qshell::StatusConnections* connections = qshell::GetStatusConnections();
   if (!choice || !connections) return;
@@ -1872,7 +1871,7 @@ void CTesselApp::FollowLinkState() {
   }
   if (state == State::Priced && !m_menuChosen && getenv("QUOTATION_STATUS_MENU_CHOICE")) {
     m_menuChosen = true;
-    ::SetTimer(nullptr, 0, 0, &ChooseInConnectionMenu);
+    RunFromLoop(g_connectionMenuChoice, &ChooseInConnectionMenu);
   }
   if (m_trace && !up && (wasUp || static_cast<int>(state) != m_linkShownState) && state == State::Failed) {
     qshell::StatusConnections* connections = qshell::GetStatusConnections();

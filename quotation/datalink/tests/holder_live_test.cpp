@@ -18,6 +18,7 @@
 
 #include "quotation/datalink/CommManager.h"
 #include "quotation/datalink/QuoteSession.h"
+#include "quotation/datalink/tests/live_quote.h"
 #include "quotation/datalink/tests/support.h"
 #include "tradeapi/tests/support.h"
 
@@ -32,18 +33,15 @@ LRESULT CALLBACK RouteToManager(HWND window, UINT message, WPARAM wParam, LPARAM
   return DefWindowProc(window, message, wParam, lParam);
 }
 
-std::string TestFolder() {
-  char path[4096] = {};
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  const std::string text(path, n > 0 ? static_cast<size_t>(n) : 0);
-  return text.substr(0, text.rfind('/') + 1);
-}
-
 int StartServer(testsupport::Child& server, const testsupport::TempDir& dir, const std::string& name,
                 const std::vector<std::string>& options) {
-  std::vector<std::string> command = {
-      TestFolder() + "quotesrv", "--port", "0", "--port-file", dir.File(name + ".port"), "--log",
-      dir.File(name + ".log")};
+  std::vector<std::string> command = {livequote::ProgramFolderOfTest() + "quotesrv",
+                                      "--port",
+                                      "0",
+                                      "--port-file",
+                                      dir.File(name + ".port"),
+                                      "--log",
+                                      dir.File(name + ".log")};
   command.insert(command.end(), options.begin(), options.end());
   if (!server.Start(command, dir.File(name + ".out"))) return 0;
   return testsupport::PortOfPortFile(dir.File(name + ".port"), 10000);
@@ -62,22 +60,11 @@ TEST(HolderLive, ASilentServerIsGivenUpTheNextLogsInAndItsSessionIsProbed) {
   siteconfig::InitSiteInfo(site);
   site.autoReconnect = 1;
   ASSERT_TRUE(siteconfig::WriteSiteInfo(site, file));
-  for (const auto& [name, port] : {std::pair<const char*, int>{"行情一", silentPort}, {"行情二", answeringPort}}) {
-    siteconfig::ConnectInfo entry{};
-    strcpy(entry.name, name);
-    strcpy(entry.address, "127.0.0.1");
-    strcpy(entry.user, "trader");
-    strcpy(entry.password, "secret");
-    entry.port = static_cast<uint16_t>(port);
-    ASSERT_TRUE(siteconfig::WriteServerEntry(entry, file));
-  }
+  ASSERT_TRUE(livequote::WriteLoopbackServer(file, "行情一", silentPort));
+  ASSERT_TRUE(livequote::WriteLoopbackServer(file, "行情二", answeringPort));
   ASSERT_TRUE(siteconfig::SetCurrentServer("行情一", 1, file));
 
-  WNDCLASS type{};
-  type.lpfnWndProc = RouteToManager;
-  type.lpszClassName = "HolderLiveWindow";
-  RegisterClass(&type);
-  HWND window = CreateWindowEx(0, "HolderLiveWindow", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  HWND window = livequote::MakeWindow("HolderLiveWindow", RouteToManager);
   commlink::CCommDataManager manager;
   manager.startTimers = false;
   manager.SetConfigurationFile(static_cast<const char*>(file));

@@ -2,14 +2,18 @@
 // a server takes and never answers with a login is given up, a connection
 // that is down stays down while "断线时自动重连" is unticked, the holder's
 // own servers come first in the turn, a failed try's session is freed
-// before the next, and the notify window's timer ticks its holder. The
-// quote library is played by the fake binder.
+// before the next, and the notify window's timer ticks its holder; the
+// switch is read again only once the configuration changed. The quote
+// library is played by the fake binder.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "quotation/datalink/CommManager.h"
+#include "quotation/datalink/SiteConfig.h"
 #include "quotation/datalink/tests/support.h"
 
 using commlink::CommThreadData;
@@ -173,6 +177,43 @@ TEST_F(HolderTimer, TheNotifyWindowsTimerTicksItsHolder) {
   holder->SetTimer(false);
   DestroyWindow(window);
   routed = nullptr;
+}
+
+// "断线时自动重连" is read once per change of the configuration, not on
+// every tick of the holder, and a change is seen on the next question.
+TEST(RedialSwitch, TheRecordIsReadOncePerChangeOfTheConfiguration) {
+  TestProgramFolder folder;
+  std::filesystem::create_directories(folder.Native("Setting"));
+  const CString profile = folder.Windows() + "Setting\\Communication.ini";
+  auto write = [&](int reconnect) {
+    siteconfig::SiteInfo site;
+    siteconfig::InitSiteInfo(site);
+    site.classBytes[0] = 1;
+    site.autoReconnect = static_cast<uint8_t>(reconnect);
+    ASSERT_TRUE(WritePrivateProfileStringA(siteconfig::SiteSection, siteconfig::SiteSection,
+                                           siteconfig::EncodeLettersUnsigned(&site, sizeof site), profile));
+  };
+  commlink::CRedialSwitch redial;
+  EXPECT_TRUE(redial.On(profile));  // no profile yet: dialled again
+  EXPECT_EQ(1, redial.Reads());
+  write(0);
+  for (int tick = 0; tick < 5; ++tick) EXPECT_FALSE(redial.On(profile)) << tick;
+  EXPECT_EQ(2, redial.Reads());
+  write(1);
+  EXPECT_TRUE(redial.On(profile));
+  EXPECT_TRUE(redial.On(profile));
+  EXPECT_EQ(3, redial.Reads());
+  // a profile without the site record, and one removed, dial again
+  ASSERT_TRUE(WritePrivateProfileStringA(siteconfig::SiteSection, nullptr, nullptr, profile));
+  write(0);
+  EXPECT_FALSE(redial.On(profile));
+  ASSERT_TRUE(WritePrivateProfileStringA(siteconfig::SiteSection, nullptr, nullptr, profile));
+  EXPECT_TRUE(redial.On(profile));
+  write(0);
+  EXPECT_FALSE(redial.On(profile));
+  ASSERT_EQ(0, unlink(folder.Native("Setting/Communication.ini").c_str()));
+  EXPECT_TRUE(redial.On(profile));
+  EXPECT_EQ(7, redial.Reads());
 }
 
 }  // namespace

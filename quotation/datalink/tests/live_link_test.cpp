@@ -27,6 +27,7 @@
 #include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/FinanceData.h"
+#include "quotation/datalink/tests/live_quote.h"
 #include "quotation/datalink/tests/support.h"
 #include "tradeapi/tests/support.h"
 
@@ -80,19 +81,12 @@ LRESULT CALLBACK Route(HWND window, UINT message, WPARAM wParam, LPARAM lParam) 
   return DefWindowProc(window, message, wParam, lParam);
 }
 
-std::string ProgramFolderOfTest() {
-  char path[4096] = {};
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  std::string text(path, n > 0 ? static_cast<size_t>(n) : 0);
-  return text.substr(0, text.rfind('/') + 1);
-}
-
 // Starts the quote server with `options` on a port it picks itself and
 // names in its port file, logging to the server folder; the port, 0 when
 // it did not start.
 int StartQuoteServer(testsupport::Child& server, const testsupport::TempDir& serverDir,
                      const std::vector<std::string>& options) {
-  std::vector<std::string> command = {ProgramFolderOfTest() + "quotesrv", "--port", "0", "--port-file",
+  std::vector<std::string> command = {livequote::ProgramFolderOfTest() + "quotesrv", "--port", "0", "--port-file",
                                       serverDir.File("quotesrv.port")};
   command.insert(command.end(), options.begin(), options.end());
   command.insert(command.end(), {"--log", serverDir.File("server.log")});
@@ -103,13 +97,7 @@ int StartQuoteServer(testsupport::Child& server, const testsupport::TempDir& ser
 // The site file of the program folder with one quote server on the port.
 CString WriteSite(const TestProgramFolder& folder, int port) {
   CString file(folder.Native("Communication.ini").c_str());
-  siteconfig::ConnectInfo entry{};
-  strcpy(entry.name, "行情一");
-  strcpy(entry.address, "127.0.0.1");
-  strcpy(entry.user, "trader");
-  strcpy(entry.password, "secret");
-  entry.port = static_cast<uint16_t>(port);
-  EXPECT_TRUE(siteconfig::WriteServerEntry(entry, file));
+  EXPECT_TRUE(livequote::WriteLoopbackServer(file, "行情一", port));
   EXPECT_TRUE(siteconfig::SetCurrentServer("行情一", 1, file));
   return file;
 }

@@ -67,6 +67,18 @@ inline std::vector<int> ServerPrices(const std::string& folder, const char* code
   return prices;
 }
 
+// Writes a server entry `name` on the loopback port with the test login
+// (trader, secret) into the configuration `file`.
+inline bool WriteLoopbackServer(const CString& file, const char* name, int port) {
+  siteconfig::ConnectInfo entry{};
+  std::strncpy(entry.name, name, sizeof entry.name - 1);
+  std::strcpy(entry.address, "127.0.0.1");
+  std::strcpy(entry.user, "trader");
+  std::strcpy(entry.password, "secret");
+  entry.port = static_cast<uint16_t>(port);
+  return siteconfig::WriteServerEntry(entry, file);
+}
+
 class LiveQuote;
 inline LiveQuote*& Current() {
   static LiveQuote* live = nullptr;
@@ -102,13 +114,7 @@ class LiveQuote {
     port = testsupport::PortOfPortFile(portFile, 10000);
     if (port <= 0) return Fail("quotesrv did not start");
     const CString file(communicationIni.c_str());
-    siteconfig::ConnectInfo entry{};
-    std::strcpy(entry.name, "行情一");
-    std::strcpy(entry.address, "127.0.0.1");
-    std::strcpy(entry.user, "trader");
-    std::strcpy(entry.password, "secret");
-    entry.port = static_cast<uint16_t>(port);
-    if (!siteconfig::WriteServerEntry(entry, file) || !siteconfig::SetCurrentServer("行情一", 1, file))
+    if (!WriteLoopbackServer(file, "行情一", port) || !siteconfig::SetCurrentServer("行情一", 1, file))
       return Fail("the server entry was not written");
     route = MakeWindow("LiveQuoteRoute", Route);
     manager.reset(new commlink::CCommDataManager);

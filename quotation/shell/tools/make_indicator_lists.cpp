@@ -6,9 +6,9 @@
 // after a tab, and the key names the formula applied to the chart; a key
 // without a value shows no item. The indicators are those a fresh program
 // folder's formula library starts with.
-#include <stdio.h>
-
 #include <string>
+
+#include "quotation/foundation/tools/GeneratedFile.h"
 
 namespace {
 
@@ -24,25 +24,11 @@ const struct {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: %s FILE\n", argv[0]);
-    return 2;
-  }
   std::string text;
   for (const auto& list : Lists) {
     text += std::string("[") + list.category + "]\r\n";
     for (const auto& indicator : list.indicators)
       if (indicator[0]) text += std::string(indicator[0]) + "=" + indicator[1] + "\r\n";
   }
-  FILE* out = fopen(argv[1], "wb");
-  if (!out) {
-    perror(argv[1]);
-    return 1;
-  }
-  const bool written = fwrite(text.data(), 1, text.size(), out) == text.size();
-  if (fclose(out) != 0 || !written) {
-    perror(argv[1]);
-    return 1;
-  }
-  return 0;
+  return WriteGeneratedFile(argc, argv, text);
 }
