@@ -64,4 +64,28 @@ TEST_F(FixingReferenceWalk, TheReferencePriceToldBeforeTheLoginIsShown) {
   }
 }
 
+// A member's report listed in each reference-price window: every column
+// of the list reads whole, its header and its cells, without scrolling.
+TEST_F(FixingReferenceWalk, TheReportedPricesListReadsWhole) {
+  const std::string out =
+      Run("1024x768",
+          {"CORVANE_DEMO_WINDOWS=1095,1157",
+           "CORVANE_DEMO_PRESS=1095:2294=600.00,1095:1,1095:1231?,1157:2294=7450.00,1157:1,1157:1231?"},
+          "reports");
+  for (int command : {1095, 1157}) {
+    SCOPED_TRACE(command);
+    EXPECT_NE(out.find("command " + std::to_string(command) + " control 1231 reads"), std::string::npos) << out;
+    EXPECT_EQ(out.find("command " + std::to_string(command) + " list 1231 column"), std::string::npos) << out;
+    EXPECT_EQ(out.find("command " + std::to_string(command) + " row "), std::string::npos) << out;
+  }
+}
+
+// The close trial's longest close type, picked, reads whole beside the
+// box's button.
+TEST_F(FixingReferenceWalk, TheCloseTrialsLongestCloseTypeReadsWhole) {
+  const std::string out = Run("1024x768", {"CORVANE_DEMO_WINDOWS=1030", "CORVANE_DEMO_PRESS=1030:1052#1"}, "trial");
+  EXPECT_NE(out.find(u8"command 1030 picked in 1052 now \"现货延期交收平多仓\"\n"), std::string::npos) << out;
+  EXPECT_EQ(out.find("choice 1052"), std::string::npos) << out;
+}
+
 }  // namespace
