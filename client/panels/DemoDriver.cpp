@@ -1518,6 +1518,10 @@ void CollectMenuCommands(HMENU menu, std::vector<int>& commands) {
   }
 }
 
+// The pixels a drop-down list's choice keeps from its frame on the left
+// and from its button on the right.
+constexpr int kChoiceInset = 4;
+
 // Reports each shown label of the window (and of the pages it holds)
 // whose text, in its own font and wrapped as the label wraps it, does not
 // fit the label.
@@ -1532,13 +1536,14 @@ void ReportCutLabels(int command, HWND parent) {
     const LONG type = style & SS_TYPEMASK;
     RECT client, needed;
     ::GetClientRect(child, &client);
-    // A drop-down list shows its choice beside its button; a push button
-    // its caption inside its frame.
+    // A drop-down list shows its choice beside its button, a few pixels in
+    // from its frame and clear of the button; a push button its caption
+    // inside its frame.
     const bool choice = std::string(cls) == "ComboBox" && (style & 3) == CBS_DROPDOWNLIST;
     const LONG buttonType = style & BS_TYPEMASK;
     const bool push = std::string(cls) == "Button" &&
                       (buttonType == BS_PUSHBUTTON || buttonType == BS_DEFPUSHBUTTON || buttonType == BS_OWNERDRAW);
-    if (choice) client.right -= ::GetSystemMetrics(SM_CXVSCROLL) + 2;
+    if (choice) client.right -= ::GetSystemMetrics(SM_CXVSCROLL) + 2 + 2 * kChoiceInset;
     if (push) client.right -= 4;
     const bool single = choice || push;
     if ((!single && std::string(cls) != "Static") || text.empty() ||
@@ -1889,6 +1894,52 @@ bool StartOutOfView(HWND control) {
   return first != -1 && short(LOWORD(first)) < area.left;
 }
 
+// The columns of a list, scrolled to its left, whose header text its
+// column cuts off or that reach past the list's edge, told.
+void ReportCutColumns(int command, HWND list) {
+  HWND header = reinterpret_cast<HWND>(::SendMessage(list, LVM_GETHEADER, 0, 0));
+  const int columns = header ? int(::SendMessage(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
+  ::SendMessage(list, WM_HSCROLL, SB_LEFT, 0);
+  platform::test::Pump();
+  RECT shown;
+  ::GetClientRect(list, &shown);
+  // A header keeps a few pixels of margin on each side of its text.
+  constexpr int kHeaderMargin = 12;
+  for (int column = 0; column < columns; ++column) {
+    char text[64] = "";
+    HDITEMA item{};
+    item.mask = HDI_TEXT;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    ::SendMessage(header, HDM_GETITEMA, column, reinterpret_cast<LPARAM>(&item));
+    RECT at{};
+    ::SendMessage(header, HDM_GETITEMRECT, column, reinterpret_cast<LPARAM>(&at));
+    const int needed = int(::SendMessage(list, LVM_GETSTRINGWIDTH, 0, reinterpret_cast<LPARAM>(text))) + kHeaderMargin;
+    if (at.right > shown.right || needed > at.right - at.left)
+      std::printf("Corvane: command %d list %d column %d \"%s\" cut off (%ld to %ld of %ld pixels, %d needed)\n",
+                  command, ::GetDlgCtrlID(list), column, platform::GbkToUtf8(text).c_str(), static_cast<long>(at.left),
+                  static_cast<long>(at.right), static_cast<long>(shown.right), needed);
+  }
+  std::fflush(stdout);
+}
+
+// Whether a drop-down list's choice, in the box's font, needs more room
+// than the box leaves it beside its button.
+bool ChoiceCut(HWND box) {
+  const std::string text = platform::test::Text(box);
+  if (text.empty()) return false;
+  RECT client, needed;
+  ::GetClientRect(box, &client);
+  client.right -= ::GetSystemMetrics(SM_CXVSCROLL) + 2 + 2 * kChoiceInset;
+  needed = client;
+  HDC dc = ::GetDC(box);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessage(box, WM_GETFONT, 0, 0)));
+  ::DrawText(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_SINGLELINE);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(box, dc);
+  return needed.right > client.right;
+}
+
 // The number of the newest prompt the client keeps, -1 for none.
 int NewestPrompt() {
   std::list<PromptMsg> tips;
@@ -1942,6 +1993,7 @@ void ReportControl(int command, HWND window, HWND control) {
     }
     std::printf("Corvane: command %d control %d row %d: %s\n", command, id, row, line.c_str());
   }
+  ReportCutColumns(command, control);
   ReportCutCells(command, window);
   std::fflush(stdout);
 }
@@ -2002,10 +2054,11 @@ void PressButtons(CCorvaneDlg* main, int command, HWND hwnd) {
         std::printf("Corvane: command %d closed after %d\n", command, press.button);
         continue;
       }
-      std::printf("Corvane: command %d %s %d now \"%s\"%s%s\n", command, press.typed ? "typed into" : "picked in",
+      std::printf("Corvane: command %d %s %d now \"%s\"%s%s%s\n", command, press.typed ? "typed into" : "picked in",
                   press.button, platform::GbkToUtf8(ShownText(button)).c_str(),
                   ::IsWindowEnabled(button) ? "" : ", disabled",
-                  StartOutOfView(button) ? ", its start out of view" : "");
+                  StartOutOfView(button) ? ", its start out of view" : "",
+                  press.choice >= 0 && ChoiceCut(button) ? ", cut off" : "");
       std::fflush(stdout);
       Shoot(hwnd, d.screenshot + "." + std::to_string(command) + ".press" + std::to_string(n) + ".png", "the press");
       continue;

@@ -69,15 +69,22 @@ class ExchangeTest : public ::testing::Test {
     std::size_t deferred = 0, delivered = 0;
     for (const simmarket::Instrument& inst : simmarket::DemoInstruments()) deferred += inst.marketId == "02";
     std::size_t trading = 0, fixing = 0, vanes = 0;
-    // and the two fixing-price instruments' states, the position statistics
-    // of the deferred instruments and the quote-driven one.
-    for (std::size_t i = 0; i < 2 * n + deferred + 2 + deferred + 1 + 1; ++i) {
-      EXPECT_TRUE(ReadFrame(fd, 3000, &f));
+    // and the two fixing-price instruments' states (with the reference
+    // prices their sessions have told by this time of day), the position
+    // statistics of the deferred instruments and the quote-driven one, and
+    // the customer's risk degree.
+    for (std::size_t others = 0; others < 2 * n + deferred + deferred + 1 + 1;) {
+      if (!ReadFrame(fd, 3000, &f)) {
+        ADD_FAILURE() << "the market at login ends after " << others << " broadcasts";
+        break;
+      }
       Pairs q = FramePairs(f);
+      if (q["ApiName"] == "onRecvRtnFpRefPrice" || q["ApiName"] == "onRecvRtnFpAgRefPrice") continue;
       if (q["ApiName"].rfind("onRecvRtnFp", 0) == 0) {
         ++fixing;
         continue;
       }
+      ++others;
       if (q["ApiName"] == "onWindVane") {
         ++vanes;
         continue;

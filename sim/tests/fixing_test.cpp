@@ -160,10 +160,11 @@ TEST_F(FixingMarket, TheMarketDeclarationBringsTheReferencePriceQuoteAndStatisti
   EXPECT_EQ(silverFixing["state_key"], "");
 }
 
-// The states as they stand at the start are told at a link's login, not
-// broadcast as if their phases had just begun: a link that comes before the
-// clock's first step hears no quote or price of the sessions already in
-// their declaration until something brings one.
+// The states as they stand at the start, and the reference prices their
+// sessions have told, are told at a link's login, not broadcast as if their
+// phases had just begun: a link that comes before the clock's first step
+// hears no quote or fixing price of the sessions already in their
+// declaration until something brings one.
 TEST_F(FixingMarket, ALinkHearsOnlyThePhasesThatBeginAfterTheStart) {
   const int second = SecondOfDay();
   if (second < 400 || second + 400 > 86400) GTEST_SKIP() << "the sessions would cross midnight";
@@ -179,15 +180,22 @@ TEST_F(FixingMarket, ALinkHearsOnlyThePhasesThatBeginAfterTheStart) {
                 fd, "onRecvRtnFpInstState", [](Pairs& p) { return p["prod_code"] == "T1" && p["inst_stat"] == "2"; },
                 10000, &seen)["prod_code"],
             "T1");
-  int states = 0;
+  int states = 0, references = 0;
   for (Pairs& p : seen) {
     const bool state = p["ApiName"] == "onRecvRtnFpInstState" || p["ApiName"] == "onRecvRtnFpAgInstState";
+    const bool reference = p["ApiName"] == "onRecvRtnFpRefPrice" || p["ApiName"] == "onRecvRtnFpAgRefPrice";
     if (p["prod_code"] == "SHAU" || p["prod_code"] == "SHAG") {
-      EXPECT_TRUE(state) << p["ApiName"] << " of " << p["prod_code"];
+      EXPECT_TRUE(state || reference) << p["ApiName"] << " of " << p["prod_code"];
       states += state;
+      if (reference) {
+        ++references;
+        // No member has reported: the last settlement price.
+        EXPECT_EQ(p["ref_price"], p["prod_code"] == "SHAU" ? "598.50" : "7450") << p["prod_code"];
+      }
     }
   }
   EXPECT_EQ(states, 2) << "each session's state once, at the login";
+  EXPECT_EQ(references, 2) << "each session's reference price once, at the login";
 }
 
 // A declaration in the market declaration is told to its customer's links

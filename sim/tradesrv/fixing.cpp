@@ -441,6 +441,22 @@ std::string FixingDesk::StatPairs(const Session& s, const std::string& date, int
                                             {"last_fr_ask_lot", ""}});
 }
 
+std::vector<std::string> FixingDesk::ReferencePricesTold() {
+  const std::vector<std::string> prods = Instruments();
+  std::string date;
+  const int now = SecondOfDayNow(&date, Ahead());
+  std::vector<std::string> out;
+  for (const std::string& prod : prods) {
+    const Standing at = StandingAt(prod, now);
+    if (!at.started || at.phase < 2) continue;
+    std::lock_guard<std::mutex> g(mu_);
+    out.push_back(FixingPush(
+        IsSilver(prod) ? "onRecvRtnFpAgRefPrice" : "onRecvRtnFpRefPrice",
+        {{"prod_code", prod}, {"game_id", at.session.gameId}, {"exch_date", date}, {"ref_price", Price(at.session)}}));
+  }
+  return out;
+}
+
 std::vector<std::string> FixingDesk::PhaseNews(const std::string& prod, const std::string& date, const Standing& at) {
   std::vector<std::string> news;
   if (!at.started) return news;

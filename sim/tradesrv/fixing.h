@@ -62,6 +62,10 @@ class FixingDesk {
   // only those whose state changed since the last such call, which then
   // counts them as told).
   std::vector<std::string> States(bool changedOnly);
+  // The broadcasts of the reference prices told so far in every
+  // instrument's running session, as a new link of the market is to see
+  // them.
+  std::vector<std::string> ReferencePricesTold();
   // The state pairs of an instrument at `secondOfDay` of `date` (YYYYMMDD).
   std::string StateAt(const std::string& prod, const std::string& date, int secondOfDay);
   // One step of the clock: for every instrument whose state changed, the
