@@ -237,6 +237,8 @@ int PostRequestPackets(int serial, RequestList& requests, LengthList& lengths, c
   return 1;
 }
 
+bool IsBatchWaitingFor(uint32_t key) { return key && lastScheduled && FirstKey(*lastScheduled) == key; }
+
 void SendBatchOnTimer(uintptr_t id) {
   Timer().Stop(id);
   if (!id) return;

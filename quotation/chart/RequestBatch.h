@@ -59,6 +59,10 @@ int PackRequests(int serial, std::vector<std::vector<uint8_t>>& requests, const 
 void SendBatchOnTimer(uintptr_t id);
 // Batches whose timer runs.
 int GetPendingBatchCount();
+// Whether the batch that waits out its delay last, the one a newer batch
+// of the same requester replaces, is the batch of `key` (its first
+// request's key).
+bool IsBatchWaitingFor(uint32_t key);
 
 int AdvanceRequestSerial(int step);
 

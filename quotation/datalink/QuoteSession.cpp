@@ -55,6 +55,9 @@ constexpr uint16_t TypeSmallTrendAnswer = 0x0201;
 constexpr int SmallAnswerLength = 512;
 constexpr uint16_t FirstAnswerType = 0x0100;
 constexpr uint16_t LastAnswerType = 0x8FFF;
+// The library's option that shows its communication settings sheet (1
+// shows its login dialog).
+constexpr int SettingsSheetOption = 2;
 constexpr int LoginServerIdAt = 4;
 constexpr int LoginQuoteMarkAt = 8;
 constexpr int LoginFlagsAt = 10;
@@ -509,18 +512,36 @@ void QuoteSession::RemoveCommDataReceiver(HWND window) {
 
 // ---- commands
 
-void QuoteSession::OnCommSettings() {
-  CommConnection* quotes = notifyManager_.FindConnection(quotepackets::MarketQuotes);
-  if (!quotes) return;
+bool QuoteSession::OnCommSettings() {
+  // the quotes' connection opens the settings; a program that keeps one
+  // market class only opens them on that class's
+  const char* file = notifyManager_.ConfigurationOrNull();
+  CommThreadData* holder = nullptr;
+  CommConnection* quotes = notifyManager_.FindConnection(quotepackets::MarketQuotes, &holder);
+  if (!quotes) quotes = notifyManager_.FindConnection(siteconfig::GetSiteMarketClass(file), &holder);
+  for (auto it = notifyManager_.Holders().begin(); !quotes && it != notifyManager_.Holders().end(); ++it)
+    if ((quotes = it->second->connection.get())) holder = it->second.get();
+  if (!quotes || !holder) return false;
   notifyManager_.SetTimers(false);
   notifyManager_.ClearTables();
-  if (!quotes->Settings(1)) return;
-  const char* file = notifyManager_.ConfigurationOrNull();
+  if (!quotes->Settings(SettingsSheetOption)) {
+    // nothing changed: the connections go on as they were, watched again
+    notifyManager_.SetTimers(true);
+    return false;
+  }
   siteconfig::SiteInfo site;
   siteconfig::InitSiteInfo(site);
   if (siteconfig::ReadSiteInfo(site, file) > 0) {
     notifyManager_.failureTip = true;
-    ConnectMarket(siteconfig::GetSiteMarketClass(file), 0, true);
+    // the site's class; where it has no connection, the class the
+    // settings were opened on
+    int marketClass = siteconfig::GetSiteMarketClass(file);
+    if (!notifyManager_.FindConnection(marketClass)) marketClass = holder->marketClass;
+    // a class the site names no server of connects again where it was
+    if (!ConnectMarket(marketClass, 0, true) && marketClass == holder->marketClass) {
+      if (quotes->session) quotes->Disconnect();
+      holder->ConnectNow(FirstConnectCountdown);
+    }
   } else {
     quotes->Disconnect();
     if (!quotes->Connect()) {
@@ -529,6 +550,7 @@ void QuoteSession::OnCommSettings() {
     }
   }
   notifyManager_.SetTimers(true);
+  return true;
 }
 
 void QuoteSession::OnDisconnectAll() {

@@ -205,8 +205,12 @@ class QuoteSession : public CCommDataNotify {
   // The frame's "QEL Comm Data" handler: the manager routes back to this.
   LRESULT OnCommNotify(WPARAM parameter, LPARAM value) { return notifyManager_.OnCommData(this, parameter, value); }
 
-  // The communication settings command, and "断开所有".
-  void OnCommSettings();
+  // The communication settings command: every holder's timer stops while
+  // the library's settings sheet is open; after OK the site's class
+  // connects again (every class disconnected first), after Cancel the
+  // connections go on as they were. Then the timers run again. And
+  // "断开所有". Whether the settings were confirmed.
+  bool OnCommSettings();
   void OnDisconnectAll();
 
   // Opens the request gate and posts the initial batch of a server kind

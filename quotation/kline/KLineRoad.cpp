@@ -33,6 +33,25 @@ void KLineRoad::SetMain(const CodeInfo& code, int periodKind, Overlays overlays)
 void KLineRoad::BeginAsking(uint8_t serial) {
   asked_.reset();
   asked_.set(serial);
+  refresh_ = -1;
+  refreshOfNewest_ = false;
+}
+
+std::vector<uint8_t> KLineRoad::BuildRefreshRequest(uint8_t serial, int figureBars, int newestBars,
+                                                    const CodeInfo* code) {
+  refresh_ = serial;
+  refreshOfNewest_ = false;
+  if (params_.start <= 0) return BuildMainRequest(serial, figureBars, code);
+  KLinePeriodInfo info;
+  if (items_.empty() || !GetKLinePeriodInfo(period_, info, multi_)) return {};
+  KLineRequestParams newest = params_;
+  newest.multiplier = info.multiplier;
+  newest.baseType = info.baseType;
+  newest.start = 0;
+  newest.count = ScaledRequestCount(newestBars, info.multiplier);
+  newest.code = code ? *code : items_[0].code;
+  refreshOfNewest_ = !asked_.test(serial);
+  return BuildKLineRequestBytes(newest, newest.code, serial, key_);
 }
 
 void KLineRoad::AddOverlay(const CodeInfo& code) { items_.push_back(KLineItem{code, false, {}}); }
@@ -87,6 +106,10 @@ int KLineRoad::TakeAnswer(const uint8_t* data, size_t length, bool fromLocalStor
   const int item = FindItem(answer.code);
   if (item < 0) return -1;
   items_[static_cast<size_t>(item)].answered = true;
+  // the newest bars a refresh asked for: they join the records, and start
+  // (the road's place in the history) stays where it stood
+  const bool newest = refreshOfNewest_ && static_cast<int>(answer.serial) == refresh_;
+  if (newest && (answer.type == KLineType::NewStart || answer.type == KLineType::NoOlder)) return -1;
   switch (answer.type) {
     case KLineType::NewStart:
       params_.start = history_.start = answer.newStart;
@@ -98,7 +121,7 @@ int KLineRoad::TakeAnswer(const uint8_t* data, size_t length, bool fromLocalStor
     default:
       break;
   }
-  if (!fromLocalStore) {
+  if (!fromLocalStore && !newest) {
     if (answer.type == KLineType::RecordsWithStart) params_.start = answer.newStart;
     else params_.start += static_cast<int32_t>(answer.records.size());
     history_.start = params_.start;

@@ -61,12 +61,23 @@ class KLineRoad {
 
   // The serials the road's requests went out under since it asked afresh:
   // a new asking (a new instrument, period or a fresh request of every
-  // record) begins with its serial, and each request built later for a
-  // page's or the frame's batch adds that batch's. An answer under any of
-  // them is the road's; the answers of an asking before are stale.
+  // record) begins with its serial, and an overlay's first request adds
+  // its own. Besides them the serial of the latest refresh (a page's or
+  // the frame's batch) counts, that one alone: a later refresh takes its
+  // place. An answer under any of them is the road's; the answers of an
+  // asking before, and of a refresh before the latest, are stale.
   void BeginAsking(uint8_t serial);
   void AddAsked(uint8_t serial) { asked_.set(serial); }
-  bool Asked(uint8_t serial) const { return asked_.test(serial); }
+  bool Asked(uint8_t serial) const { return asked_.test(serial) || static_cast<int>(serial) == refresh_; }
+  // The main request of a refresh under `serial` (for `code`, null: the
+  // main instrument's). While the road holds nothing of the server's yet
+  // it is the first request, as BuildMainRequest builds it. Once it holds
+  // the server's records it asks for the newest `newestBars` bars (start
+  // 0) and leaves the road's parameters alone: the answer joins the
+  // records without moving start, so paging back with older blocks goes
+  // on where it stood. Empty when the period is refused.
+  std::vector<uint8_t> BuildRefreshRequest(uint8_t serial, int figureBars, int newestBars,
+                                           const CodeInfo* code = nullptr);
 
   // Takes an answer addressed to the road under one of its serials: answers
   // the index of the item that received records, -1 when nothing was taken.
@@ -100,4 +111,6 @@ class KLineRoad {
   std::function<time_t()> clock_;
   std::vector<KLineItem> items_;
   std::bitset<256> asked_;
+  int refresh_ = -1;              // the latest refresh's serial
+  bool refreshOfNewest_ = false;  // it asked for the newest bars only
 };

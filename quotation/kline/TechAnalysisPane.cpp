@@ -918,11 +918,15 @@ void* CCutTechAnalysis::MakeAskData(void* record, int serial, int, int16_t* leng
   if (length) *length = 0;
   auto* stock = record ? static_cast<StockUserInfo*>(record) : stock_;
   if (!stock || mode_ == 1) return nullptr;
-  // the answers come back under the asker's serial; those of the pane's
-  // own requests still on their way stay its own
-  serial_ = static_cast<uint8_t>(serial);
-  road_.AddAsked(serial_);
-  const std::vector<uint8_t> packet = road_.BuildMainRequest(serial_, FigureRequestBars(), &stock->codeInfo);
+  // The pane's own batch still waits out its delay: a batch of this
+  // request would take its place and go without what the pane's own asks
+  // besides (the real-time data, the page's request). The pane is asked.
+  if (IsBatchWaitingFor(road_.Key())) return nullptr;
+  // The answers come back under the asker's serial, which counts beside
+  // the pane's own until the next refresh. A pane that holds the server's
+  // bars asks for the newest ones, not for the block before them.
+  const std::vector<uint8_t> packet =
+      road_.BuildRefreshRequest(static_cast<uint8_t>(serial), FigureRequestBars(), FirstBars, &stock->codeInfo);
   if (packet.empty()) return nullptr;
   auto* copy = new uint8_t[packet.size()];
   memcpy(copy, packet.data(), packet.size());

@@ -84,6 +84,11 @@ struct FrameHooks {
   std::function<bool()> connected;
   std::function<void()> connectServer;
   std::function<void()> disconnectServer;
+  // The communication settings (30033, "通讯设置..." of the status bar's
+  // connection menu): the program's quote session stops the connections'
+  // timers, shows the settings and, after OK, connects the site's class
+  // again.
+  std::function<void()> commSettings;
   std::function<void()> reinitServerLink;
   // The frame's send routine: a request (a container of the chart
   // library's batch, or a single request) on the program's quote session;
@@ -521,6 +526,9 @@ class CQVChildFrame : public CMDIChildWnd,
   void CommandOnAnalysisPage(UINT id) override;
   void TableBlockCommand(UINT id) override;
   void OpenSystemSettings(int startPage) override;
+  // The program's quote session opens the communication settings
+  // (FrameHooks::commSettings).
+  void OpenCommSettings() override;
   void OpenFormulaManager() override;
   // The active page's: its pane's command, its actions, its current
   // contract; the self-selected block ("自选板块" unless the chart settings

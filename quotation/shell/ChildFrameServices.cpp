@@ -219,6 +219,10 @@ void CQVChildFrame::FormulaRequest(int type, const char* title, uint32_t flags) 
 
 void CQVChildFrame::OpenSystemSettings(int startPage) { ShowSystemSettings(this, startPage); }
 
+void CQVChildFrame::OpenCommSettings() {
+  if (GetFrameHooks().commSettings) GetFrameHooks().commSettings();
+}
+
 namespace {
 // The formula library's request that shows its alarm manager.
 constexpr WORD AlarmManagerRequest = 0xE00;

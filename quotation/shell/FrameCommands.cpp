@@ -610,6 +610,9 @@ int DispatchFrameCommand(FrameCommandHost& host, UINT id) {
     case 30016:
       host.DisconnectServer();
       return 1;
+    case 30033:
+      host.OpenCommSettings();
+      return 1;
     case 30086:
       host.CloseMainWindow();
       return 1;

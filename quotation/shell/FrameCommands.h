@@ -62,6 +62,8 @@ class FrameCommandHost {
   virtual void TableBlockCommand(UINT id) {}
   // The settings sheet "系统设置" on the page of that id.
   virtual void OpenSystemSettings(int startPage) {}
+  // 30033: the communication settings of the quote connections.
+  virtual void OpenCommSettings() {}
   // WM_COMMAND to the active page view; keys to it.
   virtual void ForwardToPage(UINT id) {}
   virtual void SendKeyToPage(UINT key, LPARAM lParam) {}

@@ -1329,6 +1329,14 @@ void CTesselApp::InstallFrameHooks() {
     ConnectAll();
   };
   hooks.reinitServerLink = hooks.connectServer;
+  hooks.commSettings = [this] {
+    if (!m_session) return;
+    if (m_trace) printf("Quotation: the communication settings open\n");
+    const bool confirmed = m_session->OnCommSettings();
+    if (m_trace)
+      printf("Quotation: the communication settings closed%s\n",
+             confirmed ? " with OK, the connections are made again" : ", nothing changed");
+  };
   // The pages' requests (the chart library's batches) leave on the
   // program's quote session.
   hooks.sendRequest = [this](const void* packet, int length, int flags, int market) {

@@ -140,9 +140,14 @@ TEST_F(BatchTest, OnlyTheLaterOfTwoBatchesOfARequesterIsSent) {
 
 TEST_F(BatchTest, ABatchOfAnotherRequesterWaitsBesideTheFirst) {
   Post(77, 0, 1, BatchFlag::NoPushNoReset);
+  EXPECT_TRUE(IsBatchWaitingFor(77));
   Post(78, 0, 2, BatchFlag::NoPushNoReset);
   EXPECT_EQ(GetPendingBatchCount(), 2);
+  // the later one is the batch a newer one of its requester replaces
+  EXPECT_FALSE(IsBatchWaitingFor(77));
+  EXPECT_TRUE(IsBatchWaitingFor(78));
   clock.Advance(150);
+  EXPECT_FALSE(IsBatchWaitingFor(78)) << "sent";
   ASSERT_EQ(frame.sent.size(), 2u);
   EXPECT_EQ(KeyOf(Unpack(frame.sent[0]).requests[0]) + KeyOf(Unpack(frame.sent[1]).requests[0]), 155u);
 }

@@ -571,9 +571,15 @@ TEST_F(Session, TheCommunicationSettingsReconnectTheSiteWhenConfirmed) {
   WriteSiteClass(1);
   library.settingsConfirmed = 0;
   manager.SetTimers(true);
+  quotes->connection->session = 0x51;
+  library.connects.clear();
   session.OnCommSettings();
-  EXPECT_FALSE(quotes->timerOn) << "timers stay off when the settings were not confirmed";
+  EXPECT_EQ(library.options, (std::vector<int>{2})) << "the settings sheet";
+  EXPECT_TRUE(quotes->timerOn) << "cancelled: the connections are watched again";
+  EXPECT_TRUE(futures->timerOn);
   EXPECT_FALSE(manager.failureTip);
+  EXPECT_TRUE(library.connects.empty()) << "and go on as they were";
+  EXPECT_EQ(quotes->connection->session, 0x51u);
 
   library.settingsConfirmed = 1;
   library.connects.clear();
@@ -587,6 +593,24 @@ TEST_F(Session, TheCommunicationSettingsReconnectTheSiteWhenConfirmed) {
   session.OnDisconnectAll();
   EXPECT_FALSE(quotes->timerOn);
   EXPECT_EQ(quotes->connection->session, 0u);
+}
+
+// A program that keeps one class only, which the site names no server of:
+// the settings open on that class's connection, and after OK it connects
+// again to the server it had.
+TEST_F(LinkFixture, TheCommunicationSettingsOfAProgramOfOneClassConnectItAgain) {
+  CommThreadData* gold = manager.CreateHolder(8, nullptr);
+  ASSERT_TRUE(gold && gold->connection);
+  strcpy(gold->connection->info.address, "10.0.0.8");
+  gold->connection->session = 0x88;
+  library.connected = true;
+  RecordingFrame frame;
+  commlink::QuoteSession session{manager, &frame};
+  library.settingsConfirmed = 1;
+  EXPECT_TRUE(session.OnCommSettings());
+  EXPECT_EQ(library.options, (std::vector<int>{2}));
+  EXPECT_EQ(library.connects, (std::vector<std::string>{"10.0.0.8"}));
+  EXPECT_TRUE(gold->timerOn);
 }
 
 // A frame whose page style has the colour template "经典" and the font

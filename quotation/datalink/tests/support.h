@@ -154,6 +154,7 @@ struct FakeLibrary {
   bool connected = false;
   int status = 0;                          // what the connect status says
   int settingsConfirmed = 0;               // the answer of the settings pages
+  std::vector<int> options;                // the options the pages were shown with
   std::vector<uint32_t> sentOn;            // sessions that carried requests
   std::vector<std::vector<uint8_t>> sent;  // the requests, in order
 };
@@ -181,7 +182,8 @@ class FakeBinder : public binders::CApiCommunication {
   }
   int SendFile(uint32_t, int) override { return ++library_->releases; }
   int GetConnectStatus(uint32_t, int) override { return library_->status; }
-  int SetCommOptions(int, siteconfig::ConnectInfo*, HWND, int, siteconfig::ConnectInfo*) override {
+  int SetCommOptions(int, siteconfig::ConnectInfo*, HWND, int option, siteconfig::ConnectInfo*) override {
+    library_->options.push_back(option);
     return library_->settingsConfirmed;
   }
 

@@ -2277,14 +2277,16 @@ TEST_F(TechPaneTest, TheBatchCarriesThePagesOwnRequestAndThePageAsksThePanesRequ
   EXPECT_EQ(pane->Road().Key(), key);
   EXPECT_EQ(0, memcmp(request.get() + 8, &pane->GetStock()->codeInfo, 8));
   EXPECT_EQ(1, pane->RequestsSent());
-  EXPECT_EQ(77, pane->LastSerial());
+  EXPECT_EQ(own, pane->LastSerial()) << "the pane's own requests go on under its own serial";
   // the answer to the pane's own batch, on its way when the page asked
   // again (as the frame's refresh of a page just opened from its file does)
   const std::vector<KLineBar> first = RisingDays(60);
   pane->TakeAnswer(KLineAnswerBytes(0x0400, own, pane->Road().Key(), pane->GetStock()->codeInfo, first).data(),
                    20 + 32 * first.size(), &view);
   EXPECT_EQ(60u, pane->Working().size()) << "the answer of the pane's own batch";
-  Answer(RisingDays(90));
+  const std::vector<KLineBar> second = RisingDays(90);
+  pane->TakeAnswer(KLineAnswerBytes(0x0400, 77, pane->Road().Key(), pane->GetStock()->codeInfo, second).data(),
+                   20 + 32 * second.size(), &view);
   EXPECT_EQ(90u, pane->Working().size()) << "the answer of the page's request";
   // for another instrument the request carries its code
   request.reset(static_cast<uint8_t*>(pane->MakeAskData(Stock(GoldType, "AG9999"), 78, 0, &length, 0, 0, 0)));
@@ -2295,6 +2297,61 @@ TEST_F(TechPaneTest, TheBatchCarriesThePagesOwnRequestAndThePageAsksThePanesRequ
   length = -1;
   EXPECT_EQ(nullptr, pane->MakeAskData(nullptr, 79, 0, &length, 0, 0, 0));
   EXPECT_EQ(0, length);
+}
+
+// A page's or the frame's refresh of a pane that holds the server's bars
+// asks for the newest bars, not for the block before them: their answer
+// joins the records and leaves the pane's place in the history, and a
+// "no older records" under the refresh's serial keeps paging back open.
+// Only the latest refresh's serial counts beside the pane's own.
+TEST_F(TechPaneTest, ARefreshAsksForTheNewestBarsAndPagingBackGoesOn) {
+  Make(GoldType, "AU9999");
+  pane->RequestData();
+  const uint8_t own = pane->LastSerial();
+  Answer(RisingDays(200));
+  ASSERT_EQ(200, +pane->Road().Params().start);
+  const CodeInfo code = pane->GetStock()->codeInfo;
+  auto refresh = [&](uint8_t serial) {
+    int16_t length = 0;
+    std::unique_ptr<uint8_t[]> request(static_cast<uint8_t*>(pane->MakeAskData(nullptr, serial, 0, &length, 0, 0, 0)));
+    EXPECT_EQ(44, length);
+    return request ? Bytes(request.get(), request.get() + length) : Bytes();
+  };
+  const uint8_t asker = static_cast<uint8_t>(own + 1);
+  const Bytes request = refresh(asker);
+  ASSERT_EQ(44u, request.size());
+  EXPECT_EQ(asker, request[2]);
+  EXPECT_EQ(0, Get<int32_t>(request, 24)) << "start: the newest bars";
+  EXPECT_EQ(80, Get<uint16_t>(request, 28)) << "count";
+  EXPECT_EQ(200, +pane->Road().Params().start) << "the pane's place in the history stays";
+
+  // the newest bars, one of them new, join the records; start stays
+  const std::vector<KLineBar> all = RisingDays(201);
+  const std::vector<KLineBar> newest(all.end() - 80, all.end());
+  pane->TakeAnswer(KLineAnswerBytes(0x0400, asker, pane->Road().Key(), code, newest).data(), 20 + 32 * newest.size(),
+                   &view);
+  EXPECT_EQ(201u, pane->Working().size());
+  EXPECT_EQ(all.back().date, pane->Working().back().date);
+  EXPECT_EQ(200, +pane->Road().Params().start);
+  pane->TakeAnswer(KLineAnswerBytes(0x0206, asker, pane->Road().Key(), code, {}).data(), 20, &view);
+  EXPECT_EQ(200, +pane->Road().Params().start) << "no older records for the newest bars";
+
+  // the Left key asks for the block before the 200 bars, under the pane's serial
+  posted.clear();
+  pane->HandleCommand(VK_LEFT, 0, 0);
+  ASSERT_EQ(1u, posted.size());
+  ASSERT_EQ(1u, posted[0].size());
+  EXPECT_EQ(own, posted[0][0][2]);
+  EXPECT_EQ(200, Get<int32_t>(posted[0][0], 24));
+
+  // refresh after refresh: the latest serial counts beside the pane's own
+  for (int i = 2; i < 300; ++i) refresh(static_cast<uint8_t>(own + i));
+  const uint8_t latest = static_cast<uint8_t>(own + 299);
+  int counted = 0;
+  for (int serial = 0; serial < 256; ++serial) counted += pane->Road().Asked(static_cast<uint8_t>(serial));
+  EXPECT_EQ(2, counted);
+  EXPECT_TRUE(pane->Road().Asked(own));
+  EXPECT_TRUE(pane->Road().Asked(latest));
 }
 
 // A view's K-line page setting with figures builds the pane: its regions,

@@ -1489,7 +1489,7 @@ TEST(FormulaTabs, TheCommonIndicatorsBecomeFormulaTabs) {
 
 // A K-line page's own request is its K-line pane's: the page's request
 // gives the pane's 0x402 request under the page's serial, and a refresh of
-// the linked pages sends it.
+// the linked pages sends it under a serial whose answers the pane takes.
 TEST(TechAnalysis, AKLinePagesRequestIsItsPanesKLineRequest) {
   class PlainPage : public CViewCutPage {};
   RecordingFrame mainFrame;
@@ -1516,7 +1516,7 @@ TEST(TechAnalysis, AKLinePagesRequestIsItsPanesKLineRequest) {
   bool sent = false;
   for (const auto& packet : mainFrame.sent)
     for (size_t at = 0; at + 44 <= packet.size() && !sent; ++at)
-      sent = packet[at] == 0x02 && packet[at + 1] == 0x04 && packet[at + 2] == pane.LastSerial() &&
+      sent = packet[at] == 0x02 && packet[at + 1] == 0x04 && pane.Road().Asked(packet[at + 2]) &&
              memcmp(packet.data() + at + 8, &gold.codeInfo, sizeof gold.codeInfo) == 0;
   EXPECT_TRUE(sent) << "the refresh sends the pane's request";
   frame.state.pages.clear();

@@ -1,0 +1,80 @@
+// A chart page opened again from its file in the running program against
+// the simulated quote server: the frame's refresh of the page just opened
+// leaves the K-line pane's own batch as it is, with the real-time request
+// that goes with the pane's bars.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/winbase.h"
+#include "platform/winstr.h"
+#include "quotation/shell/tests/sim_program_fixture.h"
+
+namespace kline_refresh_program {
+
+class KLineRefreshProgramTest : public spawnedprogram::SimProgramTest<> {
+ protected:
+  KLineRefreshProgramTest() {
+    xOptions_ = {"-noreset"};
+    serverOptions_ = {"--log", dir_.File("requests.log")};
+  }
+
+  std::string RunWith(const std::vector<std::string>& more) {
+    std::vector<std::string> options = {"QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_PANES=1",
+                                        "QUOTATION_PANES_SHOWING=page CViewQuote shows AUTD in its K-line pane, "};
+    options.insert(options.end(), more.begin(), more.end());
+    int status = 0;
+    const std::string out = Run(&status, options);
+    EXPECT_EQ(0, status) << out;
+    return out;
+  }
+
+  // The containers of the server's log from `from` on, each as the types
+  // of its requests ("0x0402 0x0201 ...").
+  std::vector<std::string> Containers(size_t from) {
+    const std::string log = testsupport::ReadFile(dir_.File("requests.log"));
+    std::istringstream lines(log.substr(std::min(from, log.size())));
+    std::vector<std::string> containers;
+    int left = 0;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("CONTAINER ", 0) == 0) {
+        left = atoi(line.c_str() + 10);
+        containers.emplace_back();
+      } else if (left > 0 && line.rfind("REQ ", 0) == 0) {
+        containers.back() += line.substr(4, 6) + " ";
+        --left;
+      }
+    }
+    return containers;
+  }
+};
+
+// The page saved as "我的图" comes again from its file through "打开页面" at
+// the next start: the container that asks for its K-line bars asks for the
+// instrument's real-time data too, and no later one asks for the bars again.
+TEST_F(KLineRefreshProgramTest, APageOpenedFromItsFileAsksItsBarsWithTheRealTimeData) {
+  if (!Ready()) return;
+  mkdir((bin_ + "SelfDir").c_str(), 0755);
+  RunWith({"QUOTATION_PAGE_COMMANDS=40505",
+           "QUOTATION_DIALOG_STEPS=" + platform::GbkToUtf8("页面另保存为...|set:10269=我的图|set:10151=WDT|ok")});
+  WritePrivateProfileStringA("页面", nullptr, nullptr, Profile().c_str());
+  const size_t from = testsupport::ReadFile(dir_.File("requests.log")).size();
+  const std::string out = RunWith({"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=40506",
+                                   "QUOTATION_DIALOG_STEPS=" + platform::GbkToUtf8("打开页面|set:10269=我的图|ok")});
+  ASSERT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: page file 我的图.qte loaded: CViewQuote")))
+      << out;
+  std::string all;
+  int bars = 0;
+  for (const std::string& container : Containers(from)) {
+    all += "[" + container + "] ";
+    if (container.find("0x0402") == std::string::npos) continue;
+    ++bars;
+    if (bars == 1) EXPECT_NE(std::string::npos, container.find("0x0201")) << container;
+  }
+  EXPECT_EQ(1, bars) << all;
+}
+
+}  // namespace kline_refresh_program
