@@ -152,6 +152,8 @@ std::string DescribePageLayout(CViewCutPage* page) {
   CRect client;
   if (::IsWindow(page->GetSafeHwnd())) page->GetClientRect(&client);
   text += " " + std::to_string(client.Width()) + "x" + std::to_string(client.Height());
+  // the half a maximised unit hides
+  if (::IsWindow(page->GetSafeHwnd()) && !(page->GetStyle() & WS_VISIBLE)) text += " hidden";
   if (page->IsSplit()) {
     text += page->pageState == cutpage::TwoRows ? " rows(" : " columns(";
     text += DescribePageLayout(page->m_pFirstPage) + ", " + DescribePageLayout(page->m_pSecondPage) + ")";

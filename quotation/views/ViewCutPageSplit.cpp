@@ -405,6 +405,19 @@ LRESULT CViewCutPage::OnRemoveSplit() {
 
 int CViewCutPage::ToggleHalf(CViewCutPage* half, int flag) {
   if (!IsSplit()) return 0;
+  // The two-pane splitter hides the other half, so that the half keeps the
+  // whole page through resizes; asked again it shows the hidden half at the
+  // sizes the two had before.
+  if (auto* halves = dynamic_cast<ST_SplitterWnd*>(m_pSplitter.get())) {
+    if (halves->m_hiddenCol >= 0 || halves->m_hiddenRow >= 0) {
+      halves->ToggleMaximise(half);
+    } else if (half == m_pFirstPage || half == m_pSecondPage) {
+      halves->SaveRatio(CRect());
+      if (flag) halves->ToggleMaximise(half);
+      else halves->TogglePane(half == m_pFirstPage ? 0 : 1);
+    }
+    return 1;
+  }
   CQVSplitterWnd& bars = *m_pSplitter;
   CRect area;
   GetDrawRect(area);
@@ -439,6 +452,9 @@ int CViewCutPage::IsAtMinimumSize() {
   auto* bars = dynamic_cast<CQVSplitterWnd*>(GetParent());
   if (!bars) return 0;
   int row = 0, col = 0;
+  if (auto* halves = dynamic_cast<ST_SplitterWnd*>(bars);
+      halves && (halves->m_hiddenCol >= 0 || halves->m_hiddenRow >= 0) && !halves->IsChildPane(this, &row, &col))
+    return 1;  // the hidden half of a maximised one
   if (bars->IsChildPane(this, &row, &col)) {
     int current = 0, minimum = 0;
     bars->GetRowInfo(row, current, minimum);

@@ -47,14 +47,35 @@ CWnd* ST_SplitterWnd::GetPaneSafe(int row, int col) const {
   return GetPane(row, col);
 }
 
+// A pane split again across this splitter's line (rows in a column, columns
+// in a row) is as wide (high) as each of its own panes: one of them locked
+// in that direction fixes the whole pane, not only its minimum.
+ST_SplitterWnd* ST_SplitterWnd::NestedAcross(int row, int col, bool width) const {
+  const int index = m_byColumns ? col : row;
+  if (index < 0 || index > 1) return nullptr;
+  ST_SplitterWnd* nested = m_pChildSplitter[index];
+  if (!nested || !::IsWindow(nested->GetSafeHwnd()) || nested->GetParent() != GetPaneSafe(row, col)) return nullptr;
+  return (nested->m_byColumns != 0) != width ? nested : nullptr;
+}
+
 BOOL ST_SplitterWnd::IsPaneFixedWidth(int row, int col) {
   auto* sizing = dynamic_cast<SplitPaneSizing*>(GetPaneSafe(row, col));
-  return sizing ? sizing->IsFixedWidth() : FALSE;
+  if (sizing && sizing->IsFixedWidth()) return TRUE;
+  if (ST_SplitterWnd* nested = NestedAcross(row, col, true))
+    for (int r = 0; r < nested->m_nRows; r++)
+      for (int c = 0; c < nested->m_nCols; c++)
+        if (nested->IsPaneFixedWidth(r, c)) return TRUE;
+  return FALSE;
 }
 
 BOOL ST_SplitterWnd::IsPaneFixedHeight(int row, int col) {
   auto* sizing = dynamic_cast<SplitPaneSizing*>(GetPaneSafe(row, col));
-  return sizing ? sizing->IsFixedHeight() : FALSE;
+  if (sizing && sizing->IsFixedHeight()) return TRUE;
+  if (ST_SplitterWnd* nested = NestedAcross(row, col, false))
+    for (int r = 0; r < nested->m_nRows; r++)
+      for (int c = 0; c < nested->m_nCols; c++)
+        if (nested->IsPaneFixedHeight(r, c)) return TRUE;
+  return FALSE;
 }
 
 bool ST_SplitterWnd::HasFixedPane() {

@@ -93,4 +93,7 @@ class ST_SplitterWnd : public CQVSplitterWnd {
 
  private:
   void Track(int pos, int index, BOOL columns);
+  // The splitter nested in the pane at (row, col) when it divides the pane
+  // across the given direction (rows for the width), else none.
+  ST_SplitterWnd* NestedAcross(int row, int col, bool width) const;
 };

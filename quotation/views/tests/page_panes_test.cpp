@@ -403,9 +403,10 @@ TEST_F(PagePanesTest, TheInsertAndDeleteCommandsSplitAndCloseTheCurrentPagesUnit
   // 29998: the half of the current page takes the unit's whole width
   frame_->SetActivePane(a);
   frame_->SendMessage(WM_COMMAND, 29998);
-  int width = 0, minimum = 0;
-  unit->m_pSplitter->GetColumnInfo(0, width, minimum);
-  EXPECT_EQ(0, width) << "the left half gave its width to the current page's";
+  EXPECT_EQ(1, unit->m_pSplitter->GetColumnCount()) << "the left half is hidden, the current page's has the width";
+  EXPECT_EQ(1, unit->m_pFirstPage->IsAtMinimumSize());
+  frame_->SendMessage(WM_COMMAND, 29998);
+  EXPECT_EQ(2, unit->m_pSplitter->GetColumnCount()) << "a second 29998 shows the left half again";
 
   // 29997 (删除单元) on the new left unit closes it: the page's half stays
   CViewCutPage* left = unit->m_pFirstPage;

@@ -760,18 +760,25 @@ TEST(SplitPage, AHalfMaximisedAndHiddenAndTheFramesActiveTest) {
   ASSERT_TRUE(page.CreateView(&frame, CRect(0, 0, 600, 400), 1));
   EXPECT_EQ(0, page.ToggleHalf(nullptr, 1)) << "no splitter";
   ASSERT_EQ(1, page.SplitPage(TwoRows));
+  // each toggle hides one half (maximising the other, or hiding the given
+  // one), the next shows both again
   struct Case {
     bool first;
     int flag;
-    int rowZero, rowOne;
-  } cases[] = {{true, 1, 400, 0}, {true, 0, 0, 400}, {false, 1, 0, 400}, {false, 0, 400, 0}};
+    bool firstHidden;
+  } cases[] = {{true, 1, false}, {true, 0, true}, {false, 1, true}, {false, 0, false}};
   for (const Case& c : cases) {
-    ASSERT_EQ(1, page.ToggleHalf(c.first ? page.m_pFirstPage : page.m_pSecondPage, c.flag));
-    EXPECT_EQ(c.rowZero, page.m_pSplitter->GetRowIdeal(0)) << c.first << c.flag;
-    EXPECT_EQ(c.rowOne, page.m_pSplitter->GetRowIdeal(1)) << c.first << c.flag;
+    CViewCutPage* half = c.first ? page.m_pFirstPage : page.m_pSecondPage;
+    ASSERT_EQ(1, page.ToggleHalf(half, c.flag));
+    EXPECT_EQ(1, page.m_pSplitter->GetRowCount()) << c.first << c.flag;
+    EXPECT_EQ(c.firstHidden ? 1 : 0, page.m_pFirstPage->IsAtMinimumSize()) << c.first << c.flag;
+    EXPECT_EQ(c.firstHidden ? 0 : 1, page.m_pSecondPage->IsAtMinimumSize()) << c.first << c.flag;
+    ASSERT_EQ(1, page.ToggleHalf(half, c.flag));
+    EXPECT_EQ(2, page.m_pSplitter->GetRowCount()) << c.first << c.flag;
   }
+  ASSERT_EQ(1, page.ToggleHalf(page.m_pFirstPage, 1));
   EXPECT_EQ(0, page.m_pFirstPage->IsAtMinimumSize());
-  EXPECT_EQ(1, page.m_pSecondPage->IsAtMinimumSize()) << "the second row has no height";
+  EXPECT_EQ(1, page.m_pSecondPage->IsAtMinimumSize()) << "the second row is hidden";
 
   SetActivePageFrame(nullptr);
   EXPECT_EQ(0, page.SendMessage(IsActiveFrameMessage, 0, 0));

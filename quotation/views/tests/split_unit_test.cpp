@@ -490,9 +490,9 @@ TEST(SplitUnit, AUnitOfAPageOpenedFromItsFileTakesTheWholePage) {
   auto* left = dynamic_cast<CQVSplitViewBase*>(page.m_pFirstPage);
   ASSERT_TRUE(left && page.m_pSplitter);
   EXPECT_EQ(0, left->SplitOwnerColumns(cutpage::ToggleHalvesCommand));
-  int first = 0, second = 0, minimum = 0;
+  int first = 0, minimum = 0;
   page.m_pSplitter->GetColumnInfo(0, first, minimum);
-  page.m_pSplitter->GetColumnInfo(1, second, minimum);
-  EXPECT_EQ(0, second) << "the other unit gave its width";
+  EXPECT_EQ(1, page.m_pSplitter->GetColumnCount()) << "the other unit is hidden";
+  EXPECT_EQ(1, page.m_pSecondPage->IsAtMinimumSize());
   EXPECT_GT(first, 550);
 }
