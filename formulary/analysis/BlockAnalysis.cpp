@@ -467,6 +467,9 @@ void CDlgBlockAnalysis::OnDoubleClick(int item, int column) {
 }
 
 BOOL CDlgBlockAnalysis::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // A button's other notices (an owner-drawn one tells its press) are no
+  // command: 关闭 closed the window and 开始 ran twice on every click.
+  if (lParam && HIWORD(wParam) != BN_CLICKED) return CQelBaseDialog::OnCommand(wParam, lParam);
   switch (LOWORD(wParam)) {
     case IDC_START:
       Start();

@@ -1314,7 +1314,12 @@ TEST_F(SelectionTest, TheBlockAnalysisRequestMakesOneWindowUnderTheManagerAndSho
   EXPECT_EQ(std::string("板块分析 "), WindowText(first->GetSafeHwnd()));
   OpenAnalysisTool(manager, 0, request);
   EXPECT_EQ(first, CurrentBlockAnalysis());
-  first->SendMessage(WM_COMMAND, CDlgBlockAnalysis::IDC_CLOSE);
+  // the close button's press tells, its click closes
+  HWND close = ::GetDlgItem(first->GetSafeHwnd(), CDlgBlockAnalysis::IDC_CLOSE);
+  ASSERT_NE(nullptr, close);
+  first->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgBlockAnalysis::IDC_CLOSE, BN_HILITE), reinterpret_cast<LPARAM>(close));
+  EXPECT_EQ(first, CurrentBlockAnalysis()) << "a press is no click";
+  first->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgBlockAnalysis::IDC_CLOSE, BN_CLICKED), reinterpret_cast<LPARAM>(close));
   EXPECT_EQ(nullptr, CurrentBlockAnalysis()) << "the manager's reference goes with the window";
 }
 

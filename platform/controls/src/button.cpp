@@ -295,12 +295,14 @@ LRESULT onSetCheck(HWND h, Btn* b, UINT t, WPARAM wp) {
 }
 
 LRESULT onSetState(HWND h, Btn* b, UINT t, WPARAM wp) {
-  if ((wp != 0) != b->pushed) {
-    b->pushed = wp != 0;
-    redraw(h);
-    UpdateWindow(h);
-    if (t == BS_OWNERDRAW || (style(h) & BS_NOTIFY)) notify(h, b->pushed ? BN_HILITE : BN_UNHILITE);
-  }
+  const bool pushed = wp != 0;
+  if (pushed == b->pushed) return 0;
+  b->pushed = pushed;
+  redraw(h);
+  UpdateWindow(h);
+  // the owner's drawing may have ended the button (and its state with it)
+  if (!IsWindow(h)) return 0;
+  if (t == BS_OWNERDRAW || (style(h) & BS_NOTIFY)) notify(h, pushed ? BN_HILITE : BN_UNHILITE);
   return 0;
 }
 

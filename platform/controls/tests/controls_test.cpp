@@ -147,6 +147,27 @@ TEST_F(ControlsTest, OwnerDrawButtonAsksItsParent) {
   EXPECT_EQ(codes(9), (std::vector<int>{BN_HILITE, BN_UNHILITE, BN_CLICKED}));
 }
 
+// An owner whose drawing of the pressed button ends it: the press leaves
+// the ended button's state alone and tells nothing more (the sanitizer
+// build sees a read of the freed state otherwise).
+TEST_F(ControlsTest, AnOwnerDrawButtonEndedByItsOwnersDrawingIsLeftAlone) {
+  static HWND pressed = nullptr;
+  g_parentAnswer = [](HWND, UINT m, WPARAM, LPARAM lp, bool* handled) -> LRESULT {
+    if (m != WM_DRAWITEM) return 0;
+    auto d = (DRAWITEMSTRUCT*)lp;
+    if (d->itemState & ODS_SELECTED) DestroyWindow(pressed);
+    *handled = true;
+    return TRUE;
+  };
+  pressed = make(WC_BUTTON, BS_OWNERDRAW, 10, "od");
+  Pump();
+  g_notes.clear();
+  SendMessage(pressed, BM_SETSTATE, TRUE, 0);
+  EXPECT_FALSE(IsWindow(pressed));
+  EXPECT_TRUE(codes(10).empty());
+  g_parentAnswer = nullptr;
+}
+
 TEST_F(ControlsTest, EditTypingLimitsUndoAndClipboard) {
   HWND e = make(WC_EDIT, WS_BORDER | ES_AUTOHSCROLL, 20);
   SetFocus(e);
