@@ -79,8 +79,7 @@ bool TakeFuturesAnswer(CDrawRTable& table, const void* notification, CQVView* vi
   StockUserInfo* stock = table.GetStock();
   // the answer of the table's own newest request counts though the page
   // has asked for more since (a switch of its display)
-  if (!NotifiedAnswer(notification, data, length) || !stock || !TakesAnswer(table, data, table.GetAskSerial()))
-    return false;
+  if (!NotifiedAnswer(notification, data, length) || !stock || !table.TakesFormAnswer(data)) return false;
   AnswerReader answer(data, length);
   uint8_t record[FuturesRecord::Size] = {};
   auto copy = [&](int at) {

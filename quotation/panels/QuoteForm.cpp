@@ -200,7 +200,7 @@ void CDrawRStockForm::OnAnswerData(const void* notification, CQVView* view) {
   const uint8_t* data = nullptr;
   int length = 0;
   StockUserInfo* stock = GetStock();
-  if (!NotifiedAnswer(notification, data, length) || !stock || !TakesAnswer(*this, data, askSerial_)) return;
+  if (!NotifiedAnswer(notification, data, length) || !stock || !TakesFormAnswer(data)) return;
   if (view && !GetView()) SetView(view);
   AnswerReader answer(data, length);
   const bool alternate = GetMarketBourse(stock->codeInfo.type) == Bourse::InternationalGold;

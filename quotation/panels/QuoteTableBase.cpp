@@ -12,6 +12,7 @@
 #include "quotation/chart/ChartHelpers.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
+#include "quotation/chart/RequestBatch.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/trend/StockTrendPane.h"
@@ -455,6 +456,7 @@ void CDrawRTable::SetStocks(const StockUserInfo* records, int count, CQVView* vi
   if (stocks_.empty() || memcmp(&stocks_[0].codeInfo, &records->codeInfo, sizeof records->codeInfo) != 0) {
     realTimeRecord_.clear();
     realTimeExtra_.clear();
+    instrumentSerial_ = AdvanceRequestSerial(0) & 0xFF;
   }
   stocks_.assign(records, records + count);
   std::fill(cells_.begin(), cells_.end(), CString());
@@ -832,6 +834,20 @@ void CDrawRTable::Draw(CDC* dc, const RECT& clip) {
 bool TakesAnswer(const CQVBase& object, const uint8_t* data, int askSerial) {
   if (IsCurrentAnswer(data)) return true;
   return object.IsOwnerOf(data) && (askSerial < 0 || IsAnswerOfSerial(data, askSerial));
+}
+
+bool CDrawRTable::TakesFormAnswer(const uint8_t* data) {
+  if (TakesAnswer(*this, data, askSerial_)) return true;
+  // the trend answer comes of the page's request, not the form's own, and
+  // brings only part of the quote, over the real-time record the form took
+  constexpr uint16_t TrendAnswerType = 0x0301;
+  if (!data || instrumentSerial_ < 0 || realTimeRecord_.empty() || (data[0] | data[1] << 8) != TrendAnswerType ||
+      !IsAnswerForStock(data, GetStock()))
+    return false;
+  // the serial byte wraps: count both from the instrument's first serial
+  const int since = (data[2] - instrumentSerial_) & 0xFF;  // the answer head's serial byte
+  const int now = (AdvanceRequestSerial(0) - instrumentSerial_) & 0xFF;
+  return since <= now;
 }
 
 bool NotifiedAnswer(const void* notification, const uint8_t*& data, int& length) {

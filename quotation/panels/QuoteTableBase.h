@@ -192,6 +192,14 @@ class CDrawRTable : public CQVDrawObj {
   int GetFitRows() const { return fitRows_ >= 0 ? fitRows_ : rowsPerGroup_; }
   // The serial of the table's own newest request (-1 before one).
   int GetAskSerial() const { return askSerial_; }
+  // Whether a quote form takes an answer: those TakesAnswer takes, and,
+  // once the form holds a real-time record, a trend answer of the table's
+  // instrument asked for since the table took that instrument (the page's
+  // request on F5), though the page has asked again since (its refresh
+  // pass). Trend answers asked before, for an
+  // earlier instrument or an earlier showing of this one, stay refused, and
+  // so do others' answers of other kinds that are no longer current.
+  bool TakesFormAnswer(const uint8_t* data);
 
   // ---- cells
   // 1 when the cell is visible, 0 when not, -1 for an invalid cell.
@@ -316,6 +324,9 @@ class CDrawRTable : public CQVDrawObj {
   std::vector<uint8_t> realTimeExtra_;
   // The serial of the table's own newest request (-1 before one).
   int askSerial_ = -1;
+  // The program's request serial when the table took its instrument (-1
+  // before one): the first serial of the requests of its instrument.
+  int instrumentSerial_ = -1;
 };
 
 // A device context of the view with a font selected, for measuring and

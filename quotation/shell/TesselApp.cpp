@@ -44,6 +44,7 @@
 #include "quotation/shell/InitialData.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/chart/ChartView.h"
+#include "quotation/chart/RequestBatch.h"
 #include "quotation/chart/DisplayRequest.h"
 #include "quotation/shell/ChartPage.h"
 #include "quotation/shell/DockBars.h"
@@ -1504,14 +1505,24 @@ void CTesselApp::RunPageCommands() {
   int shownAtCommand = m_panesShown;
   for (const char* p = list; p && *p;) {
     // "key" and a virtual key ("key34", Page Down): the key pressed in the
-    // page view in front, as the user presses it there
+    // page view in front, as the user presses it there; "key116+refresh":
+    // the frame in front refreshes its data right after the key, before any
+    // answer to what the key asked comes in (as its refresh timer may)
     if (strncmp(p, "key", 3) == 0) {
-      const UINT key = static_cast<UINT>(strtoul(p + 3, nullptr, 10));
+      char* after = nullptr;
+      const UINT key = static_cast<UINT>(strtoul(p + 3, &after, 10));
+      const bool refresh = after && strncmp(after, "+refresh", 8) == 0;
       auto* page = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(m_frame));
       if (CQVView* view = page ? qshell::FindFramePageView(page) : nullptr) {
         view->SetFocus();
         view->SendMessage(WM_KEYDOWN, key, 1);
         if (::IsWindow(view->GetSafeHwnd())) view->SendMessage(WM_KEYUP, key, 1);
+        if (refresh && ::IsWindow(page->GetSafeHwnd())) {
+          const int asked = AdvanceRequestSerial(0);
+          page->RefreshData();
+          printf("Quotation: the frame in front refreshed after the key, the request serial went from %d to %d\n",
+                 asked, AdvanceRequestSerial(0));
+        }
       }
       if (!::IsWindow(frameWindow)) return;
       PumpWaitingMessages();

@@ -134,6 +134,53 @@ std::vector<std::string> Cells(const CDrawRTable& table) {
   return cells;
 }
 
+// On F5 the page asks for the trend under a serial of its own, and its
+// refresh pass asks again before the answer comes: the form, which took
+// the real-time quote, takes the trend answers of its instrument asked
+// since it took that instrument, across the wrap of the serial byte, and
+// refuses those asked before (for an earlier showing), those not asked yet
+// and those of another instrument.
+TEST(TrendQuote, TheFormTakesTheTrendAnswerAskedSinceItTookItsInstrument) {
+  FramedView framed;
+  SessionMarket market(0x1101, {"600000", "600001"}, 100);
+  const CodeInfo code = Code(0x1101, "600000"), other = Code(0x1101, "600001");
+  StockUserInfo* stock = GetStockByCodeInfo(&code, 0);
+  ASSERT_TRUE(stock);
+  stock->prevClose = 1000;
+  while ((AdvanceRequestSerial(0) & 0xFF) != 253) AdvanceRequestSerial(1);
+  AdvanceRequestSerial(1);  // 254: the form takes its instrument under it
+  std::unique_ptr<CDrawRStockForm> form(static_cast<CDrawRStockForm*>(
+      MakeQuoteTable(QuoteTableKind::StockForm, 1, &framed.view, stock, RECT{0, 0, 240, 400})));
+  Notified quote(RealTime(0x0201, code, {Entry(code, {}, StockQuote(990, 1050, 980, 1010, 123400, true))}));
+  form->OnAnswerData(quote.get(), &framed.view);
+  AdvanceRequestSerial(1);                // 255: the trend request of F5
+  for (int pass = 0; pass < 2; ++pass) {  // 0 and 1: the refresh passes
+    int16_t length = 0;
+    delete[] static_cast<uint8_t*>(form->MakeAskData(nullptr, AdvanceRequestSerial(1), 0, &length, 0, 0, 0));
+    ASSERT_EQ(28, length);
+  }
+  const struct {
+    const char* what;
+    const CodeInfo& of;
+    int serial;
+    bool taken;
+  } cases[] = {{"asked before the form took its instrument", code, 253, false},
+               {"not asked yet", code, 2, false},
+               {"another instrument's, asked since", other, 255, false},
+               {"the trend request of F5", code, 255, true},
+               {"asked after the wrap", code, 0, true}};
+  int32_t last = 1010;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<std::string> before = Cells(*form);
+    std::vector<uint8_t> answer = TrendAnswer(c.of, 1100, 900, last += 10, 5000);
+    answer[2] = static_cast<uint8_t>(c.serial);
+    Notified notified(answer);
+    form->OnAnswerData(notified.get(), &framed.view);
+    EXPECT_EQ(c.taken, Cells(*form) != before);
+  }
+}
+
 // The cells of the rows whose label is one of `labels` (surrounding blanks
 // aside), in row order.
 std::vector<int> RowsLabelled(const CDrawRTable& table, const std::vector<std::string>& labels) {
