@@ -23,9 +23,7 @@ TEST_F(FormTrendProgramTest, TheFormTakesTheTrendAnswerOfF5AfterThePageAskedAgai
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     // no page of the case before comes back in front of the chart page
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(bin_ + "SelfTemp", error))
-      if (entry.path().filename().string().rfind("lastDisplay", 0) == 0) std::filesystem::remove(entry.path(), error);
+    ForgetLastPages();
     int status = 0;
     const std::string out =
         Run(&status,

@@ -55,6 +55,12 @@ class SimProgramTest : public Base {
   }
 
   std::string Profile() const { return bin_ + "Setting/Orionel.ini"; }
+  // The pages the last run left to show again at the next start, forgotten.
+  void ForgetLastPages() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(bin_ + "SelfTemp", error))
+      if (entry.path().filename().string().rfind("lastDisplay", 0) == 0) std::filesystem::remove(entry.path(), error);
+  }
   // The user of a test tree has switched the tip of the day off at start
   // (closed it with its box unticked), unless the profile sets the switch.
   void TipSwitchedOffUnlessSet() {
