@@ -169,6 +169,8 @@ void CDlgUnionList::OnSave() {
 }
 
 BOOL CDlgUnionList::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // Only a button's click acts: its drawn press and double click are no command.
+  if (lParam && HIWORD(wParam) != BN_CLICKED) return CQelBaseDialog::OnCommand(wParam, lParam);
   switch (LOWORD(wParam)) {
     case IDC_ADD:
       OnAdd();
