@@ -421,6 +421,12 @@ BOOL CDlgIndicatorSelStock::OnCommand(WPARAM wParam, LPARAM lParam) {
     case IDC_LINE:
       if (code == CBN_SELCHANGE) ApplyComparisonRule();
       return TRUE;
+    default:
+      break;
+  }
+  // Only a button's click acts: its drawn press and double click are no command.
+  if (lParam && code != BN_CLICKED) return CQelBaseDialog::OnCommand(wParam, lParam);
+  switch (id) {
     case IDC_RANGE: {
       CDlgSetStockAndTime settings(this, &m_settings.m_ranges, &m_settings.m_request);
       settings.m_strProfile = m_strProfile;

@@ -164,7 +164,8 @@ int CSelUnionDlg::SelectedCondition() const {
 }
 
 BOOL CSelUnionDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (LOWORD(wParam) == IDC_UNION_DELETE) {
+  // 删除 acts on its click only: its drawn press and double click are no command
+  if (LOWORD(wParam) == IDC_UNION_DELETE && (!lParam || HIWORD(wParam) == BN_CLICKED)) {
     int condition = SelectedCondition();
     if (condition < 0) return TRUE;
     int selected = m_list.GetCurSel();

@@ -209,7 +209,12 @@ TEST_F(ManagerDialogs, CombinedConditionsAreChosenDeletedAndNamed) {
         HWND list = pt::FindControl(h, IDC_UNION_LIST);
         EXPECT_EQ(0, (int)SendMessage(list, LB_GETCURSEL, 0, 0)) << "the first is selected";
         SendMessage(list, LB_SETCURSEL, 1, 0);
-        SendMessage(h, WM_COMMAND, IDC_UNION_DELETE, 0);
+        // 删除's press and double click delete nothing, its click deletes
+        HWND remove = pt::FindControl(h, IDC_UNION_DELETE);
+        for (WORD notice : {BN_HILITE, BN_UNHILITE, BN_DOUBLECLICKED})
+          SendMessage(h, WM_COMMAND, MAKEWPARAM(IDC_UNION_DELETE, notice), (LPARAM)remove);
+        EXPECT_EQ(3, (int)SendMessage(list, LB_GETCOUNT, 0, 0));
+        SendMessage(h, WM_COMMAND, MAKEWPARAM(IDC_UNION_DELETE, BN_CLICKED), (LPARAM)remove);
         int count = (int)SendMessage(list, LB_GETCOUNT, 0, 0);
         for (int i = 0; i < count; ++i) {
           char text[32] = {};
