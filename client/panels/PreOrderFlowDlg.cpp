@@ -335,6 +335,8 @@ void CPreOrderFlowDlg::SetFilter(int filter) {
 
 BOOL CPreOrderFlowDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   // The filter buttons' clicks come from the strip as messages 3120 to 3124.
+  // Only a button's click acts: its drawn press and double click are no command.
+  if (lParam && HIWORD(wParam) != BN_CLICKED) return CAutoAdjustScrollCtrlBaseDlg::OnCommand(wParam, lParam);
   switch (LOWORD(wParam)) {
     case kIdPreOrderDelete:
       DeleteSelection();

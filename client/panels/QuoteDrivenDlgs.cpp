@@ -256,7 +256,9 @@ LRESULT CWindVaneDlg::OnPosiStat(WPARAM wParam, LPARAM) {
 
 BOOL CWindVaneDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
-  if (id == IDC_VANE_LONG_DETAILS || id == IDC_VANE_SHORT_DETAILS) {
+  // a details button's drawn press and double click are no command
+  const bool click = !lParam || HIWORD(wParam) == BN_CLICKED;
+  if (click && (id == IDC_VANE_LONG_DETAILS || id == IDC_VANE_SHORT_DETAILS)) {
     CDlgWindVaneDetails details(this);
     details.SetProduct(m_prodCode, id == IDC_VANE_LONG_DETAILS);
     details.DoModal();

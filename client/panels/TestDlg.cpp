@@ -61,6 +61,8 @@ BOOL CTestDlg::OnInitDialog() {
 }
 
 BOOL CTestDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // Only a button's click acts: its drawn press and double click are no command.
+  if (lParam && HIWORD(wParam) != BN_CLICKED) return CBaseDialog::OnCommand(wParam, lParam);
   switch (LOWORD(wParam)) {
     case IDC_TEST_ALERT_ON:
       Notify(kGroupPriceAlert, kMsgPriceAlert, 1);

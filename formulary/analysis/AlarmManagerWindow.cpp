@@ -275,6 +275,8 @@ void CDlgAlarmMan::OpenAnalysis(const CString& condition) {
 }
 
 BOOL CDlgAlarmMan::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // Only a button's click acts: its drawn press and double click are no command.
+  if (lParam && HIWORD(wParam) != BN_CLICKED) return CQelBaseDialog::OnCommand(wParam, lParam);
   switch (LOWORD(wParam)) {
     case IDC_ALARM_NEW_CONDITION:
     case ID_ALARM_NEW:

@@ -604,6 +604,12 @@ BOOL CDlgAddProjectToBlock::OnCommand(WPARAM wParam, LPARAM lParam) {
     case IDC_METHOD:
       if (code == CBN_SELCHANGE) EnableOk();
       return TRUE;
+    default:
+      break;
+  }
+  // Only a button's click acts: its drawn press and double click are no command.
+  if (lParam && code != BN_CLICKED) return CQelBaseDialog::OnCommand(wParam, lParam);
+  switch (id) {
     case IDC_CHOOSE: {
       // the formula browser of the manager (request 0x801)
       CString title("选择指标!");

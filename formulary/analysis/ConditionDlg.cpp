@@ -557,6 +557,12 @@ BOOL CDlgCondition::OnCommand(WPARAM wParam, LPARAM lParam) {
     case IDC_LINE:
       if (code == CBN_SELCHANGE) ApplyComparisonRule();
       return TRUE;
+    default:
+      break;
+  }
+  // Only a button's click acts: its drawn press and double click are no command.
+  if (lParam && code != BN_CLICKED) return CQelBaseDialog::OnCommand(wParam, lParam);
+  switch (id) {
     case IDC_EDIT_FORMULA:
       if (m_tabs.GetTree()) m_tabs.GetTree()->SendMessage(WM_COMMAND, ID_TREE_MODIFY);
       return TRUE;

@@ -169,6 +169,8 @@ void CDlgUnionList::OnSave() {
 }
 
 BOOL CDlgUnionList::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // Only a button's click acts: its drawn press and double click are no command.
+  if (lParam && HIWORD(wParam) != BN_CLICKED) return CQelBaseDialog::OnCommand(wParam, lParam);
   switch (LOWORD(wParam)) {
     case IDC_ADD:
       OnAdd();
@@ -419,6 +421,12 @@ BOOL CDlgIndicatorSelStock::OnCommand(WPARAM wParam, LPARAM lParam) {
     case IDC_LINE:
       if (code == CBN_SELCHANGE) ApplyComparisonRule();
       return TRUE;
+    default:
+      break;
+  }
+  // Only a button's click acts: its drawn press and double click are no command.
+  if (lParam && code != BN_CLICKED) return CQelBaseDialog::OnCommand(wParam, lParam);
+  switch (id) {
     case IDC_RANGE: {
       CDlgSetStockAndTime settings(this, &m_settings.m_ranges, &m_settings.m_request);
       settings.m_strProfile = m_strProfile;

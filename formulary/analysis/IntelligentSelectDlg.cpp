@@ -165,6 +165,8 @@ BOOL CDlgIntelligentSelStock::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* re
 }
 
 BOOL CDlgIntelligentSelStock::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // Only a button's click acts: its drawn press and double click are no command.
+  if (lParam && HIWORD(wParam) != BN_CLICKED) return CQelBaseDialog::OnCommand(wParam, lParam);
   switch (LOWORD(wParam)) {
     case IDC_NOTES_BUTTON: {
       CString text;

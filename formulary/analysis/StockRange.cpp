@@ -181,6 +181,8 @@ void CDlgSetStockAndTime::ShowRangeText() {
 }
 
 BOOL CDlgSetStockAndTime::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // Only a button's click acts: its drawn press and double click are no command.
+  if (lParam && HIWORD(wParam) != BN_CLICKED) return CQelBaseDialog::OnCommand(wParam, lParam);
   const UINT id = LOWORD(wParam);
   auto setBit = [this](UINT box, uint16_t bit) {
     if (!m_pRequest) return;

@@ -113,6 +113,8 @@ bool CDlgUnionConSelStock::AddCondition(const SingleSelCondition& condition) {
 }
 
 BOOL CDlgUnionConSelStock::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // Only a button's click acts: its drawn press and double click are no command.
+  if (lParam && HIWORD(wParam) != BN_CLICKED) return CQelBaseDialog::OnCommand(wParam, lParam);
   switch (LOWORD(wParam)) {
     case IDC_ADD: {
       SingleSelCondition condition;

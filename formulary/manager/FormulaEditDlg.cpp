@@ -599,6 +599,9 @@ void CDlgFormulaEdit::ShowInsertTree(bool functions) {
 BOOL CDlgFormulaEdit::OnCommand(WPARAM wParam, LPARAM lParam) {
   UINT id = LOWORD(wParam);
   UINT code = HIWORD(wParam);
+  // Only a button's click acts (the password box tells its leaving): a
+  // drawn button's press and double click are no command.
+  if (lParam && code != BN_CLICKED && id != IDC_EDIT_PASSWORD) return CQelBaseDialog::OnCommand(wParam, lParam);
   switch (id) {
     case IDC_EDIT_COMPILE:
     case ID_EDIT_MENU_COMPILE:

@@ -269,6 +269,8 @@ void CDlgFormulaFind::OnResultActivate(int row) {
 
 BOOL CDlgFormulaFind::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
+  // Only a button's click acts: its drawn press and double click are no command.
+  if (lParam && HIWORD(wParam) != BN_CLICKED) return CQelBaseDialog::OnCommand(wParam, lParam);
   switch (id) {
     case IDC_FIND_SEARCH:
       OnSearch();

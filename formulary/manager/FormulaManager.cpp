@@ -313,6 +313,8 @@ void CDlgFormulaMan::CopyTreesInto(CFormulaKindTree& into, DWORD style) {
 // ---- buttons and messages
 
 BOOL CDlgFormulaMan::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // Only a button's click acts: its drawn press and double click are no command.
+  if (lParam && HIWORD(wParam) != BN_CLICKED) return CQelBaseDialog::OnCommand(wParam, lParam);
   switch (LOWORD(wParam)) {
     case IDC_MAN_NEW:
       OnNewFormula();

@@ -59,6 +59,8 @@ void CDlgFunctionMan::InsertFunction(CValue* entry) {
 }
 
 BOOL CDlgFunctionMan::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // Only a button's click acts: its drawn press and double click are no command.
+  if (lParam && HIWORD(wParam) != BN_CLICKED) return CQelBaseDialog::OnCommand(wParam, lParam);
   switch (LOWORD(wParam)) {
     case IDC_FUNCTION_INSERT: {
       int marked = m_names.GetSelectionMark();

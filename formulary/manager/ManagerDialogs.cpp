@@ -111,6 +111,8 @@ void CDlgStockList::DeleteMarked() {
 }
 
 BOOL CDlgStockList::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // Only a button's click acts: its drawn press and double click are no command.
+  if (lParam && HIWORD(wParam) != BN_CLICKED) return CQelBaseDialog::OnCommand(wParam, lParam);
   switch (LOWORD(wParam)) {
     case IDC_STOCK_DELETE:
       DeleteMarked();
@@ -162,7 +164,8 @@ int CSelUnionDlg::SelectedCondition() const {
 }
 
 BOOL CSelUnionDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (LOWORD(wParam) == IDC_UNION_DELETE) {
+  // 删除 acts on its click only: its drawn press and double click are no command
+  if (LOWORD(wParam) == IDC_UNION_DELETE && (!lParam || HIWORD(wParam) == BN_CLICKED)) {
     int condition = SelectedCondition();
     if (condition < 0) return TRUE;
     int selected = m_list.GetCurSel();

@@ -440,6 +440,8 @@ BOOL CDayDataUpdate::OnCommand(WPARAM wParam, LPARAM lParam) {
       modified_ = true;
     return CQelBaseDialog::OnCommand(wParam, lParam);
   }
+  // Only a button's click acts: its drawn press and double click are no command.
+  if (lParam && HIWORD(wParam) != BN_CLICKED) return CQelBaseDialog::OnCommand(wParam, lParam);
   switch (id) {
     case SaveButton:
       ChangeBars(0);

@@ -138,6 +138,8 @@ void CDataOutput::Browse() {
 }
 
 BOOL CDataOutput::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // Only a button's click acts: its drawn press and double click are no command.
+  if (lParam && HIWORD(wParam) != BN_CLICKED) return CQelBaseDialog::OnCommand(wParam, lParam);
   if (LOWORD(wParam) == BrowseButton) {
     Browse();
     return TRUE;

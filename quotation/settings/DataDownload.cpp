@@ -854,6 +854,9 @@ void CDataDownload::CommSettings() {
 
 BOOL CDataDownload::OnCommand(WPARAM wParam, LPARAM lParam) {
   const int id = LOWORD(wParam), code = HIWORD(wParam);
+  // Only a button's click acts (the kind list tells its choice): a drawn
+  // button's press and double click are no command.
+  if (lParam && code != BN_CLICKED && id != KindList) return CQelBaseDialog::OnCommand(wParam, lParam);
   switch (id) {
     case StartButton: {
       CString text;

@@ -408,6 +408,8 @@ void CDlgFinanceData::ImportFinanceFile() {
 }
 
 BOOL CDlgFinanceData::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // Only a button's click acts: its drawn press and double click are no command.
+  if (lParam && HIWORD(wParam) != BN_CLICKED) return CQelBaseDialog::OnCommand(wParam, lParam);
   switch (LOWORD(wParam)) {
     case exrights::AddButton:
       AddRecord();

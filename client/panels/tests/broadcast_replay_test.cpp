@@ -124,7 +124,12 @@ TEST(TestWindow, ItsButtonsSendTheClientsNoticesAndOpenOneReplayWindow) {
               {IDC_TEST_RELOAD_COLOURS, 3146, 0}};
   for (const auto& row : rows) {
     catcher.got.clear();
-    test.SendMessage(WM_COMMAND, MAKEWPARAM(row.button, BN_CLICKED), 0);
+    // the drawn button's press, release and double click tell nothing
+    const LPARAM button = (LPARAM)::GetDlgItem(test.GetSafeHwnd(), row.button);
+    for (WORD notice : {BN_HILITE, BN_UNHILITE, BN_DOUBLECLICKED})
+      test.SendMessage(WM_COMMAND, MAKEWPARAM(row.button, notice), button);
+    EXPECT_TRUE(catcher.got.empty()) << row.button;
+    test.SendMessage(WM_COMMAND, MAKEWPARAM(row.button, BN_CLICKED), button);
     ASSERT_EQ(catcher.got.size(), 1u) << row.button;
     EXPECT_EQ(catcher.got[0].first, row.message) << row.button;
     EXPECT_EQ(catcher.got[0].second, row.wParam) << row.button;

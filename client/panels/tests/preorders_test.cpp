@@ -148,7 +148,11 @@ TEST_F(PreOrderListTest, DeleteAsksThenRemovesEverySelectedOrder) {
   panel.DeleteSelection();
   EXPECT_EQ(Ids().size(), 4u);
   MessageBoxStandIn::SetAnswer(IDYES);
-  panel.DeleteSelection();
+  // 删除's drawn press, release and double click delete nothing, its click does
+  const LPARAM button = (LPARAM)FindControl(panel.m_hWnd, kIdPreOrderDelete);
+  ASSERT_NE(button, 0);
+  for (WORD notice : {BN_HILITE, BN_UNHILITE, BN_DOUBLECLICKED, BN_CLICKED})
+    panel.SendMessage(WM_COMMAND, MAKEWPARAM(kIdPreOrderDelete, notice), button);
   EXPECT_EQ(MessageBoxStandIn::LastText(), "确认删除所选预埋单？");
   EXPECT_EQ(Ids(), (std::vector<int>{ids[1]}));  // rows 0, 1 and 3 were the 4th, 3rd and 1st
   EXPECT_EQ(State(ids[3]), -1);

@@ -214,12 +214,18 @@ TEST_F(QuoteDrivenTest, TheWindVaneShowsItsOwnProductsSharesAndTheBarAtTheWholeP
   }
   // Details of a product without a broadcast: empty values.
   std::string value, label;
+  int opened = 0;
   pt::SetModalHandler([&](HWND modal) {
+    ++opened;
     value = QuoteDrivenText(pt::FindControl(modal, IDC_VANE_DETAIL_VALUE1));
     label = QuoteDrivenText(pt::FindControl(modal, IDC_VANE_DETAIL_LABEL0));
     ::PostMessage(modal, WM_COMMAND, IDOK, 0);
   });
-  ::SendMessage(vane.m_hWnd, WM_COMMAND, IDC_VANE_SHORT_DETAILS, 0);
+  // the drawn button's press, release and double click open nothing, its click the box
+  const LPARAM shortDetails = (LPARAM)::GetDlgItem(vane.m_hWnd, IDC_VANE_SHORT_DETAILS);
+  for (WORD notice : {BN_HILITE, BN_UNHILITE, BN_DOUBLECLICKED, BN_CLICKED})
+    ::SendMessage(vane.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_VANE_SHORT_DETAILS, notice), shortDetails);
+  EXPECT_EQ(1, opened);
   EXPECT_EQ(label, "看空：");
   EXPECT_EQ(value, "");
   // With the store's record the averages are grouped with two decimals.

@@ -356,7 +356,14 @@ TEST_F(AlarmManagerTest, HidingTheConditionsGivesTheirPlaceToTheRecords) {
     return rect;
   };
   const CRect conditions = place(alarm->ConditionList()), records = place(alarm->RecordList());
-  ::SendMessage(alarm->GetSafeHwnd(), WM_COMMAND, IDC_ALARM_HIDE_CONDITIONS, 0);
+  // the button's press, release and double click tell, only its click acts
+  HWND hide = ::GetDlgItem(alarm->GetSafeHwnd(), IDC_ALARM_HIDE_CONDITIONS);
+  ASSERT_NE(nullptr, hide);
+  for (WORD notice : {BN_HILITE, BN_UNHILITE, BN_DOUBLECLICKED})
+    ::SendMessage(alarm->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_ALARM_HIDE_CONDITIONS, notice), (LPARAM)hide);
+  EXPECT_EQ("隐藏条件", pt::Text(hide));
+  EXPECT_EQ(records, place(alarm->RecordList()));
+  ::SendMessage(alarm->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_ALARM_HIDE_CONDITIONS, BN_CLICKED), (LPARAM)hide);
   EXPECT_EQ("显示条件", pt::Text(::GetDlgItem(alarm->GetSafeHwnd(), IDC_ALARM_HIDE_CONDITIONS)));
   EXPECT_FALSE(alarm->ConditionList().IsWindowVisible() && alarm->IsWindowVisible());
   const CRect hidden = place(alarm->RecordList());

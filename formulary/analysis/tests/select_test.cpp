@@ -640,7 +640,13 @@ TEST_F(SelectionTest, TheBlockProjectTakesTheFormulaPickedInTheBrowser) {
   CDlgAddProjectToBlock dialog(nullptr, column, "");
   std::string formula;
   bool enabled = false;
-  Steps({[&](HWND h) { PostMessage(h, WM_COMMAND, CDlgAddProjectToBlock::IDC_CHOOSE, 0); },
+  Steps({[&](HWND h) {
+           // 取消's press and double click do not close
+           HWND cancel = GetDlgItem(h, CDlgAddProjectToBlock::IDC_CANCEL);
+           for (WORD notice : {BN_HILITE, BN_UNHILITE, BN_DOUBLECLICKED})
+             SendMessage(h, WM_COMMAND, MAKEWPARAM(CDlgAddProjectToBlock::IDC_CANCEL, notice), (LPARAM)cancel);
+           PostMessage(h, WM_COMMAND, CDlgAddProjectToBlock::IDC_CHOOSE, 0);
+         },
          [&](HWND browser) {
            SelectItem(browser, "MA");
            Press(browser, IDOK);
@@ -715,6 +721,14 @@ TEST_F(SelectionTest, TheBlockProjectsNewIndicatorIsTheFormulaTheEditorSaved) {
   EXPECT_TRUE(inMap);
   EXPECT_EQ("NEWLINE", formula);
   EXPECT_EQ(CString("NEWLINE"), dialog.m_column.formula);
+}
+
+// Sends a button's press, release and double click notices, then its click.
+void PressNoticesThenClick(HWND dialog, int id) {
+  HWND button = GetDlgItem(dialog, id);
+  ASSERT_NE(nullptr, button);
+  for (WORD notice : {BN_HILITE, BN_UNHILITE, BN_DOUBLECLICKED, BN_CLICKED})
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, notice), (LPARAM)button);
 }
 
 // ---- the condition dialog
@@ -803,12 +817,14 @@ TEST_F(SelectionTest, ASelectionTheProgramDoesNotStartSaysSoAndKeepsTheDialog) {
       Press(h, IDOK);
       button = WindowText(GetDlgItem(h, IDOK));
       settings = IsWindowEnabled(GetDlgItem(h, CDlgCondition::IDC_SETTINGS));
+      PressNoticesThenClick(h, CDlgCondition::IDC_TO_BLOCK);
       Press(h, IDCANCEL);
     }});
     dialog.DoModal();
     EXPECT_EQ(1, host.Count(SelectionCode::kSelect));
     EXPECT_EQ("执行选股&Z", button);
     EXPECT_TRUE(settings) << "idle, its range can be set";
+    EXPECT_EQ(1, host.Count(SelectionCode::kBlockManager)) << "加入板块 asks on its click alone";
   }
   {
     CDlgIndicatorSelStock dialog(manager);
@@ -819,10 +835,12 @@ TEST_F(SelectionTest, ASelectionTheProgramDoesNotStartSaysSoAndKeepsTheDialog) {
       Press(h, IDOK);
       open = IsWindow(h) && IsWindowVisible(h);
       line = dialog.Settings().m_single.m_strLine.GetString();
+      PressNoticesThenClick(h, CDlgIndicatorSelStock::IDC_TO_BLOCK);
       Press(h, IDCANCEL);
     }});
     EXPECT_EQ(IDCANCEL, dialog.DoModal());
     EXPECT_EQ(1, host.Count(SelectionCode::kIndicatorSelect));
+    EXPECT_EQ(2, host.Count(SelectionCode::kBlockManager)) << "加入板块 asks on its click alone";
     EXPECT_TRUE(open);
     EXPECT_EQ("DEA", line);
   }

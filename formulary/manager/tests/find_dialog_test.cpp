@@ -102,7 +102,13 @@ TEST_F(FindDialog, ANameSearchFindsEveryCaseAndListsByKindWithRunningNumbers) {
   Search(find, "m");  // the beginning of "ma": not listed again
   EXPECT_EQ(1, keywords->GetCount());
 
-  // An empty keyword or scope says so and searches nothing.
+  // An empty keyword or scope says so and searches nothing; 查找's press
+  // and double click are no search (nor 停止's a stop), only its click is.
+  find->SetDlgItemText(IDC_FIND_KEYWORD, "");
+  for (UINT id : {IDC_FIND_SEARCH, IDC_FIND_STOP})
+    for (WORD notice : {BN_HILITE, BN_UNHILITE, BN_DOUBLECLICKED})
+      find->SendMessage(WM_COMMAND, MAKEWPARAM(id, notice), (LPARAM)find->GetDlgItem(id)->GetSafeHwnd());
+  EXPECT_TRUE(boxes.empty());
   Search(find, "");
   Click(find, IDC_FIND_ALL);
   Search(find, "MA");

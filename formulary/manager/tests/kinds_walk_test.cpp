@@ -54,7 +54,15 @@ TEST_F(KindsWalk, ANewFormulaOfEachKindIsStoredUnderItsKindAndShownInItsTree) {
     ASSERT_NE(nullptr, editor) << c.name;
     EXPECT_EQ(c.kind, editor->GetKind()) << c.name;
     Type(editor, c.name, c.text);
-    editor->SendMessage(WM_COMMAND, IDC_EDIT_SAVE, 0);
+    // 保存's press and double click neither save nor close, its click does
+    HWND save = ::GetDlgItem(editor->GetSafeHwnd(), IDC_EDIT_SAVE);
+    ASSERT_NE(nullptr, save) << c.name;
+    for (WORD notice : {BN_HILITE, BN_UNHILITE, BN_DOUBLECLICKED})
+      editor->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EDIT_SAVE, notice), (LPARAM)save);
+    EXPECT_TRUE(editor->IsWindowVisible()) << c.name;
+    CValue* early = nullptr;
+    EXPECT_FALSE(LookupExpression(Library().formulas, c.name, c.kind, early)) << c.name;
+    editor->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_EDIT_SAVE, BN_CLICKED), (LPARAM)save);
     pt::Pump();
     EXPECT_TRUE(boxes.empty()) << c.name << ": " << (boxes.empty() ? "" : boxes[0]);
     boxes.clear();

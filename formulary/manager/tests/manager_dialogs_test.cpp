@@ -122,6 +122,16 @@ TEST_F(ManagerDialogs, TheStockListKeepsItsFixedStockAndRefusesRepeats) {
         unknownResult = Drop(h, unknown);
         EXPECT_EQ(0, Drop(h, added));
         Mark(list, 0);
+        // 删除's press and double click delete nothing (nor does 取消's
+        // press close), its click deletes
+        const std::vector<std::string> before = ListLines(list);
+        const size_t told = boxes.size();
+        for (UINT id : {IDC_STOCK_DELETE, IDC_STOCK_CANCEL})
+          for (WORD notice : {BN_HILITE, BN_UNHILITE, BN_DOUBLECLICKED})
+            SendMessage(h, WM_COMMAND, MAKEWPARAM(id, notice), (LPARAM)pt::FindControl(h, id));
+        EXPECT_EQ(before, ListLines(list));
+        EXPECT_TRUE(IsWindowVisible(h));
+        EXPECT_EQ(told, boxes.size()) << "the fixed stock's refusal comes once, on the click";
         SendMessage(h, WM_COMMAND, IDC_STOCK_DELETE, 0);
         Mark(list, 1);
         SendMessage(h, WM_COMMAND, IDC_STOCK_DELETE, 0);
@@ -199,7 +209,12 @@ TEST_F(ManagerDialogs, CombinedConditionsAreChosenDeletedAndNamed) {
         HWND list = pt::FindControl(h, IDC_UNION_LIST);
         EXPECT_EQ(0, (int)SendMessage(list, LB_GETCURSEL, 0, 0)) << "the first is selected";
         SendMessage(list, LB_SETCURSEL, 1, 0);
-        SendMessage(h, WM_COMMAND, IDC_UNION_DELETE, 0);
+        // 删除's press and double click delete nothing, its click deletes
+        HWND remove = pt::FindControl(h, IDC_UNION_DELETE);
+        for (WORD notice : {BN_HILITE, BN_UNHILITE, BN_DOUBLECLICKED})
+          SendMessage(h, WM_COMMAND, MAKEWPARAM(IDC_UNION_DELETE, notice), (LPARAM)remove);
+        EXPECT_EQ(3, (int)SendMessage(list, LB_GETCOUNT, 0, 0));
+        SendMessage(h, WM_COMMAND, MAKEWPARAM(IDC_UNION_DELETE, BN_CLICKED), (LPARAM)remove);
         int count = (int)SendMessage(list, LB_GETCOUNT, 0, 0);
         for (int i = 0; i < count; ++i) {
           char text[32] = {};

@@ -185,7 +185,13 @@ TEST_F(TreeCommands, DeletingAFormulaMovesItToTheRecycleBinAndDeletingItThereRem
   // No leaves everything as it was.
   answer = IDNO;
   Select("技术指标/MA");
-  manager->SendMessage(WM_COMMAND, IDC_MAN_DELETE, 0);  // the manager's 删除 button
+  // the 删除 button's press and double click ask nothing, its click asks
+  HWND button = ::GetDlgItem(manager->GetSafeHwnd(), IDC_MAN_DELETE);
+  ASSERT_NE(nullptr, button);
+  for (WORD notice : {BN_HILITE, BN_UNHILITE, BN_DOUBLECLICKED})
+    manager->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MAN_DELETE, notice), (LPARAM)button);
+  EXPECT_TRUE(asked.empty());
+  manager->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_MAN_DELETE, BN_CLICKED), (LPARAM)button);
   ASSERT_EQ(1u, asked.size());
   EXPECT_EQ("您真的确定删除公式\"MA\"？(将删除到公式回收站里)", asked[0].text);
   EXPECT_EQ("提示：", asked[0].caption);

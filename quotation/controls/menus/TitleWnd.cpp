@@ -52,6 +52,8 @@ void CSysButtonDlg::LayoutButtons() {
 }
 
 BOOL CSysButtonDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // Only a button's click acts: its drawn press and double click are no command.
+  if (lParam && HIWORD(wParam) != BN_CLICKED) return CQelBaseDialog::OnCommand(wParam, lParam);
   const UINT id = LOWORD(wParam);
   if (id != IDC_SYS_MINIMIZE && id != IDC_SYS_MAXIMIZE && id != IDC_SYS_RESTORE && id != IDC_SYS_CLOSE)
     return CQelBaseDialog::OnCommand(wParam, lParam);

@@ -100,7 +100,12 @@ TEST_F(Caption, TheButtonsSitAtTheRightAndMaximiseSwapsWithRestore) {
   sys.UpdateWindow();  // the first paint finds the main frame
   ASSERT_EQ(sys.m_pMainFrame, main);
 
-  sys.SendMessage(WM_COMMAND, IDC_SYS_MAXIMIZE);
+  // the drawn button's press, release and double click tell, only its click maximises
+  for (WORD notice : {BN_HILITE, BN_UNHILITE, BN_DOUBLECLICKED})
+    sys.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SYS_MAXIMIZE, notice), (LPARAM)sys.m_maximize.GetSafeHwnd());
+  EXPECT_FALSE(main->IsZoomed());
+  EXPECT_TRUE(sys.m_maximize.IsWindowVisible());
+  sys.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_SYS_MAXIMIZE, BN_CLICKED), (LPARAM)sys.m_maximize.GetSafeHwnd());
   EXPECT_TRUE(main->IsZoomed());
   EXPECT_FALSE(main->GetStyle() & WS_THICKFRAME);
   EXPECT_TRUE(sys.m_restore.IsWindowVisible());

@@ -99,11 +99,23 @@ class BarDialog : public ::testing::Test {
     ::SetDlgItemText(dialog->GetSafeHwnd(), id, text);
     dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_CHANGE), (LPARAM)::GetDlgItem(dialog->GetSafeHwnd(), id));
   }
-  void Press(int id) { dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+  // A drawn button tells its press, release and double click before its
+  // click: only the click may act.
+  void Press(int id) {
+    const LPARAM button = (LPARAM)::GetDlgItem(dialog->GetSafeHwnd(), id);
+    for (WORD notice : {BN_HILITE, BN_UNHILITE, BN_DOUBLECLICKED, BN_CLICKED})
+      dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, notice), button);
+  }
   bool Enabled(int id) { return ::IsWindowEnabled(::GetDlgItem(dialog->GetSafeHwnd(), id)) != FALSE; }
-  // A file dialog answered with `file`, inside a dispatched message.
-  void WithFile(const CString& file, const std::function<void()>& command) {
-    t::SetModalHandler([file](HWND modal) {
+  // A file dialog answered with `file`, inside a dispatched message; the
+  // count of the dialogs shown.
+  int WithFile(const CString& file, const std::function<void()>& command) {
+    int shown = 0;
+    t::SetModalHandler([file, &shown](HWND modal) {
+      if (++shown > 1) {  // a second one is cancelled
+        ::SendMessage(modal, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
       ::SetDlgItemText(modal, edt1, file);
       ::SendMessage(modal, WM_COMMAND, IDOK, 0);
     });
@@ -112,6 +124,7 @@ class BarDialog : public ::testing::Test {
       return 0;
     });
     t::SetModalHandler(nullptr);
+    return shown;
   }
 
   TempProgramFolder folder;
@@ -214,7 +227,7 @@ TEST_F(BarDialog, ShowsTheCursorsBarAndSavesInsertsAndDeletesBars) {
 // closing clears the opener's pointer.
 TEST_F(BarDialog, SavesTheBarsToAFileLoadsOnlyWholeBarsAndClearsItsOpener) {
   const CString file = folder.Windows("bars.day");
-  WithFile(file, [&] { dialog->SaveToFile(); });
+  EXPECT_EQ(1, WithFile(file, [&] { Press(SaveFileButton); })) << "one file dialog, on the click";
   EXPECT_EQ(160, FileSize(folder.Native("bars.day")));
   EXPECT_TRUE(FileExists(folder.Native("修改数据/日线"))) << "the period's folder is made";
 

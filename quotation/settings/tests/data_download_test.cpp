@@ -299,7 +299,12 @@ class DataDownloadWindow : public ::testing::Test {
     return window_;
   }
   HWND Control(int id) { return ::GetDlgItem(window_->GetSafeHwnd(), id); }
-  void Press(int id) { window_->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)Control(id)); }
+  // A drawn button tells its press, release and double click before its
+  // click: only the click may act.
+  void Press(int id) {
+    for (WORD notice : {BN_HILITE, BN_UNHILITE, BN_DOUBLECLICKED, BN_CLICKED})
+      window_->SendMessage(WM_COMMAND, MAKEWPARAM(id, notice), (LPARAM)Control(id));
+  }
   std::vector<std::string> Children() {
     std::vector<std::string> texts;
     HWND tree = Control(TreeId);

@@ -197,6 +197,17 @@ TEST_F(ExRightsWindow, AddsEditsAndDeletesTheInstrumentsRecordsInDateOrder) {
   EXPECT_EQ(20090302, array->Event(1)->date);
   EXPECT_EQ("20", std::string(window->RowText(1, 1)));
 
+  // 修改's press, release and double click open no editor, its click one
+  const size_t opened = next;
+  for (int i = 0; i < 4; ++i) editors.push_back([](HWND editor) { ::SendMessage(editor, WM_COMMAND, IDCANCEL, 0); });
+  const HWND edit = ::GetDlgItem(window->GetSafeHwnd(), EditButton);
+  Run([&] {
+    for (WORD notice : {BN_HILITE, BN_UNHILITE, BN_DOUBLECLICKED, BN_CLICKED})
+      window->SendMessage(WM_COMMAND, MAKEWPARAM(EditButton, notice), (LPARAM)edit);
+  });
+  EXPECT_EQ(opened + 1, next);
+  EXPECT_EQ("20", std::string(window->RowText(1, 1)));
+
   answer = IDCANCEL;
   window->DeleteRecord();
   EXPECT_EQ(3, window->RowCount()) << "not confirmed";
