@@ -838,11 +838,13 @@ bool TakesAnswer(const CQVBase& object, const uint8_t* data, int askSerial) {
 
 bool CDrawRTable::TakesFormAnswer(const uint8_t* data) {
   if (TakesAnswer(*this, data, askSerial_)) return true;
-  // the trend answer comes of the page's request, not the form's own, and
-  // brings only part of the quote, over the real-time record the form took
-  constexpr uint16_t TrendAnswerType = 0x0301;
-  if (!data || instrumentSerial_ < 0 || realTimeRecord_.empty() || (data[0] | data[1] << 8) != TrendAnswerType ||
-      !IsAnswerForStock(data, GetStock()))
+  // the trend and tick answers come of the page's requests, not the form's
+  // own, and bring only part of the quote, over the real-time record the
+  // form took
+  constexpr uint16_t TrendAnswerType = 0x0301, TickAnswerType = 0x0305;
+  const int type = data ? data[0] | data[1] << 8 : 0;
+  if (!data || instrumentSerial_ < 0 || realTimeRecord_.empty() ||
+      (type != TrendAnswerType && type != TickAnswerType) || !IsAnswerForStock(data, GetStock()))
     return false;
   // the serial byte wraps: count both from the instrument's first serial
   const int since = (data[2] - instrumentSerial_) & 0xFF;  // the answer head's serial byte

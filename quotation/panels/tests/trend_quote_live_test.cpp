@@ -134,9 +134,10 @@ std::vector<std::string> Cells(const CDrawRTable& table) {
   return cells;
 }
 
-// On F5 the page asks for the trend under a serial of its own, and its
-// refresh pass asks again before the answer comes: the form, which took
-// the real-time quote, takes the trend answers of its instrument asked
+// On F5 the page asks for the trend (or, on the tick chart, the ticks)
+// under a serial of its own, and its refresh pass asks again before the
+// answer comes: the form, which took the real-time quote, takes the trend
+// and tick answers of its instrument asked
 // since it took that instrument, across the wrap of the serial byte, and
 // refuses those asked before (for an earlier showing), those not asked yet
 // and those of another instrument.
@@ -164,16 +165,24 @@ TEST(TrendQuote, TheFormTakesTheTrendAnswerAskedSinceItTookItsInstrument) {
     const CodeInfo& of;
     int serial;
     bool taken;
+    bool ticks = false;  // the tick answer: the same quote 4 bytes earlier
   } cases[] = {{"asked before the form took its instrument", code, 253, false},
                {"not asked yet", code, 2, false},
                {"another instrument's, asked since", other, 255, false},
                {"the trend request of F5", code, 255, true},
-               {"asked after the wrap", code, 0, true}};
+               {"asked after the wrap", code, 0, true},
+               {"the tick request of F5", code, 255, true, true},
+               {"ticks asked before the form took its instrument", code, 253, false, true}};
   int32_t last = 1010;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const std::vector<std::string> before = Cells(*form);
     std::vector<uint8_t> answer = TrendAnswer(c.of, 1100, 900, last += 10, 5000);
+    if (c.ticks) {
+      answer.erase(answer.begin() + 16, answer.begin() + 20);
+      answer.resize(208, 0);  // no ticks
+      Put(answer, 0, uint16_t(0x0305));
+    }
     answer[2] = static_cast<uint8_t>(c.serial);
     Notified notified(answer);
     form->OnAnswerData(notified.get(), &framed.view);
