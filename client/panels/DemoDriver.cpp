@@ -174,12 +174,17 @@ constexpr int kPasswordNew = 1446, kPasswordConfirm = 1451;
 constexpr int kDetailAcctNo = 1477, kDetailStor = 1443, kDetailVariety = 1435, kDetailWeight = 1478;
 constexpr char kDemoDetailWeight[] = "1000";
 constexpr char kDemoTakePassword[] = "135790";
+// The partner institution window's bind and change dialog: the new
+// institution's code and its button. With CORVANE_DEMO_INSTITUTION=CODE a
+// press that opens it types the code and presses the button.
+constexpr int kInstitutionNew = 2482, kInstitutionBind = 2216;
 // The id under which the run holds Ctrl+P for no window of its own.
 constexpr int kTakenHotKey = 0xBFFF;
 
 struct DemoState {
   std::string screenshot, user, password, code;
-  std::string inst;  // the instrument traded, empty for no order
+  std::string institution;  // typed into the bind and change dialog, if any
+  std::string inst;         // the instrument traded, empty for no order
   Trade trade = Trade::kNone;
   int tradeSteps = 0;
   int matchWaitSteps = kMaxTradeSteps;  // the steps the order's match is awaited
@@ -1862,6 +1867,17 @@ bool HandleCommandModal(HWND modal) {
                 platform::GbkToUtf8(platform::test::Text(modal)).c_str());
     std::fflush(stdout);
     ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+  } else if (d.pressing && !d.institution.empty() && platform::test::FindControl(modal, kInstitutionNew) &&
+             platform::test::FindControl(modal, kInstitutionBind)) {
+    TypeInto(modal, kInstitutionNew, d.institution);
+    std::printf("Corvane: typing the institution \"%s\" into \"%s\"\n", d.institution.c_str(),
+                platform::GbkToUtf8(platform::test::Text(modal)).c_str());
+    std::fflush(stdout);
+    // A refused code keeps the dialog open: given up as a detail line is.
+    d.detailOked = true;
+    d.detailSteps = 0;
+    HWND bind = platform::test::FindControl(modal, kInstitutionBind);
+    ::PostMessage(modal, WM_COMMAND, MAKEWPARAM(kInstitutionBind, BN_CLICKED), reinterpret_cast<LPARAM>(bind));
   } else if (platform::test::FindControl(modal, IDC_LOCK_PASSWORD)) {
     TypeInto(modal, IDC_LOCK_PASSWORD, d.password);
     ::PostMessage(modal, WM_COMMAND, IDOK, 0);
@@ -2524,6 +2540,7 @@ CDemoDriver::CDemoDriver() {
   g_demo->user = Env("CORVANE_DEMO_USER", "demo01");
   g_demo->password = Env("CORVANE_DEMO_PASSWORD", "demo1234");
   g_demo->code = Env("CORVANE_DEMO_CODE", "8341");
+  g_demo->institution = Env("CORVANE_DEMO_INSTITUTION", "");
   g_demo->inst = Env("CORVANE_DEMO_TRADE", "");
   g_demo->followSeconds = std::atoi(Env("CORVANE_DEMO_FOLLOW", "0").c_str());
   if (const int seconds = std::atoi(Env("CORVANE_DEMO_MATCH_WAIT", "0").c_str()); seconds > 0)

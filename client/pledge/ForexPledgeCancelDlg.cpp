@@ -91,6 +91,9 @@ BOOL CForexPledgeCancelDlg::OnInitDialog() {
   EnableRevoke(0);
   FillOffsetGoodsCombo(&m_item, true, true);
   FillOffsetStateCombo(&m_state, true, true);
+  // Left alone the pickers would hold the machine's date; the applications
+  // are dated by the exchange's trading day.
+  for (int id : {IDC_FPC_Q_BEGIN, IDC_FPC_Q_END}) SetDlgDateToExchDay(this, id);
   return TRUE;
 }
 

@@ -140,8 +140,10 @@ void CForexPledgeDlg::InitControls() {
   SetEditLimit10(&m_quantity);
   SetDlgItemText(IDC_FP_CUST, CAppContext::Instance().GetUserId().c_str());
   m_cust.EnableWindow(FALSE);
-  SetDlgDateToNow(this, IDC_FP_Q_BEGIN);
-  SetDlgDateToNow(this, IDC_FP_Q_END);
+  // The exchange dates the applications by its trading day, which runs
+  // ahead of the machine's date after its day end.
+  SetDlgDateToExchDay(this, IDC_FP_Q_BEGIN);
+  SetDlgDateToExchDay(this, IDC_FP_Q_END);
 }
 
 std::string CForexPledgeDlg::Text(int id) const {

@@ -235,8 +235,10 @@ BOOL COffsetFlowDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   SkinChildControls();
   PrepareList(m_list, m_listName, m_columns);
+  // The exchange's trading day, not the machine's date: after the day end
+  // the exchange dates what it lists by its next day.
   for (int id : {IDC_OF_DATE1, IDC_OF_DATE2, IDC_OF_DATE3, IDC_OF_DATE4})
-    if (GetDlgItem(id)) SetDlgDateToNow(this, id);
+    if (GetDlgItem(id)) SetDlgDateToExchDay(this, id);
   FillOffsetVarietyCombo(&m_product, true);
   InitControls();
   OnQuery();

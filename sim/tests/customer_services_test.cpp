@@ -100,8 +100,8 @@ TEST_F(CustomerServices, EachQueryAnswersTheCustomersRecords) {
 
   const auto insts =
       Split(Ask("2203", {{"oper_flag", "4"}, {"acct_no", "demo01"}, {"member_id", "M001"}}).pairs["alm_result_info"]);
-  ASSERT_EQ(insts.size(), 3u);
-  EXPECT_EQ(insts[0][0], "T001");
+  ASSERT_EQ(insts.size(), 1u);
+  EXPECT_EQ(insts[0][0], "100001");
   EXPECT_FALSE(insts[0][1].empty());
 
   // The points flow keeps to the asked days and kind; the expiry gives all
@@ -180,6 +180,36 @@ TEST_F(CustomerServices, ChangesStayAndRefusalsChangeNothing) {
   ASSERT_EQ(Ask("1013", {{"oper_flag", "4"}, {"user_id", "op013"}}).code, "00000000");
   EXPECT_NE(Ask("1013", {{"oper_flag", "4"}, {"user_id", "op013"}}).code, "00000000");
   EXPECT_EQ(Split(Ask("1013", {{"oper_flag", "5"}}).pairs["alm_user_info"]).size(), 2u);
+}
+
+// The partner institution listed is the one the account is bound to: a
+// change to a known institution is listed next, a refused bind or change
+// leaves it as it was.
+TEST_F(CustomerServices, ThePartnerInstitutionListedIsTheOneBound) {
+  const auto bound = [&] {
+    const auto rows =
+        Split(Ask("2203", {{"oper_flag", "4"}, {"acct_no", "demo01"}, {"member_id", "M001"}}).pairs["alm_result_info"]);
+    return rows.empty() || rows[0].empty() ? std::string("none") : rows[0][0] + "/" + std::to_string(rows.size());
+  };
+  const struct {
+    const char* flag;
+    const char* code;
+    bool served;
+    const char* listed;
+  } steps[] = {
+      {"1", "100002", false, "100001/1"},  // already bound: no second binding
+      {"3", "100009", false, "100001/1"},  // no such institution
+      {"3", "100001", false, "100001/1"},  // the one already bound
+      {"3", "100003", true, "100003/1"},  {"7", "100002", false, "100003/1"},
+  };
+  EXPECT_EQ(bound(), "100001/1");
+  for (const auto& step : steps) {
+    SCOPED_TRACE(std::string(step.flag) + " " + step.code);
+    Reply r = Ask(
+        "2203", {{"oper_flag", step.flag}, {"acct_no", "demo01"}, {"member_id", "M001"}, {"mid_branch_id", step.code}});
+    EXPECT_EQ(r.code == "00000000", step.served) << r.pairs["rsp_msg"];
+    EXPECT_EQ(bound(), step.listed);
+  }
 }
 
 // The seat's queries and changes are served for the customer's seat only;

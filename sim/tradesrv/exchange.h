@@ -159,6 +159,9 @@ class Exchange {
     // mobile) and the fund account its money is kept in.
     std::vector<std::vector<std::string>> operators, takers;
     std::string fundAccount;
+    // The code of the partner institution the account is bound to; empty
+    // when none is.
+    std::string institution;
     // The seat's business types open and the legal documents signed, by id.
     std::set<std::string> openBusiness, signedDocuments;
   };
@@ -206,8 +209,9 @@ class Exchange {
   // the persons entitled to take delivery (G202), each for customer c.
   static bool ServesCustomer(const std::string& code);
   // What a new customer's services start with: two operators, two persons
-  // entitled to take delivery, the fund account its bank account is, and
-  // the seat's first two business types open with their documents signed.
+  // entitled to take delivery, the fund account its bank account is, the
+  // first partner institution bound, and the seat's first two business
+  // types open with their documents signed.
   static void OpenServices(Customer& c);
   std::string CustomerService(const std::string& code, Customer& c, const std::map<std::string, std::string>& req);
   // One page of the customer's orders of the day (paged query "AcctEntrFlow"),

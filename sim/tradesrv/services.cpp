@@ -94,6 +94,21 @@ std::string SeatRefusal(const std::string& code, const std::string& seat, const 
   return std::string();
 }
 
+// The partner institutions an account can be bound to, by their codes of
+// digits; a new customer is bound to the first.
+struct Institution {
+  const char* code;
+  const char* name;
+};
+constexpr Institution kInstitutions[] = {
+    {"100001", "演示期货经纪有限公司"}, {"100002", "示范证券股份有限公司"}, {"100003", "样例投资咨询有限公司"}};
+
+const Institution* FindInstitution(const std::string& code) {
+  for (const Institution& i : kInstitutions)
+    if (code == i.code) return &i;
+  return nullptr;
+}
+
 // The seat's business types, each with its legal document; the first one
 // cannot be changed by the customer.
 struct Business {
@@ -164,6 +179,7 @@ void Exchange::OpenServices(Customer& c) {
                  {"op" + tail + "2", "李海燕", "13900000012", "s", "310000198502022345"}};
   c.takers = {{"张伟", "310000197703033456", "s", "13700000021"}, {"刘芳", "310000198204044567", "s", "13700000022"}};
   c.fundAccount = c.setting.bankAccount;
+  c.institution = kInstitutions[0].code;
   c.openBusiness = {kBusinesses[0].id, kBusinesses[1].id};
   c.signedDocuments = {kBusinesses[0].legalId, kBusinesses[1].legalId};
 }
@@ -250,10 +266,22 @@ std::string Exchange::CustomerService(const std::string& code, Customer& c,
                      {{c.setting.account, seat, "B0001", "演示银行", c.fundAccount, c.setting.name, "1"}});
   }
   if (code == "2203") {
-    return ServiceHead(kServedOk, "查询成功", flag) +
-           ListBlock("alm_result_info", {{"T001", "演示期货经纪有限公司", "B0001", "1"},
-                                         {"T002", "示范证券股份有限公司", "B0001", "1"},
-                                         {"T003", "样例投资咨询有限公司", "B0001", "1"}});
+    // 1 binds the account to the institution `mid_branch_id`, 3 changes the
+    // bound one to it; 4 lists the institution bound (none when unbound).
+    const std::string wanted = FieldOf(req, "mid_branch_id");
+    if (flag == "1" || flag == "3") {
+      if (flag == "1" && !c.institution.empty()) return ServiceHead(kServiceRefused, "账户已绑定第三方机构", flag);
+      if (flag == "3" && c.institution.empty()) return ServiceHead(kServiceRefused, "账户未绑定第三方机构", flag);
+      if (!FindInstitution(wanted)) return ServiceHead(kServiceRefused, "第三方机构" + wanted + "不存在", flag);
+      if (wanted == c.institution) return ServiceHead(kServiceRefused, "已绑定该第三方机构", flag);
+      c.institution = wanted;
+      return ServiceHead(kServedOk, flag == "1" ? "绑定成功" : "变更成功", flag);
+    }
+    if (flag != "4") return ServiceHead(kServiceRefused, "操作标志有误:" + flag, flag);
+    std::vector<std::vector<std::string>> rows;
+    if (const Institution* bound = FindInstitution(c.institution))
+      rows.push_back({bound->code, bound->name, "B0001", "1"});
+    return ServiceHead(kServedOk, "查询成功", flag) + ListBlock("alm_result_info", rows);
   }
   if (code == "5019") {
     const std::string from = FieldOf(req, "exch_start_date"), to = FieldOf(req, "exch_end_date"),

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -119,3 +120,42 @@ TEST_F(ExchangeDayWindows, ThePledgeWindowsQueryTheExchangesNewDay) {
 }
 
 }  // namespace
+
+// The forex pledge and its cancellation, the offset products, the offset
+// cancellations and the offset applications opened after the day end
+// start their dates on the exchange's new day, which the machine's clock
+// has not reached: their queries ask for that day.
+TEST_F(ExchangeDayWindows, TheForexAndOffsetWindowsQueryTheExchangesNewDay) {
+  shelltest::XServer x;
+  ASSERT_TRUE(x.Start(dir.File("xvfb.out"))) << ReadFile(dir.File("xvfb.out"));
+  const std::vector<std::string> env =
+      shelltest::DemoLogin(x.Display(), dir.File("offset.png"), "demo01", "demo1234",
+                           {"CORVANE_DEMO_ORDERS=dayend", "CORVANE_DEMO_WINDOWS=1111,1112,1096,1097,1098",
+                            "CORVANE_DEMO_PRESS=1111:2308,1112:2308"});
+  std::string next;
+  ASSERT_TRUE(RunOverTheDayEnd(bin, env, control, dir.File("offset.out"), &next));
+  const std::string log = server.Log();
+  // Both forex windows query the applications (3801 operation 1); the
+  // offset product list the other windows load asks for every day (an
+  // empty date), the products window for its picker's day.
+  const struct {
+    const char* code;
+    const char* flag;
+    std::vector<const char*> keys;
+    std::size_t least;
+  } queries[] = {
+      {"3801", "1", {"start_date", "end_date"}, 2},
+      {"4611", "", {"exch_date"}, 1},
+      {"4612", "0", {"exch_date_start", "exch_date_end"}, 1},
+      {"4610", "0", {"e_exch_time_start", "e_exch_time_end", "charge_end_date_start", "charge_end_date_end"}, 1},
+  };
+  for (const auto& query : queries) {
+    SCOPED_TRACE(query.code);
+    for (const char* key : query.keys) {
+      std::vector<std::string> days = Values(log, query.code, key, query.flag);
+      days.erase(std::remove(days.begin(), days.end(), std::string()), days.end());
+      ASSERT_GE(days.size(), query.least) << key << "\n" << log;
+      for (const std::string& day : days) EXPECT_EQ(day, next) << key;
+    }
+  }
+}

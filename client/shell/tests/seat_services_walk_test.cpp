@@ -26,9 +26,23 @@ TEST_F(SeatServicesWalk, TheFundAccountAndTheInstitutionAreTheSeats) {
   const std::string out =
       Run("1280x1024", {"CORVANE_DEMO_WINDOWS=1117,1118", "CORVANE_DEMO_PRESS=1117:2439?,1118:2447?,1118:2448?"});
   EXPECT_TRUE(Has(out, "command 1117 control 2439 shows \"6222000000000001\"")) << out;
-  EXPECT_TRUE(Has(out, u8"command 1118 control 2447 shows \"[T001]演示期货经纪有限公司\"")) << out;
+  EXPECT_TRUE(Has(out, u8"command 1118 control 2447 shows \"[100001]演示期货经纪有限公司\"")) << out;
   EXPECT_TRUE(Has(out, u8"command 1118 control 2448 shows \"变更\"")) << out;
   EXPECT_FALSE(Has(out, " prompt ")) << out;
+}
+
+// The institution shown is the one the exchange's answer names: changed at
+// the exchange to another, the window reads it again and shows that one,
+// whichever institutions the client saw before.
+TEST_F(SeatServicesWalk, TheInstitutionWindowShowsTheOneTheExchangeBinds) {
+  const std::string out = Run("1280x1024", {"CORVANE_DEMO_WINDOWS=1118", "CORVANE_DEMO_INSTITUTION=100003",
+                                            "CORVANE_DEMO_PRESS=1118:2448,1118:2447?,1118:2448?"});
+  EXPECT_TRUE(Has(out, u8"typing the institution \"100003\" into \"第三方机构变更\"")) << out;
+  EXPECT_TRUE(Has(out, u8"第三方机构变更成功")) << out;
+  EXPECT_TRUE(Has(out, u8"command 1118 control 2447 shows \"[100003]样例投资咨询有限公司\"")) << out;
+  EXPECT_TRUE(Has(out, u8"command 1118 control 2448 shows \"变更\"")) << out;
+  const std::string log = server.Log();
+  EXPECT_NE(log.find("#mid_branch_id=100003#oper_flag=3#"), std::string::npos) << log;
 }
 
 // A fund account query the exchange answers short fails: its tip is told
