@@ -30,6 +30,23 @@ CAcctQueryCache& CAcctQueryCache::GetInstance() {
   return cache;
 }
 
+void CAcctQueryCache::NoteLearned() {
+  const CAppContext& context = CAppContext::Instance();
+  m_learned = true;
+  m_learnedUser = context.GetUserId();
+  m_learnedSeat = context.GetLoginSeat();
+}
+
+void CAcctQueryCache::KeepToLogin() {
+  const CAppContext& context = CAppContext::Instance();
+  if (!m_learned || (context.GetUserId() == m_learnedUser && context.GetLoginSeat() == m_learnedSeat)) return;
+  m_learned = false;
+  m_seatList.clear();
+  m_institutions.clear();
+  m_defaultInst = ThirdPartyInst();
+  m_fundAccount.clear();
+}
+
 bool CAcctQueryCache::QuerySeats(const ArrayListMsg& list) {
   std::vector<SeatInfo> seats;
   for (unsigned row = 0; row < list.size(); ++row) {
@@ -49,6 +66,7 @@ bool CAcctQueryCache::QuerySeats(const ArrayListMsg& list) {
   }
   if (seats.empty()) return false;
   m_seatList = std::move(seats);
+  NoteLearned();
   return true;
 }
 
@@ -70,6 +88,7 @@ bool CAcctQueryCache::QueryThirdPartyInsts() {
     if (i == 0) m_defaultInst = inst;
     m_institutions[inst.instId] = inst;
   }
+  NoteLearned();
   return true;
 }
 
@@ -83,7 +102,9 @@ bool CAcctQueryCache::QueryFundAccount() {
                                     "获取资金账户信息") != 0)
     return false;
   // An answer without a full first row leaves the account as it was.
-  return TakeFundAccount(answer, m_fundAccount);
+  if (!TakeFundAccount(answer, m_fundAccount)) return false;
+  NoteLearned();
+  return true;
 }
 
 bool CAcctQueryCache::FillOperatorRightsLists(OperatorRights& out) {

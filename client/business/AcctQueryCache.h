@@ -56,14 +56,28 @@ class CAcctQueryCache {
   // operator holds.
   bool QueryOperatorRights(const std::string& memberId, const std::string& operatorId, OperatorRights& out);
 
+  // Empties the seats, institutions and fund account learned under another
+  // login than the context's now (another customer, or a login naming
+  // another seat), so that the lists that fill themselves when empty learn
+  // them again for this one.
+  void KeepToLogin();
+
   const std::vector<SeatInfo>& GetSeatList() const { return m_seatList; }
   // What else learns the seats keeps them here.
-  void SetSeatList(std::vector<SeatInfo> seats) { m_seatList = std::move(seats); }
+  void SetSeatList(std::vector<SeatInfo> seats) {
+    m_seatList = std::move(seats);
+    NoteLearned();
+  }
   const std::map<std::string, ThirdPartyInst>& GetInstitutions() const { return m_institutions; }
   const ThirdPartyInst& GetDefaultInst() const { return m_defaultInst; }
   const std::string& GetFundAccount() const { return m_fundAccount; }
 
  private:
+  // Remembers the login the values are learned under.
+  void NoteLearned();
+  // The customer and the login's seat the values were learned under.
+  bool m_learned = false;
+  std::string m_learnedUser, m_learnedSeat;
   std::vector<SeatInfo> m_seatList;
   std::map<std::string, ThirdPartyInst> m_institutions;
   ThirdPartyInst m_defaultInst;

@@ -210,6 +210,7 @@ void FillSeatCombo(CDataComb* combo, bool addEmpty) {
   // An empty seat list is filled first (the seat the login named, or the
   // customer's own); it stays empty when nothing gives a seat.
   CAcctQueryCache& cache = CAcctQueryCache::GetInstance();
+  cache.KeepToLogin();
   if (cache.GetSeatList().empty()) cache.QuerySeats(ArrayListMsg());
   for (const SeatInfo& seat : cache.GetSeatList()) Append(combo, seat.seatName, seat.seatId);
 }
@@ -227,6 +228,7 @@ void FillTakeManCombo(CDataComb* combo, bool addEmpty) {
 void FillInstitutionCombo(CDataComb* combo, bool addEmpty) {
   if (!StartFill(combo, addEmpty)) return;
   CAcctQueryCache& cache = CAcctQueryCache::GetInstance();
+  cache.KeepToLogin();
   if (cache.GetInstitutions().empty()) cache.QueryThirdPartyInsts();
   for (const auto& entry : cache.GetInstitutions()) Append(combo, entry.second.instName, entry.second.instId);
 }

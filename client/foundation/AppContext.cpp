@@ -333,6 +333,20 @@ bool CAppContext::PlayFeedbackSound(const std::string& file) {
   return true;
 }
 
+void CAppContext::ForgetCustomerLocked() {
+  m_memberNo.clear();
+  m_memberId.clear();
+  m_custId.clear();
+  m_custAbbr.clear();
+  m_bankName.clear();
+  m_bankAccountNo.clear();
+  m_bankCode.clear();
+  m_openAcctType.clear();
+  m_certType.clear();
+  m_certNum.clear();
+  m_custBaseInfo = CustBaseInfo();
+}
+
 void CAppContext::Reset() {
   CVeltraGuard g(m_lock);
   m_userId.clear();

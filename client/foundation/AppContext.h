@@ -38,9 +38,14 @@ class CAppContext {
 
   // ---- login values ----
   // Copies the fields of the login answer that the client keeps.
+  // A login of another customer than the one before it in this process
+  // drops what was learned about that one (its customer information, bank
+  // and certificate); the same customer's login keeps it. The login's seat
+  // is the session's, whatever seat a switch chose before.
   template <class LoginAnswer>
   void SetLoginInfo(const LoginAnswer& l) {
     CVeltraGuard g(m_lock);
+    if (!m_userId.empty() && m_userId != l.user_id) ForgetCustomerLocked();
     m_userId = l.user_id;
     m_acctNo = l.acct_no;
     m_userName = l.user_name;
@@ -191,6 +196,9 @@ class CAppContext {
 
  private:
   bool FetchCustInfo();
+  // Empties the values learned about the logged-in customer after its
+  // login (under the lock).
+  void ForgetCustomerLocked();
 
   mutable CVeltraMutex m_lock;
   std::atomic<CWnd*> m_mainWnd{nullptr};

@@ -144,14 +144,25 @@ void CClosePosTrialDlg::UpdateFromParam() {
   m_amount.SetText(std::to_string(sell ? longUsable : shortUsable).c_str(), false);
 }
 
-LRESULT CClosePosTrialDlg::OnInstChanged(WPARAM, LPARAM) {
-  m_param.key = m_inst.GetSelInst();
+bool CClosePosTrialDlg::HasInstrument() const { return !IsEmptyValueItem(m_param.key); }
+
+void CClosePosTrialDlg::StartOnInstrument(const InstKey& key) {
+  m_param.key = key;
   PosiEntry entry(m_param.key);
   if (CCustPosiCache::Instance().GetPosiEntry(entry)) {
     if (entry.longSide.counts[kPosiAmount] > 0) m_type.SelectByData("s");
     else if (entry.shortSide.counts[kPosiAmount] > 0) m_type.SelectByData("b");
   }
   UpdateFromParam();
+}
+
+void CClosePosTrialDlg::AskForInstrument() {
+  if (!m_hWnd || HasInstrument()) return;
+  SetDlgItemText(IDC_TRIAL_USABLE, Text("ChooseInst", "请选择要试算的延期合约").c_str());
+}
+
+LRESULT CClosePosTrialDlg::OnInstChanged(WPARAM, LPARAM) {
+  StartOnInstrument(m_inst.GetSelInst());
   return 1;
 }
 

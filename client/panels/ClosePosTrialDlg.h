@@ -21,6 +21,13 @@ class CClosePosTrialDlg : public CBaseDialog {
   // Takes the order's instrument and its close direction ("s" for a sale,
   // "b" for a purchase), then presets price and quantity.
   void SetOrderParam(const OrderParam& order);
+  // Whether the window works on an instrument yet.
+  bool HasInstrument() const;
+  // Works on the instrument as its choice in the combo does: the close
+  // type follows the position held, then price and quantity are preset.
+  void StartOnInstrument(const InstKey& key);
+  // Without an instrument: tells the customer to choose one in the combo.
+  void AskForInstrument();
   // Runs the trial as the button does; the result of the request (-1 when
   // the input was refused).
   int RunTrial();

@@ -1,5 +1,7 @@
 #include "client/panels/MainPanelSet.h"
 
+#include "client/business/InstMgr.h"
+#include "client/business/OrderFunctions.h"
 #include "client/controls/BaseDialog.h"
 #include "client/controls/DragMgr.h"
 #include "client/panels/ClosePosTrialDlg.h"
@@ -8,6 +10,12 @@
 #include "client/panels/PanelsResource.h"
 #include "client/panels/QuoteDrivenDlgs.h"
 #include "client/shell/CorvaneDlg.h"
+
+namespace {
+// The instrument kind of the deferred contracts, the only ones a close can
+// be trialled for.
+constexpr int kDeferredKind = 1;
+}  // namespace
 
 void CTradingPanels::Create(CWnd* mainWindow) {
   quotation.Create(IDD_QUOTATION, mainWindow);
@@ -102,6 +110,22 @@ int CTradingPanels::WindVaneLeastWidth(CWnd* box, int height) {
 
 void CTradingPanels::PresetCloseTrial(CWnd* trial, const OrderParam& order) {
   if (auto* made = dynamic_cast<CClosePosTrialDlg*>(trial)) made->SetOrderParam(order);
+}
+
+void CTradingPanels::StartCloseTrial(CWnd* trial) {
+  auto* made = dynamic_cast<CClosePosTrialDlg*>(trial);
+  if (!made || made->HasInstrument()) return;
+  const InstKey& current = trade.GetCurrentInst();
+  if (!IsEmptyValueItem(current) && CInstMgr::Instance().GetInstKind(current) == kDeferredKind) {
+    made->StartOnInstrument(current);
+    return;
+  }
+  OrderParam first;
+  if (::IsWindow(position.GetSafeHwnd()) && position.FirstTrialOrder(first)) {
+    made->SetOrderParam(first);
+    return;
+  }
+  made->AskForInstrument();
 }
 
 void InstallMainPanelSet() {

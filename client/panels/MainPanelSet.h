@@ -34,6 +34,10 @@ class CTradingPanels : public CMainPanelSet {
   CWnd* MakeWindVaneBox(const std::string& prodCode, CWnd* mainWindow) override;
   int WindVaneLeastWidth(CWnd* box, int height) override;
   void PresetCloseTrial(CWnd* trial, const OrderParam& order) override;
+  // The order panel's instrument when it is a deferred one, else the
+  // instrument of the positions panel's first row that can be trialled;
+  // with neither the trial tells the customer to choose one.
+  void StartCloseTrial(CWnd* trial) override;
 
   CQuotationDlg quotation;
   CTradeDlg trade;

@@ -404,15 +404,30 @@ void CPosiDlg::OpenTrial(int row) {
     CAppContext::Instance().ShowMessage(TipsText("ForwardNoPosiSS", "远期合约，不支持平仓试算操作！"), this);
     return;
   }
+  OrderParam order = TrialOrder(row);
+  CAppContext::Instance().SendMainWndMsg(kMsgOpenCloseTrial, reinterpret_cast<WPARAM>(&order), 0);
+}
+
+OrderParam CPosiDlg::TrialOrder(int row) {
   OrderParam order;
-  order.key = InstKey(instId);
+  order.key = InstKey(m_list.GetCellTextById(row, "prod_code").GetString());
   if (const PosiRowData* data = RowData(m_list, row)) {
     order.key = data->key;
     order.tradeType.Set(data->is_long ? kSideSell : kSideBuy, kKindClose);
   }
   order.amount = std::atoi(m_list.GetCellTextById(row, "useful_posi").GetString());
   order.price = 0;
-  CAppContext::Instance().SendMainWndMsg(kMsgOpenCloseTrial, reinterpret_cast<WPARAM>(&order), 0);
+  return order;
+}
+
+bool CPosiDlg::FirstTrialOrder(OrderParam& order) {
+  for (int row = 0; row < m_list.GetItemCount(); ++row) {
+    const std::string instId = m_list.GetCellTextById(row, "prod_code").GetString();
+    if (instId.empty() || CInstMgr::Instance().GetInstKind(InstKey(instId)) == kMarketForward) continue;
+    order = TrialOrder(row);
+    return true;
+  }
+  return false;
 }
 
 LRESULT CPosiDlg::OnCloseSelected(WPARAM, LPARAM) {

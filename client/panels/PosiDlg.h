@@ -80,6 +80,9 @@ class CPosiDlg : public CAutoAdjustScrollCtrlBaseDlg {
   void ClosePosition(int row);
   void ReversePosition(int row);
   void OpenTrial(int row);
+  // The trial's order of the first row from the top whose instrument can be
+  // trialled (not a forward one); false when there is none.
+  bool FirstTrialOrder(OrderParam& order);
   CPosiCtrlDlg& Bar() { return m_bar; }
 
  protected:
@@ -102,6 +105,9 @@ class CPosiDlg : public CAutoAdjustScrollCtrlBaseDlg {
   // Shared refusals of close and reverse; false when refused.
   bool CheckClosable(const OrderParam& order, const char* forwardKey, const char* forwardText);
   int SelectedRow();
+  // The trial's order of a row: its instrument, the side that closes it
+  // and its usable quantity.
+  OrderParam TrialOrder(int row);
 
   CPosiCtrlDlg m_bar;
   HWND m_registered = nullptr;

@@ -954,6 +954,7 @@ CWnd* CCorvaneDlg::OpenCloseTrial(const OrderParam* order) {
     AddCmdWnd(kMsgOpenCloseTrial, trial);
   }
   if (order) m_panels->PresetCloseTrial(trial, *order);
+  else m_panels->StartCloseTrial(trial);
   ShowCmdWnd(trial);
   return trial;
 }

@@ -52,6 +52,9 @@ class CMainPanelSet {
   virtual int WindVaneLeastWidth(CWnd*, int) { return 0; }
   // Presets a trial made by MakeCloseTrial from an order.
   virtual void PresetCloseTrial(CWnd* trial, const OrderParam& order) = 0;
+  // Starts a trial opened without an order (from the menu) on the
+  // instrument the panels work on, when it has none yet.
+  virtual void StartCloseTrial(CWnd*) {}
 };
 
 using MainPanelsMaker = std::function<std::unique_ptr<CMainPanelSet>()>;

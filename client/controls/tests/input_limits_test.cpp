@@ -139,6 +139,39 @@ TEST_F(InputLimits, TheSeatComboFillsAnEmptySeatListFromTheLoginsSeat) {
   CAppContext::Instance().Reset();
 }
 
+// A new login naming another seat, or another customer's login, drops the
+// seats learned before: the combo lists the new login's seat. The same
+// login keeps the list it has.
+TEST_F(InputLimits, TheSeatComboListsTheNewLoginsSeat) {
+  CAcctQueryCache& seats = CAcctQueryCache::GetInstance();
+  seats.SetSeatList({});
+  const auto logIn = [](const char* user, const char* seat) {
+    RspLogin login;
+    login.user_id = user;
+    login.member_id = seat;
+    login.member_name = std::string(seat) + "会员";
+    CAppContext::Instance().SetLoginInfo(login);
+  };
+  logIn("demo01", "M001");
+  seats.SetSeatList({{"M001", "演示会员"}, {"S02", "二号席位"}});
+  const struct {
+    const char* user;
+    const char* seat;
+    std::vector<std::string> listed;
+  } logins[] = {{"demo01", "M001", {"M001", "S02"}},
+                {"demo01", "M003", {"M003"}},
+                {"demo02", "M003", {"M003"}},
+                {"demo02", "M004", {"M004"}}};
+  for (const auto& login : logins) {
+    SCOPED_TRACE(std::string(login.user) + " " + login.seat);
+    logIn(login.user, login.seat);
+    FillSeatCombo(&combo, false);
+    EXPECT_EQ(Codes(), login.listed);
+  }
+  seats.SetSeatList({});
+  CAppContext::Instance().Reset();
+}
+
 TEST_F(InputLimits, PriceSpinsFollowTheTick) {
   tablefill::ResetTables();
   tablefill::AddInst("SpinAu", 1, 0.05);

@@ -43,6 +43,53 @@ TEST_F(AppContextTest, SeatSwitchKeepsSeatOnlyOnOk) {
   EXPECT_EQ(ctx.GetLoginSeat(), "M001") << "the seat list's seat stays the login's";
 }
 
+// A new login in the process after a seat switch: its seat is the
+// session's; what the context learned about the customer survives the
+// same customer's login and is asked anew for another customer.
+TEST_F(AppContextTest, ANewLoginTakesItsSeatAndKeepsTheSameCustomersValues) {
+  RspLogin first;
+  first.user_id = "demo01";
+  first.member_id = "M001";
+  first.member_name = "演示会员";
+  ctx.SetLoginInfo(first);
+  CustInfoAnswer info;
+  info.member_id = "M001";
+  info.cust_abbr = "张三";
+  ContextServicesRecorder::SetCustInfoAnswer(0, info);
+  ASSERT_EQ(ctx.GetCustAbbr(), "张三");
+  ctx.SetCertInfo("1", "310000198001011234");
+  ctx.SetBankName("演示银行");
+  SeatDlgStandIn::SetAnswer(IDOK, "S01");
+  ASSERT_EQ(ctx.SwitchSeat("1"), IDOK);
+  ASSERT_EQ(ctx.GetSessionText(), "S01");
+  const int asked = ContextServicesRecorder::CustInfoQueries();
+
+  const struct {
+    const char* user;
+    const char* seat;
+    bool kept;
+  } logins[] = {{"demo01", "M001", true}, {"demo02", "M002", false}};
+  for (const auto& login : logins) {
+    SCOPED_TRACE(login.user);
+    RspLogin again = first;
+    again.user_id = login.user;
+    again.member_id = login.seat;
+    again.member_name = std::string(login.seat) + "会员";
+    ctx.SetLoginInfo(again);
+    EXPECT_EQ(ctx.GetSessionText(), login.seat);
+    EXPECT_EQ(ctx.GetLoginSeat(), login.seat);
+    EXPECT_EQ(ctx.GetLoginSeatName(), again.member_name);
+    EXPECT_EQ(ctx.GetCertNum(), login.kept ? "310000198001011234" : "");
+    EXPECT_EQ(ctx.GetBankName(), login.kept ? "演示银行" : "");
+    // The other customer's short name is asked of the exchange again.
+    info.cust_abbr = "李四";
+    ContextServicesRecorder::SetCustInfoAnswer(0, info);
+    EXPECT_EQ(ctx.GetCustAbbr(), login.kept ? "张三" : "李四");
+    EXPECT_EQ(ContextServicesRecorder::CustInfoQueries(), asked + (login.kept ? 0 : 1));
+    ASSERT_EQ(ctx.SwitchSeat("1"), IDOK);
+  }
+}
+
 TEST_F(AppContextTest, BusyDialogIsSingleAndEndsByOkCancelOrTime) {
   auto shown = std::async(std::launch::async, [&] { return ctx.ShowBusyDialog(10000); });
   while (!ctx.IsBusy()) std::this_thread::yield();

@@ -73,6 +73,31 @@ TEST_F(ReadTexts, TheCloseTrialsTypedPriceKeepsItsFirstDigitInView) {
 }
 
 // Ctrl+P held elsewhere when the main window registers its export key.
+// Opened from the menu the close trial starts on an instrument the
+// customer works on, here the deferred one demo01 holds two lots of long:
+// the close type sells, its usable quantities are told and preset.
+TEST_F(ReadTexts, TheCloseTrialFromTheMenuStartsOnAnInstrumentHeld) {
+  const std::string out =
+      Run("1024x768", {"CORVANE_DEMO_WINDOWS=1030", "CORVANE_DEMO_PRESS=1030:1051?,1030:1010?,1030:1081?"}, "trial");
+  EXPECT_NE(out.find("command 1030 control 1051 shows \"Au(T+D)"), std::string::npos) << out;
+  EXPECT_NE(out.find(u8"command 1030 control 1010 shows \"多仓:2  空仓:0\""), std::string::npos) << out;
+  EXPECT_NE(out.find("command 1030 control 1081 shows \"2\""), std::string::npos) << out;
+}
+
+// demo02 holds no position: the trial from the menu starts on the order
+// panel's deferred instrument, with nothing to close of it.
+TEST_F(ReadTexts, TheCloseTrialFromTheMenuStartsOnTheOrderPanelsInstrument) {
+  shelltest::XServer x;
+  ASSERT_TRUE(x.Start(dir.File("xvfb.out"), {"-screen", "0", "1024x768x24"})) << ReadFile(dir.File("xvfb.out"));
+  const std::vector<std::string> env =
+      shelltest::DemoLogin(x.Display(), dir.File("bare.png"), "demo02", "demo5678",
+                           {"CORVANE_DEMO_WINDOWS=1030", "CORVANE_DEMO_PRESS=1030:1051?,1030:1010?"});
+  ASSERT_EQ(0, shelltest::RunClient(bin, env, dir.File("bare.out"))) << ReadFile(dir.File("bare.out"));
+  const std::string out = ReadFile(dir.File("bare.out"));
+  EXPECT_EQ(ReadOf(out, 1030, 1051), "Au(T+D)") << out;
+  EXPECT_EQ(ReadOf(out, 1030, 1010), u8"多仓:0  空仓:0") << out;
+}
+
 TEST_F(ReadTexts, AHotKeyConflictIsToldUnderTheClientsTitle) {
   // The option set in the shipped file's own section, spelt "info".
   std::string config = ReadFile(bin + "config.ini");
