@@ -2,8 +2,8 @@
 // holder against the simulated quote server: the holder's own timer on the
 // main frame probes the live session, the status bar's tip is the
 // manager's summary with the server identifier the login gave, and the
-// class's item of the connection menu switches the session, which the
-// holder then dials again by itself.
+// class's item of the connection menu switches the session, which stays
+// down once the user closed it.
 #include <gtest/gtest.h>
 
 #include <afx.h>
@@ -77,22 +77,42 @@ TEST_F(ConnectionHolderProgramTest, TheHolderProbesTheLiveSessionAndTheTipNamesT
 
 // The connection menu of the status bar is the manager's: the class's own
 // item ("断开" and the server while it is up) and the commands. The class's
-// item closes the session, which the holder's timer dials again; "全部重新
+// item closes the session, which stays down (though "断线时自动重连" is
+// ticked) until the class's item, now "连接", connects it again; "全部重新
 // 连接..." has the page in front connect again. Either way the pages ask
 // their data on the new session.
 TEST_F(ConnectionHolderProgramTest, TheConnectionMenusClassItemAndReconnectAllMakeTheSessionAgain) {
   if (!Ready()) return;
-  for (const char* choice : {"8", "200"}) {
-    SCOPED_TRACE(choice);
+  struct Case {
+    const char* choice;
+    const char* again;  // the choice once the session stayed down, or null
+  };
+  for (const Case& one : {Case{"8", "8"}, Case{"200", nullptr}}) {
+    SCOPED_TRACE(one.choice);
     if (!server_.Running()) StartServer();
-    StartProgram({std::string("QUOTATION_STATUS_MENU_CHOICE=") + choice});
+    std::vector<std::string> env = {std::string("QUOTATION_STATUS_MENU_CHOICE=") + one.choice};
+    if (one.again) env.push_back(std::string("QUOTATION_STATUS_MENU_AGAIN=") + one.again);
+    StartProgram(env);
     size_t at = 0;
     ASSERT_TRUE(
         WaitForOutput("Quotation: the connection menu holds 断开黄金行情 (8) | - | 通讯设置... (110) | "
                       "全部重新连接... (200); " +
-                          std::string(choice) + " chosen",
+                          std::string(one.choice) + " chosen",
                       &at))
         << ReadFile(dir_.File("quotation.out"));
+    if (one.again) {
+      ASSERT_TRUE(WaitForOutput(
+          "Quotation: the quote link was closed from the connection menu and stays down, the status bar shows "
+          "黄金行情：断开",
+          &at))
+          << ReadFile(dir_.File("quotation.out"));
+      // three ticks of the holder later it is still down: the menu offers to connect it
+      ASSERT_TRUE(WaitForOutput("Quotation: the connection menu holds 连接黄金行情 (8) | - | 通讯设置... (110) | "
+                                "全部重新连接... (200); " +
+                                    std::string(one.again) + " chosen",
+                                &at))
+          << ReadFile(dir_.File("quotation.out"));
+    }
     ASSERT_TRUE(WaitForOutput(
         "Quotation: logged in again (login 2) at port " + std::to_string(port_) + ", the pages ask their data again",
         &at))
