@@ -535,8 +535,13 @@ void CCommDataManager::SetTimers(bool on, int classOrKind, bool byServerKind) {
 
 void CCommDataManager::ToggleConnection(int marketClass, const char* serverName) {
   if (marketClass == -1) {
-    for (auto& [cls, item] : holders_) {
-      if (!item->connection) continue;
+    // what a disconnect runs (the library's notifications among it) may
+    // take a holder out of the map: each class is looked up in turn
+    std::vector<int> classes;
+    for (const auto& entry : holders_) classes.push_back(entry.first);
+    for (const int cls : classes) {
+      CommThreadData* item = nullptr;
+      if (!FindConnection(cls, &item)) continue;
       item->firstConnectDone = false;
       item->coverage = 0;
       // every class is closed to be made again: none stays the user's closed one
@@ -721,12 +726,16 @@ void CCommDataManager::Shutdown() {
   retired_.clear();
   while (!holders_.empty()) {
     auto first = holders_.begin();
+    const int marketClass = first->first;
     CommThreadData* holder = first->second.get();
     if (holder->connection && holder->connection->session) {
       holder->Stop();
       LogManagerLine(__LINE__, holder->connection->info.name);
       // a failed disconnect leaves the entry for the next pass, now without a session
       if (!holder->connection->Disconnect()) continue;
+      // the close's notification may have retired the holder meanwhile
+      first = holders_.find(marketClass);
+      if (first == holders_.end()) continue;
     } else if (holder->connection) {
       holder->Stop();
     }
@@ -734,6 +743,7 @@ void CCommDataManager::Shutdown() {
     holders_.erase(first);
   }
   removed.clear();
+  retired_.clear();  // those retired while closing
 }
 
 bool CCommDataManager::OnTimer(UINT_PTR id) {
