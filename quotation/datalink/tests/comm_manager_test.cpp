@@ -156,12 +156,14 @@ TEST_F(Manager, AContainerOfALoginAndTwoAnswersLogsInAndBroadcastsTwice) {
   CommThreadData* quotes = manager.CreateHolder(1, nullptr);
   manager.CreateHolder(2, nullptr);
   library.connected = true;
-  quotes->connection->session = 31;
   CQVDiskCommunication link;
   uint32_t storeSession = 0;
   siteconfig::ConnectInfo record{};
   record.handleSlot = platform::IdOf(&storeSession);
   ASSERT_EQ(link.Open(&record), 1);
+  // the store's session is an id of the process: the quotes' one is another
+  const uint32_t quoteSession = storeSession + 1;
+  quotes->connection->session = quoteSession;
   RecordingFrame frame;
   commlink::QuoteSession session(manager, &frame);
   session.SetStore(&link, storeSession);
@@ -174,7 +176,7 @@ TEST_F(Manager, AContainerOfALoginAndTwoAnswersLogsInAndBroadcastsTwice) {
   std::vector<uint8_t> container = quotepackets::BuildContainer({login, data, data});
   CommNotifyData notify{};
   notify.size = sizeof notify;
-  notify.session = 31;
+  notify.session = quoteSession;
   notify.kind = quotepackets::NotifyReceive;
   notify.status = quotepackets::StatusComplete;
   notify.total = notify.done = static_cast<int32_t>(container.size());
@@ -191,7 +193,7 @@ TEST_F(Manager, AContainerOfALoginAndTwoAnswersLogsInAndBroadcastsTwice) {
   std::vector<uint8_t> request(28, 0);
   quotepackets::WriteU16(request.data(), 0x0301);
   EXPECT_EQ(session.SendToConnection(request.data(), 28, 0, 2), 1);
-  EXPECT_EQ(library.sentOn, (std::vector<uint32_t>{31}));
+  EXPECT_EQ(library.sentOn, (std::vector<uint32_t>{quoteSession}));
   // an answer of the store's own session is broadcast but not saved again
   notify.session = storeSession;
   session.OnQuoteData(0, &notify);
