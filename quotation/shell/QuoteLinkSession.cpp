@@ -81,7 +81,8 @@ void CQuoteLinkSessionFrame::ShowDataTip(const std::string& title, const std::st
                                  DTF_ATPOINT | DTF_RIGHTALIGN | DTF_BOTTOMALIGN, main, FALSE);
   if (!trace) return;
   std::string shown = text;
-  for (size_t cut = shown.find("\r\n"); cut != std::string::npos; cut = shown.find("\r\n", cut)) shown.replace(cut, 2, " | ");
+  for (size_t cut = shown.find("\r\n"); cut != std::string::npos; cut = shown.find("\r\n", cut))
+    shown.replace(cut, 2, " | ");
   printf("Quotation: the data tip %s shows %s at %d,%d%s\n", platform::GbkToUtf8(title.c_str()).c_str(),
          platform::GbkToUtf8(shown.c_str()).c_str(), static_cast<int>(at.x), static_cast<int>(at.y),
          tip ? "" : ", no tip window");

@@ -2012,7 +2012,8 @@ void CTesselApp::CreateConnectionHolders() {
   if (!m_trace || manager.Holders().empty()) return;
   std::string classes;
   for (const auto& [marketClass, holder] : manager.Holders())
-    classes += (classes.empty() ? "" : ", ") + std::to_string(marketClass) + (holder->connection ? "" : " (no library)");
+    classes +=
+        (classes.empty() ? "" : ", ") + std::to_string(marketClass) + (holder->connection ? "" : " (no library)");
   printf("Quotation: the communication manager holds the connections of the market classes %s\n", classes.c_str());
 }
 

@@ -189,9 +189,9 @@ class CTesselApp : public CQVControlApp {
   bool m_heldDownShown = false;
   bool m_userDownShown = false;
   bool m_menuChosenAgain = false;  // QUOTATION_STATUS_MENU_AGAIN was chosen
-  int m_askedAgainAt = 0;     // the login whose pages asked their data again
-  int m_pushedAgainAt = 0;    // the login whose pushes were reported
-  int m_pushesAtRefresh = 0;  // the pushes when the last frame refreshed
+  int m_askedAgainAt = 0;          // the login whose pages asked their data again
+  int m_pushedAgainAt = 0;         // the login whose pushes were reported
+  int m_pushesAtRefresh = 0;       // the pushes when the last frame refreshed
   bool m_pricesShown = false;
   bool m_trendShown = false;
   // QUOTATION_PAGE_PANES: the panes of the opened page whose data the

@@ -58,8 +58,13 @@ class ConnectionHolderProgramTest : public spawnedprogram::SimProgramTest<> {
   // Another quote server with `options`, its log `name`.log; its port.
   int StartOtherServer(spawnedprogram::Program& server, const std::string& name,
                        const std::vector<std::string>& options) {
-    std::vector<std::string> argv = {testsupport::ProgramFolder() + "quotesrv", "--port", "0", "--port-file",
-                                     dir_.File(name + ".port"), "--log", dir_.File(name + ".log")};
+    std::vector<std::string> argv = {testsupport::ProgramFolder() + "quotesrv",
+                                     "--port",
+                                     "0",
+                                     "--port-file",
+                                     dir_.File(name + ".port"),
+                                     "--log",
+                                     dir_.File(name + ".log")};
     argv.insert(argv.end(), options.begin(), options.end());
     if (!server.Start(argv, {}, dir_.File(name + ".out"))) return 0;
     return testsupport::PortOfPortFile(dir_.File(name + ".port"), 10000);
@@ -134,10 +139,11 @@ TEST_F(ConnectionHolderProgramTest, TheConnectionMenusClassItemAndReconnectAllMa
           &at))
           << ReadFile(dir_.File("quotation.out"));
       // three ticks of the holder later it is still down: the menu offers to connect it
-      ASSERT_TRUE(WaitForOutput("Quotation: the connection menu holds 连接黄金行情 (8) | - | 通讯设置... (110) | "
-                                "全部重新连接... (200); " +
-                                    std::string(one.again) + " chosen",
-                                &at))
+      ASSERT_TRUE(
+          WaitForOutput("Quotation: the connection menu holds 连接黄金行情 (8) | - | 通讯设置... (110) | "
+                        "全部重新连接... (200); " +
+                            std::string(one.again) + " chosen",
+                        &at))
           << ReadFile(dir_.File("quotation.out"));
     }
     ASSERT_TRUE(WaitForOutput(
@@ -165,10 +171,11 @@ TEST_F(ConnectionHolderProgramTest, AQuotesServerOfTheSiteListHasAHolderOfItsOwn
   WriteListedServer("行情模拟", 1, port_);
   StartProgram();
   size_t at = 0;
-  ASSERT_TRUE(WaitForOutput("Quotation: the communication manager holds the connections of the market classes 1\n", &at))
+  ASSERT_TRUE(
+      WaitForOutput("Quotation: the communication manager holds the connections of the market classes 1\n", &at))
       << ReadFile(dir_.File("quotation.out"));
-  ASSERT_TRUE(WaitForOutput("Quotation: the connection of market class 1 logged in, the status bar shows 行情模拟：连接 4321",
-                            &at))
+  ASSERT_TRUE(WaitForOutput(
+      "Quotation: the connection of market class 1 logged in, the status bar shows 行情模拟：连接 4321", &at))
       << ReadFile(dir_.File("quotation.out"));
   size_t logins = 0;
   ASSERT_TRUE(WaitFor(dir_.File("quotesrv.log"), "kind=258", &logins)) << ReadFile(dir_.File("quotesrv.log"));
