@@ -30,6 +30,7 @@ CQuoteLinkSessionFrame::~CQuoteLinkSessionFrame() { Release(); }
 
 void CQuoteLinkSessionFrame::Release() {
   m_timer.Stop();
+  m_tipTimer.Stop();
   m_notice.reset();
   m_moveTimer.Stop();
   m_moves.clear();
@@ -87,6 +88,26 @@ void CQuoteLinkSessionFrame::ShowDataTip(const std::string& title, const std::st
          platform::GbkToUtf8(shown.c_str()).c_str(), static_cast<int>(at.x), static_cast<int>(at.y),
          tip ? "" : ", no tip window");
   fflush(stdout);
+  if (!tip) return;
+  // the tip comes up after its short delay: told once it is on the screen
+  m_tipLooks = 0;
+  m_tipTimer.Start(50, [this, tip, main] {
+    const bool shown = CQVDataTip::VisibleTip() == tip && ::IsWindowVisible(tip->GetSafeHwnd());
+    if (!shown && ++m_tipLooks < 100) return;
+    m_tipTimer.Stop();
+    CRect window(0, 0, 0, 0), client(0, 0, 0, 0);
+    if (shown) tip->GetWindowRect(&window);
+    if (main && ::IsWindow(main->GetSafeHwnd())) {
+      main->GetClientRect(&client);
+      main->ClientToScreen(&client);
+    }
+    CRect both(0, 0, 0, 0);
+    const bool inside = shown && both.IntersectRect(&window, &client) && both.EqualRect(&window);
+    printf("Quotation: the data tip is %s, its window %d,%d-%d,%d %s the main window's client area\n",
+           shown ? "on the screen" : "not shown", static_cast<int>(window.left), static_cast<int>(window.top),
+           static_cast<int>(window.right), static_cast<int>(window.bottom), inside ? "inside" : "not inside");
+    fflush(stdout);
+  });
 }
 
 void CQuoteLinkSessionFrame::HideAccountNotice() {

@@ -70,6 +70,9 @@ class CQuoteLinkSessionFrame : public commlink::SessionFrame {
   // is never closed from inside one of its own notifications
   std::vector<commlink::ServerNotice> m_moves;
   ThreadTimer m_moveTimer;
+  // traced: the data tip's appearance, looked for until it shows
+  ThreadTimer m_tipTimer;
+  int m_tipLooks = 0;
 };
 
 }  // namespace qshell

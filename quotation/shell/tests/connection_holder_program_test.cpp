@@ -202,12 +202,20 @@ TEST_F(ConnectionHolderProgramTest, ALoginRefusedAfterTheSettingsShowsTheFailure
       << ReadFile(dir_.File("quotation.out"));
   ASSERT_TRUE(WaitForOutput("Quotation: the data tip 连接/断开 shows 黄金拒绝：用户名或密码错误 at ", &at))
       << ReadFile(dir_.File("quotation.out"));
+  size_t shown = at;
+  ASSERT_TRUE(WaitForOutput("Quotation: the data tip is ", &shown)) << ReadFile(dir_.File("quotation.out"));
+  const std::string out = ReadFile(dir_.File("quotation.out"));
+  const std::string line = out.substr(shown, out.find('\n', shown) - shown);
+  EXPECT_EQ(0u, line.find("on the screen")) << line;
+  EXPECT_NE(std::string::npos, line.find(" inside the main window's client area")) << line;
   ASSERT_TRUE(
       WaitForOutput("Quotation: the quote server refused the login (用户名或密码错误), it is not tried again", &at))
       << ReadFile(dir_.File("quotation.out"));
   EXPECT_EQ(0, Close()) << ReadFile(dir_.File("quotation.out"));
-  const std::string out = ReadFile(dir_.File("quotation.out"));
-  EXPECT_EQ(out.find("Quotation: the data tip"), out.rfind("Quotation: the data tip")) << "one tip" << out;
+  const std::string all = ReadFile(dir_.File("quotation.out"));
+  const std::string tip = platform::GbkToUtf8("Quotation: the data tip 连接/断开 shows");
+  ASSERT_NE(std::string::npos, all.find(tip)) << all;
+  EXPECT_EQ(all.find(tip), all.rfind(tip)) << "one tip" << all;
 }
 
 }  // namespace connection_holder_program
