@@ -232,6 +232,8 @@ void CommThreadData::Stop() {
 void CommThreadData::Tick() {
   try {
     if (!connection || connection->info.port == 0 || connection->info.address[0] == 0) return;
+    // closed by the user: left alone whoever switched the timer on again
+    if (userDown) return;
     if (countdown > 0) {
       --countdown;
       return;
@@ -285,6 +287,7 @@ void CommThreadData::ConnectNow(int wait) {
   countdown = wait;
   connectingTicks = 0;
   heldDown = false;
+  userDown = false;
   ++tries;
   connection->Connect();
 }
@@ -390,6 +393,23 @@ std::string CCommDataManager::ProfileFile() const {
 }
 
 bool CCommDataManager::OnMainThread() const { return GetCurrentThreadId() == mainThread_; }
+
+void CCommDataManager::CreateConfiguredConnections(HWND window, const ClassSwitches& on) {
+  ClassSwitches listed = on;
+  const char* file = ConfigurationOrNull();
+  auto served = [file](bool wanted, int marketClass) {
+    CStringArray names;
+    return wanted && siteconfig::ListServers(names, marketClass, file) > 0;
+  };
+  listed.quotes = served(on.quotes, 1);
+  listed.information = served(on.information, 3);
+  listed.futures = served(on.futures, 2);
+  listed.forex = served(on.forex, 4);
+  listed.hongKong = served(on.hongKong, 5);
+  listed.outer = served(on.outer, 6);
+  listed.gold = served(on.gold, 8);
+  CreateConnections(window, listed, false);
+}
 
 void CCommDataManager::CreateConnections(HWND window, const ClassSwitches& on, bool relayFlag,
                                          const ServerRecord* server) {
@@ -515,10 +535,17 @@ void CCommDataManager::SetTimers(bool on, int classOrKind, bool byServerKind) {
 
 void CCommDataManager::ToggleConnection(int marketClass, const char* serverName) {
   if (marketClass == -1) {
-    for (auto& [cls, item] : holders_) {
-      if (!item->connection) continue;
+    // what a disconnect runs (the library's notifications among it) may
+    // take a holder out of the map: each class is looked up in turn
+    std::vector<int> classes;
+    for (const auto& entry : holders_) classes.push_back(entry.first);
+    for (const int cls : classes) {
+      CommThreadData* item = nullptr;
+      if (!FindConnection(cls, &item)) continue;
       item->firstConnectDone = false;
       item->coverage = 0;
+      // every class is closed to be made again: none stays the user's closed one
+      item->userDown = false;
       item->connection->Disconnect();
       SetConnectedState(cls, false);
     }
@@ -545,18 +572,31 @@ void CCommDataManager::ToggleConnection(int marketClass, const char* serverName)
     holder->coverage = 0;
     connection->Disconnect();
     SetConnectedState(holder->marketClass, false);
+    // the user's disconnect: it stays down, "断线时自动重连" or not, until
+    // the user connects it again
+    holder->userDown = true;
+    holder->SetTimer(false);
+    Report(*holder, TickEvent::UserClosed);
   } else {
     holder->ConnectNow(FirstConnectCountdown);
     holder->SetTimer(true);
+    Report(*holder, TickEvent::Dialled);
   }
 }
 
 int CCommDataNotify::ConnectMarket(int marketClass, int, bool disconnectAllFirst) {
+  if (!notifyManager_.FindConnection(marketClass)) return 0;
+  if (disconnectAllFirst) notifyManager_.ToggleConnection(-1);
+  // what a disconnect runs (the library's notifications among it) may take
+  // the holder away: it is looked up again after each
   CommThreadData* holder = nullptr;
   CommConnection* connection = notifyManager_.FindConnection(marketClass, &holder);
   if (!connection) return 0;
-  if (disconnectAllFirst) notifyManager_.ToggleConnection(-1);
-  if (connection->session) connection->Disconnect();
+  if (connection->session) {
+    connection->Disconnect();
+    connection = notifyManager_.FindConnection(marketClass, &holder);
+    if (!connection) return 0;
+  }
   const char* file = notifyManager_.ConfigurationOrNull();
   if (!siteconfig::ReadCurrentServer(connection->info, marketClass, nullptr, file)) return 0;
   holder->ConnectNow(FirstConnectCountdown);
@@ -686,12 +726,16 @@ void CCommDataManager::Shutdown() {
   retired_.clear();
   while (!holders_.empty()) {
     auto first = holders_.begin();
+    const int marketClass = first->first;
     CommThreadData* holder = first->second.get();
     if (holder->connection && holder->connection->session) {
       holder->Stop();
       LogManagerLine(__LINE__, holder->connection->info.name);
       // a failed disconnect leaves the entry for the next pass, now without a session
       if (!holder->connection->Disconnect()) continue;
+      // the close's notification may have retired the holder meanwhile
+      first = holders_.find(marketClass);
+      if (first == holders_.end()) continue;
     } else if (holder->connection) {
       holder->Stop();
     }
@@ -699,6 +743,7 @@ void CCommDataManager::Shutdown() {
     holders_.erase(first);
   }
   removed.clear();
+  retired_.clear();  // those retired while closing
 }
 
 bool CCommDataManager::OnTimer(UINT_PTR id) {

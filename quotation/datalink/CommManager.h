@@ -9,7 +9,8 @@
 // window timer (the notify window hands its WM_TIMER to OnTimer) or, in
 // tests, by calling Tick. A try that a server takes and never answers with
 // a login is given up after LoginWaitTicks; a connection that is down stays
-// down while "断线时自动重连" of the site record is unticked. Main thread only: the thread
+// down while "断线时自动重连" of the site record is unticked, and one the
+// user closed stays down until the user connects it. Main thread only: the thread
 // that made the manager is its main thread, and notifications from other
 // threads are ignored unless the manager relays for another module copy.
 // The date and code-type helpers that several parts of the program share
@@ -172,6 +173,10 @@ class CommThreadData {
   bool holdServer = false;
   // down and left down: "断线时自动重连" is unticked (cleared by a connect)
   bool heldDown = false;
+  // closed by the user (the status menu's "断开"): not dialled again, its
+  // timer's ticks do nothing, until a connect (the user's, or every
+  // class's) clears it
+  bool userDown = false;
   // servers that are not in the configuration (the one the program was
   // given, those a server moved the session to): tried in turn before the
   // configured servers of the class
@@ -231,7 +236,8 @@ enum class TickEvent {
   GaveUp,       // the present try took too long and was closed
   ProbeFailed,  // the probe of a live connection failed: it was closed
   HeldDown,     // down, and left down: its timer stopped
-  Dialled,      // a new try was started
+  Dialled,      // a new try was started (by a tick, or by the user's connect)
+  UserClosed,   // the user closed the connection: it stays down
 };
 
 class CCommDataManager {
@@ -256,6 +262,9 @@ class CCommDataManager {
   // switches. A given server replaces the configured server's login, address
   // and port. The relay flag is kept for every later call.
   void CreateConnections(HWND window, const ClassSwitches& on, bool relayFlag, const ServerRecord* server = nullptr);
+  // CreateConnections (no relay) of the switched-on classes whose servers
+  // the configuration lists: a class without a server gets no holder.
+  void CreateConfiguredConnections(HWND window, const ClassSwitches& on);
   // Creates the holder of a class (an existing one is kept).
   CommThreadData* CreateHolder(int marketClass, HWND window, const ServerRecord* server = nullptr);
   CommConnection* FindConnection(int marketClass, CommThreadData** holder = nullptr);
@@ -267,6 +276,10 @@ class CCommDataManager {
   // -1: every holder's timer (and every pending-resume byte); otherwise the
   // holder of the class, or of the server kind.
   void SetTimers(bool on, int classOrKind = -1, bool byServerKind = false);
+  // -1: every connection is closed (to be dialled again by its timer) and
+  // none stays closed by the user. A class: to the named server first when
+  // given; a live connection is closed and stays closed (the user's
+  // disconnect), one that is down is connected and its timer started.
   void ToggleConnection(int marketClass, const char* serverName = nullptr);
   std::string GetStatusText();
   std::vector<MenuItem> BuildStatusMenu(bool withCommands);
@@ -284,6 +297,17 @@ class CCommDataManager {
   bool AutoReconnect();
   // Told of what a tick did (see TickEvent).
   std::function<void(CommThreadData& holder, TickEvent event)> tickHandler;
+  // The tick handler of an owner; cleared only by the owner that set it
+  // last (another one may have taken the manager since).
+  void SetTickHandler(const void* owner, std::function<void(CommThreadData&, TickEvent)> handler) {
+    tickHandler = std::move(handler);
+    tickHandlerOwner_ = owner;
+  }
+  void ClearTickHandler(const void* owner) {
+    if (!owner || owner != tickHandlerOwner_) return;
+    tickHandler = nullptr;
+    tickHandlerOwner_ = nullptr;
+  }
   void Report(CommThreadData& holder, TickEvent event) {
     if (tickHandler) tickHandler(holder, event);
   }
@@ -309,6 +333,7 @@ class CCommDataManager {
  private:
   LRESULT OnConnectionCommand(WPARAM parameter, CommConnection* connection);
   BinderFactory factory_;
+  const void* tickHandlerOwner_ = nullptr;
   std::string configuration_;
   std::string profile_;
   std::map<int, std::unique_ptr<CommThreadData>> holders_;

@@ -68,8 +68,8 @@ CQuoteLink::CQuoteLink() : m_api(new binders::CApiCommunication), m_thread(GetCu
 
 CQuoteLink::~CQuoteLink() {
   Disconnect();
-  commlink::CCommDataManager& manager = commlink::GetManager();
-  if (m_state != State::Unbound && manager.tickHandler) manager.tickHandler = nullptr;
+  // the manager is the program's: only the handler this link set goes
+  if (m_state != State::Unbound) commlink::GetManager().ClearTickHandler(this);
 }
 
 commlink::CommConnection* CQuoteLink::Connection() const {
@@ -108,11 +108,13 @@ bool CQuoteLink::Connect(const QuoteServer& server, const CString& profile, HWND
     m_state = State::Failed;
     return false;
   }
-  manager.tickHandler = [this](commlink::CommThreadData& one, commlink::TickEvent event) { OnHolderTick(one, event); };
+  manager.SetTickHandler(
+      this, [this](commlink::CommThreadData& one, commlink::TickEvent event) { OnHolderTick(one, event); });
   m_profile = profile;
   m_host = host;
   m_refused = false;
   m_heldDown = false;
+  m_userDown = false;
   // the connect record of the server given: the holder's first own server,
   // tried in turn with the gold servers of the site list (an entry without
   // its own login name logs in as this one)
@@ -184,10 +186,21 @@ void CQuoteLink::OnHolderTick(commlink::CommThreadData& holder, commlink::TickEv
       m_wanted = false;
       if (LoggedIn()) Lost("连接断开");
       break;
+    case commlink::TickEvent::UserClosed:
+      // the user closed the session (the status menu): it stays down until
+      // the user connects it again
+      m_userDown = true;
+      m_wanted = false;
+      m_heldDown = false;
+      GetPushSubscription().DropSender(this);
+      m_error.clear();
+      m_state = State::Idle;
+      break;
     case commlink::TickEvent::Dialled:
       // the holder dials (a connection the status menu switched on too)
       m_wanted = true;
       m_heldDown = false;
+      m_userDown = false;
       GetPushSubscription().DropSender(this);
       if (holder.connection->session) {
         m_state = State::Connecting;

@@ -112,6 +112,9 @@ class CQuoteLink {
   bool Wanted() const { return m_wanted; }
   // Whether the link stays down because "断线时自动重连" is unticked.
   bool HeldDown() const { return m_heldDown; }
+  // Whether the user closed the link (the status menu's "断开"): it stays
+  // down until the user connects it again.
+  bool UserDown() const { return m_userDown; }
   // The page frames' send routine: a request (or a request container) of
   // the pages on the session, once logged in and only from the thread that
   // made the link; a request for the local store alone (flag 8) does not go
@@ -175,6 +178,7 @@ class CQuoteLink {
   bool m_wanted = false;
   bool m_refused = false;
   bool m_heldDown = false;
+  bool m_userDown = false;
   int m_logins = 0;
   int m_moves = 0;
   std::chrono::steady_clock::time_point m_lastMove;

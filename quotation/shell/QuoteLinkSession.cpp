@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "platform/winstr.h"
+#include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/shell/PromptWindows.h"
 
@@ -29,6 +30,7 @@ CQuoteLinkSessionFrame::~CQuoteLinkSessionFrame() { Release(); }
 
 void CQuoteLinkSessionFrame::Release() {
   m_timer.Stop();
+  m_tipTimer.Stop();
   m_notice.reset();
   m_moveTimer.Stop();
   m_moves.clear();
@@ -63,6 +65,49 @@ void CQuoteLinkSessionFrame::ShowAccountNotice(const std::string& text, int seco
   printf("Quotation: the account notice shows %s for %d seconds, %s, its centre at %d,%d\n",
          platform::GbkToUtf8(text.c_str()).c_str(), seconds, m_notice->IsShown() ? "shown" : "not shown",
          at.CenterPoint().x, at.CenterPoint().y);
+}
+
+RECT CQuoteLinkSessionFrame::ClientScreenRect() {
+  CWnd* main = mainWindow ? mainWindow() : nullptr;
+  CRect client(0, 0, 0, 0);
+  if (!main || !::IsWindow(main->GetSafeHwnd())) return client;
+  main->GetClientRect(&client);
+  main->ClientToScreen(&client);
+  return client;
+}
+
+void CQuoteLinkSessionFrame::ShowDataTip(const std::string& title, const std::string& text, POINT at) {
+  CWnd* main = mainWindow ? mainWindow() : nullptr;
+  CQVDataTip* tip = PopupDataTip(at.x, at.y, title.c_str(), text.c_str(),
+                                 DTF_ATPOINT | DTF_RIGHTALIGN | DTF_BOTTOMALIGN, main, FALSE);
+  if (!trace) return;
+  std::string shown = text;
+  for (size_t cut = shown.find("\r\n"); cut != std::string::npos; cut = shown.find("\r\n", cut))
+    shown.replace(cut, 2, " | ");
+  printf("Quotation: the data tip %s shows %s at %d,%d%s\n", platform::GbkToUtf8(title.c_str()).c_str(),
+         platform::GbkToUtf8(shown.c_str()).c_str(), static_cast<int>(at.x), static_cast<int>(at.y),
+         tip ? "" : ", no tip window");
+  fflush(stdout);
+  if (!tip) return;
+  // the tip comes up after its short delay: told once it is on the screen
+  m_tipLooks = 0;
+  m_tipTimer.Start(50, [this, tip, main] {
+    const bool shown = CQVDataTip::VisibleTip() == tip && ::IsWindowVisible(tip->GetSafeHwnd());
+    if (!shown && ++m_tipLooks < 100) return;
+    m_tipTimer.Stop();
+    CRect window(0, 0, 0, 0), client(0, 0, 0, 0);
+    if (shown) tip->GetWindowRect(&window);
+    if (main && ::IsWindow(main->GetSafeHwnd())) {
+      main->GetClientRect(&client);
+      main->ClientToScreen(&client);
+    }
+    CRect both(0, 0, 0, 0);
+    const bool inside = shown && both.IntersectRect(&window, &client) && both.EqualRect(&window);
+    printf("Quotation: the data tip is %s, its window %d,%d-%d,%d %s the main window's client area\n",
+           shown ? "on the screen" : "not shown", static_cast<int>(window.left), static_cast<int>(window.top),
+           static_cast<int>(window.right), static_cast<int>(window.bottom), inside ? "inside" : "not inside");
+    fflush(stdout);
+  });
 }
 
 void CQuoteLinkSessionFrame::HideAccountNotice() {

@@ -1,6 +1,7 @@
 #pragma once
 // What the program's quote session (commlink::QuoteSession) shows and asks
-// of the program: a server's text notice in the prompt window, the account
+// of the program: a server's text notice in the prompt window, the
+// connections' summary in the data tip after a failed login, the account
 // notice centred over the main window for a few seconds, a server's
 // notice that moves a session, handed to the frames' reconnect, and the
 // members of a container, handed to the pages. Main thread only.
@@ -43,6 +44,11 @@ class CQuoteLinkSessionFrame : public commlink::SessionFrame {
 
   void ShowTipText(const std::string& text) override;
   void ShowAccountNotice(const std::string& text, int seconds) override;
+  // The data tip at a screen point, its right and bottom edges there (the
+  // failure tip of the connections over the status bar's corner).
+  void ShowDataTip(const std::string& title, const std::string& text, POINT at) override;
+  // The main window's client area on the screen (empty without one).
+  RECT ClientScreenRect() override;
   void OnServerNotice(const commlink::ServerNotice& notice) override;
   void BroadcastToViews(quotepackets::CommNotifyData& notify, WPARAM parameter) override;
 
@@ -64,6 +70,9 @@ class CQuoteLinkSessionFrame : public commlink::SessionFrame {
   // is never closed from inside one of its own notifications
   std::vector<commlink::ServerNotice> m_moves;
   ThreadTimer m_moveTimer;
+  // traced: the data tip's appearance, looked for until it shows
+  ThreadTimer m_tipTimer;
+  int m_tipLooks = 0;
 };
 
 }  // namespace qshell

@@ -291,7 +291,12 @@ void RunFromLoop(ThreadTimer& timer, std::function<void()> run) {
 }
 
 // The demonstration's steps that wait for the message loop, and its limit.
-ThreadTimer g_repaintedShot, g_reportsShot, g_pageCommands, g_demonstrationTimeout, g_connectionMenuChoice;
+ThreadTimer g_repaintedShot, g_reportsShot, g_pageCommands, g_demonstrationTimeout, g_connectionMenuChoice,
+    g_connectionMenuAgain;
+// How long the demonstration leaves a session the user closed before its
+// second choice in the connection menu: three of the holders' ticks, where
+// a holder that dials again would have dialled at the first.
+constexpr UINT UserDownWaitMs = 3 * commlink::TimerPeriodMs + 500;
 
 // From the message loop: the main frame painted anew, then the screenshot.
 void ShootWhenRepainted() {
@@ -970,6 +975,7 @@ BOOL CTesselApp::InitInstance() {
   const int templates = documents.createTemplates ? documents.createTemplates(this) : 0;
   if (m_trace) printf("Quotation: %d page templates\n", templates);
   Step(StartupStep::ShellCommand);
+  CreateConnectionHolders();
   m_link.reset(new qshell::CQuoteLink);
   m_link->SetTickHandler([this] { FollowLinkState(); });
   m_sessionFrame.reset(new qshell::CQuoteLinkSessionFrame);
@@ -1051,6 +1057,7 @@ BOOL CTesselApp::InitInstance() {
       m_session->OnCommNotify(0, lParam);
       m_sessionFrame->handled = nullptr;
     }
+    TraceOtherClassLogin(*note);
     changed = changed || m_answerChanged;
     if (!loss && note->kind != quotepackets::NotifyReceive && m_link->OnNotify(lParam)) changed = true;
     if (!changed) return;
@@ -1852,9 +1859,11 @@ std::string DescribeMenu(CMenu& menu) {
 
 // QUOTATION_STATUS_MENU_CHOICE: once the session is up, the status bar's
 // connection menu is built as a click on the connection icon builds it, and
-// the item of that id is chosen.
-void ChooseInConnectionMenu() {
-  const char* choice = getenv("QUOTATION_STATUS_MENU_CHOICE");
+// the item of that id is chosen. QUOTATION_STATUS_MENU_AGAIN: once the user's
+// choice closed the session, and it stayed down for three ticks of the
+// holders, the menu is built again and that item chosen.
+void ChooseInConnectionMenu(const char* variable) {
+  const char* choice = getenv(variable);
   qshell::StatusConnections* connections = qshell::GetStatusConnections();
   if (!choice || !connections) return;
   CMenu menu;
@@ -1890,7 +1899,7 @@ void CTesselApp::FollowLinkState() {
   }
   if (state == State::Priced && !m_menuChosen && getenv("QUOTATION_STATUS_MENU_CHOICE")) {
     m_menuChosen = true;
-    RunFromLoop(g_connectionMenuChoice, &ChooseInConnectionMenu);
+    RunFromLoop(g_connectionMenuChoice, [] { ChooseInConnectionMenu("QUOTATION_STATUS_MENU_CHOICE"); });
   }
   if (m_trace && !up && (wasUp || static_cast<int>(state) != m_linkShownState) && state == State::Failed) {
     qshell::StatusConnections* connections = qshell::GetStatusConnections();
@@ -1917,6 +1926,23 @@ void CTesselApp::FollowLinkState() {
     }
   }
   if (!m_link->HeldDown()) m_heldDownShown = false;
+  if (m_link->UserDown() && !m_userDownShown) {
+    m_userDownShown = true;
+    if (m_trace) {
+      qshell::StatusConnections* connections = qshell::GetStatusConnections();
+      printf("Quotation: the quote link was closed from the connection menu and stays down, the status bar shows %s\n",
+             connections ? platform::GbkToUtf8(connections->StateText().GetString()).c_str() : "nothing");
+      fflush(stdout);
+    }
+    if (!m_menuChosenAgain && getenv("QUOTATION_STATUS_MENU_AGAIN")) {
+      m_menuChosenAgain = true;
+      g_connectionMenuAgain.Start(UserDownWaitMs, [] {
+        g_connectionMenuAgain.Stop();
+        ChooseInConnectionMenu("QUOTATION_STATUS_MENU_AGAIN");
+      });
+    }
+  }
+  if (!m_link->UserDown()) m_userDownShown = false;
   m_linkShownState = static_cast<int>(state);
   const int login = m_link->Logins();
   if (login < 2) return;
@@ -1956,9 +1982,52 @@ void CTesselApp::FeedStatusTicker() {
   }
 }
 
+void CTesselApp::TraceOtherClassLogin(const quotepackets::CommNotifyData& note) {
+  if (!m_trace || note.kind != quotepackets::NotifyReady) return;
+  int marketClass = 0;
+  if (!commlink::GetManager().FindBySession(note.session, &marketClass) ||
+      marketClass == qshell::CQuoteLink::MarketClass)
+    return;
+  qshell::StatusConnections* connections = qshell::GetStatusConnections();
+  CString shown = connections ? connections->StateText() : CString("nothing");
+  shown.Replace("\r\n", " | ");
+  printf("Quotation: the connection of market class %d logged in, the status bar shows %s\n", marketClass,
+         platform::GbkToUtf8(shown.GetString()).c_str());
+  fflush(stdout);
+}
+
+void CTesselApp::CreateConnectionHolders() {
+  // the communication manager's holders of every market class the profile
+  // keeps switched on and the site list names servers of; their timers
+  // start with the first page's connect
+  commlink::CCommDataManager& manager = commlink::GetManager();
+  manager.relay = false;
+  manager.SetConfigurationFile(static_cast<const char*>(GetIniFileName()));
+  const bool startTimers = manager.startTimers;
+  manager.startTimers = false;
+  commlink::ClassSwitches all;
+  all.quotes = all.information = all.futures = all.forex = all.hongKong = all.outer = all.gold = true;
+  manager.CreateConfiguredConnections(m_frame ? m_frame->GetSafeHwnd() : nullptr, all);
+  manager.startTimers = startTimers;
+  if (!m_trace || manager.Holders().empty()) return;
+  std::string classes;
+  for (const auto& [marketClass, holder] : manager.Holders())
+    classes +=
+        (classes.empty() ? "" : ", ") + std::to_string(marketClass) + (holder->connection ? "" : " (no library)");
+  printf("Quotation: the communication manager holds the connections of the market classes %s\n", classes.c_str());
+}
+
 bool CTesselApp::ConnectAll() {
   if (m_connectTried || !m_link) return false;
   m_connectTried = true;
+  // the holders of the other classes dial their configured servers on
+  // their own timers (a connection the user closed too); the gold class is
+  // the quote link's
+  for (const auto& [marketClass, holder] : commlink::GetManager().Holders()) {
+    if (marketClass == qshell::CQuoteLink::MarketClass || !holder->connection) continue;
+    holder->userDown = false;
+    holder->SetTimer(true);
+  }
   if (m_server.empty()) return false;
   qshell::QuoteServer server;
   if (!qshell::ParseServer(m_server, &server)) {

@@ -126,6 +126,11 @@ class CTesselApp : public CQVControlApp {
   // The automatic login of the first page: the server of the command line;
   // false without one.
   bool ConnectAll();
+  // The communication manager's holders of the configured market classes,
+  // their timers at rest (made at start, once the main frame stands).
+  void CreateConnectionHolders();
+  // Traces the login of a connection of another class than the link's.
+  void TraceOtherClassLogin(const quotepackets::CommNotifyData& note);
   // The status window's index ticker from the session's prices.
   void FeedStatusTicker();
   void FollowLinkState();
@@ -182,9 +187,11 @@ class CTesselApp : public CQVControlApp {
   int m_linkShownState = -1;
   bool m_refusalShown = false;
   bool m_heldDownShown = false;
-  int m_askedAgainAt = 0;     // the login whose pages asked their data again
-  int m_pushedAgainAt = 0;    // the login whose pushes were reported
-  int m_pushesAtRefresh = 0;  // the pushes when the last frame refreshed
+  bool m_userDownShown = false;
+  bool m_menuChosenAgain = false;  // QUOTATION_STATUS_MENU_AGAIN was chosen
+  int m_askedAgainAt = 0;          // the login whose pages asked their data again
+  int m_pushedAgainAt = 0;         // the login whose pushes were reported
+  int m_pushesAtRefresh = 0;       // the pushes when the last frame refreshed
   bool m_pricesShown = false;
   bool m_trendShown = false;
   // QUOTATION_PAGE_PANES: the panes of the opened page whose data the

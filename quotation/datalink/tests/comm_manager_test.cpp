@@ -41,7 +41,22 @@ class RecordingReceiver : public commlink::CCommDataNotify {
   int quoteCalls = 0, infoCalls = 0;
 };
 
-class Manager : public LinkFixture {};
+class Manager : public LinkFixture {
+ protected:
+  // A manager of its own over the fixture's files and fake library, made
+  // on first use and made afresh once reset.
+  CCommDataManager& Own() {
+    if (!fresh_) {
+      fresh_ = std::make_unique<CCommDataManager>();
+      fresh_->startTimers = false;
+      fresh_->SetConfigurationFile(manager.ConfigurationFile());
+      fresh_->SetProfileFile(manager.ProfileFile());
+      fresh_->SetBinderFactory([this] { return std::make_unique<FakeBinder>(&library); });
+    }
+    return *fresh_;
+  }
+  std::unique_ptr<CCommDataManager> fresh_;
+};
 
 TEST_F(Manager, FailingConnectsRotateThroughTheServersAndWrap) {
   CommThreadData* holder = manager.CreateHolder(1, nullptr);
@@ -141,12 +156,14 @@ TEST_F(Manager, AContainerOfALoginAndTwoAnswersLogsInAndBroadcastsTwice) {
   CommThreadData* quotes = manager.CreateHolder(1, nullptr);
   manager.CreateHolder(2, nullptr);
   library.connected = true;
-  quotes->connection->session = 31;
   CQVDiskCommunication link;
   uint32_t storeSession = 0;
   siteconfig::ConnectInfo record{};
   record.handleSlot = platform::IdOf(&storeSession);
   ASSERT_EQ(link.Open(&record), 1);
+  // the store's session is an id of the process: the quotes' one is another
+  const uint32_t quoteSession = storeSession + 1;
+  quotes->connection->session = quoteSession;
   RecordingFrame frame;
   commlink::QuoteSession session(manager, &frame);
   session.SetStore(&link, storeSession);
@@ -159,7 +176,7 @@ TEST_F(Manager, AContainerOfALoginAndTwoAnswersLogsInAndBroadcastsTwice) {
   std::vector<uint8_t> container = quotepackets::BuildContainer({login, data, data});
   CommNotifyData notify{};
   notify.size = sizeof notify;
-  notify.session = 31;
+  notify.session = quoteSession;
   notify.kind = quotepackets::NotifyReceive;
   notify.status = quotepackets::StatusComplete;
   notify.total = notify.done = static_cast<int32_t>(container.size());
@@ -176,7 +193,7 @@ TEST_F(Manager, AContainerOfALoginAndTwoAnswersLogsInAndBroadcastsTwice) {
   std::vector<uint8_t> request(28, 0);
   quotepackets::WriteU16(request.data(), 0x0301);
   EXPECT_EQ(session.SendToConnection(request.data(), 28, 0, 2), 1);
-  EXPECT_EQ(library.sentOn, (std::vector<uint32_t>{31}));
+  EXPECT_EQ(library.sentOn, (std::vector<uint32_t>{quoteSession}));
   // an answer of the store's own session is broadcast but not saved again
   notify.session = storeSession;
   session.OnQuoteData(0, &notify);
@@ -294,6 +311,75 @@ TEST_F(Manager, ConnectMarketDisconnectsEveryClassFirstWhenAsked) {
   EXPECT_EQ(library.connects, (std::vector<std::string>{"127.0.0.1"}));
   EXPECT_EQ(quotes->countdown, commlink::FirstConnectCountdown);
   EXPECT_EQ(frame.ConnectMarket(6, 0, false), 0) << "a class without a holder";
+}
+
+// What runs inside a disconnect may take the class's holder out of the
+// manager (the close notification of a stopped holder retires it): the
+// disconnect of every class goes on over the holders left, the connection
+// is looked up again after the disconnects, a holder that went is not
+// connected, and the shutdown frees it once.
+TEST_F(Manager, ConnectMarketLooksTheConnectionUpAgainAfterEachDisconnect) {
+  for (const bool allFirst : {false, true}) {
+    SCOPED_TRACE(allFirst ? "every class disconnected first" : "the class alone");
+    fresh_.reset();
+    CCommDataManager& own = Own();
+    CommThreadData* quotes = own.CreateHolder(1, nullptr);
+    library.connected = true;
+    quotes->connection->session = 31;
+    quotes->Stop();
+    RecordingReceiver frame(own);
+    // the library's close notification comes inside the next disconnect
+    auto closeInsideDisconnect = [&] {
+      library.onDisconnect = [&](uint32_t session) {
+        CommNotifyData closed{};
+        closed.session = session;
+        closed.kind = quotepackets::NotifyClosed;
+        closed.status = 1;
+        own.OnCommData(&frame, 0, reinterpret_cast<LPARAM>(&closed));
+      };
+    };
+    closeInsideDisconnect();
+    library.connects.clear();
+    EXPECT_EQ(0, frame.ConnectMarket(1, 0, allFirst));
+    EXPECT_EQ(nullptr, own.FindConnection(1)) << "the stopped holder was retired by its close";
+    EXPECT_TRUE(library.connects.empty()) << "a retired holder is not connected";
+    // a second stopped holder retired by the close of the shutdown
+    CommThreadData* futures = own.CreateHolder(2, nullptr);
+    futures->connection->session = 32;
+    futures->Stop();
+    closeInsideDisconnect();
+    own.Shutdown();
+    EXPECT_TRUE(own.Holders().empty());
+  }
+}
+
+// The holders made at start: the switched-on classes whose servers the site
+// list names (the fixture's quotes and futures), each but the quotes' also
+// switched on in the profile.
+TEST_F(Manager, ConfiguredConnectionsAreMadeForTheClassesTheSiteListNames) {
+  ClassSwitches all;
+  all.quotes = all.information = all.futures = all.forex = all.hongKong = all.outer = all.gold = true;
+  struct Case {
+    const char* futuresSwitch;  // the profile's switch of the futures ("": none)
+    bool futuresWanted;
+    std::vector<int> classes;
+  };
+  const Case cases[] = {{"", true, {1, 2}}, {"0", true, {1}}, {"", false, {1}}};
+  for (const Case& one : cases) {
+    SCOPED_TRACE(std::string(one.futuresSwitch) + (one.futuresWanted ? " wanted" : " not wanted"));
+    WritePrivateProfileStringA(commlink::ClassSwitchSection, siteconfig::ClassWord(2),
+                               *one.futuresSwitch ? one.futuresSwitch : nullptr, Own().ProfileFile().c_str());
+    ClassSwitches on = all;
+    on.futures = one.futuresWanted;
+    Own().CreateConfiguredConnections(nullptr, on);
+    std::vector<int> made;
+    for (const auto& [marketClass, holder] : Own().Holders()) {
+      made.push_back(marketClass);
+      EXPECT_FALSE(holder->timerOn) << "the timers rest until the connect";
+    }
+    EXPECT_EQ(one.classes, made);
+    fresh_.reset();
+  }
 }
 
 TEST_F(Manager, ARelayingCopyHandsOverConnectionsAndLogins) {

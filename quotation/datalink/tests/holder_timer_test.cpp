@@ -102,6 +102,42 @@ TEST_F(HolderTimer, ADownHolderIsDialledAgainOnlyWhileAutomaticReconnectionIsTic
   }
 }
 
+// The status menu's "断开" of a live connection: it stays down, though
+// "断线时自动重连" is ticked and whoever switches every timer on again,
+// until the user connects it (the class's item) or every class is closed to
+// be made again; either way the holder dials again.
+TEST_F(HolderTimer, AConnectionTheUserClosedStaysDownUntilTheUserConnectsIt) {
+  for (const bool everyClass : {false, true}) {
+    SCOPED_TRACE(everyClass ? "every class closed to be made again" : "the class's item");
+    CommThreadData* holder = TriedHolder();
+    holder->connection->session = 5;
+    library.connected = true;
+    holder->SetTimer(true);
+    events.clear();
+    const int disconnects = library.disconnects;
+    manager.ToggleConnection(1);
+    EXPECT_EQ(disconnects + 1, library.disconnects);
+    EXPECT_EQ((std::vector<TickEvent>{TickEvent::UserClosed}), events);
+    EXPECT_TRUE(holder->userDown);
+    EXPECT_FALSE(holder->timerOn);
+    library.connected = false;
+    manager.SetTimers(true);
+    Ticks(holder, 2 * commlink::RotationCountdown);
+    EXPECT_TRUE(library.connects.empty()) << "no try while the user keeps it closed";
+    if (everyClass) {
+      manager.ToggleConnection(-1);
+      Ticks(holder, 1);
+    } else {
+      manager.ToggleConnection(1);
+    }
+    EXPECT_EQ(1u, library.connects.size());
+    EXPECT_FALSE(holder->userDown);
+    EXPECT_TRUE(holder->timerOn);
+    EXPECT_EQ(TickEvent::Dialled, events.back());
+    holder->SetTimer(false);
+  }
+}
+
 // The holder's own servers (the one the program was given, one a server
 // moved the session to) come first, then the configured ones; a configured
 // server that is one of the own ones comes once, and one without a login of

@@ -157,6 +157,9 @@ struct FakeLibrary {
   std::vector<int> options;                // the options the pages were shown with
   std::vector<uint32_t> sentOn;            // sessions that carried requests
   std::vector<std::vector<uint8_t>> sent;  // the requests, in order
+  // run inside the next disconnect (as the library's own notifications of
+  // a close may run), then forgotten
+  std::function<void(uint32_t session)> onDisconnect;
 };
 
 class FakeBinder : public binders::CApiCommunication {
@@ -168,8 +171,12 @@ class FakeBinder : public binders::CApiCommunication {
     return 0;  // the connect fails
   }
   int IsConnect(uint32_t session) override { return session && library_->connected; }
-  int Disconnect(uint32_t) override {
+  int Disconnect(uint32_t session) override {
     ++library_->disconnects;
+    if (auto run = std::move(library_->onDisconnect)) {
+      library_->onDisconnect = nullptr;
+      run(session);
+    }
     return 1;
   }
   int SendData(uint32_t session, const void* data, int length) override {

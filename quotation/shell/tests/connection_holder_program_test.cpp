@@ -2,8 +2,8 @@
 // holder against the simulated quote server: the holder's own timer on the
 // main frame probes the live session, the status bar's tip is the
 // manager's summary with the server identifier the login gave, and the
-// class's item of the connection menu switches the session, which the
-// holder then dials again by itself.
+// class's item of the connection menu switches the session, which stays
+// down once the user closed it.
 #include <gtest/gtest.h>
 
 #include <afx.h>
@@ -17,6 +17,7 @@
 #include "platform/base/tests/file_wait.h"
 #include "platform/winstr.h"
 #include "../../../tradeapi/tests/peers.h"
+#include "quotation/datalink/SiteConfig.h"
 #include "quotation/shell/tests/sim_program_fixture.h"
 
 namespace connection_holder_program {
@@ -54,6 +55,37 @@ class ConnectionHolderProgramTest : public spawnedprogram::SimProgramTest<> {
     program_.Signal(SIGTERM);
     return program_.Wait(30 * kSlower);
   }
+  // Another quote server with `options`, its log `name`.log; its port.
+  int StartOtherServer(spawnedprogram::Program& server, const std::string& name,
+                       const std::vector<std::string>& options) {
+    std::vector<std::string> argv = {testsupport::ProgramFolder() + "quotesrv",
+                                     "--port",
+                                     "0",
+                                     "--port-file",
+                                     dir_.File(name + ".port"),
+                                     "--log",
+                                     dir_.File(name + ".log")};
+    argv.insert(argv.end(), options.begin(), options.end());
+    if (!server.Start(argv, {}, dir_.File(name + ".out"))) return 0;
+    return testsupport::PortOfPortFile(dir_.File(name + ".port"), 10000);
+  }
+  // A server of the site list (its class by the name's first word) on the
+  // loopback port, and the site record with "断线时自动重连" ticked and the
+  // server the current one of its class.
+  void WriteListedServer(const char* name, int marketClass, int port) {
+    const std::string file = bin_ + "Setting/Communication.ini";
+    siteconfig::ConnectInfo entry{};
+    strncpy(entry.name, name, sizeof entry.name - 1);
+    strcpy(entry.address, "127.0.0.1");
+    entry.port = static_cast<uint16_t>(port);
+    ASSERT_TRUE(siteconfig::WriteServerEntry(entry, file.c_str()));
+    siteconfig::SiteInfo site;
+    siteconfig::InitSiteInfo(site);
+    siteconfig::ReadSiteInfo(site, file.c_str());
+    site.autoReconnect = 1;
+    ASSERT_TRUE(siteconfig::WriteSiteInfo(site, file.c_str()));
+    ASSERT_TRUE(siteconfig::SetCurrentServer(name, marketClass, file.c_str()));
+  }
   spawnedprogram::Program program_;
 };
 
@@ -77,22 +109,43 @@ TEST_F(ConnectionHolderProgramTest, TheHolderProbesTheLiveSessionAndTheTipNamesT
 
 // The connection menu of the status bar is the manager's: the class's own
 // item ("断开" and the server while it is up) and the commands. The class's
-// item closes the session, which the holder's timer dials again; "全部重新
+// item closes the session, which stays down (though "断线时自动重连" is
+// ticked) until the class's item, now "连接", connects it again; "全部重新
 // 连接..." has the page in front connect again. Either way the pages ask
 // their data on the new session.
 TEST_F(ConnectionHolderProgramTest, TheConnectionMenusClassItemAndReconnectAllMakeTheSessionAgain) {
   if (!Ready()) return;
-  for (const char* choice : {"8", "200"}) {
-    SCOPED_TRACE(choice);
+  struct Case {
+    const char* choice;
+    const char* again;  // the choice once the session stayed down, or null
+  };
+  for (const Case& one : {Case{"8", "8"}, Case{"200", nullptr}}) {
+    SCOPED_TRACE(one.choice);
     if (!server_.Running()) StartServer();
-    StartProgram({std::string("QUOTATION_STATUS_MENU_CHOICE=") + choice});
+    std::vector<std::string> env = {std::string("QUOTATION_STATUS_MENU_CHOICE=") + one.choice};
+    if (one.again) env.push_back(std::string("QUOTATION_STATUS_MENU_AGAIN=") + one.again);
+    StartProgram(env);
     size_t at = 0;
     ASSERT_TRUE(
         WaitForOutput("Quotation: the connection menu holds 断开黄金行情 (8) | - | 通讯设置... (110) | "
                       "全部重新连接... (200); " +
-                          std::string(choice) + " chosen",
+                          std::string(one.choice) + " chosen",
                       &at))
         << ReadFile(dir_.File("quotation.out"));
+    if (one.again) {
+      ASSERT_TRUE(WaitForOutput(
+          "Quotation: the quote link was closed from the connection menu and stays down, the status bar shows "
+          "黄金行情：断开",
+          &at))
+          << ReadFile(dir_.File("quotation.out"));
+      // three ticks of the holder later it is still down: the menu offers to connect it
+      ASSERT_TRUE(
+          WaitForOutput("Quotation: the connection menu holds 连接黄金行情 (8) | - | 通讯设置... (110) | "
+                        "全部重新连接... (200); " +
+                            std::string(one.again) + " chosen",
+                        &at))
+          << ReadFile(dir_.File("quotation.out"));
+    }
     ASSERT_TRUE(WaitForOutput(
         "Quotation: logged in again (login 2) at port " + std::to_string(port_) + ", the pages ask their data again",
         &at))
@@ -107,6 +160,62 @@ TEST_F(ConnectionHolderProgramTest, TheConnectionMenusClassItemAndReconnectAllMa
     EXPECT_EQ(2u, logins) << log;
     unlink(dir_.File("quotesrv.log").c_str());
   }
+}
+
+// The site list names a server of the quotes (market class 1) as well: the
+// program makes that class's holder at start beside the gold one, its own
+// timer dials it with the first page's connect and it logs in (login kind
+// 258) as the gold session does, the status bar's tip naming both.
+TEST_F(ConnectionHolderProgramTest, AQuotesServerOfTheSiteListHasAHolderOfItsOwnThatLogsIn) {
+  if (!Ready()) return;
+  WriteListedServer("行情模拟", 1, port_);
+  StartProgram();
+  size_t at = 0;
+  ASSERT_TRUE(
+      WaitForOutput("Quotation: the communication manager holds the connections of the market classes 1\n", &at))
+      << ReadFile(dir_.File("quotation.out"));
+  ASSERT_TRUE(WaitForOutput(
+      "Quotation: the connection of market class 1 logged in, the status bar shows 行情模拟：连接 4321", &at))
+      << ReadFile(dir_.File("quotation.out"));
+  size_t logins = 0;
+  ASSERT_TRUE(WaitFor(dir_.File("quotesrv.log"), "kind=258", &logins)) << ReadFile(dir_.File("quotesrv.log"));
+  size_t gold = 0;
+  ASSERT_TRUE(WaitFor(dir_.File("quotesrv.log"), "kind=272", &gold)) << ReadFile(dir_.File("quotesrv.log"));
+  ASSERT_TRUE(WaitForOutput("黄金行情：连接 4321", &at)) << ReadFile(dir_.File("quotation.out"));
+  EXPECT_EQ(0, Close()) << ReadFile(dir_.File("quotation.out"));
+}
+
+// After OK on the communication settings, the connection is made again on
+// the site's current gold server, which refuses the login: the data tip
+// "连接/断开" over the status bar's corner shows the connections' summary
+// with the server's text, once.
+TEST_F(ConnectionHolderProgramTest, ALoginRefusedAfterTheSettingsShowsTheFailureTipOverTheStatusBar) {
+  if (!Ready()) return;
+  spawnedprogram::Program refusing;
+  const int refusingPort = StartOtherServer(refusing, "refusing", {"--login", "refuse"});
+  ASSERT_GT(refusingPort, 0) << ReadFile(dir_.File("refusing.out"));
+  WriteListedServer("黄金拒绝", 8, refusingPort);
+  StartProgram({"QUOTATION_STATUS_MENU_CHOICE=110", "QUOTATION_CLOSE_MODALS=1",
+                "QUOTATION_DIALOG_STEPS=" + platform::GbkToUtf8("通讯设置|ok")});
+  size_t at = 0;
+  ASSERT_TRUE(WaitForOutput("Quotation: the communication settings closed with OK", &at))
+      << ReadFile(dir_.File("quotation.out"));
+  ASSERT_TRUE(WaitForOutput("Quotation: the data tip 连接/断开 shows 黄金拒绝：用户名或密码错误 at ", &at))
+      << ReadFile(dir_.File("quotation.out"));
+  size_t shown = at;
+  ASSERT_TRUE(WaitForOutput("Quotation: the data tip is ", &shown)) << ReadFile(dir_.File("quotation.out"));
+  const std::string out = ReadFile(dir_.File("quotation.out"));
+  const std::string line = out.substr(shown, out.find('\n', shown) - shown);
+  EXPECT_EQ(0u, line.find("on the screen")) << line;
+  EXPECT_NE(std::string::npos, line.find(" inside the main window's client area")) << line;
+  ASSERT_TRUE(
+      WaitForOutput("Quotation: the quote server refused the login (用户名或密码错误), it is not tried again", &at))
+      << ReadFile(dir_.File("quotation.out"));
+  EXPECT_EQ(0, Close()) << ReadFile(dir_.File("quotation.out"));
+  const std::string all = ReadFile(dir_.File("quotation.out"));
+  const std::string tip = platform::GbkToUtf8("Quotation: the data tip 连接/断开 shows");
+  ASSERT_NE(std::string::npos, all.find(tip)) << all;
+  EXPECT_EQ(all.find(tip), all.rfind(tip)) << "one tip" << all;
 }
 
 }  // namespace connection_holder_program

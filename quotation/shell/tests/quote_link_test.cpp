@@ -71,4 +71,43 @@ TEST(AccountNotice, OneWindowShowsTheLatestNoticeAndGoesAwayAfterItsSeconds) {
   EXPECT_TRUE(frame.AccountNotice()->IsShown());
 }
 
+// The link sets the tick handler of the program's communication manager,
+// which it does not own: at its end it clears that handler, and only while
+// the handler is still its own. A tick event after the link went reaches
+// no link (under the address checker a call into the gone link shows), and
+// a handler another owner set since stays.
+TEST(QuoteLinkLifetime, TheLinkClearsOnlyTheTickHandlerItSetItself) {
+  TempProgramFolder folder;
+  WNDCLASSA type{};
+  type.lpfnWndProc = DefWindowProc;
+  type.lpszClassName = "QuoteLinkLifetimeHost";
+  RegisterClass(&type);
+  HWND host = CreateWindowEx(0, "QuoteLinkLifetimeHost", "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(host);
+  commlink::CCommDataManager& manager = commlink::GetManager();
+  int otherEvents = 0;
+  const int otherOwner = 0;
+  for (const bool otherTakesIt : {false, true}) {
+    SCOPED_TRACE(otherTakesIt ? "another owner took the handler" : "the link's handler");
+    {
+      qshell::CQuoteLink link;
+      if (!link.Bound()) GTEST_SKIP() << "the quote communication library is not beside the test";
+      qshell::QuoteServer server;
+      ASSERT_TRUE(qshell::ParseServer("127.0.0.1:1", &server));
+      link.Connect(server, folder.Windows("Setting/Communication.ini"), host);
+      ASSERT_TRUE(manager.tickHandler) << link.Error();
+      if (otherTakesIt)
+        manager.SetTickHandler(&otherOwner, [&](commlink::CommThreadData&, commlink::TickEvent) { ++otherEvents; });
+    }
+    commlink::CommThreadData* holder = nullptr;
+    ASSERT_TRUE(manager.FindConnection(qshell::CQuoteLink::MarketClass, &holder));
+    manager.Report(*holder, commlink::TickEvent::Dialled);
+    EXPECT_EQ(otherTakesIt ? 1 : 0, otherEvents);
+    EXPECT_EQ(otherTakesIt, static_cast<bool>(manager.tickHandler));
+  }
+  manager.ClearTickHandler(&otherOwner);
+  manager.Shutdown();
+  DestroyWindow(host);
+}
+
 }  // namespace
