@@ -298,6 +298,11 @@ bool FixingDesk::Handle(const std::string& code, const std::string& user, const 
 }
 
 std::string FixingDesk::ReferencePrices(const std::map<std::string, std::string>& req) {
+  // A report carries the instrument's state when it came, in the codes of
+  // the gold states, which name the states of both metals' reports.
+  std::string date;
+  const Standing at = StandingAt(FieldOf(req, "prod_code"), SecondOfDayNow(&date, Ahead()));
+  const std::string stat = !at.started ? kGoldIdle : at.phase == kFixedPhase ? kGoldFixed : kPhases[at.phase].gold;
   std::lock_guard<std::mutex> g(mu_);
   const std::string flag = FieldOf(req, "oper_flag");
   if (flag == "2") {
@@ -313,7 +318,7 @@ std::string FixingDesk::ReferencePrices(const std::map<std::string, std::string>
                                               {"report_term_type", "1"},
                                               {"report_teller_id", FieldOf(req, "acct_no")},
                                               {"report_time", FixingNow("%H%M%S", false, Ahead())},
-                                              {"stat", "3"}};
+                                              {"stat", stat}};
     refPrices_.push_back(row);
     return std::string("@code=") + kFixingOk + "\nrsp_msg=报入成功\noper_flag=2\n";
   }
@@ -441,18 +446,17 @@ std::string FixingDesk::StatPairs(const Session& s, const std::string& date, int
                                             {"last_fr_ask_lot", ""}});
 }
 
-std::vector<std::string> FixingDesk::ReferencePricesTold() {
+std::vector<std::string> FixingDesk::SessionsTold() {
   const std::vector<std::string> prods = Instruments();
   std::string date;
   const int now = SecondOfDayNow(&date, Ahead());
   std::vector<std::string> out;
   for (const std::string& prod : prods) {
     const Standing at = StandingAt(prod, now);
-    if (!at.started || at.phase < 2) continue;
-    std::lock_guard<std::mutex> g(mu_);
-    out.push_back(FixingPush(
-        IsSilver(prod) ? "onRecvRtnFpAgRefPrice" : "onRecvRtnFpRefPrice",
-        {{"prod_code", prod}, {"game_id", at.session.gameId}, {"exch_date", date}, {"ref_price", Price(at.session)}}));
+    // What the phases so far have told, as they stand now: the session's
+    // opening is news only when it happens.
+    for (std::string& news : PhaseNews(prod, date, at))
+      if (news.rfind("#ApiName=onRecvRtnFpOpen#", 0) != 0) out.push_back(std::move(news));
   }
   return out;
 }
