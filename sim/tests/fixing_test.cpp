@@ -104,8 +104,8 @@ TEST_F(FixingMarket, TheMarketDeclarationBringsTheReferencePriceQuoteAndStatisti
         Ask("4301", "demo01", {{"oper_flag", "2"}, {"prod_code", "SHAU"}, {"game_id", "G01"}, {"report_price", price}})
             .code,
         "00000000");
-  // Each report carries the state it came in: the end of the reference
-  // price input ("5" in the gold states' codes).
+  // Each report carries the state it belongs to, the reference-price input
+  // ("4" in the gold states' codes), here reported just after it.
   const std::string reports =
       Ask("4301", "demo01", {{"oper_flag", "1"}, {"prod_code", "SHAU"}, {"game_id", "G01"}}).pairs["htm_refprice_info"];
   // The table's text (GBK): the column names, each ending in "\xA3\xFC",
@@ -124,7 +124,7 @@ TEST_F(FixingMarket, TheMarketDeclarationBringsTheReferencePriceQuoteAndStatisti
   for (const std::string& row : rows) {
     const std::vector<std::string> cells = split(row, "\xA1\xA6");
     ASSERT_EQ(cells.size(), 11u) << row;
-    EXPECT_EQ(cells[10], "5") << row;
+    EXPECT_EQ(cells[10], "4") << row;
   }
   const int fd = Link("demo02");
   std::vector<Pairs> seen;
@@ -222,8 +222,8 @@ TEST_F(FixingMarket, ALinkHearsOnlyThePhasesThatBeginAfterTheStart) {
     }
   }
   const std::map<std::string, int> once = {
-      {"onRecvRtnFpInstState SHAU", 1}, {"onRecvRtnFpRefPrice SHAU", 1},   {"onRecvRtnFpQuote SHAU", 1},
-      {"onRecvRtnFpDeclStat SHAU", 1},  {"onRecvRtnFpFixingPrice SHAU", 1}, {"onRecvRtnFpAgInstState SHAG", 1},
+      {"onRecvRtnFpInstState SHAU", 1},  {"onRecvRtnFpRefPrice SHAU", 1},    {"onRecvRtnFpQuote SHAU", 1},
+      {"onRecvRtnFpDeclStat SHAU", 1},   {"onRecvRtnFpFixingPrice SHAU", 1}, {"onRecvRtnFpAgInstState SHAG", 1},
       {"onRecvRtnFpAgRefPrice SHAG", 1}, {"onRecvRtnFpAgQuote SHAG", 1},     {"onRecvRtnFpFixingPrice SHAG", 1}};
   EXPECT_EQ(told, once) << "each session as it stands once, at the login";
 }

@@ -298,16 +298,13 @@ bool FixingDesk::Handle(const std::string& code, const std::string& user, const 
 }
 
 std::string FixingDesk::ReferencePrices(const std::map<std::string, std::string>& req) {
-  // A report carries the instrument's state when it came, in the codes of
-  // the gold states, which name the states of both metals' reports.
-  std::string date;
-  const Standing at = StandingAt(FieldOf(req, "prod_code"), SecondOfDayNow(&date, Ahead()));
-  const std::string stat = !at.started ? kGoldIdle : at.phase == kFixedPhase ? kGoldFixed : kPhases[at.phase].gold;
   std::lock_guard<std::mutex> g(mu_);
   const std::string flag = FieldOf(req, "oper_flag");
   if (flag == "2") {
     const double price = std::atof(FieldOf(req, "report_price").c_str());
     if (price <= 0) return FixingRefusal("99999902", "报入价格必须大于0");
+    // The state a report belongs to is the reference-price input, in the
+    // gold states' codes, which name both metals' reports.
     std::map<std::string, std::string> row = {{"serial_no", std::to_string(++seq_)},
                                               {"exch_date", FieldOf(req, "exch_date")},
                                               {"member_id", FieldOf(req, "member_id")},
@@ -318,7 +315,7 @@ std::string FixingDesk::ReferencePrices(const std::map<std::string, std::string>
                                               {"report_term_type", "1"},
                                               {"report_teller_id", FieldOf(req, "acct_no")},
                                               {"report_time", FixingNow("%H%M%S", false, Ahead())},
-                                              {"stat", stat}};
+                                              {"stat", kPhases[1].gold}};
     refPrices_.push_back(row);
     return std::string("@code=") + kFixingOk + "\nrsp_msg=报入成功\noper_flag=2\n";
   }
