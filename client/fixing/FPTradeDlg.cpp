@@ -560,7 +560,10 @@ void CFPTradeDlg::ApplyState(const FpFields* given, bool silverRecord) {
     GetFpSessionMgr().SetCurrentText(m_game);
   }
   SetText(IDC_FP_ROUND, m_round);
-  SetText(IDC_FP_SESSION, GetFpSessionMgr().GetGameName(m_inst.instId, m_game));
+  // A session is named by the cache of its metal: the silver window loads
+  // only the silver sessions.
+  SetText(IDC_FP_SESSION, silverRecord ? GetFpAgSessionMgr().GetGameName(m_inst.instId, m_game)
+                                       : GetFpSessionMgr().GetGameName(m_inst.instId, m_game));
   if (m_fixingShown) ShowItem(IDC_FP_FIX_VALUE, true);
 
   Countdown(r, silverRecord);

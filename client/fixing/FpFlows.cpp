@@ -167,7 +167,10 @@ FpRoundValues FpRowTable::AddRound(const FpFields& r) {
     int difference = 0;
     if (!mb.empty() && !ms.empty()) difference = std::max(0, fr - mr);
     row = {{"ProdCode", r[fp::kAgQuoteProd]},
-           {"GameID", GetFpSessionMgr().GetGameName(r[fp::kAgQuoteProd], r[fp::kAgQuoteGame])},
+           // The silver sessions are the silver cache's, which both trading
+           // windows load; the gold one holds them only where the gold
+           // window has loaded its own.
+           {"GameID", GetFpAgSessionMgr().GetGameName(r[fp::kAgQuoteProd], r[fp::kAgQuoteGame])},
            {"RoundID", round},
            {"price", FormatAmountText(r[fp::kAgQuotePrice], 0)},
            {"bidLot1", mb},

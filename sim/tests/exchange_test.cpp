@@ -69,8 +69,9 @@ class ExchangeTest : public ::testing::Test {
     std::size_t deferred = 0, delivered = 0;
     for (const simmarket::Instrument& inst : simmarket::DemoInstruments()) deferred += inst.marketId == "02";
     std::size_t trading = 0, fixing = 0, vanes = 0;
-    // and the two fixing-price instruments' states (with the reference
-    // prices their sessions have told by this time of day), the position
+    // and the two fixing-price instruments' states (with what their
+    // sessions have told by this time of day: reference prices, quotes,
+    // statistics and fixing prices), the position
     // statistics of the deferred instruments and the quote-driven one, and
     // the customer's risk degree.
     for (std::size_t others = 0; others < 2 * n + deferred + deferred + 1 + 1;) {
@@ -79,9 +80,8 @@ class ExchangeTest : public ::testing::Test {
         break;
       }
       Pairs q = FramePairs(f);
-      if (q["ApiName"] == "onRecvRtnFpRefPrice" || q["ApiName"] == "onRecvRtnFpAgRefPrice") continue;
       if (q["ApiName"].rfind("onRecvRtnFp", 0) == 0) {
-        ++fixing;
+        fixing += q["ApiName"] == "onRecvRtnFpInstState" || q["ApiName"] == "onRecvRtnFpAgInstState";
         continue;
       }
       ++others;

@@ -104,6 +104,28 @@ TEST_F(FixingMarket, TheMarketDeclarationBringsTheReferencePriceQuoteAndStatisti
         Ask("4301", "demo01", {{"oper_flag", "2"}, {"prod_code", "SHAU"}, {"game_id", "G01"}, {"report_price", price}})
             .code,
         "00000000");
+  // Each report carries the state it belongs to, the reference-price input
+  // ("4" in the gold states' codes), here reported just after it.
+  const std::string reports =
+      Ask("4301", "demo01", {{"oper_flag", "1"}, {"prod_code", "SHAU"}, {"game_id", "G01"}}).pairs["htm_refprice_info"];
+  // The table's text (GBK): the column names, each ending in "\xA3\xFC",
+  // then "\xA1\xC4" and the rows, each ending in "\xA3\xFC", their cells
+  // each in "\xA1\xA6".
+  auto split = [](const std::string& text, const std::string& mark) {
+    std::vector<std::string> parts;
+    for (std::size_t from = 0, at; (at = text.find(mark, from)) != std::string::npos; from = at + mark.size())
+      parts.push_back(text.substr(from, at - from));
+    return parts;
+  };
+  const std::size_t body = reports.find("\xA1\xC4");
+  ASSERT_NE(body, std::string::npos) << reports;
+  const std::vector<std::string> rows = split(reports.substr(body + 2), "\xA3\xFC");
+  ASSERT_EQ(rows.size(), 2u) << reports;
+  for (const std::string& row : rows) {
+    const std::vector<std::string> cells = split(row, "\xA1\xA6");
+    ASSERT_EQ(cells.size(), 11u) << row;
+    EXPECT_EQ(cells[10], "4") << row;
+  }
   const int fd = Link("demo02");
   std::vector<Pairs> seen;
   Pairs state = Await(
@@ -160,11 +182,11 @@ TEST_F(FixingMarket, TheMarketDeclarationBringsTheReferencePriceQuoteAndStatisti
   EXPECT_EQ(silverFixing["state_key"], "");
 }
 
-// The states as they stand at the start, and the reference prices their
-// sessions have told, are told at a link's login, not broadcast as if their
-// phases had just begun: a link that comes before the clock's first step
-// hears no quote or fixing price of the sessions already in their
-// declaration until something brings one.
+// The states as they stand at the start, and what their sessions have told
+// (the reference prices, and for the sessions in their declaration the
+// round's quote, the gold statistics and the fixing prices), are told once
+// at a link's login, not broadcast as if their phases had just begun: no
+// opening, and nothing twice before the next phase.
 TEST_F(FixingMarket, ALinkHearsOnlyThePhasesThatBeginAfterTheStart) {
   const int second = SecondOfDay();
   if (second < 400 || second + 400 > 86400) GTEST_SKIP() << "the sessions would cross midnight";
@@ -180,22 +202,30 @@ TEST_F(FixingMarket, ALinkHearsOnlyThePhasesThatBeginAfterTheStart) {
                 fd, "onRecvRtnFpInstState", [](Pairs& p) { return p["prod_code"] == "T1" && p["inst_stat"] == "2"; },
                 10000, &seen)["prod_code"],
             "T1");
-  int states = 0, references = 0;
+  std::map<std::string, int> told;  // "api prod" -> times
   for (Pairs& p : seen) {
-    const bool state = p["ApiName"] == "onRecvRtnFpInstState" || p["ApiName"] == "onRecvRtnFpAgInstState";
-    const bool reference = p["ApiName"] == "onRecvRtnFpRefPrice" || p["ApiName"] == "onRecvRtnFpAgRefPrice";
-    if (p["prod_code"] == "SHAU" || p["prod_code"] == "SHAG") {
-      EXPECT_TRUE(state || reference) << p["ApiName"] << " of " << p["prod_code"];
-      states += state;
-      if (reference) {
-        ++references;
-        // No member has reported: the last settlement price.
-        EXPECT_EQ(p["ref_price"], p["prod_code"] == "SHAU" ? "598.50" : "7450") << p["prod_code"];
-      }
+    if (p["prod_code"] != "SHAU" && p["prod_code"] != "SHAG") continue;
+    ++told[p["ApiName"] + " " + p["prod_code"]];
+    if (p["ApiName"] == "onRecvRtnFpRefPrice" || p["ApiName"] == "onRecvRtnFpAgRefPrice") {
+      // No member has reported: the last settlement price.
+      EXPECT_EQ(p["ref_price"], p["prod_code"] == "SHAU" ? "598.50" : "7450") << p["prod_code"];
+    }
+    if (p["ApiName"] == "onRecvRtnFpQuote") {
+      EXPECT_EQ(p["state_key"], "G01.1");
+      EXPECT_EQ(p["bid_lot"], "30") << "the rest of the market's market declaration";
+      EXPECT_EQ(p["ask_lot"], "10");
+    }
+    if (p["ApiName"] == "onRecvRtnFpAgQuote") {
+      EXPECT_EQ(p["game_id"], "S01");
+      EXPECT_EQ(p["mr_bid_lot"], "12");
+      EXPECT_EQ(p["mr_ask_lot"], "20");
     }
   }
-  EXPECT_EQ(states, 2) << "each session's state once, at the login";
-  EXPECT_EQ(references, 2) << "each session's reference price once, at the login";
+  const std::map<std::string, int> once = {
+      {"onRecvRtnFpInstState SHAU", 1},  {"onRecvRtnFpRefPrice SHAU", 1},    {"onRecvRtnFpQuote SHAU", 1},
+      {"onRecvRtnFpDeclStat SHAU", 1},   {"onRecvRtnFpFixingPrice SHAU", 1}, {"onRecvRtnFpAgInstState SHAG", 1},
+      {"onRecvRtnFpAgRefPrice SHAG", 1}, {"onRecvRtnFpAgQuote SHAG", 1},     {"onRecvRtnFpFixingPrice SHAG", 1}};
+  EXPECT_EQ(told, once) << "each session as it stands once, at the login";
 }
 
 // A declaration in the market declaration is told to its customer's links

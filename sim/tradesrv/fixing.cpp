@@ -303,6 +303,8 @@ std::string FixingDesk::ReferencePrices(const std::map<std::string, std::string>
   if (flag == "2") {
     const double price = std::atof(FieldOf(req, "report_price").c_str());
     if (price <= 0) return FixingRefusal("99999902", "报入价格必须大于0");
+    // The state a report belongs to is the reference-price input, in the
+    // gold states' codes, which name both metals' reports.
     std::map<std::string, std::string> row = {{"serial_no", std::to_string(++seq_)},
                                               {"exch_date", FieldOf(req, "exch_date")},
                                               {"member_id", FieldOf(req, "member_id")},
@@ -313,7 +315,7 @@ std::string FixingDesk::ReferencePrices(const std::map<std::string, std::string>
                                               {"report_term_type", "1"},
                                               {"report_teller_id", FieldOf(req, "acct_no")},
                                               {"report_time", FixingNow("%H%M%S", false, Ahead())},
-                                              {"stat", "3"}};
+                                              {"stat", kPhases[1].gold}};
     refPrices_.push_back(row);
     return std::string("@code=") + kFixingOk + "\nrsp_msg=报入成功\noper_flag=2\n";
   }
@@ -441,18 +443,17 @@ std::string FixingDesk::StatPairs(const Session& s, const std::string& date, int
                                             {"last_fr_ask_lot", ""}});
 }
 
-std::vector<std::string> FixingDesk::ReferencePricesTold() {
+std::vector<std::string> FixingDesk::SessionsTold() {
   const std::vector<std::string> prods = Instruments();
   std::string date;
   const int now = SecondOfDayNow(&date, Ahead());
   std::vector<std::string> out;
   for (const std::string& prod : prods) {
     const Standing at = StandingAt(prod, now);
-    if (!at.started || at.phase < 2) continue;
-    std::lock_guard<std::mutex> g(mu_);
-    out.push_back(FixingPush(
-        IsSilver(prod) ? "onRecvRtnFpAgRefPrice" : "onRecvRtnFpRefPrice",
-        {{"prod_code", prod}, {"game_id", at.session.gameId}, {"exch_date", date}, {"ref_price", Price(at.session)}}));
+    // What the phases so far have told, as they stand now: the session's
+    // opening is news only when it happens.
+    for (std::string& news : PhaseNews(prod, date, at))
+      if (news.rfind("#ApiName=onRecvRtnFpOpen#", 0) != 0) out.push_back(std::move(news));
   }
   return out;
 }

@@ -62,10 +62,12 @@ class FixingDesk {
   // only those whose state changed since the last such call, which then
   // counts them as told).
   std::vector<std::string> States(bool changedOnly);
-  // The broadcasts of the reference prices told so far in every
-  // instrument's running session, as a new link of the market is to see
-  // them.
-  std::vector<std::string> ReferencePricesTold();
+  // The broadcasts of what every instrument's running session has told so
+  // far, as it stands now, as a new link of the market is to see them: the
+  // reference price once its input has ended, and from the market
+  // declaration on the round's quote, for gold the statistics, and the
+  // fixing price.
+  std::vector<std::string> SessionsTold();
   // The state pairs of an instrument at `secondOfDay` of `date` (YYYYMMDD).
   std::string StateAt(const std::string& prod, const std::string& date, int secondOfDay);
   // One step of the clock: for every instrument whose state changed, the

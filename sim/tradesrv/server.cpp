@@ -738,8 +738,9 @@ bool Server::HandleLongFrame(const std::shared_ptr<Conn>& c, const std::string& 
         SendFrame(c, std::string("#ApiName=RspLogin#RspCode=") + (ok ? "0000" : "0001") + "#RspMsg=" + msg + "#");
     // A new link of the exchange sees the market as it stands: the quotes and
     // the delivery quotes, then the instruments' trading states and the
-    // fixing-price instruments' states and the reference prices their
-    // running sessions have told, then the customers' position
+    // fixing-price instruments' states and what their running sessions
+    // have told (reference prices, quotes, statistics and fixing prices as
+    // they stand), then the customers' position
     // statistics and its customer's risk degree.
     if (sent && ok && exchange_) {
       std::vector<Push> market;
@@ -747,7 +748,7 @@ bool Server::HandleLongFrame(const std::shared_ptr<Conn>& c, const std::string& 
       exchange_->Deliveries(&market);
       exchange_->States(MinuteOfDay(), &market);
       for (const std::string& state : fixing_->States(false)) market.push_back({"", state});
-      for (const std::string& price : fixing_->ReferencePricesTold()) market.push_back({"", price});
+      for (const std::string& told : fixing_->SessionsTold()) market.push_back({"", told});
       exchange_->PositionStatistics(&market);
       exchange_->Risk(c->user, &market);
       Deliver(market, c);

@@ -353,6 +353,53 @@ TEST_F(FixingWindow, ThePriceTextFontsPaintingAndTypedQuantities) {
   });
 }
 
+// The quantity edits take the big entry font: five digits of it show whole
+// in the edit's text rectangle, and each order panel's controls stay inside
+// their panel, in both windows.
+TEST_F(FixingWindow, TheQuantityEditsShowFiveDigitsWholeInTheirPanels) {
+  Run([&](CCorvaneDlg& main) {
+    for (int command : {kFpTradeCommand, kFpTradeAgCommand}) {
+      SCOPED_TRACE(command);
+      auto* window = Open<CFPTradeDlg>(main, command);
+      ASSERT_NE(window, nullptr);
+      for (bool buy : {true, false}) {
+        SCOPED_TRACE(buy ? "buy" : "sell");
+        CScrollEditEx& quantity = window->QuantityEdit(buy);
+        quantity.SetText("99999", false);
+        CWnd& edit = quantity.GetEdit();
+        RECT text{};
+        edit.SendMessage(EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+        HDC dc = ::GetDC(edit.m_hWnd);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(edit.SendMessage(WM_GETFONT)));
+        TEXTMETRIC metrics{};
+        ::GetTextMetrics(dc, &metrics);
+        SIZE digits{};
+        ::GetTextExtentPoint32(dc, "99999", 5, &digits);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(edit.m_hWnd, dc);
+        EXPECT_GE(text.bottom - text.top, metrics.tmHeight);
+        EXPECT_GT(text.right - text.left, digits.cx);
+        // The edit with its spin, and the group's controls, inside the panel.
+        const RECT& panel = window->PanelRect(buy ? 5 : 6);
+        CRect box;
+        quantity.GetWindowRect(&box);
+        window->ScreenToClient(&box);
+        CRect inside;
+        EXPECT_TRUE(inside.IntersectRect(box, &panel) && inside == box) << box.left << "," << box.top;
+        for (int id : buy ? std::vector<int>{IDC_FP_REVOKE_BUY, IDC_FP_BUY_TOTAL, IDC_FP_CONT_A, IDC_FP_MAX_BUY_UNIT}
+                          : std::vector<int>{IDC_FP_REVOKE_SELL, IDC_FP_SELL_TOTAL, IDC_FP_MAX_SELL_UNIT}) {
+          SCOPED_TRACE(id);
+          CRect item;
+          window->GetDlgItem(id)->GetWindowRect(&item);
+          window->ScreenToClient(&item);
+          EXPECT_TRUE(inside.IntersectRect(item, &panel) && inside == item);
+          EXPECT_FALSE(inside.IntersectRect(item, box)) << "beside the edit, not over it";
+        }
+      }
+    }
+  });
+}
+
 TEST_F(FixingWindow, SupplementaryParameterZeroDisablesBothPanels) {
   m_server.Answer("9030", "@code=00000000\n@table htm_para_info\npara_id|para_value\nNormalCustIsFR|0\n@end\n");
   GoldFpTables().PutState("SHAU", std::make_shared<FpFields>(GoldState("6", "G01", -10, 300)));
@@ -946,6 +993,43 @@ TEST_F(FixingMarketWindow, TheWindowsShowTheQuotesAndStatisticsTheServerBroadcas
     GetFpSessionMgr().ClearAll();
     reference->SelectInst("SHAU");
     EXPECT_EQ(Text(reference, IDC_RP_SESSION), m_session);
+  });
+}
+
+// A client whose link logs in while the sessions declare hears each
+// session as it stands: the windows opened then show the round's quote,
+// statistics and fixing price at once, and the silver window, opened
+// before any gold one, names its session from the silver sessions in its
+// round panel and its fixing-price list.
+TEST_F(FixingMarketWindow, TheWindowsOpenOnTheRoundAsItStands) {
+  if (m_skip) GTEST_SKIP() << "the session would cross midnight";
+  MarketLink link(m_server.Port());
+  ASSERT_TRUE(link.FeedUntil("onRecvRtnFpFixingPrice", "#prod_code=SHAG#")) << "the sessions at login";
+  GetFpSessionMgr().ClearAll();
+  GetFpAgSessionMgr().ClearAll();
+  Run([&](CCorvaneDlg& main) {
+    auto* silver = Open<CFPTradeAGDlg>(main, kFpTradeAgCommand);
+    ASSERT_NE(silver, nullptr);
+    EXPECT_EQ(Text(silver, IDC_FP_SESSION), "白银" + m_session);
+    EXPECT_EQ(Text(silver, IDC_FP_QT_PRICE), "7450");
+    EXPECT_EQ(Text(silver, IDC_FP_QT_BID), "12");
+    EXPECT_EQ(Text(silver, IDC_FP_QT_ASK), "20");
+    EXPECT_EQ(Text(silver, IDC_FP_MR_BUY), "12");
+    EXPECT_EQ(Text(silver, IDC_FP_SELL_TOTAL), "20");
+    const std::vector<FpRow>& rounds = silver->SilverFixingList()->Table().Rows();
+    ASSERT_EQ(rounds.size(), 1u);
+    EXPECT_EQ(rounds[0].at("GameID"), "白银" + m_session);
+
+    auto* gold = Open<CFPTradeDlg>(main, kFpTradeCommand);
+    ASSERT_NE(gold, nullptr);
+    gold->SelectInst(InstKey("SHAU"));
+    EXPECT_EQ(Text(gold, IDC_FP_SESSION), m_session);
+    EXPECT_EQ(Text(gold, IDC_FP_QT_PRICE), "598.50");
+    EXPECT_EQ(Text(gold, IDC_FP_QT_BID), "30");
+    EXPECT_EQ(Text(gold, IDC_FP_MR_SELL), "10");
+    EXPECT_EQ(Text(gold, IDC_FP_FIX_CAPTION), "定盘中");
+    EXPECT_EQ(Text(gold, IDC_FP_FIX_VALUE), "598.50");
+    EXPECT_EQ(gold->CurrentPrice(), "598.50");
   });
 }
 

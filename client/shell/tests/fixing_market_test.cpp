@@ -142,12 +142,13 @@ TEST(FixingMarketInTheClient, TheTradingWindowShowsTheQuoteAndStatisticsTheServe
         return true;
       },
       // The round's price under "定盘中", gold's and then silver's: the
-      // window's last gold state key is no silver price's.
+      // window's last gold state key is no silver price's; silver's, which
+      // the link heard at its login, shows at once.
       [&](CCorvaneDlg& main) {
         if (!waitFor(main, cell(IDC_FP_FIX_VALUE) == "598.50")) return false;
         EXPECT_EQ(cell(IDC_FP_FIX_CAPTION), "定盘中");
         window->SelectInst(InstKey("SHAG"));
-        EXPECT_EQ(cell(IDC_FP_FIX_VALUE), "--");
+        EXPECT_EQ(cell(IDC_FP_FIX_VALUE), "7,450.00");
         click(IDC_FP_REVOKE_SELL);
         return true;
       },

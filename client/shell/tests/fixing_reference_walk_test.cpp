@@ -65,7 +65,8 @@ TEST_F(FixingReferenceWalk, TheReferencePriceToldBeforeTheLoginIsShown) {
 }
 
 // A member's report listed in each reference-price window: every column
-// of the list reads whole, its header and its cells, without scrolling.
+// of the list reads whole, its header and its cells, without scrolling;
+// its state is named, the state reports belong to.
 TEST_F(FixingReferenceWalk, TheReportedPricesListReadsWhole) {
   const std::string out =
       Run("1024x768",
@@ -77,6 +78,9 @@ TEST_F(FixingReferenceWalk, TheReportedPricesListReadsWhole) {
     EXPECT_NE(out.find("command " + std::to_string(command) + " control 1231 lists"), std::string::npos) << out;
     EXPECT_EQ(out.find("command " + std::to_string(command) + " list 1231 column"), std::string::npos) << out;
     EXPECT_EQ(out.find("command " + std::to_string(command) + " row "), std::string::npos) << out;
+    EXPECT_TRUE(std::regex_search(
+        out, std::regex("command " + std::to_string(command) + u8" control 1231 row 0: [^\n]* \\| 参考价报入\n")))
+        << out;
   }
 }
 
