@@ -157,6 +157,65 @@ TEST_F(TechMenusProgramTest, TheBlockAnalysisComputesItsBlocksAndShowsTheirRows)
   EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
 }
 
+// The same code on the simulated server's two bourses: a Shanghai and a
+// Shenzhen share of the digits 000001, each with a close of its own, each in
+// a block of its own. Each block's mean close is its own share's, where the
+// Shenzhen block took the Shanghai share's values.
+class TwoBoursesBlockTest : public TechMenusProgramTest {
+ protected:
+  TwoBoursesBlockTest() {
+    const std::string market = dir_.File("market");
+    mkdir(market.c_str(), 0755);
+    mkdir((market + "/1200").c_str(), 0755);
+    // code type, code, name, previous close; the second market's files in
+    // a folder of its own
+    WriteFile(market + "/instruments.txt", "4353 000001 沪同码 2000\n4609 000001 深同码 800\n");
+    const struct {
+      const char* folder;
+      int close;
+    } shares[] = {{"/", 2000}, {"/1200/", 800}};
+    for (const auto& share : shares) {
+      std::string days, trend;
+      for (int d = 0; d < 30; ++d) {
+        const std::string c = std::to_string(share.close);
+        days += "20260101 " + c + " " + c + " " + c + " " + c + " 1000\n";
+      }
+      for (int m = 0; m < 10; ++m) trend += std::to_string(share.close) + " 10\n";
+      WriteFile(market + share.folder + "day-000001.txt", days);
+      WriteFile(market + share.folder + "trend-000001.txt", trend);
+    }
+    serverOptions_ = {"--data", market};
+  }
+};
+
+TEST_F(TwoBoursesBlockTest, EachBlockTakesTheValuesOfItsOwnBoursesShare) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  int status = 0;
+  const std::string download = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30036",
+                                             "QUOTATION_DOWNLOAD_DEMO=1", "QUOTATION_DOWNLOAD_MARKETS=1100,1200"});
+  ASSERT_NE(std::string::npos, download.find(u("instruments: 顺利完成\n"))) << download;
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"LASTC", "X:C;"}}, true)));
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/blockanalyse.def", u("[均价]\n;LASTC\n1-0\n")));
+  mkdir((bin_ + "Block").c_str(), 0755);
+  ASSERT_TRUE(WriteFile(bin_ + "Block/UsrDefblock.def", u("[自定义板块]\n沪市=-\n深市=-\n")));
+  const std::string magic("\x78\x03\x00\x00", 4);
+  const std::string shanghai = std::string("\x01\x11", 2) + "000001", shenzhen = std::string("\x01\x12", 2) + "000001";
+  ASSERT_TRUE(WriteFile(bin_ + u("Block/沪市.blk"), magic + shanghai));
+  ASSERT_TRUE(WriteFile(bin_ + u("Block/深市.blk"), magic + shenzhen));
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=29808",
+                    "QUOTATION_DIALOG_STEPS=" + u("板块分析 |click:7036|wait:7036|rows:1104|click:7057")});
+  EXPECT_EQ(0, status) << out;
+  std::vector<std::string> rows;
+  for (const std::string& row : Lines(out, u("Quotation: [板块分析 ] row ")))
+    rows.push_back(row.substr(row.find(": ") + 2));
+  // 自选板块 and the two blocks in the order of their names
+  EXPECT_EQ((std::vector<std::string>{u("自选板块 | 0 | 0.00"), u("沪市 | 1 | 20.00"), u("深市 | 1 | 8.00")}), rows)
+      << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
+}
+
 // A folder the program started in before it had its trade systems (its
 // trade-system tree holds only the user's own, its default store the
 // indicators' sources): at the next start 交易优选 lists the user's system
