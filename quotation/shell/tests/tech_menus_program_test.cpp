@@ -81,6 +81,35 @@ TEST_F(TechMenusProgramTest, TheIndicatorPopupsListTheShippedIndicatorsAndTheOne
   EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
 }
 
+// The tool band's buttons 趋势指标 and 摆动指标 list the same entries as the
+// menu's commands and take the same formula of an entry, its name (the key),
+// not its description after the tab: the menu's MACD, then the buttons'
+// MACD and KDJ are drawn.
+TEST_F(TechMenusProgramTest, TheToolButtonsTakeTheIndicatorOfAnEntryAsTheMenuDoes) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  ASSERT_TRUE(
+      WriteFile(bin_ + "Setting/TechList.ini", ReadFile(testsupport::ProgramFolder() + "Setting/TechList.ini")));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CLOSE_MODALS=1", "QUOTATION_COMMAND_MENU=28775:2",
+                                        "QUOTATION_TOOL_BUTTON_MENU=28775:2,28776:1,28777:0"});
+  EXPECT_EQ(0, status) << out;
+  const std::string trend = u("MA\t均线 | MACD\t平滑异同平均");
+  EXPECT_EQ(std::vector<std::string>{trend}, Lines(out, "Quotation: the page frame's pop-up lists ")) << out;
+  EXPECT_EQ((std::vector<std::string>{trend, u("KDJ\t随机指标"), u("VOL\t成交量 | OPI\t持仓量")}),
+            Lines(out, "Quotation: the tool button's pop-up lists "))
+      << out;
+  EXPECT_EQ((std::vector<std::string>{"28775 tracked 1 menu, item 2 taken", "28776 tracked 1 menu, item 1 taken",
+                                      "28777 tracked 1 menu, closed"}),
+            Lines(out, "Quotation: the tool button "))
+      << out;
+  const std::vector<std::string> drops = Lines(out, "Quotation: formula ");
+  ASSERT_EQ(3u, drops.size()) << out;
+  const char* const dropped[] = {"MACD dropped on the trend pane of AUTD, ", "MACD dropped on the trend pane of AUTD, ",
+                                 "KDJ dropped on the trend pane of AUTD, "};
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(0u, drops[i].find(dropped[i])) << drops[i];
+  EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
+}
+
 // 板块分析 is a modeless window: opened from the menu it lists the blocks
 // of 所有板块 with their stock counts; 开始分析 computes its project columns
 // over every stock's stored days (a constant 1 and the close, each as the
