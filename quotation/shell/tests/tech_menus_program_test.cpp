@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -188,8 +189,11 @@ TEST_F(TechMenusProgramTest, TheBlockAnalysisComputesItsBlocksAndShowsTheirRows)
 
 // The same code on the simulated server's two bourses: a Shanghai and a
 // Shenzhen share of the digits 000001, each with a close of its own, each in
-// a block of its own. Each block's mean close is its own share's, where the
-// Shenzhen block took the Shanghai share's values.
+// a block of its own and both in a third. Each block's values are its own
+// shares', where the Shenzhen block took the Shanghai share's. The kinds of
+// project column: an indicator of the formula library as the mean, the
+// total and the mean weighted by the tradable shares (the server gives the
+// shares no figures: no weight), and a column whose name is no formula.
 class TwoBoursesBlockTest : public TechMenusProgramTest {
  protected:
   TwoBoursesBlockTest() {
@@ -217,7 +221,7 @@ class TwoBoursesBlockTest : public TechMenusProgramTest {
   }
 };
 
-TEST_F(TwoBoursesBlockTest, EachBlockTakesTheValuesOfItsOwnBoursesShare) {
+TEST_F(TwoBoursesBlockTest, EachBlockTakesTheValuesOfItsOwnBoursesShares) {
   if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
   int status = 0;
   const std::string download = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30036",
@@ -225,13 +229,16 @@ TEST_F(TwoBoursesBlockTest, EachBlockTakesTheValuesOfItsOwnBoursesShare) {
   ASSERT_NE(std::string::npos, download.find(u("instruments: 顺利完成\n"))) << download;
   ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
                         TechnicalTreeImage({{"LASTC", "X:C;"}}, true)));
-  ASSERT_TRUE(WriteFile(bin_ + "Setting/blockanalyse.def", u("[均价]\n;LASTC\n1-0\n")));
+  // format 1 ("123.45"), methods 0 (mean), 2 (total) and 1 (weighted)
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/blockanalyse.def",
+                        u("[均价]\n;LASTC\n1-0\n[总价]\n;LASTC\n1-2\n[加权]\n;LASTC\n1-1\n[无此]\n;NOSUCH\n1-0\n")));
   mkdir((bin_ + "Block").c_str(), 0755);
-  ASSERT_TRUE(WriteFile(bin_ + "Block/UsrDefblock.def", u("[自定义板块]\n沪市=-\n深市=-\n")));
+  ASSERT_TRUE(WriteFile(bin_ + "Block/UsrDefblock.def", u("[自定义板块]\n沪市=-\n深市=-\n两市=-\n")));
   const std::string magic("\x78\x03\x00\x00", 4);
   const std::string shanghai = std::string("\x01\x11", 2) + "000001", shenzhen = std::string("\x01\x12", 2) + "000001";
   ASSERT_TRUE(WriteFile(bin_ + u("Block/沪市.blk"), magic + shanghai));
   ASSERT_TRUE(WriteFile(bin_ + u("Block/深市.blk"), magic + shenzhen));
+  ASSERT_TRUE(WriteFile(bin_ + u("Block/两市.blk"), magic + shenzhen + shanghai));
   const std::string out =
       Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=29808",
                     "QUOTATION_DIALOG_STEPS=" + u("板块分析 |click:7036|wait:7036|rows:1104|click:7057")});
@@ -239,9 +246,13 @@ TEST_F(TwoBoursesBlockTest, EachBlockTakesTheValuesOfItsOwnBoursesShare) {
   std::vector<std::string> rows;
   for (const std::string& row : Lines(out, u("Quotation: [板块分析 ] row ")))
     rows.push_back(row.substr(row.find(": ") + 2));
-  // 自选板块 and the two blocks in the order of their names
-  EXPECT_EQ((std::vector<std::string>{u("自选板块 | 0 | 0.00"), u("沪市 | 1 | 20.00"), u("深市 | 1 | 8.00")}), rows)
-      << out;
+  std::sort(rows.begin(), rows.end());
+  // 板块名 | 股票数 | 均价 | 总价 | 加权 | 无此
+  std::vector<std::string> expected = {
+      u("自选板块 | 0 | 0.00 | 0.00 | 0.00 | 0.00"), u("沪市 | 1 | 20.00 | 20.00 | 0.00 | 0.00"),
+      u("深市 | 1 | 8.00 | 8.00 | 0.00 | 0.00"), u("两市 | 2 | 14.00 | 28.00 | 0.00 | 0.00")};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, rows) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
 }
 
