@@ -58,37 +58,54 @@ std::string CodeText(const char* code) {
   return std::string(code ? code : "", length);
 }
 
-// The position of the code among the records of its number around `found`.
-int PositionAmongEqual(const StockSortList& list, size_t found, const char* code) {
+// The position of the code among the records of its number around `found`:
+// the record of the code on the key's bourse (any bourse with 0 for it or a
+// record's 0).
+int PositionAmongEqual(const StockSortList& list, size_t found, const char* code, uint16_t bourse) {
   const std::string text = CodeText(code);
   size_t first = found, last = found;
   while (first > 0 && list[first - 1].code == list[found].code) --first;
   while (last + 1 < list.size() && list[last + 1].code == list[found].code) ++last;
   bool coded = false;
   for (size_t i = first; i <= last; ++i) {
-    if (list[i].text == text) return list[i].position;
+    if (list[i].text == text && (bourse == 0 || list[i].bourse == 0 || list[i].bourse == bourse))
+      return list[i].position;
     coded = coded || !list[i].text.empty();
   }
   return coded ? -1 : list[found].position;
 }
 
-}  // namespace
-
-StockSortData SortEntry(const char* code, int position) { return {CodeNumber(code), position, CodeText(code)}; }
-
-int FindStockPosition(const StockSortList& list, const char* code) {
+int FindPosition(const StockSortList& list, const char* code, uint16_t bourse) {
   if (list.empty()) return -1;
   const int key = CodeNumber(code);
-  if (list.front().code == key) return PositionAmongEqual(list, 0, code);
-  if (list.back().code == key) return PositionAmongEqual(list, list.size() - 1, code);
+  if (list.front().code == key) return PositionAmongEqual(list, 0, code, bourse);
+  if (list.back().code == key) return PositionAmongEqual(list, list.size() - 1, code, bourse);
   size_t lo = 0, hi = list.size() - 1;
   while (true) {
     size_t mid = (lo + hi) / 2;
     if (mid == lo || mid == hi) return -1;
-    if (list[mid].code == key) return PositionAmongEqual(list, mid, code);
+    if (list[mid].code == key) return PositionAmongEqual(list, mid, code, bourse);
     if (list[mid].code < key) lo = mid;
     else hi = mid;
   }
+}
+
+std::string KeyCode(const CodeInfo& key) { return CodeText(std::string(key.code, sizeof key.code).c_str()); }
+
+}  // namespace
+
+StockSortData SortEntry(const char* code, int position) { return {CodeNumber(code), position, CodeText(code)}; }
+
+StockSortData SortEntry(const CodeInfo& key, int position) {
+  StockSortData entry = SortEntry(KeyCode(key).c_str(), position);
+  entry.bourse = GetMarketBourse(key.type);
+  return entry;
+}
+
+int FindStockPosition(const StockSortList& list, const char* code) { return FindPosition(list, code, 0); }
+
+int FindStockPosition(const StockSortList& list, const CodeInfo& key) {
+  return FindPosition(list, KeyCode(key).c_str(), GetMarketBourse(key.type));
 }
 
 CString FormatBlockValue(double value, int format) {
@@ -301,7 +318,7 @@ void CDlgBlockAnalysis::Start() {
   state.sorted.clear();
   const BlockTypeInfo& info = *(*m_pGroupList)[(size_t)group];
   for (size_t i = 0; i < info.stocks.size(); i++)
-    if (info.stocks[i]) InsertSorted(state.sorted, SortEntry(info.stocks[i]->codeInfo.code, (int)i));
+    if (info.stocks[i]) InsertSorted(state.sorted, SortEntry(info.stocks[i]->codeInfo, (int)i));
 }
 
 void CDlgBlockAnalysis::Aggregate(int group) {
@@ -326,8 +343,7 @@ void CDlgBlockAnalysis::Aggregate(int group) {
     for (size_t s = 0; s < n; s++) {
       const StockUserInfo* stock = block->stocks[s];
       if (!stock) continue;
-      CString code(stock->codeInfo.code, 6);
-      const int p = FindStockPosition(state.sorted, code);
+      const int p = FindStockPosition(state.sorted, stock->codeInfo);
       if (p < 0 || (size_t)p >= info.results.size() || info.results[(size_t)p].empty()) continue;
       const double w = (size_t)p < info.summaries.size() ? info.summaries[(size_t)p] : 0;
       const std::vector<double>& values = info.results[(size_t)p];

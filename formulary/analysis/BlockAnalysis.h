@@ -10,6 +10,8 @@
 #include <afxcmn.h>
 #include <afxwin.h>
 
+#include <stdint.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "formulary/manager/ManagerLists.h"
 #include "quotation/controls/dialogs/BaseDialog.h"
 #include "quotation/controls/dialogs/Edits.h"
+#include "quotation/foundation/stocks/CodeKey.h"
 
 // One column of the list.
 struct ListColHandName {
@@ -34,19 +37,28 @@ struct StockSortData {
   // The code itself: the codes of letters (gold, futures) all have the
   // number 0, and codes of one number are told apart by it.
   std::string text;
+  // The bourse of the code's type (its market and exchange, 0 when not
+  // known): the same code on two bourses (a Shanghai and a Shenzhen share,
+  // an index and a share) names two stocks.
+  uint16_t bourse = 0;
 };
 using StockSortList = std::vector<StockSortData>;
 
 // The number of the leading digits of a code (0 when it starts otherwise).
 int CodeNumber(const char* code);
-// The record of a code (at most six characters) at that position.
+// The record of a code (at most six characters) at that position, of any
+// bourse.
 StockSortData SortEntry(const char* code, int position);
+// The record of a stock's key at that position.
+StockSortData SortEntry(const CodeInfo& key, int position);
 // Inserts keeping the codes ascending (after equal ones).
 void InsertSorted(StockSortList& list, const StockSortData& entry);
 // The stock's position in its group's stocks, or -1: among the records of
 // the code's number the one of the code (the record found when they have no
-// code).
+// code); a record of a bourse is found only by a key of that bourse.
 int FindStockPosition(const StockSortList& list, const char* code);
+// The same by the stock's key: its code on its bourse.
+int FindStockPosition(const StockSortList& list, const CodeInfo& key);
 // A value cell in a column's display format.
 CString FormatBlockValue(double value, int format);
 // blockanalyse.def: the project columns (the two fixed ones are never

@@ -74,7 +74,7 @@ void CDlgBlockPicAnalysis::Compute() {
   if (m_nBlock >= 0 && (size_t)m_nBlock < m_pGroup->blocks.size() && m_pGroup->blocks[(size_t)m_nBlock] && m_pSorted)
     for (StockUserInfo* stock : m_pGroup->blocks[(size_t)m_nBlock]->stocks) {
       if (!stock) continue;
-      const int p = FindStockPosition(*m_pSorted, CString(stock->codeInfo.code, 6));
+      const int p = FindStockPosition(*m_pSorted, stock->codeInfo);
       if (p < 0) continue;
       double v = 0;
       if (!value((size_t)p, &v)) v = 0;

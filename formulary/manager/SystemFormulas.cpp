@@ -9,39 +9,10 @@
 
 namespace {
 
-// The indicators: the same sources the K-line figures fall back on without
-// a formula, so a chart shows the same lines before and after the library
-// has started. The trade systems signal a buy on ENTERLONG and a sell on
-// EXITLONG, the lines the evaluation reads.
-const SystemFormula kSystemFormulas[] = {
-    {"MA", "均线", "MA5:MA(C,5);MA10:MA(C,10);MA20:MA(C,20);", STYLE_MAIN_CHART, KIND_TECHNICAL, {}},
-    {"VOL", "成交量", "VOLUME:VOL;MA5:MA(VOL,5);MA10:MA(VOL,10);", STYLE_OWN_PANE, KIND_TECHNICAL, {}},
-    {"MACD",
-     "平滑异同平均",
-     "DIFF:EMA(C,12)-EMA(C,26);DEA:EMA(DIFF,9);MACD:2*(DIFF-DEA);",
-     STYLE_OWN_PANE,
-     KIND_TECHNICAL,
-     {}},
-    {"KDJ",
-     "随机指标",
-     "RSV:=(C-LLV(L,9))/(HHV(H,9)-LLV(L,9))*100;K:SMA(RSV,3,1);D:SMA(K,3,1);J:3*K-2*D;",
-     STYLE_OWN_PANE,
-     KIND_TECHNICAL,
-     {}},
-    {"OPI", "持仓量", "OPI:AMOUNT;", STYLE_OWN_PANE, KIND_TECHNICAL, {}},
-    {"MATS",
-     "均线交叉系统",
-     "ENTERLONG:CROSS(MA(C,SHORT),MA(C,LONG));EXITLONG:CROSS(MA(C,LONG),MA(C,SHORT));",
-     STYLE_MAIN_CHART,
-     KIND_TRADING_SYSTEM,
-     {{"SHORT", 2, 60, 5}, {"LONG", 5, 250, 20}}},
-    {"BRKTS",
-     "通道突破系统",
-     "ENTERLONG:CROSS(C,REF(HHV(H,N),1));EXITLONG:CROSS(REF(LLV(L,N),1),C);",
-     STYLE_MAIN_CHART,
-     KIND_TRADING_SYSTEM,
-     {{"N", 2, 120, 20}, {}}},
-};
+static_assert(systemset::MainChart == STYLE_MAIN_CHART && systemset::OwnPane == STYLE_OWN_PANE,
+              "the set's chart placements are the engine's");
+static_assert(systemset::Technical == KIND_TECHNICAL && systemset::TradingSystem == KIND_TRADING_SYSTEM,
+              "the set's kinds are the engine's");
 
 // The kind trees whose files a program folder holds once it has started.
 const char* const kKindTreeNames[] = {"技术指标", "交易系统", "条件选股", "五彩Ｋ线"};
@@ -49,8 +20,8 @@ const char* const kKindTreeNames[] = {"技术指标", "交易系统", "条件选
 }  // namespace
 
 const SystemFormula* SystemFormulas(int* count) {
-  if (count) *count = static_cast<int>(sizeof kSystemFormulas / sizeof kSystemFormulas[0]);
-  return kSystemFormulas;
+  if (count) *count = static_cast<int>(sizeof SystemFormulaSet / sizeof SystemFormulaSet[0]);
+  return SystemFormulaSet;
 }
 
 bool IsFirstStart(const CString& folder) {

@@ -10,25 +10,12 @@
 // that joined the set since.
 #include <afx.h>
 
+#include "formulary/manager/SystemFormulaSet.h"
+
 #include <vector>
 
 class CExpValue;
 class CMapVariabile;
-
-// A formula parameter: its name, range and value (a step of 1).
-struct SystemParam {
-  const char* name;
-  double lowest, highest, value;
-};
-
-struct SystemFormula {
-  const char* name;
-  const char* description;
-  const char* source;
-  DWORD style;            // the chart placement; each indicator is also a frequently used formula
-  BYTE kind;              // KIND_TECHNICAL or KIND_TRADING_SYSTEM
-  SystemParam params[2];  // unnamed ones are none
-};
 
 // The set, in the order it goes into the tree and the common indicators.
 const SystemFormula* SystemFormulas(int* count);

@@ -154,16 +154,12 @@ bool CalcWorkersHost::StartFormulaWorker(const StatisticsRequest& request, CWnd*
   request_.flags = request.kind;
   request_.groups = combined_.get();
   request_.rangeEnd = request.date;
-  // the columns name formulas of the program's formula table (the formula
-  // library's) when it holds them, else of the engine's shared map, as the
-  // single-instrument calculation finds its formula
-  CMapVariabile* table = GetPublicData()->GetFormulaTable();
-  bool held = false;
-  for (const CString& name : *request.conditions) {
-    CValue* found = nullptr;
-    held = held || (table && LookupExpression(table, name, IndicatorKind, found));
-  }
-  calc.SetFormulas(held ? table : nullptr);
+  // every column is an indicator of the program's formula table (the
+  // formula library's, where its project dialog picks them), handed over as
+  // it is: a column is not looked up here, and one that names no formula
+  // there computes to 0; the stock's weight that follows its values is its
+  // tradable shares, no formula. Without a table the engine's own maps.
+  calc.SetFormulas(GetPublicData()->GetFormulaTable());
   calc.SetRequest(&request_);
   calc.SetInstruments(stocks);
   calc.SetNotifyWindow(frame->GetSafeHwnd());

@@ -3,6 +3,12 @@
 
 #include <afxext.h>
 
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <string>
+
+#include "platform/winstr.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/controls/bars/DlgToolBar.h"
@@ -376,6 +382,19 @@ class ProgramButtonHost : public ButtonXPHost {
   void* FindIndicator(const CString& name) override {
     CPublicData* data = GetPublicData();
     return data ? data->GetExpression(name, 1) : nullptr;
+  }
+  UINT TrackMenu(CMenu& menu, UINT flags, CPoint at, CWnd* owner) override {
+    if (getenv("QUOTATION_TRACE")) {
+      std::string shown;
+      for (int i = 0; i < static_cast<int>(menu.GetMenuItemCount()); ++i) {
+        CString text;
+        menu.GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+        shown += (shown.empty() ? "" : " | ") + platform::GbkToUtf8(text.GetString());
+      }
+      printf("Quotation: the tool button's pop-up lists %s\n", shown.empty() ? "nothing" : shown.c_str());
+      fflush(stdout);
+    }
+    return ButtonXPHost::TrackMenu(menu, flags, at, owner);
   }
 };
 

@@ -1512,4 +1512,31 @@ void RunCommandMenuPick(CMDIFrameWnd* main, const char* what) {
   fflush(stdout);
 }
 
+void RunToolButtonMenuPick(CMDIFrameWnd* main, const char* what) {
+  // COMMAND:N
+  const UINT command = static_cast<UINT>(strtoul(what, nullptr, 10));
+  const char* colon = strchr(what, ':');
+  const int downs = colon ? atoi(colon + 1) : 0;
+  for (CWnd* child = CWnd::FromHandle(::GetWindow(main->m_hWndMDIClient, GW_CHILD)); child;
+       child = child->GetNextWindow())
+    if (CChartPage::Of(child)) {
+      main->MDIActivate(child);
+      break;
+    }
+  platform::test::Pump();
+  // the tool band's button of the command, as the main frame makes one
+  CButtonXP button(command);
+  if (!button.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 80, 22), main, command)) return;
+  int menus = 0;
+  AnswerTrackedMenus(&menus, [downs](HWND menu) { PostMenuKeys(menu, downs, downs > 0); });
+  button.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  button.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  platform::test::SetModalHandler({});
+  platform::test::Pump();
+  button.DestroyWindow();
+  printf("Quotation: the tool button %u tracked %d menu, %s\n", command, menus,
+         downs > 0 ? ("item " + std::to_string(downs) + " taken").c_str() : "closed");
+  fflush(stdout);
+}
+
 }  // namespace qshell

@@ -109,5 +109,11 @@ void RunFormulaRenameWalk(CMDIFrameWnd* main, const char* what);
 // walked N items down and the last taken with Enter (0: closed with
 // Escape). The number of menus it tracked is printed.
 void RunCommandMenuPick(CMDIFrameWnd* main, const char* what);
+// QUOTATION_TOOL_BUTTON_MENU=COMMAND:N: the chart page brought to the front
+// and the tool band's menu button of the command (趋势指标 28775, 摆动指标
+// 28776, 量仓指标 28777) pressed as the user presses it; the pop-up menu it
+// tracks is walked N items down and the last taken with Enter (0: closed
+// with Escape). The number of menus it tracked is printed.
+void RunToolButtonMenuPick(CMDIFrameWnd* main, const char* what);
 
 }  // namespace qshell

@@ -1664,6 +1664,11 @@ void CTesselApp::RunPageCommands() {
     qshell::RunCommandMenuPick(m_frame, std::string(p, end ? size_t(end - p) : strlen(p)).c_str());
     p = end ? end + 1 : nullptr;
   }
+  for (const char* p = getenv("QUOTATION_TOOL_BUTTON_MENU"); p && *p;) {
+    const char* end = strchr(p, ',');
+    qshell::RunToolButtonMenuPick(m_frame, std::string(p, end ? size_t(end - p) : strlen(p)).c_str());
+    p = end ? end + 1 : nullptr;
+  }
   // QUOTATION_TOOL_COLUMN: the tool column's buttons clicked
   if (const char* ids = getenv("QUOTATION_TOOL_COLUMN")) qshell::RunToolColumnClicks(m_frame, ids);
   // QUOTATION_WIZARD_TYPE: an instrument code typed on the page, picked in

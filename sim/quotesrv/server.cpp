@@ -932,6 +932,8 @@ static const char* KindName(uint16_t type) {
       return "上证A股";
     case 0x1200:
       return "深证指数";
+    case 0x1201:
+      return "深证A股";
     case 0x2101:
       return "港股主板";
     default:

@@ -1196,6 +1196,30 @@ TEST_F(SelectionTest, TheEditorsConditionsGoAsCombinedRepeatsAreRefusedAndASaveT
 
 // ---- the block analysis
 
+// One code on two bourses names two stocks: a Shanghai and a Shenzhen
+// share of the same digits, an index and a share; each is found by its own
+// key, between and at both ends of the list, and a key of a third bourse
+// finds none.
+TEST(BlockAnalysis, TheSameCodeOnTwoBoursesIsFoundByItsOwnKey) {
+  auto key = [](short type, const char* code) {
+    CodeInfo info{};
+    info.type = type;
+    memcpy(info.code, code, strnlen(code, sizeof info.code));
+    return info;
+  };
+  const CodeInfo keys[] = {key(0x1101, "000001"), key(0x1201, "000001"), key(0x1101, "600000"),
+                           key(0x1100, "000300"), key(0x1201, "000300"), key(0x1200, "600000")};
+  StockSortList list;
+  for (int i = 0; i < 6; i++) InsertSorted(list, SortEntry(keys[i], i));
+  for (int i = 0; i < 6; i++) EXPECT_EQ(i, FindStockPosition(list, keys[i])) << keys[i].type << " " << i;
+  EXPECT_EQ(-1, FindStockPosition(list, key(0x2101, "000001"))) << "another bourse";
+  EXPECT_EQ(-1, FindStockPosition(list, key(0x1101, "000002")));
+  // a key of the bourse finds its stock whichever kind it names there
+  EXPECT_EQ(1, FindStockPosition(list, key(0x1202, "000001")));
+  // a code without its bourse takes the first of its code
+  EXPECT_EQ(0, FindStockPosition(list, "000001"));
+}
+
 TEST(BlockAnalysis, CodesSortByTheirNumberAndAreFoundByBisection) {
   StockSortList list;
   const char* const codes[] = {"600036", "AU9999", "000001", "AG9999", "300750", "PT9995"};

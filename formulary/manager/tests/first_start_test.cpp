@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -245,3 +246,51 @@ TEST_F(FirstStart, AFolderWithATreeFileOfAnyKindGetsNoFormulasOfItsOwn) {
 }
 
 }  // namespace first_start_tests
+
+namespace {
+
+// The file the build wrote into the program folder's Setting, next to the
+// test program.
+std::string ShippedFile(const char* name) {
+  char self[4096] = {};
+  const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+  std::string folder(self, length > 0 ? size_t(length) : 0);
+  folder.erase(folder.rfind('/') + 1);
+  FILE* file = fopen((folder + "Setting/" + name).c_str(), "rb");
+  std::string text;
+  if (!file) return text;
+  char buffer[4096];
+  for (size_t got; (got = fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, got);
+  fclose(file);
+  return text;
+}
+
+}  // namespace
+
+// The program folder's indicator lists are the set's indicators, each in
+// its list under its name with its own description as the value, in the
+// set's order; a trade system is in none.
+TEST(IndicatorLists, TheShippedListsHoldEachIndicatorOfTheSetWithItsOwnDescription) {
+  const std::string text = ShippedFile("TechList.ini");
+  ASSERT_FALSE(text.empty()) << "the build writes Setting/TechList.ini";
+  std::vector<std::string> read, expected;
+  std::string section;
+  for (size_t from = 0; from < text.size();) {
+    size_t end = text.find("\r\n", from);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(from, end - from);
+    from = end + 2;
+    if (line.size() > 2 && line.front() == '[' && line.back() == ']') section = line.substr(1, line.size() - 2);
+    else if (!line.empty()) read.push_back(section + "/" + line);
+  }
+  int count = 0;
+  const SystemFormula* set = SystemFormulas(&count);
+  for (const char* list : {"趋势指标", "摆动指标", "量仓指标"})
+    for (int i = 0; i < count; ++i)
+      if (set[i].list && std::string(set[i].list) == list) {
+        EXPECT_EQ(KIND_TECHNICAL, set[i].kind) << set[i].name;
+        expected.push_back(std::string(list) + "/" + set[i].name + "=" + set[i].description);
+      }
+  EXPECT_EQ(expected, read);
+  EXPECT_EQ(5u, read.size()) << "MA, MACD, KDJ, VOL and OPI";
+}

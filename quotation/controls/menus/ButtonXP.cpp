@@ -107,9 +107,12 @@ bool CButtonXP::OnLButtonDown() {
       if (!chosen) return true;
       CString text;
       menu.GetMenuString(chosen, text, MF_BYCOMMAND);
+      // an item is the indicator list's entry, the formula's name and its
+      // description after a tab: the name is the formula, as the menu's
+      // own command takes it
       CStringArray parts;
       if (SplitString(text, "\t", parts) >= 2)
-        if (void* formula = host.FindIndicator(parts[1]))
+        if (void* formula = host.FindIndicator(parts[0]))
           child->SendMessage(RegisteredMessage(MessageId::CompileDragData), DragFormulaKind, LPARAM(formula));
       return true;
     }

@@ -43,8 +43,9 @@ class Host : public ButtonXPHost {
     return hasStock;
   }
   void BuildIndicatorMenu(CMenu& menu, UINT) override {
-    menu.AppendMenu(MF_STRING, 40001, "MA 均线\tMA");
+    menu.AppendMenu(MF_STRING, 40001, "MA\t均线");
     menu.AppendMenu(MF_STRING, 40002, "无名");
+    menu.AppendMenu(MF_STRING, 40003, "KDJ\tMA");
   }
   void BuildMarketKindMenu(CMenu& menu) override { menu.AppendMenu(MF_STRING, 27108, "黄金"); }
   void* FindIndicator(const CString& name) override { return name == "MA" ? &g_formula : nullptr; }
@@ -106,7 +107,12 @@ TEST_F(ButtonXPTest, AnIndicatorChosenReachesThePageAsADraggedFormula) {
   struct Case {
     UINT choose;
     size_t dragged;
-  } cases[] = {{40001, 1}, {40002, 0}, {0, 0}};  // found; no tab; nothing chosen
+  } cases[] = {// found by its name; no tab; a name of no formula (the description
+               // after the tab is not a name); nothing chosen
+               {40001, 1},
+               {40002, 0},
+               {40003, 0},
+               {0, 0}};
   for (const Case& c : cases) {
     host.choose = c.choose;
     page.dragged.clear();

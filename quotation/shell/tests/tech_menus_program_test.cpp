@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -78,6 +79,35 @@ TEST_F(TechMenusProgramTest, TheIndicatorPopupsListTheShippedIndicatorsAndTheOne
     EXPECT_EQ(0u, drops[i].find(dropped[i].head)) << drops[i];
     EXPECT_EQ(drops[i].size() - strlen(dropped[i].lines), drops[i].rfind(dropped[i].lines)) << drops[i];
   }
+  EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
+}
+
+// The tool band's buttons 趋势指标 and 摆动指标 list the same entries as the
+// menu's commands and take the same formula of an entry, its name (the key),
+// not its description after the tab: the menu's MACD, then the buttons'
+// MACD and KDJ are drawn.
+TEST_F(TechMenusProgramTest, TheToolButtonsTakeTheIndicatorOfAnEntryAsTheMenuDoes) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  ASSERT_TRUE(
+      WriteFile(bin_ + "Setting/TechList.ini", ReadFile(testsupport::ProgramFolder() + "Setting/TechList.ini")));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CLOSE_MODALS=1", "QUOTATION_COMMAND_MENU=28775:2",
+                                        "QUOTATION_TOOL_BUTTON_MENU=28775:2,28776:1,28777:0"});
+  EXPECT_EQ(0, status) << out;
+  const std::string trend = u("MA\t均线 | MACD\t平滑异同平均");
+  EXPECT_EQ(std::vector<std::string>{trend}, Lines(out, "Quotation: the page frame's pop-up lists ")) << out;
+  EXPECT_EQ((std::vector<std::string>{trend, u("KDJ\t随机指标"), u("VOL\t成交量 | OPI\t持仓量")}),
+            Lines(out, "Quotation: the tool button's pop-up lists "))
+      << out;
+  EXPECT_EQ((std::vector<std::string>{"28775 tracked 1 menu, item 2 taken", "28776 tracked 1 menu, item 1 taken",
+                                      "28777 tracked 1 menu, closed"}),
+            Lines(out, "Quotation: the tool button "))
+      << out;
+  const std::vector<std::string> drops = Lines(out, "Quotation: formula ");
+  ASSERT_EQ(3u, drops.size()) << out;
+  const char* const dropped[] = {"MACD dropped on the trend pane of AUTD, ", "MACD dropped on the trend pane of AUTD, ",
+                                 "KDJ dropped on the trend pane of AUTD, "};
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(0u, drops[i].find(dropped[i])) << drops[i];
   EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
 }
 
@@ -154,6 +184,75 @@ TEST_F(TechMenusProgramTest, TheBlockAnalysisComputesItsBlocksAndShowsTheirRows)
   EXPECT_EQ(std::string::npos, out.find(u("[板块分析 ] step wait:7036 could not"))) << out;
   EXPECT_EQ(u("[个数]\n;ONE\n1-0\n[合计]\n;ONE\n0-2\n[均价]\n;LASTC\n1-0\n[总价]\n;LASTC\n1-2\n"),
             ReadFile(bin_ + "Setting/blockanalyse.def"));
+  EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
+}
+
+// The same code on the simulated server's two bourses: a Shanghai and a
+// Shenzhen share of the digits 000001, each with a close of its own, each in
+// a block of its own and both in a third. Each block's values are its own
+// shares', where the Shenzhen block took the Shanghai share's. The kinds of
+// project column: an indicator of the formula library as the mean, the
+// total and the mean weighted by the tradable shares (the server gives the
+// shares no figures: no weight), and a column whose name is no formula.
+class TwoBoursesBlockTest : public TechMenusProgramTest {
+ protected:
+  TwoBoursesBlockTest() {
+    const std::string market = dir_.File("market");
+    mkdir(market.c_str(), 0755);
+    mkdir((market + "/1200").c_str(), 0755);
+    // code type, code, name, previous close; the second market's files in
+    // a folder of its own
+    WriteFile(market + "/instruments.txt", "4353 000001 沪同码 2000\n4609 000001 深同码 800\n");
+    const struct {
+      const char* folder;
+      int close;
+    } shares[] = {{"/", 2000}, {"/1200/", 800}};
+    for (const auto& share : shares) {
+      std::string days, trend;
+      for (int d = 0; d < 30; ++d) {
+        const std::string c = std::to_string(share.close);
+        days += "20260101 " + c + " " + c + " " + c + " " + c + " 1000\n";
+      }
+      for (int m = 0; m < 10; ++m) trend += std::to_string(share.close) + " 10\n";
+      WriteFile(market + share.folder + "day-000001.txt", days);
+      WriteFile(market + share.folder + "trend-000001.txt", trend);
+    }
+    serverOptions_ = {"--data", market};
+  }
+};
+
+TEST_F(TwoBoursesBlockTest, EachBlockTakesTheValuesOfItsOwnBoursesShares) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  int status = 0;
+  const std::string download = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30036",
+                                             "QUOTATION_DOWNLOAD_DEMO=1", "QUOTATION_DOWNLOAD_MARKETS=1100,1200"});
+  ASSERT_NE(std::string::npos, download.find(u("instruments: 顺利完成\n"))) << download;
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"LASTC", "X:C;"}}, true)));
+  // format 1 ("123.45"), methods 0 (mean), 2 (total) and 1 (weighted)
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/blockanalyse.def",
+                        u("[均价]\n;LASTC\n1-0\n[总价]\n;LASTC\n1-2\n[加权]\n;LASTC\n1-1\n[无此]\n;NOSUCH\n1-0\n")));
+  mkdir((bin_ + "Block").c_str(), 0755);
+  ASSERT_TRUE(WriteFile(bin_ + "Block/UsrDefblock.def", u("[自定义板块]\n沪市=-\n深市=-\n两市=-\n")));
+  const std::string magic("\x78\x03\x00\x00", 4);
+  const std::string shanghai = std::string("\x01\x11", 2) + "000001", shenzhen = std::string("\x01\x12", 2) + "000001";
+  ASSERT_TRUE(WriteFile(bin_ + u("Block/沪市.blk"), magic + shanghai));
+  ASSERT_TRUE(WriteFile(bin_ + u("Block/深市.blk"), magic + shenzhen));
+  ASSERT_TRUE(WriteFile(bin_ + u("Block/两市.blk"), magic + shenzhen + shanghai));
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=29808",
+                    "QUOTATION_DIALOG_STEPS=" + u("板块分析 |click:7036|wait:7036|rows:1104|click:7057")});
+  EXPECT_EQ(0, status) << out;
+  std::vector<std::string> rows;
+  for (const std::string& row : Lines(out, u("Quotation: [板块分析 ] row ")))
+    rows.push_back(row.substr(row.find(": ") + 2));
+  std::sort(rows.begin(), rows.end());
+  // 板块名 | 股票数 | 均价 | 总价 | 加权 | 无此
+  std::vector<std::string> expected = {
+      u("自选板块 | 0 | 0.00 | 0.00 | 0.00 | 0.00"), u("沪市 | 1 | 20.00 | 20.00 | 0.00 | 0.00"),
+      u("深市 | 1 | 8.00 | 8.00 | 0.00 | 0.00"), u("两市 | 2 | 14.00 | 28.00 | 0.00 | 0.00")};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(expected, rows) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
 }
 
