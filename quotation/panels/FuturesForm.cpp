@@ -302,13 +302,15 @@ void CDrawRFuturesForm::OnAnswerData(const void* notification, CQVView* view) {
       nullptr);
   const uint8_t* data = nullptr;
   int length = 0;
-  // traced with each answer of the real-time request and of the minute
-  // trend, and with the first fill where another answer or a push comes first
+  // traced with each answer of the real-time request, of the minute trend
+  // and of the ticks, and with the first fill where another answer or a
+  // push comes first
   if (filled && NotifiedAnswer(notification, data, length)) {
     const uint16_t type = AnswerReader(data, length).Type();
-    if (type == 0x0201 || type == 0x0301 || !traced_) TraceFormTexts(*this);
+    const bool pages = type == 0x0301 || type == 0x0305;
+    if (type == 0x0201 || pages || !traced_) TraceFormTexts(*this);
     traced_ = true;
-    if (type == 0x0301) NoteFormTrendAnswer(*this);
+    if (pages) NoteFormPageAnswer(*this, type);
   }
   if (redraw) RedrawAll(view);
 }

@@ -266,12 +266,14 @@ void CDrawRStockForm::OnAnswerData(const void* notification, CQVView* view) {
       if (InHistoryMode() || !trendQuote(44, 20)) return;
       fill(trendRecord, trendExtra, 0);
       TraceFormTexts(*this);
-      NoteFormTrendAnswer(*this);
+      NoteFormPageAnswer(*this, 0x0301);
       break;
     case 0x0305:
       // the tick answer's quote takes the general fill whatever the bourse
       if (InHistoryMode() || !trendQuote(40, 16)) return;
       FillQuote(trendRecord, trendExtra, dc.get(), 0);
+      TraceFormTexts(*this);
+      NoteFormPageAnswer(*this, 0x0305);
       break;
     case 0x0304:
     case 0x0309: {

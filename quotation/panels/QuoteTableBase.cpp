@@ -883,9 +883,9 @@ void TraceFormTexts(CDrawRTable& form) {
   fflush(stdout);
 }
 
-void NoteFormTrendAnswer(CDrawRTable& form) {
+void NoteFormPageAnswer(CDrawRTable& form, int answerType) {
   CQVView* view = form.GetView();
-  qshell::NotifyRightFormTrend(view ? view->GetSafeHwnd() : nullptr);
+  qshell::NotifyRightFormAnswer(view ? view->GetSafeHwnd() : nullptr, answerType);
 }
 
 void SetLatestAveragePrice(int32_t price) { g_latestAverage = price; }

@@ -374,8 +374,9 @@ bool NotifiedAnswer(const void* notification, const uint8_t*& data, int& length)
 // text", rows parted by "; "), on standard output.
 void TraceFormTexts(CDrawRTable& form);
 // A form took a minute trend answer of its instrument: the program hears
-// of it with the form's view (see qshell::NotifyRightFormTrend).
-void NoteFormTrendAnswer(CDrawRTable& form);
+// of it with the form's view (see qshell::NotifyRightFormAnswer), as of a
+// tick answer (0x0305) of its page's request.
+void NoteFormPageAnswer(CDrawRTable& form, int answerType);
 
 // ---- values the quote tables share
 // The latest intraday average of the page's trend pane (the quote form's 均价).

@@ -36,7 +36,8 @@ class IndexStripGroup {
   static constexpr int Count = 3;
   // Appends the group's instruments (those with a code type); a group whose
   // first instrument has none is first filled with the major indexes of
-  // ids 18, 27 and 16 (a missing one leaves its slot). The array's size.
+  // ids 18, 27 and 16 that the stock manager lists (one not listed leaves
+  // its slot empty, to be filled by a later call). The array's size.
   int GetStocks(std::vector<StockUserInfo*>* out);
   // 0, 5 or 10 for the first, second or third instrument's code; -1
   // otherwise or without a code.

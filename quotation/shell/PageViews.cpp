@@ -38,8 +38,8 @@ std::function<void()>& RightViewDataHook() {
   static std::function<void()> hook;
   return hook;
 }
-std::function<void(HWND)>& RightFormTrendHook() {
-  static std::function<void(HWND)> hook;
+std::function<void(HWND, int)>& RightFormAnswerHook() {
+  static std::function<void(HWND, int)> hook;
   return hook;
 }
 std::function<void()>& DetailShownHook() {
@@ -62,10 +62,12 @@ void NotifyPaneData(const std::string& shown) {
 
 bool PaneDataAwaited() { return static_cast<bool>(PaneDataHook()); }
 
-void SetRightFormTrendHook(std::function<void(HWND view)> hook) { RightFormTrendHook() = std::move(hook); }
+void SetRightFormAnswerHook(std::function<void(HWND view, int answerType)> hook) {
+  RightFormAnswerHook() = std::move(hook);
+}
 
-void NotifyRightFormTrend(HWND view) {
-  if (RightFormTrendHook()) RightFormTrendHook()(view);
+void NotifyRightFormAnswer(HWND view, int answerType) {
+  if (RightFormAnswerHook()) RightFormAnswerHook()(view, answerType);
 }
 
 void SetDetailShownHook(std::function<void()> hook) { DetailShownHook() = std::move(hook); }

@@ -97,11 +97,13 @@ bool PaneDataAwaited();
 // can wait for them).
 void SetRightViewDataHook(std::function<void()> hook);
 void NotifyRightViewData();
-// A quote form of a right panel took a minute trend answer of its
-// instrument into what it shows: the form tells the program the window of
-// its view (its demonstration can wait for the form of the page in front).
-void SetRightFormTrendHook(std::function<void(HWND view)> hook);
-void NotifyRightFormTrend(HWND view);
+// A quote form of a right panel took an answer of its page's request, the
+// minute trend (0x0301) or the ticks (0x0305) of its instrument, into what
+// it shows: the form tells the program the window of its view and the
+// answer's type (its demonstration can wait for the form of the page in
+// front).
+void SetRightFormAnswerHook(std::function<void(HWND view, int answerType)> hook);
+void NotifyRightFormAnswer(HWND view, int answerType);
 // The detail page's demonstration (QUOTATION_DETAIL_BOOK) has shown the buy
 // and sell detail and given it its date command: the detail page tells the
 // program, whose screenshot waits for it (it may come before or after the

@@ -1100,15 +1100,18 @@ BOOL CTesselApp::InitInstance() {
     if (m_rightAnswersWaited <= 0 || --m_rightAnswersWaited > 0) return;
     if (!WaitsForPageAnswer()) ShootWhenRepainted();
   });
-  // The quote form of the page in front took a trend answer: counted from
-  // the page commands on (the commands' keys turn the page to its trend),
-  // the trend answers of the pages behind not at all.
-  qshell::SetRightFormTrendHook([this](HWND view) {
+  // The quote form of the page in front took a trend or a tick answer:
+  // counted from the page commands on (the commands' keys turn the page to
+  // its trend, the tick chart's command to its ticks), the answers of the
+  // pages behind not at all.
+  qshell::SetRightFormAnswerHook([this](HWND view, int answerType) {
+    const bool ticks = answerType == 0x0305;
+    int& waited = ticks ? m_rightTicksWaited : m_rightTrendsWaited;
     CMDIChildWnd* front = qshell::GetActiveChildFrame(m_frame);
-    if (m_rightTrendsWaited <= 0 || !front || !view || !::IsChild(front->GetSafeHwnd(), view)) return;
-    printf("Quotation: the quote form of the page in front took a trend answer\n");
+    if (waited <= 0 || !front || !view || !::IsChild(front->GetSafeHwnd(), view)) return;
+    printf("Quotation: the quote form of the page in front took a %s answer\n", ticks ? "tick" : "trend");
     fflush(stdout);
-    if (--m_rightTrendsWaited > 0) return;
+    if (--waited > 0) return;
     if (m_pageCommandsRun && !WaitsForPageAnswer()) ShootWhenRepainted();
   });
   InstallFrameHooks();
@@ -1472,6 +1475,7 @@ void CTesselApp::RunPageCommands() {
   // without it.
   if (const char* panes = getenv("QUOTATION_PAGE_PANES")) m_panesWaited = atoi(panes);
   if (const char* trends = getenv("QUOTATION_RIGHT_TREND_ANSWERS")) m_rightTrendsWaited = atoi(trends);
+  if (const char* ticks = getenv("QUOTATION_RIGHT_TICK_ANSWERS")) m_rightTicksWaited = atoi(ticks);
   m_panesShowing.clear();
   for (const char* p = getenv("QUOTATION_PANES_SHOWING"); p && *p;) {
     const char* end = strchr(p, '|');
@@ -1577,7 +1581,11 @@ void CTesselApp::RunPageCommands() {
       if (!::IsWindow(frameWindow)) return;
       continue;
     }
-    const UINT id = static_cast<UINT>(strtoul(p, nullptr, 10));
+    char* afterId = nullptr;
+    const UINT id = static_cast<UINT>(strtoul(p, &afterId, 10));
+    // "30049+refresh": the frame in front refreshes its data right after
+    // the command, before any answer to what it asked comes in
+    const bool refreshAfter = afterId && strncmp(afterId, "+refresh", 8) == 0;
     // a command waits for the calculation the one before started (bounded),
     // as a user waits for a report before changing its settings
     if (p != list) {
@@ -1600,6 +1608,13 @@ void CTesselApp::RunPageCommands() {
                qshell::CommandEnabledNow(m_frame, id) ? "enabled" : "disabled");
       shownAtCommand = m_panesShown;
       m_frame->SendMessage(WM_COMMAND, id);
+      auto* front = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(m_frame));
+      if (refreshAfter && front) {
+        const int asked = AdvanceRequestSerial(0);
+        front->RefreshData();
+        printf("Quotation: the frame in front refreshed after the command, the request serial went from %d to %d\n",
+               asked, AdvanceRequestSerial(0));
+      }
       // a modeless window it opened is the steps' before the end can come
       qshell::ServeModelessDialogs(false);
       if (::IsWindow(window)) printf("Quotation: page command %u, the page is open\n", id);

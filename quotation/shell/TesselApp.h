@@ -143,7 +143,8 @@ class CTesselApp : public CQVControlApp {
   void OpenHistoryDemonstration(const char* text);
   bool WaitsForPageAnswer() const {
     return m_financeWaiting || m_wizardTyping || m_keysPressing || m_reportRunsAwaited > 0 || m_panesWaited > 0 ||
-           m_rightAnswersWaited > 0 || m_rightTrendsWaited > 0 || m_detailAwaited || m_infoAnswersAwaited > 0;
+           m_rightAnswersWaited > 0 || m_rightTrendsWaited > 0 || m_rightTicksWaited > 0 || m_detailAwaited ||
+           m_infoAnswersAwaited > 0;
   }
 
  private:
@@ -206,6 +207,9 @@ class CTesselApp : public CQVControlApp {
   // QUOTATION_RIGHT_TREND_ANSWERS: the minute trend answers the quote form
   // of the page in front takes, once the page commands began, before the shot.
   int m_rightTrendsWaited = 0;
+  // QUOTATION_RIGHT_TICK_ANSWERS: the same for the tick answers (the tick
+  // chart's).
+  int m_rightTicksWaited = 0;
   // QUOTATION_DETAIL_BOOK: the detail page's demonstration has not yet given
   // the buy and sell detail its date command.
   bool m_detailAwaited = false;

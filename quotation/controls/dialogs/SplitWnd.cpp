@@ -235,7 +235,24 @@ void ST_SplitterWnd::SaveRatio(RECT rc) {
 
 bool ST_SplitterWnd::UsesBaseLayout() { return m_bBaseLayout && !HasFixedPane(); }
 
+void ST_SplitterWnd::FollowLock() {
+  if (!m_bBaseLayout || !m_pColInfo || !m_pRowInfo) return;
+  const bool locked = HasFixedPane();
+  if (locked && !m_baseSuspended) {
+    m_baseSuspended = true;
+    m_baseLastLayout = m_rectLastLayout;
+    m_baseFirst[0] = m_pColInfo[0].nCurSize;
+    m_baseFirst[1] = m_pRowInfo[0].nCurSize;
+  } else if (!locked && m_baseSuspended) {
+    m_baseSuspended = false;
+    m_rectLastLayout = m_baseLastLayout;
+    m_pColInfo[0].nCurSize = m_baseFirst[0];
+    m_pRowInfo[0].nCurSize = m_baseFirst[1];
+  }
+}
+
 void ST_SplitterWnd::RecalcLayout() {
+  FollowLock();
   if (UsesBaseLayout()) return CQVSplitterWnd::RecalcLayout();
   // a proportional layout after a lock ends starts from the sizes then
   m_rectLastLayout.SetRectEmpty();
@@ -243,6 +260,7 @@ void ST_SplitterWnd::RecalcLayout() {
 }
 
 BOOL ST_SplitterWnd::RelayoutPanes(BOOL keepSizes) {
+  FollowLock();
   if (!m_rcOverride.IsRectEmpty()) {
     CSplitterWnd::RecalcLayout();
     return FALSE;

@@ -57,7 +57,9 @@ class ST_SplitterWnd : public CQVSplitterWnd {
   // panes keeps a fixed size it lays its halves out as the page splitter
   // base does (the stored sizes, kept in proportion under automatic zoom),
   // so that a page saved and opened again comes back as it was; a locked
-  // pane makes it take its own layout.
+  // pane makes it take its own layout, and once no pane is locked any more
+  // the base's layout goes on from the proportion the halves had before the
+  // lock (as a page split by command goes back to its sizes of then).
   bool m_bBaseLayout = false;
 
   BOOL IsHiddenIndex(int index) const;
@@ -93,6 +95,14 @@ class ST_SplitterWnd : public CQVSplitterWnd {
 
  private:
   void Track(int pos, int index, BOOL columns);
+  // Before a layout of a splitter with the base's layout: a lock that
+  // begins keeps the base's last layout (its rectangle and first sizes),
+  // a lock that ends gives it back, so that the base's proportional layout
+  // does not scale the locked layout's sizes by the rectangle of before.
+  void FollowLock();
+  bool m_baseSuspended = false;
+  CRect m_baseLastLayout;
+  int m_baseFirst[2] = {-1, -1};  // the first column's and row's size
   // The splitter nested in the pane at (row, col) when it divides the pane
   // across the given direction (rows for the width), else none.
   ST_SplitterWnd* NestedAcross(int row, int col, bool width) const;

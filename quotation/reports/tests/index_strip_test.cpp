@@ -44,6 +44,21 @@ TEST_F(IndexStrips, AMarketWithoutAGroupShowsTheMajorIndexesAndAllMarketsListThe
   EXPECT_EQ(0, set.PositionOfCode(&stocks[0]->codeInfo)) << "the current market 0x1000 has its group now";
 }
 
+// A group read before the indexes are listed holds nothing (not the
+// default stock in their place) and takes them once they are listed.
+TEST(IndexStripGroups, AGroupReadBeforeTheIndexesAreListedTakesThemWhenTheyAre) {
+  IndexStripGroup group;
+  std::vector<StockUserInfo*> stocks;
+  EXPECT_EQ(0, group.GetStocks(&stocks));
+  for (const StockUserInfo& slot : group.stocks) EXPECT_EQ(0, slot.codeInfo.type);
+  TestMarket shanghai{0x1100, {"1A0001"}};
+  TestMarket shenzhen{0x1200, {"2A01"}};
+  ASSERT_EQ(2, group.GetStocks(&stocks)) << "the third, 1B0007, is not listed";
+  EXPECT_EQ(CString("1A0001"), stocks[0]->GetCode());
+  EXPECT_EQ(CString("2A01"), stocks[1]->GetCode().Trim());
+  EXPECT_EQ(0, group.stocks[2].codeInfo.type);
+}
+
 TEST_F(IndexStrips, TheFileKeepsTheCurrentMarketAndTheGroupsBehindItsHeader) {
   IndexStripGroup* gold = set.GetGroup(0x8100);
   gold->stocks[0].codeInfo.type = static_cast<short>(0x8100);

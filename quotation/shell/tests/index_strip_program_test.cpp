@@ -1,6 +1,7 @@
-// The index strip's file of an earlier build in the running program,
-// against the simulated quote server: its picks show in the status window
-// and the file is kept in the form with the header from then on.
+// The index strip in the running program, against the simulated quote
+// server: the picks of an earlier build's file show in the status window
+// and the file is kept in the form with the header from then on; without
+// picks the served major indices show.
 #include <gtest/gtest.h>
 
 #include <afx.h>
@@ -71,6 +72,38 @@ TEST_F(IndexStripProgramTest, AStripFileOfAnEarlierBuildKeepsTheUsersPicks) {
     EXPECT_EQ(std::string::npos, line.find(platform::GbkToUtf8("黄金9995"))) << line;
     EXPECT_EQ(header + headerless, ReadFile(file)) << "the picks, behind the header";
   }
+}
+
+// The server serves the Shanghai index and the Shenzhen index beside gold.
+class IndexStripIndicesTest : public spawnedprogram::SimProgramTest<> {
+ protected:
+  IndexStripIndicesTest() { serverOptions_.insert(serverOptions_.end(), {"--stocks"}); }
+};
+
+// Without picks the ticker shows the major indices of the current market's
+// group (the Shanghai and the Shenzhen index; the third default the server
+// does not serve), priced, and none of the gold instruments.
+TEST_F(IndexStripIndicesTest, WithoutPicksTheTickerShowsTheServedMajorIndices) {
+  if (!Ready()) return;
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0"});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: status ticker ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at, out.find('\n', at) - at);
+  // the blocks: " 沪" and " 深" with their prices and amounts in 亿, the
+  // third one's placeholders
+  const std::string shanghai = platform::GbkToUtf8(" 沪|"), shenzhen = platform::GbkToUtf8("| 深|");
+  const size_t first = line.find(shanghai), second = line.find(shenzhen);
+  ASSERT_NE(std::string::npos, first) << line;
+  ASSERT_NE(std::string::npos, second) << line;
+  EXPECT_LT(first, second) << line;
+  EXPECT_NE(std::string::npos, line.find('.', first)) << "a price shown: " << line;
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("亿|"), first)) << line;
+  EXPECT_NE(std::string::npos, line.find(platform::GbkToUtf8("||     —|"), second)) << line;
+  for (const char* gold : {"黄金9999", "黄金9995", "黄金100克"})
+    EXPECT_EQ(std::string::npos, line.find(platform::GbkToUtf8(gold))) << gold << ": " << line;
 }
 
 }  // namespace index_strip_program

@@ -107,7 +107,10 @@ TEST(UnitSizes, AUnitGivenTheWholePageKeepsItAndTheSecondCommandGivesItsWidthBac
 
 // The lower unit of the right column, split into rows, locked in width:
 // the column keeps its width while the page grows and shrinks, the left
-// column taking the change; unlocked, the column takes its share again.
+// column taking the change; unlocked, the column takes its share again as
+// the page before the lock gave it: a page split by command its left
+// column's width of then, a page opened from its file the proportion of
+// then (not the locked sizes scaled by the page's size before the lock).
 TEST(UnitSizes, AUnitLockedInWidthInARowOfAColumnKeepsTheColumnsWidth) {
   for (bool fromFile : {false, true}) {
     std::unique_ptr<Page> page = MakePage(fromFile, true, "unit_sizes_nested.qte");
@@ -117,7 +120,8 @@ TEST(UnitSizes, AUnitLockedInWidthInARowOfAColumnKeepsTheColumnsWidth) {
     ASSERT_TRUE(right && right->m_pSplitter) << fromFile;
     auto* lower = dynamic_cast<CQVSplitViewBase*>(right->m_pSecondPage);
     ASSERT_TRUE(lower) << fromFile;
-    const int before = Width(lower);
+    const int before = Width(lower), leftBefore = Width(view.m_pFirstPage);
+    const int gap = view.m_pSplitter->GetGap();
     ASSERT_GT(before, 200) << fromFile;
     lower->SendMessage(WM_COMMAND, splitunit::LockWidthCommand);
     ASSERT_TRUE(lower->IsWidthLocked()) << fromFile;
@@ -125,12 +129,19 @@ TEST(UnitSizes, AUnitLockedInWidthInARowOfAColumnKeepsTheColumnsWidth) {
       Resize(view, cx);
       EXPECT_EQ(before, Width(lower)) << fromFile << " " << cx << ": the locked unit keeps its width";
       EXPECT_EQ(before, Width(right)) << fromFile << " " << cx;
-      EXPECT_EQ(cx - before - view.m_pSplitter->GetGap(), Width(view.m_pFirstPage)) << fromFile << " " << cx;
+      EXPECT_EQ(cx - before - gap, Width(view.m_pFirstPage)) << fromFile << " " << cx;
     }
-    if (fromFile) continue;
     lower->SendMessage(WM_COMMAND, splitunit::LockWidthCommand);
-    ASSERT_FALSE(lower->IsWidthLocked());
+    ASSERT_FALSE(lower->IsWidthLocked()) << fromFile;
     Resize(view, 1000);
-    EXPECT_GT(Width(right), before + 100) << "unlocked, the column takes its share again";
+    EXPECT_GT(Width(right), before + 100) << fromFile << ": unlocked, the column takes its share again";
+    for (int cx : {1000, 450, 700}) {
+      Resize(view, cx);
+      const int left = Width(view.m_pFirstPage);
+      EXPECT_NEAR(fromFile ? leftBefore * (cx - gap) / (600 - gap) : leftBefore, left, 2) << fromFile << " " << cx;
+      EXPECT_EQ(cx - left - gap, Width(right)) << fromFile << " " << cx;
+      EXPECT_EQ(Width(right), Width(lower)) << fromFile << " " << cx << ": the rows follow their column";
+      EXPECT_EQ(Width(right), Width(right->m_pFirstPage)) << fromFile << " " << cx;
+    }
   }
 }
