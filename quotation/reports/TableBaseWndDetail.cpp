@@ -38,6 +38,8 @@ const DetailKind kDetailKinds[] = {
 
 constexpr int32_t kBookDetailKind = 104;
 constexpr UINT kPickDateCommand = 26217;
+// the real-time push every table of the instrument takes beside its answer
+constexpr WORD kPushAnswer = 0x0A01;
 
 const DetailKind* FindKind(int32_t kind) {
   for (const DetailKind& entry : kDetailKinds)
@@ -168,16 +170,17 @@ int CTableBaseWndDetail::ShowDetail(const DisplayRequest* record, int, int, int,
   return m_pGrid ? 1 : 0;
 }
 
-// QUOTATION_DETAIL_BOOK: once the first table of the detail page shows its
-// rows the page turns to the buy and sell detail of the instrument, and once
+// QUOTATION_DETAIL_BOOK: once the first table of the detail page shows the
+// rows of its own answer (a push that came first adds a row but is not the
+// table's answer) the page turns to the buy and sell detail of the instrument, and once
 // that one shows its snapshots its menu's 选择日期 (26217) goes to the main
 // frame as the menu sends it (once each); then it tells the program, whose
 // screenshot waits for it.
-void CTableBaseWndDetail::DemonstrateBookDetail(CQVGridTable* grid) {
+void CTableBaseWndDetail::DemonstrateBookDetail(CQVGridTable* grid, WORD answer) {
   static int step = 0;
   if (!getenv("QUOTATION_DETAIL_BOOK") || step > 1 || !grid) return;
   const DisplayRequest* shown = GetCurStock();
-  if (step == 0 && shown && shown->kind != kBookDetailKind) {
+  if (step == 0 && shown && shown->kind != kBookDetailKind && answer != kPushAnswer) {
     step = 1;
     DisplayRequest book = *shown;
     book.kind = kBookDetailKind;
@@ -236,16 +239,17 @@ int CTableBaseWndDetail::OnAnswerData(const void* notification) {
   if (!taken || !getenv("QUOTATION_TRACE") || !grid || grid != GetGridTable() || shownRows() == before) return taken;
   const auto* note = static_cast<const quotepackets::CommNotifyData*>(notification);
   const BYTE* bytes = platform::ResolveAs<BYTE>(note->data);
+  const WORD answer = bytes ? static_cast<WORD>(bytes[0] | bytes[1] << 8) : 0;
   StockUserInfo* stock = grid->GetCurrentStock();
   CString shown;
   shown.Format("the detail page's %s of %s took answer 0x%04X, %d rows", grid->GetRuntimeClass()->m_lpszClassName,
-               stock ? stock->GetCode().GetString() : "nothing", bytes ? (bytes[0] | bytes[1] << 8) : 0,
+               stock ? stock->GetCode().GetString() : "nothing", answer,
                grid->GetRowCount() - grid->GetFixedRowCount());
   printf("Quotation: %s\n", shown.GetString());
   fflush(stdout);
   // a demonstration may wait for the page's rows as for a pane's data
   qshell::NotifyPaneData(shown.GetString());
-  DemonstrateBookDetail(grid);
+  DemonstrateBookDetail(grid, answer);
   // (the book's turn may have replaced the grid)
   if (grid == GetGridTable()) DemonstrateInstrumentChange(grid);
   return taken;

@@ -45,6 +45,6 @@ class CTableBaseWndDetail : public CTableBaseWnd {
   DECLARE_MESSAGE_MAP()
 
  private:
-  void DemonstrateBookDetail(CQVGridTable* grid);
+  void DemonstrateBookDetail(CQVGridTable* grid, WORD answer);
   void DemonstrateInstrumentChange(CQVGridTable* grid);
 };
