@@ -115,9 +115,16 @@ int indexstrip::SafeArchiveFile(const std::function<void(CArchive&)>& serialize,
 
 int IndexStripGroup::GetStocks(std::vector<StockUserInfo*>* out) {
   if (!out) return 0;
+  // only an index the program lists: the lookup's stand-in for a missing
+  // one (the placeholder instrument "000001") is no index to show, and a
+  // group filled before the code lists came would keep it for good
   if (stocks[0].codeInfo.type == 0)
-    for (int i = 0; i < Count; ++i)
-      if (StockUserInfo* major = GetMajorIndexStock(kMajorIndexIds[i])) stocks[i].Copy(major);
+    for (int i = 0; i < Count; ++i) {
+      short type = 0;
+      const CString code = GetMajorIndexCode(kMajorIndexIds[i], type);
+      if (StockUserInfo* major = code.IsEmpty() ? nullptr : FindStock(code, type, FindFlag::Code, 0))
+        stocks[i].Copy(major);
+    }
   for (StockUserInfo& stock : stocks)
     if (stock.codeInfo.type != 0) out->push_back(&stock);
   return static_cast<int>(out->size());

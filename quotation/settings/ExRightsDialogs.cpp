@@ -232,6 +232,9 @@ BOOL CDlgFinanceData::OnInitDialog() {
       m_stocks.SetItemData(row, reinterpret_cast<DWORD_PTR>(stock));
     }
     filling_ = false;
+    // an instrument the program does not list (the placeholder of a page
+    // that shows none) counts as none given: the first listed one is used
+    if (hasStock_ && m_stocks.GetItemCount() > 0 && !FindStockInfo(&code_, false)) hasStock_ = false;
     if (!hasStock_ && m_stocks.GetItemCount() > 0) {
       code_ = reinterpret_cast<StockUserInfo*>(m_stocks.GetItemData(0))->codeInfo;
       hasStock_ = true;

@@ -44,6 +44,22 @@ TEST_F(IndexStrips, AMarketWithoutAGroupShowsTheMajorIndexesAndAllMarketsListThe
   EXPECT_EQ(0, set.PositionOfCode(&stocks[0]->codeInfo)) << "the current market 0x1000 has its group now";
 }
 
+// A major index the program does not list leaves its slot empty rather
+// than taking the lookup's placeholder instrument; a group asked before any
+// index is listed stays empty and takes the indexes once they are there.
+TEST(IndexStripDefaults, AMajorIndexNotListedLeavesItsSlotEmpty) {
+  IndexStripSet set;
+  std::vector<StockUserInfo*> none;
+  EXPECT_EQ(0, set.GetGroup(0x1000)->GetStocks(&none)) << "no code list yet";
+  EXPECT_EQ(0, set.GetGroup(0x1000)->stocks[0].codeInfo.type);
+  TestMarket shanghai{0x1100, {"1A0001"}};
+  std::vector<StockUserInfo*> stocks;
+  ASSERT_EQ(1, set.GetGroup(0x1000)->GetStocks(&stocks));
+  EXPECT_EQ(CString("1A0001"), stocks[0]->GetCode());
+  EXPECT_EQ(0, set.GetGroup(0x1000)->stocks[1].codeInfo.type) << "2A01 is not listed";
+  EXPECT_EQ(0, set.GetGroup(0x1000)->stocks[2].codeInfo.type) << "1B0007 is not listed";
+}
+
 TEST_F(IndexStrips, TheFileKeepsTheCurrentMarketAndTheGroupsBehindItsHeader) {
   IndexStripGroup* gold = set.GetGroup(0x8100);
   gold->stocks[0].codeInfo.type = static_cast<short>(0x8100);

@@ -13,6 +13,7 @@
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/tests/modal_runner.h"
 #include "quotation/foundation/tests/support.h"
+#include "quotation/foundation/tests/test_market.h"
 #include "quotation/settings/ExRightsDialogs.h"
 #include "quotation/views/PaneDialogs.h"
 
@@ -314,4 +315,27 @@ TEST_F(ExRightsWindow, TheInstrumentListOfTheModalWindowShowsItsFirstRowAtItsTop
   Run([&] { CDlgFinanceData::Open(1, &stock); });
   EXPECT_TRUE(listed);
   EXPECT_FALSE(headerShown);
+}
+
+// The modal window opened for an instrument the program does not list (the
+// placeholder of a page that shows none) takes the first listed share, as
+// without an instrument: its name above the records, its row selected.
+TEST_F(ExRightsWindow, TheModalWindowForAnInstrumentNotListedShowsTheFirstListedShare) {
+  quotetests::TestMarket shares{0x1101, {"600000", "600004"}};
+  StockUserInfo* first = GetStockByCodeInfo(&code, 0);
+  ASSERT_NE(nullptr, first);
+  SetFixedText(first->name, sizeof first->name, "浦江银行");
+  StockUserInfo placeholder;
+  placeholder.codeInfo.type = 0x1101;
+  memcpy(placeholder.codeInfo.code, "000001", 6);
+  std::string name;
+  int selected = -1;
+  editors = {[&](HWND dialog) {
+    name = t::Text(::GetDlgItem(dialog, NameLabel));
+    selected = int(::SendDlgItemMessage(dialog, StockList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+    ::SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  }};
+  Run([&] { CDlgFinanceData::Open(1, &placeholder); });
+  EXPECT_EQ("浦江银行", name);
+  EXPECT_EQ(0, selected);
 }

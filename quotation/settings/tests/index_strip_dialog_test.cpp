@@ -117,3 +117,24 @@ TEST(IndexStripDialog, ListsTheStripsGroupsAndStoresTheEditedListsOnOK) {
   EXPECT_EQ(0, again.GetGroup(0x1000)->stocks[1].codeInfo.type) << "the deleted row's slot is empty";
   EXPECT_EQ(std::string("CU2601"), std::string(again.GetGroup(0x4000)->stocks[0].GetCode()));
 }
+
+// A group stored with one instrument in each of its slots (as the strip
+// once kept a placeholder) lists that instrument once.
+TEST(IndexStripDialog, AnInstrumentHeldInSeveralSlotsIsListedOnce) {
+  TempProgramFolder folder;
+  IndexStripSet strips;
+  strips.SetFile(folder.Windows("UserDefineIndex.dat"));
+  IndexStripGroup* stocks = strips.GetGroup(0x1000);
+  for (StockUserInfo& slot : stocks->stocks) slot.codeInfo = Code(0x1101, "000001");
+  strips.GetGroup(0x4000)->stocks[2].codeInfo = Code(0x4100, "CU2601");
+  CDlgIndexUserDef dialog(nullptr, &strips);
+  std::vector<int> rows;
+  t::SetModalHandler([&](HWND modal) {
+    for (int id : indexstrip::Lists) rows.push_back(int(::SendDlgItemMessage(modal, id, LB_GETCOUNT, 0, 0)));
+    ::SendMessage(modal, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(IDCANCEL, quotetests::RunModalInHandler(dialog));
+  t::SetModalHandler(nullptr);
+  EXPECT_EQ((std::vector<int>{1, 1, 0, 0}), rows);
+  EXPECT_EQ(1u, dialog.ListCodes(0).size());
+}
