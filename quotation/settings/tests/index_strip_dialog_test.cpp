@@ -11,6 +11,7 @@
 #include "platform/user_test.h"
 #include "quotation/foundation/tests/modal_runner.h"
 #include "quotation/foundation/tests/support.h"
+#include "quotation/foundation/tests/test_market.h"
 #include "quotation/reports/IndexStrip.h"
 #include "quotation/settings/IndexStripDialog.h"
 
@@ -119,22 +120,36 @@ TEST(IndexStripDialog, ListsTheStripsGroupsAndStoresTheEditedListsOnOK) {
 }
 
 // A group stored with one instrument in each of its slots (as the strip
-// once kept a placeholder) lists that instrument once.
-TEST(IndexStripDialog, AnInstrumentHeldInSeveralSlotsIsListedOnce) {
+// once kept a placeholder) lists that instrument once; a row shows the
+// instrument's name (the narrow list has no room for the code beside it),
+// or its code where the program knows no name.
+TEST(IndexStripDialog, AnInstrumentHeldInSeveralSlotsIsListedOnceByItsName) {
   TempProgramFolder folder;
+  quotetests::TestMarket indexes{0x1100, {"1A0001"}};
+  CodeInfo shanghai = Code(0x1100, "1A0001");
+  StockUserInfo* index = GetStockByCodeInfo(&shanghai, 0);
+  ASSERT_NE(nullptr, index);
+  SetFixedText(index->name, sizeof index->name, "上证指数");
   IndexStripSet strips;
   strips.SetFile(folder.Windows("UserDefineIndex.dat"));
   IndexStripGroup* stocks = strips.GetGroup(0x1000);
-  for (StockUserInfo& slot : stocks->stocks) slot.codeInfo = Code(0x1101, "000001");
+  for (StockUserInfo& slot : stocks->stocks) slot.codeInfo = shanghai;
   strips.GetGroup(0x4000)->stocks[2].codeInfo = Code(0x4100, "CU2601");
   CDlgIndexUserDef dialog(nullptr, &strips);
   std::vector<int> rows;
+  std::vector<std::string> texts;
   t::SetModalHandler([&](HWND modal) {
     for (int id : indexstrip::Lists) rows.push_back(int(::SendDlgItemMessage(modal, id, LB_GETCOUNT, 0, 0)));
+    for (int list : {0, 1}) {
+      char text[64] = {};
+      ::SendDlgItemMessage(modal, indexstrip::Lists[list], LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+      texts.push_back(text);
+    }
     ::SendMessage(modal, WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(IDCANCEL, quotetests::RunModalInHandler(dialog));
   t::SetModalHandler(nullptr);
   EXPECT_EQ((std::vector<int>{1, 1, 0, 0}), rows);
+  EXPECT_EQ((std::vector<std::string>{"上证指数", "CU2601"}), texts);
   EXPECT_EQ(1u, dialog.ListCodes(0).size());
 }
