@@ -233,8 +233,9 @@ BOOL CDlgFinanceData::OnInitDialog() {
     }
     filling_ = false;
     // an instrument the program does not list (the placeholder of a page
-    // that shows none) counts as none given: the first listed one is used
-    if (hasStock_ && m_stocks.GetItemCount() > 0 && !FindStockInfo(&code_, false)) hasStock_ = false;
+    // that shows none) counts as none given: the first listed one is used,
+    // and without shares the window names none
+    if (hasStock_ && !FindStockInfo(&code_, false)) hasStock_ = false;
     if (!hasStock_ && m_stocks.GetItemCount() > 0) {
       code_ = reinterpret_cast<StockUserInfo*>(m_stocks.GetItemData(0))->codeInfo;
       hasStock_ = true;

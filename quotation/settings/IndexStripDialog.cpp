@@ -31,13 +31,11 @@ std::vector<CodeInfo> CDlgIndexUserDef::ListCodes(int list) const {
 
 namespace indexstrip_local {
 
-// The instrument's name, as the strip shows it (the narrow lists hold no
-// code beside it), or its code when the program knows no name.
 CString RowText(const CodeInfo& code) {
   StockUserInfo* stock = FindStockInfo(&code, false);
-  CString name = stock ? stock->GetName() : CString();
-  name.Trim();
-  return name.IsEmpty() ? code.GetCode() : name;
+  CString text = code.GetCode();
+  if (stock && !stock->GetName().IsEmpty()) text += " " + stock->GetName();
+  return text;
 }
 
 }  // namespace indexstrip_local

@@ -319,22 +319,29 @@ TEST_F(ExRightsWindow, TheInstrumentListOfTheModalWindowShowsItsFirstRowAtItsTop
 
 // The modal window opened for an instrument the program does not list (the
 // placeholder of a page that shows none) takes the first listed share, as
-// without an instrument: its name above the records, its row selected.
+// without an instrument: its name above the records, its row selected;
+// with no share listed it names none.
 TEST_F(ExRightsWindow, TheModalWindowForAnInstrumentNotListedShowsTheFirstListedShare) {
+  StockUserInfo placeholder;
+  placeholder.codeInfo.type = 0x1101;
+  memcpy(placeholder.codeInfo.code, "000001", 6);
+  std::string name = "unread";
+  int selected = -2;
+  auto read = [&](HWND dialog) {
+    name = t::Text(::GetDlgItem(dialog, NameLabel));
+    selected = int(::SendDlgItemMessage(dialog, StockList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+    ::SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  };
+  editors = {read};
+  Run([&] { CDlgFinanceData::Open(1, &placeholder); });
+  EXPECT_EQ("", name) << "no share listed";
+  EXPECT_EQ(-1, selected);
+
   quotetests::TestMarket shares{0x1101, {"600000", "600004"}};
   StockUserInfo* first = GetStockByCodeInfo(&code, 0);
   ASSERT_NE(nullptr, first);
   SetFixedText(first->name, sizeof first->name, "浦江银行");
-  StockUserInfo placeholder;
-  placeholder.codeInfo.type = 0x1101;
-  memcpy(placeholder.codeInfo.code, "000001", 6);
-  std::string name;
-  int selected = -1;
-  editors = {[&](HWND dialog) {
-    name = t::Text(::GetDlgItem(dialog, NameLabel));
-    selected = int(::SendDlgItemMessage(dialog, StockList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
-    ::SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-  }};
+  editors.push_back(read);
   Run([&] { CDlgFinanceData::Open(1, &placeholder); });
   EXPECT_EQ("浦江银行", name);
   EXPECT_EQ(0, selected);

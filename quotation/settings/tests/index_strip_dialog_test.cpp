@@ -121,9 +121,8 @@ TEST(IndexStripDialog, ListsTheStripsGroupsAndStoresTheEditedListsOnOK) {
 
 // A group stored with one instrument in each of its slots (as the strip
 // once kept a placeholder) lists that instrument once; a row shows the
-// instrument's name (the narrow list has no room for the code beside it),
-// or its code where the program knows no name.
-TEST(IndexStripDialog, AnInstrumentHeldInSeveralSlotsIsListedOnceByItsName) {
+// code and the name, whole within its list.
+TEST(IndexStripDialog, AnInstrumentHeldInSeveralSlotsIsListedOnceAndWhole) {
   TempProgramFolder folder;
   quotetests::TestMarket indexes{0x1100, {"1A0001"}};
   CodeInfo shanghai = Code(0x1100, "1A0001");
@@ -138,6 +137,7 @@ TEST(IndexStripDialog, AnInstrumentHeldInSeveralSlotsIsListedOnceByItsName) {
   CDlgIndexUserDef dialog(nullptr, &strips);
   std::vector<int> rows;
   std::vector<std::string> texts;
+  int textWidth = 0, listWidth = 0;
   t::SetModalHandler([&](HWND modal) {
     for (int id : indexstrip::Lists) rows.push_back(int(::SendDlgItemMessage(modal, id, LB_GETCOUNT, 0, 0)));
     for (int list : {0, 1}) {
@@ -145,11 +145,24 @@ TEST(IndexStripDialog, AnInstrumentHeldInSeveralSlotsIsListedOnceByItsName) {
       ::SendDlgItemMessage(modal, indexstrip::Lists[list], LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
       texts.push_back(text);
     }
+    HWND list = ::GetDlgItem(modal, indexstrip::Lists[0]);
+    RECT client{};
+    ::GetClientRect(list, &client);
+    listWidth = client.right;
+    HDC dc = ::GetDC(list);
+    HGDIOBJ font = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessage(list, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    ::GetTextExtentPoint32(dc, texts[0].c_str(), static_cast<int>(texts[0].size()), &size);
+    ::SelectObject(dc, font);
+    ::ReleaseDC(list, dc);
+    textWidth = size.cx;
     ::SendMessage(modal, WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_EQ(IDCANCEL, quotetests::RunModalInHandler(dialog));
   t::SetModalHandler(nullptr);
   EXPECT_EQ((std::vector<int>{1, 1, 0, 0}), rows);
-  EXPECT_EQ((std::vector<std::string>{"上证指数", "CU2601"}), texts);
+  EXPECT_EQ((std::vector<std::string>{"1A0001 上证指数", "CU2601"}), texts);
+  EXPECT_GT(textWidth, 0);
+  EXPECT_LE(textWidth, listWidth) << "the row is clipped";
   EXPECT_EQ(1u, dialog.ListCodes(0).size());
 }
