@@ -247,8 +247,9 @@ BOOL CDlgFinanceData::OnInitDialog() {
   return TRUE;
 }
 
-// Mode 0: the records over both lists' area; mode 2: over the whole client
-// area, following the window's size.
+// Mode 0: the records over both lists' width, below the instrument's name
+// (which names the instrument whose records they are); mode 2: over the
+// whole client area, following the window's size.
 void CDlgFinanceData::Layout() {
   if (mode_ == 1 || !m_records.GetSafeHwnd()) return;
   if (m_stocks.GetSafeHwnd()) m_stocks.ShowWindow(SW_HIDE);
@@ -261,6 +262,7 @@ void CDlgFinanceData::Layout() {
     if (m_stocks.GetSafeHwnd()) m_stocks.GetWindowRect(&stocks);
     else stocks = records;
     area.UnionRect(&records, &stocks);
+    area.top = records.top;
     ScreenToClient(&area);
   }
   m_records.MoveWindow(&area);

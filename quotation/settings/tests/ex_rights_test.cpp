@@ -346,3 +346,24 @@ TEST_F(ExRightsWindow, TheModalWindowForAnInstrumentNotListedShowsTheFirstListed
   EXPECT_EQ("浦江银行", name);
   EXPECT_EQ(0, selected);
 }
+
+// The window without its instrument list (the modeless "高级复权") spreads
+// the records over both lists' width and keeps the instrument's name shown
+// above them.
+TEST_F(ExRightsWindow, TheWindowWithoutItsInstrumentListStillNamesTheInstrument) {
+  CDlgFinanceData* window = Open();
+  ASSERT_NE(nullptr, window);
+  HWND name = ::GetDlgItem(window->GetSafeHwnd(), NameLabel);
+  HWND records = ::GetDlgItem(window->GetSafeHwnd(), RecordList);
+  HWND stocks = ::GetDlgItem(window->GetSafeHwnd(), StockList);
+  ASSERT_TRUE(name && records && stocks);
+  RECT nameBox{}, recordBox{}, stockBox{}, overlap{};
+  ::GetWindowRect(name, &nameBox);
+  ::GetWindowRect(records, &recordBox);
+  ::GetWindowRect(stocks, &stockBox);
+  EXPECT_TRUE(::IsWindowVisible(name));
+  EXPECT_FALSE(::IsWindowVisible(stocks));
+  EXPECT_EQ("600000", t::Text(name));
+  EXPECT_FALSE(::IntersectRect(&overlap, &nameBox, &recordBox)) << "the records cover the name";
+  EXPECT_EQ(stockBox.left, recordBox.left) << "the records take the instrument list's width too";
+}
