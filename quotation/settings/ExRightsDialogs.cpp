@@ -232,6 +232,10 @@ BOOL CDlgFinanceData::OnInitDialog() {
       m_stocks.SetItemData(row, reinterpret_cast<DWORD_PTR>(stock));
     }
     filling_ = false;
+    // an instrument the program does not list (the placeholder of a page
+    // that shows none) counts as none given: the first listed one is used,
+    // and without shares the window names none
+    if (hasStock_ && !FindStockInfo(&code_, false)) hasStock_ = false;
     if (!hasStock_ && m_stocks.GetItemCount() > 0) {
       code_ = reinterpret_cast<StockUserInfo*>(m_stocks.GetItemData(0))->codeInfo;
       hasStock_ = true;
@@ -243,8 +247,9 @@ BOOL CDlgFinanceData::OnInitDialog() {
   return TRUE;
 }
 
-// Mode 0: the records over both lists' area; mode 2: over the whole client
-// area, following the window's size.
+// Mode 0: the records over both lists' width, below the instrument's name
+// (which names the instrument whose records they are); mode 2: over the
+// whole client area, following the window's size.
 void CDlgFinanceData::Layout() {
   if (mode_ == 1 || !m_records.GetSafeHwnd()) return;
   if (m_stocks.GetSafeHwnd()) m_stocks.ShowWindow(SW_HIDE);
@@ -257,6 +262,7 @@ void CDlgFinanceData::Layout() {
     if (m_stocks.GetSafeHwnd()) m_stocks.GetWindowRect(&stocks);
     else stocks = records;
     area.UnionRect(&records, &stocks);
+    area.top = records.top;
     ScreenToClient(&area);
   }
   m_records.MoveWindow(&area);

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "quotation/chart/BaseMainFrame.h"
@@ -43,9 +44,15 @@ BOOL CDlgIndexUserDef::OnInitDialog() {
   CQelBaseDialog::OnInitDialog();
   for (int list = 0; list < 4; ++list) {
     IndexStripGroup* group = strips_->GetGroup(indexstrip::ListMarkets[list]);
+    std::vector<CodeInfo>& codes = codes_[static_cast<size_t>(list)];
     for (const StockUserInfo& stock : group->stocks) {
       if (!stock.codeInfo.type || !stock.codeInfo.code[0]) continue;
-      codes_[static_cast<size_t>(list)].push_back(stock.codeInfo);
+      // a group stored with one instrument in several slots lists it once,
+      // as "添加" takes it once
+      if (std::any_of(codes.begin(), codes.end(),
+                      [&](const CodeInfo& held) { return memcmp(&held, &stock.codeInfo, sizeof held) == 0; }))
+        continue;
+      codes.push_back(stock.codeInfo);
       SendDlgItemMessage(indexstrip::Lists[list], LB_ADDSTRING, 0,
                          reinterpret_cast<LPARAM>(static_cast<const char*>(indexstrip_local::RowText(stock.codeInfo))));
     }

@@ -59,7 +59,13 @@ struct ModalCloser {
   std::function<bool(HWND)> steps;
   std::string pictures;  // the folder of the dialogs' pictures, or empty
   int pictured = 0;
+  HWND hidden = nullptr;  // the hidden dialog waited for, and since when
+  DWORD hiddenSince = 0;
 };
+
+// How long a dialog that shows itself only once its work is done (hidden
+// while it runs) is waited for before it is ended unseen, in milliseconds.
+constexpr DWORD HiddenDialogWait = 10000;
 ModalCloser g_closer;
 
 // The modal window that waits for the user when the loop names the main
@@ -92,6 +98,20 @@ void CloseModal(HWND modal) {
   }
   if (kind != DialogClass) return;
   if (g_closer.steps && g_closer.steps(modal)) return;
+  // a dialog still hidden (its work runs first) is met once it shows, so
+  // that its picture and its texts are what the user sees; the loop is kept
+  // coming back to the closer meanwhile
+  if (modal != g_closer.last && !::IsWindowVisible(modal)) {
+    if (g_closer.hidden != modal) {
+      g_closer.hidden = modal;
+      g_closer.hiddenSince = ::GetTickCount();
+    }
+    if (::GetTickCount() - g_closer.hiddenSince < HiddenDialogWait) {
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+      ::PostMessage(modal, WM_NULL, 0, 0);
+      return;
+    }
+  }
   if (modal != g_closer.last) {
     g_closer.last = modal;
     g_closer.tries = 0;
@@ -149,7 +169,9 @@ void CloseModalsWithCancel(HWND main) {
                          std::move(g_closer.answer),
                          std::move(g_closer.steps),
                          std::move(g_closer.pictures),
-                         g_closer.pictured};
+                         g_closer.pictured,
+                         nullptr,
+                         0};
   if (main) platform::test::SetModalHandler(&CloseModal);
   else platform::test::SetModalHandler({});
 }

@@ -26,7 +26,8 @@ const char* MenuSweepLeavesOut(UINT id);
 // (a dialog, a tracked menu) is ended with Cancel, its title and texts
 // printed as "Quotation: [title] texts closed with Cancel"; a box that takes
 // no Cancel is ended with its default button, and one that stays open is
-// told once. A null window removes the closer.
+// told once. A dialog still hidden while its work runs is met once it shows
+// (ended unseen after ten seconds). A null window removes the closer.
 void CloseModalsWithCancel(HWND main);
 
 // Whether the routing of `target` (the main frame: the page in front first)

@@ -427,7 +427,11 @@ void CAreaStatisticsDlg::SetRange(int32_t first, int32_t last) {
 
 BOOL CAreaStatisticsDlg::OnInitDialog() {
   CQelBaseDialog::OnInitDialog();
-  SetWindowText(CString(m_hasStock ? m_stock.GetName() : CString()) + " " + Title);
+  // the instrument's name before the title; without a name the title alone
+  // (no caption that starts with a blank)
+  CString name = m_hasStock ? m_stock.GetName() : CString();
+  name.Trim();
+  SetWindowText(name.IsEmpty() ? CString(Title) : name + " " + Title);
   if (m_face == KLineTemplate) {
     // the face of the other mode hides (named arrays: a list made in the
     // condition would be gone before the loop reads it)

@@ -13,6 +13,7 @@
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/tests/modal_runner.h"
 #include "quotation/foundation/tests/support.h"
+#include "quotation/foundation/tests/test_market.h"
 #include "quotation/settings/ExRightsDialogs.h"
 #include "quotation/views/PaneDialogs.h"
 
@@ -314,4 +315,55 @@ TEST_F(ExRightsWindow, TheInstrumentListOfTheModalWindowShowsItsFirstRowAtItsTop
   Run([&] { CDlgFinanceData::Open(1, &stock); });
   EXPECT_TRUE(listed);
   EXPECT_FALSE(headerShown);
+}
+
+// The modal window opened for an instrument the program does not list (the
+// placeholder of a page that shows none) takes the first listed share, as
+// without an instrument: its name above the records, its row selected;
+// with no share listed it names none.
+TEST_F(ExRightsWindow, TheModalWindowForAnInstrumentNotListedShowsTheFirstListedShare) {
+  StockUserInfo placeholder;
+  placeholder.codeInfo.type = 0x1101;
+  memcpy(placeholder.codeInfo.code, "000001", 6);
+  std::string name = "unread";
+  int selected = -2;
+  auto read = [&](HWND dialog) {
+    name = t::Text(::GetDlgItem(dialog, NameLabel));
+    selected = int(::SendDlgItemMessage(dialog, StockList, LVM_GETNEXTITEM, WPARAM(-1), LVNI_SELECTED));
+    ::SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  };
+  editors = {read};
+  Run([&] { CDlgFinanceData::Open(1, &placeholder); });
+  EXPECT_EQ("", name) << "no share listed";
+  EXPECT_EQ(-1, selected);
+
+  quotetests::TestMarket shares{0x1101, {"600000", "600004"}};
+  StockUserInfo* first = GetStockByCodeInfo(&code, 0);
+  ASSERT_NE(nullptr, first);
+  SetFixedText(first->name, sizeof first->name, "浦江银行");
+  editors.push_back(read);
+  Run([&] { CDlgFinanceData::Open(1, &placeholder); });
+  EXPECT_EQ("浦江银行", name);
+  EXPECT_EQ(0, selected);
+}
+
+// The window without its instrument list (the modeless "高级复权") spreads
+// the records over both lists' width and keeps the instrument's name shown
+// above them.
+TEST_F(ExRightsWindow, TheWindowWithoutItsInstrumentListStillNamesTheInstrument) {
+  CDlgFinanceData* window = Open();
+  ASSERT_NE(nullptr, window);
+  HWND name = ::GetDlgItem(window->GetSafeHwnd(), NameLabel);
+  HWND records = ::GetDlgItem(window->GetSafeHwnd(), RecordList);
+  HWND stocks = ::GetDlgItem(window->GetSafeHwnd(), StockList);
+  ASSERT_TRUE(name && records && stocks);
+  RECT nameBox{}, recordBox{}, stockBox{}, overlap{};
+  ::GetWindowRect(name, &nameBox);
+  ::GetWindowRect(records, &recordBox);
+  ::GetWindowRect(stocks, &stockBox);
+  EXPECT_TRUE(::IsWindowVisible(name));
+  EXPECT_FALSE(::IsWindowVisible(stocks));
+  EXPECT_EQ("600000", t::Text(name));
+  EXPECT_FALSE(::IntersectRect(&overlap, &nameBox, &recordBox)) << "the records cover the name";
+  EXPECT_EQ(stockBox.left, recordBox.left) << "the records take the instrument list's width too";
 }

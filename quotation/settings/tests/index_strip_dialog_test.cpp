@@ -11,6 +11,7 @@
 #include "platform/user_test.h"
 #include "quotation/foundation/tests/modal_runner.h"
 #include "quotation/foundation/tests/support.h"
+#include "quotation/foundation/tests/test_market.h"
 #include "quotation/reports/IndexStrip.h"
 #include "quotation/settings/IndexStripDialog.h"
 
@@ -116,4 +117,52 @@ TEST(IndexStripDialog, ListsTheStripsGroupsAndStoresTheEditedListsOnOK) {
   EXPECT_EQ(std::string("399001"), std::string(again.GetGroup(0x1000)->stocks[0].GetCode()));
   EXPECT_EQ(0, again.GetGroup(0x1000)->stocks[1].codeInfo.type) << "the deleted row's slot is empty";
   EXPECT_EQ(std::string("CU2601"), std::string(again.GetGroup(0x4000)->stocks[0].GetCode()));
+}
+
+// A group stored with one instrument in each of its slots (as the strip
+// once kept a placeholder) lists that instrument once; a row shows the
+// code and the name, whole within its list.
+TEST(IndexStripDialog, AnInstrumentHeldInSeveralSlotsIsListedOnceAndWhole) {
+  TempProgramFolder folder;
+  quotetests::TestMarket indexes{0x1100, {"1A0001"}};
+  CodeInfo shanghai = Code(0x1100, "1A0001");
+  StockUserInfo* index = GetStockByCodeInfo(&shanghai, 0);
+  ASSERT_NE(nullptr, index);
+  SetFixedText(index->name, sizeof index->name, "上证指数");
+  IndexStripSet strips;
+  strips.SetFile(folder.Windows("UserDefineIndex.dat"));
+  IndexStripGroup* stocks = strips.GetGroup(0x1000);
+  for (StockUserInfo& slot : stocks->stocks) slot.codeInfo = shanghai;
+  strips.GetGroup(0x4000)->stocks[2].codeInfo = Code(0x4100, "CU2601");
+  CDlgIndexUserDef dialog(nullptr, &strips);
+  std::vector<int> rows;
+  std::vector<std::string> texts;
+  int textWidth = 0, listWidth = 0;
+  t::SetModalHandler([&](HWND modal) {
+    for (int id : indexstrip::Lists) rows.push_back(int(::SendDlgItemMessage(modal, id, LB_GETCOUNT, 0, 0)));
+    for (int list : {0, 1}) {
+      char text[64] = {};
+      ::SendDlgItemMessage(modal, indexstrip::Lists[list], LB_GETTEXT, 0, reinterpret_cast<LPARAM>(text));
+      texts.push_back(text);
+    }
+    HWND list = ::GetDlgItem(modal, indexstrip::Lists[0]);
+    RECT client{};
+    ::GetClientRect(list, &client);
+    listWidth = client.right;
+    HDC dc = ::GetDC(list);
+    HGDIOBJ font = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessage(list, WM_GETFONT, 0, 0)));
+    SIZE size{};
+    ::GetTextExtentPoint32(dc, texts[0].c_str(), static_cast<int>(texts[0].size()), &size);
+    ::SelectObject(dc, font);
+    ::ReleaseDC(list, dc);
+    textWidth = size.cx;
+    ::SendMessage(modal, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(IDCANCEL, quotetests::RunModalInHandler(dialog));
+  t::SetModalHandler(nullptr);
+  EXPECT_EQ((std::vector<int>{1, 1, 0, 0}), rows);
+  EXPECT_EQ((std::vector<std::string>{"1A0001 上证指数", "CU2601"}), texts);
+  EXPECT_GT(textWidth, 0);
+  EXPECT_LE(textWidth, listWidth) << "the row is clipped";
+  EXPECT_EQ(1u, dialog.ListCodes(0).size());
 }

@@ -197,4 +197,21 @@ TEST_F(AreaStatistics, TheTickFaceTakesItsAnswers) {
       });
 }
 
+// Opened for no instrument (a page that has none), or for one without a
+// name, the caption is the title alone, with no blank before it.
+TEST_F(AreaStatistics, WithoutAnInstrumentsNameTheCaptionIsTheTitle) {
+  StockUserInfo nameless;
+  nameless.codeInfo = stock->codeInfo;
+  for (StockUserInfo* opened : {static_cast<StockUserInfo*>(nullptr), &nameless}) {
+    CAreaStatisticsDlg dialog(opened, nullptr);
+    std::string caption;
+    tooltest::RunModal([&] { return dialog.DoModal(); }, nullptr,
+                       [&](HWND box) {
+                         caption = platform::test::Text(box);
+                         ::SendMessage(box, WM_COMMAND, IDCANCEL, 0);
+                       });
+    EXPECT_EQ("区间统计", caption) << (opened ? "nameless" : "none");
+  }
+}
+
 }  // namespace area_statistics_tests
