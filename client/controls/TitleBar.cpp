@@ -301,7 +301,11 @@ HBRUSH CTitleBar::OnCtlColor(CDC* dc, CWnd* wnd, UINT kind) {
 
 BOOL CTitleBar::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
-  if (id >= 1025 && GetParent()) {
+  // A menu's or an accelerator's command, or a control's click, goes to the
+  // main window; a button's drawn press, release or double click, or another
+  // control notice, is no command.
+  const bool command = !lParam || HIWORD(wParam) == BN_CLICKED;
+  if (id >= 1025 && command && GetParent()) {
     GetParent()->SendMessage(WM_COMMAND, id, 0);
     return TRUE;
   }

@@ -115,6 +115,8 @@ void CBroadcastTestDlg::SendSelection() {
 }
 
 BOOL CBroadcastTestDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
+  // Only a button's click acts: its press and double click are no command.
+  if (lParam && HIWORD(wParam) != BN_CLICKED) return CDialog::OnCommand(wParam, lParam);
   switch (LOWORD(wParam)) {
     case IDC_BRC_LOAD:
       LoadChosenFile();

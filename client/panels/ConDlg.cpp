@@ -199,7 +199,9 @@ void CPreBuy::RefreshPrices() {
 
 BOOL CPreBuy::OnCommand(WPARAM wParam, LPARAM lParam) {
   const UINT id = LOWORD(wParam);
-  if (id == IDC_CON_LONG || id == IDC_CON_SHORT) {
+  // a side's click shows its comparisons; its press or double click is no choice
+  const bool click = !lParam || HIWORD(wParam) == BN_CLICKED;
+  if (click && (id == IDC_CON_LONG || id == IDC_CON_SHORT)) {
     const BOOL handled = CDragBaseDlg::OnCommand(wParam, lParam);
     ShowComparisons();
     return handled;

@@ -155,7 +155,9 @@ void CPreOrderSettingDlg::ShowConditionRow(bool show) {
 }
 
 BOOL CPreOrderSettingDlg::OnCommand(WPARAM wParam, LPARAM lParam) {
-  switch (LOWORD(wParam)) {
+  // a kind's click chooses it; its press or double click is no choice
+  const bool click = !lParam || HIWORD(wParam) == BN_CLICKED;
+  switch (click ? LOWORD(wParam) : 0) {
     case IDC_PRE_SET_MANUAL:
     case IDC_PRE_SET_ON_STATE:
       ShowConditionRow(false);

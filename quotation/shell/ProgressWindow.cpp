@@ -126,7 +126,8 @@ void CProgressStandIn::Stop() {
 }
 
 BOOL CProgressStandIn::OnCommand(WPARAM wParam, LPARAM lParam) {
-  if (LOWORD(wParam) == IDCANCEL) {
+  // the close button's click (its press is no command)
+  if (LOWORD(wParam) == IDCANCEL && (!lParam || HIWORD(wParam) == BN_CLICKED)) {
     Stop();
     return TRUE;
   }

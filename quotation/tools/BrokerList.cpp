@@ -171,7 +171,8 @@ BOOL CDlgBrokerList::OnCommand(WPARAM wParam, LPARAM lParam) {
     SendRequest();
     return TRUE;
   }
-  if (LOWORD(wParam) == EnterButton) {
+  // the hidden default button: Enter's click (its drawn press is no command)
+  if (LOWORD(wParam) == EnterButton && (!lParam || HIWORD(wParam) == BN_CLICKED)) {
     OnOK();
     return TRUE;
   }

@@ -63,6 +63,7 @@ class TitleBarFrame : public CWnd {
     platform::test::Pump();
   }
   std::vector<std::pair<UINT, WPARAM>> commands;
+  std::vector<WPARAM> forwarded;  // the WM_COMMANDs that reached it
   CTitleBar bar;
 
  protected:
@@ -72,6 +73,7 @@ class TitleBarFrame : public CWnd {
       return 0;
     }
     if (message == WM_SYSCOMMAND) commands.emplace_back(message, wParam & 0xFFF0);
+    if (message == WM_COMMAND) forwarded.push_back(wParam);
     return CWnd::WindowProc(message, wParam, lParam);
   }
 };
@@ -199,6 +201,22 @@ TEST_F(TitleBarTest, APageKindOpensItsMenuAndWithoutAMenuIsRefused) {
   platform::test::SetModalHandler({});
   TitleBarFrame plain(800, "Corvane", false);
   EXPECT_EQ(plain.bar.SendMessage(CTitleBar::kMsgActivatePage, 13, 0), 0);
+}
+
+// The commands of its menus and accelerators, and a control's click, go on
+// to the main window; a drawn button's press, release and double click do not.
+TEST_F(TitleBarTest, ItPassesOnCommandsAndClicksButNoButtonsPress) {
+  TitleBarFrame frame(800, "Corvane", true);
+  CButton button;
+  ASSERT_TRUE(button.Create("", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, CRect(30, 2, 50, 20), &frame.bar, 1500));
+  const LPARAM control = (LPARAM)button.GetSafeHwnd();
+  for (WORD notice : {BN_HILITE, BN_UNHILITE, BN_DOUBLECLICKED})
+    frame.bar.SendMessage(WM_COMMAND, MAKEWPARAM(1500, notice), control);
+  EXPECT_TRUE(frame.forwarded.empty());
+  frame.bar.SendMessage(WM_COMMAND, MAKEWPARAM(1500, BN_CLICKED), control);
+  frame.bar.SendMessage(WM_COMMAND, 6000, 0);                 // a menu item
+  frame.bar.SendMessage(WM_COMMAND, MAKEWPARAM(6001, 1), 0);  // an accelerator
+  EXPECT_EQ(frame.forwarded, (std::vector<WPARAM>{1500, 6000, 6001}));
 }
 
 class X11TitleBar : public xtest::ServerSuite {};

@@ -53,6 +53,11 @@ class BroadcastReplayTest : public ::testing::Test {
 TEST_F(BroadcastReplayTest, TheChosenLinesGoOutInListOrderOnceEach) {
   ASSERT_EQ(Files().GetCount(), 1);
   Files().SetCurSel(0);
+  // a button's press, release and double click load nothing; its click (or the command) does
+  const LPARAM load = (LPARAM)dialog.GetDlgItem(IDC_BRC_LOAD)->GetSafeHwnd();
+  for (WORD notice : {BN_HILITE, BN_UNHILITE, BN_DOUBLECLICKED})
+    ::SendMessage(dialog.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_BRC_LOAD, notice), load);
+  EXPECT_EQ(List().GetCount(), 0);
   ::SendMessage(dialog.m_hWnd, WM_COMMAND, IDC_BRC_LOAD, 0);
   ASSERT_EQ(List().GetCount(), 3) << "blank lines skipped";
   CString first;

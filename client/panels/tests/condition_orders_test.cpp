@@ -176,9 +176,17 @@ TEST_F(ConditionWindowTest, TheStopPageChecksTheHeldQuantityOnACopyAndAsksFirst)
   EXPECT_EQ(ConditionStored()[0].order.amount, 3);
   EXPECT_EQ(ConditionStored()[0].trigger.comparison, 2);
   EXPECT_EQ(std::string(ConditionStored()[0].trigger.matchNoText).rfind("HSPL00", 0), 0u);
-  // The short radio flips the shown comparisons.
-  ::SendMessage(FindControl(page.m_hWnd, IDC_CON_SHORT), BM_CLICK, 0, 0);
+  // The short radio's press shows nothing yet (the check set without a
+  // notice stays unshown), its click flips the shown comparisons.
   char shown[8] = {};
+  page.CheckRadioButton(IDC_CON_LONG, IDC_CON_SHORT, IDC_CON_SHORT);
+  const LPARAM shortRadio = (LPARAM)FindControl(page.m_hWnd, IDC_CON_SHORT);
+  for (WORD notice : {BN_HILITE, BN_UNHILITE, BN_DOUBLECLICKED})
+    ::SendMessage(page.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_CON_SHORT, notice), shortRadio);
+  ::GetWindowText(FindControl(page.m_hWnd, IDC_CON_PROFIT_COMPARE), shown, sizeof shown);
+  EXPECT_STREQ(shown, ">=");
+  page.CheckRadioButton(IDC_CON_LONG, IDC_CON_SHORT, IDC_CON_LONG);
+  ::SendMessage(FindControl(page.m_hWnd, IDC_CON_SHORT), BM_CLICK, 0, 0);
   ::GetWindowText(FindControl(page.m_hWnd, IDC_CON_PROFIT_COMPARE), shown, sizeof shown);
   EXPECT_STREQ(shown, "<=");
 }

@@ -109,6 +109,11 @@ TEST_F(PreOrderEntryTest, OpensManualWithTheRowHiddenAndTheConditionRadioGrowsIt
     RECT window, ok;
     ::GetWindowRect(modal, &window);
     ok = ClientRectOf(modal, IDOK);
+    // the condition radio's press and double click show no row, its click does
+    const LPARAM onCondition = (LPARAM)FindControl(modal, IDC_PRE_SET_ON_CONDITION);
+    for (WORD notice : {BN_HILITE, BN_UNHILITE, BN_DOUBLECLICKED})
+      ::SendMessage(modal, WM_COMMAND, MAKEWPARAM(IDC_PRE_SET_ON_CONDITION, notice), onCondition);
+    EXPECT_FALSE(::IsWindowVisible(FindControl(modal, IDC_PRE_SET_PRICE_TYPE)));
     Click(modal, IDC_PRE_SET_ON_CONDITION);
     EXPECT_TRUE(::IsWindowVisible(FindControl(modal, IDC_PRE_SET_PRICE_TYPE)));
     EXPECT_TRUE(::IsWindowVisible(FindControl(modal, IDC_PRE_SET_WHEN)));

@@ -62,6 +62,10 @@ struct Wnd {
   bool redrawOff = false;
   // life
   bool created = false, destroying = false;
+  // It heard WM_DESTROY from a parent's end on another thread, and the rest
+  // of its end was left to its own thread, which had stopped looking at its
+  // queue (under the lock).
+  bool endLeft = false;
   // Set under the lock, possibly by the thread of a parent; read without it
   // by the lookups of any thread.
   std::atomic<bool> destroyed{false};
@@ -135,6 +139,10 @@ struct Queue {
   int quitCode = 0;
   std::vector<Timer> timers;
   bool dead = false;
+  // A queue of a thread past its queue's end: it takes nothing from others.
+  bool late = false;
+  // When the thread last looked at what is sent to it.
+  std::atomic<ULONGLONG> looked{GetTickCount64()};
   int wakeups = 0;
   std::vector<std::shared_ptr<SentMsg>> inSend;  // messages being handled (nested)
   MSG last{};
@@ -172,6 +180,21 @@ LRESULT sendLocal(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 // as SendMessage does; also while the window is being destroyed. 0 when
 // the window's thread has ended.
 LRESULT sendAcross(HWND h, UINT msg, WPARAM wp, LPARAM lp);
+// A part of a window's end that its parent's end on another thread asks of
+// the window's thread (`task` there, or the message to the procedure): run
+// at once on it; else sent there, waiting as SendMessage does while that
+// thread looks at its queue, but not on a thread that has not looked at its
+// queue for a while (hung, or waiting on something else) and has not taken
+// it yet.
+enum class EndSend {
+  Done,     // run (or the window or its thread has gone)
+  Hung,     // not taken: its thread did not look at its queue in time
+  NoQueue,  // its thread is past its queue's end and takes nothing
+};
+EndSend sendForEnd(HWND h, UINT msg, std::function<void()> task);
+// Queues `task` for the thread of `q`, run as a sent message that is not
+// waited on; false when that thread has ended.
+bool queueTask(const std::shared_ptr<Queue>& q, HWND h, std::function<void()> task);
 
 // Hooks
 bool hooksInstalled(int type);

@@ -50,6 +50,7 @@ void answerLocked(SentMsg& s, LRESULT r) {
 }
 
 static void handleSent(Queue& q) {
+  q.looked.store(now(), std::memory_order_relaxed);
   while (handleOneSent(q)) {
   }
   // callbacks of SendMessageCallback run in the sender's thread
@@ -466,6 +467,80 @@ LRESULT user::sendAcross(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (!w || w->destroyed) return 0;
   if (w->tid == curTid()) return callProc(hwnd, msg, wp, lp);
   return sendOther(w, msg, wp, lp, 0, nullptr);
+}
+
+// A thread that has not looked at what is sent to it for this long, since
+// it last did or since the message came, is taken as not answering (hung,
+// or waiting on something else) by a window's end.
+static constexpr ULONGLONG kNotLookingMs = 1000;
+
+EndSend user::sendForEnd(HWND hwnd, UINT msg, std::function<void()> task) {
+  auto w = getAny(hwnd);
+  if (!w || w->destroyed) return EndSend::Done;
+  auto run = [&] {
+    if (task) task();
+    else callProc(hwnd, msg, 0, 0);
+    return EndSend::Done;
+  };
+  if (w->tid == curTid()) return run();
+  auto target = w->q;
+  if (!target) return EndSend::Done;
+  if (target->late) return EndSend::NoQueue;
+  auto me = myQueue();
+  auto s = std::make_shared<SentMsg>();
+  s->hwnd = hwnd;
+  s->msg = msg;
+  s->sender = me;
+  s->task = std::move(task);
+  const ULONGLONG queued = now();
+  {
+    std::lock_guard<std::mutex> g(target->m);
+    if (target->dead) return EndSend::Done;  // its windows went with it
+    target->sent.push_back(s);
+    target->wake();
+  }
+  bool taken = false;  // once taken, it is the window's own handler that runs: wait for it
+  for (;;) {
+    // a waiting sender handles what others send to it
+    handleSent(*me);
+    std::unique_lock<std::mutex> g(me->m);
+    if (s->done) return EndSend::Done;
+    if (!me->sent.empty()) continue;
+    ULONGLONG wait = 200;
+    if (!taken) {
+      const ULONGLONG since = std::max(queued, target->looked.load(std::memory_order_relaxed));
+      const ULONGLONG t = now();
+      if (t >= since + kNotLookingMs) {
+        g.unlock();
+        {
+          std::lock_guard<std::mutex> tg(target->m);
+          auto& v = target->sent;
+          auto it = std::find(v.begin(), v.end(), s);
+          if (it != v.end()) {
+            v.erase(it);
+            return EndSend::Hung;
+          }
+        }
+        // taken meanwhile (or answered 0 as its thread ended)
+        taken = true;
+        continue;
+      }
+      wait = std::min<ULONGLONG>(wait, since + kNotLookingMs - t);
+    }
+    me->cv.wait_for(g, std::chrono::milliseconds(wait));
+  }
+}
+
+bool user::queueTask(const std::shared_ptr<Queue>& q, HWND h, std::function<void()> task) {
+  if (!q) return false;
+  auto s = std::make_shared<SentMsg>();
+  s->hwnd = h, s->msg = WM_NULL, s->wp = 0, s->lp = 0, s->notify = true;
+  s->task = std::move(task);
+  std::lock_guard<std::mutex> g(q->m);
+  if (q->dead) return false;
+  q->sent.push_back(s);
+  q->wake();
+  return true;
 }
 
 bool user::sendForPeer(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, std::function<void(LRESULT)> reply) {

@@ -90,6 +90,7 @@ std::shared_ptr<Queue> lateQueue() {
   auto q = std::make_shared<Queue>();
   q->tid = curTid();
   q->dead = true;
+  q->late = true;
   t_lateQueue = new std::shared_ptr<Queue>(q);
   pthread_setspecific(atThreadEnd, t_lateQueue);
   return q;
@@ -576,6 +577,15 @@ namespace {
 // messages; until then they wait, hidden, under the message-only root
 // instead of a parent that is gone. Windows of other threads they owned
 // are owned by none.
+// Its thread destroys it when it next looks at its queue, unless it did so
+// itself meanwhile.
+void destroyOnOwnThread(const std::shared_ptr<Wnd>& o) {
+  const HWND h = o->h;
+  queueTask(o->q, h, [h] {
+    if (IsWindow(h)) DestroyWindow(h);
+  });
+}
+
 void freeThreadWindows(const std::shared_ptr<Queue>& q) {
   if (syscall(SYS_gettid) == getpid()) return;
   {
@@ -619,18 +629,8 @@ void freeThreadWindows(const std::shared_ptr<Queue>& q) {
   }
   for (HMENU m : menus)
     if (IsMenu(m)) DestroyMenu(m);
-  for (auto& o : orphans) {
-    auto s = std::make_shared<SentMsg>();
-    const HWND h = o->h;
-    s->hwnd = h, s->msg = WM_NULL, s->wp = 0, s->lp = 0, s->notify = true;
-    s->task = [h] {
-      if (IsWindow(h)) DestroyWindow(h);  // unless its thread destroyed it meanwhile
-    };
-    std::lock_guard<std::mutex> g(o->q->m);
-    if (o->q->dead) continue;  // that thread is ending too and takes it
-    o->q->sent.push_back(s);
-    o->q->wake();
-  }
+  // (a thread that is ending too takes its own)
+  for (auto& o : orphans) destroyOnOwnThread(o);
 }
 }  // namespace
 
@@ -849,6 +849,56 @@ static void collectTree(HWND h, std::vector<HWND>& pre) {
   for (HWND c : kids) collectTree(c, pre);
 }
 
+// The window leaves the tables after its WM_NCDESTROY, with its timers,
+// image and menu.
+static void finishWindow(const std::shared_ptr<Wnd>& c) {
+  const HWND h = c->h;
+  if (auto q = c->q) {
+    // a queue lock is never taken while the global lock is held
+    std::lock_guard<std::mutex> g(q->m);
+    auto& t = q->timers;
+    t.erase(std::remove_if(t.begin(), t.end(), [h](const Timer& x) { return x.hwnd == h; }), t.end());
+  }
+  HMENU menu = nullptr;
+  {
+    Lock l(lock());
+    if (c->destroyed) return;  // its thread ended meanwhile and took it
+    c->destroyed = true;
+    c->endLeft = false;
+    unlinkFromParent(*c);
+    c->cls->windows--;
+    releaseImage(*c);
+    // A window's menu goes with it, as on Windows (a child's "menu" is its id).
+    if (!(c->style & WS_CHILD)) menu = c->menu;
+    eraseWindow(h);
+  }
+  if (menu && IsMenu(menu)) DestroyMenu(menu);
+}
+
+// A window whose end its thread was left to finish: WM_NCDESTROY on its
+// own thread, then it leaves.
+static void finishLeftEnd(HWND h) {
+  auto c = getAny(h);
+  if (!c || c->destroyed || !c->endLeft) return;
+  {
+    Lock l(lock());
+    c->endLeft = false;
+  }
+  callProc(h, WM_NCDESTROY, 0, 0);
+  finishWindow(c);
+}
+
+// A window of a thread that does not answer is taken out of a tree that
+// goes: it waits, hidden, under the message-only root for its thread.
+static void detachForOwnThread(Wnd& c) {
+  Lock l(lock());
+  if (c.destroyed) return;
+  unlinkFromParent(c);
+  c.parent = messageRoot();
+  linkToParent(c, HWND_TOP);
+  releaseImage(c);
+}
+
 BOOL DestroyWindow(HWND hwnd) {
   auto w = get(hwnd);
   if (!w || w->h == desktop()) {
@@ -858,6 +908,10 @@ BOOL DestroyWindow(HWND hwnd) {
   if (w->tid != curTid()) {
     setError(ERROR_ACCESS_DENIED);
     return FALSE;
+  }
+  if (w->endLeft) {  // it heard WM_DESTROY already: the rest of its end, now
+    finishLeftEnd(hwnd);
+    return TRUE;
   }
   if (w->destroying) return TRUE;
   if (hooksInstalled(WH_CBT) && callHooks(WH_CBT, HCBT_DESTROYWND, (WPARAM)hwnd, 0)) return FALSE;
@@ -883,38 +937,62 @@ BOOL DestroyWindow(HWND hwnd) {
   // Each window hears of its end on its own thread: a child of another
   // thread is sent the messages, this thread waiting (and answering what is
   // sent to it meanwhile, so a child's thread that waits on this one answers
-  // too) as a send to another thread does.
+  // too) as a send to another thread does, while that thread looks at its
+  // queue. A thread that does not (hung, or waiting on something else) is
+  // not waited on: a child of its that has heard nothing yet is taken out
+  // of the tree with its own children and destroyed by that thread when it
+  // next looks at its queue; one that heard WM_DESTROY is left to hear
+  // WM_NCDESTROY there. A thread's end takes what is left to it. A child of
+  // a thread past its queue's end, which takes nothing any more, hears its
+  // end on this thread.
+  std::vector<DWORD> notLooking;
+  auto isNotLooking = [&](DWORD tid) {
+    return std::find(notLooking.begin(), notLooking.end(), tid) != notLooking.end();
+  };
+  std::vector<HWND> detached;  // taken out of the tree, with their descendants
+  auto isDetached = [&](HWND h) { return std::find(detached.begin(), detached.end(), h) != detached.end(); };
+  auto deliver = [&](const std::shared_ptr<Wnd>& c, UINT msg, std::function<void()> task) {
+    if (isNotLooking(c->tid)) return EndSend::Hung;
+    EndSend r = sendForEnd(c->h, msg, task);
+    if (r == EndSend::NoQueue) {
+      if (task) task();
+      else callProc(c->h, msg, 0, 0);
+      r = EndSend::Done;
+    }
+    if (r == EndSend::Hung) notLooking.push_back(c->tid);
+    return r;
+  };
   for (HWND h : tree) {
+    if (isDetached(h)) continue;
     auto c = getAny(h);
     if (!c) continue;
     c->destroying = true;
-    sendAcross(h, WM_DESTROY, 0, 0);
+    if (deliver(c, WM_DESTROY, nullptr) != EndSend::Hung) continue;
+    std::vector<HWND> sub;
+    collectTree(h, sub);
+    detached.insert(detached.end(), sub.begin(), sub.end());
+    c->destroying = false;
+    detachForOwnThread(*c);
+    destroyOnOwnThread(c);
   }
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
     HWND h = *it;
+    if (isDetached(h)) continue;
     auto c = getAny(h);
     if (!c || c->destroyed) continue;
-    sendAcross(h, WM_NCDESTROY, 0, 0);
-    auto q = c->q;
-    if (q) {
-      // a queue lock is never taken while the global lock is held
-      std::lock_guard<std::mutex> g(q->m);
-      auto& t = q->timers;
-      t.erase(std::remove_if(t.begin(), t.end(), [h](const Timer& x) { return x.hwnd == h; }), t.end());
+    if (c->tid == curTid()) {
+      callProc(h, WM_NCDESTROY, 0, 0);
+      finishWindow(c);
+      continue;
     }
-    HMENU menu = nullptr;
+    // on its own thread, the window leaving the tables there
     {
       Lock l(lock());
-      if (c->destroyed) continue;  // its thread ended meanwhile and took it
-      c->destroyed = true;
-      unlinkFromParent(*c);
-      c->cls->windows--;
-      releaseImage(*c);
-      // A window's menu goes with it, as on Windows (a child's "menu" is its id).
-      if (!(c->style & WS_CHILD)) menu = c->menu;
-      eraseWindow(h);
+      c->endLeft = true;
     }
-    if (menu && IsMenu(menu)) DestroyMenu(menu);
+    if (deliver(c, WM_NCDESTROY, [h] { finishLeftEnd(h); }) != EndSend::Hung) continue;
+    detachForOwnThread(*c);
+    queueTask(c->q, h, [h] { finishLeftEnd(h); });
   }
   return TRUE;
 }

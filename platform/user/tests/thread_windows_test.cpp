@@ -27,12 +27,15 @@ std::mutex g_heardLock;
 std::vector<Heard> g_heard;
 // run by the top-level window for WM_USER (on its thread)
 std::function<void()> g_onUser;
+// run by a window hearing WM_DESTROY, after it is recorded (on its thread)
+std::function<void(HWND)> g_onDestroy;
 
 LRESULT CALLBACK EndsProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg == WM_DESTROY || msg == WM_NCDESTROY) {
     std::lock_guard<std::mutex> g(g_heardLock);
     g_heard.push_back({h, msg, GetCurrentThreadId()});
   }
+  if (msg == WM_DESTROY && g_onDestroy) g_onDestroy(h);
   if (msg == WM_USER && g_onUser) {
     g_onUser();
     return 1;
@@ -78,8 +81,12 @@ class ThreadWindowsTest : public ::testing::Test {
     endsClass();
     g_heard.clear();
     g_onUser = nullptr;
+    g_onDestroy = nullptr;
   }
-  void TearDown() override { g_onUser = nullptr; }
+  void TearDown() override {
+    g_onUser = nullptr;
+    g_onDestroy = nullptr;
+  }
 };
 
 // A worker makes a child of the main thread's window and keeps its queue
@@ -126,6 +133,69 @@ TEST_F(ThreadWindowsTest, AChildOfAnotherThreadHearsItsEndOnItsOwnThread) {
     g_onUser = nullptr;
     CloseHandle(made);
     CloseHandle(done);
+  }
+}
+
+// The worker that made a child of the main thread's window stops looking at
+// its queue (`stops` says when: at once, waiting on something else, or in
+// the child's WM_DESTROY, after answering it) until the parent's end is
+// over: the end does not wait on it. What the child has not heard yet it
+// hears on its own thread once the worker looks at its queue again, and it
+// is no child of the parent meanwhile.
+TEST_F(ThreadWindowsTest, AParentsEndDoesNotWaitOnAChildsThreadThatStoppedLooking) {
+  enum Stops { AfterMakingIt, InItsDestroy };
+  for (Stops stops : {AfterMakingIt, InItsDestroy}) {
+    SCOPED_TRACE(stops == AfterMakingIt ? "after making the child" : "in the child's WM_DESTROY");
+    g_heard.clear();
+    HWND top = CreateWindowEx(0, endsClass(), "parent", WS_POPUP, 0, 0, 100, 80, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(top);
+    HANDLE made = CreateEvent(nullptr, TRUE, FALSE, nullptr), over = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HWND child = nullptr;
+    DWORD workerTid = 0;
+    if (stops == InItsDestroy)
+      g_onDestroy = [&](HWND h) {
+        if (h != child) return;
+        ReplyMessage(0);
+        WaitForSingleObject(over, 10000);
+      };
+    std::thread worker([&] {
+      workerTid = GetCurrentThreadId();
+      child =
+          CreateWindowEx(0, endsClass(), "child", WS_CHILD | WS_VISIBLE, 0, 0, 50, 40, top, (HMENU)1, nullptr, nullptr);
+      SetEvent(made);
+      if (stops == AfterMakingIt) {
+        WaitForSingleObject(over, 10000);
+        MSG m;
+        PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);  // looks again
+      } else {
+        MSG m;
+        while (GetMessage(&m, nullptr, 0, 0) > 0) DispatchMessage(&m);
+      }
+    });
+    ASSERT_TRUE(waitAnswering(made));
+    ASSERT_TRUE(child);
+    EXPECT_TRUE(DestroyWindow(top));
+    const std::string mainsPart = stops == AfterMakingIt ? "top DESTROY on main; top NCDESTROY on main; "
+                                                         : "top DESTROY on main; child DESTROY on worker; "
+                                                           "top NCDESTROY on main; ";
+    {
+      std::lock_guard<std::mutex> g(g_heardLock);
+      EXPECT_EQ(describe(g_heard, top, GetCurrentThreadId(), workerTid), mainsPart);
+    }
+    EXPECT_FALSE(IsWindow(top));
+    EXPECT_TRUE(IsWindow(child));
+    EXPECT_NE(top, GetParent(child));
+    EXPECT_FALSE(IsWindowVisible(child));
+    SetEvent(over);
+    if (stops == InItsDestroy) PostThreadMessage(workerTid, WM_QUIT, 0, 0);
+    worker.join();
+    EXPECT_EQ(describe(g_heard, top, GetCurrentThreadId(), workerTid),
+              mainsPart + (stops == AfterMakingIt ? "child DESTROY on worker; child NCDESTROY on worker; "
+                                                  : "child NCDESTROY on worker; "));
+    EXPECT_FALSE(IsWindow(child));
+    g_onDestroy = nullptr;
+    CloseHandle(made);
+    CloseHandle(over);
   }
 }
 
@@ -206,6 +276,33 @@ TEST_F(ThreadWindowsTest, ThreadsPastTheirQueuesEndKeepApart) {
   EXPECT_FALSE(IsWindow(seconds));
   CloseHandle(firstReady);
   CloseHandle(secondEnded);
+}
+
+// A child a thread makes of another thread's window after its own queue has
+// ended (in its last destructors) hears its end when the parent goes: its
+// thread takes nothing any more, so it hears it on the parent's thread.
+TEST_F(ThreadWindowsTest, AChildMadeAfterItsThreadsQueueEndedHearsItsEnd) {
+  HWND top = CreateWindowEx(0, endsClass(), "parent", WS_POPUP, 0, 0, 100, 80, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(top);
+  HANDLE made = CreateEvent(nullptr, TRUE, FALSE, nullptr), over = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  HWND child = nullptr;
+  DWORD workerTid = 0;
+  std::thread t = threadEndingWith([&] {
+    workerTid = GetCurrentThreadId();
+    child = CreateWindowEx(0, endsClass(), "child", WS_CHILD, 0, 0, 50, 40, top, (HMENU)1, nullptr, nullptr);
+    SetEvent(made);
+    WaitForSingleObject(over, 10000);
+  });
+  ASSERT_TRUE(waitAnswering(made));
+  ASSERT_TRUE(child);
+  EXPECT_TRUE(DestroyWindow(top));
+  EXPECT_EQ(describe(g_heard, top, GetCurrentThreadId(), workerTid),
+            "top DESTROY on main; child DESTROY on main; child NCDESTROY on main; top NCDESTROY on main; ");
+  EXPECT_FALSE(IsWindow(child));
+  SetEvent(over);
+  t.join();
+  CloseHandle(made);
+  CloseHandle(over);
 }
 
 }  // namespace

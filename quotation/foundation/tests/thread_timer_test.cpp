@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace thread_timer_tests {
@@ -49,6 +50,63 @@ TEST(ThreadTimer, ADestroyedTimerRunsNoMore) {
   watch.Start(30, [&] { ended = true; });
   RunUntil([&] { return ended; });
   EXPECT_EQ(runs, 0);
+}
+
+// Threads that start, restart, stop and run their timers at the same time
+// each run their own functions only, on their own thread.
+TEST(ThreadTimer, TimersOfSeveralThreadsRunTheirOwnFunctions) {
+  constexpr int kThreads = 4, kRuns = 6;
+  struct Ran {
+    DWORD tid = 0;
+    std::vector<std::string> runs;
+    std::vector<DWORD> on;
+  };
+  std::vector<Ran> ran(kThreads);
+  std::vector<std::thread> threads;
+  HANDLE go = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&ran, t, go] {
+      Ran& mine = ran[t];
+      mine.tid = ::GetCurrentThreadId();
+      ::WaitForSingleObject(go, INFINITE);
+      // timers started and stopped while the other threads do the same
+      for (int k = 0; k < 200; ++k) {
+        ThreadTimer brief;
+        brief.Start(1000, [&] { mine.runs.push_back("brief"); });
+      }
+      ThreadTimer first, second;
+      const std::string name = std::to_string(t);
+      ASSERT_TRUE(first.Start(10, [&] {
+        mine.runs.push_back("first " + name);
+        mine.on.push_back(::GetCurrentThreadId());
+        // started again from its own run, with another function
+        first.Start(10, [&] {
+          mine.runs.push_back("again " + name);
+          mine.on.push_back(::GetCurrentThreadId());
+          first.Stop();
+        });
+      }));
+      ASSERT_TRUE(second.Start(10, [&] {
+        mine.runs.push_back("second " + name);
+        mine.on.push_back(::GetCurrentThreadId());
+        if (mine.runs.size() >= kRuns && !first.Running()) second.Stop();
+      }));
+      RunUntil([&] { return !first.Running() && !second.Running(); });
+    });
+  ::SetEvent(go);
+  for (auto& thread : threads) thread.join();
+  ::CloseHandle(go);
+  for (int t = 0; t < kThreads; ++t) {
+    SCOPED_TRACE(t);
+    const std::string name = std::to_string(t);
+    ASSERT_GE(ran[t].runs.size(), static_cast<size_t>(kRuns));
+    // the first timer's two functions once each, in turn; the rest the second's
+    std::vector<std::string> firsts;
+    for (const auto& run : ran[t].runs)
+      if (run != "second " + name) firsts.push_back(run);
+    EXPECT_EQ(firsts, (std::vector<std::string>{"first " + name, "again " + name}));
+    for (DWORD on : ran[t].on) EXPECT_EQ(on, ran[t].tid);
+  }
 }
 
 // A timer of an object that lives to the program's end (made before any

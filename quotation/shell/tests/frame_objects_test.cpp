@@ -118,6 +118,11 @@ TEST_F(FrameObjectsTest, TheDownloadStatesDriveTheProgramsOneProgressWindowAndIt
 
   // Stop while the transfer runs asks; No keeps it going
   const unsigned stops = DownloadStopCount();
+  // (the close button's press asks nothing)
+  const LPARAM close = (LPARAM)::GetDlgItem(window, IDCANCEL);
+  ASSERT_NE(0, close);
+  ::SendMessage(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_HILITE), close);
+  EXPECT_TRUE(boxes_.empty());
   ::SendMessage(window, WM_COMMAND, IDCANCEL, 0);
   EXPECT_EQ(std::vector<std::string>{"当前正在处理，是否终止？"}, boxes_);
   EXPECT_TRUE(::IsWindow(window));

@@ -100,3 +100,36 @@ TEST(BrokerList, FollowsTheSeatsOfABrokerAndShowsTheMatchingBlocks) {
   platform::test::SetMessageBoxHandler(nullptr);
   FreeHKBrokerList(true);
 }
+
+// The hidden default button takes the typed seat on its click (Enter), not
+// on its drawn press, release or double click.
+TEST(BrokerList, TheTypedSeatIsTakenOnTheEnterButtonsClickOnly) {
+  tooltest::ProgramFolder folder;
+  tooltest::WriteBytes(folder.Setting("broker.ini"),
+                       "[BROKER]\nNUM=1\n[DETAIL]\nNC0=汇丰\nNE0=HSBC\nCS0=1000\nCE0=1002\n");
+  FreeHKBrokerList(true);
+  std::vector<std::string> told;
+  platform::test::SetMessageBoxHandler([&](const std::string& text, const std::string&, UINT) {
+    told.push_back(text);
+    return IDOK;
+  });
+  tooltest::HostFrame host;
+  CDlgBrokerList* window = nullptr;
+  window = new CDlgBrokerList(&host, &window);
+  ASSERT_TRUE(::IsWindow(window->GetSafeHwnd()));
+  window->SetDlgItemText(CDlgBrokerList::SeatEdit, "1001");
+  const LPARAM button = (LPARAM)::GetDlgItem(window->GetSafeHwnd(), CDlgBrokerList::EnterButton);
+  ASSERT_NE(0, button);
+  for (WORD notice : {BN_HILITE, BN_UNHILITE, BN_DOUBLECLICKED})
+    window->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgBrokerList::EnterButton, notice), button);
+  EXPECT_EQ(0, window->RequestsSent());
+  EXPECT_EQ(0, window->Seats().GetCount());
+  window->SendMessage(WM_COMMAND, MAKEWPARAM(CDlgBrokerList::EnterButton, BN_CLICKED), button);
+  EXPECT_EQ(1, window->RequestsSent());
+  EXPECT_EQ(4, window->Seats().GetCount()) << "All and three seats";
+  EXPECT_TRUE(told.empty());
+  window->SendMessage(WM_CLOSE);
+  EXPECT_EQ(nullptr, window);
+  platform::test::SetMessageBoxHandler(nullptr);
+  FreeHKBrokerList(true);
+}
