@@ -177,7 +177,10 @@ TEST_F(ProgramTest, DrawsTheTrendAndTheKLineChartOfThePageInstrument) {
   // (its active pane's) is not added again: one K-line request, then the
   // instrument's real-time request
   EXPECT_NE(std::string::npos, out.find("page type 4, the view's active pane")) << out;
-  EXPECT_NE(std::string::npos, log.find("CONTAINER 2\nREQ 0x0402 44\nREQ 0x0201 28\n")) << log;
+  const size_t container = log.find("CONTAINER 2\nREQ 0x0402 44 start 0 count ");
+  ASSERT_NE(std::string::npos, container) << log;
+  const size_t next = log.find('\n', log.find("REQ 0x0402", container)) + 1;
+  EXPECT_EQ(next, log.find("REQ 0x0201 28\n", container)) << log;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
