@@ -221,6 +221,25 @@ void MergeMinuteRecords(std::vector<KLineBar>& received, const std::vector<KLine
   Merge(received, answer, true, true, 0);
 }
 
+void ReplaceNewestRecords(std::vector<KLineBar>& received, const std::vector<KLineBar>& answer, bool minute,
+                          time_t secondsNear) {
+  std::vector<KLineBar> newest;
+  for (const KLineBar& bar : answer)
+    if (IsValidBar(bar, minute)) newest.push_back(bar);
+  if (newest.empty()) return;
+  auto earlier = [secondsNear](const KLineBar& a, const KLineBar& b) {
+    return MergeKey(a.date, secondsNear) < MergeKey(b.date, secondsNear);
+  };
+  std::stable_sort(newest.begin(), newest.end(), earlier);
+  std::vector<KLineBar> result;
+  result.reserve(received.size() + newest.size());
+  for (const KLineBar& bar : received)
+    if (earlier(bar, newest.front())) result.push_back(bar);
+  for (const KLineBar& bar : newest)
+    if (result.empty() || result.back().date != bar.date) result.push_back(bar);
+  received.swap(result);
+}
+
 void MergeTrendBars(std::vector<KLineBar>& working) {
   if (working.empty()) return;
   auto direction = [&](size_t i) {

@@ -142,6 +142,13 @@ bool ReadKLineAnswer(const uint8_t* data, size_t length, KLineAnswer& out);
 // the year nearest `secondsNear` (0: they are not).
 void MergeDayRecords(std::vector<KLineBar>& received, const std::vector<KLineBar>& answer, time_t secondsNear = 0);
 void MergeMinuteRecords(std::vector<KLineBar>& received, const std::vector<KLineBar>& answer);
+// The newest records a refresh asked for, of any period: they take the
+// place of every held record of their first record's time and later (a
+// bar the pushes built for the day or minute the server now answers, also
+// where its time falls after the server's newest), the earlier records
+// stay. `received` is unchanged when the answer holds no valid record.
+void ReplaceNewestRecords(std::vector<KLineBar>& received, const std::vector<KLineBar>& answer, bool minute,
+                          time_t secondsNear = 0);
 // Chart mode 28749: runs of bars moving one way merge into one bar.
 void MergeTrendBars(std::vector<KLineBar>& working);
 // A minute record of a kind 0x6100 instrument: records from 20:00 on belong

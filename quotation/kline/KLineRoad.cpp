@@ -1,5 +1,6 @@
 #include "quotation/kline/KLineRoad.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -37,7 +38,7 @@ void KLineRoad::BeginAsking(uint8_t serial) {
   refreshOfNewest_ = false;
 }
 
-std::vector<uint8_t> KLineRoad::BuildRefreshRequest(uint8_t serial, int figureBars, int newestBars,
+std::vector<uint8_t> KLineRoad::BuildRefreshRequest(uint8_t serial, int figureBars, int newestBars, int newestRecords,
                                                     const CodeInfo* code) {
   refresh_ = serial;
   refreshOfNewest_ = false;
@@ -48,7 +49,7 @@ std::vector<uint8_t> KLineRoad::BuildRefreshRequest(uint8_t serial, int figureBa
   newest.multiplier = info.multiplier;
   newest.baseType = info.baseType;
   newest.start = 0;
-  newest.count = ScaledRequestCount(newestBars, info.multiplier);
+  newest.count = std::max(ScaledRequestCount(newestBars, info.multiplier), ScaledRequestCount(newestRecords, 1));
   newest.code = code ? *code : items_[0].code;
   refreshOfNewest_ = !asked_.test(serial);
   return BuildKLineRequestBytes(newest, newest.code, serial, key_);
@@ -106,8 +107,9 @@ int KLineRoad::TakeAnswer(const uint8_t* data, size_t length, bool fromLocalStor
   const int item = FindItem(answer.code);
   if (item < 0) return -1;
   items_[static_cast<size_t>(item)].answered = true;
-  // the newest bars a refresh asked for: they join the records, and start
-  // (the road's place in the history) stays where it stood
+  // the newest bars a refresh asked for: they take the place of the held
+  // bars from their first one's time on, and start (the road's place in
+  // the history) stays where it stood
   const bool newest = refreshOfNewest_ && static_cast<int>(answer.serial) == refresh_;
   if (newest && (answer.type == KLineType::NewStart || answer.type == KLineType::NoOlder)) return -1;
   switch (answer.type) {
@@ -147,7 +149,9 @@ int KLineRoad::TakeAnswer(const uint8_t* data, size_t length, bool fromLocalStor
     }
   }
   try {
-    if (minute) MergeMinuteRecords(items_[item].received, answer.records);
+    if (newest && !fromLocalStore)
+      ReplaceNewestRecords(items_[item].received, answer.records, minute, SecondsDates() ? Now() : 0);
+    else if (minute) MergeMinuteRecords(items_[item].received, answer.records);
     else MergeDayRecords(items_[item].received, answer.records, SecondsDates() ? Now() : 0);
   } catch (const std::bad_alloc&) {
     return -1;  // the item keeps its records

@@ -72,11 +72,13 @@ class KLineRoad {
   // The main request of a refresh under `serial` (for `code`, null: the
   // main instrument's). While the road holds nothing of the server's yet
   // it is the first request, as BuildMainRequest builds it. Once it holds
-  // the server's records it asks for the newest `newestBars` bars (start
-  // 0) and leaves the road's parameters alone: the answer joins the
-  // records without moving start, so paging back with older blocks goes
-  // on where it stood. Empty when the period is refused.
-  std::vector<uint8_t> BuildRefreshRequest(uint8_t serial, int figureBars, int newestBars,
+  // the server's records it asks for the newest `newestBars` bars or
+  // `newestRecords` base records, whichever is more (start 0; above 0x7FFF
+  // records 32000), and leaves the road's parameters alone: the answer's bars take the
+  // place of the held bars from their first one's time on (the earlier
+  // ones stay) without moving start, so paging back with older blocks
+  // goes on where it stood. Empty when the period is refused.
+  std::vector<uint8_t> BuildRefreshRequest(uint8_t serial, int figureBars, int newestBars, int newestRecords = 0,
                                            const CodeInfo* code = nullptr);
 
   // Takes an answer addressed to the road under one of its serials: answers

@@ -909,6 +909,18 @@ int CCutTechAnalysis::FigureRequestBars() const {
   return wanted < FewestBars ? FirstBars : wanted;
 }
 
+int CCutTechAnalysis::RefreshRecords() const {
+  if (!mainFigure_ || road_.Items().empty()) return 0;
+  const std::vector<KLineBar>& received = road_.Items()[0].received;
+  const int first = mainFigure_->FirstShown();
+  if (first <= 0 || first > static_cast<int>(working_.size())) return static_cast<int>(received.size());
+  // the records after the bar before the page, counted from the newest
+  const uint32_t before = working_[static_cast<size_t>(first - 1)].date;
+  int count = 0;
+  for (auto at = received.rbegin(); at != received.rend() && at->date > before; ++at) ++count;
+  return count;
+}
+
 std::vector<std::vector<uint8_t>> CCutTechAnalysis::MakeRequests() {
   if (!stock_ || mode_ == 1) return {};
   return road_.BuildRequests(serial_, FigureRequestBars());
@@ -924,9 +936,11 @@ void* CCutTechAnalysis::MakeAskData(void* record, int serial, int, int16_t* leng
   if (IsBatchWaitingFor(road_.Key())) return nullptr;
   // The answers come back under the asker's serial, which counts beside
   // the pane's own until the next refresh. A pane that holds the server's
-  // bars asks for the newest ones, not for the block before them.
-  const std::vector<uint8_t> packet =
-      road_.BuildRefreshRequest(static_cast<uint8_t>(serial), FigureRequestBars(), FirstBars, &stock->codeInfo);
+  // bars asks for the newest ones, not for the block before them: those
+  // of the page and after it, at least as many as the page has room for.
+  const int pageBars = std::max(FirstBars, mainFigure_ ? mainFigure_->ShownCount() : 0);
+  const std::vector<uint8_t> packet = road_.BuildRefreshRequest(static_cast<uint8_t>(serial), FigureRequestBars(),
+                                                                pageBars, RefreshRecords(), &stock->codeInfo);
   if (packet.empty()) return nullptr;
   auto* copy = new uint8_t[packet.size()];
   memcpy(copy, packet.data(), packet.size());

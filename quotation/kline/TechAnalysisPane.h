@@ -676,6 +676,11 @@ class CCutTechAnalysis : public CCutBase {
   // What the K-line figure asks for (its bars and look-back, at least the
   // first request's), 0 once the server has sent records.
   int FigureRequestBars() const;
+  // What a refresh asks for, in the period's base records: the received
+  // records of the bars the page shows and those after them (every record
+  // held when the page shows the oldest bar), so that a wide or zoomed-out
+  // page is refreshed whole. 0 without a figure.
+  int RefreshRecords() const;
   // The hosting page's own request joins the batch, unless it would be
   // this pane's own (the page's active pane).
   void AddPageRequest(std::vector<std::vector<uint8_t>>& packets);

@@ -443,8 +443,9 @@ class CQVChildFrame : public CMDIChildWnd,
   int MakeViewRequestsEx(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) override;
   // What MakeViewRequests asks without FrameHooks::collectRequests: the
   // split page its right-hand view and its pages, any other page its active
-  // quote view; packets only when both lists are given, the views'
-  // instruments once each.
+  // quote view; packets only when both lists are given (not of a split
+  // page's views the frame does not show), the views' instruments once
+  // each.
   int CollectPageRequests(StockList* stocks, int serial, RequestList* requests, LengthList* lengths);
 
   HWND GetFrameHwnd() override { return m_hWnd; }

@@ -118,6 +118,16 @@ BOOL GetFloatingWorkArea(CRect& rect) {
   return TRUE;
 }
 
+bool IsShownInFrame(const CWnd* page) {
+  if (!page || !::IsWindow(page->GetSafeHwnd())) return false;
+  for (HWND window = page->GetSafeHwnd(); window; window = ::GetParent(window)) {
+    const LONG style = ::GetWindowLong(window, GWL_STYLE);
+    if (!(style & WS_CHILD) || dynamic_cast<CFrameWnd*>(CWnd::FromHandlePermanent(window))) return true;
+    if (!(style & WS_VISIBLE)) return false;
+  }
+  return true;
+}
+
 }  // namespace qshell
 
 using namespace qshell;
@@ -211,7 +221,8 @@ int CQVChildFrame::CollectPageRequests(StockList* stocks, int serial, RequestLis
   // the split page asks the right-hand view and then each of its pages;
   // any other page its active view
   std::vector<CQVView*> asked;
-  if (m_nPageId == SplitPageId) {
+  const bool split = m_nPageId == SplitPageId;
+  if (split) {
     if (CQVView* right = GetRightPanelView()) asked.push_back(right);
     if (CQVView* page = GetActiveCutPage())
       for (CQVView* pane : PanePages(page)) asked.push_back(pane);
@@ -221,8 +232,11 @@ int CQVChildFrame::CollectPageRequests(StockList* stocks, int serial, RequestLis
   for (CQVView* view : asked) {
     // Packets are built only for lists that take them: a pane that builds
     // one takes the asker's serial as its own, so a packet built only to be
-    // dropped would make it refuse the answers to its own requests.
-    if (requests && lengths) {
+    // dropped would make it refuse the answers to its own requests. Of a
+    // split page's views those the frame does not show (a tab not chosen,
+    // a unit another one's zoom hides) are not asked; their instruments
+    // stay subscribed.
+    if (requests && lengths && (!split || IsShownInFrame(view))) {
       int16_t length = 0;
       uint8_t* packet = view->MakeAskData(serial, &length);
       if (packet && length > 0) {

@@ -82,6 +82,13 @@ int IsAlarmOn(CWnd* alarmList);
 // The program's top-level main window takes the focus, then the window.
 void FocusWithMainWindow(CWnd* window);
 
+// Whether a page view shows in its frame: it and every child window
+// between it and its frame (or its top-level window) are visible; the
+// frame's own state does not count, so a frame behind the active one
+// refreshes its pages too. A page of a tab not chosen, or of a unit
+// another unit's zoom hides, does not show. False for null.
+bool IsShownInFrame(const CWnd* page);
+
 // The pane command that refreshes a page's panes.
 constexpr WPARAM RefreshPanesCommand = 28704;
 // The page id of the split pages (the multi-pane page).

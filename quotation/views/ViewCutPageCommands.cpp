@@ -24,6 +24,7 @@
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/trend/StockTrendPane.h"
 #include "quotation/shell/ChildFrame.h"
+#include "quotation/shell/FramePanes.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/PageCommands.h"
 #include "quotation/shell/PageViews.h"
@@ -871,7 +872,11 @@ int CViewCutPage::SyncLinkedPages(int ch, const StockUserInfo* stock, bool send)
     CViewCutPage* page = FindPageById(id);
     if (!page) continue;
     if ((ch == EnterChar || ch == RefreshChar) && stock) page->ChangeStock(&copy, 0, nullptr);
-    if (page != this && page != m_pOwnerPage) collect(page);
+    if (page == this || page == m_pOwnerPage) continue;
+    // the requests alone (the frame's refresh) leave out the pages the
+    // frame does not show, whose instrument stays what it was
+    if (ch == RequestsOnlyChar && !qshell::IsShownInFrame(page)) continue;
+    collect(page);
   }
   if (ch == RefreshChar || ch == RequestsOnlyChar) collect(this);
   if (!requests.empty() && send) PostRequestPackets(serial, requests, lengths, StockList(), LinkedSendFlags);

@@ -292,6 +292,7 @@ void CViewMulti::OnGridCreated(UINT, int, UINT, int) {
   if (filled) PrepareData();
   if (m_nMode != ModeDays) UpdateMainTitle();
   m_traced.clear();
+  m_titled.clear();
   if (getenv("QUOTATION_TRACE")) {
     CString codes;
     for (CViewCutPage* cell : cells) codes += CString(" ") + cell->displayRequest.code.GetCode();
@@ -301,9 +302,26 @@ void CViewMulti::OnGridCreated(UINT, int, UINT, int) {
   }
 }
 
+void CViewMulti::TraceCellTitle(CViewCutPage* cell) {
+  auto* trend = dynamic_cast<CCutStockTrend*>(cell->activePane);
+  if (!trend || std::find(m_titled.begin(), m_titled.end(), cell) != m_titled.end()) return;
+  const std::vector<std::pair<CString, COLORREF>> items = trend->CompactTitle();
+  // once the cell's quote has its newest price
+  if (items.size() < 4 || items[3].first == " -%") return;
+  m_titled.push_back(cell);
+  CString shown;
+  shown.Format("the multi-chart cell of %s shows the compact title ",
+               static_cast<const char*>(cell->displayRequest.code.GetCode()));
+  for (const auto& item : items) shown += item.first;
+  printf("Quotation: %s\n", platform::GbkToUtf8(shown.GetString()).c_str());
+  fflush(stdout);
+  qshell::NotifyPaneData(shown.GetString());
+}
+
 void CViewMulti::TraceCellAnswer(CViewCutPage* cell, const void* answer) {
   const auto* note = static_cast<const quotepackets::CommNotifyData*>(answer);
   if (!note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete) return;
+  TraceCellTitle(cell);
   const BYTE* bytes = note->data ? platform::ResolveAs<BYTE>(note->data) : nullptr;
   if (!bytes || note->total < 2 || !cell->activePane || !cell->activePane->IsOwnerOf(bytes)) return;
   if (std::find(m_traced.begin(), m_traced.end(), cell) != m_traced.end()) return;

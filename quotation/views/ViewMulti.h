@@ -68,6 +68,10 @@ class CViewMulti : public CViewCutPage {
   }
   int GridMode() const { return m_nMode; }
   int TestMultiMode(int mask) override { return m_nMode & mask; }
+  // A combination page and each of its cells is a part view whatever its
+  // options: the cells' charts take their compact form (the trend's quote
+  // title of name, price, change and current volume, the cells' menus).
+  int IsPartView() const override { return 1; }
   // Fills the cells the grid made (the page's request and instrument list).
   void OnGridCreated(UINT command, int first, UINT command2, int second) override;
   // The list the cells of mode 512 page through; empty: the instruments of
@@ -171,6 +175,9 @@ class CViewMulti : public CViewCutPage {
   // The trace of the first answer a cell's pane takes.
   void TraceCellAnswer(CViewCutPage* cell, const void* answer);
   std::vector<CViewCutPage*> m_traced;
+  // The trace of a trend cell's compact quote title, once it has a price.
+  void TraceCellTitle(CViewCutPage* cell);
+  std::vector<CViewCutPage*> m_titled;
   // The trace of the days once every cell of a grid of days has its points.
   void TraceDays();
   bool m_bDaysTraced = false;

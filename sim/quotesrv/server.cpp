@@ -807,7 +807,14 @@ void Server::Answer(Connection* c, const Bytes& p, std::vector<Bytes>& answers, 
   }
   char name[16];
   snprintf(name, sizeof name, "0x%04X", type);
-  Log(std::string("REQ ") + name + " " + std::to_string(p.size()));
+  std::string line = std::string("REQ ") + name + " " + std::to_string(p.size());
+  // a K-line request tells the records it asks for: from the newest
+  // `start` on back, `count` of them
+  constexpr size_t KLineParametersEnd = HeadLength + 24;
+  if (type == 0x0402 && p.size() >= KLineParametersEnd)
+    line += " start " + std::to_string(I32(p.data() + HeadLength + 4)) + " count " +
+            std::to_string(U16(p.data() + HeadLength + 8));
+  Log(line);
   if (IsPush(type)) return Subscribe(c, p, answers);
   if (type == TypeDownload) {
     const int minutes = c->minutesPushed >= 0 ? c->minutesPushed : m_config.trendPoints;

@@ -2822,3 +2822,88 @@ TEST_F(TechPaneTest, BarTimesShowInTheFormOfThePeriod) {
   }
   pane.reset();
 }
+
+// A refresh's newest bars take the place of the held bars of their first
+// bar's time and later, in every period: the held newest bar of the same
+// time takes the refreshed values (no second bar of that day or minute),
+// a held bar later than the server's newest (built by pushes) goes, and
+// the bars before the refreshed ones stay.
+TEST_F(TechPaneTest, ARefreshsNewestBarsReplaceTheHeldBarsFromTheirTimeOn) {
+  // minutes of 2026-12-21 from 09:31 on, a close that rises by 10 each minute
+  auto risingMinutes = [](int n) {
+    std::vector<KLineBar> bars = RisingDays(n);
+    for (int i = 0; i < n; ++i) bars[i].date = PackDate(1, 2026, 12, 21, 9 + (31 + i) / 60, (31 + i) % 60);
+    return bars;
+  };
+  const struct {
+    int period;
+    bool laterHeld;  // the pane holds a bar after the server's newest
+  } cases[] = {{6, false}, {6, true}, {7, false}, {8, true}, {1, false}, {1, true}, {2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "period " << c.period << (c.laterHeld ? ", a later bar held" : ""));
+    Make(GoldType, "AU9999", 3, c.period);
+    pane->RequestData();
+    const bool minute = c.period < 6;
+    const std::vector<KLineBar> server = minute ? risingMinutes(200) : RisingDays(200);
+    std::vector<KLineBar> held = minute ? risingMinutes(c.laterHeld ? 201 : 200) : RisingDays(c.laterHeld ? 201 : 200);
+    Answer(held);
+    ASSERT_EQ(held.size(), pane->Road().Items()[0].received.size());
+    const uint8_t asker = static_cast<uint8_t>(pane->LastSerial() + 1);
+    std::unique_ptr<uint8_t[]> request;
+    int16_t length = 0;
+    request.reset(static_cast<uint8_t*>(pane->MakeAskData(nullptr, asker, 0, &length, 0, 0, 0)));
+    ASSERT_EQ(44, length);
+    std::vector<KLineBar> newest(server.end() - 80, server.end());
+    newest.back().close += 3;
+    newest.back().high += 3;
+    pane->TakeAnswer(KLineAnswerBytes(0x0400, asker, pane->Road().Key(), pane->GetStock()->codeInfo, newest).data(),
+                     20 + 32 * newest.size(), &view);
+    const std::vector<KLineBar>& received = pane->Road().Items()[0].received;
+    ASSERT_EQ(200u, received.size());
+    EXPECT_EQ(server.back().date, received.back().date);
+    EXPECT_EQ(server.back().close + 3, received.back().close) << "the refreshed values";
+    EXPECT_EQ(server[119].close, received[119].close) << "the bars before the refreshed ones stay";
+    for (size_t i = 1; i < received.size(); ++i) ASSERT_LT(received[i - 1].date, received[i].date) << i;
+  }
+}
+
+// A refresh asks for the bars of the page and those after it: a wide page
+// (or one zoomed out) of more than 80 bars is refreshed whole, a page
+// showing the oldest bar every held record; in a period of 15 minutes the
+// count is of the five-minute records the page's bars are made of.
+TEST_F(TechPaneTest, ARefreshAsksForTheBarsOfThePageAndAfterIt) {
+  const struct {
+    long width;
+    int period, held;
+  } cases[] = {{600, 6, 400}, {2400, 6, 400}, {2400, 6, 100}, {2400, 3, 900}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.width << " wide, period " << c.period << ", " << c.held << " held");
+    Make(GoldType, "AU9999", 3, c.period);
+    pane->SetRect(RECT{0, 0, c.width, 400}, &view);
+    pane->RequestData();
+    std::vector<KLineBar> held = RisingDays(c.held);
+    if (c.period < 6)
+      for (int i = 0; i < c.held; ++i) held[i].date = PackDate(1, 2026, 12, 1 + i / 48, 10 + i % 48 / 12, i % 12 * 5);
+    Answer(held);
+    const CDrawTechKLine* figure = pane->GetMainFigure();
+    ASSERT_TRUE(figure);
+    const int first = figure->FirstShown();
+    const std::vector<KLineBar>& received = pane->Road().Items()[0].received;
+    int expected = static_cast<int>(received.size());
+    if (first > 0) {
+      const uint32_t before = pane->Working()[static_cast<size_t>(first - 1)].date;
+      expected = static_cast<int>(
+          std::count_if(received.begin(), received.end(), [before](const KLineBar& bar) { return bar.date > before; }));
+    }
+    const int multiplier = c.period == 3 ? 3 : 1;
+    expected = std::max(expected, std::max(80, figure->ShownCount()) * multiplier);
+    int16_t length = 0;
+    std::unique_ptr<uint8_t[]> request(static_cast<uint8_t*>(
+        pane->MakeAskData(nullptr, static_cast<uint8_t>(pane->LastSerial() + 1), 0, &length, 0, 0, 0)));
+    ASSERT_EQ(44, length);
+    const Bytes bytes(request.get(), request.get() + length);
+    EXPECT_EQ(0, Get<int32_t>(bytes, 24));
+    EXPECT_EQ(expected, Get<uint16_t>(bytes, 28)) << "first shown " << first << " of " << pane->Working().size();
+    if (c.width > 600 && c.held > 200) EXPECT_GT(Get<uint16_t>(bytes, 28), 80) << "the wide page whole";
+  }
+}

@@ -77,4 +77,32 @@ TEST_F(KLineRefreshProgramTest, APageOpenedFromItsFileAsksItsBarsWithTheRealTime
   EXPECT_EQ(1, bars) << all;
 }
 
+// The frame's refresh of the chart page asks its K-line pane's newest bars
+// again: from start 0 as many records as the page shows bars (the 120 days
+// of the server, more than a refresh's least 80), not the block before
+// them nor a fixed 80.
+TEST_F(KLineRefreshProgramTest, TheFramesRefreshAsksForEveryBarThePageShows) {
+  if (!Ready()) return;
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=refreshed"});
+  EXPECT_EQ(0, status) << out;
+  const std::string figure = "Quotation: the K-line price figure of AUTD shows bars ";
+  const size_t at = out.find(figure);
+  ASSERT_NE(std::string::npos, at) << out;
+  int first = 0, last = 0;
+  ASSERT_EQ(2, sscanf(out.c_str() + at + figure.size(), "%d to %d", &first, &last)) << out;
+  ASSERT_NE(std::string::npos, out.find("Quotation: the frame timer refreshed the page")) << out;
+  const std::string log = testsupport::ReadFile(dir_.File("requests.log"));
+  std::vector<std::pair<int, int>> asked;  // start and count of each K-line request
+  std::istringstream lines(log);
+  for (std::string line; std::getline(lines, line);) {
+    int start = 0, count = 0;
+    if (sscanf(line.c_str(), "REQ 0x0402 44 start %d count %d", &start, &count) == 2) asked.emplace_back(start, count);
+  }
+  ASSERT_GE(asked.size(), 2u) << "the pane's own request and the refresh's\n" << log;
+  EXPECT_EQ(0, asked.back().first) << log;
+  EXPECT_GE(asked.back().second, last - first + 1) << log;
+  EXPECT_GT(asked.back().second, 80) << log;
+}
+
 }  // namespace kline_refresh_program

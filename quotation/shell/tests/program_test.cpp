@@ -177,7 +177,10 @@ TEST_F(ProgramTest, DrawsTheTrendAndTheKLineChartOfThePageInstrument) {
   // (its active pane's) is not added again: one K-line request, then the
   // instrument's real-time request
   EXPECT_NE(std::string::npos, out.find("page type 4, the view's active pane")) << out;
-  EXPECT_NE(std::string::npos, log.find("CONTAINER 2\nREQ 0x0402 44\nREQ 0x0201 28\n")) << log;
+  const size_t container = log.find("CONTAINER 2\nREQ 0x0402 44 start 0 count ");
+  ASSERT_NE(std::string::npos, container) << log;
+  const size_t next = log.find('\n', log.find("REQ 0x0402", container)) + 1;
+  EXPECT_EQ(next, log.find("REQ 0x0201 28\n", container)) << log;
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
 }
 
@@ -2558,6 +2561,33 @@ TEST_F(ProgramTest, TheKeysOfTheMultiInstrumentPageTurnItsChartsAndEscapeBringsT
     EXPECT_NE(std::string::npos, line.find(p.shown)) << line;
     ++at;
   }
+}
+
+// The page of several instruments turned to their trends with F5: each
+// cell's trend writes the compact quote title of a combination page, its
+// instrument's name, price, change, change in per cent and current volume,
+// from the server's quote.
+TEST_F(ProgramTest, TheTrendCellsOfTheMultiInstrumentPageShowTheCompactQuoteTitle) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_PAGE_COMMANDS=29867", "QUOTATION_KEYS=F5", "QUOTATION_PAGE_PANES=2",
+                                        "QUOTATION_PANES_SHOWING=shows the compact title "});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: the multi-chart cell of ";
+  int titled = 0;
+  for (size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1)) {
+    const std::string line = out.substr(at, out.find('\n', at) - at);
+    const size_t title = line.find(" shows the compact title ");
+    if (title == std::string::npos) continue;
+    ++titled;
+    const std::string code = line.substr(head.size(), title - head.size());
+    const std::string text = line.substr(title + std::string(" shows the compact title ").size());
+    EXPECT_NE(std::string::npos, text.find(platform::GbkToUtf8(" 价:"))) << line;
+    EXPECT_EQ(std::string::npos, text.find(platform::GbkToUtf8(" 价:-"))) << line;
+    EXPECT_NE(std::string::npos, text.find(platform::GbkToUtf8(" 现手:"))) << line;
+    EXPECT_NE(std::string::npos, text.find('%')) << line;
+    EXPECT_FALSE(code.empty()) << line;
+  }
+  EXPECT_GE(titled, 2) << out;
 }
 
 // The user pages the tests keep in the program folder: a page file of one

@@ -377,6 +377,14 @@ TEST_F(PagePanesTest, TheFramesRefreshAsksItsPagesDataAgain) {
   EXPECT_NE(rightPane_.serials[0], rightPane_.serials.back()) << "a new serial";
   pumpUntilSent(batches + 1);
   EXPECT_EQ(batches + 1, sent);
+  // a page the frame does not show (a unit another one's zoom hides) is
+  // not asked; the frame's other pages are
+  left_.ShowWindow(SW_HIDE);
+  frame_->RefreshData();
+  left_.ShowWindow(SW_SHOW);
+  EXPECT_EQ(asked[0] + 1, leftPane_.serials.size()) << "the hidden page";
+  EXPECT_EQ(asked[1] + 2, rootPane_.serials.size());
+  EXPECT_EQ(asked[2] + 2, rightPane_.serials.size());
 }
 
 // The insert and delete commands of a split page's unit: 29993 splits the

@@ -381,6 +381,21 @@ TEST(LinkedPages, ARefreshAsksEveryLinkedPageAndThisPageInOneSend) {
   EXPECT_EQ(CString("AGTD"), FixedText(pages[1]->displayRequest.code.code, 6));
   ASSERT_FALSE(mainFrame.sent.empty());
   EXPECT_TRUE(Holds(mainFrame.sent.back(), 0x0301));
+  EXPECT_TRUE(Holds(mainFrame.sent.back(), 0x0302));
+
+  // The frame's refresh (requests only) leaves out a unit the frame does
+  // not show (another unit's zoom hides it); a change of instrument asks it.
+  root.m_pSecondPage->ShowWindow(SW_HIDE);
+  mainFrame.sent.clear();
+  EXPECT_EQ(2, pages[0]->SyncLinkedPages(RequestsOnlyChar, &stock, true));
+  ASSERT_FALSE(mainFrame.sent.empty());
+  EXPECT_TRUE(Holds(mainFrame.sent.back(), 0x0301));
+  EXPECT_FALSE(Holds(mainFrame.sent.back(), 0x0302)) << "the hidden unit's page";
+  mainFrame.sent.clear();
+  EXPECT_EQ(2, pages[0]->SyncLinkedPages(RefreshChar, &stock, true));
+  ASSERT_FALSE(mainFrame.sent.empty());
+  EXPECT_TRUE(Holds(mainFrame.sent.back(), 0x0302)) << "the hidden page takes the instrument and asks";
+  root.m_pSecondPage->ShowWindow(SW_SHOW);
 
   // A page without a frame propagates nothing.
   SwitchPage alone;
