@@ -471,8 +471,10 @@ LRESULT user::sendAcross(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 // A thread that has not looked at what is sent to it for this long, since
 // it last did or since the message came, is taken as not answering (hung,
-// or waiting on something else) by a window's end.
-static constexpr ULONGLONG kNotLookingMs = 1000;
+// or waiting on something else) by a window's end: the time after which a
+// program is called not responding, so that a thread that is only busy (a
+// long drawing, a loaded machine) still ends its windows in order.
+static constexpr ULONGLONG kNotLookingMs = 5000;
 
 EndSend user::sendForEnd(HWND hwnd, UINT msg, std::function<void()> task) {
   auto w = getAny(hwnd);

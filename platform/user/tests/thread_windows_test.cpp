@@ -156,7 +156,7 @@ TEST_F(ThreadWindowsTest, AParentsEndDoesNotWaitOnAChildsThreadThatStoppedLookin
       g_onDestroy = [&](HWND h) {
         if (h != child) return;
         ReplyMessage(0);
-        WaitForSingleObject(over, 10000);
+        WaitForSingleObject(over, 30000);
       };
     std::thread worker([&] {
       workerTid = GetCurrentThreadId();
@@ -164,7 +164,7 @@ TEST_F(ThreadWindowsTest, AParentsEndDoesNotWaitOnAChildsThreadThatStoppedLookin
           CreateWindowEx(0, endsClass(), "child", WS_CHILD | WS_VISIBLE, 0, 0, 50, 40, top, (HMENU)1, nullptr, nullptr);
       SetEvent(made);
       if (stops == AfterMakingIt) {
-        WaitForSingleObject(over, 10000);
+        WaitForSingleObject(over, 30000);
         MSG m;
         PeekMessage(&m, nullptr, 0, 0, PM_NOREMOVE);  // looks again
       } else {
