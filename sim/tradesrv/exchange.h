@@ -164,6 +164,9 @@ class Exchange {
     std::string institution;
     // The seat's business types open and the legal documents signed, by id.
     std::set<std::string> openBusiness, signedDocuments;
+    // The customer's applications to offset margin with stored metal, oldest
+    // first, each a row by column key (its state at "charge_stat").
+    std::vector<std::map<std::string, std::string>> charges;
   };
   struct Order {
     std::string user, localNo, orderNo, code, instId, bs, offset, marketId, applyTime, status, orderType;
@@ -214,6 +217,15 @@ class Exchange {
   // types open with their documents signed.
   static void OpenServices(Customer& c);
   std::string CustomerService(const std::string& code, Customer& c, const std::map<std::string, std::string>& req);
+  // The offset of margin with stored metal: the offset products and their
+  // parameters (4611), the applications with their query and revocation
+  // (4610) and the offsets in force with the application for their
+  // cancellation (4612).
+  static bool ServesOffsets(const std::string& code);
+  // What a customer holding metal starts with: an offset in force and one
+  // applied for today, each of a part of its storage.
+  void OpenOffsets(Customer& c) const;
+  std::string Offsets(const std::string& code, Customer& c, const std::map<std::string, std::string>& req);
   // One page of the customer's orders of the day (paged query "AcctEntrFlow"),
   // each row the values of the asked fields in their order.
   std::string DayOrders(const std::string& user, const std::map<std::string, std::string>& req);

@@ -1,0 +1,172 @@
+// The offset of margin with stored metal at the exchange: the products and
+// their parameters, the customer's applications and the offsets in force,
+// an application, its revocation and the application to cancel an offset,
+// asked of a running tradesrv.
+#include <unistd.h>
+
+#include <ctime>
+
+#include <gtest/gtest.h>
+
+#include "sim/tests/test_support.h"
+
+using namespace simtest;
+
+namespace offsets {
+
+using Pairs = std::map<std::string, std::string>;
+
+// A table of an answer: the header's keys and the rows by key.
+std::vector<Pairs> TableRows(const std::string& text) {
+  const std::string kCol = "\xA3\xFC", kRow = "\xA1\xC4", kCell = "\xA1\xA6";
+  auto split = [](const std::string& s, const std::string& sep) {
+    std::vector<std::string> parts;
+    std::size_t from = 0;
+    while (from < s.size()) {
+      std::size_t end = s.find(sep, from);
+      if (end == std::string::npos) end = s.size();
+      parts.push_back(s.substr(from, end - from));
+      from = end + sep.size();
+    }
+    return parts;
+  };
+  const std::vector<std::string> parts = split(text, kRow);
+  std::vector<Pairs> rows;
+  if (parts.empty()) return rows;
+  const std::vector<std::string> keys = split(parts[0], kCol);
+  for (const std::string& line : split(parts.size() > 1 ? parts[1] : "", kCol)) {
+    const std::vector<std::string> cells = split(line, kCell);
+    Pairs row;
+    for (std::size_t i = 0; i < keys.size() && i < cells.size(); ++i) row[keys[i]] = cells[i];
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string Day(int offset) {
+  const std::time_t t = std::time(nullptr) + std::time_t(offset) * 24 * 60 * 60;
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char b[16];
+  std::strftime(b, sizeof b, "%Y%m%d", &tm);
+  return b;
+}
+
+class Offsets : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(srv_.Start({"--exchange", "--tick-rate", "0.01", "--sections", "0000-2400"})); }
+  Reply Ask(const std::string& code, Pairs pairs, const std::string& user = "demo01") {
+    pairs.emplace("acct_no", user);
+    Reply r;
+    const int fd = Dial(srv_.port());
+    EXPECT_GE(fd, 0);
+    std::string frame;
+    EXPECT_TRUE(SendAll(fd, TradeRequest(code, std::to_string(++seq_), user, pairs)) && ReadFrame(fd, 5000, &frame));
+    ::close(fd);
+    EXPECT_TRUE(ParseReply(frame, &r)) << frame;
+    return r;
+  }
+  std::vector<Pairs> Applications(const Pairs& more = {}) {
+    Pairs req = {{"oper_flag", "0"}};
+    req.insert(more.begin(), more.end());
+    Reply r = Ask("4610", req);
+    EXPECT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
+    return TableRows(r.pairs["charge_resut"]);
+  }
+  std::vector<Pairs> InForce(const Pairs& more = {}) {
+    Pairs req = {{"oper_flag", "0"}};
+    req.insert(more.begin(), more.end());
+    Reply r = Ask("4612", req);
+    EXPECT_EQ(r.code, "00000000") << r.pairs["rsp_msg"];
+    return TableRows(r.pairs["charge_cancel_resut"]);
+  }
+  Server srv_;
+  int seq_ = 0;
+};
+
+// The products are the stored varieties, each with the parameters the
+// application window reckons with; one asked for is listed alone.
+TEST_F(Offsets, TheProductsCarryTheirParameters) {
+  Reply all = Ask("4611", {{"oper_flag", "0"}, {"price_mul", "0.00000000"}, {"exch_date", Day(0)}});
+  ASSERT_EQ(all.code, "00000000");
+  const std::vector<Pairs> rows = TableRows(all.pairs["offset_prod_resut"]);
+  ASSERT_EQ(rows.size(), 2u) << all.pairs["offset_prod_resut"];
+  EXPECT_EQ(rows[0].at("offset_id"), "Au");
+  EXPECT_EQ(rows[0].at("is_exch"), "1");
+  EXPECT_EQ(rows[0].at("most_date"), "180");
+  EXPECT_EQ(rows[0].at("exch_date"), Day(0));
+  for (const char* key : {"offset_name", "price_mul", "dis_rate", "fund_mul", "offset_prod_stat"})
+    EXPECT_FALSE(rows[1].at(key).empty()) << key;
+  Reply one = Ask("4611", {{"oper_flag", "0"}, {"offset_id", "Ag"}});
+  ASSERT_EQ(TableRows(one.pairs["offset_prod_resut"]).size(), 1u);
+  EXPECT_EQ(TableRows(one.pairs["offset_prod_resut"])[0].at("offset_id"), "Ag");
+}
+
+// demo01 (2,000 g of gold) starts with a quarter of it in force from today
+// and a tenth applied for today; the windows' default ranges (today) find
+// each, a range of another day neither.
+TEST_F(Offsets, TheCustomersOffsetsComeFromItsStorage) {
+  const std::vector<Pairs> applied = Applications({{"e_exch_time_start", Day(0)},
+                                                   {"e_exch_time_end", Day(0)},
+                                                   {"charge_end_date_start", Day(0)},
+                                                   {"charge_end_date_end", Day(0)}});
+  ASSERT_EQ(applied.size(), 1u);
+  EXPECT_EQ(applied[0].at("quantity"), "200");
+  EXPECT_EQ(applied[0].at("charge_stat"), "101");
+  EXPECT_EQ(applied[0].at("offsetname"), "黄金");
+  EXPECT_FALSE(applied[0].at("local_serial_no").empty());
+  EXPECT_GT(std::atof(applied[0].at("esti_amount").c_str()), 0);
+  EXPECT_EQ(Applications().size(), 2u);
+  const std::vector<Pairs> inForce = InForce({{"exch_date_start", Day(0)}, {"exch_date_end", Day(0)}});
+  ASSERT_EQ(inForce.size(), 1u);
+  EXPECT_EQ(inForce[0].at("quantity"), "500");
+  EXPECT_EQ(inForce[0].at("state"), "105");
+  EXPECT_EQ(inForce[0].at("appdate"), Day(-1));
+  EXPECT_TRUE(InForce({{"exch_date_start", Day(-3)}, {"exch_date_end", Day(-2)}}).empty());
+  // demo02 offsets silver, and never sees demo01's.
+  Reply other = Ask("4612", {{"oper_flag", "0"}}, "demo02");
+  const std::vector<Pairs> silver = TableRows(other.pairs["charge_cancel_resut"]);
+  ASSERT_EQ(silver.size(), 1u);
+  EXPECT_EQ(silver[0].at("offsetid"), "Ag");
+}
+
+// An application is listed as applied for and may be revoked once; an
+// offset in force may have its cancellation applied for once.
+TEST_F(Offsets, ApplyRevokeAndCancel) {
+  struct Case {
+    Pairs req;
+    const char* code;
+  };
+  const Case refused[] = {
+      {{{"oper_flag", "1"}, {"offsetid", "Cu"}, {"quantity", "10"}, {"duedate", Day(5)}}, "HJ400101"},
+      {{{"oper_flag", "1"}, {"offsetid", "Au"}, {"quantity", "0"}, {"duedate", Day(5)}}, "HJ400101"},
+      {{{"oper_flag", "1"}, {"offsetid", "Au"}, {"quantity", "1x"}, {"duedate", Day(5)}}, "HJ400101"},
+      {{{"oper_flag", "1"}, {"offsetid", "Au"}, {"quantity", "10"}, {"duedate", Day(-1)}}, "HJ400101"},
+      {{{"oper_flag", "1"}, {"offsetid", "Au"}, {"quantity", "10"}, {"duedate", Day(181)}}, "HJ400101"},
+      {{{"oper_flag", "2"}, {"local_serial_no", "none"}}, "HJ400101"},
+  };
+  for (const Case& c : refused) EXPECT_EQ(Ask("4610", c.req).code, c.code) << c.req.at("oper_flag");
+  EXPECT_EQ(Applications().size(), 2u);
+
+  Reply made = Ask("4610", {{"oper_flag", "1"}, {"offsetid", "Au"}, {"quantity", "300"}, {"duedate", Day(180)}});
+  ASSERT_EQ(made.code, "00000000") << made.pairs["rsp_msg"];
+  const std::string serial = made.pairs["local_serial_no"];
+  std::vector<Pairs> rows = Applications({{"b_offsetapplyno", ""}});
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2].at("local_serial_no"), serial);
+  EXPECT_EQ(rows[2].at("duedate"), Day(180));
+  EXPECT_EQ(Ask("4610", {{"oper_flag", "2"}, {"local_serial_no", serial}}).code, "00000000");
+  EXPECT_EQ(Applications()[2].at("charge_stat"), "102");
+  EXPECT_EQ(Ask("4610", {{"oper_flag", "2"}, {"local_serial_no", serial}}).code, "HJ400101");
+
+  const std::string applyNo = InForce()[0].at("offsetapplyno");
+  EXPECT_EQ(Ask("4612", {{"oper_flag", "2"}, {"b_offsetapplyno", applyNo}}).code, "00000000");
+  EXPECT_EQ(InForce()[0].at("state"), "106");
+  EXPECT_EQ(Ask("4612", {{"oper_flag", "2"}, {"b_offsetapplyno", applyNo}}).code, "HJ400101");
+  // another customer's offset is not demo01's to cancel
+  const std::string theirs =
+      TableRows(Ask("4612", {{"oper_flag", "0"}}, "demo02").pairs["charge_cancel_resut"])[0].at("offsetapplyno");
+  EXPECT_EQ(Ask("4612", {{"oper_flag", "2"}, {"b_offsetapplyno", theirs}}).code, "HJ400101");
+}
+
+}  // namespace offsets
