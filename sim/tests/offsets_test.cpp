@@ -170,3 +170,72 @@ TEST_F(Offsets, ApplyRevokeAndCancel) {
 }
 
 }  // namespace offsets
+
+namespace offsets {
+
+// The foreign currency offset: the goods, their sub-types and currencies,
+// the customer's pledges with what stays available, and a pledge applied
+// for, changed, deleted and one cancelled.
+TEST_F(Offsets, ForeignCurrencyPledges) {
+  EXPECT_EQ(TableRows(Ask("3601", {{"oper_flag", "1"}}).pairs["offsetconfig_result"])[0].at("offseted_id"), "F01");
+  EXPECT_EQ(TableRows(Ask("3602", {{"oper_flag", "1"}, {"offseted_id", "F01"}}).pairs["htm_result"]).size(), 2u);
+  EXPECT_TRUE(TableRows(Ask("3602", {{"oper_flag", "1"}, {"offseted_id", "G01"}}).pairs["htm_result"]).empty());
+  const std::vector<Pairs> currencies =
+      TableRows(Ask("1031", {{"oper_flag", "1"}, {"offseted_id", "F01"}, {"offset_type_id", "01"}})
+                    .pairs["currencyconfig_result"]);
+  ASSERT_EQ(currencies.size(), 3u);
+  EXPECT_EQ(currencies[0].at("variety_id"), "USD");
+  EXPECT_FALSE(Ask("3801", {{"oper_flag", "5"}}).pairs["alm_code_list"].empty());
+
+  auto pledges = [&](const Pairs& more) {
+    Pairs req = {{"oper_flag", "1"}, {"start_date", Day(-30)}, {"end_date", Day(0)}};
+    for (const auto& [key, value] : more) req[key] = value;
+    return TableRows(Ask("3801", req).pairs["htm_result"]);
+  };
+  std::vector<Pairs> rows = pledges({});
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].at("pledge_state"), "2");
+  EXPECT_EQ(rows[0].at("apply_date"), Day(-5));
+  EXPECT_EQ(pledges({{"start_date", Day(0)}}).size(), 1u);
+  EXPECT_EQ(pledges({{"pledge_state", "2"}}).size(), 1u);
+
+  // 20,000 dollars held, 10,000 pledged: 10,000 stay available
+  const Pairs usd = {{"offset_id", "F01"}, {"offset_type_id", "01"}, {"variety_id", "USD"}};
+  Pairs values = usd;
+  values.insert({{"oper_flag", "6"}, {"apply_bal", "1000"}});
+  Reply v = Ask("3801", values);
+  EXPECT_EQ(v.pairs["variety_can_use"], "10000.00");
+  EXPECT_EQ(v.pairs["ref_amount"], "6390.00");
+  Pairs tooMuch = usd, none = usd, add = usd;
+  tooMuch.insert({{"oper_flag", "2"}, {"apply_bal", "10000.01"}});
+  none.insert({{"oper_flag", "2"}, {"apply_bal", "0"}});
+  add.insert({{"oper_flag", "2"}, {"apply_bal", "4000"}});
+  EXPECT_EQ(Ask("3801", tooMuch).code, "HJ400101");
+  EXPECT_EQ(Ask("3801", none).code, "HJ400101");
+  Reply added = Ask("3801", add);
+  ASSERT_EQ(added.code, "00000000") << added.pairs["rsp_msg"];
+  const std::string no = added.pairs["pledge_no"];
+  Pairs change = usd;
+  change.insert({{"oper_flag", "3"}, {"pledge_no", no}, {"apply_bal", "6000"}});
+  EXPECT_EQ(Ask("3801", change).code, "00000000");
+  EXPECT_EQ(pledges({{"pledge_no", no}})[0].at("apply_bal"), "6000.00");
+  EXPECT_EQ(Ask("3801", values).pairs["variety_can_use"], "4000.00");
+  EXPECT_EQ(Ask("3801", {{"oper_flag", "4"}, {"pledge_no", no}}).code, "00000000");
+  EXPECT_TRUE(pledges({{"pledge_no", no}}).empty());
+
+  // the pledged dollars' cancellation, once; the applied Hong Kong dollars
+  // are not pledged yet
+  const std::string pledged = rows[0].at("pledge_no"), applied = rows[1].at("pledge_no");
+  EXPECT_EQ(Ask("3803", {{"oper_flag", "2"}, {"orig_pledge_no", applied}}).code, "HJ400101");
+  EXPECT_EQ(Ask("3803", {{"oper_flag", "2"}, {"orig_pledge_no", pledged}}).code, "00000000");
+  EXPECT_EQ(Ask("3803", {{"oper_flag", "2"}, {"orig_pledge_no", pledged}}).code, "HJ400101");
+  const std::vector<Pairs> cancels =
+      TableRows(Ask("3803", {{"oper_flag", "1"}, {"orig_pledge_no", pledged}}).pairs["htm_result"]);
+  ASSERT_EQ(cancels.size(), 1u);
+  EXPECT_EQ(cancels[0].at("variety_id"), "USD");
+  EXPECT_TRUE(TableRows(Ask("3803", {{"oper_flag", "1"}, {"orig_pledge_no", applied}}).pairs["htm_result"]).empty());
+  // demo02's pledges are its own
+  EXPECT_TRUE(TableRows(Ask("3801", {{"oper_flag", "1"}}, "demo02").pairs["htm_result"]).empty());
+}
+
+}  // namespace offsets

@@ -167,6 +167,11 @@ class Exchange {
     // The customer's applications to offset margin with stored metal, oldest
     // first, each a row by column key (its state at "charge_stat").
     std::vector<std::map<std::string, std::string>> charges;
+    // The foreign currency the customer keeps with the bank, by currency,
+    // its applications to pledge some of it as an offset of margin and the
+    // cancellations applied for, each a row by column key.
+    std::map<std::string, double> forex;
+    std::vector<std::map<std::string, std::string>> pledges, pledgeCancels;
   };
   struct Order {
     std::string user, localNo, orderNo, code, instId, bs, offset, marketId, applyTime, status, orderType;
@@ -220,12 +225,15 @@ class Exchange {
   // The offset of margin with stored metal: the offset products and their
   // parameters (4611), the applications with their query and revocation
   // (4610) and the offsets in force with the application for their
-  // cancellation (4612).
+  // cancellation (4612); the offset with foreign currency: the goods, their
+  // sub-types and currencies (3601, 3602, 1031), the pledge applications
+  // (3801) and their cancellations (3803).
   static bool ServesOffsets(const std::string& code);
   // What a customer holding metal starts with: an offset in force and one
   // applied for today, each of a part of its storage.
   void OpenOffsets(Customer& c) const;
   std::string Offsets(const std::string& code, Customer& c, const std::map<std::string, std::string>& req);
+  std::string ForexOffsets(const std::string& code, Customer& c, const std::map<std::string, std::string>& req);
   // One page of the customer's orders of the day (paged query "AcctEntrFlow"),
   // each row the values of the asked fields in their order.
   std::string DayOrders(const std::string& user, const std::map<std::string, std::string>& req);

@@ -40,6 +40,41 @@ constexpr OffsetProduct kOffsetProducts[] = {
     {"Ag", "白银", "3", "Ag(T+D)", 1000, "1.00", "0.70", "2.00", "90"},
 };
 
+// The foreign currencies a customer may pledge: the goods "F01", by cash
+// (现汇) or notes (现钞), each currency with its reference price in yuan,
+// its discount rate and the unit its quantity is counted in.
+struct ForexVariety {
+  const char* id;
+  const char* name;
+  double refRate, disRate;
+};
+constexpr char kForexGoods[] = "F01";
+constexpr ForexVariety kForexVarieties[] = {
+    {"USD", "美元", 7.10, 0.90}, {"HKD", "港币", 0.91, 0.85}, {"EUR", "欧元", 7.75, 0.85}};
+constexpr const char* kForexSubTypes[][2] = {{"01", "现汇"}, {"02", "现钞"}};
+constexpr int kForexMostDays = 180;
+
+// The states of a pledge application ("pledge_state": applied for, pledged,
+// cancelled) and of its review ("check_stat"); a cancellation applied for
+// is in the first state.
+constexpr char kPledgeApplied[] = "1";
+constexpr char kPledgeInForce[] = "2";
+constexpr char kPledgeCancelled[] = "3";
+constexpr char kCheckNone[] = "0";
+constexpr char kCheckPassed[] = "1";
+
+const ForexVariety* FindForexVariety(const std::string& id) {
+  for (const ForexVariety& v : kForexVarieties)
+    if (id == v.id) return &v;
+  return nullptr;
+}
+
+bool KnownSubType(const std::string& id) {
+  for (const auto& t : kForexSubTypes)
+    if (id == t[0]) return true;
+  return false;
+}
+
 const OffsetProduct* FindOffsetProduct(const std::string& id) {
   for (const OffsetProduct& p : kOffsetProducts)
     if (id == p.id) return &p;
@@ -103,7 +138,10 @@ std::string OffsetTable(const char* key, const std::vector<const char*>& columns
 
 }  // namespace
 
-bool Exchange::ServesOffsets(const std::string& code) { return code == "4610" || code == "4611" || code == "4612"; }
+bool Exchange::ServesOffsets(const std::string& code) {
+  return code == "4610" || code == "4611" || code == "4612" || code == "3601" || code == "3602" || code == "1031" ||
+         code == "3801" || code == "3803";
+}
 
 void Exchange::OpenOffsets(Customer& c) const {
   const std::string tail = c.setting.account.size() > 4 ? c.setting.account.substr(c.setting.account.size() - 4) : "";
@@ -130,6 +168,25 @@ void Exchange::OpenOffsets(Customer& c) const {
     row["state"] = state;
     c.charges.push_back(row);
   };
+  // The foreign currency kept with the bank: demo01 dollars and Hong Kong
+  // dollars, a part of the dollars pledged five days ago, a
+  // part of the Hong Kong dollars applied for today; demo02 euros.
+  if (c.setting.id == "demo01") c.forex = {{"USD", 20000}, {"HKD", 50000}};
+  if (c.setting.id == "demo02") c.forex = {{"EUR", 10000}};
+  auto pledge = [&](const char* variety, double amount, int appliedDaysAgo, const char* state, const char* check) {
+    c.pledges.push_back({{"pledge_no", "FP" + tail + std::to_string(c.pledges.size() + 1)},
+                         {"acct_no", c.setting.account},
+                         {"offset_id", kForexGoods},
+                         {"offset_type_id", kForexSubTypes[0][0]},
+                         {"variety_id", variety},
+                         {"apply_bal", OffsetMoney(amount)},
+                         {"apply_date", OffsetDay(0, -appliedDaysAgo)},
+                         {"due_date", OffsetDay(0, kForexMostDays - appliedDaysAgo)},
+                         {"check_stat", check},
+                         {"pledge_state", state}});
+  };
+  if (c.forex.count("USD")) pledge("USD", 10000, 5, kPledgeInForce, kCheckPassed);
+  if (c.forex.count("HKD")) pledge("HKD", 20000, 0, kPledgeApplied, kCheckNone);
   // A part of each variety stored: a quarter applied for yesterday and in
   // force from today, a tenth applied for today for the day's margin.
   for (const auto& [variety, grams] : c.storage) {
@@ -143,6 +200,8 @@ void Exchange::OpenOffsets(Customer& c) const {
 std::string Exchange::Offsets(const std::string& code, Customer& c, const std::map<std::string, std::string>& req) {
   const std::string flag = OffsetField(req, "oper_flag");
   const std::string today = OffsetDay(daysAhead_, 0);
+  if (code == "3601" || code == "3602" || code == "1031" || code == "3801" || code == "3803")
+    return ForexOffsets(code, c, req);
   if (code == "4611") {
     static const std::vector<const char*> kColumns = {
         "offset_id", "offset_name", "offset_prod_type", "offset_name_2",    "price_mul", "dis_rate",
@@ -252,6 +311,155 @@ std::string Exchange::Offsets(const std::string& code, Customer& c, const std::m
     rows.push_back(&row);
   }
   return OffsetHead(kOffsetOk, "查询成功", flag) + OffsetTable("charge_cancel_resut", kColumns, rows);
+}
+
+std::string Exchange::ForexOffsets(const std::string& code, Customer& c,
+                                   const std::map<std::string, std::string>& req) {
+  const std::string flag = OffsetField(req, "oper_flag");
+  const std::string today = OffsetDay(daysAhead_, 0);
+  const std::string tail = c.setting.account.size() > 4 ? c.setting.account.substr(c.setting.account.size() - 4) : "";
+  if (code == "3601") {
+    const std::map<std::string, std::string> goods = {{"offseted_id", kForexGoods},
+                                                      {"offseted_type", "外币"},
+                                                      {"offset_max_day", std::to_string(kForexMostDays)},
+                                                      {"offset_grace_day", "5"}};
+    return OffsetHead(kOffsetOk, "查询成功", flag) +
+           OffsetTable("offsetconfig_result", {"offseted_id", "offseted_type", "offset_max_day", "offset_grace_day"},
+                       {&goods});
+  }
+  const std::string& goodsId = OffsetField(req, "offseted_id");
+  if (code == "3602") {
+    std::vector<std::map<std::string, std::string>> rows;
+    if (goodsId == kForexGoods)
+      for (const auto& t : kForexSubTypes)
+        rows.push_back({{"offset_type_id", t[0]}, {"offset_type_name", t[1]}, {"offset_type_short_name", t[1]}});
+    std::vector<const std::map<std::string, std::string>*> shown;
+    for (const auto& r : rows) shown.push_back(&r);
+    return OffsetHead(kOffsetOk, "查询成功", flag) + "offseted_id=" + TableCell(goodsId) +
+           "\noffseted_name=" + (goodsId == kForexGoods ? "外币" : "") + "\n" +
+           OffsetTable("htm_result", {"offset_type_id", "offset_type_name", "offset_type_short_name"}, shown);
+  }
+  if (code == "1031") {
+    std::vector<std::map<std::string, std::string>> rows;
+    if (goodsId == kForexGoods && KnownSubType(OffsetField(req, "offset_type_id")))
+      for (const ForexVariety& v : kForexVarieties)
+        rows.push_back({{"variety_id", v.id}, {"variety_name", v.name}, {"count_unit", v.name}});
+    std::vector<const std::map<std::string, std::string>*> shown;
+    for (const auto& r : rows) shown.push_back(&r);
+    return OffsetHead(kOffsetOk, "查询成功", flag) +
+           OffsetTable("currencyconfig_result", {"variety_id", "variety_name", "count_unit"}, shown);
+  }
+  // What of a currency is pledged (applied for or in force), besides the
+  // application `except`.
+  auto pledged = [&](const std::string& variety, const std::string& except) {
+    double sum = 0;
+    for (const auto& p : c.pledges)
+      if (p.at("variety_id") == variety && p.at("pledge_no") != except && p.at("pledge_state") != kPledgeCancelled)
+        sum += std::atof(p.at("apply_bal").c_str());
+    return sum;
+  };
+  auto available = [&](const std::string& variety, const std::string& except) {
+    const auto held = c.forex.find(variety);
+    return (held == c.forex.end() ? 0 : held->second) - pledged(variety, except);
+  };
+  auto find = [&](const std::string& no) -> std::map<std::string, std::string>* {
+    for (auto& p : c.pledges)
+      if (!no.empty() && p.at("pledge_no") == no) return &p;
+    return nullptr;
+  };
+  static const std::vector<const char*> kPledgeColumns = {"pledge_no",  "acct_no",     "offset_id",  "offset_type_id",
+                                                          "variety_id", "apply_bal",   "apply_date", "due_date",
+                                                          "check_stat", "pledge_state"};
+  if (code == "3801") {
+    if (flag == "5") {
+      return OffsetHead(kOffsetOk, "查询成功", flag) + "@list alm_code_list\n" + kPledgeApplied + "|已申请\n" +
+             kPledgeInForce + "|已质押\n" + kPledgeCancelled + "|已注销\n@end\n";
+    }
+    if (flag == "1") {
+      std::vector<const std::map<std::string, std::string>*> rows;
+      for (const auto& p : c.pledges) {
+        bool shown = OffsetInRange(p.at("apply_date"), OffsetField(req, "start_date"), OffsetField(req, "end_date"));
+        for (const char* key : {"pledge_no", "offset_id", "offset_type_id", "pledge_state"})
+          shown = shown && (OffsetField(req, key).empty() || OffsetField(req, key) == p.at(key));
+        if (shown) rows.push_back(&p);
+      }
+      return OffsetHead(kOffsetOk, "查询成功", flag) + OffsetTable("htm_result", kPledgeColumns, rows);
+    }
+    const ForexVariety* v = FindForexVariety(OffsetField(req, "variety_id"));
+    const double amount = std::atof(OffsetField(req, "apply_bal").c_str());
+    if (flag == "6") {
+      if (!v) return OffsetHead(kOffsetRefused, "充抵品种不存在", flag);
+      char values[160];
+      std::snprintf(values, sizeof values, "ref_rate=%.4f\ndis_rate=%.2f\nref_amount=%.2f\nvariety_can_use=%.2f\n",
+                    v->refRate, v->disRate, amount * v->refRate * v->disRate, available(v->id, ""));
+      return OffsetHead(kOffsetOk, "查询成功", flag) + values + "count_unit=" + v->name + "\n";
+    }
+    if (flag == "2" || flag == "3") {
+      std::map<std::string, std::string>* p = flag == "3" ? find(OffsetField(req, "pledge_no")) : nullptr;
+      if (flag == "3" && !p) return OffsetHead(kOffsetRefused, "充抵申请不存在", flag);
+      if (flag == "3" && p->at("pledge_state") == kPledgeCancelled)
+        return OffsetHead(kOffsetRefused, "充抵申请已注销，不能修改", flag);
+      if (OffsetField(req, "offset_id") != kForexGoods) return OffsetHead(kOffsetRefused, "充抵物不存在", flag);
+      if (!KnownSubType(OffsetField(req, "offset_type_id")))
+        return OffsetHead(kOffsetRefused, "充抵物子类型不存在", flag);
+      if (!v) return OffsetHead(kOffsetRefused, "充抵品种不存在", flag);
+      if (!(amount > 0)) return OffsetHead(kOffsetRefused, "充抵量需大于0", flag);
+      if (amount > available(v->id, p ? p->at("pledge_no") : "") + 1e-6)
+        return OffsetHead(kOffsetRefused, "外币可用不足", flag);
+      if (!p) {
+        c.pledges.push_back({{"pledge_no", "FP" + tail + std::to_string(c.pledges.size() + 1)},
+                             {"acct_no", c.setting.account},
+                             {"apply_date", today},
+                             {"due_date", OffsetDay(daysAhead_, kForexMostDays)},
+                             {"check_stat", kCheckNone},
+                             {"pledge_state", kPledgeApplied}});
+        p = &c.pledges.back();
+      }
+      (*p)["offset_id"] = kForexGoods;
+      (*p)["offset_type_id"] = OffsetField(req, "offset_type_id");
+      (*p)["variety_id"] = v->id;
+      (*p)["apply_bal"] = OffsetMoney(amount);
+      return OffsetHead(kOffsetOk, flag == "2" ? "充抵申请已受理" : "充抵申请已修改", flag) +
+             "pledge_no=" + p->at("pledge_no") + "\n";
+    }
+    if (flag == "4") {
+      std::map<std::string, std::string>* p = find(OffsetField(req, "pledge_no"));
+      if (!p) return OffsetHead(kOffsetRefused, "充抵申请不存在", flag);
+      if (p->at("pledge_state") == kPledgeCancelled)
+        return OffsetHead(kOffsetRefused, "充抵申请已注销，不能删除", flag);
+      c.pledges.erase(c.pledges.begin() + (p - c.pledges.data()));
+      return OffsetHead(kOffsetOk, "删除成功", flag);
+    }
+    return OffsetHead(kOffsetRefused, "不支持的操作:" + TableCell(flag), flag);
+  }
+  // 3803: the cancellations of an application, and a new one.
+  const std::string& orig = OffsetField(req, "orig_pledge_no");
+  if (flag == "2") {
+    std::map<std::string, std::string>* p = find(orig);
+    if (!p) return OffsetHead(kOffsetRefused, "充抵申请不存在", flag);
+    if (p->at("pledge_state") != kPledgeInForce) return OffsetHead(kOffsetRefused, "充抵申请未质押，不能注销", flag);
+    for (const auto& k : c.pledgeCancels)
+      if (k.at("orig_pledge_no") == orig) return OffsetHead(kOffsetRefused, "该充抵申请已申请注销", flag);
+    c.pledgeCancels.push_back({{"pledge_no", "FC" + tail + std::to_string(c.pledgeCancels.size() + 1)},
+                               {"orig_pledge_no", orig},
+                               {"acct_no", c.setting.account},
+                               {"offset_id", p->at("offset_id")},
+                               {"offset_type_id", p->at("offset_type_id")},
+                               {"variety_id", p->at("variety_id")},
+                               {"apply_date", today},
+                               {"pledge_cancel_state", kPledgeApplied}});
+    return OffsetHead(kOffsetOk, "注销申请已受理", flag);
+  }
+  std::vector<const std::map<std::string, std::string>*> rows;
+  for (const auto& k : c.pledgeCancels)
+    if ((orig.empty() || k.at("orig_pledge_no") == orig) &&
+        OffsetInRange(k.at("apply_date"), OffsetField(req, "start_date"), OffsetField(req, "end_date")))
+      rows.push_back(&k);
+  return OffsetHead(kOffsetOk, "查询成功", flag) +
+         OffsetTable("htm_result",
+                     {"pledge_no", "orig_pledge_no", "acct_no", "offset_id", "offset_type_id", "variety_id",
+                      "apply_date", "pledge_cancel_state"},
+                     rows);
 }
 
 }  // namespace tradesrv

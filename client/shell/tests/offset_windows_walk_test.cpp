@@ -1,7 +1,8 @@
 // The real Corvane program's offset windows against the exchange on
 // loopback: the offset products, the offsets in force and the history of
 // applications are listed from what the exchange keeps of the customer's
-// stored gold, every cell the column file shows filled.
+// stored gold, every cell the column file shows filled; the foreign
+// currency pledges from what it keeps of the customer's currencies.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,6 +42,20 @@ TEST_F(OffsetWindowsWalk, EachWindowListsTheCustomersOffsets) {
     EXPECT_EQ(out.find(command + " prompt"), std::string::npos) << out;
   }
   EXPECT_EQ(out.find("does not fit"), std::string::npos) << out;
+}
+
+// The foreign currency pledge windows fill their boxes from the exchange's
+// goods, sub-types and states without a failure tip, and list the
+// application the customer made today.
+TEST_F(OffsetWindowsWalk, TheForexPledgeWindowsListTodaysApplication) {
+  const std::string out =
+      Run("1280x1024", {"CORVANE_DEMO_WINDOWS=1111,1112",
+                        "CORVANE_DEMO_PRESS=1111:2308,1111:1231?,1111:2356?,1112:2308,1112:1231?,1112:2157?"});
+  EXPECT_NE(out.find("command 1111 control 1231 row 0: FP00012 | 1000000001 | F01 | 01 | HKD | 20000.00 | "),
+            std::string::npos)
+      << out;
+  EXPECT_NE(out.find(u8"command 1112 control 1231 row 0: FP00012 | F01 | 01 | 20,000.00 | "), std::string::npos) << out;
+  EXPECT_EQ(out.find(" prompt "), std::string::npos) << out;
 }
 
 }  // namespace
