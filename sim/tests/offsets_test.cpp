@@ -239,3 +239,44 @@ TEST_F(Offsets, ForeignCurrencyPledges) {
 }
 
 }  // namespace offsets
+
+namespace offsets {
+
+// A settlement: the bank's quote of a currency, an inquiry that the held
+// currency (less what is pledged) or the usable yuan must cover, its
+// confirmation once, and the day's flow then holding it.
+TEST_F(Offsets, ForeignCurrencySettlement) {
+  EXPECT_FALSE(Ask("3201", {{"oper_flag", "5"}}).pairs["alm_result"].empty());
+  Reply quote = Ask("3201", {{"oper_flag", "4"}, {"currency_id", "USD"}});
+  EXPECT_EQ(quote.pairs["middle_price"], "7.1000");
+  EXPECT_EQ(quote.pairs["buy_price"], "70787");
+  EXPECT_EQ(quote.pairs["sell_price"], "71213");
+  EXPECT_TRUE(Ask("3201", {{"oper_flag", "1"}}).pairs["alm_forex_list"].empty());
+  struct Case {
+    const char *type, *currency, *amount, *code;
+  };
+  const Case inquiries[] = {
+      {"", "USD", "100", "HJ400101"},    {"1", "JPY", "100", "HJ400101"},
+      {"1", "USD", "0", "HJ400101"},     {"1", "USD", "10000.01", "HJ400101"},  // 10,000 pledged of 20,000
+      {"2", "USD", "60000", "HJ400101"},                                        // 426,000 yuan beyond the usable funds
+      {"1", "USD", "1000", "00000000"},
+  };
+  Reply asked;
+  for (const Case& c : inquiries) {
+    asked = Ask("3201", {{"oper_flag", "2"},
+                         {"forex_type", c.type},
+                         {"currency_id", c.currency},
+                         {"exch_bal", c.amount},
+                         {"serial_no", "demo01123"}});
+    EXPECT_EQ(asked.code, c.code) << c.type << " " << c.currency << " " << c.amount;
+  }
+  EXPECT_EQ(asked.pairs["forex_pre_deal_bal"], "7078.70");
+  const Pairs confirm = {{"oper_flag", "3"}, {"ask_serial_no", asked.pairs["ask_serial_no"]}};
+  EXPECT_EQ(Ask("3201", confirm).code, "00000000");
+  EXPECT_EQ(Ask("3201", confirm).code, "HJ400101");
+  const std::string flow = Ask("3201", {{"oper_flag", "1"}}).pairs["alm_forex_list"];
+  EXPECT_NE(flow.find("7078.70"), std::string::npos) << flow;
+  EXPECT_EQ(Ask("3801", {{"oper_flag", "6"}, {"variety_id", "USD"}}).pairs["variety_can_use"], "9000.00");
+}
+
+}  // namespace offsets

@@ -172,6 +172,11 @@ class Exchange {
     // cancellations applied for, each a row by column key.
     std::map<std::string, double> forex;
     std::vector<std::map<std::string, std::string>> pledges, pledgeCancels;
+    // The settlements of foreign currency against yuan: the day's flow, each
+    // row the 23 values the flow lists, and the quotes asked for and not yet
+    // taken, by their inquiry number.
+    std::vector<std::vector<std::string>> forexFlow;
+    std::map<std::string, std::map<std::string, std::string>> forexQuotes;
   };
   struct Order {
     std::string user, localNo, orderNo, code, instId, bs, offset, marketId, applyTime, status, orderType;
@@ -227,13 +232,17 @@ class Exchange {
   // (4610) and the offsets in force with the application for their
   // cancellation (4612); the offset with foreign currency: the goods, their
   // sub-types and currencies (3601, 3602, 1031), the pledge applications
-  // (3801) and their cancellations (3803).
+  // (3801), their cancellations (3803) and the settlement of the currencies
+  // against yuan (3201).
   static bool ServesOffsets(const std::string& code);
   // What a customer holding metal starts with: an offset in force and one
   // applied for today, each of a part of its storage.
   void OpenOffsets(Customer& c) const;
   std::string Offsets(const std::string& code, Customer& c, const std::map<std::string, std::string>& req);
   std::string ForexOffsets(const std::string& code, Customer& c, const std::map<std::string, std::string>& req);
+  // The settlement of foreign currency (3201): the currencies, the bank's
+  // quote, an inquiry, its confirmation and the day's flow.
+  std::string ForexSettlement(Customer& c, const std::map<std::string, std::string>& req);
   // One page of the customer's orders of the day (paged query "AcctEntrFlow"),
   // each row the values of the asked fields in their order.
   std::string DayOrders(const std::string& user, const std::map<std::string, std::string>& req);

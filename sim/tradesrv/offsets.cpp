@@ -75,6 +75,18 @@ bool KnownSubType(const std::string& id) {
   return false;
 }
 
+// What of a currency the customer holds and has not pledged (applied for or
+// pledged), besides the application `except`.
+template <typename Holder>
+double ForexAvailable(const Holder& c, const std::string& variety, const std::string& except) {
+  const auto held = c.forex.find(variety);
+  double left = held == c.forex.end() ? 0 : held->second;
+  for (const auto& p : c.pledges)
+    if (p.at("variety_id") == variety && p.at("pledge_no") != except && p.at("pledge_state") != kPledgeCancelled)
+      left -= std::atof(p.at("apply_bal").c_str());
+  return left;
+}
+
 const OffsetProduct* FindOffsetProduct(const std::string& id) {
   for (const OffsetProduct& p : kOffsetProducts)
     if (id == p.id) return &p;
@@ -140,7 +152,7 @@ std::string OffsetTable(const char* key, const std::vector<const char*>& columns
 
 bool Exchange::ServesOffsets(const std::string& code) {
   return code == "4610" || code == "4611" || code == "4612" || code == "3601" || code == "3602" || code == "1031" ||
-         code == "3801" || code == "3803";
+         code == "3801" || code == "3803" || code == "3201";
 }
 
 void Exchange::OpenOffsets(Customer& c) const {
@@ -200,6 +212,7 @@ void Exchange::OpenOffsets(Customer& c) const {
 std::string Exchange::Offsets(const std::string& code, Customer& c, const std::map<std::string, std::string>& req) {
   const std::string flag = OffsetField(req, "oper_flag");
   const std::string today = OffsetDay(daysAhead_, 0);
+  if (code == "3201") return ForexSettlement(c, req);
   if (code == "3601" || code == "3602" || code == "1031" || code == "3801" || code == "3803")
     return ForexOffsets(code, c, req);
   if (code == "4611") {
@@ -349,18 +362,8 @@ std::string Exchange::ForexOffsets(const std::string& code, Customer& c,
     return OffsetHead(kOffsetOk, "查询成功", flag) +
            OffsetTable("currencyconfig_result", {"variety_id", "variety_name", "count_unit"}, shown);
   }
-  // What of a currency is pledged (applied for or in force), besides the
-  // application `except`.
-  auto pledged = [&](const std::string& variety, const std::string& except) {
-    double sum = 0;
-    for (const auto& p : c.pledges)
-      if (p.at("variety_id") == variety && p.at("pledge_no") != except && p.at("pledge_state") != kPledgeCancelled)
-        sum += std::atof(p.at("apply_bal").c_str());
-    return sum;
-  };
   auto available = [&](const std::string& variety, const std::string& except) {
-    const auto held = c.forex.find(variety);
-    return (held == c.forex.end() ? 0 : held->second) - pledged(variety, except);
+    return ForexAvailable(c, variety, except);
   };
   auto find = [&](const std::string& no) -> std::map<std::string, std::string>* {
     for (auto& p : c.pledges)
@@ -460,6 +463,101 @@ std::string Exchange::ForexOffsets(const std::string& code, Customer& c,
                      {"pledge_no", "orig_pledge_no", "acct_no", "offset_id", "offset_type_id", "variety_id",
                       "apply_date", "pledge_cancel_state"},
                      rows);
+}
+
+std::string Exchange::ForexSettlement(Customer& c, const std::map<std::string, std::string>& req) {
+  const std::string flag = OffsetField(req, "oper_flag");
+  const ForexVariety* v = FindForexVariety(OffsetField(req, "currency_id"));
+  // The bank's prices of a currency in yuan: the middle one, and the ones it
+  // buys and sells at.
+  auto buy = [](const ForexVariety& f) { return f.refRate * 0.997; };
+  auto sell = [](const ForexVariety& f) { return f.refRate * 1.003; };
+  char b[256];
+  if (flag == "5") {
+    std::string text = OffsetHead(kOffsetOk, "查询成功", flag) + "@list alm_result\n";
+    for (const ForexVariety& f : kForexVarieties) text += std::string(f.id) + "|" + f.name + "\n";
+    return text + "@end\n";
+  }
+  if (flag == "4") {
+    if (!v) return OffsetHead(kOffsetRefused, "币种不存在", flag);
+    // the buying and selling prices go in ten thousandths
+    std::snprintf(b, sizeof b, "middle_price=%.4f\nbuy_price=%.0f\nsell_price=%.0f\n", v->refRate,
+                  std::round(buy(*v) * 10000), std::round(sell(*v) * 10000));
+    return OffsetHead(kOffsetOk, "查询成功", flag) + b + "settle_bank_name=模拟银行上海分行\n";
+  }
+  if (flag == "1") {
+    std::string text = OffsetHead(kOffsetOk, "查询成功", flag) + "@list alm_forex_list\n";
+    for (const auto& row : c.forexFlow) {
+      for (std::size_t i = 0; i < row.size(); ++i) text += (i ? "|" : "") + TableCell(row[i]);
+      text += "\n";
+    }
+    return text + "@end\n";
+  }
+  const std::string& type = OffsetField(req, "forex_type");
+  if (flag == "2") {
+    if (type != "1" && type != "2") return OffsetHead(kOffsetRefused, "结售汇类型不能为空", flag);
+    if (!v) return OffsetHead(kOffsetRefused, "币种不存在", flag);
+    const double amount = std::atof(OffsetField(req, "exch_bal").c_str());
+    if (!(amount > 0)) return OffsetHead(kOffsetRefused, "发生金额必须大于0", flag);
+    // 1 settles the currency into yuan, 2 buys the currency with yuan
+    const double price = type == "1" ? buy(*v) : sell(*v);
+    const double deal = std::round(amount * price * 100) / 100;
+    if (type == "1" && amount > ForexAvailable(c, v->id, "") + 1e-6)
+      return OffsetHead(kOffsetRefused, "外币结售汇可用不足", flag);
+    if (type == "2" && deal > CanUse(c) + 1e-6) return OffsetHead(kOffsetRefused, "可用资金不足", flag);
+    const std::string ask = "XJ" + std::to_string(c.forexFlow.size() + 1) + OffsetField(req, "serial_no");
+    const std::string serial = "JS" + std::to_string(c.forexFlow.size() + 1);
+    c.forexQuotes[ask] = {{"type", type}, {"currency", v->id}, {"serial", serial}};
+    c.forexQuotes[ask]["amount"] = OffsetMoney(amount);
+    c.forexQuotes[ask]["deal"] = OffsetMoney(deal);
+    std::snprintf(b, sizeof b, "forex_pre_exch_price=%.4f\nforex_pre_exch_bal=%.2f\nforex_pre_deal_bal=%.2f\n", price,
+                  amount, deal);
+    return OffsetHead(kOffsetOk, "询价成功", flag) + "cust_id=" + c.setting.account + "\nforex_type=" + type + "\n" +
+           b + "ask_serial_no=" + TableCell(ask) + "\nserial_no=" + serial + "\n";
+  }
+  if (flag == "3") {
+    const auto quote = c.forexQuotes.find(OffsetField(req, "ask_serial_no"));
+    if (quote == c.forexQuotes.end()) return OffsetHead(kOffsetRefused, "询价已失效，请重新询价", flag);
+    const std::map<std::string, std::string> q = quote->second;
+    c.forexQuotes.erase(quote);
+    const ForexVariety* f = FindForexVariety(q.at("currency"));
+    const double amount = std::atof(q.at("amount").c_str()), deal = std::atof(q.at("deal").c_str());
+    if (q.at("type") == "1") {
+      if (amount > ForexAvailable(c, f->id, "") + 1e-6) return OffsetHead(kOffsetRefused, "外币结售汇可用不足", flag);
+      c.forex[f->id] -= amount;
+      c.balance += deal;
+    } else {
+      if (deal > CanUse(c) + 1e-6) return OffsetHead(kOffsetRefused, "可用资金不足", flag);
+      c.forex[f->id] += amount;
+      c.balance -= deal;
+    }
+    std::snprintf(b, sizeof b, "%.4f", deal / amount);
+    c.forexFlow.push_back({q.at("serial"),
+                           c.setting.account,
+                           c.setting.name,
+                           "1",
+                           q.at("type"),
+                           q.at("amount"),
+                           b,
+                           q.at("deal"),
+                           f->id,
+                           "B001",
+                           "模拟银行",
+                           c.setting.bankAccount,
+                           "SB01",
+                           "B0001",
+                           "模拟银行上海分行",
+                           "",
+                           "1",
+                           "1",
+                           TableCell(OffsetField(req, "remark")),
+                           OffsetField(req, "ask_serial_no"),
+                           q.at("serial"),
+                           OffsetDay(daysAhead_, 0),
+                           "交易成功"});
+    return OffsetHead(kOffsetOk, "结售汇成功", flag);
+  }
+  return OffsetHead(kOffsetRefused, "不支持的操作:" + TableCell(flag), flag);
 }
 
 }  // namespace tradesrv

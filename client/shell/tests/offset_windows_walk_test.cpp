@@ -2,7 +2,8 @@
 // loopback: the offset products, the offsets in force and the history of
 // applications are listed from what the exchange keeps of the customer's
 // stored gold, every cell the column file shows filled; the foreign
-// currency pledges from what it keeps of the customer's currencies.
+// currency pledges and the settlement's quote from what it keeps of the
+// customer's currencies.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -55,6 +56,19 @@ TEST_F(OffsetWindowsWalk, TheForexPledgeWindowsListTodaysApplication) {
             std::string::npos)
       << out;
   EXPECT_NE(out.find(u8"command 1112 control 1231 row 0: FP00012 | F01 | 01 | 20,000.00 | "), std::string::npos) << out;
+  EXPECT_EQ(out.find(" prompt "), std::string::npos) << out;
+}
+
+// The settlement window lists the customer's currencies from the exchange
+// and shows the bank's quote of the one picked, without a failure tip.
+TEST_F(OffsetWindowsWalk, TheSettlementWindowShowsTheBanksQuote) {
+  const std::string out =
+      Run("1280x1024",
+          {"CORVANE_DEMO_WINDOWS=1114", "CORVANE_DEMO_PRESS=1114:2339#0,1114:1572,1114:2326?,1114:2327?,1114:2328?"});
+  EXPECT_NE(out.find(u8"command 1114 picked in 2339 now \"美元\""), std::string::npos) << out;
+  EXPECT_NE(out.find(u8"command 1114 control 2326 shows \"模拟银行上海分行\""), std::string::npos) << out;
+  EXPECT_NE(out.find("command 1114 control 2327 shows \"7.08\""), std::string::npos) << out;
+  EXPECT_NE(out.find("command 1114 control 2328 shows \"7.12\""), std::string::npos) << out;
   EXPECT_EQ(out.find(" prompt "), std::string::npos) << out;
 }
 
