@@ -418,7 +418,7 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   static const char* const kAnswered[] = {"2012", "3064", "3099", "4061", "6002", "6007",
                                           "1020", "4074", "2022", "K005", "4071"};
   const bool answered = order || std::find(std::begin(kAnswered), std::end(kAnswered), code) != std::end(kAnswered) ||
-                        ServesCustomer(code) || ServesOffsets(code) ||
+                        ServesCustomer(code) || ServesOffsets(code) || ServesBenefits(code) ||
                         (code == "3101" && (FieldOf(req, "oper_flag") == "5" || FieldOf(req, "oper_flag") == "3")) ||
                         (code == "K003" && loggedIn);
   if (answered && HoldsLineBreak(req)) {
@@ -467,6 +467,10 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   }
   if (code == "4074" && loggedIn) {
     *answer = ConditionOrders(user, req);
+    return true;
+  }
+  if (ServesBenefits(code) && customers_.count(user)) {
+    *answer = Benefits(code, customers_[user], req);
     return true;
   }
   if (ServesOffsets(code) && customers_.count(user)) {

@@ -177,6 +177,8 @@ class Exchange {
     // taken, by their inquiry number.
     std::vector<std::vector<std::string>> forexFlow;
     std::map<std::string, std::map<std::string, std::string>> forexQuotes;
+    // The points spent on redemptions today.
+    double pointsRedeemed = 0;
   };
   struct Order {
     std::string user, localNo, orderNo, code, instId, bs, offset, marketId, applyTime, status, orderType;
@@ -227,6 +229,11 @@ class Exchange {
   // types open with their documents signed.
   static void OpenServices(Customer& c);
   std::string CustomerService(const std::string& code, Customer& c, const std::map<std::string, std::string>& req);
+  // The fee rates that apply to the customer (2001), the bank's activities
+  // (7207), the goods its points may be redeemed for (7229) and a
+  // redemption (7226).
+  static bool ServesBenefits(const std::string& code);
+  std::string Benefits(const std::string& code, Customer& c, const std::map<std::string, std::string>& req);
   // The offset of margin with stored metal: the offset products and their
   // parameters (4611), the applications with their query and revocation
   // (4610) and the offsets in force with the application for their
