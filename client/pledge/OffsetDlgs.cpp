@@ -313,17 +313,25 @@ namespace {
 const std::vector<ListColumn>& MarginColumns() {
   static const std::vector<ListColumn> columns = {{"local_serial_no", "本地流水号", kCellPlain},
                                                   {"b_offsetapplyno", "充抵申请单编号", kCellPlain},
-                                                  {"offsetid", "充抵物", kCellPlain},
+                                                  {"appdate", "申请日期", kCellDate},
+                                                  {"apptime", "申请时间", kCellPlain},
+                                                  {"offsetid", "充抵物代码", kCellPlain},
+                                                  {"offsetname", "充抵物", kCellPlain},
                                                   {"quantity", "申请数量", kCellPlain},
                                                   {"duedate", "到期日", kCellDate},
+                                                  {"esti_amount", "预估充抵额度", kCellAmount},
                                                   {"charge_stat", "申请状态", kCellCode, "offset_stat"}};
   return columns;
 }
 const std::vector<ListColumn>& OffsetCancelFlowColumns() {
   static const std::vector<ListColumn> columns = {{"offsetapplyno", "充抵申请单编号", kCellPlain},
+                                                  {"appdate", "申请日期", kCellDate},
+                                                  {"apptime", "申请时间", kCellPlain},
+                                                  {"offsetid", "充抵物代码", kCellPlain},
                                                   {"offsetname", "充抵物", kCellPlain},
                                                   {"quantity", "数量", kCellPlain},
                                                   {"duedate", "到期日", kCellDate},
+                                                  {"submitdate", "生效日期", kCellDate},
                                                   {"exch_date", "交易日期", kCellDate},
                                                   {"state", "状态", kCellCode, "offset_stat"}};
   return columns;
@@ -336,7 +344,8 @@ const std::vector<ListColumn>& ProductColumns() {
                                                   {"dis_rate", "折扣率", kCellPlain},
                                                   {"fund_mul", "货币资金最大倍数", kCellPlain},
                                                   {"most_date", "最长充抵期限", kCellPlain},
-                                                  {"is_exch", "是否可交易", kCellCode, "yes_no"}};
+                                                  {"is_exch", "是否可交易", kCellCode, "yes_no"},
+                                                  {"exch_date", "交易日期", kCellDate}};
   return columns;
 }
 }  // namespace

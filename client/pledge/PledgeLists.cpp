@@ -78,6 +78,14 @@ void FillListFromTable(CMulLanListCtl& list, const HashtableMsg& table, const st
     if (row < 0) continue;
     for (const ListColumn& column : columns)
       list.SetItemText(row, column.key, FormatCell(column, table.GetString(record, column.key)).c_str());
+    // A column file may show more of the answer than the built-in set
+    // knows: those cells show the answer's values as they stand.
+    for (int i = 0; i < list.GetColumnCount(); ++i) {
+      const std::string key = list.GetColumnKey(i).GetString();
+      const bool known =
+          std::any_of(columns.begin(), columns.end(), [&](const ListColumn& column) { return key == column.key; });
+      if (!known && !key.empty()) list.SetItemText(row, key.c_str(), table.GetString(record, key).c_str());
+    }
   }
 }
 

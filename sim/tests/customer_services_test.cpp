@@ -278,4 +278,39 @@ TEST_F(CustomerServices, OnlyTheLoggedInCustomerIsServed) {
   EXPECT_EQ(Ask("1011", {{"oper_flag", "3"}, {"member_id", "M001\n@code=00000000"}}).code, "HJ100104");
 }
 
+// The fee rates of each instrument (the deferred ones with their deferral
+// fee), the activities whose period meets the asked one, and the goods the
+// points are redeemed for while the points last, the balance falling with
+// each.
+TEST_F(CustomerServices, FeesActivitiesAndRedemptions) {
+  const auto all = Split(Ask("2001", {{"oper_flag", "1"}, {"exch_date", Day(-1)}}).pairs["alm_fare_info"]);
+  const auto deferred = Split(Ask("2001", {{"oper_flag", "1"}, {"prod_code", "Au(T+D)"}}).pairs["alm_fare_info"]);
+  ASSERT_EQ(deferred.size(), 2u);
+  EXPECT_EQ(deferred[0].size(), 8u);
+  EXPECT_EQ(deferred[0][6], "0.0004");
+  EXPECT_GT(all.size(), deferred.size());
+  EXPECT_EQ(all[0][0], Day(-1));
+
+  auto activities = [&](const std::string& from, const std::string& to, const std::string& status = "") {
+    return Split(Ask("7207", {{"oper_flag", "1"},
+                              {"activity_start_date", from},
+                              {"activity_end_date", to},
+                              {"activity_status_id", status}})
+                     .pairs["alm_result"]);
+  };
+  ASSERT_EQ(activities(Day(0), Day(0)).size(), 1u);
+  EXPECT_EQ(activities(Day(0), Day(0))[0].size(), 23u);
+  EXPECT_EQ(activities(Day(-90), Day(0)).size(), 2u);
+  EXPECT_EQ(activities(Day(-90), Day(0), "2").size(), 1u);
+  EXPECT_TRUE(activities(Day(50), Day(60)).empty());
+
+  ASSERT_EQ(Split(Ask("7229", {{"oper_flag", "1"}}).pairs["alm_result"]).size(), 3u);
+  // 12,345.50 points: two gold bars, then too few for a third
+  EXPECT_EQ(Ask("7226", {{"oper_flag", "2"}, {"subject_matter_id", "S01"}}).code, "00000000");
+  EXPECT_EQ(Ask("7226", {{"oper_flag", "2"}, {"subject_matter_id", "S01"}}).code, "00000000");
+  EXPECT_EQ(Ask("7226", {{"oper_flag", "2"}, {"subject_matter_id", "S01"}}).code, "HJ400101");
+  EXPECT_EQ(Ask("7226", {{"oper_flag", "2"}, {"subject_matter_id", "S99"}}).code, "HJ400101");
+  EXPECT_EQ(Ask("5029", {{"oper_flag", "1"}}).pairs["integral_total"], "2345.50");
+}
+
 }  // namespace customerservices

@@ -215,6 +215,7 @@ Exchange::Exchange(ExchangeConfig cfg) : cfg_(std::move(cfg)), market_(cfg_.seed
     c.balance = s.funds;
     c.storage = s.storage;
     OpenServices(c);
+    OpenOffsets(c);
     for (const auto& kv : s.longs) {
       const simmarket::Instrument* inst = market_.FindInstrument(kv.first);
       Position& p = c.positions[kv.first];
@@ -417,7 +418,7 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   static const char* const kAnswered[] = {"2012", "3064", "3099", "4061", "6002", "6007",
                                           "1020", "4074", "2022", "K005", "4071"};
   const bool answered = order || std::find(std::begin(kAnswered), std::end(kAnswered), code) != std::end(kAnswered) ||
-                        ServesCustomer(code) ||
+                        ServesCustomer(code) || ServesOffsets(code) || ServesBenefits(code) ||
                         (code == "3101" && (FieldOf(req, "oper_flag") == "5" || FieldOf(req, "oper_flag") == "3")) ||
                         (code == "K003" && loggedIn);
   if (answered && HoldsLineBreak(req)) {
@@ -466,6 +467,14 @@ bool Exchange::Handle(const std::string& code, const std::string& headerUser,
   }
   if (code == "4074" && loggedIn) {
     *answer = ConditionOrders(user, req);
+    return true;
+  }
+  if (ServesBenefits(code) && customers_.count(user)) {
+    *answer = Benefits(code, customers_[user], req);
+    return true;
+  }
+  if (ServesOffsets(code) && customers_.count(user)) {
+    *answer = Offsets(code, customers_[user], req);
     return true;
   }
   if (ServesCustomer(code) && customers_.count(user)) {

@@ -164,6 +164,21 @@ class Exchange {
     std::string institution;
     // The seat's business types open and the legal documents signed, by id.
     std::set<std::string> openBusiness, signedDocuments;
+    // The customer's applications to offset margin with stored metal, oldest
+    // first, each a row by column key (its state at "charge_stat").
+    std::vector<std::map<std::string, std::string>> charges;
+    // The foreign currency the customer keeps with the bank, by currency,
+    // its applications to pledge some of it as an offset of margin and the
+    // cancellations applied for, each a row by column key.
+    std::map<std::string, double> forex;
+    std::vector<std::map<std::string, std::string>> pledges, pledgeCancels;
+    // The settlements of foreign currency against yuan: the day's flow, each
+    // row the 23 values the flow lists, and the quotes asked for and not yet
+    // taken, by their inquiry number.
+    std::vector<std::vector<std::string>> forexFlow;
+    std::map<std::string, std::map<std::string, std::string>> forexQuotes;
+    // The points spent on redemptions today.
+    double pointsRedeemed = 0;
   };
   struct Order {
     std::string user, localNo, orderNo, code, instId, bs, offset, marketId, applyTime, status, orderType;
@@ -214,6 +229,27 @@ class Exchange {
   // types open with their documents signed.
   static void OpenServices(Customer& c);
   std::string CustomerService(const std::string& code, Customer& c, const std::map<std::string, std::string>& req);
+  // The fee rates that apply to the customer (2001), the bank's activities
+  // (7207), the goods its points may be redeemed for (7229) and a
+  // redemption (7226).
+  static bool ServesBenefits(const std::string& code);
+  std::string Benefits(const std::string& code, Customer& c, const std::map<std::string, std::string>& req);
+  // The offset of margin with stored metal: the offset products and their
+  // parameters (4611), the applications with their query and revocation
+  // (4610) and the offsets in force with the application for their
+  // cancellation (4612); the offset with foreign currency: the goods, their
+  // sub-types and currencies (3601, 3602, 1031), the pledge applications
+  // (3801), their cancellations (3803) and the settlement of the currencies
+  // against yuan (3201).
+  static bool ServesOffsets(const std::string& code);
+  // What a customer holding metal starts with: an offset in force and one
+  // applied for today, each of a part of its storage.
+  void OpenOffsets(Customer& c) const;
+  std::string Offsets(const std::string& code, Customer& c, const std::map<std::string, std::string>& req);
+  std::string ForexOffsets(const std::string& code, Customer& c, const std::map<std::string, std::string>& req);
+  // The settlement of foreign currency (3201): the currencies, the bank's
+  // quote, an inquiry, its confirmation and the day's flow.
+  std::string ForexSettlement(Customer& c, const std::map<std::string, std::string>& req);
   // One page of the customer's orders of the day (paged query "AcctEntrFlow"),
   // each row the values of the asked fields in their order.
   std::string DayOrders(const std::string& user, const std::map<std::string, std::string>& req);

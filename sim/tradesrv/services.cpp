@@ -304,7 +304,7 @@ std::string Exchange::CustomerService(const std::string& code, Customer& c,
     return a.str();
   }
   if (code == "5029") {
-    double total = kOpeningPoints;
+    double total = kOpeningPoints - c.pointsRedeemed;
     for (const PointsChange& p : kPointsChanges) total += p.points;
     char sum[32];
     std::snprintf(sum, sizeof sum, "%.2f", total);
