@@ -11,6 +11,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/indicators/FormulaCalc.h"
+#include "quotation/indicators/ResultHolder.h"
 #include "quotation/kline/FormulaBridge.h"
 #include "quotation/shell/MainFrame.h"
 
@@ -183,6 +184,17 @@ bool CalcWorkersHost::StartAnalysisReportWorker(void* record, CWnd* frame, CWnd*
     stocks = ResolveStockAreas(*areas);
   if (reports_) reports_->Retire();
   reports_ = new ReportWindow(frame->GetSafeHwnd(), grid ? grid->GetSafeHwnd() : nullptr);
+  // the indicators a ranking sorts by are the formula library's choice:
+  // the program's formula table when it holds them, else the engine's
+  // shared map, as the other runs find their formulas
+  CMapVariabile* table = GetPublicData()->GetFormulaTable();
+  bool held = false;
+  if (request->columns)
+    for (const SingleSelCondition* item : request->columns->sortItems) {
+      CValue* found = nullptr;
+      held = held || (table && item && LookupExpression(table, item->m_strName, item->m_nKind, found));
+    }
+  calc.SetFormulas(held ? table : nullptr);
   calc.SetRequest(request);
   calc.SetInstruments(stocks);
   calc.SetNotifyWindow(reports_->Window());
