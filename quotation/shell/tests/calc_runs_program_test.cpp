@@ -3,6 +3,7 @@
 // bars the data download stored: the condition selection picks exactly the
 // instruments on which its condition holds on the last day.
 #include <gtest/gtest.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,30 +74,41 @@ class CalcRunsProgramTest : public spawnedprogram::SimProgramTest<> {
 
 // A selection condition MA(C,5)>MA(C,10) over the gold kind selects exactly
 // the contracts on whose last stored day the five-day mean of the closes
-// stands above the ten-day one.
-TEST_F(CalcRunsProgramTest, TheConditionSelectionPicksTheInstrumentsWhereTheConditionHoldsOnTheLastDay) {
+// stands above the ten-day one: as a condition formula, and as the line of
+// an indicator compared with 0 in the condition dialog and in the
+// selection by indicator.
+TEST_F(CalcRunsProgramTest, TheSelectionsPickTheInstrumentsWhereTheConditionHoldsOnTheLastDay) {
   if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
   Download();
   if (HasFatalFailure()) return;
   ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/条件选股.exp").c_str()),
                         KindTreeImage({{"XGMA", "MA(C,5)>MA(C,10);"}}, true, 2, "条件选股")));
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"MADIFF", "X:MA(C,5)-MA(C,10);"}}, true)));
   ASSERT_TRUE(WritePrivateProfileStringA("选股-时间-股票范围-选项", "股票范围", "24833,上海黄金;",
                                          (bin_ + "Setting/Formulary.INI").c_str()));
-  std::set<std::string> expected;
+  std::string expected;
+  size_t held = 0;
   for (const auto& [code, days] : days_) {
     ASSERT_GE(days.size(), 10u) << code;
     const size_t last = days.size() - 1;
-    if (Mean(days, last, 5) > Mean(days, last, 10)) expected.insert(code);
+    if (Mean(days, last, 5) <= Mean(days, last, 10)) continue;
+    expected += code + " ";
+    held++;
   }
-  int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_SELECTION=XGMA"});
-  EXPECT_EQ(0, status) << out;
-  ASSERT_NE(std::string::npos, out.find("Quotation: the selection executes\n")) << out;
-  std::string list;
-  for (const std::string& code : expected) list += code + " ";
-  std::string got;
-  for (const std::string& code : BlockCodes("条件选股")) got += code + " ";
-  EXPECT_EQ(list, got) << out;
+  ASSERT_GT(held, 0u) << "the market holds a contract that the condition selects";
+  ASSERT_LT(held, days_.size()) << "and one that it does not";
+  for (const char* selection :
+       {"QUOTATION_SELECTION=XGMA", "QUOTATION_SELECTION=MADIFF", "QUOTATION_INDICATOR_SELECTION=MADIFF"}) {
+    SCOPED_TRACE(selection);
+    int status = 0;
+    const std::string out = Run(&status, {selection});
+    EXPECT_EQ(0, status) << out;
+    ASSERT_NE(std::string::npos, out.find("Quotation: the selection executes\n")) << out;
+    std::string got;
+    for (const std::string& code : BlockCodes("条件选股")) got += code + " ";
+    EXPECT_EQ(expected, got) << out;
+  }
 }
 
 // 指标排序 over the gold kind with an indicator picked in the formula
@@ -137,6 +150,67 @@ TEST_F(CalcRunsProgramTest, TheIndicatorRankingRanksTheContractsByTheIndicatorsL
   const size_t columns = out.find("Quotation: the report's columns: ", at);
   ASSERT_NE(std::string::npos, columns) << out;
   EXPECT_NE(std::string::npos, out.find("MYSORT.X format", columns)) << out.substr(columns, 600);
+}
+
+// An alarm condition as the formula library's alarm manager stores it
+// (AlarmCondition.dat): 均线 watches the contracts `codes` (code type
+// 0x6101) with the technical formula ALARMD, its line A above 0, on the
+// days, monitored and kept after an alarm, computed every second.
+std::string AlarmConditionFile(const std::vector<std::string>& codes) {
+  auto text = [](const std::string& t) { return std::string(1, static_cast<char>(t.size())) + t; };
+  auto le32 = [](int v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+  auto le16 = [](int v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
+  const std::string single =
+      text("ALARMD") + le32(1) + le16(6) + text("A") + std::string(1, '\0') + text("0") + text("");
+  std::string condition = text("均线") + text("") + le16(0xC04E) + le32(1) + le32(0) + text("");
+  condition += le32(static_cast<int>(codes.size()));
+  for (const std::string& code : codes) condition += text(code) + le16(0x6101);
+  return le32(1) + condition + le32(1) + le32(1) + single;
+}
+
+// The alarm thread watches its contracts over their days before today (the
+// alarm's end date): after a pass over the condition MA(C,5)-MA(C,10) > 0
+// the manager's records name exactly the contracts where it holds there.
+TEST_F(CalcRunsProgramTest, TheAlarmRaisesItsAlarmsForExactlyTheContractsWhereItsConditionHolds) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  Download();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"ALARMD", "A:MA(C,5)-MA(C,10);"}}, true)));
+  const time_t now = time(nullptr);
+  struct tm local {};
+  localtime_r(&now, &local);
+  const int32_t today = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+  std::vector<std::string> codes;
+  std::set<std::string> expected;
+  for (const auto& [code, all] : days_) {
+    std::vector<Day> days;
+    for (const Day& day : all)
+      if (day.date < today) days.push_back(day);
+    ASSERT_GE(days.size(), 10u) << code;
+    codes.push_back(code);
+    const size_t last = days.size() - 1;
+    if (Mean(days, last, 5) > Mean(days, last, 10)) expected.insert(code);
+  }
+  ASSERT_FALSE(expected.empty());
+  ASSERT_LT(expected.size(), codes.size());
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/AlarmCondition.dat", AlarmConditionFile(codes)));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_FINANCE_PAGE=AUTD", "QUOTATION_PAGE_COMMANDS=29880",
+                                        "QUOTATION_ALARM_START=1", "QUOTATION_ALARM_PASSES=1"});
+  EXPECT_EQ(0, status) << out;
+  const std::string head = "Quotation: the alarm records after ";
+  const size_t at = out.find(head);
+  ASSERT_NE(std::string::npos, at) << out;
+  const std::string line = out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+  const size_t colon = line.find(": ");
+  ASSERT_NE(std::string::npos, colon) << line;
+  EXPECT_GE(atoi(line.c_str()), 1) << line;
+  // a later pass may have raised them again
+  std::set<std::string> raised;
+  std::istringstream words(line.substr(colon + 2));
+  for (std::string code; words >> code;) raised.insert(code);
+  EXPECT_EQ(expected, raised) << line;
 }
 
 }  // namespace calc_runs_program
