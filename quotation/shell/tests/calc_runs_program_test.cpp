@@ -62,6 +62,13 @@ class CalcRunsProgramTest : public spawnedprogram::SimProgramTest<> {
     for (size_t i = end + 1 - n; i <= end; ++i) sum += days[i].close;
     return sum / n;
   }
+  // The local date, YYYYMMDD.
+  static int32_t Today() {
+    const time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    return (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+  }
   // The codes a block file holds.
   std::set<std::string> BlockCodes(const char* name) const {
     const std::string block = ReadFile(platform::NativePath((bin_ + "Block/" + name + ".blk").c_str()));
@@ -113,8 +120,9 @@ TEST_F(CalcRunsProgramTest, TheSelectionsPickTheInstrumentsWhereTheConditionHold
 
 // 指标排序 over the gold kind with an indicator picked in the formula
 // library's picker ranks the contracts by the indicator's value on their
-// last stored day, shown in the indicator's column; the pick itself, the
-// library's formula, once brought the program down.
+// last stored day, shown in the indicator's column, while the run's
+// progress window shows; the pick itself, the library's formula, once
+// brought the program down.
 TEST_F(CalcRunsProgramTest, TheIndicatorRankingRanksTheContractsByTheIndicatorsLastValue) {
   if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
   Download();
@@ -150,6 +158,8 @@ TEST_F(CalcRunsProgramTest, TheIndicatorRankingRanksTheContractsByTheIndicatorsL
   const size_t columns = out.find("Quotation: the report's columns: ", at);
   ASSERT_NE(std::string::npos, columns) << out;
   EXPECT_NE(std::string::npos, out.find("MYSORT.X format", columns)) << out.substr(columns, 600);
+  // the run showed its progress window, which asks before it stops a run
+  EXPECT_NE(std::string::npos, out.find("Quotation: the report run's progress window shows, mode 6\n")) << out;
 }
 
 // An alarm condition as the formula library's alarm manager stores it
@@ -177,10 +187,7 @@ TEST_F(CalcRunsProgramTest, TheAlarmRaisesItsAlarmsForExactlyTheContractsWhereIt
   if (HasFatalFailure()) return;
   ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
                         TechnicalTreeImage({{"ALARMD", "A:MA(C,5)-MA(C,10);"}}, true)));
-  const time_t now = time(nullptr);
-  struct tm local {};
-  localtime_r(&now, &local);
-  const int32_t today = (local.tm_year + 1900) * 10000 + (local.tm_mon + 1) * 100 + local.tm_mday;
+  const int32_t today = Today();
   std::vector<std::string> codes;
   std::set<std::string> expected;
   for (const auto& [code, all] : days_) {
@@ -211,6 +218,43 @@ TEST_F(CalcRunsProgramTest, TheAlarmRaisesItsAlarmsForExactlyTheContractsWhereIt
   std::istringstream words(line.substr(colon + 2));
   for (std::string code; words >> code;) raised.insert(code);
   EXPECT_EQ(expected, raised) << line;
+}
+
+// 智能选股 runs its strategy XGMA, the condition MA(C,5)>MA(C,10), over
+// the days before its end date (today) of every instrument and keeps in
+// IntelligentSelect.ini exactly the contracts where it held there.
+TEST_F(CalcRunsProgramTest, TheIntelligentSelectionKeepsExactlyTheContractsOfItsStrategy) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  Download();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/条件选股.exp").c_str()),
+                        KindTreeImage({{"XGMA", "MA(C,5)>MA(C,10);"}}, true, 2, "条件选股")));
+  ASSERT_TRUE(WritePrivateProfileStringA("趋势", "XGMA", "", (bin_ + "Setting/IntelligentGroup.ini").c_str()));
+  const int32_t today = Today();
+  std::set<std::string> expected;
+  for (const auto& [code, all] : days_) {
+    std::vector<Day> days;
+    for (const Day& day : all)
+      if (day.date < today) days.push_back(day);
+    ASSERT_GE(days.size(), 10u) << code;
+    if (Mean(days, days.size() - 1, 5) > Mean(days, days.size() - 1, 10)) expected.insert(code);
+  }
+  ASSERT_FALSE(expected.empty());
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_INTELLIGENT_SELECTION=1"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the intelligent selection was shown, its results were written\n"))
+      << out;
+  const std::string results = ReadFile(bin_ + "Setting/IntelligentSelect.ini");
+  std::set<std::string> kept;
+  std::istringstream lines(results);
+  bool inSection = false;
+  for (std::string line; std::getline(lines, line);) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    if (!line.empty() && line[0] == '[') inSection = line == "[XGMA]";
+    else if (inSection && line.find('=') != std::string::npos) kept.insert(line.substr(0, line.find('=')));
+  }
+  EXPECT_EQ(expected, kept) << results;
 }
 
 }  // namespace calc_runs_program
