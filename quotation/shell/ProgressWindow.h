@@ -6,6 +6,10 @@
 // 是否终止？" while the processing flag is set and stops the transfer on
 // Yes; closing it in that mode clears the flag too.
 //
+// A report run has a window of its own of the same kind
+// (MakeProgressWindow, CalcWorkers.h): in the calculation modes (3, and 6
+// once the user confirmed) its Stop runs its stop action before it closes.
+//
 // The window is the tool dialogs' progress window; the shell has a plain
 // stand-in (CProgressStandIn) that they replace through the factory.
 // Main thread only.
