@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "formulary/engine/Expression.h"
 #include "platform/idtable.h"
 #include "quotation/grid/ColProperty.h"
 #include "quotation/shell/InitialData.h"
@@ -471,9 +472,15 @@ LRESULT CGridTechSortResult::OnStartCode(WPARAM code, LPARAM data) {
     if (top && foreground != this && !(foreground && IsChild(foreground))) top->SetForegroundWindow();
     return 0;
   }
-  const auto* formula = reinterpret_cast<const SingleSelCondition*>(data);
-  if (code == RankingReplace && formula) Indicators().clear();
-  if (formula) AddIndicator(*formula);
+  // the picker's choice is the formula library's formula: the indicator
+  // is its name and kind
+  if (const auto* formula = reinterpret_cast<const CExpression*>(data)) {
+    SingleSelCondition chosen;
+    chosen.m_strName = formula->m_strName;
+    chosen.m_nKind = formula->m_cKind;
+    if (code == RankingReplace) Indicators().clear();
+    AddIndicator(chosen);
+  }
   ShowAreas();
   ShowTimeText();
   ShowIndicatorText();

@@ -134,8 +134,9 @@ class CGridTechSortResult : public CGridReportAnalysisBase {
   void ShowIndicatorText() override;
 
  protected:
-  // 29881 and 29882: data a `SingleSelCondition` of the chosen formula
-  // (name and kind), 0 to run again, negative for a cancelled picker.
+  // 29881 and 29882: data the formula the library's picker chose (a
+  // `CExpression`, whose name and kind become the indicator), 0 to run
+  // again, negative for a cancelled picker.
   LRESULT OnStartCode(WPARAM code, LPARAM data) override;
   void OnBarCommand(UINT command) override;
 };

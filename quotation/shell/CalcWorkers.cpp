@@ -2,7 +2,12 @@
 
 #include "platform/sound.h"
 
+#include <stdio.h>
+#include <stdlib.h>
+
 #include <algorithm>
+#include <functional>
+#include <memory>
 
 #include "formulary/engine/FormulaMaps.h"
 #include "formulary/engine/SelectionCondition.h"
@@ -11,8 +16,10 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/indicators/FormulaCalc.h"
+#include "quotation/indicators/ResultHolder.h"
 #include "quotation/kline/FormulaBridge.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/ProgressWindow.h"
 
 namespace {
 
@@ -103,7 +110,60 @@ class CalcWorkersHost::ReportWindow {
   bool retired_ = false;
 };
 
+// The progress window of a report run: the program's progress window,
+// which goes when the user stops the run (its Stop asks the run to stop
+// first) or with this object at the run's end.
+class CalcWorkersHost::ReportProgress : public ProgressView {
+ public:
+  ReportProgress(CWnd* owner, std::function<void()> stop) : alive_(std::make_shared<qshell::ProgressWindow*>()) {
+    std::weak_ptr<qshell::ProgressWindow*> watched = alive_;
+    *alive_ = qshell::MakeProgressWindow(owner, [watched] {
+      if (auto alive = watched.lock()) *alive = nullptr;
+    });
+    if (*alive_) (*alive_)->SetStopAction(std::move(stop));
+  }
+  ~ReportProgress() override {
+    if (qshell::ProgressWindow* window = *alive_) window->DestroyProgress();
+  }
+  bool Made() const { return *alive_ != nullptr; }
+  bool IsWindow() const override { return *alive_ && (*alive_)->Exists(); }
+  void SetText(const CString& text) override {
+    if (IsWindow()) (*alive_)->AddMessage(text);
+  }
+  void SetPosition(double fraction) override {
+    if (IsWindow()) (*alive_)->SetPos(fraction);
+  }
+  void SetMode(int mode) override {
+    if (!IsWindow()) return;
+    (*alive_)->SetMode(mode);
+    if ((*alive_)->IsShown()) return;
+    (*alive_)->ShowProgress();
+    if (getenv("QUOTATION_TRACE") && IsWindow() && (*alive_)->IsShown()) {
+      printf("Quotation: the report run's progress window shows, mode %d\n", mode);
+      fflush(stdout);
+    }
+  }
+  // The program cancels the run: stopped without asking the user.
+  void MarkCancelled() override {
+    if (IsWindow()) (*alive_)->StopWithoutAsking();
+  }
+
+ private:
+  // The window while it exists (its closing clears it).
+  std::shared_ptr<qshell::ProgressWindow*> alive_;
+};
+
 CalcWorkersHost::CalcWorkersHost(indicators::CalcDataLink* link) : link_(link) {}
+
+std::unique_ptr<ProgressView> CalcWorkersHost::CreateReportProgress(CWnd* owner) {
+  if (std::unique_ptr<ProgressView> own = CreateProgress(owner)) return own;
+  // the Stop only asks: the run's end (its code 18) closes the window
+  auto progress = std::make_unique<ReportProgress>(owner, [this] {
+    if (service_) service_->RequestStop();
+  });
+  if (!progress->Made()) return nullptr;
+  return progress;
+}
 
 CalcWorkersHost::~CalcWorkersHost() {
   if (service_) {
@@ -179,6 +239,17 @@ bool CalcWorkersHost::StartAnalysisReportWorker(void* record, CWnd* frame, CWnd*
     stocks = ResolveStockAreas(*areas);
   if (reports_) reports_->Retire();
   reports_ = new ReportWindow(frame->GetSafeHwnd(), grid ? grid->GetSafeHwnd() : nullptr);
+  // the indicators a ranking sorts by are the formula library's choice:
+  // the program's formula table when it holds them, else the engine's
+  // shared map, as the other runs find their formulas
+  CMapVariabile* table = GetPublicData()->GetFormulaTable();
+  bool held = false;
+  if (request->columns)
+    for (const SingleSelCondition* item : request->columns->sortItems) {
+      CValue* found = nullptr;
+      held = held || (table && item && LookupExpression(table, item->m_strName, item->m_nKind, found));
+    }
+  calc.SetFormulas(held ? table : nullptr);
   calc.SetRequest(request);
   calc.SetInstruments(stocks);
   calc.SetNotifyWindow(reports_->Window());

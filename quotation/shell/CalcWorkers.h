@@ -57,6 +57,11 @@ class CalcWorkersHost : public CompileDataHost, public StockListHolder {
   std::vector<StockUserInfo*> ResolveStockAreas(const std::vector<std::unique_ptr<StockArea>>& areas) override;
   // The alarm sound: the WAV file played over and over until stopped.
   void PlaySoundLoop(const CString& path) override;
+  // A report run's progress window over `owner` (the one CreateProgress
+  // gives, else the program's progress window in the report mode): shown
+  // once its mode is set, its Stop asks the run to stop, it goes with the
+  // run's end.
+  std::unique_ptr<ProgressView> CreateReportProgress(CWnd* owner) override;
   void StopSound() override;
 
   // The service the workers run on (made on first use).
@@ -67,6 +72,7 @@ class CalcWorkersHost : public CompileDataHost, public StockListHolder {
 
  private:
   class ReportWindow;
+  class ReportProgress;
 
   indicators::CalcDataLink* link_;
   std::unique_ptr<indicators::CFormulaCalc> service_;

@@ -573,7 +573,7 @@ LRESULT CCompileDataService::OnStopFormulaWorker() {
 void CCompileDataService::ShowReportProgress(CWnd* frame, int mode) {
   if (!reportProgress_ || !reportProgress_->IsWindow()) {
     reportProgress_.reset();
-    reportProgress_ = Host().CreateProgress(frame);
+    reportProgress_ = Host().CreateReportProgress(frame);
   }
   if (!reportProgress_) return;
   reportProgress_->SetText("进行中...");

@@ -227,6 +227,9 @@ class CompileDataHost {
   }
   // A progress dialog owned by `owner`; null when there is none.
   virtual std::unique_ptr<ProgressView> CreateProgress(CWnd* /*owner*/) { return nullptr; }
+  // The progress dialog of a report run ("进行中..."), whose cancel stops
+  // the run; by default the one above.
+  virtual std::unique_ptr<ProgressView> CreateReportProgress(CWnd* owner) { return CreateProgress(owner); }
   // The alarm sound, looping until stopped.
   virtual void PlaySoundLoop(const CString& /*path*/) {}
   virtual void StopSound() {}

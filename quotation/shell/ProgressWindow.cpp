@@ -11,7 +11,7 @@
 namespace qshell {
 namespace {
 
-constexpr int DownloadMode = 4;
+constexpr int CalcMode = 3, DownloadMode = 4, ConfirmedCalcMode = 6;
 
 // made on first use: the tool dialogs install theirs while the program's
 // statics are still being made
@@ -22,7 +22,9 @@ ProgressWindowFactory& Factory() {
 // Owned by its window.
 ProgressWindow* g_window = nullptr;
 
-ProgressWindow* MakeWindow(CWnd* owner, std::function<void()> closed) {
+}  // namespace
+
+ProgressWindow* MakeProgressWindow(CWnd* owner, std::function<void()> closed) {
   if (Factory()) return Factory()(owner, std::move(closed));
   auto* window = new CProgressStandIn(std::move(closed));
   if (!window->Create(owner)) {
@@ -31,8 +33,6 @@ ProgressWindow* MakeWindow(CWnd* owner, std::function<void()> closed) {
   }
   return window;
 }
-
-}  // namespace
 
 void SetProgressWindowFactory(ProgressWindowFactory factory) { Factory() = std::move(factory); }
 
@@ -51,7 +51,7 @@ void ShowDownloadProgress(CWnd* owner) {
   }
   if (!g_window) {
     // the user's closing ends the state the window showed
-    g_window = MakeWindow(owner, [] {
+    g_window = MakeProgressWindow(owner, [] {
       g_window = nullptr;
       DownloadProgress() = ProgressState();
     });
@@ -114,7 +114,17 @@ void CProgressStandIn::DestroyProgress() {
   if (Exists()) DestroyWindow();
 }
 
+void CProgressStandIn::StopWithoutAsking() {
+  m_noConfirm = true;
+  Stop();
+}
+
 void CProgressStandIn::Stop() {
+  if (m_mode == ConfirmedCalcMode && !m_noConfirm &&
+      ::MessageBoxA(m_hWnd, "这将导致计算结果不完整甚至错误!\n确实要停止吗?", "提示", MB_YESNO | MB_ICONEXCLAMATION) !=
+          IDYES)
+    return;
+  if ((m_mode == CalcMode || m_mode == ConfirmedCalcMode) && m_stopCalc) m_stopCalc();
   if (m_mode == DownloadMode && DownloadProcessingFlag().load()) {
     CWnd* main = AfxGetMainWnd();
     if (::MessageBoxA(main ? main->GetSafeHwnd() : m_hWnd, "当前正在处理，是否终止？", "提示：",

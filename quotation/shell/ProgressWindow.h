@@ -6,6 +6,10 @@
 // 是否终止？" while the processing flag is set and stops the transfer on
 // Yes; closing it in that mode clears the flag too.
 //
+// A report run has a window of its own of the same kind
+// (MakeProgressWindow, CalcWorkers.h): in the calculation modes (3, and 6
+// once the user confirmed) its Stop runs its stop action before it closes.
+//
 // The window is the tool dialogs' progress window; the shell has a plain
 // stand-in (CProgressStandIn) that they replace through the factory.
 // Main thread only.
@@ -32,11 +36,18 @@ class ProgressWindow {
   virtual void ShowProgress() = 0;
   virtual bool IsShown() = 0;
   virtual void DestroyProgress() = 0;
+  // What its Stop does in the calculation modes (3 at once, 6 once the
+  // user confirmed) before it closes.
+  virtual void SetStopAction(std::function<void()> /*stop*/) {}
+  // Stop without asking the user first (the program cancels the run).
+  virtual void StopWithoutAsking() { DestroyProgress(); }
 };
 // Makes the window over `owner` (hidden); the object goes with its window,
 // and `closed` runs then, whoever closed it. Null when it cannot be made.
 using ProgressWindowFactory = std::function<ProgressWindow*(CWnd* owner, std::function<void()> closed)>;
 void SetProgressWindowFactory(ProgressWindowFactory factory);
+// A progress window of the factory (else the stand-in), as above.
+ProgressWindow* MakeProgressWindow(CWnd* owner, std::function<void()> closed);
 
 // Brings the program's progress window in line with the download progress
 // state: made when the state exists and there is none (one whose window is
@@ -67,6 +78,8 @@ class CProgressStandIn : public CWnd, public ProgressWindow {
   void ShowProgress() override;
   bool IsShown() override { return Exists() && IsWindowVisible(); }
   void DestroyProgress() override;
+  void SetStopAction(std::function<void()> stop) override { m_stopCalc = std::move(stop); }
+  void StopWithoutAsking() override;
   // Stop (the button, Escape, the close box).
   void Stop();
   const std::vector<std::string>& Messages() const { return m_messages; }
@@ -81,6 +94,8 @@ class CProgressStandIn : public CWnd, public ProgressWindow {
 
  private:
   std::function<void()> m_closed;
+  std::function<void()> m_stopCalc;
+  bool m_noConfirm = false;
   int m_mode = 1;
   std::vector<std::string> m_messages;
   CWnd m_text, m_bar, m_stop;

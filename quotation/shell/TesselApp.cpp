@@ -1419,6 +1419,14 @@ void AddAlarmCondition(HWND manager, const char* code) {
          ListView_GetItemCount(::GetDlgItem(manager, AlarmConditionList)));
 }
 
+// The passes the alarm manager's title counts ("共进行N次计算"); 0 before
+// its first.
+int AlarmPassesOf(HWND manager) {
+  const std::string title = platform::test::Text(manager);
+  const size_t at = title.find("共进行");
+  return at == std::string::npos ? 0 : atoi(title.c_str() + at + strlen("共进行"));
+}
+
 // The alarm manager the page commands opened starts alarming, as its
 // button does; the messages are handled until its record list shows a
 // first alarm (or the wait's bound). Alarming goes on into the exit.
@@ -1438,7 +1446,17 @@ void RunAlarmDemonstration() {
   ::SendMessage(manager, WM_COMMAND, MAKEWPARAM(AlarmStartButton, BN_CLICKED), reinterpret_cast<LPARAM>(start));
   HWND records = ::GetDlgItem(manager, AlarmRecordList);
   const DWORD deadline = ::GetTickCount() + AlarmWaitMs;
-  while (::IsWindow(records) && ListView_GetItemCount(records) == 0 && ::GetTickCount() < deadline) {
+  // QUOTATION_ALARM_PASSES=N: the wait lasts until the manager's title
+  // counts N passes of the alarm thread over its conditions (each pass's
+  // alarms are in the record list by then), not only to a first alarm
+  const char* passesWanted = getenv("QUOTATION_ALARM_PASSES");
+  const int wantedPasses = passesWanted ? atoi(passesWanted) : 0;
+  auto waiting = [&] {
+    if (!::IsWindow(records)) return false;
+    if (wantedPasses <= 0) return ListView_GetItemCount(records) == 0;
+    return AlarmPassesOf(manager) < wantedPasses;
+  };
+  while (waiting() && ::GetTickCount() < deadline) {
     MSG msg;
     if (!::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
       ::MsgWaitForMultipleObjects(0, nullptr, FALSE, AlarmPollMs, QS_ALLINPUT);
@@ -1460,6 +1478,16 @@ void RunAlarmDemonstration() {
   printf("Quotation: the alarm manager [%s] started and raised %d alarms, the first %s of %s\n",
          platform::GbkToUtf8(platform::test::Text(manager)).c_str(), alarms, code,
          platform::GbkToUtf8(condition).c_str());
+  if (wantedPasses > 0) {
+    // every record's instrument, in the list's order
+    std::string codes;
+    for (int i = 0; i < alarms; ++i) {
+      char text[32] = {};
+      ListView_GetItemText(records, i, 0, text, sizeof text);
+      codes += std::string(codes.empty() ? "" : " ") + text;
+    }
+    printf("Quotation: the alarm records after %d passes: %s\n", AlarmPassesOf(manager), codes.c_str());
+  }
   g_alarmWaiting = false;
   if (g_shotDeferred) Shoot(true);
 }

@@ -57,6 +57,11 @@ class CProgressDlg : public CQelBaseDialog, public CSendingDlgBase, public qshel
   void ShowProgress() override;
   bool IsShown() override { return Exists() && IsWindowVisible(); }
   void DestroyProgress() override;
+  void SetStopAction(std::function<void()> stop) override { stopCalc = std::move(stop); }
+  void StopWithoutAsking() override {
+    m_bNoConfirm = true;
+    Stop();
+  }
   // Stop, Escape and the close box.
   void Stop();
   float Fraction() const { return m_bar.GetFraction(); }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "formulary/engine/Expression.h"
 #include "platform/idtable.h"
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
@@ -135,11 +136,14 @@ TEST_F(PlayedReport, TheBaseReportsCellsByKindAndItsRankingByTheLastColumn) {
   EXPECT_EQ("请先选择分析指标！", boxes[0]);
   EXPECT_FALSE(grid->Running());
 
-  SingleSelCondition macd;
+  CExpression macd;  // the picker's choice
   macd.m_strName = "MACD";
-  macd.m_nKind = 1;
+  macd.m_cKind = 1;
   Start(analysisreports::RankingReplace, reinterpret_cast<LPARAM>(&macd));
   EXPECT_TRUE(grid->Running());
+  ASSERT_EQ(1u, grid->Indicators().size());
+  EXPECT_EQ(CString("MACD"), grid->Indicators()[0]->m_strName);
+  EXPECT_EQ(1, grid->Indicators()[0]->m_nKind) << "the formula's kind";
   EXPECT_EQ(-1, grid->CheckCanChangeSettings(analysisreports::DateCommand)) << "refused while running";
   ASSERT_EQ(2u, boxes.size());
   EXPECT_EQ("对不起，只有在停止当前运行的计算才可更改设置！", boxes[1]);
@@ -177,7 +181,7 @@ TEST_F(PlayedReport, TheBaseReportsCellsByKindAndItsRankingByTheLastColumn) {
 
   // replacing with a formula already chosen leaves just that one; adding a
   // chosen name changes nothing but runs again
-  SingleSelCondition kdj;
+  CExpression kdj;
   kdj.m_strName = "KDJ";
   Start(analysisreports::RankingAdd, reinterpret_cast<LPARAM>(&kdj));
   End();
@@ -231,9 +235,9 @@ TEST_F(PlayedReport, ThePeriodCommandRerunsOnlyWhenTheDateDialogChangedSomething
 
   Open(new CGridTechSortResult, 134);
   grid->SetDates(20240102, 20240301);
-  SingleSelCondition macd;
+  CExpression macd;  // the picker's choice
   macd.m_strName = "MACD";
-  macd.m_nKind = 1;
+  macd.m_cKind = 1;
   Start(analysisreports::RankingReplace, reinterpret_cast<LPARAM>(&macd));
   Columns({"MACD.DIF"});
   Result("AU9999", {1.5});
@@ -442,7 +446,7 @@ TEST_F(PlayedReport, TheCalculatedColumnsTakeTheFormatAndColourOfTheirQuoteTable
                                      {"成交量", 10051, ColumnAttr::SortAbsolute, 0}};
   QuoteTableBeside quote({10048, 10059, 10054, 10053, 10051, 10067, 10057, 10122, 10060});
   ASSERT_NE(nullptr, quote.Column(10051)->textColorRef) << "the quote table shows its colour item";
-  SingleSelCondition macd;
+  CExpression macd;
   macd.m_strName = "MACD";
   struct Report {
     CGridReportAnalysisBase* grid;
@@ -643,7 +647,7 @@ TEST_F(PlayedReport, EveryCalculatedCellShowsItsWholeText) {
     }
   };
   Open(new CGridTechSortResult, 134);
-  SingleSelCondition macd;
+  CExpression macd;
   macd.m_strName = "MACD";
   Start(analysisreports::RankingReplace, reinterpret_cast<LPARAM>(&macd));
   Columns({"开盘价", "成交量", "成交额", "MACD.DIF"});

@@ -8,6 +8,7 @@
 
 #include "formulary/engine/SelectionCondition.h"
 #include "platform/paths.h"
+#include "platform/user_test.h"
 #include "quotation/datalink/StorePaths.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
@@ -447,6 +448,78 @@ class CycleTiming : public indicators::AlarmTiming {
 // The workers while the market lists are rebuilt under them: they go on
 // with the listed stocks of their instruments' codes, and leave those no
 // longer listed.
+// The program's workers with a report-analysis page holding the grid,
+// showing the program's own progress window for a report run.
+class WindowedReportHost : public CalcWorkersHost {
+ public:
+  WindowedReportHost(CWnd* grid, indicators::CalcDataLink* link) : CalcWorkersHost(link), grid_(grid) {}
+  CWnd* ActivePage(CWnd* frame) override { return frame; }
+  bool IsReportAnalysisPage(CWnd*) override { return true; }
+  CWnd* ReportGrid(CWnd*) override { return grid_; }
+
+ private:
+  CWnd* grid_;
+};
+
+BOOL CALLBACK FindWaitWindow(HWND window, LPARAM found) {
+  if (::IsWindowVisible(window) && platform::test::Text(window) == "请等待...") {
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+// An analysis report's run shows the progress window "请等待..."; its Stop
+// (once the user confirmed) or the program's cancel of the run (a report
+// that closes) stops the run after the instrument it is in: the grid gets
+// that instrument and the end, the window goes.
+TEST_F(ReportRuns, TheProgressWindowOfAnAnalysisReportStopsItsRun) {
+  const struct {
+    const char* what;
+    bool user;
+  } cases[] = {{"the user's Stop", true}, {"the program's cancel", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeldLink link(1);
+    ReportGridWindow grid(&request);
+    WindowedReportHost host(&grid, &link);
+    InstallCompileDataHost(&host);
+    struct Release {
+      HeldLink& link;
+      ~Release() {
+        link.Open(1);
+        InstallCompileDataHost(nullptr);
+      }
+    } release{link};
+    std::vector<std::string> boxes;
+    platform::test::SetMessageBoxHandler([&](const std::string& text, const std::string&, UINT) {
+      boxes.push_back(text);
+      return IDYES;
+    });
+    const int ends = frame.reportEnds;
+    ASSERT_EQ(1, frame.SendMessage(CompileDataMessageId(), 29881, 7));
+    link.WaitAsked(1);  // the run is within AU9999
+    ProgressView* progress = service.ReportProgressView();
+    ASSERT_NE(nullptr, progress);
+    ASSERT_TRUE(progress->IsWindow());
+    HWND shown = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), &FindWaitWindow, reinterpret_cast<LPARAM>(&shown));
+    ASSERT_NE(nullptr, shown) << "the window shows";
+    if (c.user) ::SendMessage(shown, WM_COMMAND, IDCANCEL, 0);
+    else EXPECT_EQ(1, frame.SendMessage(CompileDataMessageId(), CancelReport, 0));
+    EXPECT_FALSE(::IsWindow(shown));
+    EXPECT_EQ(c.user ? std::vector<std::string>{"这将导致计算结果不完整甚至错误!\n确实要停止吗?"}
+                     : std::vector<std::string>{},
+              boxes);
+    link.Open(1);
+    ASSERT_TRUE(PumpUntil([&] { return frame.reportEnds == ends + 1; }));
+    EXPECT_EQ((std::vector<WPARAM>{4, 5}), grid.codes) << "AG9999 and AUTD00 are left";
+    EXPECT_TRUE(PumpUntil([] { return !GetCompileDataHost()->FormulaWorkerRunning(); }));
+    EXPECT_EQ(nullptr, service.ReportProgressView());
+    platform::test::SetMessageBoxHandler({});
+  }
+}
+
 class WorkersOverARebuild : public ::testing::Test {
  protected:
   WorkersOverARebuild() {

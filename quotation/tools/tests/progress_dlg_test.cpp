@@ -107,11 +107,22 @@ TEST_F(Progress, StopFollowsTheKind) {
   EXPECT_TRUE(told.empty());
   EXPECT_EQ(2, stops);
 
+  // as the program's window of a report run: its stop action, and the
+  // program's cancel, which asks nothing
+  new CProgressDlg(&window, nullptr, false);
+  qshell::ProgressWindow* shown = window;
+  shown->SetMode(CProgressDlg::ConfirmedCalcKind);
+  shown->SetStopAction([&stops] { ++stops; });
+  shown->StopWithoutAsking();
+  EXPECT_TRUE(told.empty());
+  EXPECT_EQ(nullptr, window);
+  EXPECT_EQ(3, stops);
+
   new CProgressDlg(&window, nullptr, false);
   window->m_nKind = CProgressDlg::CalcKind;
   window->stopCalc = [&stops] { ++stops; };
   window->Stop();
-  EXPECT_EQ(3, stops);
+  EXPECT_EQ(4, stops);
   EXPECT_EQ(nullptr, window);
 
   const unsigned before = qshell::DownloadStopCount();
