@@ -1702,8 +1702,19 @@ TEST(ExchangeStates, AStillMarketQuotesTheSamePricesAtEveryStep) {
 TEST(ExchangeStates, ALinkHearsTheStatesAtLoginAndWhenTheSectionsChangeThem) {
   TempDir dir;
   Server srv;
+  // A one-minute section half a day from now closes the market; the
+  // deferred instruments' delivery and middle applications lie there too, so
+  // that outside the trading sections every instrument rests whatever the
+  // hour (by default they are taken after the day's close).
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  const int from = (tm.tm_hour * 60 + tm.tm_min + 720) % 1440, to = (from + 1) % 1440;
+  char closed[16];
+  std::snprintf(closed, sizeof closed, "%02d%02d-%02d%02d", from / 60, from % 60, to / 60, to % 60);
   // Steps often enough that a change of the sections is heard at once.
-  ASSERT_TRUE(srv.Start({"--log", dir / "req.log", "--exchange", "--tick-rate", "20", "--sections", "0000-2400"}));
+  ASSERT_TRUE(srv.Start({"--log", dir / "req.log", "--exchange", "--tick-rate", "20", "--sections", "0000-2400",
+                         "--delivery-sections", closed, "--middle-sections", closed}));
   // The market's instruments and the quote-driven one, a spot instrument.
   std::vector<simmarket::Instrument> instruments = simmarket::DemoInstruments();
   instruments.push_back(instruments.back());
@@ -1743,14 +1754,6 @@ TEST(ExchangeStates, ALinkHearsTheStatesAtLoginAndWhenTheSectionsChangeThem) {
     }
     return true;
   };
-  // A one-minute section half a day from now closes the market.
-  std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  const int from = (tm.tm_hour * 60 + tm.tm_min + 720) % 1440, to = (from + 1) % 1440;
-  char closed[16];
-  std::snprintf(closed, sizeof closed, "%02d%02d-%02d%02d", from / 60, from % 60, to / 60, to % 60);
-
   login("demo01");
   ASSERT_TRUE(hears(links[0], simmarket::kStateTrading)) << "no trading states at login";
   const struct {
