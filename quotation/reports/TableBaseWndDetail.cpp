@@ -38,8 +38,11 @@ const DetailKind kDetailKinds[] = {
 
 constexpr int32_t kBookDetailKind = 104;
 constexpr UINT kPickDateCommand = 26217;
-// the real-time push every table of the instrument takes beside its answer
-constexpr WORD kPushAnswer = 0x0A01;
+// the real-time answer and push every table of the instrument takes beside
+// its own answer
+constexpr WORD kDetailRealTimeAnswer = 0x0201;
+constexpr WORD kDetailPushAnswer = 0x0A01;
+bool IsDetailRealTime(WORD answer) { return answer == kDetailRealTimeAnswer || answer == kDetailPushAnswer; }
 
 const DetailKind* FindKind(int32_t kind) {
   for (const DetailKind& entry : kDetailKinds)
@@ -170,9 +173,9 @@ int CTableBaseWndDetail::ShowDetail(const DisplayRequest* record, int, int, int,
   return m_pGrid ? 1 : 0;
 }
 
-// QUOTATION_DETAIL_BOOK: once the first table of the detail page shows the
-// rows of its own answer (a push that came first adds a row but is not the
-// table's answer) the page turns to the buy and sell detail of the instrument, and once
+// QUOTATION_DETAIL_BOOK: once the first table of the detail page has taken
+// its own answer (a real-time answer or push that came first may add a row
+// but is not the table's answer) the page turns to the buy and sell detail of the instrument, and once
 // that one shows its snapshots its menu's 选择日期 (26217) goes to the main
 // frame as the menu sends it (once each); then it tells the program, whose
 // screenshot waits for it.
@@ -180,7 +183,7 @@ void CTableBaseWndDetail::DemonstrateBookDetail(CQVGridTable* grid, WORD answer)
   static int step = 0;
   if (!getenv("QUOTATION_DETAIL_BOOK") || step > 1 || !grid) return;
   const DisplayRequest* shown = GetCurStock();
-  if (step == 0 && shown && shown->kind != kBookDetailKind && answer != kPushAnswer) {
+  if (step == 0 && shown && shown->kind != kBookDetailKind && !IsDetailRealTime(answer)) {
     step = 1;
     DisplayRequest book = *shown;
     book.kind = kBookDetailKind;
@@ -235,11 +238,14 @@ int CTableBaseWndDetail::OnAnswerData(const void* notification) {
   };
   const auto before = shownRows();
   const int taken = CTableBaseWnd::OnAnswerData(notification);
-  // an answer that made the window change its grid leaves nothing to trace
-  if (!taken || !getenv("QUOTATION_TRACE") || !grid || grid != GetGridTable() || shownRows() == before) return taken;
+  // an answer that made the window change its grid leaves nothing to trace,
+  // nor does a real-time answer or push that changed no row (the table's
+  // own answers are told though their rows are those a push before made)
+  if (!taken || !getenv("QUOTATION_TRACE") || !grid || grid != GetGridTable()) return taken;
   const auto* note = static_cast<const quotepackets::CommNotifyData*>(notification);
   const BYTE* bytes = platform::ResolveAs<BYTE>(note->data);
   const WORD answer = bytes ? static_cast<WORD>(bytes[0] | bytes[1] << 8) : 0;
+  if (shownRows() == before && IsDetailRealTime(answer)) return taken;
   StockUserInfo* stock = grid->GetCurrentStock();
   CString shown;
   shown.Format("the detail page's %s of %s took answer 0x%04X, %d rows", grid->GetRuntimeClass()->m_lpszClassName,
