@@ -281,11 +281,15 @@ bool PumpWaitingMessages() {
 }
 
 // Runs `run` once from the message loop, not from inside the handler that
-// asks for it; asked again before it ran, it runs once.
+// asks for it; asked again before it ran, it runs once. Once the main
+// frame has gone (the program closing as the demonstration's bound ran
+// out before the loop came to it) it does not run: every step works on the
+// frame.
 void RunFromLoop(ThreadTimer& timer, std::function<void()> run) {
   if (timer.Running()) return;
   timer.Start(0, [&timer, run] {
     timer.Stop();
+    if (!AfxGetApp() || !AfxGetApp()->m_pMainWnd) return;
     run();
   });
 }
