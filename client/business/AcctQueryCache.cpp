@@ -71,6 +71,8 @@ bool CAcctQueryCache::QuerySeats(const ArrayListMsg& list) {
 }
 
 bool CAcctQueryCache::QueryThirdPartyInsts() {
+  // a failed query under a new login shows none, not the one before's
+  KeepToLogin();
   ReqQueryThirdPartyInst request;
   request.oper_flag = kInstitutionsOperFlag;
   request.acct_no = CAppContext::Instance().GetUserId();
@@ -93,6 +95,8 @@ bool CAcctQueryCache::QueryThirdPartyInsts() {
 }
 
 bool CAcctQueryCache::QueryFundAccount() {
+  // a failed query under a new login shows none, not the one before's
+  KeepToLogin();
   ReqQueryFundAccount request;
   request.oper_flag = kFundAccountOperFlag;
   request.acct_no = CAppContext::Instance().GetUserId();

@@ -45,7 +45,9 @@ class CAcctQueryCache {
   // query answers). False, with the list unchanged, when none gives one.
   bool QuerySeats(const ArrayListMsg& list);
   // Transaction 2203: refills the institutions; the first row is also the
-  // default institution.
+  // default institution. Each of the two queries first drops what another
+  // login learned (KeepToLogin), so a failure under a new login leaves
+  // nothing of the login before.
   bool QueryThirdPartyInsts();
   // Transaction 2031: the fund account of the first row.
   bool QueryFundAccount();

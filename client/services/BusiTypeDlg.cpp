@@ -80,6 +80,8 @@ bool CBusiTypeDlg::LoadSeats() {
   // The seats the account cache knows; without them, the seat the session
   // trades through, which is bound.
   CAcctQueryCache& cache = CAcctQueryCache::GetInstance();
+  // the seats of another login (another customer, another seat) are not this one's
+  cache.KeepToLogin();
   if (cache.GetSeatList().empty()) cache.QuerySeats(ArrayListMsg());
   std::vector<SeatInfo> seats = cache.GetSeatList();
   const std::string sessionSeat = CAppContext::Instance().GetSessionText();

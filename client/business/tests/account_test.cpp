@@ -25,6 +25,28 @@ class AccountQueries : public ServerTest {
 
 // The first row is the default institution; a repeated id keeps its later
 // row in the map; an empty answer empties both; a failure changes nothing.
+// Learned under one login, the institutions and the fund account are not
+// shown under another customer's login whose queries fail; the same
+// login's failed query keeps them (above).
+TEST_F(AccountQueries, AFailedQueryUnderAnotherLoginShowsNothingOfTheLoginBefore) {
+  CAcctQueryCache& cache = CAcctQueryCache::GetInstance();
+  server.Answer("2203", "@code=00000000\n@list alm_result_info\nI01|工商银行\n@end\n");
+  ASSERT_TRUE(cache.QueryThirdPartyInsts());
+  server.Answer("2031", "@code=00000000\n@list alm_result_info\nu01|张三|B01|1|6222000011112222\n@end\n");
+  ASSERT_TRUE(cache.QueryFundAccount());
+  RspLogin other = login;
+  other.user_id = "u02";
+  CAppContext::Instance().SetLoginInfo(other);
+  server.Answer("2203", "");
+  server.Answer("2031", "");
+  EXPECT_FALSE(cache.QueryThirdPartyInsts());
+  EXPECT_TRUE(cache.GetInstitutions().empty());
+  EXPECT_EQ(cache.GetDefaultInst().instId, "");
+  EXPECT_FALSE(cache.QueryFundAccount());
+  EXPECT_EQ(cache.GetFundAccount(), "");
+  CAppContext::Instance().SetLoginInfo(login);
+}
+
 TEST_F(AccountQueries, InstitutionsFundAccountAndSeats) {
   CAcctQueryCache& cache = CAcctQueryCache::GetInstance();
   server.Answer("2203", "@code=00000000\n@list alm_result_info\nI01|工商银行\nI02|建设银行\nI01|工商银行新\n@end\n");

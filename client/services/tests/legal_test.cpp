@@ -458,6 +458,35 @@ TEST_F(LegalWindows, TheBusinessTypesOfAPlainLoginShowTheLoginsSeat) {
   UninstallTradeServices();
 }
 
+// The seats learned under one customer's login are not another's: after
+// that one's login the business types window lists the seat its own login
+// named.
+TEST_F(LegalWindows, TheBusinessTypesAfterAnotherCustomersLoginShowThatLoginsSeat) {
+  InstallTradeHandlingServices();
+  m_server.Answer("1011", "@code=00000000\nrsp_msg=ok\n@list alm_busi_info\n" +
+                              BusiRow("M003", "B1", "L1", "1", "0", "2") + "\n@end\n");
+  RspLogin first;
+  first.user_id = "first01";
+  first.member_id = "M001";
+  first.member_name = "一号会员";
+  CAppContext::Instance().SetLoginInfo(first);
+  CAcctQueryCache::GetInstance().SetSeatList({{"S01", "一号席位"}, {"S02", "二号席位"}});
+  RspLogin second = first;
+  second.user_id = "second02";
+  second.member_id = "M003";
+  second.member_name = "三号会员";
+  CAppContext::Instance().SetLoginInfo(second);
+  EXPECT_TRUE(shelltest::RunInMainWindow([&](CCorvaneDlg& main) {
+    main.OnCommandRange(kBusiTypeCommand);
+    auto* window = static_cast<CBusiTypeDlg*>(main.FindCmdWnd(kBusiTypeCommand));
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->SeatCombo().GetCount(), 1);
+    EXPECT_EQ(window->SeatCombo().GetCurData(), "M003");
+  }));
+  CAcctQueryCache::GetInstance().SetSeatList({});
+  UninstallTradeServices();
+}
+
 TEST_F(LegalWindows, ADocumentIsFetchedOverHttpsOnceAndOnlyAWholePdfIsKept) {
   // A transfer that fails ends its window, as a user's cancel would.
   SetLegalDocTransfer(

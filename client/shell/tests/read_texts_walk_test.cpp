@@ -72,7 +72,6 @@ TEST_F(ReadTexts, TheCloseTrialsTypedPriceKeepsItsFirstDigitInView) {
   EXPECT_NE(out.find("command 1030 typed into 1081 now \"1\"\n"), std::string::npos) << out;
 }
 
-// Ctrl+P held elsewhere when the main window registers its export key.
 // Opened from the menu the close trial starts on an instrument the
 // customer works on, here the deferred one demo01 holds two lots of long:
 // the close type sells, its usable quantities are told and preset.
@@ -98,6 +97,7 @@ TEST_F(ReadTexts, TheCloseTrialFromTheMenuStartsOnTheOrderPanelsInstrument) {
   EXPECT_EQ(ReadOf(out, 1030, 1010), u8"多仓:0  空仓:0") << out;
 }
 
+// Ctrl+P held elsewhere when the main window registers its export key.
 TEST_F(ReadTexts, AHotKeyConflictIsToldUnderTheClientsTitle) {
   // The option set in the shipped file's own section, spelt "info".
   std::string config = ReadFile(bin + "config.ini");
