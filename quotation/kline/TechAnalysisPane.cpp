@@ -914,10 +914,16 @@ int CCutTechAnalysis::RefreshRecords() const {
   const std::vector<KLineBar>& received = road_.Items()[0].received;
   const int first = mainFigure_->FirstShown();
   if (first <= 0 || first > static_cast<int>(working_.size())) return static_cast<int>(received.size());
-  // the records after the bar before the page, counted from the newest
-  const uint32_t before = working_[static_cast<size_t>(first - 1)].date;
+  // the records after the bar before the page, counted from the newest, in
+  // time order (the seconds dates of 1 January after those of 31 December)
+  const bool seconds = road_.SecondsDates();
+  const time_t near = seconds ? road_.Now() : 0;
+  auto order = [seconds, near](uint32_t date) {
+    return seconds ? static_cast<int64_t>(SecondsDateTime(date, near)) : static_cast<int64_t>(date);
+  };
+  const int64_t before = order(working_[static_cast<size_t>(first - 1)].date);
   int count = 0;
-  for (auto at = received.rbegin(); at != received.rend() && at->date > before; ++at) ++count;
+  for (auto at = received.rbegin(); at != received.rend() && order(at->date) > before; ++at) ++count;
   return count;
 }
 

@@ -888,8 +888,19 @@ static void finishLeftEnd(HWND h) {
   finishWindow(c);
 }
 
-// A window of a thread that does not answer is taken out of a tree that
-// goes: it waits, hidden, under the message-only root for its thread.
+// The window's end is this one's, unless another end has it already (its
+// own thread destroying it, or the end of a tree it is in): taken under the
+// lock, so that two threads never both end it.
+static bool claimEnd(Wnd& c) {
+  Lock l(lock());
+  if (c.destroying) return false;
+  c.destroying = true;
+  return true;
+}
+
+// A window of a thread that does not answer, or one whose end another end
+// has under way, is taken out of a tree that goes: it waits, hidden, under
+// the message-only root for its thread.
 static void detachForOwnThread(Wnd& c) {
   Lock l(lock());
   if (c.destroyed) return;
@@ -916,7 +927,8 @@ BOOL DestroyWindow(HWND hwnd) {
   if (w->destroying) return TRUE;
   if (hooksInstalled(WH_CBT) && callHooks(WH_CBT, HCBT_DESTROYWND, (WPARAM)hwnd, 0)) return FALSE;
   if (!get(hwnd)) return TRUE;
-  w->destroying = true;
+  // (the end of a tree it is in, on another thread, may have taken it meanwhile)
+  if (!claimEnd(*w)) return TRUE;
   if (w->style & WS_CHILD) sendParentNotify(hwnd, WM_DESTROY);
   // owned windows go first
   for (HWND o : allWindows()) {
@@ -966,13 +978,20 @@ BOOL DestroyWindow(HWND hwnd) {
     if (isDetached(h)) continue;
     auto c = getAny(h);
     if (!c) continue;
-    c->destroying = true;
-    if (deliver(c, WM_DESTROY, nullptr) != EndSend::Hung) continue;
+    // a window whose own thread is destroying it (its end under way, that
+    // thread perhaps waiting on this one) is left to that end with its
+    // children: it heard WM_DESTROY there and hears WM_NCDESTROY there
+    const bool theirs = h != hwnd && !claimEnd(*c);
+    if (!theirs && deliver(c, WM_DESTROY, nullptr) != EndSend::Hung) continue;
     std::vector<HWND> sub;
     collectTree(h, sub);
     detached.insert(detached.end(), sub.begin(), sub.end());
-    c->destroying = false;
     detachForOwnThread(*c);
+    if (theirs) continue;
+    {
+      Lock l(lock());
+      c->destroying = false;
+    }
     destroyOnOwnThread(c);
   }
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {

@@ -199,6 +199,43 @@ TEST_F(ThreadWindowsTest, AParentsEndDoesNotWaitOnAChildsThreadThatStoppedLookin
   }
 }
 
+// The worker destroys its child of the main thread's window, and the
+// child's WM_DESTROY sends to the main thread, which destroys the parent
+// meanwhile: the child's end is its own thread's, under way, and the
+// parent's end leaves it to it. The child hears WM_DESTROY and
+// WM_NCDESTROY once each, on its thread.
+TEST_F(ThreadWindowsTest, AChildItsThreadIsDestroyingHearsItsEndOnceWhenItsParentGoesMeanwhile) {
+  HWND top = CreateWindowEx(0, endsClass(), "parent", WS_POPUP, 0, 0, 100, 80, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(top);
+  HANDLE made = CreateEvent(nullptr, TRUE, FALSE, nullptr), done = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  HWND child = nullptr;
+  DWORD workerTid = 0;
+  bool sent = false;  // (on the worker)
+  g_onUser = [top] { DestroyWindow(top); };
+  g_onDestroy = [&](HWND h) {
+    if (h != child || sent) return;
+    sent = true;
+    SendMessage(top, WM_USER, 0, 0);
+  };
+  std::thread worker([&] {
+    workerTid = GetCurrentThreadId();
+    child =
+        CreateWindowEx(0, endsClass(), "child", WS_CHILD | WS_VISIBLE, 0, 0, 50, 40, top, (HMENU)1, nullptr, nullptr);
+    SetEvent(made);
+    DestroyWindow(child);
+    SetEvent(done);
+  });
+  ASSERT_TRUE(waitAnswering(made));
+  EXPECT_TRUE(waitAnswering(done));
+  worker.join();
+  EXPECT_EQ(describe(g_heard, top, GetCurrentThreadId(), workerTid),
+            "child DESTROY on worker; top DESTROY on main; top NCDESTROY on main; child NCDESTROY on worker; ");
+  EXPECT_FALSE(IsWindow(top));
+  EXPECT_FALSE(IsWindow(child));
+  CloseHandle(made);
+  CloseHandle(done);
+}
+
 // An object of a thread made before the thread's first window outlives the
 // thread's queue: its destructor runs `run` after the queue has ended.
 struct AtTheEnd {

@@ -2907,3 +2907,44 @@ TEST_F(TechPaneTest, ARefreshAsksForTheBarsOfThePageAndAfterIt) {
     if (c.width > 600 && c.held > 200) EXPECT_GT(Get<uint16_t>(bytes, 28), 80) << "the wide page whole";
   }
 }
+
+// A page of a multi-period of seconds paged back over New Year: its refresh
+// asks for the records from the bar before the page on, counted in time
+// order, where the bars of 1 January follow those of 31 December.
+TEST_F(TechPaneTest, ARefreshOfSecondsPagedBackOverNewYearAsksForThePageAndAfterIt) {
+  const ScratchProfile scratch(*folder);
+  CWinApp* app = scratch.app;
+  ASSERT_NE(nullptr, app);
+  app->WriteProfileInt("多日线天数", "多周期类型", 2);
+  app->WriteProfileInt("多日线天数", "多秒钟", 1);
+  Make(GoldType, "AU9999", 3, 9);
+  struct tm newYear {};
+  newYear.tm_year = 2027 - 1900;
+  newYear.tm_mday = 1;
+  newYear.tm_sec = 40;
+  const time_t now = timegm(&newYear);
+  pane->Road().SetClock([now] { return now; });
+  pane->RequestData();
+  // 260 seconds of 31 December from 23:55:40 on, then 40 of 1 January
+  std::vector<KLineBar> held = RisingDays(300);
+  for (int i = 0; i < 300; ++i) {
+    const int second = 23 * 3600 + 55 * 60 + 40 + i;
+    held[i].date =
+        i < 260 ? 1231000000u + second / 3600 * 10000 + second / 60 % 60 * 100 + second % 60 : 101000000u + (i - 260);
+  }
+  Answer(held);
+  ASSERT_EQ(300u, pane->Working().size());
+  CDrawTechKLine* figure = pane->GetMainFigure();
+  ASSERT_TRUE(figure);
+  figure->ScrollTo(nullptr, 100);  // the bar before the page: 31 December's 101st
+  ASSERT_EQ(100, figure->FirstShown());
+  ASSERT_LT(std::max(80, figure->ShownCount()), 200) << "a page narrower than what follows the bar before it";
+  int16_t length = 0;
+  std::unique_ptr<uint8_t[]> request(static_cast<uint8_t*>(
+      pane->MakeAskData(nullptr, static_cast<uint8_t>(pane->LastSerial() + 1), 0, &length, 0, 0, 0)));
+  ASSERT_EQ(44, length);
+  const Bytes bytes(request.get(), request.get() + length);
+  EXPECT_EQ(0, Get<int32_t>(bytes, 24));
+  EXPECT_EQ(200, Get<uint16_t>(bytes, 28)) << "the page's bars and the 40 of 1 January after it";
+  pane.reset();
+}
