@@ -1362,8 +1362,9 @@ void CTesselApp::InstallFrameHooks() {
       printf("Quotation: the communication settings closed%s\n",
              confirmed ? " with OK, the connections are made again" : ", nothing changed");
   };
-  // The pages' requests (the chart library's batches) leave on the
-  // program's quote session.
+  // The pages' requests (the chart library's batches) leave on the session
+  // of their instruments' class: another class's where it is served, else
+  // the link's.
   hooks.sendRequest = [this](const void* packet, int length, int flags, int market) {
     return SendPagesRequest(packet, length, flags, market);
   };
