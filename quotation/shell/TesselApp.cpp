@@ -2058,9 +2058,22 @@ bool CTesselApp::TakeOtherClassAnswer(const quotepackets::CommNotifyData& answer
   int32_t status = qshell::InitStatusWorking;
   qshell::ApplyInitData(bytes, answer.total, answer.done ? answer.done : answer.total, answer.session, &status,
                         nullptr);
+  // a server that serves none of its class's markets is told plainly: the
+  // pages' requests of that class then have no session to go to
+  int own = 0;
+  for (CQVBourseInfo* bourse : AllBourseInfo())
+    if (bourse->GetStockCount() > 0 &&
+        commlink::ServingClassOfCodeType(static_cast<uint16_t>(bourse->type)) == marketClass)
+      ++own;
   if (m_trace) {
-    printf("Quotation: the initial data of market class %d came, %s\n", marketClass,
-           status == qshell::InitStatusDone ? "applied" : "refused");
+    if (status != qshell::InitStatusDone)
+      printf("Quotation: the initial data of market class %d came, refused\n", marketClass);
+    else if (own)
+      printf("Quotation: the initial data of market class %d came, applied, %d markets of the class\n", marketClass,
+             own);
+    else
+      printf("Quotation: the initial data of market class %d came, applied, but it holds no market of the class\n",
+             marketClass);
     fflush(stdout);
   }
   if (status != qshell::InitStatusDone) return true;

@@ -199,17 +199,18 @@ TEST_F(ConnectionHolderProgramTest, APageOfAnotherClasssInstrumentIsServedByThat
     int serverKind;
     const char* market;  // the simulated server's option of the class's market
     const char* code;
-    const char* form;   // the right panel's quote form of the instrument
-    int answers;        // the right view's answers the screenshot waits for
-    const char* shown;  // what the right view shows of the server's answers
+    const char* form;     // the right panel's quote form of the instrument
+    int answers;          // the right view's answers the screenshot waits for
+    const char* shown;    // what the right view shows of the server's answers
+    const char* markets;  // the class's markets its server serves
   };
   const std::string sites = bin_ + "Setting/Communication.ini";
   const std::string listed = ReadFile(sites);
   for (const Case& one : {Case{"行情模拟", 1, 258, "--stocks", "600001", "CDrawRStockForm", 2,
-                               "Quotation: the right panel's CDrawRStockForm of 600001 shows "},
+                               "Quotation: the right panel's CDrawRStockForm of 600001 shows ", "2"},
                           // the tick pane subscribes the trend pushes of a Hong Kong stock
                           Case{"港股模拟", 5, 263, "--hong-kong", "00168", "CDrawRHKForm", 3,
-                               "Quotation: the right view's CDrawRStockTick took answer 0x0A06\n"}}) {
+                               "Quotation: the right view's CDrawRStockTick took answer 0x0A06\n", "1"}}) {
     SCOPED_TRACE(one.code);
     ASSERT_TRUE(testsupport::WriteFile(sites, listed)) << "the gold servers alone";
     ForgetLastPages();
@@ -230,7 +231,8 @@ TEST_F(ConnectionHolderProgramTest, APageOfAnotherClasssInstrumentIsServedByThat
          {"Quotation: the session of market class " + cls + " (server kind " + std::to_string(one.serverKind) +
               ") starts its initial transfer\n",
           "Quotation: the initial batch of market class " + cls + " went out with ",
-          "Quotation: the initial data of market class " + cls + " came, applied\n",
+          "Quotation: the initial data of market class " + cls + " came, applied, " + one.markets +
+              " markets of the class\n",
           std::string("Quotation: the page shows ") + one.code + ", its right panel is ",
           "Quotation: a page's request went to the session of market class " + cls + ", sent\n",
           std::string("Quotation: the right view's ") + one.form + " took answer 0x0201\n", std::string(one.shown)})
