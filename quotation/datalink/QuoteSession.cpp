@@ -103,6 +103,152 @@ uint16_t InitialMarketOfKind(int serverKind) {
   }
 }
 
+// The serving classes of the market bits, as the server kinds' initial
+// requests list them.
+struct ServedMarket {
+  uint16_t bits;
+  int marketClass;
+};
+constexpr ServedMarket ServedMarkets[] = {{0x1000, quotepackets::MarketQuotes},  {0x2000, quotepackets::MarketHongKong},
+                                          {0x4000, quotepackets::MarketFutures}, {0x8000, quotepackets::MarketForex},
+                                          {0x5000, quotepackets::MarketOuter},   {0x6000, quotepackets::MarketGold}};
+
+// The request layouts the splitting reads: a container's head and member
+// sizes, a time stamp before a member, a list request's codes.
+constexpr uint16_t ContainerType = 0x8FFE;
+constexpr uint16_t TimeStampType = 0x0904;
+constexpr int ContainerCountAt = 16;
+constexpr int ContainerSizesAt = 18;
+constexpr int StampSize = 16;
+constexpr int CodeAt = 8;
+constexpr int ListCountAt = 16;
+constexpr int ListCodesAt = 20;
+constexpr int CodeSize = 8;
+constexpr int ShortestNamingRequest = 28;
+// The request types that list their instruments after the head.
+constexpr uint16_t ListRequestTypes[] = {0x0201, 0x0A01, 0x0A02, 0x0A06, 0x0A0A};
+constexpr uint16_t PushRequestTypes[] = {0x0A01, 0x0A02, 0x0A06, 0x0A0A};
+// How deep containers are followed.
+constexpr int MaximumSplitDepth = 8;
+
+template <size_t N>
+bool IsOneOf(uint16_t type, const uint16_t (&types)[N]) {
+  return std::find(std::begin(types), std::end(types), type) != std::end(types);
+}
+
+CodeInfo CodeAtOffset(const uint8_t* at) {
+  CodeInfo code{};
+  memcpy(&code, at, sizeof code);
+  return code;
+}
+
+using ClassOf = std::function<int(const CodeInfo&)>;
+
+// A request that is not a container, cut by class: a list request's codes
+// by theirs, any other by the instrument of its head (or of its payload's
+// first code when the head names none).
+std::vector<ClassRequest> SplitPlain(const uint8_t* bytes, int length, const ClassOf& classOf) {
+  std::vector<ClassRequest> parts;
+  const uint16_t type = ReadU16(bytes);
+  const bool headNamesNone = length >= CodeAt + 4 && ReadI32(bytes + CodeAt) == 0;
+  if (IsOneOf(type, ListRequestTypes) && headNamesNone && length >= ListCodesAt) {
+    const int count = static_cast<int16_t>(ReadU16(bytes + ListCountAt));
+    const int64_t end = ListCodesAt + int64_t(count) * CodeSize;
+    if (count > 0 && end <= length) {
+      std::vector<std::pair<int, std::vector<CodeInfo>>> groups;
+      for (int i = 0; i < count; ++i) {
+        const CodeInfo code = CodeAtOffset(bytes + ListCodesAt + CodeSize * i);
+        const int marketClass = classOf(code);
+        auto group =
+            std::find_if(groups.begin(), groups.end(), [&](const auto& one) { return one.first == marketClass; });
+        if (group == groups.end()) group = groups.insert(groups.end(), {marketClass, {}});
+        group->second.push_back(code);
+      }
+      if (groups.size() == 1) {
+        parts.push_back({groups.front().first, std::vector<uint8_t>(bytes, bytes + length)});
+        return parts;
+      }
+      for (const auto& [marketClass, codes] : groups) {
+        std::vector<uint8_t> part(bytes, bytes + ListCodesAt);
+        for (const CodeInfo& code : codes) {
+          const auto* raw = reinterpret_cast<const uint8_t*>(&code);
+          part.insert(part.end(), raw, raw + CodeSize);
+        }
+        part.insert(part.end(), bytes + end, bytes + length);
+        quotepackets::WriteU16(part.data() + ListCountAt, static_cast<uint16_t>(codes.size()));
+        parts.push_back({marketClass, std::move(part)});
+      }
+      return parts;
+    }
+    // a subscription of every instrument stays the default way's
+    if (IsOneOf(type, PushRequestTypes)) {
+      parts.push_back({0, std::vector<uint8_t>(bytes, bytes + length)});
+      return parts;
+    }
+  }
+  int marketClass = 0;
+  if (length >= ShortestNamingRequest) {
+    const CodeInfo code = CodeAtOffset(bytes + (headNamesNone ? ListCodesAt : CodeAt));
+    if (code.type) marketClass = classOf(code);
+  }
+  parts.push_back({marketClass, std::vector<uint8_t>(bytes, bytes + length)});
+  return parts;
+}
+
+bool SplitInto(const uint8_t* bytes, int length, const ClassOf& classOf, int depth, std::vector<ClassRequest>& parts);
+
+// A container's members by class: each class's members in a container of
+// its own with the container's head.
+bool SplitContainer(const uint8_t* bytes, int length, const ClassOf& classOf, int depth,
+                    std::vector<ClassRequest>& parts) {
+  if (depth >= MaximumSplitDepth || length < ContainerSizesAt) return false;
+  const int count = static_cast<int16_t>(ReadU16(bytes + ContainerCountAt));
+  if (count < 0 || ContainerSizesAt + int64_t(count) * 2 > length) return false;
+  // per class: its members, each as the bytes the container carried
+  std::vector<std::pair<int, std::vector<std::vector<uint8_t>>>> groups;
+  int64_t at = ContainerSizesAt + int64_t(count) * 2;
+  for (int i = 0; i < count; ++i) {
+    const int size = ReadU16(bytes + ContainerSizesAt + 2 * i);
+    if (at + size > length) return false;
+    const uint8_t* member = bytes + at;
+    at += size;
+    if (size == 0) continue;
+    // a time stamp goes with the request behind it
+    const int skip = size > StampSize && ReadU16(member) == TimeStampType ? StampSize : 0;
+    std::vector<ClassRequest> inner;
+    if (size - skip < 2 || !SplitInto(member + skip, size - skip, classOf, depth + 1, inner)) return false;
+    for (ClassRequest& piece : inner) {
+      std::vector<uint8_t> whole(member, member + skip);
+      whole.insert(whole.end(), piece.packet.begin(), piece.packet.end());
+      auto group =
+          std::find_if(groups.begin(), groups.end(), [&](const auto& one) { return one.first == piece.marketClass; });
+      if (group == groups.end()) group = groups.insert(groups.end(), {piece.marketClass, {}});
+      group->second.push_back(std::move(whole));
+    }
+  }
+  if (groups.size() <= 1) {
+    parts.push_back({groups.empty() ? 0 : groups.front().first, std::vector<uint8_t>(bytes, bytes + length)});
+    return true;
+  }
+  for (const auto& [marketClass, members] : groups) {
+    std::vector<uint8_t> part(bytes, bytes + ContainerSizesAt);
+    quotepackets::WriteU16(part.data() + ContainerCountAt, static_cast<uint16_t>(members.size()));
+    for (const std::vector<uint8_t>& member : members) {
+      part.push_back(static_cast<uint8_t>(member.size()));
+      part.push_back(static_cast<uint8_t>(member.size() >> 8));
+    }
+    for (const std::vector<uint8_t>& member : members) part.insert(part.end(), member.begin(), member.end());
+    parts.push_back({marketClass, std::move(part)});
+  }
+  return true;
+}
+
+bool SplitInto(const uint8_t* bytes, int length, const ClassOf& classOf, int depth, std::vector<ClassRequest>& parts) {
+  if (ReadU16(bytes) == ContainerType) return SplitContainer(bytes, length, classOf, depth, parts);
+  for (ClassRequest& part : SplitPlain(bytes, length, classOf)) parts.push_back(std::move(part));
+  return true;
+}
+
 // The file and line form of the frame's fault lines.
 void LogSessionFault(int line) {
   CString entry;
@@ -132,6 +278,19 @@ UINT CommDataMessage() {
   return message;
 }
 }  // namespace
+
+int ServingClassOfCodeType(uint16_t codeType) {
+  for (const ServedMarket& market : ServedMarkets)
+    if ((codeType & 0xF000) == market.bits) return market.marketClass;
+  return 0;
+}
+
+std::vector<ClassRequest> SplitRequestByClass(const void* packet, int length, const ClassOf& classOf) {
+  std::vector<ClassRequest> parts;
+  if (!packet || length < 2 || !classOf) return parts;
+  if (!SplitInto(static_cast<const uint8_t*>(packet), length, classOf, 0, parts)) parts.clear();
+  return parts;
+}
 
 bool SavesToStore(const void* answer, int length, const char* autoStore) {
   if (!answer || length < 2) return false;
@@ -641,6 +800,15 @@ std::string QuoteSession::GetLoginPassword(const CommConnection* connection) {
 bool QuoteSession::IsClassServed(int marketClass) {
   CommConnection* connection = notifyManager_.FindConnectionFor(marketClass);
   return connection && connection->session && connection->IsConnected();
+}
+
+int QuoteSession::RouteClassOf(const CodeInfo& code, int defaultClass) {
+  const int marketClass = ServingClassOfCodeType(static_cast<uint16_t>(code.type));
+  if (!marketClass || marketClass == defaultClass) return 0;
+  CommThreadData* holder = nullptr;
+  CommConnection* connection = notifyManager_.FindConnectionFor(marketClass, &holder);
+  if (!connection || !holder || holder->marketClass == defaultClass) return 0;
+  return connection->session && connection->IsConnected() ? marketClass : 0;
 }
 
 std::string QuoteSession::GetServerLabel(int serverKind) {

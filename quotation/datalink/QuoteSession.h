@@ -73,6 +73,31 @@ quotepackets::StoreCommand SaveAnswerCommand(uint32_t answerId, int length);
 // `evenConnected` asks it to answer although a server takes the request.
 quotepackets::StoreCommand AnswerRequestCommand(uint32_t requestId, int length, bool evenConnected);
 
+// The class whose servers serve an instrument's bourse: the market bits of
+// its code type as the initial transfers list them (0x1000 the quotes,
+// 0x2000 Hong Kong, 0x4000 futures, 0x8000 foreign exchange, 0x5000 the
+// outer markets, 0x6000 gold); 0 for any other bits.
+int ServingClassOfCodeType(uint16_t codeType);
+
+// A part of a request that goes to one market class (0: the sender's
+// default way).
+struct ClassRequest {
+  int marketClass = 0;
+  std::vector<uint8_t> packet;
+};
+// Splits a request of the pages by the class `classOf` gives each
+// instrument it names: a container's members go in containers of their
+// class (each with the container's head, in their order; a time stamp
+// stays with its request), and the codes of a list request (real-time data
+// and the push subscriptions, whose head names no instrument) in lists of
+// their class, the bytes behind the list kept. A request naming no
+// instrument, and a push subscription of every instrument (an empty list),
+// go the default way. One part per class, in the order of their first
+// member; a request that is not cut (one class throughout) is one part of
+// the bytes as they came. Nothing for an empty or malformed packet.
+std::vector<ClassRequest> SplitRequestByClass(const void* packet, int length,
+                                              const std::function<int(const CodeInfo& code)>& classOf);
+
 // The frame request record of OnFrameRequest.
 struct FrameRequest {
   int32_t code;
@@ -224,6 +249,11 @@ class QuoteSession : public CCommDataNotify {
   std::string GetLoginUser(const CommConnection* connection = nullptr);
   std::string GetLoginPassword(const CommConnection* connection = nullptr);
   bool IsClassServed(int marketClass);
+  // The class whose live connection serves an instrument's requests: its
+  // serving class (ServingClassOfCodeType), when that class's own
+  // connection, or one whose login covers the class, is up and is not the
+  // connection of `defaultClass`; 0 otherwise (the default way).
+  int RouteClassOf(const CodeInfo& code, int defaultClass);
   int CountConnectedClasses() { return notifyManager_.CountConnections(); }
   std::string GetServerLabel(int serverKind);
   // Whether the server kind (with -1 as class) or the class belongs to the

@@ -4,6 +4,8 @@
 #include <string.h>
 
 #include "platform/winstr.h"
+#include "quotation/chart/ChartSettings.h"
+#include "quotation/chart/RequestBatch.h"
 #include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/shell/PromptWindows.h"
@@ -29,6 +31,8 @@ CQuoteLinkSessionFrame::CQuoteLinkSessionFrame() = default;
 CQuoteLinkSessionFrame::~CQuoteLinkSessionFrame() { Release(); }
 
 void CQuoteLinkSessionFrame::Release() {
+  m_loginTimer.Stop();
+  m_logins.clear();
   m_timer.Stop();
   m_tipTimer.Stop();
   m_notice.reset();
@@ -143,5 +147,54 @@ void CQuoteLinkSessionFrame::BroadcastToViews(quotepackets::CommNotifyData& noti
   if (&notify == handled || !relayMember) return;
   relayMember(notify);
 }
+
+void CQuoteLinkSessionFrame::PostToFrame(int parameter, LPARAM value) {
+  if (parameter != messageId + commlink::LoginDoneOffset || !loginDone) return;
+  m_logins.push_back(static_cast<int>(static_cast<uint32_t>(value) >> 16));
+  // the transfer starts from the message loop, as a posted message would
+  if (!m_loginTimer.Running()) m_loginTimer.Start(0, [this] { FollowLogins(); });
+}
+
+void CQuoteLinkSessionFrame::FollowLogins() {
+  m_loginTimer.Stop();
+  std::vector<int> logins;
+  logins.swap(m_logins);
+  for (int serverKind : logins)
+    if (loginDone) loginDone(serverKind);
+}
+
+int CQuoteLinkSessionFrame::AdvanceRequestSerial(int step) { return ::AdvanceRequestSerial(step); }
+
+void CQuoteLinkSessionFrame::PostRequestPackets(int index, const std::vector<std::vector<uint8_t>>& packets,
+                                                int flags) {
+  if (packets.empty() || !sendBatch) return;
+  // the batch is of one server kind: its class is in the routing byte of
+  // its requests
+  const int marketClass = GetRequestMarketClass(packets.front().data(), static_cast<int>(packets.front().size()));
+  if (marketClass <= 0) return;
+  constexpr int SizesAt = 18;
+  std::vector<uint8_t> container(SizesAt, 0);
+  quotepackets::WriteU16(container.data(), ContainerType);
+  container[2] = static_cast<uint8_t>(index);
+  container[3] = static_cast<uint8_t>(marketClass << 2);
+  int count = 0;
+  for (const std::vector<uint8_t>& packet : packets) {
+    if (packet.empty() || packet.size() > 0xFFFF) continue;
+    container.push_back(static_cast<uint8_t>(packet.size()));
+    container.push_back(static_cast<uint8_t>(packet.size() >> 8));
+    ++count;
+  }
+  quotepackets::WriteU16(container.data() + 16, static_cast<uint16_t>(count));
+  for (const std::vector<uint8_t>& packet : packets)
+    if (!packet.empty() && packet.size() <= 0xFFFF) container.insert(container.end(), packet.begin(), packet.end());
+  const int sent = sendBatch(container, marketClass, flags);
+  if (trace) {
+    printf("Quotation: the initial batch of market class %d went out with %d requests%s\n", marketClass, count,
+           sent > 0 ? "" : ", not sent");
+    fflush(stdout);
+  }
+}
+
+std::vector<CString> CQuoteLinkSessionFrame::DownloadFileList() { return GetPublicData()->DownloadFileList(); }
 
 }  // namespace qshell

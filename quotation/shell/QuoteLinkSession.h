@@ -36,6 +36,15 @@ class CQuoteLinkSessionFrame : public commlink::SessionFrame {
   // Hands a container's member to the pages (the notification as a whole
   // reached them as the message it came in).
   std::function<void(quotepackets::CommNotifyData& member)> relayMember;
+  // A session of the server kind logged in: called once the notification
+  // that told it has returned (the program starts the class's initial
+  // transfer then).
+  std::function<void(int serverKind)> loginDone;
+  // Sends the initial batch of a class (a container of its requests, the
+  // class in its routing byte) on that class's connection; the bytes sent.
+  std::function<int(const std::vector<uint8_t>& container, int marketClass, int flags)> sendBatch;
+  // The base of the session's "QEL_GET_QELMAIN" ids (its messageId).
+  int messageId = 0;
   // Whether the program traces what it shows.
   bool trace = false;
   // The notification of the message being handled; the answers the session
@@ -51,6 +60,16 @@ class CQuoteLinkSessionFrame : public commlink::SessionFrame {
   RECT ClientScreenRect() override;
   void OnServerNotice(const commlink::ServerNotice& notice) override;
   void BroadcastToViews(quotepackets::CommNotifyData& notify, WPARAM parameter) override;
+  // A login (id + 103, the server kind in the value's high word) is kept
+  // for loginDone; the other values are not the program's.
+  void PostToFrame(int parameter, LPARAM value) override;
+  int AdvanceRequestSerial(int step) override;
+  // The packets of a class's initial batch in one container, sent at once
+  // through sendBatch.
+  void PostRequestPackets(int index, const std::vector<std::vector<uint8_t>>& packets, int flags) override;
+  std::vector<CString> DownloadFileList() override;
+  // Tells loginDone of the logins kept (their timer's call).
+  void FollowLogins();
 
   // The account notice window (null before the first notice); for tests.
   PromptDialog* AccountNotice() const { return m_notice.get(); }
@@ -70,6 +89,9 @@ class CQuoteLinkSessionFrame : public commlink::SessionFrame {
   // is never closed from inside one of its own notifications
   std::vector<commlink::ServerNotice> m_moves;
   ThreadTimer m_moveTimer;
+  // the server kinds of logins not yet told
+  std::vector<int> m_logins;
+  ThreadTimer m_loginTimer;
   // traced: the data tip's appearance, looked for until it shows
   ThreadTimer m_tipTimer;
   int m_tipLooks = 0;

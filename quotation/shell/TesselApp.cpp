@@ -294,6 +294,9 @@ void RunFromLoop(ThreadTimer& timer, std::function<void()> run) {
   });
 }
 
+// The connect flag that has the quote library inflate packed answers.
+constexpr uint16_t InflatedAnswersFlag = 0x4000;
+
 // The demonstration's steps that wait for the message loop, and its limit.
 ThreadTimer g_repaintedShot, g_reportsShot, g_pageCommands, g_demonstrationTimeout, g_connectionMenuChoice,
     g_connectionMenuAgain;
@@ -995,9 +998,20 @@ BOOL CTesselApp::InitInstance() {
   m_sessionFrame->relayMember = [this](quotepackets::CommNotifyData& member) {
     if (m_frame) m_frame->RelayAnswer(reinterpret_cast<LPARAM>(&member));
   };
+  // a login of another class's session starts its initial transfer, sent
+  // on that class's connection
+  m_sessionFrame->loginDone = [this](int serverKind) { StartOtherClassTransfer(serverKind); };
+  m_sessionFrame->sendBatch = [this](const std::vector<uint8_t>& container, int marketClass, int flags) {
+    return m_session
+               ? m_session->SendToConnection(container.data(), static_cast<int>(container.size()), flags, marketClass)
+               : 0;
+  };
+  if (const char* classes = getenv("QUOTATION_OTHER_CLASS_DATA")) m_otherClassDataAwaited = atoi(classes);
   m_session.reset(new commlink::QuoteSession(commlink::GetManager(), m_sessionFrame.get()));
+  m_sessionFrame->messageId = m_session->messageId;
   m_session->receivedDataHandler = [this](quotepackets::CommNotifyData& answer, int, uint32_t) {
     if (m_link && m_link->OnAnswer(answer)) m_answerChanged = true;
+    else TakeOtherClassAnswer(answer);
   };
   // QUOTATION_INFO_ANSWERS: the screenshot waits for that many information
   // answers, each saved (or not) as it comes
@@ -1352,10 +1366,11 @@ void CTesselApp::InstallFrameHooks() {
       printf("Quotation: the communication settings closed%s\n",
              confirmed ? " with OK, the connections are made again" : ", nothing changed");
   };
-  // The pages' requests (the chart library's batches) leave on the
-  // program's quote session.
+  // The pages' requests (the chart library's batches) leave on the session
+  // of their instruments' class: another class's where it is served, else
+  // the link's.
   hooks.sendRequest = [this](const void* packet, int length, int flags, int market) {
-    return m_link ? m_link->SendRequest(packet, length, flags, market) : 0;
+    return SendPagesRequest(packet, length, flags, market);
   };
   hooks.refreshData = [this](CQVChildFrame* frame) {
     // a frame counts as refreshed once its refresh asked the server again
@@ -1837,7 +1852,8 @@ void CTesselApp::FinishDemonstration() {
   // refreshed the page, an answer came after the refresh and, when awaited,
   // the trading client's window is in the frame.
   if (m_screenshot.empty() || !m_linkChanged || m_pushes < PushesBeforeShot || m_refreshes < int(m_pages.size()) ||
-      m_pushes <= m_pushesAtRefresh || m_finished || (m_tradingAwaited && !m_tradingEmbedded))
+      m_pushes <= m_pushesAtRefresh || m_finished || (m_tradingAwaited && !m_tradingEmbedded) ||
+      m_otherClassData < m_otherClassDataAwaited)
     return;
   m_finished = true;
   // From the message loop, not from inside the handler that got here.
@@ -2048,6 +2064,85 @@ void CTesselApp::TraceOtherClassLogin(const quotepackets::CommNotifyData& note) 
   fflush(stdout);
 }
 
+void CTesselApp::StartOtherClassTransfer(int serverKind) {
+  // the link's class asks for its own initial data at its login
+  const int marketClass = quotepackets::MarketClassOfServerKind(serverKind);
+  if (!m_session || !marketClass || marketClass == qshell::CQuoteLink::MarketClass) return;
+  if (m_trace) {
+    printf("Quotation: the session of market class %d (server kind %d) starts its initial transfer\n", marketClass,
+           serverKind);
+    fflush(stdout);
+  }
+  m_session->InitTransfer(serverKind);
+}
+
+bool CTesselApp::TakeOtherClassAnswer(const quotepackets::CommNotifyData& answer) {
+  int marketClass = 0;
+  if (answer.kind != quotepackets::NotifyReceive || answer.status != quotepackets::StatusComplete || !answer.data ||
+      !commlink::GetManager().FindBySession(answer.session, &marketClass) ||
+      marketClass == qshell::CQuoteLink::MarketClass)
+    return false;
+  const auto* bytes = platform::ResolveAs<uint8_t>(answer.data);
+  constexpr uint16_t InitialData = 0x0101;
+  if (!bytes || answer.total < 2 || quotepackets::ReadU16(bytes) != InitialData) return false;
+  // the class's markets go to the stock manager beside the link's, here on
+  // the main thread
+  int32_t status = qshell::InitStatusWorking;
+  qshell::ApplyInitData(bytes, answer.total, answer.done ? answer.done : answer.total, answer.session, &status,
+                        nullptr);
+  // a server that serves none of its class's markets is told plainly: the
+  // pages' requests of that class then have no session to go to
+  int own = 0;
+  for (CQVBourseInfo* bourse : AllBourseInfo())
+    if (bourse->GetStockCount() > 0 &&
+        commlink::ServingClassOfCodeType(static_cast<uint16_t>(bourse->type)) == marketClass)
+      ++own;
+  if (m_trace) {
+    if (status != qshell::InitStatusDone)
+      printf("Quotation: the initial data of market class %d came, refused\n", marketClass);
+    else if (own)
+      printf("Quotation: the initial data of market class %d came, applied, %d markets of the class\n", marketClass,
+             own);
+    else
+      printf("Quotation: the initial data of market class %d came, applied, but it holds no market of the class\n",
+             marketClass);
+    fflush(stdout);
+  }
+  if (status != qshell::InitStatusDone) return true;
+  commlink::SetProbeSwitch(true);
+  ++m_otherClassData;
+  FinishDemonstration();
+  return true;
+}
+
+int CTesselApp::SendPagesRequest(const void* packet, int length, int flags, int market) {
+  if (!m_link) return 0;
+  // a request for the local store alone is the link's to hand on
+  if (!m_session || (flags & qshell::CQuoteLink::StoreOnlyFlag))
+    return m_link->SendRequest(packet, length, flags, market);
+  const std::vector<commlink::ClassRequest> parts = commlink::SplitRequestByClass(
+      packet, length,
+      [this](const CodeInfo& code) { return m_session->RouteClassOf(code, qshell::CQuoteLink::MarketClass); });
+  if (parts.empty() || (parts.size() == 1 && parts.front().marketClass == 0))
+    return m_link->SendRequest(packet, length, flags, market);
+  int sent = 0;
+  for (const commlink::ClassRequest& part : parts) {
+    const int size = static_cast<int>(part.packet.size());
+    if (!part.marketClass) {
+      sent += m_link->SendRequest(part.packet.data(), size, flags, market);
+      continue;
+    }
+    const int out = m_session->SendToConnection(part.packet.data(), size, flags, part.marketClass);
+    sent += out;
+    if (m_trace && m_routedClasses.insert(part.marketClass).second) {
+      printf("Quotation: a page's request went to the session of market class %d, %s\n", part.marketClass,
+             out > 0 ? "sent" : "not sent");
+      fflush(stdout);
+    }
+  }
+  return sent;
+}
+
 void CTesselApp::CreateConnectionHolders() {
   // the communication manager's holders of every market class the profile
   // keeps switched on and the site list names servers of; their timers
@@ -2061,6 +2156,10 @@ void CTesselApp::CreateConnectionHolders() {
   all.quotes = all.information = all.futures = all.forex = all.hongKong = all.outer = all.gold = true;
   manager.CreateConfiguredConnections(m_frame ? m_frame->GetSafeHwnd() : nullptr, all);
   manager.startTimers = startTimers;
+  // the pages read the answers as they come: the library inflates packed
+  // ones, as it does on the link's connection
+  for (const auto& [marketClass, holder] : manager.Holders())
+    if (holder->connection) holder->connection->info.connectFlags |= InflatedAnswersFlag;
   if (!m_trace || manager.Holders().empty()) return;
   std::string classes;
   for (const auto& [marketClass, holder] : manager.Holders())

@@ -131,6 +131,14 @@ class CTesselApp : public CQVControlApp {
   void CreateConnectionHolders();
   // Traces the login of a connection of another class than the link's.
   void TraceOtherClassLogin(const quotepackets::CommNotifyData& note);
+  // A login of another class than the link's: its initial transfer.
+  void StartOtherClassTransfer(int serverKind);
+  // An answer of another class's session: its initial data goes to the
+  // stock manager; true when it was that.
+  bool TakeOtherClassAnswer(const quotepackets::CommNotifyData& answer);
+  // A request of the pages: each instrument's part on the session of its
+  // class where that class is served, the rest on the link.
+  int SendPagesRequest(const void* packet, int length, int flags, int market);
   // The status window's index ticker from the session's prices.
   void FeedStatusTicker();
   void FollowLinkState();
@@ -195,6 +203,11 @@ class CTesselApp : public CQVControlApp {
   int m_pushesAtRefresh = 0;       // the pushes when the last frame refreshed
   bool m_pricesShown = false;
   bool m_trendShown = false;
+  // QUOTATION_OTHER_CLASS_DATA: the page commands wait for the initial data
+  // of that many sessions of other market classes than the link's.
+  int m_otherClassDataAwaited = 0;
+  int m_otherClassData = 0;       // initial data of other classes applied
+  std::set<int> m_routedClasses;  // the classes a page's request was routed to (traced once)
   // QUOTATION_PAGE_PANES: the panes of the opened page whose data the
   // demonstration waits for, those whose trace holds one of m_panesShowing.
   int m_panesWaited = 0;

@@ -57,6 +57,8 @@ void Usage(FILE* out) {
                "                       and answer report requests (0x0202) of them\n"
                "  --index              accepted for older scripts: --stocks serves the index\n"
                "  --hong-kong          also serve a Hong Kong stock (00168, kind 0x2101)\n"
+               "  --added-markets-only serve the markets of --stocks and --hong-kong alone, no gold or\n"
+               "                       silver (a server of the shares' market class)\n"
                "  --exchange-day       the gold bourse trades the simulated exchange's day: the night from\n"
                "                       20:00 to 2:30, 9:00-11:30 and 13:30-15:30, 661 trend points (9:30-11:30\n"
                "                       and 13:00-15:00, 241)\n"
@@ -109,6 +111,10 @@ int main(int argc, char** argv) {
     }
     if (a == "--hong-kong") {
       config.hongKong = true;
+      continue;
+    }
+    if (a == "--added-markets-only") {
+      config.addedOnly = true;
       continue;
     }
     if (i + 1 >= argc) {

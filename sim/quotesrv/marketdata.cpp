@@ -564,6 +564,10 @@ int32_t BookVolumeSum(const Instrument& in, bool bid) {
   return sum;
 }
 
+void MarketData::DropFirst(size_t count) {
+  m_instruments.erase(m_instruments.begin(), m_instruments.begin() + std::min(count, m_instruments.size()));
+}
+
 void MarketData::AddHongKong() {
   static const Seedling seeds[] = {{0x2101, "00168", "港城置业", 4235}};
   AddWalked(seeds, 1, 20260103);

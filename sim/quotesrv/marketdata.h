@@ -176,6 +176,9 @@ class MarketData {
   // last close and their trend opens next to it.
   void AddStockMarket();
   void AddHongKong();
+  // Drops the first `count` instruments (the folder's, before the markets
+  // added on request): a server of another market class than the gold's.
+  void DropFirst(size_t count);
   // The instrument of a code (six characters, trailing zeros ignored) in the
   // market of a code type, or null: two markets may list the same code.
   const Instrument* Find(uint16_t codeType, const char code[6]) const;

@@ -494,8 +494,10 @@ bool Server::Start(std::string& error) {
   m_market.SetSeed(m_config.seed);
   m_market.SetToday(m_config.today);
   if (!m_market.Open(m_config.dataDir, error)) return false;
+  const size_t folders = m_market.Instruments().size();
   if (m_config.stocks) m_market.AddStockMarket();
   if (m_config.hongKong) m_market.AddHongKong();
+  if (m_config.addedOnly) m_market.DropFirst(folders);
   if (pipe(g_stopPipe) != 0) {
     error = "no pipe";
     return false;

@@ -947,6 +947,25 @@ TEST_F(QuoteServerMarket, TheStockAndHongKongMarketsAreServedOnlyOnRequest) {
   EXPECT_EQ(500, I32(push, 20 + 32 + 104));
 }
 
+// A server of the shares' market class: with --added-markets-only the
+// initial data lists the bourses of --stocks alone, none of the folder's
+// gold, and a gold contract is not known there.
+TEST_F(QuoteServerMarket, AServerOfTheAddedMarketsOnlyListsTheirBoursesAlone) {
+  using namespace quotesrv_requested_markets;
+  Start(OldLastDayAfter, {"--stocks", "--added-markets-only"});
+  const std::string initial = Ask(0x0101, 0, "");
+  ASSERT_GE(initial.size(), 20u);
+  ASSERT_EQ(2, U16(initial, 16));
+  std::vector<uint16_t> bourses;
+  for (size_t at = 20, b = 0; b < 2 && at + 32 <= initial.size(); ++b) {
+    bourses.push_back(U16(initial, at + 20));
+    at += 32 + 80 * static_cast<size_t>(U16(initial, at + 22));
+    at += 4 + 32 * static_cast<size_t>(I32(initial, at));
+  }
+  EXPECT_EQ((std::vector<uint16_t>{0x1100, 0x1200}), bourses);
+  EXPECT_EQ(std::string::npos, initial.find("AUTD"));
+}
+
 namespace quotesrv_trading_day {
 
 int U16(const std::string& b, size_t at) { return uint8_t(b[at]) | uint8_t(b[at + 1]) << 8; }

@@ -567,6 +567,136 @@ TEST_F(Session, LookupsOfLoginsServersAndServedClasses) {
   EXPECT_TRUE(session.IsLocalAnswer(nullptr)) << "class 1 without a session";
 }
 
+// The class whose own session serves an instrument, beside the default
+// way (the gold connection): its bourse's class while that class's
+// connection, or one covering it, is up and is not the default one.
+TEST_F(Session, AnInstrumentsRequestsGoToTheLiveConnectionOfItsBoursesClass) {
+  CommThreadData* gold = manager.CreateHolder(8, nullptr);
+  gold->connection->session = 33;
+  const auto route = [&](uint16_t type) {
+    CodeInfo code{};
+    code.type = static_cast<short>(type);
+    return session.RouteClassOf(code, quotepackets::MarketGold);
+  };
+  EXPECT_EQ(1, route(0x1101)) << "a share: the quotes' connection";
+  EXPECT_EQ(2, route(0x4101)) << "a futures contract";
+  EXPECT_EQ(0, route(0x6101)) << "a gold contract: the default way";
+  EXPECT_EQ(0, route(0x2101)) << "Hong Kong has no connection, none covers it";
+  EXPECT_EQ(0, route(0x3101)) << "market bits of no class";
+  quotes->coverage = commlink::CoverageBit(quotepackets::MarketHongKong);
+  EXPECT_EQ(5, route(0x2101)) << "the quotes' login covers Hong Kong";
+  quotes->connection->session = 0;
+  EXPECT_EQ(0, route(0x1101)) << "the quotes are down";
+  quotes->connection->session = QuoteSessionHandle;
+  library.connected = false;
+  EXPECT_EQ(0, route(0x1101)) << "a session that is not connected";
+  library.connected = true;
+  // the gold login covers the quotes: while their own connection is down
+  // the default way serves them
+  gold->coverage = commlink::CoverageBit(quotepackets::MarketQuotes);
+  quotes->connection->session = 0;
+  EXPECT_EQ(0, route(0x1101));
+}
+
+namespace {
+std::vector<uint8_t> CodeBytes(uint16_t type, const char* code) {
+  std::vector<uint8_t> bytes(8, 0);
+  WriteU16(bytes.data(), type);
+  memcpy(bytes.data() + 2, code, std::min<size_t>(6, strlen(code)));
+  return bytes;
+}
+// A request of an instrument (its code in the head).
+std::vector<uint8_t> Asking(uint16_t type, uint16_t codeType, const char* code) {
+  std::vector<uint8_t> bytes = Packet(type, 28);
+  const std::vector<uint8_t> named = CodeBytes(codeType, code);
+  std::copy(named.begin(), named.end(), bytes.begin() + 8);
+  return bytes;
+}
+// A list request (the head names none) of the codes, with the 8 bytes
+// the pages' subscriptions carry behind the list.
+std::vector<uint8_t> Listing(uint16_t type, const std::vector<std::vector<uint8_t>>& codes) {
+  std::vector<uint8_t> bytes = Packet(type, 20);
+  WriteU16(bytes.data() + 16, static_cast<uint16_t>(codes.size()));
+  for (const auto& code : codes) bytes.insert(bytes.end(), code.begin(), code.end());
+  bytes.insert(bytes.end(), {1, 2, 3, 4, 5, 6, 7, 8});
+  return bytes;
+}
+std::vector<uint8_t> Container(const std::vector<std::vector<uint8_t>>& members, uint8_t route = 5) {
+  std::vector<uint8_t> bytes = Packet(0x8FFE, 18);
+  bytes[3] = route;
+  WriteU16(bytes.data() + 16, static_cast<uint16_t>(members.size()));
+  for (const auto& member : members) {
+    bytes.push_back(static_cast<uint8_t>(member.size()));
+    bytes.push_back(static_cast<uint8_t>(member.size() >> 8));
+  }
+  for (const auto& member : members) bytes.insert(bytes.end(), member.begin(), member.end());
+  return bytes;
+}
+std::vector<uint8_t> Stamped(const std::vector<uint8_t>& request) {
+  std::vector<uint8_t> bytes = Packet(0x0904, 16);
+  WriteI32(bytes.data() + 4, static_cast<int32_t>(request.size()));
+  bytes.insert(bytes.end(), request.begin(), request.end());
+  return bytes;
+}
+}  // namespace
+
+// A request of the pages split by the class of its instruments (here the
+// shares class 1, all else the default way): a container's members and a
+// list's codes each to their class, the heads and the bytes behind a list
+// kept; a request of one class goes as it came; a malformed one nowhere.
+TEST(RequestSplit, MembersAndListedCodesGoToTheClassOfTheirInstrument) {
+  const auto classOf = [](const CodeInfo& code) { return (code.type & 0xF000) == 0x1000 ? 1 : 0; };
+  using Parts = std::vector<commlink::ClassRequest>;
+  const auto share = CodeBytes(0x1101, "600000"), gold = CodeBytes(0x6101, "AUTD"), other = CodeBytes(0x1101, "600001");
+  const auto shareTrend = Asking(0x0301, 0x1101, "600000"), goldTrend = Asking(0x0301, 0x6101, "AUTD");
+  // a file request: the head and payload name no instrument
+  const auto file = Packet(0x0708, 40);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> request;
+    Parts parts;
+  };
+  const Case cases[] = {
+      {"a share's request", shareTrend, {{1, shareTrend}}},
+      {"a request of no instrument", file, {{0, file}}},
+      {"a subscription of every instrument", Listing(0x0A01, {}), {{0, Listing(0x0A01, {})}}},
+      {"a list of one class", Listing(0x0A01, {share, other}), {{1, Listing(0x0A01, {share, other})}}},
+      {"a list of two",
+       Listing(0x0A01, {gold, share, other}),
+       {{0, Listing(0x0A01, {gold})}, {1, Listing(0x0A01, {share, other})}}},
+      {"a container of one class", Container({goldTrend, file}), {{0, Container({goldTrend, file})}}},
+      {"a container of two",
+       Container({shareTrend, goldTrend, Listing(0x0A0A, {share, gold})}),
+       {{1, Container({shareTrend, Listing(0x0A0A, {share})})}, {0, Container({goldTrend, Listing(0x0A0A, {gold})})}}},
+      {"stamped members",
+       Container({Stamped(goldTrend), Stamped(shareTrend)}),
+       {{0, Container({Stamped(goldTrend)})}, {1, Container({Stamped(shareTrend)})}}},
+      {"a container inside",
+       Container({Container({shareTrend, goldTrend})}),
+       {{1, Container({Container({shareTrend})})}, {0, Container({Container({goldTrend})})}}},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.what);
+    const Parts parts =
+        commlink::SplitRequestByClass(one.request.data(), static_cast<int>(one.request.size()), classOf);
+    ASSERT_EQ(one.parts.size(), parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+      EXPECT_EQ(one.parts[i].marketClass, parts[i].marketClass) << i;
+      EXPECT_EQ(one.parts[i].packet, parts[i].packet) << i;
+    }
+  }
+  // members beyond the container's bytes, a list longer than its request
+  std::vector<uint8_t> cut = Container({shareTrend, goldTrend});
+  cut.resize(cut.size() - 1);
+  EXPECT_TRUE(commlink::SplitRequestByClass(cut.data(), static_cast<int>(cut.size()), classOf).empty());
+  std::vector<uint8_t> longList = Listing(0x0A01, {share, gold});
+  WriteU16(longList.data() + 16, 9);
+  const Parts whole = commlink::SplitRequestByClass(longList.data(), static_cast<int>(longList.size()), classOf);
+  ASSERT_EQ(1u, whole.size()) << "a count beyond the bytes: the request as it came, the default way";
+  EXPECT_EQ(0, whole[0].marketClass);
+  EXPECT_TRUE(commlink::SplitRequestByClass(nullptr, 0, classOf).empty());
+}
+
 TEST_F(Session, TheCommunicationSettingsReconnectTheSiteWhenConfirmed) {
   WriteSiteClass(1);
   library.settingsConfirmed = 0;

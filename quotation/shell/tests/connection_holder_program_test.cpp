@@ -185,6 +185,72 @@ TEST_F(ConnectionHolderProgramTest, AQuotesServerOfTheSiteListHasAHolderOfItsOwn
   EXPECT_EQ(0, Close()) << ReadFile(dir_.File("quotation.out"));
 }
 
+// The site list names a server of another market class beside the gold
+// one: a second quote server that serves that class's market alone (the
+// shares, Hong Kong). Once its session logged in, it asks for its initial
+// data, which joins the gold markets; a page of one of its instruments asks
+// that server, whose answers fill the page's right panel, while the gold
+// server, which knows no such instrument, serves the gold session.
+TEST_F(ConnectionHolderProgramTest, APageOfAnotherClasssInstrumentIsServedByThatClasssServer) {
+  if (!Ready()) return;
+  struct Case {
+    const char* server;  // the site list's name, its class word first
+    int marketClass;
+    int serverKind;
+    const char* market;  // the simulated server's option of the class's market
+    const char* code;
+    const char* form;     // the right panel's quote form of the instrument
+    int answers;          // the right view's answers the screenshot waits for
+    const char* shown;    // what the right view shows of the server's answers
+    const char* markets;  // the class's markets its server serves
+  };
+  const std::string sites = bin_ + "Setting/Communication.ini";
+  const std::string listed = ReadFile(sites);
+  for (const Case& one : {Case{"行情模拟", 1, 258, "--stocks", "600001", "CDrawRStockForm", 2,
+                               "Quotation: the right panel's CDrawRStockForm of 600001 shows ", "2"},
+                          // the tick pane subscribes the trend pushes of a Hong Kong stock
+                          Case{"港股模拟", 5, 263, "--hong-kong", "00168", "CDrawRHKForm", 3,
+                               "Quotation: the right view's CDrawRStockTick took answer 0x0A06\n", "1"}}) {
+    SCOPED_TRACE(one.code);
+    ASSERT_TRUE(testsupport::WriteFile(sites, listed)) << "the gold servers alone";
+    ForgetLastPages();
+    // a server of its own each time (its port file names its port)
+    const std::string name = "other" + std::to_string(one.marketClass);
+    spawnedprogram::Program other;
+    const int otherPort = StartOtherServer(other, name, {one.market, "--added-markets-only"});
+    ASSERT_GT(otherPort, 0) << ReadFile(dir_.File(name + ".out"));
+    WriteListedServer(one.server, one.marketClass, otherPort);
+    int status = 0;
+    const std::string out =
+        Run(&status,
+            {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613", std::string("QUOTATION_PAGE_CODES=") + one.code,
+             "QUOTATION_RIGHT_ANSWERS=" + std::to_string(one.answers), "QUOTATION_OTHER_CLASS_DATA=1"});
+    EXPECT_EQ(0, status) << out;
+    const std::string cls = std::to_string(one.marketClass);
+    for (const std::string& line :
+         {"Quotation: the session of market class " + cls + " (server kind " + std::to_string(one.serverKind) +
+              ") starts its initial transfer\n",
+          "Quotation: the initial batch of market class " + cls + " went out with ",
+          "Quotation: the initial data of market class " + cls + " came, applied, " + one.markets +
+              " markets of the class\n",
+          std::string("Quotation: the page shows ") + one.code + ", its right panel is ",
+          "Quotation: a page's request went to the session of market class " + cls + ", sent\n",
+          std::string("Quotation: the right view's ") + one.form + " took answer 0x0201\n", std::string(one.shown)})
+      EXPECT_NE(std::string::npos, out.find(line)) << line << "\n" << out;
+    other.Signal(SIGTERM);
+    other.Wait(10 * kSlower);
+    const std::string otherLog = ReadFile(dir_.File(name + ".log"));
+    EXPECT_NE(std::string::npos, otherLog.find("kind=" + std::to_string(one.serverKind) + " ")) << otherLog;
+    EXPECT_NE(std::string::npos, otherLog.find("REQ 0x0101 ")) << "its initial data" << otherLog;
+    // the real-time data of the page's instrument alone (one code)
+    EXPECT_NE(std::string::npos, otherLog.find("REQ 0x0201 28\n")) << otherLog;
+    const std::string goldLog = ReadFile(dir_.File("quotesrv.log"));
+    EXPECT_NE(std::string::npos, goldLog.find("kind=272 ")) << goldLog;
+    EXPECT_EQ(std::string::npos, goldLog.find("REQ 0x0201 28\n")) << "none of it on the gold session" << goldLog;
+    unlink(dir_.File("quotesrv.log").c_str());
+  }
+}
+
 // After OK on the communication settings, the connection is made again on
 // the site's current gold server, which refuses the login: the data tip
 // "连接/断开" over the status bar's corner shows the connections' summary
