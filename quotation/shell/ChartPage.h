@@ -207,6 +207,7 @@ class CChartPage : public FramePageContent {
   bool m_exportDemonstrated = false;
   bool m_tipDemonstrated = false;
   bool m_cursorKeysDemonstrated = false;
+  DWORD m_cursorKeysSince = 0;  // when the keys' step was first queued
   bool m_figureInputDemonstrated = false;
   bool m_pagingDemonstrated = false, m_pagingAwaited = false;
   const char* m_turnedBy = "paged";        // how the page came to the instrument awaited

@@ -105,4 +105,33 @@ TEST_F(KLineRefreshProgramTest, TheFramesRefreshAsksForEveryBarThePageShows) {
   EXPECT_GT(asked.back().second, 80) << log;
 }
 
+// The chart page's K-line pane holds the server's days up to the weekday
+// before today; once the server's pushes began its day, the page's refresh
+// is answered with the newest days ending with today's: the pane then holds
+// one bar of today after the days it held, not one built by the pushes
+// beside the server's.
+TEST_F(KLineRefreshProgramTest, ARefreshAfterTheDaysPushesBeganHoldsOneBarOfToday) {
+  if (!Ready()) return;
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_PAGE_COMMANDS=newest"});
+  EXPECT_EQ(0, status) << out;
+  int drawn = 0;
+  const size_t at = out.find("Quotation: K-line chart of AUTD drawn, ");
+  ASSERT_NE(std::string::npos, at) << out;
+  ASSERT_EQ(1, sscanf(out.c_str() + at, "Quotation: K-line chart of AUTD drawn, %d bars", &drawn));
+  const std::string head = "Quotation: the K-line pane of AUTD took the refresh's newest bars: ";
+  const size_t taken = out.find(head);
+  ASSERT_NE(std::string::npos, taken) << out;
+  int bars = 0, ofDay = 0;
+  unsigned newest = 0, before = 0;
+  ASSERT_EQ(
+      4, sscanf(out.c_str() + taken + head.size(), "%d bars, the newest dated %u (%d of that date), the one before %u",
+                &bars, &newest, &ofDay, &before))
+      << out.substr(taken, 200);
+  EXPECT_EQ(1, ofDay) << out.substr(taken, 200);
+  EXPECT_EQ(drawn + 1, bars) << "the server's days and today's: " << out.substr(taken, 200);
+  EXPECT_GT(newest, before) << out.substr(taken, 200);
+  EXPECT_EQ(std::string::npos, out.find("the demonstration did not end")) << out;
+}
+
 }  // namespace kline_refresh_program
