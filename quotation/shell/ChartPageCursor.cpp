@@ -47,12 +47,13 @@ void CChartPage::PressKLineCursorKeys() {
   auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
   CQVView* view = m_klineHost;
   if (!kline || !view || !::IsWindow(view->GetSafeHwnd())) return;
-  // The keys walk the bars the page frames' refresh pass leaves: its answer
-  // takes the place of the newest bars and lays the page out again, which
-  // must not come between two keys (the picture and the Ctrl key take the
+  // The keys walk the bars the page frames' refresh pass leaves (the one
+  // the program begins once the session's prices came): its answer takes
+  // the place of the newest bars and lays the page out again, which must
+  // not come between two keys (the picture and the Ctrl key take the
   // program's messages). The step comes again from the message loop until
-  // the pass has ended and the pane took its refresh's answer (bounded).
-  if ((FrameRefreshRunning() || kline->Road().RefreshAwaited()) &&
+  // a pass has ended and the pane took its refresh's answer (bounded).
+  if ((FrameRefreshPasses() == 0 || FrameRefreshRunning() || kline->Road().RefreshAwaited()) &&
       static_cast<int>(::GetTickCount() - m_cursorKeysSince) < 20000) {
     RunFromMessageLoop(&CChartPage::PressKLineCursorKeys);
     return;

@@ -1580,7 +1580,8 @@ void CTesselApp::RunPageCommands() {
       // answers would otherwise be taken for this one's
       auto settled = [&pane] {
         CCutTechAnalysis* kline = pane();
-        return kline && !kline->Working().empty() && !kline->Road().RefreshAwaited() && !qshell::FrameRefreshRunning();
+        return kline && !kline->Working().empty() && !kline->Road().RefreshAwaited() &&
+               qshell::FrameRefreshPasses() > 0 && !qshell::FrameRefreshRunning();
       };
       const DWORD settle = ::GetTickCount() + 20000;
       while (frontWindow && ::IsWindow(frontWindow) && !settled() && static_cast<int>(settle - ::GetTickCount()) > 0) {
