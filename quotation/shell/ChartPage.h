@@ -153,8 +153,9 @@ class CChartPage : public FramePageContent {
   // than 1 is the path of a picture of the tip).
   void DemonstrateKLineTip();
   void HoverKLineBar();
-  // QUOTATION_KLINE_KEYS: from the message loop, the keys pressed on the
-  // K-line view (Up twice to widen the bars, Right, Right, End, Home, Left
+  // QUOTATION_KLINE_KEYS: from the message loop, once a refresh pass of
+  // the page frames has ended and the K-line pane took its refresh's
+  // answer, the keys pressed on the K-line view (Up twice to widen the bars, Right, Right, End, Home, Left
   // past the page, Ctrl+Home), each traced with the cursor bar, the page's
   // first bar, the crosshair, the info box and the last region's title; a
   // value other than 1 is the path of a picture of the view after Home.

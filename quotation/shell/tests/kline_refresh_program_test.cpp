@@ -1,7 +1,8 @@
 // A chart page opened again from its file in the running program against
 // the simulated quote server: the frame's refresh of the page just opened
 // leaves the K-line pane's own batch as it is, with the real-time request
-// that goes with the pane's bars.
+// that goes with the pane's bars; the chart page's refresh once the day's
+// pushes began leaves its K-line pane one bar of today.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
