@@ -29,6 +29,7 @@ void KLineRoad::SetMain(const CodeInfo& code, int periodKind, Overlays overlays)
   totals_ = PushTotals();
   barStart_ = 0;
   fromLocal_ = false;
+  refreshAwaited_ = false;
 }
 
 void KLineRoad::BeginAsking(uint8_t serial) {
@@ -36,12 +37,14 @@ void KLineRoad::BeginAsking(uint8_t serial) {
   asked_.set(serial);
   refresh_ = -1;
   refreshOfNewest_ = false;
+  refreshAwaited_ = false;
 }
 
 std::vector<uint8_t> KLineRoad::BuildRefreshRequest(uint8_t serial, int figureBars, int newestBars, int newestRecords,
                                                     const CodeInfo* code) {
   refresh_ = serial;
   refreshOfNewest_ = false;
+  refreshAwaited_ = !items_.empty();
   if (params_.start <= 0) return BuildMainRequest(serial, figureBars, code);
   KLinePeriodInfo info;
   if (items_.empty() || !GetKLinePeriodInfo(period_, info, multi_)) return {};
@@ -107,6 +110,7 @@ int KLineRoad::TakeAnswer(const uint8_t* data, size_t length, bool fromLocalStor
   const int item = FindItem(answer.code);
   if (item < 0) return -1;
   items_[static_cast<size_t>(item)].answered = true;
+  if (static_cast<int>(answer.serial) == refresh_) refreshAwaited_ = false;
   // the newest bars a refresh asked for: they take the place of the held
   // bars from their first one's time on, and start (the road's place in
   // the history) stays where it stood
@@ -149,9 +153,10 @@ int KLineRoad::TakeAnswer(const uint8_t* data, size_t length, bool fromLocalStor
     }
   }
   try {
-    if (newest && !fromLocalStore)
+    if (newest && !fromLocalStore) {
       ReplaceNewestRecords(items_[item].received, answer.records, minute, SecondsDates() ? Now() : 0);
-    else if (minute) MergeMinuteRecords(items_[item].received, answer.records);
+      ++newestTaken_;
+    } else if (minute) MergeMinuteRecords(items_[item].received, answer.records);
     else MergeDayRecords(items_[item].received, answer.records, SecondsDates() ? Now() : 0);
   } catch (const std::bad_alloc&) {
     return -1;  // the item keeps its records

@@ -85,6 +85,11 @@ class KLineRoad {
   // the index of the item that received records, -1 when nothing was taken.
   int TakeAnswer(const uint8_t* data, size_t length, bool fromLocalStore);
   bool LastFromLocalStore() const { return fromLocal_; }
+  // A refresh's request was built and its answer has not come yet (a new
+  // asking forgets it).
+  bool RefreshAwaited() const { return refreshAwaited_; }
+  // How many answers of a refresh of the newest bars the road has taken.
+  int NewestAnswersTaken() const { return newestTaken_; }
 
   // The day's totals of the main instrument's real-time answer, which the
   // pane asks for with its bars: the first push counts on from them. Totals
@@ -115,4 +120,6 @@ class KLineRoad {
   std::bitset<256> asked_;
   int refresh_ = -1;              // the latest refresh's serial
   bool refreshOfNewest_ = false;  // it asked for the newest bars only
+  bool refreshAwaited_ = false;   // its answer has not come yet
+  int newestTaken_ = 0;           // answers of the newest bars taken
 };

@@ -153,8 +153,9 @@ class CChartPage : public FramePageContent {
   // than 1 is the path of a picture of the tip).
   void DemonstrateKLineTip();
   void HoverKLineBar();
-  // QUOTATION_KLINE_KEYS: from the message loop, the keys pressed on the
-  // K-line view (Up twice to widen the bars, Right, Right, End, Home, Left
+  // QUOTATION_KLINE_KEYS: from the message loop, once a refresh pass of
+  // the page frames has ended and the K-line pane took its refresh's
+  // answer, the keys pressed on the K-line view (Up twice to widen the bars, Right, Right, End, Home, Left
   // past the page, Ctrl+Home), each traced with the cursor bar, the page's
   // first bar, the crosshair, the info box and the last region's title; a
   // value other than 1 is the path of a picture of the view after Home.
@@ -207,6 +208,7 @@ class CChartPage : public FramePageContent {
   bool m_exportDemonstrated = false;
   bool m_tipDemonstrated = false;
   bool m_cursorKeysDemonstrated = false;
+  DWORD m_cursorKeysSince = 0;  // when the keys' step was first queued
   bool m_figureInputDemonstrated = false;
   bool m_pagingDemonstrated = false, m_pagingAwaited = false;
   const char* m_turnedBy = "paged";        // how the page came to the instrument awaited

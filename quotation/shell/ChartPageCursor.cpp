@@ -13,6 +13,7 @@
 #include "quotation/kline/KLineFigure.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/ChartPage.h"
+#include "quotation/shell/ChildFrame.h"
 #include "quotation/foundation/helpers/MessagePump.h"
 
 namespace chartpage_cursor {
@@ -38,6 +39,7 @@ using chartpage_cursor::AwaitCtrl;
 void CChartPage::DemonstrateKLineCursorKeys() {
   if (!getenv("QUOTATION_KLINE_KEYS") || m_cursorKeysDemonstrated) return;
   m_cursorKeysDemonstrated = true;
+  m_cursorKeysSince = ::GetTickCount();
   RunFromMessageLoop(&CChartPage::PressKLineCursorKeys);
 }
 
@@ -45,6 +47,17 @@ void CChartPage::PressKLineCursorKeys() {
   auto* kline = dynamic_cast<CCutTechAnalysis*>(m_kline);
   CQVView* view = m_klineHost;
   if (!kline || !view || !::IsWindow(view->GetSafeHwnd())) return;
+  // The keys walk the bars the page frames' refresh pass leaves (the one
+  // the program begins once the session's prices came): its answer takes
+  // the place of the newest bars and lays the page out again, which must
+  // not come between two keys (the picture and the Ctrl key take the
+  // program's messages). The step comes again from the message loop until
+  // a pass has ended and the pane took its refresh's answer (bounded).
+  if ((FrameRefreshPasses() == 0 || FrameRefreshRunning() || kline->Road().RefreshAwaited()) &&
+      static_cast<int>(::GetTickCount() - m_cursorKeysSince) < 20000) {
+    RunFromMessageLoop(&CChartPage::PressKLineCursorKeys);
+    return;
+  }
   CDrawTechKLine* figure = kline->FindFigure(KLineFigureId::KLine);
   if (!figure) return;
   const struct {

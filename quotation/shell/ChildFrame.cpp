@@ -533,6 +533,7 @@ namespace {
 // activation during the pass brings a frame to the front, which must not
 // make the pass skip or repeat one.
 std::vector<HWND> g_refreshPass;
+int g_refreshPasses = 0;  // the passes begun
 
 // The frame after `window` in the pass (a frame outside it: the next one
 // among the MDI client's children); null after the last.
@@ -568,10 +569,13 @@ bool qshell::StartFrameRefresh(CMDIFrameWnd* mainFrame) {
     if (auto* running = ::IsWindow(frame) ? dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(frame)) : nullptr)
       if (running->HoldsRefreshTimer()) return true;
   g_refreshPass = frames;
+  ++g_refreshPasses;
   auto* first = dynamic_cast<CQVChildFrame*>(CWnd::FromHandlePermanent(frames.front()));
   first->StartRefreshTimer();
   return first->HoldsRefreshTimer();
 }
+
+int qshell::FrameRefreshPasses() { return g_refreshPasses; }
 
 bool qshell::FrameRefreshRunning() {
   for (HWND frame : g_refreshPass)

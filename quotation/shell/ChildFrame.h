@@ -162,6 +162,8 @@ constexpr UINT FrameRefreshMs = 500;
 bool StartFrameRefresh(CMDIFrameWnd* mainFrame);
 // Whether a refresh pass still runs (a frame of it holds the timer).
 bool FrameRefreshRunning();
+// How many refresh passes have begun since the program started.
+int FrameRefreshPasses();
 
 // A window placement read with a page: a normal rectangle whose left edge
 // lies off the screen class (800 x 600 small, else 1024 x 768) moves to

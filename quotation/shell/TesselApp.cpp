@@ -11,6 +11,7 @@
 #include <string.h>
 #include <time.h>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <set>
@@ -1605,6 +1606,63 @@ void CTesselApp::RunPageCommands() {
       if (m_trace)
         printf("Quotation: the page frames' refresh pass %s\n",
                qshell::FrameRefreshRunning() ? "still runs" : "has ended");
+      p = strchr(p, ',');
+      if (p) ++p;
+      continue;
+    }
+    // "newest": the chart page in front refreshes its data as its frame's
+    // refresh does, and the step waits (bounded) until its K-line pane took
+    // the refresh's newest bars; the trace tells the bars the pane then
+    // holds: their count, the newest one's date with the number of bars of
+    // that date, and the date of the bar before it
+    if (strncmp(p, "newest", 6) == 0) {
+      auto* front = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(m_frame));
+      const HWND frontWindow = front ? front->GetSafeHwnd() : nullptr;
+      auto pane = [frontWindow]() -> CCutTechAnalysis* {
+        if (!frontWindow || !::IsWindow(frontWindow)) return nullptr;
+        qshell::CChartPage* chart = qshell::CChartPage::Of(CWnd::FromHandlePermanent(frontWindow));
+        return chart ? dynamic_cast<CCutTechAnalysis*>(chart->KLinePane()) : nullptr;
+      };
+      // first the pane's history and the refresh pass of the login, whose
+      // answers would otherwise be taken for this one's
+      auto settled = [&pane] {
+        CCutTechAnalysis* kline = pane();
+        return kline && !kline->Working().empty() && !kline->Road().RefreshAwaited() &&
+               qshell::FrameRefreshPasses() > 0 && !qshell::FrameRefreshRunning();
+      };
+      const DWORD settle = ::GetTickCount() + 20000;
+      while (frontWindow && ::IsWindow(frontWindow) && !settled() && static_cast<int>(settle - ::GetTickCount()) > 0) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        if (!PumpWaitingMessages() || !::IsWindow(frameWindow)) return;
+      }
+      if (CCutTechAnalysis* kline = pane()) {
+        const int before = kline->Road().NewestAnswersTaken();
+        front->RefreshData();
+        const DWORD until = ::GetTickCount() + 10000;
+        while ((kline = pane()) && kline->Road().NewestAnswersTaken() == before &&
+               static_cast<int>(until - ::GetTickCount()) > 0) {
+          ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+          if (!PumpWaitingMessages() || !::IsWindow(frameWindow)) return;
+        }
+        if (kline && kline->Road().NewestAnswersTaken() != before && !kline->Working().empty()) {
+          const std::vector<KLineBar>& bars = kline->Working();
+          const uint32_t newest = bars.back().date;
+          const int ofDay = static_cast<int>(
+              std::count_if(bars.begin(), bars.end(), [newest](const KLineBar& bar) { return bar.date == newest; }));
+          uint32_t earlier = 0;
+          for (const KLineBar& bar : bars)
+            if (bar.date < newest) earlier = std::max(earlier, bar.date);
+          printf(
+              "Quotation: the K-line pane of %s took the refresh's newest bars: %d bars, the newest dated %u (%d of "
+              "that date), the one before %u\n",
+              kline->GetStock() ? kline->GetStock()->GetCode().GetString() : "", static_cast<int>(bars.size()), newest,
+              ofDay, earlier);
+        } else {
+          printf("Quotation: the K-line pane of the page in front took no refresh's newest bars\n");
+        }
+      } else {
+        printf("Quotation: the page in front has no K-line pane to refresh\n");
+      }
       p = strchr(p, ',');
       if (p) ++p;
       continue;

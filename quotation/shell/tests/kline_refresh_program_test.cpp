@@ -1,7 +1,8 @@
 // A chart page opened again from its file in the running program against
 // the simulated quote server: the frame's refresh of the page just opened
 // leaves the K-line pane's own batch as it is, with the real-time request
-// that goes with the pane's bars.
+// that goes with the pane's bars; the chart page's refresh once the day's
+// pushes began leaves its K-line pane one bar of today.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -103,6 +104,35 @@ TEST_F(KLineRefreshProgramTest, TheFramesRefreshAsksForEveryBarThePageShows) {
   EXPECT_EQ(0, asked.back().first) << log;
   EXPECT_GE(asked.back().second, last - first + 1) << log;
   EXPECT_GT(asked.back().second, 80) << log;
+}
+
+// The chart page's K-line pane holds the server's days up to the weekday
+// before today; once the server's pushes began its day, the page's refresh
+// is answered with the newest days ending with today's: the pane then holds
+// one bar of today after the days it held, not one built by the pushes
+// beside the server's.
+TEST_F(KLineRefreshProgramTest, ARefreshAfterTheDaysPushesBeganHoldsOneBarOfToday) {
+  if (!Ready()) return;
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_PAGE_COMMANDS=newest"});
+  EXPECT_EQ(0, status) << out;
+  int drawn = 0;
+  const size_t at = out.find("Quotation: K-line chart of AUTD drawn, ");
+  ASSERT_NE(std::string::npos, at) << out;
+  ASSERT_EQ(1, sscanf(out.c_str() + at, "Quotation: K-line chart of AUTD drawn, %d bars", &drawn));
+  const std::string head = "Quotation: the K-line pane of AUTD took the refresh's newest bars: ";
+  const size_t taken = out.find(head);
+  ASSERT_NE(std::string::npos, taken) << out;
+  int bars = 0, ofDay = 0;
+  unsigned newest = 0, before = 0;
+  ASSERT_EQ(
+      4, sscanf(out.c_str() + taken + head.size(), "%d bars, the newest dated %u (%d of that date), the one before %u",
+                &bars, &newest, &ofDay, &before))
+      << out.substr(taken, 200);
+  EXPECT_EQ(1, ofDay) << out.substr(taken, 200);
+  EXPECT_EQ(drawn + 1, bars) << "the server's days and today's: " << out.substr(taken, 200);
+  EXPECT_GT(newest, before) << out.substr(taken, 200);
+  EXPECT_EQ(std::string::npos, out.find("the demonstration did not end")) << out;
 }
 
 }  // namespace kline_refresh_program
