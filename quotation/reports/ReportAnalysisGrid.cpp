@@ -35,6 +35,8 @@ constexpr UINT kDateCommand = 10222, kAddIndicator = 10224, kReplaceIndicator = 
 constexpr int kNameColumn = 10047, kCodeColumn = 10058, kNumberColumn = 10073, kMineColumn = 10075, kTimeColumn = 11000;
 constexpr UINT kTimeField = 10223, kIndicatorField = 10225, kRangeField = 10221;
 constexpr double kHundredMillion = 1e8, kTenThousand = 1e4, kThousand = 1000;
+// How far below a whole hundredth a value's binary form may fall.
+constexpr double kCutTolerance = 1e-6;
 constexpr short kShanghai = 0x1100;
 constexpr int kGoldSpot = 0x6100;
 // A bit of the quote table's own that a calculated column does not carry.
@@ -381,7 +383,11 @@ void CGridReportAnalysisBase::ApplyStockResult(const indicators::CalcResultBlock
       }
       if (kind == 2) reference = 0;
       char text[64] = {};
-      FormatSignedValue(static_cast<long>(scaled * 100), reference, 100, 2, text, 0);
+      // cut to the hundredth toward zero, past the binary form's error: a
+      // stored 598.80 that reaches here as 598.7999... still shows 598.80
+      const double hundredths = scaled * 100;
+      FormatSignedValue(static_cast<long>(hundredths + (hundredths < 0 ? -kCutTolerance : kCutTolerance)), reference,
+                        100, 2, text, 0);
       item.SetText(0, text, unit);
     }
   }
@@ -588,6 +594,23 @@ void CGridReportAnalysisBase::TraceRows() {
     columns += std::string(columns.empty() ? "" : "; ") + item->GetTitle().GetString() + look + cell.GetString() + "\"";
   }
   printf("Quotation: the report's columns: %s\n", platform::GbkToUtf8(columns).c_str());
+  // every row the page shows: its instrument's code and its calculated
+  // cells as drawn
+  std::string shownRows;
+  for (int r = first; r < GetRowCount(); ++r) {
+    const StockUserInfo* stock = GetRowStock(r);
+    if (!stock) continue;
+    std::string row = stock->GetCode().GetString();
+    for (int id : m_registered) {
+      const int col = FindColumnIndex(id);
+      ColumnItem* item = GetColumnById(id);
+      if (col < 0 || !item) continue;
+      row += std::string(" ") + item->GetTitle().GetString() + "=" +
+             static_cast<CQVGridCtrl*>(this)->GetItemText(r, col).GetString();
+    }
+    shownRows += (shownRows.empty() ? "" : "; ") + row;
+  }
+  printf("Quotation: the report's rows: %s\n", platform::GbkToUtf8(shownRows).c_str());
   // each calculated column's width beside its widest cell text as drawn
   // (one pixel inside each side), in pixels
   std::string widths;

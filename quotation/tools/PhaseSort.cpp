@@ -1,6 +1,9 @@
 #include "quotation/tools/PhaseSort.h"
 
+#include <string.h>
+
 #include <utility>
+#include <vector>
 
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/LineRecords.h"
@@ -23,6 +26,16 @@ constexpr int UserDefined = 5;
 constexpr LONG DefaultRangeDays = 30;
 constexpr WORD PickIndicatorRequest = 0x801;
 StockAreaList* g_ranges = nullptr;
+
+// The two markets a range without a page instrument holds, named as the
+// selections name them where the server does not.
+struct DefaultMarket {
+  int32_t type;
+  const char* name;
+};
+constexpr DefaultMarket DefaultMarkets[2] = {{0x1101, "上证Ａ股"}, {0x1201, "深证Ａ股"}};
+// The exchanges' words a market's name starts with, Shanghai's first.
+constexpr const char* ExchangeWords[][2] = {{"上证", "深证"}, {"上海", "深圳"}};
 
 int32_t PhasePickerDate(CWnd* picker) {
   SYSTEMTIME time{};
@@ -87,10 +100,10 @@ BOOL CPhaseSortItem::OnInitDialog() {
     } else if (page) {
       // named as the selections name them, so that a server that lists
       // neither market still shows what the range holds
-      for (const auto& [type, name] : {std::pair<int32_t, const char*>{0x1101, "上证Ａ股"}, {0x1201, "深证Ａ股"}}) {
+      for (const DefaultMarket& market : DefaultMarkets) {
         auto area = std::make_unique<StockArea>();
-        area->kind = type;
-        area->name = name;
+        area->kind = market.type;
+        area->name = market.name;
         ranges.push_back(std::move(area));
       }
     }
@@ -111,14 +124,42 @@ CString CPhaseSortItem::RangeLine() const {
   return line;
 }
 
+CString CPhaseSortItem::UnservedMarketName(int32_t type, const CString& servedOther) {
+  for (int i = 0; i < 2; ++i) {
+    if (DefaultMarkets[i].type != type) continue;
+    // the other market's word is the one this market's name replaces
+    for (const auto& words : ExchangeWords)
+      if (servedOther.Find(words[1 - i]) == 0)
+        return CString(words[i]) + servedOther.Mid(static_cast<int>(strlen(words[1 - i])));
+    return DefaultMarkets[i].name;
+  }
+  return CString();
+}
+
 void CPhaseSortItem::ShowRange() {
-  // markets and kinds are named after their kind
+  // markets and kinds are named after their kind as the server names it
+  std::vector<std::pair<StockArea*, CString>> served;
   for (const auto& area : Ranges())
     if (area && area->kind != -1 && area->kind != -2) {
       const short type = static_cast<short>(area->kind);
-      const CString name = GetPublicData()->GetKindName(type, GetCodeKind(type), 0);
-      if (!name.IsEmpty()) area->name = name;
+      served.emplace_back(area.get(), GetPublicData()->GetKindName(type, GetCodeKind(type), 0));
     }
+  auto servedName = [&](int32_t type) {
+    for (const auto& [area, name] : served)
+      if (area->kind == type && !name.IsEmpty()) return name;
+    return CString();
+  };
+  for (const auto& [area, name] : served) {
+    if (!name.IsEmpty()) {
+      area->name = name;
+      continue;
+    }
+    // a default market the server does not list reads as the other one
+    const int32_t other = area->kind == DefaultMarkets[0].type   ? DefaultMarkets[1].type
+                          : area->kind == DefaultMarkets[1].type ? DefaultMarkets[0].type
+                                                                 : 0;
+    if (other) area->name = UnservedMarketName(area->kind, servedName(other));
+  }
   SetDlgItemText(RangeText, RangeLine());
 }
 

@@ -37,6 +37,13 @@ class CPhaseSortItem : public CQelBaseDialog {
   int SortType() const { return m_sortType; }
   // The text the range shows.
   CString RangeLine() const;
+  // The name of one of the two default markets (0x1101, 0x1201) that the
+  // server does not name, written as the server names the other one: its
+  // name with the exchange's word turned over ("上证A股" gives "深证A股"),
+  // so that the range reads in one form; without a served name to follow
+  // (or one of another wording) the built-in "上证Ａ股" and "深证Ａ股". Empty
+  // for any other type.
+  static CString UnservedMarketName(int32_t type, const CString& servedOther);
 
   BOOL OnInitDialog() override;
   void OnOK() override;

@@ -407,6 +407,12 @@ void focusLocked(PresentX* x) {
   if (!x->win) return;
   if (!x->mapped) {
     x->wantFocus = true;
+    // the focus is this window's from now on, although the server gets
+    // the change once the window is mapped: the answers to the changes
+    // before (a window shown just before that the server focuses late)
+    // are overtaken and must not activate their window again, which would
+    // take the keyboard from this one before it has even shown
+    g.focusSerial = NextRequest(g.dpy);
     return;
   }
   x->wantFocus = false;

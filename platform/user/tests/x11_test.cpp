@@ -296,6 +296,53 @@ TEST_F(X11Windows, TheLastOfTwoQuickActivationsKeepsTheFocus) {
   }
 }
 
+// The activations a window took (its WM_ACTIVATE other than WA_INACTIVE).
+int g_activations = 0;
+WNDPROC g_countedProc = nullptr;
+LRESULT CALLBACK CountActivations(HWND h, UINT m, WPARAM w, LPARAM l) {
+  if (m == WM_ACTIVATE && LOWORD(w) != WA_INACTIVE) ++g_activations;
+  return CallWindowProc(g_countedProc, h, m, w, l);
+}
+
+// A window shown and activated while the display's answer to the focus
+// change before it (another window's) is still on its way keeps the
+// activation and the keyboard: the late answer does not activate the
+// other window again, as it would the owner of a pop-up opened the moment
+// after the owner came to the front, so that keys typed into the pop-up
+// went to the owner.
+TEST_F(X11Windows, AWindowShownBeforeTheLastFocusChangeIsAnsweredKeepsTheFocus) {
+  HWND a = Frame("甲", 40, 40, 300, 200);
+  HWND other = Frame("丙", 40, 300, 300, 200);
+  ASSERT_TRUE(Wait([&] { return server->Viewable(XOf(a)) && server->Viewable(XOf(other)); }));
+  g_countedProc =
+      reinterpret_cast<WNDPROC>(SetWindowLongPtr(a, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CountActivations)));
+  for (int round = 0; round < 3; ++round) {
+    SetActiveWindow(other);
+    ASSERT_TRUE(Wait([&] { return XFocus(server->Dpy()) == XOf(other); }));
+    for (int step = 0; step < 20; ++step) {
+      server->Sync();
+      Pump();
+    }
+    // a's focus change goes to the server; the new window shows and takes
+    // the activation before its answer is read
+    g_activations = 0;
+    SetActiveWindow(a);
+    HWND b = Frame("乙", 420, 40, 300, 200);
+    EXPECT_EQ(GetActiveWindow(), b);
+    ASSERT_TRUE(Wait([&] { return server->Viewable(XOf(b)) && XFocus(server->Dpy()) == XOf(b); })) << round;
+    for (int step = 0; step < 20; ++step) {
+      server->Sync();
+      Pump();
+    }
+    EXPECT_EQ(1, g_activations) << "a was activated again, round " << round;
+    EXPECT_EQ(GetActiveWindow(), b) << round;
+    EXPECT_EQ(XFocus(server->Dpy()), XOf(b)) << round;
+    DestroyWindow(b);
+    Pump();
+  }
+  SetWindowLongPtr(a, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(g_countedProc));
+}
+
 // A window made active while it is hidden (a dialog that brings itself to
 // the front in its initialisation) has the keyboard once it shows, shown
 // with or without an activation of its own; another window's keys stay

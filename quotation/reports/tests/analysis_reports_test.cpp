@@ -120,6 +120,27 @@ class PlayedReport : public ::testing::Test {
   std::unique_ptr<indicators::FormulaIndicatorSortResult> holder;
 };
 
+// Prices of whole hundredths show as they are stored, although their
+// binary form falls a little below (598.80 as 598.7999...); a value with
+// more places is still cut toward zero.
+TEST_F(PlayedReport, StoredHundredthsShowWholeInThePriceAndScaledColumns) {
+  Open(new CGridTechSortResult, 134);
+  SingleSelCondition macd;
+  macd.m_strName = "MACD";
+  macd.m_nKind = 1;
+  Start(analysisreports::RankingReplace, reinterpret_cast<LPARAM>(&macd));
+  Columns({"开盘价", "成交额", "MACD.DIF"});
+  Result("AU9999", {59880 / 100.0, 0, -7457 / 100.0});
+  Result("AU9995", {7357 / 100.0, 0, 1.23999});
+  End();
+  struct Case {
+    const char* code;
+    int column;
+    const char* cell;
+  } cases[] = {{"AU9999", 0, "+598.80"}, {"AU9999", 2, "-74.57"}, {"AU9995", 0, "+73.57"}, {"AU9995", 2, "+1.23"}};
+  for (const Case& c : cases) EXPECT_EQ(CString(c.cell), Cell(c.code, c.column)) << c.code << " " << c.column;
+}
+
 TEST_F(PlayedReport, TheBaseReportsCellsByKindAndItsRankingByTheLastColumn) {
   Open(new CGridTechSortResult, 134);
   ASSERT_EQ(6u, grid->CalcColumns().size());

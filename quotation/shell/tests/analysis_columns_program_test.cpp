@@ -8,12 +8,15 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "platform/winstr.h"
+#include "quotation/shell/tests/served_answers.h"
 #include "quotation/shell/tests/sim_program_fixture.h"
 
 namespace analysis_columns_program {
@@ -108,6 +111,120 @@ TEST_F(AnalysisColumnsProgramTest, TheIntervalReportsColumnsShowAsTheQuoteTables
   for (std::sregex_iterator it(widthLine.begin(), widthLine.end(), one), end; it != end; ++it, ++measuredColumns)
     EXPECT_LE(std::stoi((*it)[2]), std::stoi((*it)[3])) << (*it)[1] << ": " << widthLine;
   EXPECT_EQ(14, measuredColumns) << widthLine;
+}
+
+// The server answers unpacked, so that the test reads its day bars as they
+// are.
+class IntervalRowsProgramTest : public AnalysisColumnsProgramTest {
+ protected:
+  IntervalRowsProgramTest() { serverOptions_ = {"--compress-limit", "100000000"}; }
+};
+
+// A day bar as the server serves it: date, prices in hundredths, volume.
+struct ServedDay {
+  int32_t date, open, high, low, close, volume;
+};
+std::vector<ServedDay> ServedDays(int port, const char* code) {
+  std::vector<ServedDay> days;
+  const std::string answer = servedanswers::Ask(port, {0x0402}, 0x6101, code)[0];
+  constexpr size_t head = 20, record = 32;
+  for (size_t at = head; answer.size() >= head && at + record <= answer.size(); at += record) {
+    const auto field = [&](int f) { return servedanswers::I32(answer, at + 4 * static_cast<size_t>(f)); };
+    days.push_back({field(0), field(1), field(2), field(3), field(4), field(6)});
+  }
+  return days;
+}
+
+// A price as the report shows it, without its sign against the previous
+// close; a volume with its unit.
+std::string Price(int32_t hundredths) {
+  char text[32];
+  snprintf(text, sizeof text, "%.2f", hundredths / 100.0);
+  return text;
+}
+std::string Volume(double lots) {
+  char text[32];
+  const double size = lots < 0 ? -lots : lots;
+  if (size >= 1e8) snprintf(text, sizeof text, "%.2f%s", lots / 1e8, "亿");
+  else if (size >= 1e4) snprintf(text, sizeof text, "%.2f%s", lots / 1e4, "万");
+  else if (size >= 1000) snprintf(text, sizeof text, "%.2f%s", lots / 1000, "千");
+  else snprintf(text, sizeof text, "%.2f", lots);
+  return platform::GbkToUtf8(text);
+}
+
+// The interval report opened over the gold spot contracts while the chart
+// page shows AUTD (whose day bars it has fetched itself) after the data
+// download stored the others': every contract's row shows the figures of
+// the server's bars from the first day on or after 30 days before the end
+// to the end, the weekday before the trading date.
+TEST_F(IntervalRowsProgramTest, EveryRowOfTheIntervalReportShowsTheFiguresOfItsContractsServedBars) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
+  int status = 0;
+  const std::string download =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30036", "QUOTATION_DOWNLOAD_DEMO=1"});
+  ASSERT_NE(std::string::npos, download.find(platform::GbkToUtf8("instruments: 顺利完成\n"))) << download;
+  const std::string out =
+      Run(&status, {"QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=29924", "QUOTATION_ANALYSIS_RANGE=6101"});
+  EXPECT_EQ(0, status) << out;
+  const std::string rows = servedanswers::LineAfter(out, "Quotation: the report's rows: ");
+  ASSERT_FALSE(rows.empty()) << out;
+  // code → title → cell
+  std::map<std::string, std::map<std::string, std::string>> shown;
+  size_t from = 0;
+  for (size_t end = 0; from <= rows.size(); from = end + 2) {
+    end = rows.find("; ", from);
+    if (end == std::string::npos) end = rows.size();
+    const std::string row = rows.substr(from, end - from);
+    const size_t blank = row.find(' ');
+    std::map<std::string, std::string>& cells = shown[row.substr(0, blank)];
+    for (size_t at = blank; at != std::string::npos && at < row.size();) {
+      const size_t next = row.find(' ', at + 1);
+      const std::string cell = row.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+      const size_t is = cell.find('=');
+      if (is != std::string::npos) cells[cell.substr(0, is)] = cell.substr(is + 1);
+      at = next;
+    }
+  }
+  const auto u = [](const char* gbk) { return platform::GbkToUtf8(gbk); };
+  const auto unsigned_ = [](const std::string& cell) {
+    return !cell.empty() && strchr("+- ", cell[0]) ? cell.substr(1) : cell;
+  };
+  const char* contracts[] = {"AU9999", "AU9995", "AU100", "AU50", "AG9999", "PT9995", "AUTD", "AGTD"};
+  EXPECT_EQ(std::size(contracts), shown.size()) << rows;
+  for (const char* code : contracts) {
+    SCOPED_TRACE(code);
+    const std::vector<ServedDay> days = ServedDays(port_, code);
+    ASSERT_GE(days.size(), 30u);
+    const auto cells = shown.find(code);
+    ASSERT_NE(shown.end(), cells) << rows;
+    const auto cell = [&](const char* title) {
+      const auto found = cells->second.find(u(title));
+      return found == cells->second.end() ? std::string() : found->second;
+    };
+    // the interval: up to the last served day, from 30 days before it
+    const int32_t last = days.back().date;
+    EXPECT_EQ(std::to_string(last), cell("结束日期")) << rows;
+    const CTime endDay(last / 10000, last / 100 % 100, last % 100, 0, 0, 0);
+    const CTime before = endDay - CTimeSpan(30, 0, 0, 0);
+    const int32_t begin = before.GetYear() * 10000 + before.GetMonth() * 100 + before.GetDay();
+    std::vector<ServedDay> interval;
+    for (const ServedDay& day : days)
+      if (day.date >= begin && day.date <= last) interval.push_back(day);
+    ASSERT_FALSE(interval.empty());
+    EXPECT_EQ(std::to_string(interval.front().date), cell("开始日期")) << rows;
+    int32_t high = interval.front().high, low = interval.front().low;
+    double volume = 0;
+    for (const ServedDay& day : interval) {
+      high = std::max(high, day.high);
+      low = std::min(low, day.low);
+      volume += day.volume;
+    }
+    EXPECT_EQ(Price(interval.front().open), unsigned_(cell("开盘价"))) << rows;
+    EXPECT_EQ(Price(interval.back().close), unsigned_(cell("收盘价"))) << rows;
+    EXPECT_EQ(Price(high), unsigned_(cell("最高价"))) << rows;
+    EXPECT_EQ(Price(low), unsigned_(cell("最低价"))) << rows;
+    EXPECT_EQ(Volume(volume), cell("成交量")) << rows;
+  }
 }
 
 }  // namespace analysis_columns_program

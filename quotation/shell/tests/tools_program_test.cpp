@@ -79,7 +79,7 @@ TEST_F(ToolsProgramTest, ThePhaseSortTakenAtOnceRanksTheSharesOverTheirStoredBar
                                         "QUOTATION_PAGE_COMMANDS=29906", "QUOTATION_DIALOG_STEPS=" + u("阶段排序|ok")});
   EXPECT_EQ(0, status) << out;
   const std::string ended =
-      u("Quotation: the report \"区间分析-涨跌幅度\" over \"上证A股,深证Ａ股\" ended with 8 rows: ");
+      u("Quotation: the report \"区间分析-涨跌幅度\" over \"上证A股,深证A股\" ended with 8 rows: ");
   const size_t at = out.find(ended);
   ASSERT_NE(std::string::npos, at) << out;
   const std::string rows = out.substr(at + ended.size(), out.find('\n', at) - at - ended.size());

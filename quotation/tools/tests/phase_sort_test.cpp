@@ -157,4 +157,22 @@ TEST_F(PhaseSort, TheDatesShowWhole) {
       });
 }
 
+// A default market the server does not list reads as the server names the
+// other one, so that the range reads in one form; without a served name of
+// the exchanges' wording the selections' own names.
+TEST_F(PhaseSort, AnUnservedDefaultMarketIsNamedAsTheServerNamesTheOther) {
+  struct Case {
+    int32_t type;
+    const char* servedOther;
+    const char* name;
+  } cases[] = {
+      {0x1201, "上证A股", "深证A股"},  {0x1101, "深证A股", "上证A股"}, {0x1201, "上海Ａ股", "深圳Ａ股"},
+      {0x1201, "", "深证Ａ股"},        {0x1101, "", "上证Ａ股"},       {0x1201, "沪市A股", "深证Ａ股"},
+      {0x1201, "深证A股", "深证Ａ股"}, {0x6101, "上证A股", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_STREQ(c.name, CPhaseSortItem::UnservedMarketName(c.type, c.servedOther).GetString())
+        << std::hex << c.type << " " << c.servedOther;
+}
+
 }  // namespace phase_sort_tests
