@@ -125,9 +125,9 @@ class PlayedReport : public ::testing::Test {
 // more places is still cut toward zero.
 TEST_F(PlayedReport, StoredHundredthsShowWholeInThePriceAndScaledColumns) {
   Open(new CGridTechSortResult, 134);
-  SingleSelCondition macd;
+  CExpression macd;  // the picker's choice
   macd.m_strName = "MACD";
-  macd.m_nKind = 1;
+  macd.m_cKind = 1;
   Start(analysisreports::RankingReplace, reinterpret_cast<LPARAM>(&macd));
   Columns({"开盘价", "成交额", "MACD.DIF"});
   Result("AU9999", {59880 / 100.0, 0, -7457 / 100.0});
