@@ -13,6 +13,7 @@
 #include <map>
 #include <vector>
 
+#include "formulary/engine/DataSource.h"
 #include "formulary/engine/FormulaValue.h"
 #include "formulary/engine/SelectionCondition.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
@@ -161,6 +162,20 @@ struct ExchCalcRequest {
   int32_t firstDate = 0;                  // out: the date of the first bar used
   ExchCalcResultLine* results = nullptr;  // three lines
   bool historyOption = false;
+};
+
+// What the trade-system evaluation's worker asks of the program while it
+// runs: the single-instrument calculation and the stored day bars of an
+// instrument. The program hands it over before the run (on the UI thread)
+// and keeps it for its lifetime; both calls may come from any thread, so
+// the worker never waits on a window.
+class ExchDataService {
+ public:
+  virtual ~ExchDataService() = default;
+  // The request's lines (ExchResult codes).
+  virtual int Calc(ExchCalcRequest& request) = 0;
+  // Every stored day bar of the instrument, oldest first; false without any.
+  virtual bool DayHistory(const CodeInfo& code, std::vector<::StockDay>& bars) = 0;
 };
 
 // Results of the single-instrument calculation.
