@@ -337,6 +337,47 @@ TEST_F(CalcWorkers, TheSingleInstrumentCalculationRunsOnTheCallersThread) {
       << "no stored data";
 }
 
+// The trade-system evaluation's data service, asked for on the main thread
+// before a run, calculates and reads the stored bars on the worker's own
+// thread: the same lines as the channel's calculation, the bars as stored.
+TEST_F(CalcWorkers, TheEvaluationsDataServiceAnswersOnTheWorkersThread) {
+  auto* service = reinterpret_cast<indicators::ExchDataService*>(
+      frame.SendMessage(CompileDataMessageId(), compiledata::ExchDataService, 0));
+  ASSERT_NE(nullptr, service);
+  EXPECT_EQ(reinterpret_cast<LRESULT>(service),
+            frame.SendMessage(CompileDataMessageId(), compiledata::ExchDataService, 0))
+      << "the program keeps one";
+  DoubleValue buffers[3][8];
+  indicators::ExchCalcResultLine lines[3] = {{0, buffers[0], 8}, {0, buffers[1], 8}, {0, buffers[2], 8}};
+  indicators::ExchCalcRequest exch;
+  exch.code = &codes[0];
+  exch.formulaName = "TWICE";
+  exch.lineNames[0] = "DOUBLED";
+  exch.endDate = 20240302;
+  exch.periodId = 6;
+  exch.results = lines;
+  const CodeInfo noFile = MakeKey(0x6100, "AUTD00");
+  int result = -1;
+  bool read = false, readMissing = true;
+  std::vector<StockDay> bars, missing;
+  std::thread worker([&] {
+    result = service->Calc(exch);
+    read = service->DayHistory(codes[0], bars);
+    readMissing = service->DayHistory(noFile, missing);
+  });
+  worker.join();
+  EXPECT_EQ(indicators::ExchResult::Done, result);
+  ASSERT_EQ(2, lines[0].count);
+  EXPECT_DOUBLE_EQ(800, buffers[0][0].m_dValue);
+  EXPECT_DOUBLE_EQ(820, buffers[0][1].m_dValue);
+  ASSERT_TRUE(read);
+  ASSERT_GE(bars.size(), 2u);
+  EXPECT_EQ(20240301, bars[0].m_lDate);
+  EXPECT_EQ(20240302, bars[1].m_lDate);
+  EXPECT_FALSE(readMissing);
+  EXPECT_TRUE(missing.empty());
+}
+
 }  // namespace
 
 namespace {
