@@ -646,11 +646,14 @@ int CExchCalcMain::LoadStock(TCaclTemp& temp) {
   const int values = temp.m_lines.m_lines[0].m_nCount;
   if (values <= 0) return 0;
   // The stored bars the lines were calculated on, from the first bar used.
-  std::vector<StockDay> stored;
-  if (!m_pData->DayHistory(*temp.m_pCode, stored) || stored.empty()) {
+  static_assert(sizeof(StockDay) == indicators::ExchBarBytes, "the store's bars are the data source's");
+  std::vector<uint8_t> bytes;
+  if (!m_pData->DayHistory(*temp.m_pCode, bytes) || bytes.size() < sizeof(StockDay)) {
     temp.m_lines.m_lines[0].m_nCount = 0;
     return 0;
   }
+  std::vector<StockDay> stored(bytes.size() / sizeof(StockDay));
+  memcpy(stored.data(), bytes.data(), stored.size() * sizeof(StockDay));
   const int stockBars = (int)stored.size();
   int first = 0;
   while (first < stockBars && stored[(size_t)first].m_lDate < request.firstDate) first++;

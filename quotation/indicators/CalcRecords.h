@@ -13,7 +13,6 @@
 #include <map>
 #include <vector>
 
-#include "formulary/engine/DataSource.h"
 #include "formulary/engine/FormulaValue.h"
 #include "formulary/engine/SelectionCondition.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
@@ -169,13 +168,15 @@ struct ExchCalcRequest {
 // instrument. The program hands it over before the run (on the UI thread)
 // and keeps it for its lifetime; both calls may come from any thread, so
 // the worker never waits on a window.
+constexpr size_t ExchBarBytes = 40;
 class ExchDataService {
  public:
   virtual ~ExchDataService() = default;
   // The request's lines (ExchResult codes).
   virtual int Calc(ExchCalcRequest& request) = 0;
-  // Every stored day bar of the instrument, oldest first; false without any.
-  virtual bool DayHistory(const CodeInfo& code, std::vector<::StockDay>& bars) = 0;
+  // Every stored day bar of the instrument, oldest first, as the store
+  // keeps them (ExchBarBytes a bar); false without any.
+  virtual bool DayHistory(const CodeInfo& code, std::vector<uint8_t>& bars) = 0;
 };
 
 // Results of the single-instrument calculation.

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "formulary/engine/DataSource.h"
 #include "formulary/engine/FormulaMaps.h"
 #include "formulary/engine/SelectionCondition.h"
 #include "quotation/chart/ChartSettings.h"
@@ -180,8 +181,8 @@ class CalcWorkersHost::ExchDataWorker : public indicators::ExchDataService {
     calc_.SetFormulas(table);
     return calc_.IvrelExchCalc(&request);
   }
-  bool DayHistory(const CodeInfo& code, std::vector<::StockDay>& bars) override {
-    static_assert(sizeof(::StockDay) == sizeof(store::StockDay), "a stored bar is the data source's bar");
+  bool DayHistory(const CodeInfo& code, std::vector<uint8_t>& bars) override {
+    static_assert(sizeof(store::StockDay) == indicators::ExchBarBytes, "a stored bar is 40 bytes");
     bars.clear();
     StockRecord record{};
     record.m_code = code;
@@ -191,8 +192,8 @@ class CalcWorkersHost::ExchDataWorker : public indicators::ExchDataService {
       CQVDisk disk;
       if (!disk.ReadAllHistory(&record, stored) || stored.empty()) return false;
     }
-    bars.resize(stored.size());
-    memcpy(bars.data(), stored.data(), stored.size() * sizeof(store::StockDay));
+    bars.resize(stored.size() * sizeof(store::StockDay));
+    memcpy(bars.data(), stored.data(), bars.size());
     return true;
   }
 

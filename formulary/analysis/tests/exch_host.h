@@ -138,12 +138,13 @@ class ExchTestHost : public CWnd {
       host_.dataThreads.push_back(std::this_thread::get_id());
       return (int)host_.Calc(request);
     }
-    bool DayHistory(const CodeInfo& code, std::vector<StockDay>& bars) override {
+    bool DayHistory(const CodeInfo& code, std::vector<uint8_t>& bars) override {
       std::lock_guard<std::mutex> lock(host_.mutex_);
       host_.dataThreads.push_back(std::this_thread::get_id());
       ExchStock* stock = host_.Find(&code);
       if (!stock || stock->bars.empty()) return false;
-      bars = stock->bars;
+      const auto* bytes = reinterpret_cast<const uint8_t*>(stock->bars.data());
+      bars.assign(bytes, bytes + stock->bars.size() * sizeof(StockDay));
       return true;
     }
 

@@ -359,10 +359,10 @@ TEST_F(CalcWorkers, TheEvaluationsDataServiceAnswersOnTheWorkersThread) {
   const CodeInfo noFile = MakeKey(0x6100, "AUTD00");
   int result = -1;
   bool read = false, readMissing = true;
-  std::vector<StockDay> bars, missing;
+  std::vector<uint8_t> bytes, missing;
   std::thread worker([&] {
     result = service->Calc(exch);
-    read = service->DayHistory(codes[0], bars);
+    read = service->DayHistory(codes[0], bytes);
     readMissing = service->DayHistory(noFile, missing);
   });
   worker.join();
@@ -371,9 +371,12 @@ TEST_F(CalcWorkers, TheEvaluationsDataServiceAnswersOnTheWorkersThread) {
   EXPECT_DOUBLE_EQ(800, buffers[0][0].m_dValue);
   EXPECT_DOUBLE_EQ(820, buffers[0][1].m_dValue);
   ASSERT_TRUE(read);
+  ASSERT_EQ(0u, bytes.size() % indicators::ExchBarBytes);
+  std::vector<store::StockDay> bars(bytes.size() / indicators::ExchBarBytes);
+  memcpy(bars.data(), bytes.data(), bytes.size());
   ASSERT_GE(bars.size(), 2u);
-  EXPECT_EQ(20240301, bars[0].m_lDate);
-  EXPECT_EQ(20240302, bars[1].m_lDate);
+  EXPECT_EQ(20240301, bars[0].date);
+  EXPECT_EQ(20240302, bars[1].date);
   EXPECT_FALSE(readMissing);
   EXPECT_TRUE(missing.empty());
 }
