@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/FormulaMaps.h"
@@ -59,6 +60,12 @@ void LogException(int line, const char* what, CException* e) {
 }
 
 bool SameCode(const CodeInfo& a, const CodeInfo* b) { return b && memcmp(a.code, b->code, kExchCodeChars) == 0; }
+
+// The type and the six code characters.
+std::string FactsKey(const CodeInfo& code) {
+  std::string key(reinterpret_cast<const char*>(&code.type), sizeof(code.type));
+  return key.append(code.code, kExchCodeChars);
+}
 
 CString CodeKey(const CodeInfo* code) {
   char text[kExchCodeChars + 1] = {};
@@ -572,15 +579,14 @@ void CExchCalcMain::GatherHostData() {
       facts.m_strName = CString(found->name, (int)strnlen(found->name, sizeof(found->name)));
     facts.m_nCodePriceUnit = std::max<int>(1, (int)SendToHost(EXCH_HOST_CODE_PRICE_UNIT, (LPARAM)&facts.m_code));
     facts.m_nPriceUnit = std::max<int>(1, (int)SendToHost(EXCH_HOST_KIND_PRICE_UNIT, (WORD)facts.m_code.type));
-    m_facts.push_back(facts);
+    m_facts.emplace(FactsKey(facts.m_code), facts);
   }
 }
 
 const ExchStockFacts* CExchCalcMain::FindFacts(const CodeInfo* code) const {
   if (!code) return nullptr;
-  for (const ExchStockFacts& facts : m_facts)
-    if (SameCode(facts.m_code, code) && facts.m_code.type == code->type) return &facts;
-  return nullptr;
+  auto found = m_facts.find(FactsKey(*code));
+  return found == m_facts.end() ? nullptr : &found->second;
 }
 
 LRESULT CExchCalcMain::SendToHost(WPARAM code, LPARAM lParam) const {

@@ -27,6 +27,8 @@
 #include <afxcmn.h>
 #include <afxwin.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "formulary/analysis/ExchRecords.h"
@@ -277,7 +279,7 @@ class CExchCalcMain {
   const ExchStockFacts* FindFacts(const CodeInfo* code) const;
   // Gathered by GatherHostData before the run; the worker reads them.
   indicators::ExchDataService* m_pData = nullptr;
-  std::vector<ExchStockFacts> m_facts;
+  std::map<std::string, ExchStockFacts> m_facts;  // by type and code
   // The host's stock record of a code (service 19), m_pfnFindStock.
   static StockUserInfo* FindHostStock(const CodeInfo* code);
 
