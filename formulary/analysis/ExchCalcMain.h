@@ -2,8 +2,8 @@
 // One trade-system evaluation: the five setting records, the simulation on
 // a worker thread, and the runs of the last calculation (one per parameter
 // combination). For every test stock the worker has the host load the bars
-// of the test period and calculate the formula on them ("Compile Data" 66,
-// then the day history the formula engine reads, 0x10004), walks the bars,
+// of the test period and calculate the formula on them (the host's data
+// service: the formula's lines, then the stored day bars), walks the bars,
 // books the deals of the buy and close rules and computes the statistics.
 //
 // The owner (the wizard sheet, the batch dialog) sets the notification
