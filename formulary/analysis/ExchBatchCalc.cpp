@@ -176,8 +176,8 @@ LRESULT CExchBatchCalc::OnNotify(WPARAM wParam, LPARAM lParam) {
       if (m_pProgress && m_pProgress->GetSafeHwnd()) m_pProgress->SetPos(m_nProgressTotal / 100.0f);
       return 0;
     case EXCH_NOTIFY_STARTED:
-      // the formula's own values come back after its combinations
-      SaveParams();
+      // the formula's own values, saved by the start, come back after its
+      // combinations
       return FindTicked(m_nCurrent) < 0;
     case EXCH_NOTIFY_RESTORE:
       RestoreParams();

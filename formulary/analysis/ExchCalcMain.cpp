@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/FormulaMaps.h"
@@ -59,6 +60,12 @@ void LogException(int line, const char* what, CException* e) {
 }
 
 bool SameCode(const CodeInfo& a, const CodeInfo* b) { return b && memcmp(a.code, b->code, kExchCodeChars) == 0; }
+
+// The type and the six code characters.
+std::string FactsKey(const CodeInfo& code) {
+  std::string key(reinterpret_cast<const char*>(&code.type), sizeof(code.type));
+  return key.append(code.code, kExchCodeChars);
+}
 
 CString CodeKey(const CodeInfo* code) {
   char text[kExchCodeChars + 1] = {};
@@ -170,7 +177,11 @@ int CExchRunState::Get() {
 
 LRESULT ExchNotifyTarget::Send(WPARAM wParam, LPARAM lParam) const {
   if (!m_bEnable || !m_hWnd || !::IsWindow(m_hWnd)) return 1;
-  return ::SendMessage(m_hWnd, m_nMessage, wParam, lParam);
+  // on the window's own thread (the batch's steps) the owner answers at
+  // once; any other thread (the worker) only posts
+  if (::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId())
+    return ::SendMessage(m_hWnd, m_nMessage, wParam, lParam);
+  return ::PostMessage(m_hWnd, m_nMessage, wParam, lParam) ? 0 : 1;
 }
 
 // ---- lines
@@ -445,6 +456,11 @@ DWORD WINAPI WorkerEntry(LPVOID argument) {
 
 int CExchCalcMain::Start(CExchCalcMain* pCalc) {
   if (Stop() != 0) return 1;
+  if (CExchCalcMain* calc = pCalc ? pCalc : g_pRunningCalc) {
+    calc->GatherHostData();
+    // the owner gets the formula's own values back at the end of the run
+    calc->SaveParams();
+  }
   g_RunState.Set(0);
   g_nWorkers++;
   HANDLE thread = ::CreateThread(nullptr, 0, WorkerEntry, pCalc, 0, nullptr);
@@ -548,6 +564,31 @@ void CExchCalcMain::Progress(int percent) {
 
 // ---- the host
 
+void CExchCalcMain::GatherHostData() {
+  m_pData = reinterpret_cast<indicators::ExchDataService*>(SendToHost(EXCH_HOST_DATA_SERVICE, 0));
+  m_facts.clear();
+  for (INT_PTR i = 0; i < m_Model.m_arStocks.GetSize(); i++) {
+    const StockUserInfo* stock = m_Model.m_arStocks[i];
+    if (!stock || FindFacts(&stock->codeInfo)) continue;
+    ExchStockFacts facts;
+    facts.m_code = stock->codeInfo;
+    // the name of the host's record of this code, when it has one
+    auto* found = reinterpret_cast<StockUserInfo*>(SendToHost(EXCH_HOST_STOCK_OF_CODE, (LPARAM)&facts.m_code));
+    if (found && SameCode(found->codeInfo, &facts.m_code) && found->codeInfo.type == facts.m_code.type &&
+        found->name[0])
+      facts.m_strName = CString(found->name, (int)strnlen(found->name, sizeof(found->name)));
+    facts.m_nCodePriceUnit = std::max<int>(1, (int)SendToHost(EXCH_HOST_CODE_PRICE_UNIT, (LPARAM)&facts.m_code));
+    facts.m_nPriceUnit = std::max<int>(1, (int)SendToHost(EXCH_HOST_KIND_PRICE_UNIT, (WORD)facts.m_code.type));
+    m_facts.emplace(FactsKey(facts.m_code), facts);
+  }
+}
+
+const ExchStockFacts* CExchCalcMain::FindFacts(const CodeInfo* code) const {
+  if (!code) return nullptr;
+  auto found = m_facts.find(FactsKey(*code));
+  return found == m_facts.end() ? nullptr : &found->second;
+}
+
 LRESULT CExchCalcMain::SendToHost(WPARAM code, LPARAM lParam) const {
   HWND host = m_hHost ? m_hHost : Library().hostWindow;
   if (!host || !::IsWindow(host)) return 0;
@@ -603,36 +644,40 @@ int CExchCalcMain::LoadStock(TCaclTemp& temp) {
   request.periodId = temp.m_nPeriod;
   request.results = results;
   request.historyOption = temp.m_bExactExRight != 0;
-  const int answer = (int)SendToHost(EXCH_HOST_CALC, (LPARAM)&request);
+  if (!m_pData) return EXCH_FAIL_NO_DATA;
+  const int answer = m_pData->Calc(request);
   if (answer != 0) return answer;
   for (int line = 0; line < 3; line++)
     temp.m_lines.m_lines[line].m_nCount = std::min(std::max(results[line].count, 0), temp.m_lines.m_nCapacity);
   const int values = temp.m_lines.m_lines[0].m_nCount;
   if (values <= 0) return 0;
   // The stored bars the lines were calculated on, from the first bar used.
-  StockRecord record{};
-  record.m_code = *temp.m_pCode;
-  auto* list = reinterpret_cast<const StockDayList*>(SendToHost(HOST_DAY_HISTORY, (LPARAM)&record));
-  if (!list || !list->m_pBars || list->m_nCount <= 0) {
+  static_assert(sizeof(StockDay) == indicators::ExchBarBytes, "the store's bars are the data source's");
+  std::vector<uint8_t> bytes;
+  if (!m_pData->DayHistory(*temp.m_pCode, bytes) || bytes.size() < sizeof(StockDay)) {
     temp.m_lines.m_lines[0].m_nCount = 0;
     return 0;
   }
+  std::vector<StockDay> stored(bytes.size() / sizeof(StockDay));
+  memcpy(stored.data(), bytes.data(), stored.size() * sizeof(StockDay));
+  const int stockBars = (int)stored.size();
   int first = 0;
-  while (first < list->m_nCount && list->m_pBars[first].m_lDate < request.firstDate) first++;
-  if (first >= list->m_nCount || list->m_pBars[first].m_lDate != request.firstDate) {
+  while (first < stockBars && stored[(size_t)first].m_lDate < request.firstDate) first++;
+  if (first >= stockBars || stored[(size_t)first].m_lDate != request.firstDate) {
     // the lines belong to bars of another period than the stored day bars
     temp.m_lines.m_lines[0].m_nCount = 0;
     return 0;
   }
-  const int count = std::min(values, list->m_nCount - first);
-  temp.m_bars.assign(list->m_pBars + first, list->m_pBars + first + count);
+  const int count = std::min(values, stockBars - first);
+  temp.m_bars.assign(stored.begin() + first, stored.begin() + first + count);
   for (auto& line : temp.m_lines.m_lines) line.m_nCount = std::min(line.m_nCount, count);
   return 0;
 }
 
 void CExchCalcMain::AskPriceUnits(const CodeInfo* code) {
-  m_nCodePriceUnit = std::max<int>(1, (int)SendToHost(EXCH_HOST_CODE_PRICE_UNIT, (LPARAM)code));
-  m_nPriceUnit = code ? std::max<int>(1, (int)SendToHost(EXCH_HOST_KIND_PRICE_UNIT, (WORD)code->type)) : 1;
+  const ExchStockFacts* facts = FindFacts(code);
+  m_nCodePriceUnit = facts ? facts->m_nCodePriceUnit : 1;
+  m_nPriceUnit = facts ? facts->m_nPriceUnit : 1;
 }
 
 // ---- the stock-by-stock model
@@ -819,10 +864,8 @@ TDealFlowStock* CExchCalcMain::GetFlowFormCode(const CodeInfo* code) {
     auto* flow = new TDealFlowStock;
     flow->m_Code = *code;
     // the name of the host's record of this code, else the code itself
-    auto* stock = reinterpret_cast<StockUserInfo*>(SendToHost(EXCH_HOST_STOCK_OF_CODE, (LPARAM)code));
-    if (stock && SameCode(stock->codeInfo, code) && stock->codeInfo.type == code->type && stock->name[0])
-      flow->m_strName = CString(stock->name, (int)strnlen(stock->name, sizeof(stock->name)));
-    else flow->m_strName = CodeKey(code);
+    const ExchStockFacts* facts = FindFacts(code);
+    flow->m_strName = facts && !facts->m_strName.IsEmpty() ? facts->m_strName : CodeKey(code);
     flow->m_dCash = m_Model.m_dFunds;
     g_nLastFlowCount = 0;
     run->m_arFlows.Add(flow);

@@ -2,21 +2,33 @@
 // One trade-system evaluation: the five setting records, the simulation on
 // a worker thread, and the runs of the last calculation (one per parameter
 // combination). For every test stock the worker has the host load the bars
-// of the test period and calculate the formula on them ("Compile Data" 66,
-// then the day history the formula engine reads, 0x10004), walks the bars,
+// of the test period and calculate the formula on them (the host's data
+// service: the formula's lines, then the stored day bars), walks the bars,
 // books the deals of the buy and close rules and computes the statistics.
 //
 // The owner (the wizard sheet, the batch dialog) sets the notification
-// target and receives, synchronously from the worker, "Compile Data" with
-// wParam 7770 progress (percent), 7771 started, 7773 failed (result code),
-// 7774 finished. While a calculation runs the owner neither changes the
-// settings (m_bEditable is cleared) nor reads the runs.
+// target and receives "Compile Data" posted by the worker, in the order
+// made, with wParam 7770 progress (percent), 7771 started, 7773 failed
+// (result code), 7774 finished (the batch's own steps, notified on the
+// owner's thread, it handles at once); lParam is a number, so a
+// notification owns nothing. The state is idle before 7773 and 7774 are posted, so the owner
+// may read the runs once it handles them. While a calculation runs the
+// owner neither changes the settings (m_bEditable is cleared) nor reads the
+// runs.
+//
+// The worker never waits on a window: Start, on the owner's thread, asks
+// the host for what the run needs of it (the names and price units of the
+// test stocks, and the host's data service for the formula's lines and
+// the stored bars, which is callable from any thread) and saves the
+// formula's own parameter values before the worker changes them.
 //
 // One calculation at a time runs in the process: the run state and the
 // money values are process-wide, and the worker works on g_pRunningCalc.
 #include <afxcmn.h>
 #include <afxwin.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "formulary/analysis/ExchRecords.h"
@@ -63,6 +75,8 @@ enum ExchHostCode : WPARAM {
   EXCH_HOST_CALC = 66,
   EXCH_HOST_KIND_PRICE_UNIT = 68,
   EXCH_HOST_CODE_PRICE_UNIT = 65538,
+  // the host's data service (an indicators::ExchDataService)
+  EXCH_HOST_DATA_SERVICE = 73,
 };
 
 // The process-wide run state: -1 idle, 0 stop requested (also just before a
@@ -85,13 +99,22 @@ extern CExchRunState g_RunState;
 // The evaluation the worker works on.
 extern CExchCalcMain* g_pRunningCalc;
 
-// The target of the notifications: sends while enabled and the window
-// exists, else answers 1.
+// The target of the notifications, while enabled and the window exists
+// (else it answers 1): on the window's own thread a send (the owner's
+// answer), from any other thread a post (0 once posted, 1 when not).
 struct ExchNotifyTarget {
   HWND m_hWnd = nullptr;
   UINT m_nMessage = 0;
   int m_bEnable = 1;
   LRESULT Send(WPARAM wParam, LPARAM lParam) const;
+};
+
+// What the host told of one test stock before the run.
+struct ExchStockFacts {
+  CodeInfo m_code{};
+  CString m_strName;  // the host's name, "" when it has none
+  int m_nCodePriceUnit = 1;
+  int m_nPriceUnit = 1;
 };
 
 // The formula's output for one stock: three lines of cells (line 1 the
@@ -185,11 +208,16 @@ class CExchCalcMain {
 
   // ---- running
   // Starts the worker on pCalc; 0 once it runs, 1 when it did not start.
+  // Asks the host first (GatherHostData) and saves the formula's own
+  // parameter values (SaveParams), on the calling thread.
   int Start(CExchCalcMain* pCalc);
+  // What the run needs of the host, asked on the host window's thread:
+  // the test stocks' names and price units and the host's data service.
+  void GatherHostData();
   // Asks a running worker to stop and waits (at most 10 s); 0 once it is
   // not running.
   int Stop();
-  // The worker's body (also callable on the calling thread by tests).
+  // The worker's body, on what GatherHostData gathered.
   static int CaclMain(CExchCalcMain* pCalc);
   LRESULT Notify(WPARAM wParam, LPARAM lParam) const { return m_Notify.Send(wParam, lParam); }
 
@@ -239,13 +267,19 @@ class CExchCalcMain {
   int RunWholeMarket(int k, int n);
 
   // ---- the host
-  // "Compile Data" to the host window (the library's, unless set).
+  // "Compile Data" to the host window (the library's, unless set); the
+  // host window's thread only.
   LRESULT SendToHost(WPARAM code, LPARAM lParam) const;
   HWND m_hHost = nullptr;
-  // Loads one stock: the formula's lines (service 66) and the day bars
-  // (the engine's history request); the host's result code.
+  // Loads one stock through the host's data service: the formula's lines
+  // and the stored day bars; the service's result code (100 without one).
   int LoadStock(TCaclTemp& temp);
+  // The price units of a test stock, as gathered (1 for another).
   void AskPriceUnits(const CodeInfo* code);
+  const ExchStockFacts* FindFacts(const CodeInfo* code) const;
+  // Gathered by GatherHostData before the run; the worker reads them.
+  indicators::ExchDataService* m_pData = nullptr;
+  std::map<std::string, ExchStockFacts> m_facts;  // by type and code
   // The host's stock record of a code (service 19), m_pfnFindStock.
   static StockUserInfo* FindHostStock(const CodeInfo* code);
 

@@ -306,8 +306,8 @@ LRESULT CSheetExchMain::OnCompileData(WPARAM wParam, LPARAM lParam) {
       break;
     case EXCH_NOTIFY_STARTED:
       SetRunning(TRUE);
+      // the formula's own parameter values were saved by the start
       m_Calc.m_bEditable = 0;
-      m_Calc.SaveParams();
       break;
     case kExchStopped:
       SetRunning(FALSE);

@@ -163,6 +163,22 @@ struct ExchCalcRequest {
   bool historyOption = false;
 };
 
+// What the trade-system evaluation's worker asks of the program while it
+// runs: the single-instrument calculation and the stored day bars of an
+// instrument. The program hands it over before the run (on the UI thread)
+// and keeps it for its lifetime; both calls may come from any thread, so
+// the worker never waits on a window.
+constexpr size_t ExchBarBytes = 40;
+class ExchDataService {
+ public:
+  virtual ~ExchDataService() = default;
+  // The request's lines (ExchResult codes).
+  virtual int Calc(ExchCalcRequest& request) = 0;
+  // Every stored day bar of the instrument, oldest first, as the store
+  // keeps them (ExchBarBytes a bar); false without any.
+  virtual bool DayHistory(const CodeInfo& code, std::vector<uint8_t>& bars) = 0;
+};
+
 // Results of the single-instrument calculation.
 namespace ExchResult {
 constexpr int Done = 0;

@@ -7,14 +7,18 @@
 
 #include <algorithm>
 #include <functional>
+#include <cstring>
 #include <memory>
+#include <mutex>
 
+#include "formulary/engine/DataSource.h"
 #include "formulary/engine/FormulaMaps.h"
 #include "formulary/engine/SelectionCondition.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
+#include "quotation/datalink/QuoteStore.h"
 #include "quotation/indicators/FormulaCalc.h"
 #include "quotation/indicators/ResultHolder.h"
 #include "quotation/kline/FormulaBridge.h"
@@ -154,6 +158,58 @@ class CalcWorkersHost::ReportProgress : public ProgressView {
 };
 
 CalcWorkersHost::CalcWorkersHost(indicators::CalcDataLink* link) : link_(link) {}
+
+// The trade-system evaluation's calculations, on the evaluation's worker
+// thread: a calculation service of its own (the shared one belongs to the
+// main thread's runs), one calculation at a time. The formula table is the
+// program's of the moment the evaluation asked, before its run.
+class CalcWorkersHost::ExchDataWorker : public indicators::ExchDataService {
+ public:
+  explicit ExchDataWorker(indicators::CalcDataLink* link) : calc_(link) {}
+  void SetTable(CMapVariabile* table) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    table_ = table;
+  }
+  int Calc(indicators::ExchCalcRequest& request) override {
+    if (!request.code) return NoSingleCalc;
+    std::lock_guard<std::mutex> lock(mutex_);
+    // the formula of the program's table when it holds it (the formula
+    // library's), else of the engine's shared maps
+    CValue* found = nullptr;
+    CMapVariabile* table =
+        table_ && LookupExpression(table_, request.formulaName, request.formulaKind, found) ? table_ : nullptr;
+    calc_.SetFormulas(table);
+    return calc_.IvrelExchCalc(&request);
+  }
+  bool DayHistory(const CodeInfo& code, std::vector<uint8_t>& bars) override {
+    static_assert(sizeof(store::StockDay) == indicators::ExchBarBytes, "a stored bar is 40 bytes");
+    bars.clear();
+    StockRecord record{};
+    record.m_code = code;
+    std::vector<store::StockDay> stored;
+    {
+      std::lock_guard<std::recursive_mutex> files(store::StoreFilesLock());
+      CQVDisk disk;
+      if (!disk.ReadAllHistory(&record, stored) || stored.empty()) return false;
+    }
+    bars.resize(stored.size() * sizeof(store::StockDay));
+    memcpy(bars.data(), stored.data(), bars.size());
+    return true;
+  }
+
+ private:
+  std::mutex mutex_;
+  indicators::CFormulaCalc calc_;
+  CMapVariabile* table_ = nullptr;
+};
+
+indicators::ExchDataService* CalcWorkersHost::ExchData() {
+  // the evaluation's formulas compile with the program's engine
+  formulabridge::EnsureEngine();
+  if (!exchData_) exchData_ = std::make_unique<ExchDataWorker>(link_);
+  exchData_->SetTable(GetPublicData()->GetFormulaTable());
+  return exchData_.get();
+}
 
 std::unique_ptr<ProgressView> CalcWorkersHost::CreateReportProgress(CWnd* owner) {
   if (std::unique_ptr<ProgressView> own = CreateProgress(owner)) return own;

@@ -43,6 +43,10 @@ class CalcWorkersHost : public CompileDataHost, public StockListHolder {
   bool StartReportWorker(void* request, CWnd* frame) override;
   bool StartAnalysisReportWorker(void* request, CWnd* frame, CWnd* grid) override;
   LRESULT RunSingleCalc(void* record) override;
+  // A calculation service of its own for the evaluation's worker (the
+  // program's formula table of the moment it is asked for), and the local
+  // store's day bars under the store's lock.
+  indicators::ExchDataService* ExchData() override;
   bool StartSelectionWorker(const indicators::FormulaCalcRequest& request, const std::vector<StockUserInfo*>& stocks,
                             HWND notify) override;
   bool FormulaWorkerRunning() override;
@@ -73,9 +77,11 @@ class CalcWorkersHost : public CompileDataHost, public StockListHolder {
  private:
   class ReportWindow;
   class ReportProgress;
+  class ExchDataWorker;
 
   indicators::CalcDataLink* link_;
   std::unique_ptr<indicators::CFormulaCalc> service_;
+  std::unique_ptr<ExchDataWorker> exchData_;
   // Set from a rebuild's start to its end.
   bool noted_ = false;
   std::unique_ptr<UnionSelCondition> combined_;

@@ -251,6 +251,8 @@ LRESULT CCompileDataService::OnCompileData(CWnd* frame, WPARAM wParam, LPARAM lP
       return OnCancelReport();
     case SingleCalc:
       return Host().RunSingleCalc(reinterpret_cast<void*>(lParam));
+    case ExchDataService:
+      return Pointer(Host().ExchData());
     case CopyFormulaValue:
       return OnCopyFormulaValue(lParam);
     case FreeFormulaValue:

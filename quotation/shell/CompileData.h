@@ -85,6 +85,10 @@ enum Code : uint32_t {
   IntervalReport = 70,
   CurrentStock = 71,
   CancelReport = 72,
+  // The trade-system evaluation's data service (an
+  // `indicators::ExchDataService`, the program's for its lifetime), asked
+  // before each run.
+  ExchDataService = 73,
   LoadBlockStocks = 80,
   FindStockByCode = 0x10001,
   StockPriceUnit = 0x10002,
@@ -209,6 +213,9 @@ class CompileDataHost {
   // The single-instrument calculation on the calling thread (code 66): its
   // result, 101 without a record or a known instrument.
   virtual LRESULT RunSingleCalc(void* /*record*/) { return 101; }
+  // What the trade-system evaluation's worker calculates and reads on its
+  // own thread (null: none). Asked on the main thread before each run.
+  virtual indicators::ExchDataService* ExchData() { return nullptr; }
   // A selection of the formula library over `stocks`, reporting to
   // `notify` (codes 4 and 5); false when it did not start.
   virtual bool StartSelectionWorker(const indicators::FormulaCalcRequest& /*request*/,

@@ -1,9 +1,11 @@
 #pragma once
 // The market program as the trade-system evaluation sees it, for the
 // evaluation's tests: a host window that answers the evaluation's requests
-// (stocks by code, their day bars, the formula's lines by line name, the
-// price unit, the active view's stock) from the stocks a test adds, and
-// records what was asked; and a bounded wait that handles the messages.
+// (stocks by code, the price unit, the active view's stock, its data
+// service) from the stocks a test adds, and records what was asked; its
+// data service answers the formula's lines by line name and the day bars
+// on the worker's thread; and a bounded wait that handles the messages.
+// A test adds its stocks before the run.
 #include <windows.h>
 
 #include <algorithm>
@@ -12,7 +14,9 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "formulary/analysis/ExchCalcMain.h"
@@ -77,13 +81,23 @@ class ExchTestHost : public CWnd {
   std::vector<std::string> calcs;    // the codes of every calculation request, "?" for an unknown one
   StockUserInfo* current = nullptr;  // the stock of the active view
   int keyboardOffers = 0;
-  // Called on each calculation request, on the UI thread, before its answer.
+  // Called on each calculation request, on the thread that asks (the
+  // worker's), before its answer.
   std::function<void(const indicators::ExchCalcRequest&)> onCalc;
+  // Without it the host has no data service to hand over.
+  bool offerData = true;
+  // The threads the data service was asked on, and the requests that came
+  // to the window (wParam) while a run was going.
+  std::vector<std::thread::id> dataThreads;
+  std::vector<WPARAM> asked;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message != RegisteredMessage(MessageId::CompileData)) return CWnd::WindowProc(message, wParam, lParam);
+    asked.push_back(wParam);
     switch (wParam) {
+      case EXCH_HOST_DATA_SERVICE:
+        return offerData ? reinterpret_cast<LRESULT>(&data_) : 0;
       case EXCH_HOST_STOCK_OF_CODE: {
         ExchStock* stock = Find(reinterpret_cast<const CodeInfo*>(lParam));
         return reinterpret_cast<LRESULT>(stock ? &stock->info : nullptr);
@@ -116,6 +130,28 @@ class ExchTestHost : public CWnd {
     auto found = stocks_.find(std::string(code->code, strnlen(code->code, 6)));
     return found == stocks_.end() ? nullptr : &found->second;
   }
+  class Data : public indicators::ExchDataService {
+   public:
+    explicit Data(ExchTestHost& host) : host_(host) {}
+    int Calc(indicators::ExchCalcRequest& request) override {
+      std::lock_guard<std::mutex> lock(host_.mutex_);
+      host_.dataThreads.push_back(std::this_thread::get_id());
+      return (int)host_.Calc(request);
+    }
+    bool DayHistory(const CodeInfo& code, std::vector<uint8_t>& bars) override {
+      std::lock_guard<std::mutex> lock(host_.mutex_);
+      host_.dataThreads.push_back(std::this_thread::get_id());
+      ExchStock* stock = host_.Find(&code);
+      if (!stock || stock->bars.empty()) return false;
+      const auto* bytes = reinterpret_cast<const uint8_t*>(stock->bars.data());
+      bars.assign(bytes, bytes + stock->bars.size() * sizeof(StockDay));
+      return true;
+    }
+
+   private:
+    ExchTestHost& host_;
+  };
+
   // The formula's lines of the request's dates: 100 without bars in them,
   // 103 when the first line is not there, 1 when the lines do not fit.
   LRESULT Calc(indicators::ExchCalcRequest& request) {
@@ -148,6 +184,8 @@ class ExchTestHost : public CWnd {
   std::map<std::string, ExchStock> stocks_;
   std::vector<std::string> order_;
   StockDayList list_{};
+  std::mutex mutex_;
+  Data data_{*this};
 };
 
 }  // namespace exch_host_support

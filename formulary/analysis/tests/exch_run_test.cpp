@@ -5,8 +5,10 @@
 // runs on its own thread as in the program.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -34,10 +36,23 @@ class Owner : public CWnd {
   std::vector<LPARAM> progress;
   LPARAM failure = -1;
   bool ended = false;
+  // Every notification in the order handled, how many came by a send, and
+  // what the end found: the run state and the evaluation's runs.
+  std::vector<WPARAM> all;
+  int sent = 0;
+  int stateAtEnd = -2;
+  int runsAtEnd = -1;
+  CExchCalcMain* calc = nullptr;
 
  protected:
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message != RegisteredMessage(MessageId::CompileData)) return CWnd::WindowProc(message, wParam, lParam);
+    all.push_back(wParam);
+    if (::InSendMessage()) sent++;
+    if ((wParam == EXCH_NOTIFY_FAILED || wParam == EXCH_NOTIFY_FINISHED) && !ended) {
+      stateAtEnd = g_RunState.Get();
+      runsAtEnd = calc ? calc->GetRunCount() : -1;
+    }
     if (wParam == EXCH_NOTIFY_PROGRESS) {
       progress.push_back(lParam);
       return 0;
@@ -63,6 +78,7 @@ class ExchRun : public ::testing::Test {
     calc_->m_strSettingsPath.Empty();
     calc_->m_Notify.m_hWnd = owner_.GetSafeHwnd();
     calc_->m_Notify.m_nMessage = RegisteredMessage(MessageId::CompileData);
+    owner_.calc = calc_.get();
     calc_->SetFormula(engine_.AddFormula("SIG", "C;", KIND_SELECTION, "N=3"));
     TExchBuy buy;
     buy.m_nDataCount = 365;
@@ -73,6 +89,7 @@ class ExchRun : public ::testing::Test {
     calc_->SetParam(&model);
   }
   void TearDown() override {
+    owner_.calc = nullptr;
     calc_.reset();
     g_dFeeRate = saved_.fee;
     g_nBeginDate = saved_.begin;
@@ -96,6 +113,8 @@ class ExchRun : public ::testing::Test {
   // Starts the worker and handles the messages until it reports its end.
   void Run() {
     owner_.codes.clear();
+    owner_.all.clear();
+    owner_.progress.clear();
     owner_.ended = false;
     ASSERT_EQ(0, calc_->Start(calc_.get()));
     PumpUntil([this] { return owner_.ended; });
@@ -232,6 +251,95 @@ TEST_F(ExchRun, AStopDuringTheRunFailsWith106AndClearsTheRuns) {
   EXPECT_EQ(CString(""), ExchResultText(EXCH_FAIL_STOPPED)) << "no message for a stop";
   EXPECT_EQ(0, calc_->GetRunCount());
   EXPECT_EQ((std::vector<std::string>{"600006"}), host_.calcs);
+}
+
+// The worker posts its notifications (none is a send), in the order made:
+// started, the progress, finished; each carries a number only, and the end
+// finds the worker idle and the runs complete. The worker asks its data of
+// the host's service on its own thread; the host window only answers the
+// start's questions.
+TEST_F(ExchRun, TheWorkersNotificationsArePostedInOrderAndTheEndFindsTheRunsReady) {
+  host_.Add("600020", {10, 11, 12, 13}).lines[""] = {1, 0, 1, 0};
+  host_.Add("600021", {10, 11, 12, 13}).lines[""] = {0, 1, 0, 0};
+  Stocks({"600020", "600021"});
+  SetSell([](TExchSell& s) { s.m_fHoldPeriods = 1; });
+  host_.asked.clear();
+  Run();
+  EXPECT_EQ(0, owner_.sent);
+  ASSERT_GE(owner_.all.size(), 3u);
+  EXPECT_EQ(EXCH_NOTIFY_STARTED, owner_.all.front());
+  EXPECT_EQ(EXCH_NOTIFY_FINISHED, owner_.all.back());
+  for (size_t i = 1; i + 1 < owner_.all.size(); i++) EXPECT_EQ(EXCH_NOTIFY_PROGRESS, owner_.all[i]) << i;
+  for (size_t i = 1; i < owner_.progress.size(); i++) EXPECT_LT(owner_.progress[i - 1], owner_.progress[i]);
+  EXPECT_EQ(100, owner_.progress.back());
+  EXPECT_EQ(-1, owner_.stateAtEnd);
+  EXPECT_EQ(1, owner_.runsAtEnd);
+  ASSERT_EQ(4u, Deals("600020").size()) << "two buys, each closed a bar later";
+  EXPECT_EQ(CString("股600021"), calc_->GetFlows(-1)->GetAt(1)->m_strName) << "the host's name, asked at the start";
+  EXPECT_EQ((std::vector<std::string>{"600020", "600021"}), host_.calcs);
+  for (WPARAM code : host_.asked) {
+    EXPECT_NE(EXCH_HOST_CALC, code);
+    EXPECT_NE((WPARAM)HOST_DAY_HISTORY, code);
+  }
+  EXPECT_EQ(4u, host_.dataThreads.size()) << "lines and bars of each stock";
+  for (std::thread::id id : host_.dataThreads) EXPECT_NE(std::this_thread::get_id(), id);
+}
+
+// A failure is posted once the runs are cleared and the worker is idle.
+TEST_F(ExchRun, AFailureIsPostedWithItsCodeOnceTheRunsAreCleared) {
+  host_.Add("600022", {10, 11, 12}).lines[""] = {1, 0, 0};
+  Stocks({"600022"});
+  host_.onCalc = [](const indicators::ExchCalcRequest&) { g_RunState.Set(0); };
+  Run();
+  EXPECT_EQ((std::vector<WPARAM>{EXCH_NOTIFY_STARTED, EXCH_NOTIFY_FAILED}), owner_.all);
+  EXPECT_EQ(0, owner_.sent);
+  EXPECT_EQ(EXCH_FAIL_STOPPED, owner_.failure);
+  EXPECT_EQ(-1, owner_.stateAtEnd);
+  EXPECT_EQ(0, owner_.runsAtEnd);
+}
+
+// The owner's thread handles nothing while the worker runs (busy with
+// something else): the worker still goes through every stock and every
+// combination to its end, and the owner then gets what it posted.
+TEST_F(ExchRun, TheWorkerRunsToItsEndWhileTheOwnersThreadIsBusy) {
+  for (const char* code : {"600023", "600024", "600025"}) host_.Add(code, {10, 11, 12, 13}).lines[""] = {1, 0, 1, 0};
+  Stocks({"600023", "600024", "600025"});
+  CExpression* formula = calc_->m_Exp.m_pExpression;
+  calc_->SetOptimizeFormula(formula, FALSE);
+  calc_->m_Optimize.m_pItems[0].m_dMin = 2;
+  calc_->m_Optimize.m_pItems[0].m_dMax = 4;
+  calc_->m_Optimize.m_pItems[0].m_dStep = 1;
+  calc_->m_Optimize.m_pSelected[0] = 'y';
+  ASSERT_EQ(0, calc_->Start(calc_.get()));
+  const size_t askedAtStart = host_.asked.size();
+  // busy: no message is handled until the worker is idle again
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!g_RunState.Is(-1) && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+  ASSERT_TRUE(g_RunState.Is(-1)) << "the worker waited on the owner's thread";
+  EXPECT_TRUE(owner_.all.empty());
+  EXPECT_EQ(askedAtStart, host_.asked.size()) << "the worker asked the host window";
+  EXPECT_EQ(9u, host_.calcs.size());
+  PumpUntil([this] { return owner_.ended; });
+  ASSERT_TRUE(owner_.ended);
+  EXPECT_EQ((std::vector<WPARAM>{EXCH_NOTIFY_STARTED, EXCH_NOTIFY_FINISHED}), owner_.codes);
+  EXPECT_EQ(100, owner_.progress.back());
+  EXPECT_EQ(3, calc_->GetRunCount());
+  EXPECT_EQ(4, ExchParamAt(formula, 0)->GetValue(nullptr)) << "the last combination's value";
+  calc_->RestoreParams();
+  EXPECT_EQ(3, ExchParamAt(formula, 0)->GetValue(nullptr)) << "the start saved the formula's own value";
+}
+
+// A host without the data service: the worker has no stock's data and asks
+// the host window for none.
+TEST_F(ExchRun, WithoutTheHostsDataServiceNoStockIsCalculated) {
+  host_.Add("600026", {10, 11, 12}).lines[""] = {1, 0, 0};
+  Stocks({"600026"});
+  host_.offerData = false;
+  host_.asked.clear();
+  Run();
+  EXPECT_TRUE(host_.calcs.empty());
+  EXPECT_TRUE(Deals("600026").empty());
+  for (WPARAM code : host_.asked) EXPECT_NE(EXCH_HOST_CALC, code);
 }
 
 TEST_F(ExchRun, WithoutAFormulaTheRunFailsForLackOfData) {

@@ -337,6 +337,50 @@ TEST_F(CalcWorkers, TheSingleInstrumentCalculationRunsOnTheCallersThread) {
       << "no stored data";
 }
 
+// The trade-system evaluation's data service, asked for on the main thread
+// before a run, calculates and reads the stored bars on the worker's own
+// thread: the same lines as the channel's calculation, the bars as stored.
+TEST_F(CalcWorkers, TheEvaluationsDataServiceAnswersOnTheWorkersThread) {
+  auto* service = reinterpret_cast<indicators::ExchDataService*>(
+      frame.SendMessage(CompileDataMessageId(), compiledata::ExchDataService, 0));
+  ASSERT_NE(nullptr, service);
+  EXPECT_EQ(reinterpret_cast<LRESULT>(service),
+            frame.SendMessage(CompileDataMessageId(), compiledata::ExchDataService, 0))
+      << "the program keeps one";
+  DoubleValue buffers[3][8];
+  indicators::ExchCalcResultLine lines[3] = {{0, buffers[0], 8}, {0, buffers[1], 8}, {0, buffers[2], 8}};
+  indicators::ExchCalcRequest exch;
+  exch.code = &codes[0];
+  exch.formulaName = "TWICE";
+  exch.lineNames[0] = "DOUBLED";
+  exch.endDate = 20240302;
+  exch.periodId = 6;
+  exch.results = lines;
+  const CodeInfo noFile = MakeKey(0x6100, "AUTD00");
+  int result = -1;
+  bool read = false, readMissing = true;
+  std::vector<uint8_t> bytes, missing;
+  std::thread worker([&] {
+    result = service->Calc(exch);
+    read = service->DayHistory(codes[0], bytes);
+    readMissing = service->DayHistory(noFile, missing);
+  });
+  worker.join();
+  EXPECT_EQ(indicators::ExchResult::Done, result);
+  ASSERT_EQ(2, lines[0].count);
+  EXPECT_DOUBLE_EQ(800, buffers[0][0].m_dValue);
+  EXPECT_DOUBLE_EQ(820, buffers[0][1].m_dValue);
+  ASSERT_TRUE(read);
+  ASSERT_EQ(0u, bytes.size() % indicators::ExchBarBytes);
+  std::vector<store::StockDay> bars(bytes.size() / indicators::ExchBarBytes);
+  memcpy(bars.data(), bytes.data(), bytes.size());
+  ASSERT_GE(bars.size(), 2u);
+  EXPECT_EQ(20240301, bars[0].date);
+  EXPECT_EQ(20240302, bars[1].date);
+  EXPECT_FALSE(readMissing);
+  EXPECT_TRUE(missing.empty());
+}
+
 }  // namespace
 
 namespace {
