@@ -112,7 +112,8 @@ LRESULT CToolBarDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       } else if (m_pToolBar) {
         POINT cursor;
         ::GetCursorPos(&cursor);
-        m_pToolBar->ShowBar(PointerWantsBar(cursor));
+        // not over a modal window of the owner (the owner is disabled then)
+        m_pToolBar->ShowBar(::IsWindowEnabled(m_hOwner) && PointerWantsBar(cursor));
       }
       break;
     case WM_PAINT: {
