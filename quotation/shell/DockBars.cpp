@@ -264,7 +264,8 @@ bool SaveMainBarState(CFrameWnd* frame, CWinApp* app) {
     style = (style | 0x40000000) & ~static_cast<DWORD>(WS_VISIBLE);
   }
   // the tool band switched off keeps the main tool bar off at the next start
-  if (auto* main = dynamic_cast<CMainFrame*>(frame); main && main->GetToolBand()->Exists() && !main->GetToolBand()->Shown())
+  if (auto* main = dynamic_cast<CMainFrame*>(frame);
+      main && main->GetToolBand()->Exists() && !main->GetToolBand()->Shown())
     style &= ~static_cast<DWORD>(WS_VISIBLE);
   app->WriteProfileInt(section, MainBarStyleKey, static_cast<int>(style));
   CControlBar* status = frame->GetControlBar(BarKindStatus);

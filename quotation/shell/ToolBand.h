@@ -45,9 +45,9 @@ constexpr int BandMenuButtonWidth = 64, BandMenuButtonHeight = 20, BandGap = 4;
 constexpr int BandToolBarLeft = 4;
 
 struct BandButton {
-  UINT command;     // 0: a separator
-  const char* tip;  // the command's text in the menus
-  const char* face; // what its picture says
+  UINT command;      // 0: a separator
+  const char* tip;   // the command's text in the menus
+  const char* face;  // what its picture says
 };
 // The main tool bar's buttons and separators, in their order.
 const std::vector<BandButton>& BandToolBarButtons();

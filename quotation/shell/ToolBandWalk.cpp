@@ -40,7 +40,8 @@ CString PageDisplay(CMainFrame* main) {
   const DisplayRequest* request = view ? view->GetDisplayRequest() : nullptr;
   CString text("nothing");
   if (request) text.Format("%d", request->kind);
-  if (request && (request->kind == 105 || request->kind == 36)) text.AppendFormat(" of period %u", request->flags & 0xFF);
+  if (request && (request->kind == 105 || request->kind == 36))
+    text.AppendFormat(" of period %u", request->flags & 0xFF);
   return text;
 }
 
@@ -93,7 +94,8 @@ void RunToolBandWalk(CMainFrame* main, const char* steps) {
         const std::string folder(pictures);
         platform::test::SaveWindowPNG(band->Host()->GetSafeHwnd(),
                                       (folder + "/band-" + std::to_string(shots) + ".png").c_str());
-        platform::test::SaveWindowPNG(main->GetSafeHwnd(), (folder + "/frame-" + std::to_string(shots) + ".png").c_str());
+        platform::test::SaveWindowPNG(main->GetSafeHwnd(),
+                                      (folder + "/frame-" + std::to_string(shots) + ".png").c_str());
       }
     } else if (step == "away") {
       POINT at = Centre(main->m_hWndMDIClient);
@@ -103,8 +105,8 @@ void RunToolBandWalk(CMainFrame* main, const char* steps) {
     } else if (step == "toggle") {
       main->SendMessage(WM_COMMAND, ToolBandCommand);
       platform::test::Pump();
-      Say(std::string("the main tool bar is switched ") + (main->IsMainToolBarShown() ? "on" : "off") +
-          ", the band " + (band->Visible() ? "shown" : "hidden"));
+      Say(std::string("the main tool bar is switched ") + (main->IsMainToolBarShown() ? "on" : "off") + ", the band " +
+          (band->Visible() ? "shown" : "hidden"));
     } else if (step.compare(0, 6, "press=") == 0) {
       const UINT id = static_cast<UINT>(strtoul(step.c_str() + 6, nullptr, 10));
       CNewToolBar* bar = band->MainToolBar();
