@@ -176,6 +176,7 @@ ON_REGISTERED_MESSAGE(REGISTERED(RightButtonUpTab), OnTabRButtonUp)
 ON_MESSAGE(WM_USER + 6, OnInstrumentRequest)
 ON_MESSAGE(qshell::CloseRequestMessage, OnCloseRequest)
 ON_REGISTERED_MESSAGE(REGISTERED(FloatToolBar), OnTitleButton)
+ON_REGISTERED_MESSAGE(REGISTERED(ShowToolBar), OnToolBandShown)
 ON_MESSAGE(WM_HOTKEY, OnHotKey)
 END_MESSAGE_MAP()
 
@@ -537,6 +538,12 @@ void CMainFrame::OnTimer(UINT_PTR id) {
 }
 
 LRESULT CMainFrame::OnTitleButton(WPARAM command, LPARAM text) { return RunTitleButtonText(this, command, text); }
+
+LRESULT CMainFrame::OnToolBandShown(WPARAM, LPARAM) {
+  // locked or unlocked, the band takes its room or gives it back
+  m_toolBand.FollowMode();
+  return 0;
+}
 
 LRESULT CMainFrame::OnHotKey(WPARAM id, LPARAM) {
   if (static_cast<int>(id) == BossKeyId) OnBossKey(this);

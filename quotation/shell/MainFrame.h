@@ -240,6 +240,8 @@ class CMainFrame : public CMDIFrameWnd {
   afx_msg LRESULT OnCloseRequest(WPARAM wParam, LPARAM lParam);
   // "FloatToolBarRegMessage" of a title button.
   afx_msg LRESULT OnTitleButton(WPARAM command, LPARAM text);
+  // "ShowToolBarRegMessage": the tool band shown or hidden, on demand or kept.
+  afx_msg LRESULT OnToolBandShown(WPARAM shown, LPARAM onDemand);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   // At least 600 by 450; maximised over the desktop's work area unless the
   // full-screen mode is on.

@@ -87,6 +87,9 @@ class CToolBand {
   // The band shows now: its host is visible (permanent, or hovered).
   bool Visible() const;
   bool Exists() const { return m_band != nullptr; }
+  // After the band showed or hid (its lock clicked too): kept for good it
+  // takes its room above the pages, on demand or hidden it takes none.
+  void FollowMode() { ApplyRebarVisibility(); }
   // Follows the frame's size: the parts of the band placed again.
   void Place();
   // The band goes (the frame's exit): its windows are destroyed.

@@ -1857,4 +1857,23 @@ TEST_F(FrameTest, TheToolBandIsBuiltForTheFirstPageAndSwitchedOffStaysOff) {
   frame_->SetToolBandShown(true);
   EXPECT_TRUE(frame_->IsMainToolBarShown());
   EXPECT_TRUE(band->Band()->AutoHide());
+  // locked, the band stays and pushes the pages down; unlocked it gives
+  // the room back
+  auto pagesTop = [&] {
+    CRect pages;
+    ::GetWindowRect(frame_->m_hWndMDIClient, &pages);
+    frame_->ScreenToClient(&pages);
+    return pages.top;
+  };
+  const LONG onDemandTop = pagesTop();
+  band->Host()->SendMessage(WM_LOCKBTN_SETLOCKED, TRUE);
+  EXPECT_FALSE(band->Band()->AutoHide());
+  EXPECT_TRUE(band->Visible());
+  EXPECT_GE(pagesTop(), onDemandTop + qshell::ToolBandHeight);
+  band->Host()->SendMessage(WM_LOCKBTN_SETLOCKED, FALSE);
+  EXPECT_TRUE(band->Band()->AutoHide());
+  // the pointer watch finds the pointer away and hides the band
+  for (int i = 0; i < 40 && band->Visible(); ++i) platform::test::PumpFor(50);
+  EXPECT_FALSE(band->Visible());
+  EXPECT_EQ(onDemandTop, pagesTop());
 }
