@@ -1869,7 +1869,9 @@ TEST_F(FrameTest, TheToolBandIsBuiltForTheFirstPageAndSwitchedOffStaysOff) {
   band->Host()->SendMessage(WM_LOCKBTN_SETLOCKED, TRUE);
   EXPECT_FALSE(band->Band()->AutoHide());
   EXPECT_TRUE(band->Visible());
-  EXPECT_GE(pagesTop(), onDemandTop + qshell::ToolBandHeight);
+  EXPECT_GE(pagesTop(), onDemandTop + qshell::ToolBandHeight)
+      << band->Band()->BandHeight() << " " << (band->Band()->ReBar().GetStyle() & WS_VISIBLE) << " "
+      << band->Band()->ReBar().GetSafeHwnd();
   band->Host()->SendMessage(WM_LOCKBTN_SETLOCKED, FALSE);
   EXPECT_TRUE(band->Band()->AutoHide());
   // the pointer watch finds the pointer away and hides the band
