@@ -2091,6 +2091,7 @@ void CTesselApp::Shutdown() {
 
 BOOL CTesselApp::OnIdle(LONG count) {
   if (count == 0) qshell::ServeModelessDialogs(true);
+  if (count == 0 && m_frame) m_frame->GetToolBand()->UpdateButtons();
   return CQVControlApp::OnIdle(count);
 }
 

@@ -156,6 +156,9 @@ void CToolBand::CreateMainToolBar(UINT) {
     return;
   }
   m_toolBar = bar;
+  // its buttons' states come from the frame (the page in front) as the
+  // frame's own bars' do
+  bar->SetOwner(m_frame);
   const std::vector<BandButton>& buttons = BandToolBarButtons();
   std::vector<UINT> ids;
   for (const BandButton& button : buttons) ids.push_back(button.command ? button.command : ID_SEPARATOR);
@@ -179,6 +182,11 @@ void CToolBand::CreateMainToolBar(UINT) {
     m_band->ShowBar(FALSE);
   }
   ApplyRebarVisibility();
+}
+
+void CToolBand::UpdateButtons() {
+  if (!Visible() || !m_toolBar || !::IsWindow(m_toolBar->GetSafeHwnd())) return;
+  m_toolBar->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
 }
 
 void CToolBand::Place() {
@@ -277,6 +285,9 @@ std::string CToolBand::Describe() const {
         continue;
       }
       out += (i ? ", " : " ") + std::to_string(id) + " " + static_cast<const char*>(m_toolBar->GetTipText(i));
+      const LRESULT state = m_toolBar->SendMessage(TB_GETSTATE, id, 0);
+      if (state >= 0 && !(state & TBSTATE_ENABLED)) out += " (disabled)";
+      if (state >= 0 && (state & TBSTATE_CHECKED)) out += " (checked)";
     }
     out += "\n";
   }

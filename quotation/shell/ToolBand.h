@@ -87,6 +87,10 @@ class CToolBand {
   // The band shows now: its host is visible (permanent, or hovered).
   bool Visible() const;
   bool Exists() const { return m_band != nullptr; }
+  // At the program's idle time: while the band shows, its tool bar's
+  // buttons take the states the page in front gives their commands (the
+  // period in use checked, a command the page cannot take disabled).
+  void UpdateButtons();
   // After the band showed or hid (its lock clicked too): kept for good it
   // takes its room above the pages, on demand or hidden it takes none.
   void FollowMode() { ApplyRebarVisibility(); }

@@ -83,6 +83,8 @@ void RunToolBandWalk(CMainFrame* main, const char* steps) {
       platform::test::MouseMove((title.left + title.right) / 2, (title.top + title.bottom) / 2);
       const bool came = WaitForBand(band, true);
       Say(came ? "the tool band shows with the pointer on the title bar" : "the tool band stays hidden");
+      // the buttons' states, as the program's idle time gives them
+      band->UpdateButtons();
       const std::string described = band->Describe();
       for (size_t from = 0; from < described.size();) {
         const size_t nl = described.find('\n', from);

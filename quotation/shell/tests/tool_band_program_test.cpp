@@ -53,33 +53,39 @@ TEST_F(ToolBandProgramTest, TheBandComesOverThePagesOnTheTitleBarAndItsButtonsAc
       WriteFile(bin_ + "Setting/TechList.ini", ReadFile(testsupport::ProgramFolder() + "Setting/TechList.ini")));
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_CLOSE_MODALS=1", "QUOTATION_TRACE=1",
-                                        "QUOTATION_TOOL_BAND=away,hover,press=29861,28775:2,28778:0,away"});
+                                        "QUOTATION_TOOL_BAND=away,hover,press=29861,hover,28775:2,28778:0,away"});
   EXPECT_EQ(0, status) << out;
   const std::vector<std::string> said = Lines(out, "Quotation: the tool band ");
   ASSERT_GE(said.size(), 3u) << out;
   EXPECT_EQ("goes with the pointer on the pages", said[0]) << out;
   EXPECT_EQ("shows with the pointer on the title bar", said[1]) << out;
+  EXPECT_EQ("shows with the pointer on the title bar", said[2]) << out;
   EXPECT_EQ("goes with the pointer on the pages", said.back()) << out;
   // the band: below the 30-pixel title bar, on demand
   const std::vector<std::string> band = Lines(out, "Quotation: tool band at ");
-  ASSERT_EQ(1u, band.size()) << out;
+  ASSERT_EQ(2u, band.size()) << out;
   const Box place = PlaceAfter("at " + band[0], "at ");
   EXPECT_EQ(0, place.x);
   EXPECT_EQ(30, place.y);
   EXPECT_EQ(28, place.cy);
   EXPECT_NE(std::string::npos, band[0].find("shown, on demand")) << band[0];
   // the main tool bar's buttons in three groups
+  // the main tool bar's buttons in three groups with the states the chart
+  // page gives them: 技术分析 disabled on it, its period checked (days, then
+  // weeks once pressed)
   const std::vector<std::string> bar = Lines(out, "Quotation: tool bar at ");
-  ASSERT_EQ(1u, bar.size()) << out;
-  EXPECT_NE(std::string::npos,
-            bar[0].find(u(": 30024 分时走势, 30023 技术分析, |, 29855 1分钟线, 29856 5分钟线, 29857 15分钟线, "
-                          "29858 30分钟线, 29859 60分钟线, 29860 日线, 29861 周线, 29862 月线, |, "
-                          "28773 窗口字体缩小, 28774 窗口字体放大")))
+  ASSERT_EQ(2u, bar.size()) << out;
+  EXPECT_NE(
+      std::string::npos,
+      bar[0].find(u(": 30024 分时走势, 30023 技术分析 (disabled), |, 29855 1分钟线, 29856 5分钟线, 29857 15分钟线, "
+                    "29858 30分钟线, 29859 60分钟线, 29860 日线 (checked), 29861 周线, 29862 月线, |, "
+                    "28773 窗口字体缩小, 28774 窗口字体放大")))
       << bar[0];
+  EXPECT_NE(std::string::npos, bar[1].find(u("29860 日线, 29861 周线 (checked), 29862 月线"))) << bar[1];
   const Box tools = PlaceAfter("at " + bar[0], "at ");
   // the menu buttons after it, one row
   const std::vector<std::string> buttons = Lines(out, "Quotation: button ");
-  ASSERT_EQ(4u, buttons.size()) << out;
+  ASSERT_EQ(8u, buttons.size()) << out;
   const char* const captions[] = {"28775 趋势指标", "28776 摆动指标", "28777 量仓指标", "28778 分析周期"};
   int right = tools.x + tools.cx;
   for (size_t i = 0; i < 4; ++i) {
