@@ -452,6 +452,13 @@ bool CQVChildFrame::ToggleBar(UINT command) {
   auto* main = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
   if (!main) return false;
   if (command == LineStudyBarCommand) return ToggleLineStudyBar(main);
+  if (command == ToolBandCommand)
+    if (auto* frame = dynamic_cast<CMainFrame*>(main)) {
+      // the tool band and the tool column together
+      const bool show = !frame->IsMainToolBarShown();
+      frame->SetToolBandShown(show);
+      return show;
+    }
   const UINT bar = command == 29796 ? BarKindMain : command == 29800 ? BarKindStatus : BarKindPage;
   CControlBar* control = main->GetControlBar(bar);
   if (!control || !::IsWindow(control->GetSafeHwnd())) return false;

@@ -307,6 +307,8 @@ void UpdateFrameCommand(CQVChildFrame* frame, CCmdUI* cmd) {
     // the tool button column is the program's main tool bar
     CControlBar* tools = main->GetControlBar(BarKindMain);
     state.mainToolBar = tools && ::IsWindow(tools->GetSafeHwnd()) && tools->IsWindowVisible();
+    // with the tool band, the band switched on too
+    if (auto* withBand = dynamic_cast<CMainFrame*>(main)) state.mainToolBar = withBand->IsMainToolBarShown();
     state.lineToolBarVisible = IsLineStudyBarShown(main);
     // the status window is the alarm notice; its marquee scrolls over it
     auto* frameWnd = dynamic_cast<CMainFrame*>(main);

@@ -263,6 +263,10 @@ bool SaveMainBarState(CFrameWnd* frame, CWinApp* app) {
   } else {
     style = (style | 0x40000000) & ~static_cast<DWORD>(WS_VISIBLE);
   }
+  // the tool band switched off keeps the main tool bar off at the next start
+  if (auto* main = dynamic_cast<CMainFrame*>(frame);
+      main && main->GetToolBand()->Exists() && !main->GetToolBand()->Shown())
+    style &= ~static_cast<DWORD>(WS_VISIBLE);
   app->WriteProfileInt(section, MainBarStyleKey, static_cast<int>(style));
   CControlBar* status = frame->GetControlBar(BarKindStatus);
   const bool shown = status && ::IsWindow(status->GetSafeHwnd()) && (status->GetStyle() & WS_VISIBLE);

@@ -148,7 +148,7 @@ class FrameCommandHost {
   // or out of full screen (the state bit is the dispatcher's).
   virtual void FullScreenNotice() {}
   virtual void ShowFullScreen(bool on) {}
-  // The main frame's bars: 29796 the main tool bar (the tool button column),
+  // The main frame's bars: 29796 the main tool bar (the tool band and the tool button column),
   // 29797 the line-study bar, 29798 the status window's marquee, 29800 the status panel, 29803 the page tab
   // strip; each shown or hidden. The new shown state.
   virtual bool ToggleBar(UINT command) { return false; }

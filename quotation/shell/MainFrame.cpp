@@ -176,6 +176,7 @@ ON_REGISTERED_MESSAGE(REGISTERED(RightButtonUpTab), OnTabRButtonUp)
 ON_MESSAGE(WM_USER + 6, OnInstrumentRequest)
 ON_MESSAGE(qshell::CloseRequestMessage, OnCloseRequest)
 ON_REGISTERED_MESSAGE(REGISTERED(FloatToolBar), OnTitleButton)
+ON_REGISTERED_MESSAGE(REGISTERED(ShowToolBar), OnToolBandShown)
 ON_MESSAGE(WM_HOTKEY, OnHotKey)
 END_MESSAGE_MAP()
 
@@ -225,6 +226,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
   // The docking bars: the status panel at the bottom, the tool column and
   // the page tab strip. A frame without them still shows the pages.
   if (!CreateMainFrameBars(this, &m_pStatusWnd)) TRACE("the main frame's docking bars could not be made\n");
+  // The tool band under the title bar, hidden until the first page asks
+  // for the main tool bar; the frame goes on without it.
+  if (!m_toolBand.Create(this, TitleBarHeight, AfxGetApp())) TRACE("the tool band could not be made\n");
   // The line-study bar, docked on its side and shown as the profile keeps
   // it; a frame that cannot make it is not made.
   if (!m_wndDrawLineBar.CreateIn(this, AfxGetApp())) return -1;
@@ -287,8 +291,37 @@ void CMainFrame::OnSize(UINT nType, int cx, int cy) {
   PlaceTitleButtons(m_wndTitleButtons, &m_wndTitleBar);
   PlaceMarketPictureBar();
   if (g_frameClosing) return;
+  m_toolBand.Place();
   // The bars and the pages live below the title bar (RecalcLayout).
   CMDIFrameWnd::OnSize(nType, cx, cy);
+}
+
+void CMainFrame::SetPageToolBar(UINT toolBarId, int) {
+  m_nPageToolBarId = toolBarId;
+  if (m_bMainToolBarMade) return;
+  m_bMainToolBarMade = true;
+  CreateMainToolBar(toolBarId, 0);
+}
+
+int CMainFrame::CreateMainToolBar(UINT toolBarId, int) {
+  if (g_frameClosing) return 0;
+  m_toolBand.CreateMainToolBar(toolBarId);
+  return 0;
+}
+
+int CMainFrame::SetToolBandShown(bool show) {
+  m_toolBand.SetShown(show);
+  if (CControlBar* column = GetControlBar(BarKindMain); column && ::IsWindow(column->GetSafeHwnd()))
+    ShowControlBar(column, show ? TRUE : FALSE, FALSE);
+  RecalcLayout();
+  return 1;
+}
+
+bool CMainFrame::IsMainToolBarShown() {
+  CControlBar* column = GetControlBar(BarKindMain);
+  const bool hasColumn = column && ::IsWindow(column->GetSafeHwnd());
+  if (!m_toolBand.Exists()) return hasColumn && column->IsWindowVisible();
+  return m_toolBand.Shown() && (!hasColumn || column->IsWindowVisible());
 }
 
 void CMainFrame::RecalcLayout(BOOL) {
@@ -430,6 +463,7 @@ void CMainFrame::OnClose() {
   // An orderly end: what the program keeps is written and the sessions are
   // closed before the loop ends, instead of the process ending itself.
   if (m_shutdown) m_shutdown();
+  m_toolBand.Destroy();
   if (::IsWindow(m_wndTitleBar.GetSafeHwnd())) m_wndTitleBar.DestroyWindow();
   RestoreDockBars();
   CMDIFrameWnd::OnClose();
@@ -504,6 +538,12 @@ void CMainFrame::OnTimer(UINT_PTR id) {
 }
 
 LRESULT CMainFrame::OnTitleButton(WPARAM command, LPARAM text) { return RunTitleButtonText(this, command, text); }
+
+LRESULT CMainFrame::OnToolBandShown(WPARAM, LPARAM) {
+  // locked or unlocked, the band takes its room or gives it back
+  m_toolBand.FollowMode();
+  return 0;
+}
 
 LRESULT CMainFrame::OnHotKey(WPARAM id, LPARAM) {
   if (static_cast<int>(id) == BossKeyId) OnBossKey(this);

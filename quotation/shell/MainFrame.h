@@ -14,6 +14,7 @@
 #include "quotation/controls/bars/ToolBarXP.h"
 #include "quotation/controls/menus/TitleWnd.h"
 #include "quotation/shell/LineStudyBar.h"
+#include "quotation/shell/ToolBand.h"
 #include "quotation/shell/MarketPictureBar.h"
 
 class CMainFrame;
@@ -201,6 +202,17 @@ class CMainFrame : public CMDIFrameWnd {
   // The market picture bar (MarketPictureBar.h) in the caption, just
   // before the system buttons.
   qshell::CMarketPictureBar* GetMarketPictureBar() { return &m_wndMarketBar; }
+  // The tool band under the title bar (ToolBand.h) with the main tool bar
+  // and its menu buttons.
+  qshell::CToolBand* GetToolBand() { return &m_toolBand; }
+  // Builds the main tool bar in the tool band (the first page asks for
+  // it); nothing while the frame closes.
+  int CreateMainToolBar(UINT toolBarId, int ignored);
+  // Shows or hides the tool band and the tool column with it (29796); 1.
+  int SetToolBandShown(bool show);
+  // Whether the main tool bar shows: the tool band switched on and the
+  // tool column shown (without either, the other decides).
+  bool IsMainToolBarShown();
   // The main menu and the toolbar a page frame asks for: the frame keeps
   // its own title-bar menu, so the menu id is kept and nothing changes (1);
   // the toolbar id is kept with its argument.
@@ -208,7 +220,8 @@ class CMainFrame : public CMDIFrameWnd {
     m_nPageMenuId = menuId;
     return 1;
   }
-  void SetPageToolBar(UINT toolBarId, int argument) { m_nPageToolBarId = toolBarId; }
+  // The first page's request builds the main tool bar.
+  void SetPageToolBar(UINT toolBarId, int argument);
   UINT PageMenuId() const { return m_nPageMenuId; }
   UINT PageToolBarId() const { return m_nPageToolBarId; }
 
@@ -227,6 +240,8 @@ class CMainFrame : public CMDIFrameWnd {
   afx_msg LRESULT OnCloseRequest(WPARAM wParam, LPARAM lParam);
   // "FloatToolBarRegMessage" of a title button.
   afx_msg LRESULT OnTitleButton(WPARAM command, LPARAM text);
+  // "ShowToolBarRegMessage": the tool band shown or hidden, on demand or kept.
+  afx_msg LRESULT OnToolBandShown(WPARAM shown, LPARAM onDemand);
   afx_msg void OnSize(UINT nType, int cx, int cy);
   // At least 600 by 450; maximised over the desktop's work area unless the
   // full-screen mode is on.
@@ -272,6 +287,8 @@ class CMainFrame : public CMDIFrameWnd {
   CToolBarXP m_wndMenuToolBar;
   qshell::CLineStudyBar m_wndDrawLineBar;
   qshell::CMarketPictureBar m_wndMarketBar;
+  qshell::CToolBand m_toolBand;
+  bool m_bMainToolBarMade = false;
   CString m_strTitlePrefix;
   uint16_t m_nWindowMode = 0;
   bool m_bThreadStateRecorded = false;

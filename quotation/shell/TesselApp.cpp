@@ -1789,6 +1789,8 @@ void CTesselApp::RunPageCommands() {
     qshell::RunToolButtonMenuPick(m_frame, std::string(p, end ? size_t(end - p) : strlen(p)).c_str());
     p = end ? end + 1 : nullptr;
   }
+  // QUOTATION_TOOL_BAND: the tool band walked with the mouse
+  if (const char* steps = getenv("QUOTATION_TOOL_BAND")) qshell::RunToolBandWalk(m_frame, steps);
   // QUOTATION_TOOL_COLUMN: the tool column's buttons clicked
   if (const char* ids = getenv("QUOTATION_TOOL_COLUMN")) qshell::RunToolColumnClicks(m_frame, ids);
   // QUOTATION_WIZARD_TYPE: an instrument code typed on the page, picked in
@@ -2278,6 +2280,7 @@ void CTesselApp::Shutdown() {
 
 BOOL CTesselApp::OnIdle(LONG count) {
   if (count == 0) qshell::ServeModelessDialogs(true);
+  if (count == 0 && m_frame) m_frame->GetToolBand()->UpdateButtons();
   return CQVControlApp::OnIdle(count);
 }
 

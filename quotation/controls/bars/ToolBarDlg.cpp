@@ -36,7 +36,9 @@ void CToolBarDlg::ShowHost(BOOL show) {
   ::GetClientRect(m_hOwner, &client);
   ::MapWindowPoints(m_hOwner, nullptr, reinterpret_cast<POINT*>(&client), 2);
   int y = client.top;
-  if (HWND menu = MenuBarWindow()) {
+  if (m_nTop >= 0) {
+    y += m_nTop;
+  } else if (HWND menu = MenuBarWindow()) {
     RECT r;
     ::GetWindowRect(menu, &r);
     y += r.bottom - r.top;
@@ -73,7 +75,11 @@ BOOL CToolBarDlg::OnInitDialog() {
 bool CToolBarDlg::PointerWantsBar(POINT cursor) const {
   RECT hot{};
   ::GetWindowRect(m_hOwner, &hot);
-  if (HWND menu = MenuBarWindow()) {
+  if (m_nTop >= 0) {
+    POINT top{0, m_nTop};
+    ::ClientToScreen(m_hOwner, &top);
+    hot.bottom = top.y;
+  } else if (HWND menu = MenuBarWindow()) {
     RECT r;
     ::GetWindowRect(menu, &r);
     hot.bottom = r.bottom;
@@ -106,7 +112,8 @@ LRESULT CToolBarDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       } else if (m_pToolBar) {
         POINT cursor;
         ::GetCursorPos(&cursor);
-        m_pToolBar->ShowBar(PointerWantsBar(cursor));
+        // not over a modal window of the owner (the owner is disabled then)
+        m_pToolBar->ShowBar(::IsWindowEnabled(m_hOwner) && PointerWantsBar(cursor));
       }
       break;
     case WM_PAINT: {

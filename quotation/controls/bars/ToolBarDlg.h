@@ -35,6 +35,9 @@ class CToolBarDlg : public CQelBaseDialog, public CMSGManage {
 
   HWND m_hOwner = nullptr;
   CAutoScalingToolBar* m_pToolBar = nullptr;
+  // The dialog's top in the owner's client area; below 0 it goes just
+  // below the menu bar window.
+  int m_nTop = -1;
   COLORREF m_crBack = RGB(51, 51, 51);
   CLockBtn m_lockBtn;
 

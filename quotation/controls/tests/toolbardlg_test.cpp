@@ -101,6 +101,38 @@ TEST_F(Band, OnDemandTheBarHidesWithThePointerAwayAndTheLockBringsItBack) {
   EXPECT_EQ(frame->shown.back(), (std::pair<WPARAM, LPARAM>{1, 0}));
 }
 
+// A host given its own top (a frame whose title bar holds the menu bar)
+// goes there, and the pointer asks for the bar above that line only; on
+// demand, the pointer over the caption brings the bar only while the frame
+// takes input (not over the frame's modal dialog).
+TEST_F(Band, AHostWithItsOwnTopGoesThereAndComesOnlyWhileTheFrameTakesInput) {
+  CToolBarDlg& host = band.Host();
+  host.m_nTop = 30;
+  host.ShowHost(TRUE);
+  CRect client, placed;
+  frame->GetClientRect(&client);
+  frame->ClientToScreen(&client);
+  host.GetWindowRect(&placed);
+  EXPECT_EQ(placed.top, client.top + 30);
+  EXPECT_TRUE(host.PointerWantsBar(CPoint(client.left + 100, client.top + 29)));
+  host.ShowHost(FALSE);
+  EXPECT_FALSE(host.PointerWantsBar(CPoint(client.left + 100, client.top + 30)));
+  host.SendMessage(WM_LOCKBTN_SETLOCKED, FALSE);  // on demand
+  ::SetCursorPos(client.left + 100, client.top + 10);
+  frame->EnableWindow(FALSE);
+  auto pumpUntilShown = [&] {
+    for (int i = 0; i < 30 && !host.IsWindowVisible(); ++i) platform::test::PumpFor(50);
+    return host.IsWindowVisible() != FALSE;
+  };
+  // the poll has run (it reports each time) and left the host hidden
+  const size_t reports = frame->shown.size();
+  for (int i = 0; i < 30 && frame->shown.size() < reports + 2; ++i) platform::test::PumpFor(50);
+  ASSERT_GE(frame->shown.size(), reports + 2);
+  EXPECT_FALSE(host.IsWindowVisible());
+  frame->EnableWindow(TRUE);
+  EXPECT_TRUE(pumpUntilShown());
+}
+
 TEST_F(Band, CommandsPassToTheFrameAndGoldQuotesComeOnce) {
   band.Host().SendMessage(WM_COMMAND, 32101);
   platform::test::PumpFor(1200);

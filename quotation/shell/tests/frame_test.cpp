@@ -1804,3 +1804,78 @@ TEST_F(FrameTest, TheTransfersProgressReachesTheStatusWindowAndTheLastOneIsKept)
   EXPECT_FLOAT_EQ(1, qshell::LastStatusProgress());
   qshell::SetStatusProgress(0);
 }
+
+// The tool band waits hidden for the first page's main tool bar: the first
+// request builds it with its menu buttons and switches the band to show on
+// demand, a later request builds nothing; a rebuild takes the old bar's
+// menu buttons with it and makes them anew. Switched off ("主工具条") the
+// band no longer comes, stays off through a rebuild and is recorded off at
+// exit; switched on it shows on demand again.
+TEST_F(FrameTest, TheToolBandIsBuiltForTheFirstPageAndSwitchedOffStaysOff) {
+  ::SetCursorPos(2000, 2000);  // away from the frame
+  frame_->MoveWindow(0, 0, 800, 600);
+  frame_->ShowWindow(SW_SHOW);
+  qshell::CToolBand* band = frame_->GetToolBand();
+  ASSERT_TRUE(band->Exists());
+  EXPECT_FALSE(band->Visible());
+  EXPECT_EQ(nullptr, band->MainToolBar());
+  EXPECT_EQ(nullptr, band->FindButton(28775));
+  frame_->SetPageToolBar(26028, 0);
+  CNewToolBar* bar = band->MainToolBar();
+  ASSERT_NE(nullptr, bar);
+  EXPECT_EQ(14, static_cast<int>(bar->SendMessage(TB_BUTTONCOUNT)));  // 12 buttons in 3 groups
+  EXPECT_EQ(0, bar->CommandToIndex(30024));
+  EXPECT_EQ(13, bar->CommandToIndex(28774));
+  for (UINT id : {28775u, 28776u, 28777u, 28778u}) {
+    CButtonXP* button = band->FindButton(id);
+    ASSERT_NE(nullptr, button) << id;
+    EXPECT_NE(0u, button->GetStyle() & WS_VISIBLE) << id;
+    EXPECT_EQ(band->Host(), button->GetParent()) << id;
+  }
+  EXPECT_EQ(nullptr, band->FindButton(30060));
+  EXPECT_TRUE(band->Band()->AutoHide());
+  EXPECT_FALSE(band->Visible()) << "on demand, with the pointer away";
+  EXPECT_TRUE(frame_->IsMainToolBarShown());
+  // the next page builds nothing; a rebuild makes the buttons anew
+  frame_->SetPageToolBar(26028, 0);
+  EXPECT_EQ(bar, band->MainToolBar());
+  HWND oldTrend = band->FindButton(28775)->GetSafeHwnd();
+  frame_->CreateMainToolBar(26028, 0);
+  EXPECT_FALSE(::IsWindow(oldTrend)) << "the old bar's button went with it";
+  ASSERT_NE(nullptr, band->FindButton(28775));
+  EXPECT_TRUE(::IsWindow(band->FindButton(28775)->GetSafeHwnd()));
+  // switched off
+  frame_->SetToolBandShown(false);
+  EXPECT_FALSE(frame_->IsMainToolBarShown());
+  EXPECT_FALSE(band->Band()->AutoHide());
+  EXPECT_FALSE(band->Visible());
+  frame_->CreateMainToolBar(26028, 0);
+  EXPECT_FALSE(band->Shown());
+  EXPECT_FALSE(band->Band()->AutoHide());
+  ASSERT_TRUE(qshell::SaveMainBarState(frame_, &app_));
+  EXPECT_EQ(0u, static_cast<UINT>(app_.GetProfileInt("工具条", "主工具条", 0)) & WS_VISIBLE);
+  frame_->SetToolBandShown(true);
+  EXPECT_TRUE(frame_->IsMainToolBarShown());
+  EXPECT_TRUE(band->Band()->AutoHide());
+  // locked, the band stays and pushes the pages down; unlocked it gives
+  // the room back
+  auto pagesTop = [&] {
+    CRect pages;
+    ::GetWindowRect(frame_->m_hWndMDIClient, &pages);
+    frame_->ScreenToClient(&pages);
+    return pages.top;
+  };
+  const LONG onDemandTop = pagesTop();
+  band->Host()->SendMessage(WM_LOCKBTN_SETLOCKED, TRUE);
+  EXPECT_FALSE(band->Band()->AutoHide());
+  EXPECT_TRUE(band->Visible());
+  EXPECT_GE(pagesTop(), onDemandTop + qshell::ToolBandHeight)
+      << band->Band()->BandHeight() << " " << (band->Band()->ReBar().GetStyle() & WS_VISIBLE) << " "
+      << band->Band()->ReBar().GetSafeHwnd();
+  band->Host()->SendMessage(WM_LOCKBTN_SETLOCKED, FALSE);
+  EXPECT_TRUE(band->Band()->AutoHide());
+  // the pointer watch finds the pointer away and hides the band
+  for (int i = 0; i < 40 && band->Visible(); ++i) platform::test::PumpFor(50);
+  EXPECT_FALSE(band->Visible());
+  EXPECT_EQ(onDemandTop, pagesTop());
+}
