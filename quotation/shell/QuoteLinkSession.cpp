@@ -97,7 +97,7 @@ void CQuoteLinkSessionFrame::ShowDataTip(const std::string& title, const std::st
   m_tipLooks = 0;
   m_tipTimer.Start(50, [this, tip, main] {
     const bool shown = CQVDataTip::VisibleTip() == tip && ::IsWindowVisible(tip->GetSafeHwnd());
-    if (!shown && ++m_tipLooks < 100) return;
+    if (!shown && ++m_tipLooks < 400) return;  // 20 s: a loaded machine
     m_tipTimer.Stop();
     CRect window(0, 0, 0, 0), client(0, 0, 0, 0);
     if (shown) tip->GetWindowRect(&window);
