@@ -19,6 +19,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/datalink/QuoteStore.h"
+#include "quotation/datalink/StoreLock.h"
 #include "quotation/indicators/FormulaCalc.h"
 #include "quotation/indicators/ResultHolder.h"
 #include "quotation/kline/FormulaBridge.h"
