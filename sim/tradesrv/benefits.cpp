@@ -18,15 +18,6 @@ std::string BenefitHead(const char* code, const std::string& msg, const std::str
   return std::string("@code=") + code + "\noper_flag=" + (flag.empty() ? "1" : flag) + "\nrsp_msg=" + msg + "\n";
 }
 
-std::string BenefitDay(int daysAhead, int offset) {
-  const std::time_t t = std::time(nullptr) + std::time_t(daysAhead + offset) * 24 * 60 * 60;
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char b[16];
-  std::strftime(b, sizeof b, "%Y%m%d", &tm);
-  return b;
-}
-
 const std::string& BenefitField(const std::map<std::string, std::string>& req, const char* key) {
   static const std::string kNone;
   const auto it = req.find(key);
@@ -67,14 +58,14 @@ std::string Exchange::Benefits(const std::string& code, Customer& c, const std::
     // The exchange's fee of every trade (0.04 % of the turnover) and the
     // deferred instruments' daily deferral fee (0.02 % of the position's value).
     const std::string day =
-        BenefitField(req, "exch_date").empty() ? BenefitDay(daysAhead_, -1) : BenefitField(req, "exch_date");
+        BenefitField(req, "exch_date").empty() ? ExchangeDay(daysAhead_, -1) : BenefitField(req, "exch_date");
     const std::string& asked = BenefitField(req, "prod_code");
     std::vector<std::vector<std::string>> rows;
     for (const simmarket::Instrument& inst : market_.Instruments()) {
       if (!asked.empty() && asked != inst.id) continue;
-      rows.push_back({day, BenefitDay(daysAhead_, -365), inst.id, "01", "交易手续费", "1", "0.0004", "长期"});
+      rows.push_back({day, ExchangeDay(daysAhead_, -365), inst.id, "01", "交易手续费", "1", "0.0004", "长期"});
       if (inst.marketId == "02")
-        rows.push_back({day, BenefitDay(daysAhead_, -365), inst.id, "02", "延期费", "1", "0.0002", "每日"});
+        rows.push_back({day, ExchangeDay(daysAhead_, -365), inst.id, "02", "延期费", "1", "0.0002", "每日"});
     }
     return BenefitHead(kBenefitOk, "查询成功", flag) + "exch_date=" + TableCell(day) +
            "\nacct_no=" + c.setting.account + "\nmember_id=M001\n" + ListRowsText("alm_fare_info", rows);
@@ -92,7 +83,7 @@ std::string Exchange::Benefits(const std::string& code, Customer& c, const std::
     const std::string from = BenefitField(req, "activity_start_date"), to = BenefitField(req, "activity_end_date");
     std::vector<std::vector<std::string>> rows;
     for (const Activity& a : kActivities) {
-      const std::string start = BenefitDay(daysAhead_, a.from), end = BenefitDay(daysAhead_, a.to);
+      const std::string start = ExchangeDay(daysAhead_, a.from), end = ExchangeDay(daysAhead_, a.to);
       if (!BenefitField(req, "activity_id").empty() && BenefitField(req, "activity_id") != a.id) continue;
       if (!BenefitField(req, "activity_status_id").empty() && BenefitField(req, "activity_status_id") != a.status)
         continue;
@@ -100,7 +91,7 @@ std::string Exchange::Benefits(const std::string& code, Customer& c, const std::
       if ((!to.empty() && start > to) || (!from.empty() && end < from)) continue;
       rows.push_back({a.id,     a.name,   start,    end,      a.desc,
                       "M001",   "",       "",       "",       a.market,
-                      a.prod,   a.status, a.market, a.prod,   BenefitDay(daysAhead_, a.to + 30),
+                      a.prod,   a.status, a.market, a.prod,   ExchangeDay(daysAhead_, a.to + 30),
                       start,    end,      "1000",   "100000", "1000",
                       "100000", "500",    "50000"});
     }

@@ -18,6 +18,10 @@
 
 namespace tradesrv {
 
+// The day `offset` days from the exchange's day (`daysAhead` days after
+// the machine's), YYYYMMDD.
+std::string ExchangeDay(int daysAhead, int offset);
+
 // The fund password every customer starts with.
 constexpr char kDefaultFundPassword[] = "fund1357";
 

@@ -97,16 +97,6 @@ std::string OffsetHead(const char* code, const std::string& msg, const std::stri
   return std::string("@code=") + code + "\noper_flag=" + (flag.empty() ? "0" : flag) + "\nrsp_msg=" + msg + "\n";
 }
 
-// The day `offset` days from the exchange's day, YYYYMMDD.
-std::string OffsetDay(int daysAhead, int offset) {
-  const std::time_t t = std::time(nullptr) + std::time_t(daysAhead + offset) * 24 * 60 * 60;
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char b[16];
-  std::strftime(b, sizeof b, "%Y%m%d", &tm);
-  return b;
-}
-
 std::string OffsetNow() {
   const std::time_t t = std::time(nullptr);
   std::tm tm{};
@@ -167,10 +157,10 @@ void Exchange::OpenOffsets(Customer& c) const {
     row["offsetid"] = p.id;
     row["offsetname"] = p.name;
     row["quantity"] = std::to_string(grams);
-    row["appdate"] = OffsetDay(0, -appliedDaysAgo);
+    row["appdate"] = ExchangeDay(0, -appliedDaysAgo);
     row["apptime"] = "10:15:00";
-    row["duedate"] = OffsetDay(0, dueDays);
-    row["submitdate"] = state == kInForce ? OffsetDay(0, 1 - appliedDaysAgo) : "";
+    row["duedate"] = ExchangeDay(0, dueDays);
+    row["submitdate"] = state == kInForce ? ExchangeDay(0, 1 - appliedDaysAgo) : "";
     row["exch_date"] = row["submitdate"].empty() ? row["appdate"] : row["submitdate"];
     simmarket::Book b;
     const double price = market_.FindBook(p.book, &b) ? (b.last > 0 ? b.last : b.lastClose) : 0;
@@ -192,8 +182,8 @@ void Exchange::OpenOffsets(Customer& c) const {
                          {"offset_type_id", kForexSubTypes[0][0]},
                          {"variety_id", variety},
                          {"apply_bal", OffsetMoney(amount)},
-                         {"apply_date", OffsetDay(0, -appliedDaysAgo)},
-                         {"due_date", OffsetDay(0, kForexMostDays - appliedDaysAgo)},
+                         {"apply_date", ExchangeDay(0, -appliedDaysAgo)},
+                         {"due_date", ExchangeDay(0, kForexMostDays - appliedDaysAgo)},
                          {"check_stat", check},
                          {"pledge_state", state}});
   };
@@ -211,7 +201,7 @@ void Exchange::OpenOffsets(Customer& c) const {
 
 std::string Exchange::Offsets(const std::string& code, Customer& c, const std::map<std::string, std::string>& req) {
   const std::string flag = OffsetField(req, "oper_flag");
-  const std::string today = OffsetDay(daysAhead_, 0);
+  const std::string today = ExchangeDay(daysAhead_, 0);
   if (code == "3201") return ForexSettlement(c, req);
   if (code == "3601" || code == "3602" || code == "1031" || code == "3801" || code == "3803")
     return ForexOffsets(code, c, req);
@@ -248,7 +238,7 @@ std::string Exchange::Offsets(const std::string& code, Customer& c, const std::m
     const std::string& due = OffsetField(req, "duedate");
     if (due.size() != 8 || !AllDigits(due) || due < today)
       return OffsetHead(kOffsetRefused, "充抵到期日不能小于当前交易日", flag);
-    if (due > OffsetDay(daysAhead_, std::atoi(p->mostDays)))
+    if (due > ExchangeDay(daysAhead_, std::atoi(p->mostDays)))
       return OffsetHead(kOffsetRefused, "充抵到期日超出最长充抵期限", flag);
     const std::string tail = c.setting.account.size() > 4 ? c.setting.account.substr(c.setting.account.size() - 4) : "";
     const std::string no = std::to_string(c.charges.size() + 1);
@@ -329,7 +319,7 @@ std::string Exchange::Offsets(const std::string& code, Customer& c, const std::m
 std::string Exchange::ForexOffsets(const std::string& code, Customer& c,
                                    const std::map<std::string, std::string>& req) {
   const std::string flag = OffsetField(req, "oper_flag");
-  const std::string today = OffsetDay(daysAhead_, 0);
+  const std::string today = ExchangeDay(daysAhead_, 0);
   const std::string tail = c.setting.account.size() > 4 ? c.setting.account.substr(c.setting.account.size() - 4) : "";
   if (code == "3601") {
     const std::map<std::string, std::string> goods = {{"offseted_id", kForexGoods},
@@ -413,7 +403,7 @@ std::string Exchange::ForexOffsets(const std::string& code, Customer& c,
         c.pledges.push_back({{"pledge_no", "FP" + tail + std::to_string(c.pledges.size() + 1)},
                              {"acct_no", c.setting.account},
                              {"apply_date", today},
-                             {"due_date", OffsetDay(daysAhead_, kForexMostDays)},
+                             {"due_date", ExchangeDay(daysAhead_, kForexMostDays)},
                              {"check_stat", kCheckNone},
                              {"pledge_state", kPledgeApplied}});
         p = &c.pledges.back();
@@ -553,7 +543,7 @@ std::string Exchange::ForexSettlement(Customer& c, const std::map<std::string, s
                            TableCell(OffsetField(req, "remark")),
                            OffsetField(req, "ask_serial_no"),
                            q.at("serial"),
-                           OffsetDay(daysAhead_, 0),
+                           ExchangeDay(daysAhead_, 0),
                            "交易成功"});
     return OffsetHead(kOffsetOk, "结售汇成功", flag);
   }

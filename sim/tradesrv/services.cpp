@@ -57,16 +57,6 @@ std::string ListBlock(const char* key, const std::vector<std::vector<std::string
   return text + "@end\n";
 }
 
-// The day `offset` days from the exchange's day, YYYYMMDD.
-std::string ExchangeDay(int daysAhead, int offset) {
-  const std::time_t t = std::time(nullptr) + std::time_t(daysAhead + offset) * 24 * 60 * 60;
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char b[16];
-  std::strftime(b, sizeof b, "%Y%m%d", &tm);
-  return b;
-}
-
 // The customer's points changes: days before the exchange's day, kind,
 // kind's name and the points gained or spent.
 struct PointsChange {
@@ -167,6 +157,15 @@ std::string ChangeBusiness(const std::string& code, std::set<std::string>& openB
 }
 
 }  // namespace
+
+std::string ExchangeDay(int daysAhead, int offset) {
+  const std::time_t t = std::time(nullptr) + std::time_t(daysAhead + offset) * 24 * 60 * 60;
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char b[16];
+  std::strftime(b, sizeof b, "%Y%m%d", &tm);
+  return b;
+}
 
 bool Exchange::ServesCustomer(const std::string& code) {
   return (code == "1011" || code == "1013" || code == "1504" || code == "1505" || code == "2031" || code == "2203" ||
