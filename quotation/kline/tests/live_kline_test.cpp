@@ -269,7 +269,14 @@ TEST_F(LiveKLine, StoredBarsAreAskedOfTheServerOnceOnThePushesThatFollow) {
   ASSERT_TRUE(settled) << live.ServerLog();
   EXPECT_EQ(3, frame.containers) << live.ServerLog();
   EXPECT_FALSE(p->Road().LastFromLocalStore());
-  const ServerDay newest = ServerDays(live.data, "AUTD").back();
+  // the server's newest day before the pane's last bar, the bar the pushes
+  // build on (today's, whether the server's days hold it yet or not)
+  ASSERT_FALSE(p->Working().empty());
+  const uint32_t today = p->Working().back().date;
+  std::vector<ServerDay> served = ServerDays(live.data, "AUTD");
+  while (!served.empty() && static_cast<uint32_t>(served.back().date) >= today) served.pop_back();
+  ASSERT_FALSE(served.empty());
+  const ServerDay newest = served.back();
   const auto shown = std::find_if(p->Working().begin(), p->Working().end(),
                                   [&](const KLineBar& bar) { return bar.date == static_cast<uint32_t>(newest.date); });
   ASSERT_NE(p->Working().end(), shown) << "the server's newest day";
