@@ -239,13 +239,15 @@ int CTableBaseWndDetail::OnAnswerData(const void* notification) {
   const auto before = shownRows();
   const int taken = CTableBaseWnd::OnAnswerData(notification);
   // an answer that made the window change its grid leaves nothing to trace,
-  // nor does a real-time answer or push that changed no row (the table's
-  // own answers are told though their rows are those a push before made)
+  // nor does a real-time answer or push that changed no row, nor an answer
+  // that left the table empty (the table's own answers are told though
+  // their rows are those a push before made)
   if (!taken || !getenv("QUOTATION_TRACE") || !grid || grid != GetGridTable()) return taken;
   const auto* note = static_cast<const quotepackets::CommNotifyData*>(notification);
   const BYTE* bytes = platform::ResolveAs<BYTE>(note->data);
   const WORD answer = bytes ? static_cast<WORD>(bytes[0] | bytes[1] << 8) : 0;
-  if (shownRows() == before && IsDetailRealTime(answer)) return taken;
+  if (shownRows() == before && (IsDetailRealTime(answer) || grid->GetRowCount() <= grid->GetFixedRowCount()))
+    return taken;
   StockUserInfo* stock = grid->GetCurrentStock();
   CString shown;
   shown.Format("the detail page's %s of %s took answer 0x%04X, %d rows", grid->GetRuntimeClass()->m_lpszClassName,

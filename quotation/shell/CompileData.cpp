@@ -610,7 +610,9 @@ LRESULT CCompileDataService::OnEndReport() {
 LRESULT CCompileDataService::OnCancelReport() {
   if (!reportProgress_ || !reportProgress_->IsWindow()) return 0;
   reportProgress_->MarkCancelled();
-  return 1;
+  // the report that asked may go only once its run has ended, not only been
+  // asked to, as the run reads the report's rows: until then it stays
+  return Host().FormulaWorkerRunning() ? 0 : 1;
 }
 
 LRESULT CCompileDataService::OnAnalysisReport(CWnd* frame, WPARAM code, LPARAM lParam) {

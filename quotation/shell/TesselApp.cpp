@@ -1713,7 +1713,9 @@ void CTesselApp::RunPageCommands() {
                qshell::CommandEnabledNow(m_frame, id) ? "enabled" : "disabled");
       shownAtCommand = m_panesShown;
       m_frame->SendMessage(WM_COMMAND, id);
-      auto* front = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(m_frame));
+      // (the command's own waits may have taken the main frame's close)
+      auto* front =
+          ::IsWindow(frameWindow) ? dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(m_frame)) : nullptr;
       if (refreshAfter && front) {
         const int asked = AdvanceRequestSerial(0);
         front->RefreshData();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim/tests/test_support.h"
+using namespace simtest;
 
 namespace quotesrv_index {
 

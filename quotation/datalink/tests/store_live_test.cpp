@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "quotation/datalink/QuoteStore.h"
+#include "platform/idtable.h"
 #include "quotation/datalink/tests/live_quote.h"
 #include "quotation/datalink/tests/support.h"
 #include "quotation/foundation/stocks/StockManager.h"

@@ -2,6 +2,8 @@
 // ends them and stays queued for the loop that ends the program.
 #include "quotation/foundation/helpers/MessagePump.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>

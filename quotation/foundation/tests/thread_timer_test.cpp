@@ -3,6 +3,8 @@
 // no more, and one still running when the program ends goes quietly.
 #include "quotation/foundation/helpers/ThreadTimer.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 

@@ -550,7 +550,8 @@ TEST_F(ReportRuns, TheProgressWindowOfAnAnalysisReportStopsItsRun) {
     ::EnumThreadWindows(::GetCurrentThreadId(), &FindWaitWindow, reinterpret_cast<LPARAM>(&shown));
     ASSERT_NE(nullptr, shown) << "the window shows";
     if (c.user) ::SendMessage(shown, WM_COMMAND, IDCANCEL, 0);
-    else EXPECT_EQ(1, frame.SendMessage(CompileDataMessageId(), CancelReport, 0));
+    // the run is still within AU9999: the report that cancels may not go yet
+    else EXPECT_EQ(0, frame.SendMessage(CompileDataMessageId(), CancelReport, 0));
     EXPECT_FALSE(::IsWindow(shown));
     EXPECT_EQ(c.user ? std::vector<std::string>{"这将导致计算结果不完整甚至错误!\n确实要停止吗?"}
                      : std::vector<std::string>{},
