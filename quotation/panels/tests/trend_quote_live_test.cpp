@@ -19,6 +19,7 @@
 #include "quotation/panels/HKTables.h"
 #include "quotation/panels/QuoteForm.h"
 #include "quotation/panels/QuoteTables.h"
+#include "quotation/chart/ChartHelpers.h"
 #include "quote_tables_support.h"
 #include "support.h"
 

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "platform/winstr.h"
+#include <afx.h>
+
 #include "quotation/shell/tests/served_answers.h"
 #include "quotation/shell/tests/sim_program_fixture.h"
 
