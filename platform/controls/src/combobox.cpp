@@ -127,16 +127,19 @@ void paint(HWND h, HDC dc) {
     FillRect(dc, &r, ctlColor(h, dc, WM_CTLCOLORLISTBOX));
     return;
   }
-  HBRUSH br = ctlColor(h, dc, kind(h) == CBS_DROPDOWNLIST ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+  // a disabled combo's field is on what the parent gives a disabled control
+  // (the button face by default), as its edit's is
+  HBRUSH br = ctlColor(h, dc, !enabled || kind(h) == CBS_DROPDOWNLIST ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
+  HBRUSH field = enabled ? GetSysColorBrush(COLOR_WINDOW) : br;
   RECT frame = r;
-  FillRect(dc, &frame, GetSysColorBrush(COLOR_WINDOW));
+  FillRect(dc, &frame, field);
   DrawEdge(dc, &frame, EDGE_SUNKEN, BF_RECT);
   RECT b = buttonRect(h, c);
   DrawFrameControl(dc, &b, DFC_SCROLL,
                    DFCS_SCROLLDOWN | (c->dropped ? DFCS_PUSHED | DFCS_FLAT : 0) | (enabled ? 0 : DFCS_INACTIVE));
   if (kind(h) != CBS_DROPDOWNLIST) return;
   RECT f{2, 2, b.left, r.bottom - 2};
-  FillRect(dc, &f, c->focus && !c->dropped ? GetSysColorBrush(COLOR_HIGHLIGHT) : GetSysColorBrush(COLOR_WINDOW));
+  FillRect(dc, &f, enabled && c->focus && !c->dropped ? GetSysColorBrush(COLOR_HIGHLIGHT) : field);
   int sel = curSel(c);
   if (ownerDraw(h)) {
     DRAWITEMSTRUCT di{ODT_COMBOBOX,
@@ -153,7 +156,6 @@ void paint(HWND h, HDC dc) {
     SendMessage(GetParent(h), WM_DRAWITEM, di.CtlID, (LPARAM)&di);
     return;
   }
-  (void)br;
   if (sel >= 0) {
     std::string t = itemText(c, sel);
     HGDIOBJ o = SelectObject(dc, c->font ? c->font : platform::ui::DefaultFont());

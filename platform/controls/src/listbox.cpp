@@ -673,6 +673,8 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       return paintMessage(h, m, wp, paint);
     case WM_SIZE:
       return onSize(h, l);
+    case WM_ENABLE:  // its items' text turns grey, or back
+      return onEnable(h);
     case WM_SETFONT:
       return onSetFont(h, l, wp, lp);
     case WM_GETFONT:
