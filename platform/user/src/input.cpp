@@ -98,7 +98,14 @@ void onWindowDestroyed(HWND h) {
   auto w = get(h);
   bool top = w && w->parent == desktop();
   if (focusInside) {
-    if (!top && w && get(w->parent) && !get(w->parent)->destroying) SetFocus(w->parent);
+    // the parent's end may be another thread's: its state is read under the lock
+    HWND stays = nullptr;
+    if (!top && w) {
+      Lock l(lock());
+      auto p = get(w->parent);
+      if (p && !p->destroying) stays = p->h;
+    }
+    if (stays) SetFocus(stays);
     else {
       Lock l(lock());
       s.focus = nullptr;

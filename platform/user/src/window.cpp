@@ -879,9 +879,12 @@ static void finishWindow(const std::shared_ptr<Wnd>& c) {
 // own thread, then it leaves.
 static void finishLeftEnd(HWND h) {
   auto c = getAny(h);
-  if (!c || c->destroyed || !c->endLeft) return;
+  if (!c) return;
   {
+    // taken under the lock, as the parent's end leaves it under it: the
+    // thread's own DestroyWindow and the task the end queued finish it once
     Lock l(lock());
+    if (c->destroyed || !c->endLeft) return;
     c->endLeft = false;
   }
   callProc(h, WM_NCDESTROY, 0, 0);
@@ -920,11 +923,19 @@ BOOL DestroyWindow(HWND hwnd) {
     setError(ERROR_ACCESS_DENIED);
     return FALSE;
   }
-  if (w->endLeft) {  // it heard WM_DESTROY already: the rest of its end, now
+  // The parent's end on another thread leaves the rest of a window's end to
+  // it and claims ends under the lock: both read under it.
+  bool left, destroying;
+  {
+    Lock l(lock());
+    left = w->endLeft;
+    destroying = w->destroying;
+  }
+  if (left) {  // it heard WM_DESTROY already: the rest of its end, now
     finishLeftEnd(hwnd);
     return TRUE;
   }
-  if (w->destroying) return TRUE;
+  if (destroying) return TRUE;
   if (hooksInstalled(WH_CBT) && callHooks(WH_CBT, HCBT_DESTROYWND, (WPARAM)hwnd, 0)) return FALSE;
   if (!get(hwnd)) return TRUE;
   // (the end of a tree it is in, on another thread, may have taken it meanwhile)
@@ -933,13 +944,17 @@ BOOL DestroyWindow(HWND hwnd) {
   // owned windows go first
   for (HWND o : allWindows()) {
     auto ow = get(o);
-    if (ow && ow->owner == hwnd && !ow->destroying) {
-      if (ow->tid == curTid()) DestroyWindow(o);
-      else {
-        Lock l(lock());
+    if (!ow) continue;
+    bool owned;
+    {
+      Lock l(lock());
+      owned = ow->owner == hwnd && !ow->destroying;
+      if (owned && ow->tid != curTid()) {
         ow->owner = nullptr;
+        owned = false;
       }
     }
+    if (owned) DestroyWindow(o);
   }
   if (w->style & WS_VISIBLE)
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

@@ -236,6 +236,45 @@ TEST_F(ThreadWindowsTest, AChildItsThreadIsDestroyingHearsItsEndOnceWhenItsParen
   CloseHandle(done);
 }
 
+// The child's thread, told of the child's end by the parent's end on the
+// main thread, answers and destroys the child itself again and again while
+// that end goes on: once the end has left the rest to it, its own call
+// finishes the child, which hears WM_NCDESTROY once, on its thread, and
+// the task the end queued for it finds nothing left to do.
+TEST_F(ThreadWindowsTest, AChildsThreadDestroyingItDuringItsParentsEndFinishesItOnce) {
+  HWND top = CreateWindowEx(0, endsClass(), "parent", WS_POPUP, 0, 0, 100, 80, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(top);
+  HANDLE made = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  HWND child = nullptr;
+  DWORD workerTid = 0;
+  int calls = 0;  // (on the worker)
+  g_onDestroy = [&](HWND h) {
+    if (h != child) return;
+    ReplyMessage(0);
+    // until the child has gone (its end is its thread's from some point on)
+    while (DestroyWindow(child)) ++calls;
+  };
+  std::thread worker([&] {
+    workerTid = GetCurrentThreadId();
+    child =
+        CreateWindowEx(0, endsClass(), "child", WS_CHILD | WS_VISIBLE, 0, 0, 50, 40, top, (HMENU)1, nullptr, nullptr);
+    SetEvent(made);
+    MSG m;
+    while (GetMessage(&m, nullptr, 0, 0) > 0) DispatchMessage(&m);
+  });
+  ASSERT_TRUE(waitAnswering(made));
+  ASSERT_TRUE(child);
+  EXPECT_TRUE(DestroyWindow(top));
+  PostThreadMessage(workerTid, WM_QUIT, 0, 0);
+  worker.join();
+  EXPECT_GE(calls, 1);
+  EXPECT_EQ(describe(g_heard, top, GetCurrentThreadId(), workerTid),
+            "top DESTROY on main; child DESTROY on worker; child NCDESTROY on worker; top NCDESTROY on main; ");
+  EXPECT_FALSE(IsWindow(top));
+  EXPECT_FALSE(IsWindow(child));
+  CloseHandle(made);
+}
+
 // An object of a thread made before the thread's first window outlives the
 // thread's queue: its destructor runs `run` after the queue has ended.
 struct AtTheEnd {
