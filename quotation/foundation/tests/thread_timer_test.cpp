@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +110,62 @@ TEST(ThreadTimer, TimersOfSeveralThreadsRunTheirOwnFunctions) {
       if (run != "second " + name) firsts.push_back(run);
     EXPECT_EQ(firsts, (std::vector<std::string>{"first " + name, "again " + name}));
     for (DWORD on : ran[t].on) EXPECT_EQ(on, ran[t].tid);
+  }
+}
+
+// A timer that a worker started is stopped (or destroyed) by the main thread
+// while the worker's loop runs it: its function runs no more from then on,
+// and the worker's queue brings at most the one tick that ends the window
+// layer's timer, counted over three periods of a slower watch timer that
+// the worker starts once told of the stop.
+TEST(ThreadTimer, ATimerStoppedFromAnotherThreadEndsOnItsOwn) {
+  for (bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroyed" : "stopped");
+    auto timer = std::make_unique<ThreadTimer>();
+    HANDLE ran = ::CreateEvent(nullptr, TRUE, FALSE, nullptr), started = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<int> runs{0};
+    int runsAfter = -1, ticksAfter = -1;  // (on the worker, read after it ended)
+    DWORD workerTid = 0;
+    std::thread worker([&] {
+      workerTid = ::GetCurrentThreadId();
+      MSG msg;
+      ::PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);  // its queue, before the main thread posts to it
+      ASSERT_TRUE(timer->Start(10, [&] {
+        ++runs;
+        ::SetEvent(ran);
+      }));
+      ::SetEvent(started);
+      ThreadTimer watch;
+      int watchRuns = 0, ticks = 0, runsAtStop = 0;
+      bool counting = false;
+      while (::GetMessage(&msg, nullptr, 0, 0) > 0) {
+        if (msg.message == WM_APP) {  // the other thread has stopped the timer
+          counting = true;
+          runsAtStop = runs;
+          watch.Start(30, [&] {
+            if (++watchRuns == 3) ::PostQuitMessage(0);
+          });
+          continue;
+        }
+        if (msg.message == WM_TIMER && counting) ++ticks;
+        ::DispatchMessage(&msg);
+      }
+      runsAfter = runs - runsAtStop;
+      ticksAfter = ticks - watchRuns;
+    });
+    ASSERT_EQ(::WaitForSingleObject(started, 10000), WAIT_OBJECT_0);
+    ASSERT_EQ(::WaitForSingleObject(ran, 10000), WAIT_OBJECT_0);
+    if (destroy) timer.reset();
+    else timer->Stop();
+    if (!destroy) EXPECT_FALSE(timer->Running());
+    ::PostThreadMessage(workerTid, WM_APP, 0, 0);
+    worker.join();
+    EXPECT_GE(runs, 1);
+    EXPECT_EQ(runsAfter, 0);
+    EXPECT_GE(ticksAfter, 0);
+    EXPECT_LE(ticksAfter, 1);
+    ::CloseHandle(ran);
+    ::CloseHandle(started);
   }
 }
 
