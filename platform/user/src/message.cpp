@@ -561,6 +561,7 @@ bool user::postForPeer(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, const std::fun
   auto w = get(hwnd);
   if (!w) return false;
   auto q = w->q;
+  if (!q) return false;  // a root (the desktop): no thread takes its messages
   MSG m{hwnd, msg, wp, lp, (DWORD)GetTickCount(), {}};
   GetCursorPos(&m.pt);
   std::lock_guard<std::mutex> g(q->m);
@@ -865,6 +866,10 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
       return FALSE;
     }
     q = w->q;
+    if (!q) {  // a root (the desktop) has no timers
+      setError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
   } else {
     q = myQueue();
   }

@@ -33,6 +33,7 @@ LRESULT CALLBACK peerProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     return (LRESULT)sum;
   }
   if (m == WM_USER + 5) return (LRESULT)(wp + lp);
+  if (m == WM_USER + 7) return (LRESULT)GetDesktopWindow();
   if (m == WM_USER + 6) {  // answers, then the process ends at once
     PostQuitMessage(0);
     return 77;
@@ -143,6 +144,26 @@ TEST(CopyDataTest, AnswersArriveFromAPeerThatEndsAtOnce) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << i;
   }
+}
+
+// A post or send of a peer to a window of ours that no thread answers for
+// (the desktop) is refused, and the process goes on answering.
+TEST(CopyDataTest, APeersMessageToTheDesktopIsRefused) {
+  std::string title = "peer-desktop-" + std::to_string(getpid());
+  pid_t child = spawnPeer(title);
+  ASSERT_NE(child, 0);
+  HWND peer = findPeer(title);
+  ASSERT_NE(peer, nullptr);
+  HWND peersDesktop = (HWND)SendMessage(peer, WM_USER + 7, 0, 0);
+  ASSERT_NE(peersDesktop, nullptr);
+  EXPECT_FALSE(IsWindow(peersDesktop));  // not ours
+  EXPECT_FALSE(PostMessage(peersDesktop, WM_USER, 1, 2));
+  EXPECT_EQ(SendMessage(peersDesktop, WM_USER + 5, 2, 3), 0);
+  EXPECT_EQ(SendMessage(peer, WM_USER + 5, 2, 3), 5);
+  EXPECT_TRUE(PostMessage(peer, WM_CLOSE, 0, 0));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // A process of another user may not deliver anything.

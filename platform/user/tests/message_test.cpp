@@ -427,3 +427,12 @@ TEST_F(MessageTest, ASendToTheDesktopAnswersNothing) {
   SendMessageTimeout(desktop, WM_USER, 1, 2, SMTO_NORMAL, 1000, &result);
   EXPECT_EQ(result, (DWORD_PTR)0);
 }
+
+// Nor does the desktop keep timers: one is neither set for it nor killed.
+TEST_F(MessageTest, TheDesktopHasNoTimers) {
+  HWND desktop = GetDesktopWindow();
+  EXPECT_EQ(SetTimer(desktop, 3, 10, nullptr), 0u);
+  SetLastError(0);
+  EXPECT_FALSE(KillTimer(desktop, 3));
+  EXPECT_EQ(GetLastError(), (DWORD)ERROR_ACCESS_DENIED);
+}
