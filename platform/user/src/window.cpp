@@ -773,6 +773,11 @@ HWND CreateWindowEx(DWORD ex, LPCSTR className, LPCSTR windowName, DWORD style, 
     w->rcWindow = {x, y, x + cx, y + cy};
     w->rcClient = w->rcWindow;
     w->normalRect = w->rcWindow;
+    // the parent's thread may have ended it since it was looked up
+    if (parent && !get(parent)) {
+      setError(ERROR_INVALID_WINDOW_HANDLE);
+      return nullptr;
+    }
     cls->windows++;
     S().wnds[w->h] = w;
     if (!(style & WS_CHILD) && !msgOnly) startCopyDataListener();
@@ -843,9 +848,14 @@ HWND CreateWindowEx(DWORD ex, LPCSTR className, LPCSTR windowName, DWORD style, 
 
 static void collectTree(HWND h, std::vector<HWND>& pre) {
   pre.push_back(h);
-  auto w = getAny(h);
-  if (!w) return;
-  std::vector<HWND> kids = w->children;
+  std::vector<HWND> kids;
+  {
+    // threads of its children link and unlink theirs meanwhile
+    Lock l(lock());
+    auto w = getAny(h);
+    if (!w) return;
+    kids = w->children;
+  }
   for (HWND c : kids) collectTree(c, pre);
 }
 

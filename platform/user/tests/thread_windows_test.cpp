@@ -275,6 +275,58 @@ TEST_F(ThreadWindowsTest, AChildsThreadDestroyingItDuringItsParentsEndFinishesIt
   CloseHandle(made);
 }
 
+// A worker goes on making children of the main thread's window, looking at
+// its queue between two, while the main thread destroys that window: the
+// end reads the window's children while the worker adds to them, each child
+// made in time hears its end on the worker, and once the parent has gone
+// the worker can make none of it.
+TEST_F(ThreadWindowsTest, AParentEndsWhileAnotherThreadMakesItsChildren) {
+  HWND top = CreateWindowEx(0, endsClass(), "parent", WS_POPUP, 0, 0, 100, 80, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(top);
+  HANDLE first = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  std::vector<HWND> made;  // (by the worker; read after it ended)
+  DWORD workerTid = 0;
+  std::atomic<bool> topGone{false};
+  std::thread worker([&] {
+    workerTid = GetCurrentThreadId();
+    MSG m;
+    for (int id = 1;; ++id) {
+      const bool gone = topGone;  // read before: a failure after it is the parent's having gone
+      HWND child = CreateWindowEx(WS_EX_NOPARENTNOTIFY, endsClass(), "child", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top,
+                                  (HMENU)(INT_PTR)id, nullptr, nullptr);
+      if (!child) {
+        if (gone) break;
+        continue;
+      }
+      made.push_back(child);
+      if (id == 1) SetEvent(first);
+      while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    }
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  });
+  ASSERT_TRUE(waitAnswering(first));
+  EXPECT_TRUE(DestroyWindow(top));
+  topGone = true;
+  worker.join();
+  EXPECT_FALSE(IsWindow(top));
+  ASSERT_FALSE(made.empty());
+  // every child that heard WM_DESTROY heard WM_NCDESTROY after it, on the worker
+  std::lock_guard<std::mutex> g(g_heardLock);
+  for (HWND child : made) {
+    int destroys = 0, ncdestroys = 0;
+    for (const Heard& h : g_heard)
+      if (h.hwnd == child) {
+        EXPECT_EQ(h.tid, workerTid);
+        (h.msg == WM_DESTROY ? destroys : ncdestroys) += 1;
+        EXPECT_LE(ncdestroys, destroys);
+      }
+    EXPECT_LE(destroys, 1);
+    EXPECT_EQ(ncdestroys, destroys);
+  }
+  EXPECT_GE(g_heard.size(), 2u);
+  CloseHandle(first);
+}
+
 // An object of a thread made before the thread's first window outlives the
 // thread's queue: its destructor runs `run` after the queue has ended.
 struct AtTheEnd {
