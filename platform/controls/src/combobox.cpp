@@ -704,8 +704,11 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_DELETEITEM:
     case WM_COMPAREITEM:
       return SendMessage(GetParent(h), m, wp, lp);
+    // the colours of its parts (its edit asks with WM_CTLCOLORSTATIC when
+    // disabled or read-only) are the parent's to choose
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORSTATIC:
       return SendMessage(GetParent(h), m, wp, lp) ?: DefWindowProc(h, m, wp, lp);
   }
   return DefWindowProc(h, m, wp, lp);

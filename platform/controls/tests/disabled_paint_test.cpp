@@ -88,6 +88,11 @@ TEST_F(DisabledPaintTest, ControlsPaintTheirStateAsTheSystemDoes) {
        RGB(255, 255, 0)},
       {"disabled drop-down list", WC_COMBOBOX, CBS_DROPDOWNLIST, DisabledLater, false, face, grey},
       {"drop-down list", WC_COMBOBOX, CBS_DROPDOWNLIST, Enabled, false, window, black},
+      {"disabled drop-down list, parent's colours", WC_COMBOBOX, CBS_DROPDOWNLIST, DisabledLater, true,
+       RGB(0, 128, 128), grey},
+      {"disabled drop-down combo", WC_COMBOBOX, CBS_DROPDOWN, DisabledLater, false, face, grey},
+      {"disabled drop-down combo, parent's colours", WC_COMBOBOX, CBS_DROPDOWN, DisabledLater, true, RGB(0, 128, 128),
+       grey},
       {"disabled list", WC_LISTBOX, 0, DisabledLater, false, window, grey},
       {"disabled static", WC_STATIC, SS_LEFT, DisabledLater, false, face, grey},
   };
