@@ -713,8 +713,10 @@ bool QuoteSession::OnCommSettings() {
 }
 
 void QuoteSession::OnDisconnectAll() {
-  notifyManager_.SetTimers(false);
+  // every class closed and left down, the one the user had closed too
+  // (closing every class runs its timer again): the timers stop after it
   notifyManager_.ToggleConnection(-1);
+  notifyManager_.SetTimers(false);
 }
 
 // ---- the initial batch
