@@ -544,10 +544,14 @@ void CCommDataManager::ToggleConnection(int marketClass, const char* serverName)
       if (!FindConnection(cls, &item)) continue;
       item->firstConnectDone = false;
       item->coverage = 0;
-      // every class is closed to be made again: none stays the user's closed one
+      // every class is closed to be made again: none stays the user's
+      // closed one, and one the user closed (its timer stopped then) is
+      // dialled again by its timer with the others
+      const bool closedByUser = item->userDown;
       item->userDown = false;
       item->connection->Disconnect();
       SetConnectedState(cls, false);
+      if (closedByUser && FindConnection(cls, &item)) item->SetTimer(true);
     }
     return;
   }

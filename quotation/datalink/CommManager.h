@@ -277,7 +277,8 @@ class CCommDataManager {
   // holder of the class, or of the server kind.
   void SetTimers(bool on, int classOrKind = -1, bool byServerKind = false);
   // -1: every connection is closed (to be dialled again by its timer) and
-  // none stays closed by the user. A class: to the named server first when
+  // none stays closed by the user: the timer of one the user had closed
+  // runs again, so it comes back with the others. A class: to the named server first when
   // given; a live connection is closed and stays closed (the user's
   // disconnect), one that is down is connected and its timer started.
   void ToggleConnection(int marketClass, const char* serverName = nullptr);

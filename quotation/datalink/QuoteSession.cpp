@@ -713,8 +713,10 @@ bool QuoteSession::OnCommSettings() {
 }
 
 void QuoteSession::OnDisconnectAll() {
-  notifyManager_.SetTimers(false);
+  // every class closed and left down, the one the user had closed too
+  // (closing every class runs its timer again): the timers stop after it
   notifyManager_.ToggleConnection(-1);
+  notifyManager_.SetTimers(false);
 }
 
 // ---- the initial batch
@@ -777,7 +779,7 @@ std::vector<std::vector<uint8_t>> QuoteSession::BuildInitialBatch(int index, int
     loginfiles::RequestConfiguredFiles(batch, frame_.DownloadFileList(), serverKind);
     frame_.AddFrameRequests(batch);
   }
-  std::vector<uint8_t> codeList = frame_.BuildCodeListRequest(index);
+  std::vector<uint8_t> codeList = frame_.BuildCodeListRequest(index, serverKind);
   if (!codeList.empty()) batch.push_back(std::move(codeList));
   return batch;
 }
@@ -809,6 +811,16 @@ int QuoteSession::RouteClassOf(const CodeInfo& code, int defaultClass) {
   CommConnection* connection = notifyManager_.FindConnectionFor(marketClass, &holder);
   if (!connection || !holder || holder->marketClass == defaultClass) return 0;
   return connection->session && connection->IsConnected() ? marketClass : 0;
+}
+
+int QuoteSession::RouteOf(const CodeInfo& code, int defaultClass) {
+  if (const int marketClass = RouteClassOf(code, defaultClass)) return marketClass;
+  const int serving = ServingClassOfCodeType(static_cast<uint16_t>(code.type));
+  if (!serving || serving == defaultClass || !notifyManager_.FindConnection(serving)) return 0;
+  // a covering connection that is up serves it (the default one too)
+  CommConnection* covering = notifyManager_.FindConnectionFor(serving);
+  if (covering && covering->session && covering->IsConnected()) return 0;
+  return StoreRoute;
 }
 
 std::string QuoteSession::GetServerLabel(int serverKind) {

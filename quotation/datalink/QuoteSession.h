@@ -173,8 +173,9 @@ class SessionFrame {
   // asked for after a login.
   virtual std::vector<CString> DownloadFileList() { return {}; }
   virtual void AddFrameRequests(std::vector<std::vector<uint8_t>>& batch) {}
-  // The request for the pages' current code list; empty when the list is.
-  virtual std::vector<uint8_t> BuildCodeListRequest(int index) { return {}; }
+  // The request for the pages' current code list, of the instruments the
+  // server kind's class serves; empty when it names none.
+  virtual std::vector<uint8_t> BuildCodeListRequest(int index, int serverKind) { return {}; }
 
   // The colour and font templates of the current page style, applying a
   // style with other templates, and redrawing every child frame.
@@ -254,6 +255,13 @@ class QuoteSession : public CCommDataNotify {
   // connection, or one whose login covers the class, is up and is not the
   // connection of `defaultClass`; 0 otherwise (the default way).
   int RouteClassOf(const CodeInfo& code, int defaultClass);
+  // RouteClassOf, and StoreRoute for an instrument whose serving class has
+  // a connection holder of its own, other than `defaultClass`'s, while
+  // neither it nor a connection covering the class is up: the local store
+  // answers it, as it answers what no connection serves (the connection of
+  // `defaultClass` knows none of that class's instruments).
+  int RouteOf(const CodeInfo& code, int defaultClass);
+  static constexpr int StoreRoute = -1;
   int CountConnectedClasses() { return notifyManager_.CountConnections(); }
   std::string GetServerLabel(int serverKind);
   // Whether the server kind (with -1 as class) or the class belongs to the

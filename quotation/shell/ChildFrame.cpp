@@ -20,6 +20,7 @@
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/foundation/config/InfoPaths.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/config/RequestSwitch.h"
 #include "platform/idtable.h"
 #include "platform/shellapi.h"
 #include "platform/winstr.h"
@@ -54,7 +55,6 @@ FrameHooks g_hooks;
 bool g_firstFrameStarted = false;
 bool g_startRequestSent = false;
 bool g_firstPageStarted = false;
-bool g_pageLoading = true;
 bool g_forceClose = false;
 bool g_menusApplied = false;
 int g_zoomSequence = 0;
@@ -169,8 +169,10 @@ int ApplyColorFontToAll(CQVChildFrame* frame) {
   return 1;
 }
 
-void SetPageLoading(bool on) { g_pageLoading = on; }
-bool IsPageLoading() { return g_pageLoading; }
+// the page-data flag is the program's one request switch: what suspends
+// the pages' refreshes suspends every quote request too
+void SetPageLoading(bool on) { SetRequestsEnabled(on ? 1 : 0); }
+bool IsPageLoading() { return GetRequestsEnabled() != 0; }
 void SetForceCloseFrames(bool on) { g_forceClose = on; }
 
 void ClampPlacement(WINDOWPLACEMENT& placement, bool smallScreen) {

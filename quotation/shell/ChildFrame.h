@@ -131,7 +131,8 @@ void ReleaseGlobalObjects();
 // client redraws its panes (only `frame` before there is a main frame); 1.
 int ApplyColorFontToAll(CQVChildFrame* frame);
 
-// The page-data flag: refreshes run only while it is set (on at start).
+// The page-data flag: refreshes run and quote requests go out only while it
+// is set (on at start); it is the request switch of RequestSwitch.h.
 void SetPageLoading(bool on);
 bool IsPageLoading();
 // Set while the main frame closes other child frames: frames may close.

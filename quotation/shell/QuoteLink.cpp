@@ -342,6 +342,18 @@ void CQuoteLink::SaveToStore(const quotepackets::CommNotifyData& note, const uin
   ++m_saved;
 }
 
+bool CQuoteLink::KeepInStore(const quotepackets::CommNotifyData& note) {
+  if (m_state == State::Unbound || note.kind != ReceivedKind || note.status != CompleteStatus || !note.data ||
+      IsLocalAnswer(&note))
+    return false;
+  const uint8_t* bytes = platform::ResolveAs<uint8_t>(note.data);
+  if (!bytes || note.total < 2) return false;
+  if (quotepackets::IsAlwaysSavedType(bytes, note.total)) return received::SaveAlwaysSavedAnswer(bytes, note.total) > 0;
+  const int before = m_saved;
+  SaveToStore(note, bytes);
+  return m_saved > before;
+}
+
 bool CQuoteLink::LoggedIn() const {
   return m_state == State::LoggedIn || m_state == State::Listed || m_state == State::Priced;
 }

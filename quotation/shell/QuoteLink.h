@@ -157,6 +157,12 @@ class CQuoteLink {
   // (every one but the pushes and the information files, which are saved
   // on their own, while "自动从本地盘读取数据" is on or missing).
   int SavedToStore() const { return m_saved; }
+  // Keeps a complete answer of another class's session in the local store
+  // as the link keeps its own: the files and information texts the store
+  // always keeps are saved at once, the rest goes to the store by the
+  // session's rule (commlink::SavesToStore). Nothing of the store's own
+  // session. True when something was saved or handed to the store.
+  bool KeepInStore(const quotepackets::CommNotifyData& note);
 
  private:
   std::unique_ptr<binders::CApiCommunication> m_api;  // the library's presence and last error

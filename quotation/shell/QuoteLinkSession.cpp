@@ -8,7 +8,10 @@
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/datalink/QuotePackets.h"
+#include "quotation/grid/PushSubscription.h"
+#include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/PromptWindows.h"
+#include "quotation/shell/QuoteLink.h"
 
 namespace qshell {
 
@@ -24,6 +27,31 @@ bool ReadMovedSession(const commlink::ServerNotice& notice, std::string* host, i
   *port = quotepackets::ReadU16(notice.bytes + MovedPortAt);
   *session = static_cast<uint32_t>(quotepackets::ReadI32(notice.bytes + commlink::ServerNoticeSessionAt));
   return *session && !host->empty() && *port > 0;
+}
+
+int SendPagesRequest(const PagesRequestRoad& road, const void* packet, int length, int flags, int market) {
+  if (!road.link || !packet || length <= 0 || !IsPageLoading()) return 0;
+  // a request for the local store alone is the link's to hand on
+  if (!road.session || !road.classOf || (flags & CQuoteLink::StoreOnlyFlag))
+    return road.link(packet, length, flags, market);
+  const std::vector<commlink::ClassRequest> parts = commlink::SplitRequestByClass(packet, length, road.classOf);
+  if (parts.empty() || (parts.size() == 1 && parts.front().marketClass == 0))
+    return road.link(packet, length, flags, market);
+  int sent = 0;
+  for (const commlink::ClassRequest& part : parts) {
+    const int size = static_cast<int>(part.packet.size());
+    if (part.marketClass == commlink::QuoteSession::StoreRoute) {
+      road.link(part.packet.data(), size, flags | CQuoteLink::StoreOnlyFlag, market);
+      if (road.routed) road.routed(commlink::QuoteSession::StoreRoute, 0);
+    } else if (!part.marketClass) {
+      sent += road.link(part.packet.data(), size, flags, market);
+    } else {
+      const int out = road.session(part.packet.data(), size, flags, part.marketClass);
+      sent += out;
+      if (road.routed) road.routed(part.marketClass, out);
+    }
+  }
+  return sent;
 }
 
 CQuoteLinkSessionFrame::CQuoteLinkSessionFrame() = default;
@@ -196,5 +224,17 @@ void CQuoteLinkSessionFrame::PostRequestPackets(int index, const std::vector<std
 }
 
 std::vector<CString> CQuoteLinkSessionFrame::DownloadFileList() { return GetPublicData()->DownloadFileList(); }
+
+std::vector<uint8_t> CQuoteLinkSessionFrame::BuildCodeListRequest(int index, int serverKind) {
+  const int marketClass = quotepackets::MarketClassOfServerKind(serverKind);
+  std::vector<CodeInfo> codes;
+  for (const CodeInfo& code : GetPushSubscription().Collect())
+    if (marketClass && commlink::ServingClassOfCodeType(static_cast<uint16_t>(code.type)) == marketClass)
+      codes.push_back(code);
+  if (codes.empty()) return {};
+  std::vector<uint8_t> request = MakePushRequestOfCodes(codes, index, 1);
+  SetRequestMarketClass(request.data(), static_cast<int>(request.size()), serverKind);
+  return request;
+}
 
 }  // namespace qshell

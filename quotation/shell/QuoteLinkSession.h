@@ -19,6 +19,23 @@ namespace qshell {
 
 class PromptDialog;
 
+// The road of a page's request (the page frames' send routine): nothing
+// goes out while the request switch is off (the page-data flag, off while a
+// page is being built), on any connection; otherwise each instrument's part
+// goes where `classOf` says: 0 the link (the gold class, and what names no
+// instrument), a class to that class's session, the store route to the
+// local store alone (through the link, flag 8). A request for the store
+// alone goes to the link whole. The bytes sent on connections.
+struct PagesRequestRoad {
+  std::function<int(const void* packet, int length, int flags, int market)> link;
+  std::function<int(const CodeInfo& code)> classOf;
+  std::function<int(const void* packet, int length, int flags, int marketClass)> session;
+  // told of every part sent to a class's session or, as the store route,
+  // to the store alone
+  std::function<void(int marketClass, int sent)> routed;
+};
+int SendPagesRequest(const PagesRequestRoad& road, const void* packet, int length, int flags, int market);
+
 // The host and port a server moved a session to, and the session, from a
 // notice copy; false when the copy names no session, host or port.
 bool ReadMovedSession(const commlink::ServerNotice& notice, std::string* host, int* port, uint32_t* session);
@@ -68,6 +85,12 @@ class CQuoteLinkSessionFrame : public commlink::SessionFrame {
   // through sendBatch.
   void PostRequestPackets(int index, const std::vector<std::vector<uint8_t>>& packets, int flags) override;
   std::vector<CString> DownloadFileList() override;
+  // The pages' current code list (every view's instruments) of the class
+  // of the server kind, as a subscription of their pushes on the class's
+  // session with the batch's index, marked with the class; empty when the
+  // pages show none of the class's instruments (a subscription naming
+  // none would stand for every instrument).
+  std::vector<uint8_t> BuildCodeListRequest(int index, int serverKind) override;
   // Tells loginDone of the logins kept (their timer's call).
   void FollowLogins();
 

@@ -2144,6 +2144,12 @@ bool CTesselApp::TakeOtherClassAnswer(const quotepackets::CommNotifyData& answer
       !commlink::GetManager().FindBySession(answer.session, &marketClass) ||
       marketClass == qshell::CQuoteLink::MarketClass)
     return false;
+  // the class's answers are kept in the local store as the gold ones are,
+  // so that its pages open without its server
+  if (m_link && m_link->KeepInStore(answer) && m_trace && m_storedClasses.insert(marketClass).second) {
+    printf("Quotation: the answers of market class %d go to the local store\n", marketClass);
+    fflush(stdout);
+  }
   const auto* bytes = platform::ResolveAs<uint8_t>(answer.data);
   constexpr uint16_t InitialData = 0x0101;
   if (!bytes || answer.total < 2 || quotepackets::ReadU16(bytes) != InitialData) return false;
@@ -2179,30 +2185,26 @@ bool CTesselApp::TakeOtherClassAnswer(const quotepackets::CommNotifyData& answer
 
 int CTesselApp::SendPagesRequest(const void* packet, int length, int flags, int market) {
   if (!m_link) return 0;
-  // a request for the local store alone is the link's to hand on
-  if (!m_session || (flags & qshell::CQuoteLink::StoreOnlyFlag))
-    return m_link->SendRequest(packet, length, flags, market);
-  const std::vector<commlink::ClassRequest> parts = commlink::SplitRequestByClass(
-      packet, length,
-      [this](const CodeInfo& code) { return m_session->RouteClassOf(code, qshell::CQuoteLink::MarketClass); });
-  if (parts.empty() || (parts.size() == 1 && parts.front().marketClass == 0))
-    return m_link->SendRequest(packet, length, flags, market);
-  int sent = 0;
-  for (const commlink::ClassRequest& part : parts) {
-    const int size = static_cast<int>(part.packet.size());
-    if (!part.marketClass) {
-      sent += m_link->SendRequest(part.packet.data(), size, flags, market);
-      continue;
-    }
-    const int out = m_session->SendToConnection(part.packet.data(), size, flags, part.marketClass);
-    sent += out;
-    if (m_trace && m_routedClasses.insert(part.marketClass).second) {
-      printf("Quotation: a page's request went to the session of market class %d, %s\n", part.marketClass,
-             out > 0 ? "sent" : "not sent");
-      fflush(stdout);
-    }
+  qshell::PagesRequestRoad road;
+  road.link = [this](const void* bytes, int size, int how, int to) {
+    return m_link->SendRequest(bytes, size, how, to);
+  };
+  if (m_session) {
+    road.classOf = [this](const CodeInfo& code) { return m_session->RouteOf(code, qshell::CQuoteLink::MarketClass); };
+    road.session = [this](const void* bytes, int size, int how, int marketClass) {
+      return m_session->SendToConnection(bytes, size, how, marketClass);
+    };
   }
-  return sent;
+  road.routed = [this](int marketClass, int out) {
+    if (!m_trace || !m_routedClasses.insert(marketClass).second) return;
+    if (marketClass == commlink::QuoteSession::StoreRoute)
+      printf("Quotation: a page's request of a market class that is down went to the local store\n");
+    else
+      printf("Quotation: a page's request went to the session of market class %d, %s\n", marketClass,
+             out > 0 ? "sent" : "not sent");
+    fflush(stdout);
+  };
+  return qshell::SendPagesRequest(road, packet, length, flags, market);
 }
 
 void CTesselApp::CreateConnectionHolders() {

@@ -138,6 +138,51 @@ TEST_F(HolderTimer, AConnectionTheUserClosedStaysDownUntilTheUserConnectsIt) {
   }
 }
 
+// A connection the user closed, then every class closed: by the data
+// download's stop (the other timers run on) it comes back with the others,
+// no longer the user's closed one; by "断开所有" (every timer stops) it
+// stays down with them, and comes back with them once the timers run.
+// Never closed by the user and stopped both (nothing would dial it).
+TEST_F(HolderTimer, AConnectionTheUserClosedFollowsEveryClassOnceEveryClassIsClosed) {
+  struct Case {
+    const char* how;
+    bool timersStop;  // "断开所有": every timer stops after the close
+  };
+  for (const Case& one : {Case{"the data download's stop", false}, Case{"断开所有", true}}) {
+    SCOPED_TRACE(one.how);
+    CommThreadData* holder = TriedHolder();
+    CommThreadData* other = manager.CreateHolder(2, nullptr);
+    ASSERT_TRUE(other && other->connection);
+    holder->connection->session = 5;
+    library.connected = true;
+    holder->SetTimer(true);
+    other->SetTimer(true);
+    manager.ToggleConnection(1);
+    ASSERT_TRUE(holder->userDown);
+    ASSERT_FALSE(holder->timerOn);
+    library.connected = false;
+    if (one.timersStop) {
+      RecordingFrame frame;
+      commlink::QuoteSession session{manager, &frame};
+      session.OnDisconnectAll();
+    } else {
+      manager.ToggleConnection(-1);
+    }
+    EXPECT_FALSE(holder->userDown) << "no longer the user's closed one";
+    EXPECT_EQ(holder->timerOn, other->timerOn) << "it goes as every class goes";
+    EXPECT_EQ(!one.timersStop, holder->timerOn);
+    // the window timer ticks a holder while its timer is on
+    if (one.timersStop) manager.SetTimers(true);
+    ASSERT_TRUE(holder->timerOn);
+    library.connects.clear();
+    holder->countdown = 0;
+    Ticks(holder, 1);
+    EXPECT_EQ(1u, library.connects.size()) << "dialled again";
+    holder->SetTimer(false);
+    other->SetTimer(false);
+  }
+}
+
 // The holder's own servers (the one the program was given, one a server
 // moved the session to) come first, then the configured ones; a configured
 // server that is one of the own ones comes once, and one without a login of

@@ -598,6 +598,35 @@ TEST_F(Session, AnInstrumentsRequestsGoToTheLiveConnectionOfItsBoursesClass) {
   EXPECT_EQ(0, route(0x1101));
 }
 
+// An instrument of a class that has a holder of its own goes to the local
+// store while neither that class's connection nor one covering it is up:
+// the default connection knows none of its instruments. Without a holder
+// of the class it goes the default way as before.
+TEST_F(Session, AnInstrumentOfAConfiguredClassThatIsDownGoesToTheStore) {
+  CommThreadData* gold = manager.CreateHolder(8, nullptr);
+  gold->connection->session = 33;
+  struct Case {
+    const char* why;
+    uint32_t quotesSession;
+    uint16_t goldCoverage;
+    uint16_t type;
+    int route;
+  };
+  const int store = commlink::QuoteSession::StoreRoute;
+  for (const Case& one :
+       {Case{"the quotes are up", QuoteSessionHandle, 0, 0x1101, 1}, Case{"the quotes are down", 0, 0, 0x1101, store},
+        Case{"the quotes are down, the gold login covers them", 0, commlink::CoverageBit(quotepackets::MarketQuotes),
+             0x1101, 0},
+        Case{"a gold contract", 0, 0, 0x6101, 0}, Case{"Hong Kong has no holder", 0, 0, 0x2101, 0}}) {
+    SCOPED_TRACE(one.why);
+    quotes->connection->session = one.quotesSession;
+    gold->coverage = one.goldCoverage;
+    CodeInfo code{};
+    code.type = static_cast<short>(one.type);
+    EXPECT_EQ(one.route, session.RouteOf(code, quotepackets::MarketGold));
+  }
+}
+
 namespace {
 std::vector<uint8_t> CodeBytes(uint16_t type, const char* code) {
   std::vector<uint8_t> bytes(8, 0);

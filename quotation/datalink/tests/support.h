@@ -126,7 +126,7 @@ class RecordingFrame : public commlink::SessionFrame {
     batches.push_back(packets);
     batchFlags.push_back(flags);
   }
-  std::vector<uint8_t> BuildCodeListRequest(int) override { return codeListRequest; }
+  std::vector<uint8_t> BuildCodeListRequest(int, int) override { return codeListRequest; }
   std::vector<CString> downloadList;
   std::vector<CString> DownloadFileList() override { return downloadList; }
   void BroadcastToViews(quotepackets::CommNotifyData&, WPARAM parameter) override {

@@ -3,7 +3,9 @@
 // documents or several views are being built. 1 (the start value) lets
 // requests go out, 0 suppresses them. Code that builds views suspends the
 // switch with a RequestsSuspended guard, which puts back the value it found
-// however the block is left. Main thread only.
+// however the block is left. The program's page-data flag (the shell's
+// SetPageLoading, off while a page is being built) is this switch. Main
+// thread only.
 
 int GetRequestsEnabled();
 // Stores the value and returns it.

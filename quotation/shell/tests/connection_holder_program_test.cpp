@@ -251,6 +251,51 @@ TEST_F(ConnectionHolderProgramTest, APageOfAnotherClasssInstrumentIsServedByThat
   }
 }
 
+// The answers of a second class's session are kept in the local store as
+// the gold ones are: once its server is gone (its holder dials it in vain),
+// the program, started again, has the page of one of its instruments
+// answered by the store, whose right panel shows what the server's answers
+// left there, while the gold server serves the gold session.
+TEST_F(ConnectionHolderProgramTest, ASecondClasssPageOpensFromTheLocalStoreOnceItsServerIsGone) {
+  if (!Ready()) return;
+  spawnedprogram::Program other;
+  const int otherPort = StartOtherServer(other, "stocks", {"--stocks", "--added-markets-only"});
+  ASSERT_GT(otherPort, 0) << ReadFile(dir_.File("stocks.out"));
+  WriteListedServer("行情模拟", 1, otherPort);
+  const std::vector<std::string> page = {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=57613",
+                                         "QUOTATION_PAGE_CODES=600001", "QUOTATION_RIGHT_ANSWERS=2"};
+  std::vector<std::string> served = page;
+  served.push_back("QUOTATION_OTHER_CLASS_DATA=1");
+  // what the right panel's form of 600001 showed last
+  const auto shown = [](const std::string& out) {
+    const std::string head = "Quotation: the right panel's CDrawRStockForm of 600001 shows ";
+    const size_t at = out.rfind(head);
+    return at == std::string::npos ? std::string()
+                                   : out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+  };
+  int status = 0;
+  const std::string first = Run(&status, served);
+  EXPECT_EQ(0, status) << first;
+  for (const char* line : {"Quotation: the initial data of market class 1 came, applied",
+                           "Quotation: a page's request went to the session of market class 1, sent\n",
+                           "Quotation: the answers of market class 1 go to the local store\n",
+                           "Quotation: the right view's CDrawRStockForm took answer 0x0201\n"})
+    EXPECT_NE(std::string::npos, first.find(line)) << line << "\n" << first;
+  const std::string fromServer = shown(first);
+  ASSERT_FALSE(fromServer.empty()) << first;
+  other.Signal(SIGTERM);
+  other.Wait(10 * kSlower);
+  const std::string second = Run(&status, page);
+  EXPECT_EQ(0, status) << second;
+  for (const char* line : {"Quotation: a page's request of a market class that is down went to the local store\n",
+                           "Quotation: the right view's CDrawRStockForm took answer 0x0201\n"})
+    EXPECT_NE(std::string::npos, second.find(line)) << line << "\n" << second;
+  EXPECT_EQ(std::string::npos, second.find("went to the session of market class 1")) << second;
+  EXPECT_EQ(fromServer, shown(second)) << second;
+  const std::string goldLog = ReadFile(dir_.File("quotesrv.log"));
+  EXPECT_EQ(std::string::npos, goldLog.find("REQ 0x0201 28\n")) << "none of it on the gold session" << goldLog;
+}
+
 // After OK on the communication settings, the connection is made again on
 // the site's current gold server, which refuses the login: the data tip
 // "连接/断开" over the status bar's corner shows the connections' summary

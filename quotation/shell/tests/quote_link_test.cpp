@@ -1,9 +1,18 @@
 // What the program's quote session shows of the servers' notices.
 #include <gtest/gtest.h>
 
+#include <string.h>
+
+#include <algorithm>
+#include <vector>
+
 #include "quotation/datalink/CommManager.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/datalink/QuotePackets.h"
+#include "quotation/foundation/config/RequestSwitch.h"
+#include "quotation/foundation/stocks/RequestMarketClass.h"
+#include "quotation/grid/PushSubscription.h"
+#include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/PromptWindows.h"
 #include "quotation/shell/QuoteLink.h"
 #include "quotation/shell/QuoteLinkSession.h"
@@ -111,3 +120,115 @@ TEST(QuoteLinkLifetime, TheLinkClearsOnlyTheTickHandlerItSetItself) {
 }
 
 }  // namespace
+
+namespace {
+// A request of an instrument (its code in the head), 28 bytes.
+std::vector<uint8_t> AskingFor(uint16_t codeType, const char* code) {
+  std::vector<uint8_t> bytes(28, 0);
+  quotepackets::WriteU16(bytes.data(), 0x0301);
+  quotepackets::WriteU16(bytes.data() + 8, codeType);
+  memcpy(bytes.data() + 10, code, strlen(code));
+  return bytes;
+}
+// A container of the requests.
+std::vector<uint8_t> Container(const std::vector<std::vector<uint8_t>>& members) {
+  std::vector<uint8_t> bytes(18, 0);
+  quotepackets::WriteU16(bytes.data(), 0x8FFE);
+  quotepackets::WriteU16(bytes.data() + 16, static_cast<uint16_t>(members.size()));
+  for (const auto& member : members) {
+    bytes.push_back(static_cast<uint8_t>(member.size()));
+    bytes.push_back(static_cast<uint8_t>(member.size() >> 8));
+  }
+  for (const auto& member : members) bytes.insert(bytes.end(), member.begin(), member.end());
+  return bytes;
+}
+}  // namespace
+
+// A page's request while the request switch is on: the gold part on the
+// link, a share's on the quotes' session, a share of a class that is down
+// to the store alone (the link's flag 8); while a page is being built (the
+// switch off) none of it leaves, on any road, and a store request neither.
+TEST(PagesRequestRoad, EveryPartWaitsForTheRequestSwitchAndGoesToItsClass) {
+  const std::vector<uint8_t> request = Container({AskingFor(0x6101, "AUTD"), AskingFor(0x1101, "600001")});
+  struct Case {
+    const char* why;
+    bool switchOn;
+    int flags;
+    int shareRoute;  // where classOf sends the share
+    int linkSends, storeSends, sessionSends;
+  };
+  const int store = commlink::QuoteSession::StoreRoute;
+  const Case cases[] = {
+      {"the quotes are up", true, 0, 1, 1, 0, 1},
+      {"the quotes are down", true, 0, store, 1, 1, 0},
+      {"a page being built", false, 0, 1, 0, 0, 0},
+      {"a page being built, the quotes down", false, 0, store, 0, 0, 0},
+      {"for the store alone", true, qshell::CQuoteLink::StoreOnlyFlag, 1, 0, 1, 0},
+      {"for the store alone, a page being built", false, qshell::CQuoteLink::StoreOnlyFlag, 1, 0, 0, 0},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.why);
+    int linkSends = 0, storeSends = 0, sessionSends = 0;
+    std::vector<int> routed;
+    qshell::PagesRequestRoad road;
+    road.link = [&](const void*, int, int flags, int) {
+      if (flags & qshell::CQuoteLink::StoreOnlyFlag) ++storeSends;
+      else ++linkSends;
+      return flags & qshell::CQuoteLink::StoreOnlyFlag ? 0 : 1;
+    };
+    road.classOf = [&](const CodeInfo& code) { return (code.type & 0xF000) == 0x1000 ? one.shareRoute : 0; };
+    road.session = [&](const void*, int, int, int marketClass) {
+      ++sessionSends;
+      EXPECT_EQ(1, marketClass);
+      return 1;
+    };
+    road.routed = [&](int marketClass, int) { routed.push_back(marketClass); };
+    qshell::SetPageLoading(one.switchOn);
+    const int sent = qshell::SendPagesRequest(road, request.data(), static_cast<int>(request.size()), one.flags, 0);
+    qshell::SetPageLoading(true);
+    EXPECT_EQ(one.linkSends, linkSends);
+    EXPECT_EQ(one.storeSends, storeSends);
+    EXPECT_EQ(one.sessionSends, sessionSends);
+    EXPECT_EQ(one.linkSends + one.sessionSends, sent);
+    EXPECT_EQ(one.sessionSends, std::count(routed.begin(), routed.end(), 1));
+    EXPECT_EQ(one.shareRoute == store && one.switchOn && !one.flags ? 1 : 0,
+              std::count(routed.begin(), routed.end(), store));
+  }
+  // the page-data flag and the request switch are one
+  qshell::SetPageLoading(false);
+  EXPECT_EQ(0, GetRequestsEnabled());
+  SetRequestsEnabled(1);
+  EXPECT_TRUE(qshell::IsPageLoading());
+}
+
+// The code list of a second class's initial batch: the instruments the
+// pages show that the class serves, as a subscription of their pushes
+// with the batch's index, marked with the class; nothing for a class the
+// pages show none of (an empty subscription would name every instrument).
+TEST(SessionFrameCodeList, TheClassesInstrumentsThePagesShowAreSubscribedOnItsSession) {
+  const int view = 0;
+  CodeInfo gold{}, share{}, other{};
+  gold.type = 0x6101;
+  memcpy(gold.code, "AUTD", 4);
+  share.type = 0x1101;
+  memcpy(share.code, "600001", 6);
+  other.type = 0x1201;
+  memcpy(other.code, "000002", 6);
+  GetPushSubscription().SetViewStocks(&view, {gold, share, other});
+  qshell::CQuoteLinkSessionFrame frame;
+  const std::vector<uint8_t> quotes = frame.BuildCodeListRequest(7, 258);
+  const std::vector<uint8_t> futures = frame.BuildCodeListRequest(7, 264);
+  const std::vector<uint8_t> golds = frame.BuildCodeListRequest(3, 272);
+  GetPushSubscription().SetViewStocks(&view, {});
+  ASSERT_GE(quotes.size(), 20u + 2 * 8);
+  EXPECT_EQ(0x0A01, quotepackets::ReadU16(quotes.data()));
+  EXPECT_EQ(7, quotes[2]) << "the batch's index";
+  EXPECT_EQ(1, GetRequestMarketClass(quotes.data(), static_cast<int>(quotes.size())));
+  ASSERT_EQ(2, quotepackets::ReadU16(quotes.data() + 16)) << "the two shares, not the gold contract";
+  EXPECT_EQ(0, memcmp(quotes.data() + 20, &share, 8));
+  EXPECT_EQ(0, memcmp(quotes.data() + 28, &other, 8));
+  EXPECT_TRUE(futures.empty());
+  ASSERT_GE(golds.size(), 28u);
+  EXPECT_EQ(1, quotepackets::ReadU16(golds.data() + 16));
+  EXPECT_EQ(8, GetRequestMarketClass(golds.data(), static_cast<int>(golds.size())));
+}
