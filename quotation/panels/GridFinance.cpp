@@ -12,13 +12,14 @@
 #include "quotation/grid/TableAnswers.h"
 #include "quotation/grid/ValueFormat.h"
 #include "quotation/panels/DefRightPanels.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace {
 constexpr int kFieldColumn = 11080;
 constexpr int kDataColumn = 11081;
 constexpr int kEarningsPerShare = 11195;
 constexpr int kAnswerKind = 4;
-constexpr WORD kPushAnswer = 0x0A01;
+constexpr WORD kPushAnswer = answertype::Push;
 constexpr int kPushCountOffset = 16;
 constexpr int kEntryHead = 32;
 // Where a pushed record (the 112-byte layout) keeps its figures.

@@ -16,6 +16,7 @@
 #include "quotation/grid/QuoteRequests.h"
 #include "quotation/grid/TableAnswers.h"
 #include "quotation/panels/QuoteTableBase.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 IMPLEMENT_DYNCREATE(CGridMassData, CGridRightBase)
 IMPLEMENT_DYNAMIC(CDefMassData, CDefRightBase)
@@ -37,7 +38,7 @@ using tabletext::Read;
 
 namespace {
 constexpr int kMassAnswerKind = 4;
-constexpr WORD kMassRequest = 0x0901, kMassPush = 0x0A01;
+constexpr WORD kMassRequest = answertype::BigOrders, kMassPush = answertype::Push;
 constexpr int kMassRequestSize = 164, kMassPayloadUnits = 18;
 constexpr int kMassBeginAt = 0, kMassEndAt = 2, kMassBlockAt = 4, kMassBlockSize = 128, kMassFlagAt = 132,
               kMassTypeAt = 136;

@@ -21,10 +21,11 @@
 #include "quotation/grid/ValueFormat.h"
 #include "quotation/panels/PanelTables.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace {
 constexpr int kAnswerKind = 4;
-constexpr WORD kPushAnswer = 0x0A01;
+constexpr WORD kPushAnswer = answertype::Push;
 constexpr int kColumns[] = {11082, 11083, 11084, 11085, 11086, 11087};
 constexpr int kColumnCount = 6;
 constexpr UINT kOpenPageCommand = 26233;
