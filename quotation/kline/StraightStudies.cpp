@@ -102,19 +102,9 @@ int CDrawLArrow::HitTestHandle(int x, int y, CQVView* view, int searching, UINT 
   return CDrawLine::HitTestHandle(x, y, view, searching, recordOffset);
 }
 
-HCURSOR CDrawLArrow::GetHandleCursor(int handle) {
-  return handle != 0 && handle <= 8 ? studytools::SystemCursor(IDC_SIZEALL) : nullptr;
-}
+HCURSOR CDrawLArrow::GetHandleCursor(int handle) { return WholeBoxCursor(handle); }
 
-int CDrawLArrow::MoveStudyHandle(int handle, int x, int y, CQVView* view) {
-  if (lastHit_.x == -1 && lastHit_.y == -1) return 0;
-  if (handle == 0 || handle > 8) return 0;
-  RECT rect = rect_;
-  OffsetRect(&rect, x - lastHit_.x, y - lastHit_.y);
-  lastHit_ = POINT{x, y};
-  SetRect(rect, view);
-  return 1;
-}
+int CDrawLArrow::MoveStudyHandle(int handle, int x, int y, CQVView* view) { return MoveWholeBox(handle, x, y, view); }
 
 // ---- rectangle
 
@@ -261,19 +251,9 @@ int CDrawLText::HitTestHandle(int x, int y, CQVView* view, int searching, UINT r
   return CDrawLine::HitTestHandle(x, y, view, searching, recordOffset);
 }
 
-HCURSOR CDrawLText::GetHandleCursor(int handle) {
-  return handle != 0 && handle <= 8 ? studytools::SystemCursor(IDC_SIZEALL) : nullptr;
-}
+HCURSOR CDrawLText::GetHandleCursor(int handle) { return WholeBoxCursor(handle); }
 
-int CDrawLText::MoveStudyHandle(int handle, int x, int y, CQVView* view) {
-  if (lastHit_.x == -1 && lastHit_.y == -1) return 0;
-  if (handle == 0 || handle > 8) return 0;
-  RECT rect = rect_;
-  OffsetRect(&rect, x - lastHit_.x, y - lastHit_.y);
-  lastHit_ = POINT{x, y};
-  SetRect(rect, view);
-  return 1;
-}
+int CDrawLText::MoveStudyHandle(int handle, int x, int y, CQVView* view) { return MoveWholeBox(handle, x, y, view); }
 
 int CDrawLText::SetRect(const RECT& rect, CQVView* view) { return SetRectRedrawingPane(rect, view); }
 
