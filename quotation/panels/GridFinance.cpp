@@ -113,14 +113,7 @@ RequestPacket CGridFinance::MakeStockRequests(StockUserInfo* stock, BYTE serial,
   return make(FinanceAnswer::Statistics);
 }
 
-LRESULT CGridFinance::OnCommData(WPARAM, LPARAM lParam) {
-  const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
-  if (!note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete) return 0;
-  const BYTE* bytes = note->data ? platform::ResolveAs<BYTE>(note->data) : nullptr;
-  if (!bytes || note->total <= 0) return 0;
-  OnCommNotify(kAnswerKind, bytes, static_cast<size_t>(note->total));
-  return 0;
-}
+LRESULT CGridFinance::OnCommData(WPARAM, LPARAM lParam) { return PassCompleteAnswer(lParam, kAnswerKind); }
 
 void CGridFinance::OnCommNotify(int kind, const BYTE* answer, size_t length) {
   if (kind != kAnswerKind || !answer || length < static_cast<size_t>(kAnswerHeadSize)) return;

@@ -108,13 +108,7 @@ void CGridMassData::OnDestroy() {
   CGridRightBase::OnDestroy();
 }
 
-LRESULT CGridMassData::OnCommData(WPARAM, LPARAM lParam) {
-  const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
-  if (!note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete) return 0;
-  const BYTE* bytes = note->data ? platform::ResolveAs<BYTE>(note->data) : nullptr;
-  if (bytes && note->total > 0) OnCommNotify(kMassAnswerKind, bytes, static_cast<size_t>(note->total));
-  return 0;
-}
+LRESULT CGridMassData::OnCommData(WPARAM, LPARAM lParam) { return PassCompleteAnswer(lParam, kMassAnswerKind); }
 
 void CGridMassData::ResetColumnMap(const CString& layout) {
   DeleteColumns(-1, -1);

@@ -170,14 +170,7 @@ RequestPacket CGridBuySellOrder::MakeRequest(StockUserInfo* stock, BYTE serial) 
   return packet;
 }
 
-LRESULT CGridBuySellOrder::OnCommData(WPARAM, LPARAM lParam) {
-  const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
-  if (!note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete) return 0;
-  const BYTE* bytes = note->data ? platform::ResolveAs<BYTE>(note->data) : nullptr;
-  if (!bytes || note->total <= 0) return 0;
-  OnCommNotify(kAnswerKind, bytes, static_cast<size_t>(note->total));
-  return 0;
-}
+LRESULT CGridBuySellOrder::OnCommData(WPARAM, LPARAM lParam) { return PassCompleteAnswer(lParam, kAnswerKind); }
 
 void CGridBuySellOrder::OnCommNotify(int kind, const BYTE* answer, size_t length) {
   if (kind != kAnswerKind || !answer || length < static_cast<size_t>(kAnswerHeadSize)) return;
