@@ -46,11 +46,7 @@ CDrawLPeriodicLine::CDrawLPeriodicLine(int type, const RECT& box, CQVMinuteFigur
   LoadLevels("dengbi", levels, StudyLevelCount);
 }
 
-POINT CDrawLPeriodicLine::GetHandle(int handle) {
-  if (handle == 1) return POINT{rect_.left, rect_.top};
-  if (handle == 2) return POINT{rect_.right, rect_.bottom};
-  return NoHandle;
-}
+POINT CDrawLPeriodicLine::GetHandle(int handle) { return EndHandle(handle); }
 
 HCURSOR CDrawLPeriodicLine::GetHandleCursor(int handle) { return CycleCursor(handle); }
 
@@ -140,11 +136,7 @@ CDrawLArc::CDrawLArc(int type, const RECT& box, CQVMinuteFigure* figure) : CDraw
   LoadProperties("ArcLine1");
 }
 
-POINT CDrawLArc::GetHandle(int handle) {
-  if (handle == 1) return POINT{rect_.left, rect_.top};
-  if (handle == 2) return POINT{rect_.right, rect_.bottom};
-  return NoHandle;
-}
+POINT CDrawLArc::GetHandle(int handle) { return EndHandle(handle); }
 
 HCURSOR CDrawLArc::GetHandleCursor(int handle) { return AnchorCursor(handle); }
 
@@ -196,11 +188,7 @@ void CDrawLRadiusArc::CopyFrom(const CLineStudy& source) {
   if (const auto* other = dynamic_cast<const CDrawLRadiusArc*>(&source)) radius = other->radius;
 }
 
-POINT CDrawLRadiusArc::GetHandle(int handle) {
-  if (handle == 1) return POINT{rect_.left, rect_.top};
-  if (handle == 2) return POINT{rect_.right, rect_.bottom};
-  return NoHandle;
-}
+POINT CDrawLRadiusArc::GetHandle(int handle) { return EndHandle(handle); }
 
 HCURSOR CDrawLRadiusArc::GetHandleCursor(int handle) { return AnchorCursor(handle); }
 

@@ -413,6 +413,12 @@ HCURSOR CDrawLine::WholeBoxCursor(int handle) {
   return handle != 0 && handle <= 8 ? studytools::SystemCursor(IDC_SIZEALL) : nullptr;
 }
 
+POINT CDrawLine::EndHandle(int handle) const {
+  if (handle == 1) return POINT{rect_.left, rect_.top};
+  if (handle == 2) return POINT{rect_.right, rect_.bottom};
+  return NoHandle;
+}
+
 int CDrawLine::HitEndHandle(int x, int y) {
   for (int i = 1; i <= 2; ++i) {
     const POINT handle = GetHandle(i);

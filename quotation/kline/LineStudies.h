@@ -168,6 +168,9 @@ class CDrawLine : public CLineStudy {
   int MoveWholeBox(int handle, int x, int y, CQVView* view);
   // The cursor of a box moved whole: the four-way arrow on handles 1 to 8.
   static HCURSOR WholeBoxCursor(int handle);
+  // The two ends of a line drawn from corner to corner: handle 1 the top
+  // left of the box, 2 the bottom right; NoHandle for any other.
+  POINT EndHandle(int handle) const;
   // The end handle (1 or 2) within three pixels of the point; else 0 with the
   // point kept as the last hit (the arcs).
   int HitEndHandle(int x, int y);

@@ -30,11 +30,7 @@ CDrawLTrendLine::CDrawLTrendLine(int type, const RECT& box, CQVMinuteFigure* fig
   if (load) LoadProperties("trendline");
 }
 
-POINT CDrawLTrendLine::GetHandle(int handle) {
-  if (handle == 1) return POINT{rect_.left, rect_.top};
-  if (handle == 2) return POINT{rect_.right, rect_.bottom};
-  return NoHandle;
-}
+POINT CDrawLTrendLine::GetHandle(int handle) { return EndHandle(handle); }
 
 HCURSOR CDrawLTrendLine::GetHandleCursor(int handle) {
   if (handle == 1 || handle == 2) return studytools::SystemCursor(IDC_SIZENWSE);
@@ -395,8 +391,7 @@ CMathLine CDrawLParallelLine::BaseLine() {
 }
 
 POINT CDrawLParallelLine::GetHandle(int handle) {
-  if (handle == 1) return POINT{rect_.left, rect_.top};
-  if (handle == 2) return POINT{rect_.right, rect_.bottom};
+  if (handle == 1 || handle == 2) return EndHandle(handle);
   CMathLine base = BaseLine();
   if (handle == 3) {
     if (!IsActive() && (point.index != -1 || point.value != -1)) {
@@ -540,8 +535,7 @@ CMathBreakLine CDrawLPercentLine::GetSegment(int piece) {
 }
 
 POINT CDrawLPercentLine::GetHandle(int handle) {
-  if (handle == 1) return POINT{rect_.left, rect_.top};
-  if (handle == 2) return POINT{rect_.right, rect_.bottom};
+  if (handle == 1 || handle == 2) return EndHandle(handle);
   const int k = handle - FirstLevelHandle();
   if (k < 0 || k >= StudyLevelCount || levels[k] <= 0) return NoHandle;
   const double x = anchors.start.index + (anchors.end.index - anchors.start.index) * levels[k];
@@ -623,11 +617,7 @@ CDrawLSpeedLine::CDrawLSpeedLine(int type, const RECT& box, CQVMinuteFigure* fig
   LoadLevels("IvrelSpeedLine", levels, StudyLevelCount);
 }
 
-POINT CDrawLSpeedLine::GetHandle(int handle) {
-  if (handle == 1) return POINT{rect_.left, rect_.top};
-  if (handle == 2) return POINT{rect_.right, rect_.bottom};
-  return NoHandle;
-}
+POINT CDrawLSpeedLine::GetHandle(int handle) { return EndHandle(handle); }
 
 HCURSOR CDrawLSpeedLine::GetHandleCursor(int handle) {
   if (handle == 1 || handle == 2) return studytools::SystemCursor(IDC_SIZENWSE);
@@ -661,11 +651,7 @@ CDrawLGannLine::CDrawLGannLine(int type, const RECT& box, CQVMinuteFigure* figur
   LoadLevels("spline", levels, StudyLevelCount);
 }
 
-POINT CDrawLGannLine::GetHandle(int handle) {
-  if (handle == 1) return POINT{rect_.left, rect_.top};
-  if (handle == 2) return POINT{rect_.right, rect_.bottom};
-  return NoHandle;
-}
+POINT CDrawLGannLine::GetHandle(int handle) { return EndHandle(handle); }
 
 HCURSOR CDrawLGannLine::GetHandleCursor(int handle) {
   if (handle == 1 || handle == 2) return studytools::SystemCursor(IDC_SIZENWSE);
