@@ -198,7 +198,8 @@ endfunction()
 # A file the program ships in its folder's Setting, written at build time by
 # a small generator (the sources, a program taking the file to write): the
 # generator is <target> with dashes for underscores, and <target> builds the
-# file, with every build.
+# file, with every build. The generator ends with WriteGeneratedFile of
+# cmake/tools/GeneratedFile.h.
 function(suite_add_setting_file target file)
   string(REPLACE "_" "-" generator ${target})
   add_executable(${generator} ${ARGN})

@@ -13,6 +13,7 @@
 #include "quotecomm/CommSupport.h"
 #include "quotecomm/Communication.h"
 #include "quotecomm/ControlColours.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace quotecomm {
 
@@ -139,68 +140,70 @@ CDlgCommStatus::~CDlgCommStatus() {
 
 void CDlgCommStatus::FillNames() {
   static const std::pair<uint16_t, const char*> names[] = {
-      {0x0000, "维持连接请求包"},
-      {0x0101, "客户端数据所有初始化"},
-      {0x0102, "客户端登录"},
-      {0x0103, "主站信息"},
-      {0x0104, "紧急公告(主推)\t"},
-      {0x0105, "客户端数据部分初始化"},
-      {0x0107, "登陆港股服务器"},
-      {0x0108, "登陆期货服务器"},
-      {0x0109, "登陆外汇服务器"},
-      {0x010A, "登陆外盘服务器"},
-      {0x010B, "资讯客户端登录"},
-      {0x0201, "行情报价表:1-6乾隆操作键"},
-      {0x0202, "强弱分析;指标排序;热门板块分析;区间分析;跑马灯股票列表数据;预警"},
-      {0x0203, "排名报价表:61-66、点击列排序"},
-      {0x0204, "综合排名报表:81-86"},
-      {0x0205, "新综合排名报表:81-86"},
-      {0x0301, "分时走势"},
-      {0x0302, "走势图叠加、多股同列"},
-      {0x0303, "买卖力道"},
-      {0x0304, "历史回忆;多日分时;右小图下分时走势"},
-      {0x0305, "分笔图"},
-      {0x0400, "盘后分析"},
-      {0x0401, "文件请求（盘后数据下载）"},
-      {0x0402, "盘后分析"},
-      {0x0501, "正序资讯索引数据"},
-      {0x0502, "倒序资讯索引数据"},
-      {0x0503, "资讯内容数据"},
-      {0x0504, "自定义资讯请求（如菜单等）"},
-      {0x0505, "配置文件笔请求"},
-      {0x0601, "个股分笔、个股详细的分笔数据"},
-      {0x0602, "个股买卖盘"},
-      {0x0603, "指定长度的分笔请求"},
-      {0x0604, "历史的分笔请求"},
-      {0x0605, "大盘明细"},
-      {0x0606, "右小图“值”"},
-      {0x0607, "个股买卖盘(港股）"},
-      {0x0608, "个股买卖盘(期货）"},
-      {0x0609, "右小图“值”(港股)"},
-      {0x060A, "右小图“值”(期货)"},
-      {0x060B, "总持请求包"},
-      {0x0702, "大盘领先指标"},
-      {0x0703, "大盘走势"},
-      {0x0704, "大盘走势－ADL"},
-      {0x0705, "大盘走势－多空指标"},
-      {0x0706, "大盘走势－买卖力道"},
-      {0x0801, "最新的财务数据"},
-      {0x0802, "历史财务数据"},
-      {0x0803, "除权数据"},
-      {0x0805, "港股经纪席位下委托情况"},
-      {0x0901, "大单"},
-      {0x0903, "保活通信包"},
-      {0x0904, "测试通信包"},
-      {0x0A01, "常用主推"},
-      {0x0A02, "精简主推"},
-      {0x0A03, "请求主推"},
-      {0x0A05, "经纪主推"},
-      {0x0A06, "港股分笔主推"},
-      {0x0A08, "实时解盘主推"},
-      {0x0B01, "增量的财务报表数据"},
+      {answertype::KeepConnection, "维持连接请求包"},
+      {answertype::Initialise, "客户端数据所有初始化"},
+      {answertype::LoginQuote, "客户端登录"},
+      {answertype::AccountNotice, "主站信息"},
+      {answertype::TextNotice, "紧急公告(主推)\t"},
+      {answertype::InstrumentUpdates, "客户端数据部分初始化"},
+      {answertype::LoginHongKong, "登陆港股服务器"},
+      {answertype::LoginFutures, "登陆期货服务器"},
+      {answertype::LoginForex, "登陆外汇服务器"},
+      {answertype::LoginOuter, "登陆外盘服务器"},
+      {answertype::LoginInformation, "资讯客户端登录"},
+      {answertype::RealTime, "行情报价表:1-6乾隆操作键"},
+      {answertype::ListReport, "强弱分析;指标排序;热门板块分析;区间分析;跑马灯股票列表数据;预警"},
+      {answertype::SortedPage, "排名报价表:61-66、点击列排序"},
+      {answertype::OldCompositeRanking, "综合排名报表:81-86"},
+      {answertype::CompositeRanking, "新综合排名报表:81-86"},
+      {answertype::Trend, "分时走势"},
+      {answertype::OverlayTrend, "走势图叠加、多股同列"},
+      {answertype::BuySell, "买卖力道"},
+      {answertype::DayTrend, "历史回忆;多日分时;右小图下分时走势"},
+      {answertype::TickTrend, "分笔图"},
+      {answertype::History, "盘后分析"},
+      {answertype::FileRequest, "文件请求（盘后数据下载）"},
+      {answertype::HistoryAnalysis, "盘后分析"},
+      {answertype::InfoIndex, "正序资讯索引数据"},
+      {answertype::InfoIndexReversed, "倒序资讯索引数据"},
+      {answertype::InfoText, "资讯内容数据"},
+      {answertype::InfoCustom, "自定义资讯请求（如菜单等）"},
+      {answertype::ServerFile, "配置文件笔请求"},
+      {answertype::Ticks, "个股分笔、个股详细的分笔数据"},
+      {answertype::StockBook, "个股买卖盘"},
+      {answertype::TicksOfLength, "指定长度的分笔请求"},
+      {answertype::HistoryTicks, "历史的分笔请求"},
+      {answertype::IndexDetail, "大盘明细"},
+      {answertype::Values, "右小图“值”"},
+      {answertype::HongKongBook, "个股买卖盘(港股）"},
+      {answertype::FuturesBook, "个股买卖盘(期货）"},
+      {answertype::HongKongValues, "右小图“值”(港股)"},
+      {answertype::FuturesValues, "右小图“值”(期货)"},
+      {answertype::Holding, "总持请求包"},
+      {answertype::LeadIndex, "大盘领先指标"},
+      {answertype::IndexTrend, "大盘走势"},
+      {answertype::IndexAdl, "大盘走势－ADL"},
+      {answertype::IndexBullBear, "大盘走势－多空指标"},
+      {answertype::IndexBuySell, "大盘走势－买卖力道"},
+      {answertype::Finance, "最新的财务数据"},
+      {answertype::FinanceHistory, "历史财务数据"},
+      {answertype::ExRights, "除权数据"},
+      {answertype::BrokerQueue, "港股经纪席位下委托情况"},
+      {answertype::BigOrders, "大单"},
+      {answertype::KeepAlive, "保活通信包"},
+      {answertype::TimeStamp, "测试通信包"},
+      {answertype::Push, "常用主推"},
+      {answertype::PushLean, "精简主推"},
+      {answertype::PushRequested, "请求主推"},
+      {answertype::PushBroker, "经纪主推"},
+      {answertype::PushTicks, "港股分笔主推"},
+      {answertype::PushCommentary, "实时解盘主推"},
+      {answertype::FinanceIncrement, "增量的财务报表数据"},
   };
   for (auto& n : names) m_names[n.first] = n.second;
-  for (uint16_t t : {0x0A01, 0x0A02, 0x0A03, 0x0A05, 0x0A06}) m_ages[t] = 0;
+  for (uint16_t t : {answertype::Push, answertype::PushLean, answertype::PushRequested, answertype::PushBroker,
+                     answertype::PushTicks})
+    m_ages[t] = 0;
 }
 
 LRESULT CALLBACK CDlgCommStatus::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -309,8 +312,11 @@ void CDlgCommStatus::OnTimer() {
   struct Age {
     int control;
     uint16_t type;
-  } ages[] = {
-      {AgeIndexBar, 0x0A02}, {AgeRealTime, 0x0A01}, {AgeAlarm, 0x0A03}, {AgeBroker, 0x0A05}, {AgeTicks, 0x0A06}};
+  } ages[] = {{AgeIndexBar, answertype::PushLean},
+              {AgeRealTime, answertype::Push},
+              {AgeAlarm, answertype::PushRequested},
+              {AgeBroker, answertype::PushBroker},
+              {AgeTicks, answertype::PushTicks}};
   for (auto& a : ages) SetLabel(a.control, StatusFormat("%d s", m_ages[a.type]++));
 }
 
@@ -520,7 +526,7 @@ std::string CDlgCommStatus::DescribePacket(const uint8_t* p, int length, HWND ho
       }
       return text;
     }
-    case 0x0505:
+    case answertype::ServerFile:
       if (length > 228) {
         std::string name(reinterpret_cast<const char*>(p + 228),
                          strnlen(reinterpret_cast<const char*>(p + 228), length - 228));

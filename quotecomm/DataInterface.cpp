@@ -16,6 +16,7 @@
 #include "quotecomm/CommSupport.h"
 #include "quotecomm/Communication.h"
 #include "quotecomm/SiteNames.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace quotecomm {
 
@@ -31,7 +32,7 @@ constexpr int RecordHead = 32;
 constexpr int LmeNameAt = 160, LmeLengthAt = 416, LmeDataAt = 420, LmePacketSize = 420;
 constexpr int LmeNameLength = LmeLengthAt - LmeNameAt;
 constexpr uint16_t AnswerInit = 257, AnswerRealTime = 513, AnswerRealTimePush = 2561, AnswerLme = 1283;
-constexpr uint16_t PackedType = 0x8001;
+constexpr uint16_t PackedType = answertype::Packed;
 constexpr int InterfaceKindConnecting = 1, InterfaceKindFailed = 2, InterfaceKindLoggedIn = 4, KindData = 32,
               KindConnectingNow = 256, InterfaceKindPump = 512;
 

@@ -9,6 +9,7 @@
 #include "platform/idtable.h"
 #include "quotecomm/CommApp.h"
 #include "quotecomm/CommSupport.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace quotecomm {
 
@@ -20,7 +21,7 @@ constexpr int64_t BlockingCallLimitSeconds = 90;
 constexpr int64_t SendBlockedLimitSeconds = 20;
 constexpr int64_t ProbeSilenceSeconds = 50;
 constexpr int MinimumCompressible = 50;
-constexpr uint16_t ProbeType = 0x0905;
+constexpr uint16_t ProbeType = answertype::Probe;
 // Close records are posted; each close gets its own copy from this ring, so
 // a later close cannot overwrite the one the host has yet to read.
 constexpr int CloseRecordRing = 256;

@@ -14,6 +14,7 @@
 #include "quotecomm/CommApp.h"
 #include "quotecomm/CommSupport.h"
 #include "quotecomm/Session.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace quotecomm {
 
@@ -21,9 +22,9 @@ namespace {
 
 constexpr uint16_t CookieType = 7611;
 constexpr uint16_t CookieMarker = 0xFA01;
-constexpr uint16_t PlainLoginType = 0x0A00;
-constexpr uint16_t TextNoticeType = 0x0104;
-constexpr uint16_t ReceiveProbeType = 0x0905;
+constexpr uint16_t PlainLoginType = answertype::PlainLogin;
+constexpr uint16_t TextNoticeType = answertype::TextNotice;
+constexpr uint16_t ReceiveProbeType = answertype::Probe;
 constexpr uint16_t ProbeAnswerFlag = 0x0200;
 constexpr int MinimumLoginAnswer = 25;
 constexpr int LoginUserField = 64;

@@ -8,7 +8,6 @@
 #include "formulary/engine/LineRecords.h"
 #include "formulary/manager/DialogTemplates.h"
 #include "formulary/manager/FormularyState.h"
-#include "quotation/foundation/config/RegisteredMessages.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 
 CDlgBlockPicAnalysis::CDlgBlockPicAnalysis(CWnd* parent, const BlockTypeInfo* group, const StockSortList* sorted,
@@ -112,14 +111,7 @@ void CDlgBlockPicAnalysis::OnPick(int index) {
   const size_t position = (size_t)m_positions[(size_t)index];
   if (position >= m_pGroup->stocks.size() || !m_pGroup->stocks[position]) return;
   const StockUserInfo* stock = m_pGroup->stocks[position];
-  CompileDragData drag;
-  drag.Reset();
-  int pair[2];
-  memcpy(pair, &stock->codeInfo, sizeof pair);
-  drag.SetPair(pair);
-  const UINT message = RegisteredMessage(MessageId::CompileDragData);
-  HWND host = Library().hostWindow;
-  if (host && ::IsWindow(host)) ::SendMessage(host, message, message, (LPARAM)&drag);
+  ShowInstrumentInHost(stock->codeInfo);
   if (position < m_pGroup->results.size() && !m_pGroup->results[position].empty()) {
     const std::vector<double>& values = m_pGroup->results[position];
     const int bucket = BucketOf((size_t)m_nValue < values.size() ? values[(size_t)m_nValue] : 0);

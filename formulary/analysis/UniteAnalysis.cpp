@@ -240,14 +240,7 @@ void CDlgUniteAnalysis::OnDoubleClick(int item, int subItem) {
     if (row.row != item || (size_t)row.line >= m_lines.size()) continue;
     for (StockUserInfo* share : m_lines[(size_t)row.line].shares) {
       if (!share) continue;
-      CompileDragData drag;
-      drag.Reset();
-      int pair[2];
-      memcpy(pair, &share->codeInfo, sizeof pair);
-      drag.SetPair(pair);
-      const UINT message = RegisteredMessage(MessageId::CompileDragData);
-      HWND host = Library().hostWindow;
-      if (host && ::IsWindow(host)) ::SendMessage(host, message, message, (LPARAM)&drag);
+      ShowInstrumentInHost(share->codeInfo);
       return;
     }
     return;

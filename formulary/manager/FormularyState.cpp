@@ -149,6 +149,17 @@ void TellHostFormulaChanged(CExpression* formula) {
   ::SendMessage(host, RegisteredMessage(MessageId::CompileUpdateData), 0, reinterpret_cast<LPARAM>(formula));
 }
 
+void ShowInstrumentInHost(const CodeInfo& code) {
+  CompileDragData drag;
+  drag.Reset();
+  int pair[2];
+  memcpy(pair, &code, sizeof pair);
+  drag.SetPair(pair);
+  const UINT message = RegisteredMessage(MessageId::CompileDragData);
+  HWND host = Library().hostWindow;
+  if (host && ::IsWindow(host)) ::SendMessage(host, message, message, (LPARAM)&drag);
+}
+
 int ReplaceFormulaSource(CExpression* formula, LPCSTR text) {
   FormularyLibrary& lib = Library();
   if (!formula || !text) return 0;

@@ -77,6 +77,9 @@ int NotifyHostFormulaChange(CExpression* formula, char op);
 // to be freed ("Compile Update Data" with the formula, as after a save), so
 // that the charts drawing it follow it or let go of it.
 void TellHostFormulaChanged(CExpression* formula);
+// Shows an instrument in the host window, as a stock dropped on it ("Compile
+// Drag Data" with the record of its code); nothing without a host window.
+void ShowInstrumentInHost(const CodeInfo& code);
 // Replaces the source of a formula of the map by text; 1 when it compiled.
 int ReplaceFormulaSource(CExpression* formula, LPCSTR text);
 // SetControlColor's work: kind 1 keeps a reference to the host's table;

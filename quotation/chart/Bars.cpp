@@ -257,8 +257,8 @@ COLORREF HighlightColour() {
 
 }  // namespace
 
-int CGraphics::DrawLegendArrow(const LegendItem& item, const CString& value, int x, int y) {
-  CBrush brush(item.colour);
+int CGraphics::DrawValueArrow(COLORREF colour, const CString& value, int x, int y) {
+  CBrush brush(colour);
   CBrush* previous = m_pDC->SelectObject(&brush);
   PlotMarker marker;
   marker.x = x + 4;
@@ -309,7 +309,7 @@ int CGraphics::DrawLegendLine(const std::vector<const LegendItem*>& items, bool 
     x += name.cx + 4;
     if (item->value == 0) continue;
     CString text = FormatValue(item->decimals, item->value);
-    if (item->flags & 0x1) x += DrawLegendArrow(*item, text, x, y);
+    if (item->flags & 0x1) x += DrawValueArrow(item->colour, text, x, y);
     CSize value = dc->GetTextExtent(text, text.GetLength());
     if (!fromList && x + value.cx + 20 > band.right) break;
     DrawText(x, y, 0, text, 0);
@@ -730,16 +730,7 @@ int CGraphics::DrawTitle(const FigureTitle& title) {
         ended = true;
         break;
       }
-      CBrush brush(line.colour);
-      CBrush* old = dc->SelectObject(&brush);
-      PlotMarker marker;
-      marker.x = x + 4;
-      marker.y = y;
-      marker.size = 6;
-      marker.shape = text.GetLength() && text[0] == '-' ? MarkerShape::FilledDownTriangle : MarkerShape::FilledTriangle;
-      DrawMarker(marker);
-      dc->SelectObject(old);
-      x += 12;
+      x += DrawValueArrow(line.colour, text, x, y);
     }
     if (!fits(text, 16)) {
       ended = true;

@@ -9,6 +9,7 @@
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/foundation/helpers/Drawing.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 IMPLEMENT_DYNCREATE(CQVBase, CObject)
 
@@ -26,8 +27,8 @@ constexpr int HeadKey = 4;
 constexpr int HeadCode = 8;
 constexpr int AnswerCount = 16;
 constexpr int AnswerEntries = 20;
-constexpr uint16_t RealTimePush = 0x0A01;
-constexpr uint16_t TrendPush = 0x0A06;
+constexpr uint16_t RealTimePush = answertype::Push;
+constexpr uint16_t TrendPush = answertype::PushTicks;
 
 uint16_t AnswerType(const void* answer) {
   uint16_t type;

@@ -419,8 +419,9 @@ class CGraphics {
   RECT m_rcTitleArea{};
 
  private:
-  // The rising or falling arrow of a legend item's value at x; the width it takes.
-  int DrawLegendArrow(const LegendItem& item, const CString& value, int x, int y);
+  // The rising or falling arrow of a legend or title value at x, in the
+  // line's colour; the width it takes.
+  int DrawValueArrow(COLORREF colour, const CString& value, int x, int y);
   // The legend title line of both forms: the list's highlight fills the
   // title band, and its values are written even where they do not fit.
   int DrawLegendLine(const std::vector<const LegendItem*>& items, bool fromList);

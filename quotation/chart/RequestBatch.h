@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "quotation/chart/BaseMainFrame.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 // Caller flags of PostRequestPackets (all are handed to the send routine).
 namespace BatchFlag {
@@ -21,11 +22,11 @@ constexpr uint32_t SendNow = 0x1000;
 constexpr uint32_t DropSameSerial = 0x2000;
 }  // namespace BatchFlag
 
-constexpr uint16_t ContainerType = 0x8FFE;
-constexpr uint16_t PushRequestType = 0x0A01;
-constexpr uint16_t PushRequestType2 = 0x0A02;
-constexpr uint16_t DeferredPushType = 0x0A0A;
-constexpr uint16_t TimeStampType = 0x0904;
+constexpr uint16_t ContainerType = answertype::Container;
+constexpr uint16_t PushRequestType = answertype::Push;
+constexpr uint16_t PushRequestType2 = answertype::PushLean;
+constexpr uint16_t DeferredPushType = answertype::PushDeferred;
+constexpr uint16_t TimeStampType = answertype::TimeStamp;
 constexpr unsigned BatchDelay = 150;  // milliseconds
 
 // What holds a batch back for its delay: window timers of a hidden window,

@@ -14,6 +14,7 @@
 
 #include "quotation/foundation/stocks/CodeKey.h"
 #include "quotation/foundation/stocks/RequestMarketClass.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace quotepackets {
 
@@ -73,28 +74,28 @@ static_assert(sizeof(StoreCommand) == 20, "StoreCommand is 20 bytes");
 
 // Packet types the data link builds, reads or routes.
 enum PacketType : uint16_t {
-  PacketKeepAlive = 0x0000,
-  PacketInitialise = 0x0101,
-  PacketLoginQuote = 0x0102,
-  PacketAccountNotice = 0x0103,
-  PacketTextNotice = 0x0104,
-  PacketInstrumentUpdates = 0x0105,
-  PacketLoginHongKong = 0x0107,
-  PacketLoginFutures = 0x0108,
-  PacketLoginForex = 0x0109,
-  PacketLoginOuter = 0x010A,
-  PacketLoginInformation = 0x010B,
-  PacketLoginGold = 0x0110,
-  PacketTrend = 0x0301,
-  PacketHistory = 0x0400,
-  PacketHistoryAnalysis = 0x0402,
-  PacketTestWrapper = 0x0904,
-  PacketProbe = 0x0905,
-  PacketPushCommon = 0x0A01,
-  PacketPushLean = 0x0A02,
-  PacketPushRequested = 0x0A03,
-  PacketPacked = 0x8001,
-  PacketContainer = 0x8FFE,
+  PacketKeepAlive = answertype::KeepConnection,
+  PacketInitialise = answertype::Initialise,
+  PacketLoginQuote = answertype::LoginQuote,
+  PacketAccountNotice = answertype::AccountNotice,
+  PacketTextNotice = answertype::TextNotice,
+  PacketInstrumentUpdates = answertype::InstrumentUpdates,
+  PacketLoginHongKong = answertype::LoginHongKong,
+  PacketLoginFutures = answertype::LoginFutures,
+  PacketLoginForex = answertype::LoginForex,
+  PacketLoginOuter = answertype::LoginOuter,
+  PacketLoginInformation = answertype::LoginInformation,
+  PacketLoginGold = answertype::LoginGold,
+  PacketTrend = answertype::Trend,
+  PacketHistory = answertype::History,
+  PacketHistoryAnalysis = answertype::HistoryAnalysis,
+  PacketTestWrapper = answertype::TimeStamp,
+  PacketProbe = answertype::Probe,
+  PacketPushCommon = answertype::Push,
+  PacketPushLean = answertype::PushLean,
+  PacketPushRequested = answertype::PushRequested,
+  PacketPacked = answertype::Packed,
+  PacketContainer = answertype::Container,
 };
 
 // Kinds of a notification record.

@@ -11,6 +11,7 @@
 #include "quotation/foundation/config/RequestSwitch.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 using quotepackets::CommNotifyData;
 using quotepackets::ReadI32;
@@ -49,9 +50,9 @@ bool IsTimerOnKind(int kind) {
       return false;
   }
 }
-constexpr uint16_t TypeTimerOn = 0x0206;
-constexpr uint16_t TypeServerNotice = 0x010E;
-constexpr uint16_t TypeSmallTrendAnswer = 0x0201;
+constexpr uint16_t TypeTimerOn = answertype::NoOlder;
+constexpr uint16_t TypeServerNotice = answertype::ServerMoved;
+constexpr uint16_t TypeSmallTrendAnswer = answertype::RealTime;
 constexpr int SmallAnswerLength = 512;
 constexpr uint16_t FirstAnswerType = 0x0100;
 constexpr uint16_t LastAnswerType = 0x8FFF;
@@ -72,7 +73,7 @@ constexpr int DataTipRightInset = 5;
 constexpr int DataTipBottomInset = 18;
 constexpr uint16_t UnlistedBourses[] = {0x1400, 0xF000};
 // The information request of the quote server's initial batch.
-constexpr uint16_t ReportInfoAskType = 0x0502;
+constexpr uint16_t ReportInfoAskType = answertype::InfoIndexReversed;
 constexpr uint32_t ReportInfoKey = 1282;
 constexpr const char* ReportInfoFormat = "%s报表资讯路径";
 constexpr const char* ReportInfoFile = "infopath.ini";
@@ -115,8 +116,8 @@ constexpr ServedMarket ServedMarkets[] = {{0x1000, quotepackets::MarketQuotes}, 
 
 // The request layouts the splitting reads: a container's head and member
 // sizes, a time stamp before a member, a list request's codes.
-constexpr uint16_t ContainerType = 0x8FFE;
-constexpr uint16_t TimeStampType = 0x0904;
+constexpr uint16_t ContainerType = answertype::Container;
+constexpr uint16_t TimeStampType = answertype::TimeStamp;
 constexpr int ContainerCountAt = 16;
 constexpr int ContainerSizesAt = 18;
 constexpr int StampSize = 16;
@@ -126,8 +127,10 @@ constexpr int ListCodesAt = 20;
 constexpr int CodeSize = 8;
 constexpr int ShortestNamingRequest = 28;
 // The request types that list their instruments after the head.
-constexpr uint16_t ListRequestTypes[] = {0x0201, 0x0A01, 0x0A02, 0x0A06, 0x0A0A};
-constexpr uint16_t PushRequestTypes[] = {0x0A01, 0x0A02, 0x0A06, 0x0A0A};
+constexpr uint16_t ListRequestTypes[] = {answertype::RealTime, answertype::Push, answertype::PushLean,
+                                         answertype::PushTicks, answertype::PushDeferred};
+constexpr uint16_t PushRequestTypes[] = {answertype::Push, answertype::PushLean, answertype::PushTicks,
+                                         answertype::PushDeferred};
 // How deep containers are followed.
 constexpr int MaximumSplitDepth = 8;
 

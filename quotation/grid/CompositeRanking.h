@@ -6,6 +6,7 @@
 // hands every table the part of the answer for its block.
 #include "quotation/controls/dialogs/QVSplitterWnd.h"
 #include "quotation/grid/QVGridTable.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 class CQelGridTableSpe;
 
@@ -17,7 +18,7 @@ struct CompositeRankingBlock {
 };
 
 constexpr int kCompositeRankingBlocks = 9;
-constexpr WORD kCompositeRankingRequest = 0x0205;
+constexpr WORD kCompositeRankingRequest = answertype::CompositeRanking;
 constexpr size_t kCompositeRankingRequestSize = 36;
 constexpr WORD kCompositeRankingMask = 0x01FF;
 constexpr size_t kCompositeRankingRecordSize = 16;

@@ -1,7 +1,9 @@
 #include "quotation/grid/RightGrids.h"
 
+#include "platform/idtable.h"
 #include "quotation/chart/ChartItems.h"
 #include "quotation/chart/ChartSettings.h"
+#include "quotation/datalink/QuotePackets.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/grid/TableHost.h"
 
@@ -55,6 +57,14 @@ StockUserInfo* CGridRightBase::GetCurrentStock() {
   if (!frame) return nullptr;
   CWnd* view = GetTableHost().GetActivePageView(frame);
   return view ? GetTableHost().GetPageStock(view) : nullptr;
+}
+
+LRESULT CGridRightBase::PassCompleteAnswer(LPARAM lParam, int kind) {
+  const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
+  if (!note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete) return 0;
+  const BYTE* bytes = note->data ? platform::ResolveAs<BYTE>(note->data) : nullptr;
+  if (bytes && note->total > 0) OnCommNotify(kind, bytes, static_cast<size_t>(note->total));
+  return 0;
 }
 
 IMPLEMENT_DYNCREATE(CGridRightPlacing, CGridRightBase)

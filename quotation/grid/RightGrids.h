@@ -26,6 +26,11 @@ class CGridRightBase : public CQVGridTable {
   // The current instrument of the active page view of the grid's frame.
   StockUserInfo* GetCurrentStock() override;
   int CanSwitchFieldSet() override { return 0; }
+  // "QEL Comm Data" of a grid that asks for its own data: the answer of a
+  // complete receive notification (at lParam) goes to OnCommNotify with
+  // `kind`; every other notification, and one without an answer, is passed
+  // over. 0.
+  LRESULT PassCompleteAnswer(LPARAM lParam, int kind);
 };
 
 class CGridRightPlacing : public CGridRightBase {

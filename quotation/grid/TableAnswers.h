@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 constexpr int kAnswerHeadSize = 20;
 constexpr int kRealTimeRecordHead = 32;
 constexpr int kDetailEntrySize = 24;
-constexpr WORD kRealTimeRequest = 0x0201;
+constexpr WORD kRealTimeRequest = answertype::RealTime;
 
 // Byte offset (from the first record) of the first record of the instrument
 // in an answer of variable records (code, 32-bit count n, n 24-byte

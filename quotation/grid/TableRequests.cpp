@@ -10,12 +10,13 @@
 #include "quotation/grid/PushSubscription.h"
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/grid/TableAnswers.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace {
-constexpr WORD kSortedPageRequest = 0x0203;
-constexpr WORD kDetailAnswer = 0x0901;
-constexpr WORD kPushAnswer = 0x0A01;
-constexpr WORD kPushNotice = 0x0AAA;
+constexpr WORD kSortedPageRequest = answertype::SortedPage;
+constexpr WORD kDetailAnswer = answertype::BigOrders;
+constexpr WORD kPushAnswer = answertype::Push;
+constexpr WORD kPushNotice = answertype::PushNotice;
 constexpr int kAnswerKind = 4;
 constexpr size_t kDetailCountOffset = 144;
 constexpr int kItemHead = 8 + 24;  // code and RealTimeExtraRecord

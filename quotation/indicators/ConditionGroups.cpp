@@ -9,6 +9,7 @@
 #include "formulary/engine/UnionCalc.h"
 #include "quotation/foundation/helpers/Periods.h"
 #include "quotation/indicators/FormulaEvaluator.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace indicators {
 
@@ -112,7 +113,7 @@ void CalcRetData::SetupPeriod(int periodId) {
   if (periodId < FirstPeriodId || periodId > LastPeriodId) return;
   dataKindBits = DayDataKindBits;
   history.index = 0;
-  history.type = 0x0402;
+  history.type = answertype::HistoryAnalysis;
   history.size = 3;
 }
 

@@ -18,6 +18,7 @@
 #include "quotation/indicators/FormulaEvaluator.h"
 #include "quotation/indicators/ResultHolder.h"
 #include "quotation/indicators/SuccResult.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 class SingleSelCondition;
 class UnionSelCondition;
@@ -35,7 +36,7 @@ constexpr uint16_t DayPeriodType = 0x10;
 
 // The history an instrument's condition reads: its period and the key.
 struct HistoryAsk {
-  uint16_t type = 0x0402;
+  uint16_t type = answertype::HistoryAnalysis;
   int16_t index = 0;
   int16_t size = 3;
   uint16_t multiplier = 1;

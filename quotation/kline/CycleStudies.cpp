@@ -46,11 +46,7 @@ CDrawLPeriodicLine::CDrawLPeriodicLine(int type, const RECT& box, CQVMinuteFigur
   LoadLevels("dengbi", levels, StudyLevelCount);
 }
 
-POINT CDrawLPeriodicLine::GetHandle(int handle) {
-  if (handle == 1) return POINT{rect_.left, rect_.top};
-  if (handle == 2) return POINT{rect_.right, rect_.bottom};
-  return NoHandle;
-}
+POINT CDrawLPeriodicLine::GetHandle(int handle) { return EndHandle(handle); }
 
 HCURSOR CDrawLPeriodicLine::GetHandleCursor(int handle) { return CycleCursor(handle); }
 
@@ -140,11 +136,7 @@ CDrawLArc::CDrawLArc(int type, const RECT& box, CQVMinuteFigure* figure) : CDraw
   LoadProperties("ArcLine1");
 }
 
-POINT CDrawLArc::GetHandle(int handle) {
-  if (handle == 1) return POINT{rect_.left, rect_.top};
-  if (handle == 2) return POINT{rect_.right, rect_.bottom};
-  return NoHandle;
-}
+POINT CDrawLArc::GetHandle(int handle) { return EndHandle(handle); }
 
 HCURSOR CDrawLArc::GetHandleCursor(int handle) { return AnchorCursor(handle); }
 
@@ -166,11 +158,7 @@ void CDrawLArc::DrawShape(CDC* dc) {
 int CDrawLArc::HitTestHandle(int x, int y, CQVView* view, int searching, UINT recordOffset) {
   if (!owner) return 0;
   RefreshRect();
-  for (int i = 1; i <= 2; ++i) {
-    const POINT handle = GetHandle(i);
-    if (x >= handle.x - 3 && x <= handle.x + 3 && y >= handle.y - 3 && y <= handle.y + 3) return i;
-  }
-  lastHit_ = POINT{x, y};
+  if (const int end = HitEndHandle(x, y)) return end;
   CMathBreakLine piece = GetSegment(0);
   if (piece.IsEmpty()) return 0;
   const int64_t dx = piece.x2 - piece.x1, dy = piece.y2 - piece.y1;
@@ -200,11 +188,7 @@ void CDrawLRadiusArc::CopyFrom(const CLineStudy& source) {
   if (const auto* other = dynamic_cast<const CDrawLRadiusArc*>(&source)) radius = other->radius;
 }
 
-POINT CDrawLRadiusArc::GetHandle(int handle) {
-  if (handle == 1) return POINT{rect_.left, rect_.top};
-  if (handle == 2) return POINT{rect_.right, rect_.bottom};
-  return NoHandle;
-}
+POINT CDrawLRadiusArc::GetHandle(int handle) { return EndHandle(handle); }
 
 HCURSOR CDrawLRadiusArc::GetHandleCursor(int handle) { return AnchorCursor(handle); }
 
@@ -232,11 +216,7 @@ void CDrawLRadiusArc::DrawShape(CDC* dc) {
 int CDrawLRadiusArc::HitTestHandle(int x, int y, CQVView* view, int searching, UINT recordOffset) {
   if (!owner) return 0;
   RefreshRect();
-  for (int i = 1; i <= 2; ++i) {
-    const POINT handle = GetHandle(i);
-    if (x >= handle.x - 3 && x <= handle.x + 3 && y >= handle.y - 3 && y <= handle.y + 3) return i;
-  }
-  lastHit_ = POINT{x, y};
+  if (const int end = HitEndHandle(x, y)) return end;
   CMathBreakLine first = GetSegment(1);
   if (first.IsEmpty()) return 0;
   if (first.HitTest(POINT{x, y})) return -1;
@@ -294,21 +274,7 @@ CMathBreakLine CDrawLRecursiveLine::GetSegment(int) {
 void CDrawLRecursiveLine::DrawShape(CDC* dc) { DrawSegment(dc, GetSegment(0)); }
 
 int CDrawLRecursiveLine::MoveStudyHandle(int handle, int x, int y, CQVView* view) {
-  RECT rect = rect_;
-  if (handle == 1) {
-    rect.left = x;
-    rect.top = y;
-  } else if (handle == 2) {
-    rect.right = x;
-    rect.bottom = y;
-  } else if (handle < 0) {
-    if (lastHit_.x == -1 && lastHit_.y == -1) return 0;
-    OffsetRect(&rect, x - lastHit_.x, y - lastHit_.y);
-    lastHit_ = POINT{x, y};
-  } else {
-    return 0;
-  }
-  SetRect(rect, view);
+  if (!MoveAnchors(handle, x, y, view)) return 0;
   Recalculate();
   if (HandlePiece() == 0)
     line = StudyLine{anchors.start.index, anchors.start.value, anchors.end.index, anchors.end.value};

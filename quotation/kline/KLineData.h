@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 #pragma pack(push, 1)
 // A bar. The first 32 bytes travel in answers and in the local store; the
@@ -56,14 +57,14 @@ constexpr uint16_t BarFromStore = 0x0800;
 constexpr uint16_t BarFromPush = 0x1000;
 
 namespace KLineType {
-constexpr uint16_t Request = 0x0402;
-constexpr uint16_t Records = 0x0400;
-constexpr uint16_t MoreRecords = 0x0402;
-constexpr uint16_t RecordsWithStart = 0x0409;
-constexpr uint16_t NewStart = 0x020C;
-constexpr uint16_t NoOlder = 0x0206;
-constexpr uint16_t RealTime = 0x0201;
-constexpr uint16_t Push = 0x0A01;
+constexpr uint16_t Request = answertype::HistoryAnalysis;
+constexpr uint16_t Records = answertype::History;
+constexpr uint16_t MoreRecords = answertype::HistoryAnalysis;
+constexpr uint16_t RecordsWithStart = answertype::HistoryWithStart;
+constexpr uint16_t NewStart = answertype::NewStart;
+constexpr uint16_t NoOlder = answertype::NoOlder;
+constexpr uint16_t RealTime = answertype::RealTime;
+constexpr uint16_t Push = answertype::Push;
 }  // namespace KLineType
 
 // The period table: base type, base records per bar and name of a period

@@ -13,6 +13,7 @@
 
 #include "quotation/chart/Figure.h"
 #include "quotation/kline/KLineData.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 // A zoom state the figure sends to its pane and the pane stacks.
 struct ZoomInAndOutData {
@@ -450,7 +451,7 @@ class CDrawTechKLine : public CQVMinuteFigure {
   int SetIndicatorByName(const char* name, const CExpression* formula);
   // What a pane hands over: a kind (RealTimeKind marks an update of the
   // newest bars), the count of bars, the first one changed and the bars.
-  static constexpr uint16_t RealTimeKind = 0x0A01;
+  static constexpr uint16_t RealTimeKind = answertype::Push;
   struct DataRecord {
     uint16_t kind = 0;
     int count = 0;

@@ -399,6 +399,35 @@ int CDrawLine::MoveAnchors(int handle, int x, int y, CQVView* view) {
   return 1;
 }
 
+int CDrawLine::MoveWholeBox(int handle, int x, int y, CQVView* view) {
+  if (lastHit_.x == -1 && lastHit_.y == -1) return 0;
+  if (handle == 0 || handle > 8) return 0;
+  RECT rect = rect_;
+  OffsetRect(&rect, x - lastHit_.x, y - lastHit_.y);
+  lastHit_ = POINT{x, y};
+  SetRect(rect, view);
+  return 1;
+}
+
+HCURSOR CDrawLine::WholeBoxCursor(int handle) {
+  return handle != 0 && handle <= 8 ? studytools::SystemCursor(IDC_SIZEALL) : nullptr;
+}
+
+POINT CDrawLine::EndHandle(int handle) const {
+  if (handle == 1) return POINT{rect_.left, rect_.top};
+  if (handle == 2) return POINT{rect_.right, rect_.bottom};
+  return NoHandle;
+}
+
+int CDrawLine::HitEndHandle(int x, int y) {
+  for (int i = 1; i <= 2; ++i) {
+    const POINT handle = GetHandle(i);
+    if (x >= handle.x - 3 && x <= handle.x + 3 && y >= handle.y - 3 && y <= handle.y + 3) return i;
+  }
+  lastHit_ = POINT{x, y};
+  return 0;
+}
+
 int CDrawLine::MoveKeepingGrab(int handle, int x, int y, CQVView* view) {
   if (handle >= 0 || grab_.x == -1) return MoveAnchors(handle, x, y, view);
   RECT rect = rect_;

@@ -162,6 +162,18 @@ class CDrawLine : public CLineStudy {
   int MoveAnchors(int handle, int x, int y, CQVView* view);
   // M2: as M1, a body hit keeping the grab offset.
   int MoveKeepingGrab(int handle, int x, int y, CQVView* view);
+  // A box moved whole (the arrow, the text): handles 1 to 8 move the box by
+  // the distance from the last hit point, then SetRect; 0 for other handles
+  // or before a hit.
+  int MoveWholeBox(int handle, int x, int y, CQVView* view);
+  // The cursor of a box moved whole: the four-way arrow on handles 1 to 8.
+  static HCURSOR WholeBoxCursor(int handle);
+  // The two ends of a line drawn from corner to corner: handle 1 the top
+  // left of the box, 2 the bottom right; NoHandle for any other.
+  POINT EndHandle(int handle) const;
+  // The end handle (1 or 2) within three pixels of the point; else 0 with the
+  // point kept as the last hit (the arcs).
+  int HitEndHandle(int x, int y);
   // The box edges in data coordinates: pieces 1, 3, 5 and 7.
   CMathBreakLine BoxEdge(int piece) const;
   // The active pane of the view redrawn.

@@ -19,9 +19,10 @@
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/trend/TrendFormula.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace {
-constexpr uint16_t ReportType = 0x0202, PushType = 0x0A01;
+constexpr uint16_t ReportType = answertype::ListReport, PushType = answertype::Push;
 constexpr int Inset = 8;
 constexpr int Rows = 10, Columns = 4;
 constexpr double NoValueHigh = 2147483647.0, NoValueLow = -2147483648.0;

@@ -30,11 +30,7 @@ CDrawLTrendLine::CDrawLTrendLine(int type, const RECT& box, CQVMinuteFigure* fig
   if (load) LoadProperties("trendline");
 }
 
-POINT CDrawLTrendLine::GetHandle(int handle) {
-  if (handle == 1) return POINT{rect_.left, rect_.top};
-  if (handle == 2) return POINT{rect_.right, rect_.bottom};
-  return NoHandle;
-}
+POINT CDrawLTrendLine::GetHandle(int handle) { return EndHandle(handle); }
 
 HCURSOR CDrawLTrendLine::GetHandleCursor(int handle) {
   if (handle == 1 || handle == 2) return studytools::SystemCursor(IDC_SIZENWSE);
@@ -102,19 +98,9 @@ int CDrawLArrow::HitTestHandle(int x, int y, CQVView* view, int searching, UINT 
   return CDrawLine::HitTestHandle(x, y, view, searching, recordOffset);
 }
 
-HCURSOR CDrawLArrow::GetHandleCursor(int handle) {
-  return handle != 0 && handle <= 8 ? studytools::SystemCursor(IDC_SIZEALL) : nullptr;
-}
+HCURSOR CDrawLArrow::GetHandleCursor(int handle) { return WholeBoxCursor(handle); }
 
-int CDrawLArrow::MoveStudyHandle(int handle, int x, int y, CQVView* view) {
-  if (lastHit_.x == -1 && lastHit_.y == -1) return 0;
-  if (handle == 0 || handle > 8) return 0;
-  RECT rect = rect_;
-  OffsetRect(&rect, x - lastHit_.x, y - lastHit_.y);
-  lastHit_ = POINT{x, y};
-  SetRect(rect, view);
-  return 1;
-}
+int CDrawLArrow::MoveStudyHandle(int handle, int x, int y, CQVView* view) { return MoveWholeBox(handle, x, y, view); }
 
 // ---- rectangle
 
@@ -261,19 +247,9 @@ int CDrawLText::HitTestHandle(int x, int y, CQVView* view, int searching, UINT r
   return CDrawLine::HitTestHandle(x, y, view, searching, recordOffset);
 }
 
-HCURSOR CDrawLText::GetHandleCursor(int handle) {
-  return handle != 0 && handle <= 8 ? studytools::SystemCursor(IDC_SIZEALL) : nullptr;
-}
+HCURSOR CDrawLText::GetHandleCursor(int handle) { return WholeBoxCursor(handle); }
 
-int CDrawLText::MoveStudyHandle(int handle, int x, int y, CQVView* view) {
-  if (lastHit_.x == -1 && lastHit_.y == -1) return 0;
-  if (handle == 0 || handle > 8) return 0;
-  RECT rect = rect_;
-  OffsetRect(&rect, x - lastHit_.x, y - lastHit_.y);
-  lastHit_ = POINT{x, y};
-  SetRect(rect, view);
-  return 1;
-}
+int CDrawLText::MoveStudyHandle(int handle, int x, int y, CQVView* view) { return MoveWholeBox(handle, x, y, view); }
 
 int CDrawLText::SetRect(const RECT& rect, CQVView* view) { return SetRectRedrawingPane(rect, view); }
 
@@ -415,8 +391,7 @@ CMathLine CDrawLParallelLine::BaseLine() {
 }
 
 POINT CDrawLParallelLine::GetHandle(int handle) {
-  if (handle == 1) return POINT{rect_.left, rect_.top};
-  if (handle == 2) return POINT{rect_.right, rect_.bottom};
+  if (handle == 1 || handle == 2) return EndHandle(handle);
   CMathLine base = BaseLine();
   if (handle == 3) {
     if (!IsActive() && (point.index != -1 || point.value != -1)) {
@@ -560,8 +535,7 @@ CMathBreakLine CDrawLPercentLine::GetSegment(int piece) {
 }
 
 POINT CDrawLPercentLine::GetHandle(int handle) {
-  if (handle == 1) return POINT{rect_.left, rect_.top};
-  if (handle == 2) return POINT{rect_.right, rect_.bottom};
+  if (handle == 1 || handle == 2) return EndHandle(handle);
   const int k = handle - FirstLevelHandle();
   if (k < 0 || k >= StudyLevelCount || levels[k] <= 0) return NoHandle;
   const double x = anchors.start.index + (anchors.end.index - anchors.start.index) * levels[k];
@@ -643,11 +617,7 @@ CDrawLSpeedLine::CDrawLSpeedLine(int type, const RECT& box, CQVMinuteFigure* fig
   LoadLevels("IvrelSpeedLine", levels, StudyLevelCount);
 }
 
-POINT CDrawLSpeedLine::GetHandle(int handle) {
-  if (handle == 1) return POINT{rect_.left, rect_.top};
-  if (handle == 2) return POINT{rect_.right, rect_.bottom};
-  return NoHandle;
-}
+POINT CDrawLSpeedLine::GetHandle(int handle) { return EndHandle(handle); }
 
 HCURSOR CDrawLSpeedLine::GetHandleCursor(int handle) {
   if (handle == 1 || handle == 2) return studytools::SystemCursor(IDC_SIZENWSE);
@@ -681,11 +651,7 @@ CDrawLGannLine::CDrawLGannLine(int type, const RECT& box, CQVMinuteFigure* figur
   LoadLevels("spline", levels, StudyLevelCount);
 }
 
-POINT CDrawLGannLine::GetHandle(int handle) {
-  if (handle == 1) return POINT{rect_.left, rect_.top};
-  if (handle == 2) return POINT{rect_.right, rect_.bottom};
-  return NoHandle;
-}
+POINT CDrawLGannLine::GetHandle(int handle) { return EndHandle(handle); }
 
 HCURSOR CDrawLGannLine::GetHandleCursor(int handle) {
   if (handle == 1 || handle == 2) return studytools::SystemCursor(IDC_SIZENWSE);

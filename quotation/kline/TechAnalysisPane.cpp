@@ -27,6 +27,7 @@
 #include "quotation/kline/FormulaBridge.h"
 #include "quotation/trend/StockTrendPane.h"
 #include "quotation/trend/TrendDataSource.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace {
 constexpr UINT CopyRangeCommand = 28739;  // "区间数据复制"
@@ -61,7 +62,7 @@ constexpr UINT RegionCountCommand = 1026;
 constexpr uint16_t InfoTypeMask = 0x0F0F, InfoType = 0x0102;
 // The information index of the day bars: its answer types and its kind.
 namespace InfoIndexType {
-constexpr uint16_t Items = 0x0501, Index = 0x0502;
+constexpr uint16_t Items = answertype::InfoIndex, Index = answertype::InfoIndexReversed;
 }
 constexpr int InfoIndexKind = 105;
 // The chart setting "多日线天数".

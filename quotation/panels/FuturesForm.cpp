@@ -11,6 +11,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/trend/TrendRecords.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 IMPLEMENT_DYNCREATE(CDrawRFuturesForm, CDrawRTable)
 
@@ -101,7 +102,7 @@ bool TakeFuturesAnswer(CDrawRTable& table, const void* notification, CQVView* vi
            table.TrendAnswerRecord(data, length, at, record, FuturesRecord::Size) &&
            table.TrendAnswerExtra(data, length, at - FuturesExtra::Size, extra);
   };
-  if (answer.Type() == 0x0A01) {
+  if (answer.Type() == answertype::Push) {
     if (table.InHistoryMode()) return false;
     const void* entry = nullptr;
     if (table.FindRealTimeEntry(data, length, &entry, stock, nullptr) < 0 || !entry) return false;
@@ -112,24 +113,24 @@ bool TakeFuturesAnswer(CDrawRTable& table, const void* notification, CQVView* vi
   }
   if (!table.IsAnswerForStock(data, stock)) return false;
   switch (answer.Type()) {
-    case 0x0201: {
+    case answertype::RealTime: {
       if (table.InHistoryMode() || answer.U16(16) < 1 || !answer.Has(20, 8)) return true;
       const CodeInfo code = *reinterpret_cast<const CodeInfo*>(data + 20);
       if (!IsValidCode(&code) || GetRealTimeDataSize(&code, 0) != FuturesRecord::Size || !live(52)) return true;
       fill(record, data + 28, 0);
       return true;
     }
-    case 0x0301:
+    case answertype::Trend:
       if (!table.InHistoryMode() && trend(44)) fill(record, extra, 0);
       return true;
-    case 0x0305:
+    case answertype::TickTrend:
       if (!table.InHistoryMode() && trend(40)) fill(record, extra, 0);
       return true;
-    case 0x060A:
+    case answertype::FuturesValues:
       if (statistics && !table.InHistoryMode()) statistics(data, length);
       return true;
-    case 0x0304:
-    case 0x0309: {
+    case answertype::DayTrend:
+    case answertype::RateDayTrend: {
       if (!table.InHistoryMode() || TrendPaneShowsOtherDay(view, answer.I32(16)) || !copy(24)) return true;
       memset(extra, 0, sizeof extra);
       const uint16_t minute = answer.U16(188);
@@ -307,8 +308,8 @@ void CDrawRFuturesForm::OnAnswerData(const void* notification, CQVView* view) {
   // push comes first
   if (filled && NotifiedAnswer(notification, data, length)) {
     const uint16_t type = AnswerReader(data, length).Type();
-    const bool pages = type == 0x0301 || type == 0x0305;
-    if (type == 0x0201 || pages || !traced_) TraceFormTexts(*this);
+    const bool pages = type == answertype::Trend || type == answertype::TickTrend;
+    if (type == answertype::RealTime || pages || !traced_) TraceFormTexts(*this);
     traced_ = true;
     if (pages) NoteFormPageAnswer(*this, type);
   }

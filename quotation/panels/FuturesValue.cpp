@@ -8,13 +8,14 @@
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/panels/FuturesForm.h"
 #include "quotation/trend/TrendRecords.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 IMPLEMENT_DYNCREATE(CDrawRFuturesValue, CDrawRTable)
 
 namespace {
 constexpr uint32_t kValueTableStyle = 0x4000000;
 constexpr int kValueStatisticsReference = 28, kValueStatisticsValues = 52, kValueStatisticsCount = 7;
-constexpr WORD kValueStatisticsRequest = 0x060A;
+constexpr WORD kValueStatisticsRequest = answertype::FuturesValues;
 }  // namespace
 
 CDrawRFuturesValue::CDrawRFuturesValue() : CDrawRFuturesValue(RECT{}) {}

@@ -12,13 +12,14 @@
 #include "quotation/grid/TableAnswers.h"
 #include "quotation/grid/ValueFormat.h"
 #include "quotation/panels/DefRightPanels.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace {
 constexpr int kFieldColumn = 11080;
 constexpr int kDataColumn = 11081;
 constexpr int kEarningsPerShare = 11195;
 constexpr int kAnswerKind = 4;
-constexpr WORD kPushAnswer = 0x0A01;
+constexpr WORD kPushAnswer = answertype::Push;
 constexpr int kPushCountOffset = 16;
 constexpr int kEntryHead = 32;
 // Where a pushed record (the 112-byte layout) keeps its figures.
@@ -112,14 +113,7 @@ RequestPacket CGridFinance::MakeStockRequests(StockUserInfo* stock, BYTE serial,
   return make(FinanceAnswer::Statistics);
 }
 
-LRESULT CGridFinance::OnCommData(WPARAM, LPARAM lParam) {
-  const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
-  if (!note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete) return 0;
-  const BYTE* bytes = note->data ? platform::ResolveAs<BYTE>(note->data) : nullptr;
-  if (!bytes || note->total <= 0) return 0;
-  OnCommNotify(kAnswerKind, bytes, static_cast<size_t>(note->total));
-  return 0;
-}
+LRESULT CGridFinance::OnCommData(WPARAM, LPARAM lParam) { return PassCompleteAnswer(lParam, kAnswerKind); }
 
 void CGridFinance::OnCommNotify(int kind, const BYTE* answer, size_t length) {
   if (kind != kAnswerKind || !answer || length < static_cast<size_t>(kAnswerHeadSize)) return;

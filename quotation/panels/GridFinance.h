@@ -14,6 +14,7 @@
 #include <stdint.h>
 
 #include "quotation/grid/RightGrids.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 #pragma pack(push, 1)
 // The statistics answer (0x0606), kept as it came: the 16-byte answer head,
@@ -38,8 +39,8 @@ struct FinanceStatistics {
 static_assert(sizeof(FinanceStatistics) == 68, "the statistics answer is 68 bytes");
 
 namespace FinanceAnswer {
-constexpr WORD PriceLimits = 0x0207;
-constexpr WORD Statistics = 0x0606;
+constexpr WORD PriceLimits = answertype::PriceLimits;
+constexpr WORD Statistics = answertype::Values;
 constexpr int RequestSize = 28;
 constexpr int LimitUpOffset = 28;
 constexpr int LimitDownOffset = 32;

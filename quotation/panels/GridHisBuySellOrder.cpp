@@ -17,6 +17,7 @@
 #include "quotation/panels/QuoteTableBase.h"
 #include "quotation/views/HistoryWindow.h"
 #include "quotation/views/ViewDetail.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 IMPLEMENT_DYNCREATE(CGridHisBuySellOrder, CGridTrendDetail)
 
@@ -30,8 +31,8 @@ using tabletext::Read;
 
 namespace {
 constexpr int kBookAnswerKind = 4;
-constexpr WORD kBookStockBook = 0x0602, kBookHongKongBook = 0x0607, kBookFuturesBook = 0x0608,
-               kBookRealTimePush = 0x0A01;
+constexpr WORD kBookStockBook = answertype::StockBook, kBookHongKongBook = answertype::HongKongBook,
+               kBookFuturesBook = answertype::FuturesBook, kBookRealTimePush = answertype::Push;
 constexpr int kBookRequestSize = 36;
 constexpr int kBookDateAt = 20, kBookCountAt = 24, kBookRecordsAt = 28;
 constexpr int kBookTradeColumn = 11082;

@@ -11,6 +11,7 @@
 #include "quotation/grid/QuoteRequests.h"
 #include "quotation/grid/TableAnswers.h"
 #include "quotation/panels/QuoteTableBase.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 IMPLEMENT_DYNCREATE(CGridMajorIndexDetail, CGridTableDetailBase)
 
@@ -24,7 +25,7 @@ using tabletext::Read;
 
 namespace {
 constexpr int kIndexAnswerKind = 4;
-constexpr WORD kIndexMinutes = 0x0605, kIndexPush = 0x0A01;
+constexpr WORD kIndexMinutes = answertype::IndexDetail, kIndexPush = answertype::Push;
 constexpr int kIndexRecordSize = 16, kIndexRecordsAt = 20;
 constexpr int32_t kIndexFiveMinuteKind = 103;
 constexpr DWORD kIndexSmallScreenStyle = 0x80000;

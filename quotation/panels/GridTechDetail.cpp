@@ -12,6 +12,7 @@
 #include "quotation/grid/QuoteRequests.h"
 #include "quotation/grid/TableAnswers.h"
 #include "quotation/panels/QuoteTableBase.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 IMPLEMENT_DYNCREATE(CGridTechDetail, CGridTableDetailBase)
 
@@ -21,7 +22,7 @@ using tabletext::Read;
 
 namespace {
 constexpr int kBarAnswerKind = 4;
-constexpr WORD kBarDayBars = 0x0400, kBarPeriodBars = 0x0402;
+constexpr WORD kBarDayBars = answertype::History, kBarPeriodBars = answertype::HistoryAnalysis;
 constexpr int kBarRequestSize = 44, kBarPeriodRequestAt = 20;
 // The period request: multiplier, counter, start, bars wanted, type, code.
 constexpr int kBarMultiplierAt = 0, kBarCounterAt = 2, kBarStartAt = 4, kBarWantedAt = 8, kBarTypeAt = 10,

@@ -12,6 +12,7 @@
 #include "quotation/grid/QuoteRequests.h"
 #include "quotation/grid/TableAnswers.h"
 #include "quotation/panels/QuoteTableBase.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 IMPLEMENT_DYNCREATE(CGridTrendDetail, CGridTableDetailBase)
 
@@ -21,7 +22,7 @@ using tabletext::Read;
 
 namespace {
 constexpr int kTickAnswerKind = 4;
-constexpr WORD kTickAnswer = 0x0601, kTickPush = 0x0A06, kTickRealTimePush = 0x0A01;
+constexpr WORD kTickAnswer = answertype::Ticks, kTickPush = answertype::PushTicks, kTickRealTimePush = answertype::Push;
 constexpr WORD kTickCellFlags = 5;  // by column id, redrawn
 constexpr DWORD kTickRowsOption = 0x80000;
 constexpr int kTickForexGroups = 3;

@@ -15,6 +15,7 @@
 #include "quotation/shell/FrameServices.h"
 #include "quotation/trend/StockTrendPane.h"
 #include "quotation/trend/TrendRecords.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 IMPLEMENT_DYNCREATE(CDrawRHKTableBase, CDrawRTable)
 IMPLEMENT_DYNCREATE(CDrawRHKTableBorker, CDrawRHKTableBase)
@@ -22,7 +23,7 @@ IMPLEMENT_DYNCREATE(CDrawRHKTableLine, CDrawRHKTableBase)
 
 namespace {
 constexpr uint32_t kPagedStyle = 0x4001000;
-constexpr WORD kBrokerQueueRequest = 0x0A05;
+constexpr WORD kBrokerQueueRequest = answertype::PushBroker;
 constexpr int kQueueHead = 20, kQueueItem = 8, kQueueMaximum = 80;
 // The colours of the header band (no settings items of their own).
 const COLORREF kBrokerHeader = 0xFFCECE;

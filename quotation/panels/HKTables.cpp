@@ -13,6 +13,7 @@
 #include "quotation/foundation/stocks/HongKongData.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/trend/TrendRecords.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 IMPLEMENT_DYNCREATE(CDrawRHKForm, CDrawRStockForm)
 IMPLEMENT_DYNCREATE(CDrawRHKTableQuote, CDrawRTable)
@@ -27,7 +28,7 @@ namespace {
 // Row flags of the Hong Kong layouts.
 constexpr uint16_t kPlain = 0x0A00, kPrice = 0x4A00, kChange = 0x6A00, kSigned = 0x8A00;
 constexpr uint32_t kNoRedraw = 0x4000000;
-constexpr WORD kStatisticsRequest = 0x0609;
+constexpr WORD kStatisticsRequest = answertype::HongKongValues;
 
 uint32_t U32(const uint8_t* bytes, int at) { return Read<uint32_t>(bytes, at); }
 int32_t I32(const uint8_t* bytes, int at) { return Read<int32_t>(bytes, at); }
@@ -118,7 +119,7 @@ bool TakeHKAnswer(CDrawRTable& table, const void* notification,
         table.TrendAnswerExtra(data, length, extra, summary))
       fill(merged, summary);
   };
-  if (answer.Type() == 0x0A01) {
+  if (answer.Type() == answertype::Push) {
     if (table.InHistoryMode()) return false;
     const void* entry = nullptr;
     if (table.FindRealTimeEntry(data, length, &entry, stock, nullptr) < 0 || !entry) return false;
@@ -128,22 +129,22 @@ bool TakeHKAnswer(CDrawRTable& table, const void* notification,
   }
   if (!table.IsAnswerForStock(data, stock)) return false;
   switch (answer.Type()) {
-    case 0x0201: {
+    case answertype::RealTime: {
       if (table.InHistoryMode() || answer.U16(16) < 1 || !answer.Has(20, 8)) return false;
       CodeInfo code;
       memcpy(&code, data + 20, sizeof code);
       if (GetRealTimeDataSize(&code, 0) == HKRecord::Size) take(52, 28);
       return true;
     }
-    case 0x0301:
+    case answertype::Trend:
       if (table.InHistoryMode()) return false;
       trend(44, 20);
       return true;
-    case 0x0305:
+    case answertype::TickTrend:
       if (table.InHistoryMode()) return false;
       trend(40, 16);
       return true;
-    case 0x0609:
+    case answertype::HongKongValues:
       if (!statistics || table.InHistoryMode()) return false;
       statistics(data, length);
       return true;

@@ -11,6 +11,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/trend/TrendRecords.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 using tabletext::Double;
 using tabletext::Long;
@@ -149,15 +150,15 @@ void CDrawRIndexForm::OnAnswerData(const void* notification, CQVView* view) {
   }
   if (!IsAnswerForStock(data, stock)) return;
   const uint16_t type = answer.Type();
-  if (type == 0x0201) {
+  if (type == answertype::RealTime) {
     if (InHistoryMode()) return;
     const void* entry = nullptr;
     if (FindRealTimeEntry(data, length, &entry, stock, nullptr) >= 0 && entry) FillIndex(record(entry), dc.get(), 0);
-  } else if (type == 0x0304 || type == 0x0309) {
+  } else if (type == answertype::DayTrend || type == answertype::RateDayTrend) {
     if (!InHistoryMode() || TrendPaneShowsOtherDay(view, answer.I32(16)) || !answer.Has(24, IndexRecord::Size)) return;
     SetHistoryReferencePrice(answer.I32(20));
     FillIndex(data + 24, dc.get(), answer.I32(20));
-  } else if (type >= 0x0702 && type <= 0x0706) {
+  } else if (type >= answertype::LeadIndex && type <= answertype::IndexBuySell) {
     if (InHistoryMode() || !answer.Has(16, IndexRecord::Size)) return;
     memcpy(copy, data + 16, sizeof copy);
     FillIndex(copy, dc.get(), 0);

@@ -16,6 +16,7 @@
 #include "quotation/grid/QuoteRequests.h"
 #include "quotation/grid/TableAnswers.h"
 #include "quotation/panels/QuoteTableBase.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 IMPLEMENT_DYNCREATE(CGridMassData, CGridRightBase)
 IMPLEMENT_DYNAMIC(CDefMassData, CDefRightBase)
@@ -37,7 +38,7 @@ using tabletext::Read;
 
 namespace {
 constexpr int kMassAnswerKind = 4;
-constexpr WORD kMassRequest = 0x0901, kMassPush = 0x0A01;
+constexpr WORD kMassRequest = answertype::BigOrders, kMassPush = answertype::Push;
 constexpr int kMassRequestSize = 164, kMassPayloadUnits = 18;
 constexpr int kMassBeginAt = 0, kMassEndAt = 2, kMassBlockAt = 4, kMassBlockSize = 128, kMassFlagAt = 132,
               kMassTypeAt = 136;
@@ -107,13 +108,7 @@ void CGridMassData::OnDestroy() {
   CGridRightBase::OnDestroy();
 }
 
-LRESULT CGridMassData::OnCommData(WPARAM, LPARAM lParam) {
-  const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
-  if (!note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete) return 0;
-  const BYTE* bytes = note->data ? platform::ResolveAs<BYTE>(note->data) : nullptr;
-  if (bytes && note->total > 0) OnCommNotify(kMassAnswerKind, bytes, static_cast<size_t>(note->total));
-  return 0;
-}
+LRESULT CGridMassData::OnCommData(WPARAM, LPARAM lParam) { return PassCompleteAnswer(lParam, kMassAnswerKind); }
 
 void CGridMassData::ResetColumnMap(const CString& layout) {
   DeleteColumns(-1, -1);

@@ -21,10 +21,11 @@
 #include "quotation/grid/ValueFormat.h"
 #include "quotation/panels/PanelTables.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace {
 constexpr int kAnswerKind = 4;
-constexpr WORD kPushAnswer = 0x0A01;
+constexpr WORD kPushAnswer = answertype::Push;
 constexpr int kColumns[] = {11082, 11083, 11084, 11085, 11086, 11087};
 constexpr int kColumnCount = 6;
 constexpr UINT kOpenPageCommand = 26233;
@@ -169,14 +170,7 @@ RequestPacket CGridBuySellOrder::MakeRequest(StockUserInfo* stock, BYTE serial) 
   return packet;
 }
 
-LRESULT CGridBuySellOrder::OnCommData(WPARAM, LPARAM lParam) {
-  const auto* note = reinterpret_cast<const quotepackets::CommNotifyData*>(lParam);
-  if (!note || note->kind != quotepackets::NotifyReceive || note->status != quotepackets::StatusComplete) return 0;
-  const BYTE* bytes = note->data ? platform::ResolveAs<BYTE>(note->data) : nullptr;
-  if (!bytes || note->total <= 0) return 0;
-  OnCommNotify(kAnswerKind, bytes, static_cast<size_t>(note->total));
-  return 0;
-}
+LRESULT CGridBuySellOrder::OnCommData(WPARAM, LPARAM lParam) { return PassCompleteAnswer(lParam, kAnswerKind); }
 
 void CGridBuySellOrder::OnCommNotify(int kind, const BYTE* answer, size_t length) {
   if (kind != kAnswerKind || !answer || length < static_cast<size_t>(kAnswerHeadSize)) return;

@@ -18,9 +18,10 @@
 
 #include "quotation/grid/RightGrids.h"
 #include "quotation/panels/DefRightBase.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace OrderBookAnswer {
-constexpr WORD Stocks = 0x0602, HongKong = 0x0607, Futures = 0x0608;
+constexpr WORD Stocks = answertype::StockBook, HongKong = answertype::HongKongBook, Futures = answertype::FuturesBook;
 constexpr int RequestSize = 36;
 constexpr int CountAt = 24, RecordsAt = 28;
 constexpr int StockRecord = 96, HongKongRecord = 84, FuturesRecord = 58;

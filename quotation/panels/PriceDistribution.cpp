@@ -16,6 +16,7 @@
 #include "quotation/grid/TableAnswers.h"
 #include "quotation/panels/QuoteTableBase.h"
 #include "quotation/panels/TickTable.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 IMPLEMENT_DYNCREATE(CGridSpread, CGridTableDetailBase)
 
@@ -128,9 +129,10 @@ RequestPacket CGridSpread::MakeAskData(BYTE serial, CArray<StockUserInfo*, Stock
   RequestPacket packet;
   if (!m_pStock) return packet;
   auto make = [&](uint16_t type) { return InstrumentRequest(type, serial); };
-  packet = make(0x0601);
+  packet = make(answertype::Ticks);
   if (rows) rows->Add(m_pStock);
-  if (extras && GetMarketClass(m_pStock->codeInfo.type) == MarketClass::HongKong) extras->push_back(make(0x0A06));
+  if (extras && GetMarketClass(m_pStock->codeInfo.type) == MarketClass::HongKong)
+    extras->push_back(make(answertype::PushTicks));
   return packet;
 }
 
@@ -327,7 +329,7 @@ void CGridSpread::OnCommNotify(int kind, const BYTE* answer, size_t length) {
   const CodeInfo& code = m_pStock->codeInfo;
   if (GetMarketClass(code.type) == MarketClass::Forex) return;
   const uint16_t type = tabletext::Read<uint16_t>(answer, 0);
-  if (type == 0x0A01) {
+  if (type == answertype::Push) {
     if (GetMarketClass(code.type) == MarketClass::HongKong) return;
     const BYTE* entry = nullptr;
     if (FindStockRecords(answer, length, &entry, m_pStock, nullptr) < 0 || !entry) return;
@@ -338,7 +340,7 @@ void CGridSpread::OnCommNotify(int kind, const BYTE* answer, size_t length) {
   CodeInfo head;
   memcpy(&head, answer + 8, 8);
   if (!::IsSameCode(head, code)) return;
-  if (type == 0x0A06) {
+  if (type == answertype::PushTicks) {
     const int offset = FindStockRecordOffset(answer, length, m_pStock);
     if (offset < 0) return;
     const size_t at = 20 + static_cast<size_t>(offset);
@@ -347,7 +349,7 @@ void CGridSpread::OnCommNotify(int kind, const BYTE* answer, size_t length) {
     std::vector<StockTick> ticks(static_cast<size_t>(count));
     memcpy(ticks.data(), answer + at + 12, 24 * ticks.size());
     AddTicks(ticks.data(), count);
-  } else if (type == 0x0601) {
+  } else if (type == answertype::Ticks) {
     const int32_t count = tabletext::Read<int32_t>(answer, 16);
     const size_t fitting = count > 0 ? std::min<size_t>(static_cast<size_t>(count), (length - 20) / 24) : 0;
     ClearLevels();

@@ -14,6 +14,7 @@
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/panels/TickTable.h"
 #include "quotation/trend/TrendRecords.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 using tabletext::Read;
 
@@ -97,7 +98,7 @@ void* CDrawSpread::MakeAskData(void* stockOut, int serial, int, int16_t* length,
   if (history) levels_.clear();
   const int size = history ? 44 : 28;
   auto* request = new uint8_t[static_cast<size_t>(size)]();
-  const uint16_t type = history ? 0x0604 : 0x0601;
+  const uint16_t type = history ? answertype::HistoryTicks : answertype::Ticks;
   memcpy(request, &type, 2);
   request[2] = static_cast<uint8_t>(serial);
   const uint32_t key = GetRequestKey();
@@ -148,7 +149,7 @@ void CDrawSpread::OnAnswerData(const void* notification, CQVView* view) {
   }
   if (!IsAnswerForStock(data, stock)) return;
   const uint16_t type = answer.Type();
-  if (type == 0x0A06) {
+  if (type == answertype::PushTicks) {
     if (history) return;
     const int offset = FindEntry12(data, length, stock);
     if (offset < 0) return;
@@ -158,9 +159,9 @@ void CDrawSpread::OnAnswerData(const void* notification, CQVView* view) {
     std::vector<StockTick> ticks(static_cast<size_t>(count));
     memcpy(ticks.data(), data + entry + 12, sizeof(StockTick) * ticks.size());
     AddTicks(ticks.data(), count, false, view, 0);
-  } else if (type == 0x0601 || type == 0x0604) {
+  } else if (type == answertype::Ticks || type == answertype::HistoryTicks) {
     if (!GetBaseMainFrame(view ? view : GetView())) return;
-    if (history && type != 0x0604) return;
+    if (history && type != answertype::HistoryTicks) return;
     const int count = answer.Fitting(20, answer.I32(16), 24);
     if (count <= 0) return;
     std::vector<StockTick> ticks(static_cast<size_t>(count));

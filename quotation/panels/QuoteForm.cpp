@@ -12,6 +12,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/trend/TrendRecords.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 IMPLEMENT_DYNCREATE(CDrawRStockForm, CDrawRTable)
 
@@ -254,7 +255,7 @@ void CDrawRStockForm::OnAnswerData(const void* notification, CQVView* view) {
   }
   if (!IsAnswerForStock(data, stock)) return;
   switch (answer.Type()) {
-    case 0x0201: {
+    case answertype::RealTime: {
       if (InHistoryMode()) return;
       const void* entry = nullptr;
       if (FindRealTimeEntry(data, length, &entry, stock, nullptr) < 0 || !entry) return;
@@ -262,21 +263,21 @@ void CDrawRStockForm::OnAnswerData(const void* notification, CQVView* view) {
       TraceFormTexts(*this);
       break;
     }
-    case 0x0301:
+    case answertype::Trend:
       if (InHistoryMode() || !trendQuote(44, 20)) return;
       fill(trendRecord, trendExtra, 0);
       TraceFormTexts(*this);
-      NoteFormPageAnswer(*this, 0x0301);
+      NoteFormPageAnswer(*this, answertype::Trend);
       break;
-    case 0x0305:
+    case answertype::TickTrend:
       // the tick answer's quote takes the general fill whatever the bourse
       if (InHistoryMode() || !trendQuote(40, 16)) return;
       FillQuote(trendRecord, trendExtra, dc.get(), 0);
       TraceFormTexts(*this);
-      NoteFormPageAnswer(*this, 0x0305);
+      NoteFormPageAnswer(*this, answertype::TickTrend);
       break;
-    case 0x0304:
-    case 0x0309: {
+    case answertype::DayTrend:
+    case answertype::RateDayTrend: {
       if (!InHistoryMode() || TrendPaneShowsOtherDay(view, answer.I32(16)) || !dayRecord(24)) return;
       const int32_t close = answer.I32(20);
       SetHistoryReferencePrice(close);

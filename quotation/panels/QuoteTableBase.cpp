@@ -16,6 +16,7 @@
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/trend/StockTrendPane.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace {
 // The colour the separators take when a line names none.
@@ -515,7 +516,7 @@ void* CDrawRTable::MakeAskData(void* stockOut, int serial, int, int16_t* length,
   if (!stock) return nullptr;
   if (stockOut) *static_cast<StockUserInfo**>(stockOut) = stock;
   auto* request = new uint8_t[28]();
-  const uint16_t type = 0x0201;
+  const uint16_t type = answertype::RealTime;
   memcpy(request, &type, 2);
   request[2] = static_cast<uint8_t>(serial);
   const uint32_t key = GetRequestKey();
@@ -841,7 +842,7 @@ bool CDrawRTable::TakesFormAnswer(const uint8_t* data) {
   // the trend and tick answers come of the page's requests, not the form's
   // own, and bring only part of the quote, over the real-time record the
   // form took
-  constexpr uint16_t TrendAnswerType = 0x0301, TickAnswerType = 0x0305;
+  constexpr uint16_t TrendAnswerType = answertype::Trend, TickAnswerType = answertype::TickTrend;
   const int type = data ? data[0] | data[1] << 8 : 0;
   if (!data || instrumentSerial_ < 0 || realTimeRecord_.empty() ||
       (type != TrendAnswerType && type != TickAnswerType) || !IsAnswerForStock(data, GetStock()))

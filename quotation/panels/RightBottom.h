@@ -24,6 +24,7 @@
 #include "quotation/chart/Pane.h"
 #include "quotation/chart/StockListHolder.h"
 #include "quotation/panels/PanelTables.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 class CCutStockTrend;
 class CCutRUserDefine;
@@ -44,7 +45,8 @@ constexpr int First = 40000, Last = 40040;
 
 // The tick request's sizes and count.
 namespace TickAsk {
-constexpr uint16_t Ticks = 0x0603, HistoryTicks = 0x0604, TrendPush = 0x0A06;
+constexpr uint16_t Ticks = answertype::TicksOfLength, HistoryTicks = answertype::HistoryTicks,
+                   TrendPush = answertype::PushTicks;
 constexpr int Size = 36, HistorySize = 44, PushSize = 28, Count = 500;
 }  // namespace TickAsk
 

@@ -10,6 +10,7 @@
 #include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/trend/TrendRecords.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace {
 constexpr COLORREF TitleBlue = RGB(0, 0, 255);
@@ -175,21 +176,21 @@ void CDrawRStockTitle::OnAnswerData(const void* notification, CQVView* view) {
   }
   if (!IsAnswerForStock(data, stock)) return;
   switch (answer.Type()) {
-    case 0x0201: {
+    case answertype::RealTime: {
       if (InHistoryMode()) return;
       const void* entry = nullptr;
       if (FindRealTimeEntry(data, length, &entry, stock, nullptr) < 0 || !entry) return;
       memcpy(&statusLetters_, static_cast<const uint8_t*>(entry) + 28, 4);
       break;
     }
-    case 0x0301:
-    case 0x0305:
+    case answertype::Trend:
+    case answertype::TickTrend:
       // the summary of today's trend answers holds no status letters: those
       // of the real-time answers and pushes stay
       if (InHistoryMode()) return;
       break;
-    case 0x0304:
-    case 0x0309:
+    case answertype::DayTrend:
+    case answertype::RateDayTrend:
       if (!InHistoryMode() || TrendPaneShowsOtherDay(view, answer.I32(16))) return;
       break;
     default:

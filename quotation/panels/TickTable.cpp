@@ -15,6 +15,7 @@
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/panels/QuoteForm.h"
 #include "quotation/trend/TrendRecords.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 IMPLEMENT_DYNCREATE(CDrawRStockTick, CDrawRTable)
 
@@ -366,7 +367,7 @@ void* CDrawRStockTick::MakeAskData(void* stockOut, int serial, int, int16_t* len
   if (stockOut) *static_cast<StockUserInfo**>(stockOut) = stock;
   const int size = 20 + 8 * static_cast<int>(listed.size());
   auto* request = new uint8_t[static_cast<size_t>(std::max(size, 20 + 8 * static_cast<int>(codes.size())))]();
-  const uint16_t type = 0x0201;
+  const uint16_t type = answertype::RealTime;
   memcpy(request, &type, 2);
   request[2] = static_cast<uint8_t>(serial);
   const uint32_t key = GetRequestKey();
@@ -473,14 +474,14 @@ void CDrawRStockTick::OnAnswerData(const void* notification, CQVView* view) {
   }
   if (!IsAnswerForStock(data, stock)) return;
   const uint16_t type = answer.Type();
-  if (type == 0x0201) {
+  if (type == answertype::RealTime) {
     if (InHistoryMode() || !index) return;
     listEntries(true);
-  } else if (type == 0x0305 || type == 0x0601 || type == 0x0603) {
+  } else if (type == answertype::TickTrend || type == answertype::Ticks || type == answertype::TicksOfLength) {
     if (InHistoryMode() || TickDelayed(code)) return;
     int count = 0, first = 0, lot = GetLotSize(&code, 0);
     const uint8_t* ticks = nullptr;
-    if (type == 0x0305) {
+    if (type == answertype::TickTrend) {
       count = answer.Fitting(208, answer.I32(204), 24);
       first = std::max(0, count - 18);
       ticks = data + 208;
@@ -498,7 +499,7 @@ void CDrawRStockTick::OnAnswerData(const void* notification, CQVView* view) {
       TakeTickList(ticks + 24 * first, count - first, lot, dc.get(), TickTakesEvery(code, false), 0);
       KeepNewestInSight(view, 1);
     }
-  } else if (type == 0x0604) {
+  } else if (type == answertype::HistoryTicks) {
     if (!InHistoryMode()) return;
     const int count = answer.Fitting(20, answer.I32(16), 24);
     if (count > 0) {

@@ -26,6 +26,7 @@
 #include "quotation/shell/ShellRules.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/ViewCutPage.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace {
 constexpr int32_t kMarketQuoteKind = 130;
@@ -205,7 +206,7 @@ void TraceTableSort(CTableBaseWnd* table) {
 // rows with the sorted column's values; after the first one the table asks
 // again, as a refresh does.
 void TraceSortedAnswer(CTableBaseWnd* table, int answerType) {
-  constexpr int kSortedPageAnswer = 0x0203;
+  constexpr int kSortedPageAnswer = answertype::SortedPage;
   if (answerType != kSortedPageAnswer || !table || table != g_pendingSort.table) return;
   CQVGridTable* grid = table->GetGridTable();
   if (grid && grid->GetSortColumn() < 0 && grid->GetSortedPagesShown() == g_pendingSort.pagesShown) {
@@ -345,7 +346,8 @@ namespace reportfeed_local {
 void TraceRankedRows(CTableBaseWnd* table, int answerType) {
   static std::string shown;
   auto* grid = dynamic_cast<CGridTableReport*>(table ? table->GetGridTable() : nullptr);
-  if (answerType != 0x0203 || !grid || grid->GetRankedColumnId() < 0 || !getenv("QUOTATION_TRACE")) return;
+  if (answerType != answertype::SortedPage || !grid || grid->GetRankedColumnId() < 0 || !getenv("QUOTATION_TRACE"))
+    return;
   const std::string rows = RowCodes(grid, grid->FindColumnIndex(grid->GetRankedColumnId()));
   if (rows == shown) return;
   shown = rows;

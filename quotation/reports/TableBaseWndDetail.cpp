@@ -13,6 +13,7 @@
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/shell/PageViews.h"
 #include "quotation/views/ViewCutPage.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 IMPLEMENT_DYNCREATE(CTableBaseWndDetail, CTableBaseWnd)
 
@@ -40,8 +41,8 @@ constexpr int32_t kBookDetailKind = 104;
 constexpr UINT kPickDateCommand = 26217;
 // the real-time answer and push every table of the instrument takes beside
 // its own answer
-constexpr WORD kDetailRealTimeAnswer = 0x0201;
-constexpr WORD kDetailPushAnswer = 0x0A01;
+constexpr WORD kDetailRealTimeAnswer = answertype::RealTime;
+constexpr WORD kDetailPushAnswer = answertype::Push;
 bool IsDetailRealTime(WORD answer) { return answer == kDetailRealTimeAnswer || answer == kDetailPushAnswer; }
 
 const DetailKind* FindKind(int32_t kind) {

@@ -14,9 +14,10 @@
 #include "quotation/reports/TableBaseWndDetail.h"
 #include "quotation/reports/TableBaseWndList.h"
 #include "quotation/reports/TableBaseWndReportAnalysis.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace {
-constexpr int kRealTimeAnswer = 0x0201;
+constexpr int kRealTimeAnswer = answertype::RealTime;
 }  // namespace
 
 BOOL CTableBaseWnd::CreateTable(CWnd* parent, const DisplayRequest& request, const RECT& rect, UINT id) {

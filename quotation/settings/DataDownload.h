@@ -27,6 +27,7 @@
 #include "quotation/datalink/CommManager.h"
 #include "quotation/datalink/StorePaths.h"
 #include "quotation/foundation/stocks/CodeKey.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace datadownload {
 
@@ -37,7 +38,7 @@ constexpr int TreeId = 1589, KindList = 1007, WholeHistory = 1019, StartPicker =
               ProgressBar = 1010, NewWindowButton = 10067, HideMainButton = 10068, AddStockButton = 10066,
               CommSettingsButton = 10064, ReconnectButton = 10065, DataPathButton = 10070;
 
-constexpr uint16_t RequestType = 0x0403, ServerTextType = 0x0104;
+constexpr uint16_t RequestType = answertype::Download, ServerTextType = answertype::TextNotice;
 constexpr uint16_t ListOperation = 128, DownloadOperation = 1;
 constexpr uint16_t NewFileAnswer = 1, MergeAnswer = 8, EndAnswer = 4096;
 constexpr uint32_t OpenEnd = 0xFFFFFFFFu;

@@ -42,6 +42,7 @@
 #include "quotation/shell/WindowTabs.h"
 #include "quotation/trend/StockTrendPane.h"
 #include "quotation/foundation/helpers/MessagePump.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace qshell {
 
@@ -1259,7 +1260,7 @@ void CChartPage::DemonstrateStarField() {
   GetKLineHost().postRequests = [this, &posted](int serial, RequestList& requests, LengthList& lengths,
                                                 const StockList& stocks, uint32_t flags) {
     for (size_t i = 0; i < requests.size(); ++i)
-      if (lengths[i] >= 2 && (requests[i][0] | requests[i][1] << 8) == 0x0202) ++posted;
+      if (lengths[i] >= 2 && (requests[i][0] | requests[i][1] << 8) == answertype::ListReport) ++posted;
     PostPaneBatch(OwnRequesters(), serial, requests, lengths, stocks, flags);
   };
   view->SendMessage(WM_COMMAND, 30035, 0);

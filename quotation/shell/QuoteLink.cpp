@@ -19,6 +19,7 @@
 #include "quotation/grid/PushSubscription.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace qshell {
 
@@ -29,7 +30,6 @@ constexpr int32_t GoldServerKind = 272;
 constexpr int LoggedInKind = 4;
 constexpr int ReceivedKind = 32;
 constexpr int CompleteStatus = 4;
-constexpr uint16_t ServerFile = 0x0505;
 // The instrument the first page shows when the server lists it.
 const char* const PageInstrumentCode = "AUTD";
 
@@ -285,8 +285,8 @@ bool CQuoteLink::OnAnswer(const quotepackets::CommNotifyData& answer) {
     if (bytes && quotepackets::IsAlwaysSavedType(bytes, note->total)) {
       const uint16_t type = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
       const bool saved = received::SaveAlwaysSavedAnswer(bytes, note->total) > 0;
-      if (type == ServerFile) return true;
-      if (type != 0x0A08 && m_informationHandler) m_informationHandler(type, saved);
+      if (type == answertype::ServerFile) return true;
+      if (type != answertype::PushCommentary && m_informationHandler) m_informationHandler(type, saved);
       return false;
     }
     std::vector<ListedInstrument> list;
@@ -361,11 +361,10 @@ bool CQuoteLink::LoggedIn() const {
 namespace {
 // Whether a request, or a member of a request container, subscribes pushes.
 bool CarriesPushSubscription(const uint8_t* packet, int length) {
-  constexpr uint16_t kContainer = 0x8FFE, kPush = 0x0A01, kDeferredPush = 0x0A0A;
   if (length < 2) return false;
   const uint16_t type = static_cast<uint16_t>(packet[0] | packet[1] << 8);
-  if (type == kPush || type == kDeferredPush) return true;
-  if (type != kContainer || length < 18) return false;
+  if (type == answertype::Push || type == answertype::PushDeferred) return true;
+  if (type != answertype::Container || length < 18) return false;
   const int count = packet[16] | packet[17] << 8;
   int64_t at = 18 + 2 * int64_t(count);
   for (int i = 0; i < count && at + 2 <= length; ++i) {

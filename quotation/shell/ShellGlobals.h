@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "quotation/controls/dialogs/ControlColors.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 class COutDataDll;
 class CQVView;
@@ -81,7 +82,7 @@ void ReleaseShellGlobals();
 // type 0x0201, each appended (made with new[]) with its size added to
 // `bytes`. Nothing without a list window or without instruments (an empty
 // push request would stand for every instrument). 0.
-constexpr uint16_t AlarmPushType = 0x0A03, AlarmQuoteType = 0x0201;
+constexpr uint16_t AlarmPushType = answertype::PushRequested, AlarmQuoteType = answertype::RealTime;
 int AddAlarmListRequests(CWnd* alarmList, std::vector<uint8_t*>& requests, std::vector<int16_t>& lengths, int& bytes);
 
 }  // namespace qshell

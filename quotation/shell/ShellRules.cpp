@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "quotation/foundation/helpers/ProcessManager.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace qshell {
 
@@ -123,7 +124,7 @@ bool ParseInstrumentList(const uint8_t* packet, int length, std::vector<ListedIn
     if (blocks) blocks->clear();
     return false;
   };
-  if (!packet || length < 20 || U16(packet) != 0x0101) return false;
+  if (!packet || length < 20 || U16(packet) != answertype::Initialise) return false;
   const int16_t markets = static_cast<int16_t>(U16(packet + 16));
   if (markets < 1 || markets > 30) return false;
   int64_t at = 20;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "quotation/foundation/stocks/BourseInfo.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace qshell {
 
@@ -105,15 +106,15 @@ std::vector<uint8_t> BuildInstrumentListRequest();
 // at 48 and the amount (a float) at 52 of an entry. Pushes update the instruments of the list by code;
 // false when the packet is not a push, or an entry's code is not valid or
 // runs past the end (nothing is changed then).
-constexpr uint16_t PushType = 0x0A01;
+constexpr uint16_t PushType = answertype::Push;
 bool ApplyPush(const uint8_t* packet, int length, std::vector<ListedInstrument>& list);
 
 // Today's trend of one instrument (answer 0x0301): the head's code at 8
 // and point count at 16, the real-time record at 44 (last price at +12,
 // volume at +16), then price and volume of each minute from 208.
-constexpr uint16_t TrendType = 0x0301;
-constexpr uint16_t HistoryType = 0x0402;
-constexpr uint16_t OlderHistoryType = 0x0400;
+constexpr uint16_t TrendType = answertype::Trend;
+constexpr uint16_t HistoryType = answertype::HistoryAnalysis;
+constexpr uint16_t OlderHistoryType = answertype::History;
 struct TrendOfDay {
   std::string code;
   int32_t lastPrice = 0;

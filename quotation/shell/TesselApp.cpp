@@ -70,6 +70,7 @@
 #include "quotation/shell/StyleTemplates.h"
 #include "quotation/shell/WriteDataManager.h"
 #include "quotation/trend/StockTrendPane.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace {
 void TraceRightPane(CDlgToolBarRight* panel);
@@ -1124,7 +1125,7 @@ BOOL CTesselApp::InitInstance() {
   // its trend, the tick chart's command to its ticks), the answers of the
   // pages behind not at all.
   qshell::SetRightFormAnswerHook([this](HWND view, int answerType) {
-    const bool ticks = answerType == 0x0305;
+    const bool ticks = answerType == answertype::TickTrend;
     int& waited = ticks ? m_rightTicksWaited : m_rightTrendsWaited;
     CMDIChildWnd* front = qshell::GetActiveChildFrame(m_frame);
     if (waited <= 0 || !front || !view || !::IsChild(front->GetSafeHwnd(), view)) return;
@@ -2151,8 +2152,7 @@ bool CTesselApp::TakeOtherClassAnswer(const quotepackets::CommNotifyData& answer
     fflush(stdout);
   }
   const auto* bytes = platform::ResolveAs<uint8_t>(answer.data);
-  constexpr uint16_t InitialData = 0x0101;
-  if (!bytes || answer.total < 2 || quotepackets::ReadU16(bytes) != InitialData) return false;
+  if (!bytes || answer.total < 2 || quotepackets::ReadU16(bytes) != answertype::Initialise) return false;
   // the class's markets go to the stock manager beside the link's, here on
   // the main thread
   int32_t status = qshell::InitStatusWorking;

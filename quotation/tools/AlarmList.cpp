@@ -17,6 +17,7 @@
 #include "quotation/shell/FrameServices.h"
 #include "quotation/shell/ShellGlobals.h"
 #include "quotation/tools/ToolSupport.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace {
 
@@ -192,7 +193,7 @@ LRESULT CDlgHQAlarmList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
     const uint16_t type = static_cast<uint16_t>(data[0] | (data[1] << 8));
     // the real-time answer and the pushes (the program's common push 0x0A01
     // carries the same entries as 0x0A03)
-    if (type != 0x0A03 && type != 0x0A01 && type != 0x0201) return 0;
+    if (type != answertype::PushRequested && type != answertype::Push && type != answertype::RealTime) return 0;
     if (g_alarmState != 1) {
       WriteRunLogFailure("DlgHQAlarmList", 411, "没运行预警");
       return 0;

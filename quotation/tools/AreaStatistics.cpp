@@ -21,6 +21,7 @@
 #include "quotation/shell/FrameServices.h"
 #include "quotation/tools/PhaseSort.h"
 #include "quotation/tools/ToolSupport.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 const char* const CAreaStatisticsDlg::Title = "区间统计";
 
@@ -472,7 +473,7 @@ BOOL CAreaStatisticsDlg::OnInitDialog() {
 void CAreaStatisticsDlg::RequestTicks() {
   if (m_face != TickTemplate || !m_hasStock) return;
   std::vector<uint8_t> request(36, 0);
-  const uint16_t type = 0x0601;
+  const uint16_t type = answertype::Ticks;
   memcpy(request.data(), &type, 2);
   m_serial = static_cast<uint8_t>(AdvanceRequestSerial(1));
   request[2] = m_serial;
@@ -496,12 +497,12 @@ LRESULT CAreaStatisticsDlg::OnCommData(const uint8_t* data, int length) {
   if (key != platform::IdOf(this)) return 0;
   uint16_t type = 0;
   memcpy(&type, data, 2);
-  if (type == 0x0601) {
+  if (type == answertype::Ticks) {
     const int32_t count = areastats::I32(data + 16);
     if (count <= 0) return 1;
     const size_t bytes = std::min<size_t>(static_cast<size_t>(count) * 24, static_cast<size_t>(length - 20) / 24 * 24);
     m_ticks.assign(data + 20, data + 20 + bytes);
-  } else if (type == 0x0602 || type == 0x0607) {
+  } else if (type == answertype::StockBook || type == answertype::HongKongBook) {
     if (length < 28) return 1;
     const int32_t count = areastats::I32(data + 24);
     if (count <= 0) return 1;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "quotation/controls/dialogs/BaseDialog.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 struct QVHKBroker;
 
@@ -23,7 +24,7 @@ class CDlgBrokerList : public CQelBaseDialog {
  public:
   static constexpr UINT TemplateId = 10162, SeatEdit = 10036, SeatList = 10317, ChineseName = 10318,
                         EnglishName = 10319, BuyList = 10158, SellList = 16134, EnterButton = 10070;
-  static constexpr uint16_t QueueType = 0x0805, AcknowledgeType = 0x0A05;
+  static constexpr uint16_t QueueType = answertype::BrokerQueue, AcknowledgeType = answertype::PushBroker;
 
   // Creates the window at once; `slot` is cleared when it is destroyed.
   CDlgBrokerList(CWnd* parent, CDlgBrokerList** slot);

@@ -13,6 +13,7 @@
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/FrameServices.h"
 #include "quotation/tools/ToolSupport.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace {
 
@@ -336,7 +337,7 @@ bool CWmrYKCalcDlg::ApplyTrade(bool add, bool recalc, int index) {
 void CWmrYKCalcDlg::RequestQuotes(const CodeInfo* codes, int count) {
   if (count < 1 || !codes) return;
   std::vector<uint8_t> request(20 + 8 * static_cast<size_t>(count), 0);
-  const uint16_t type = 0x0201;
+  const uint16_t type = answertype::RealTime;
   memcpy(request.data(), &type, 2);
   request[2] = QuoteIndex;
   const int16_t codeCount = static_cast<int16_t>(count);
@@ -648,7 +649,7 @@ LRESULT CWmrYKCalcDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     int16_t count = 0;
     memcpy(&type, data, 2);
     memcpy(&count, data + 16, 2);
-    if (type != 0x0201 || data[2] != QuoteIndex || count <= 0) return 0;
+    if (type != answertype::RealTime || data[2] != QuoteIndex || count <= 0) return 0;
     ApplyQuotes(data, note->total);
     return 1;
   }

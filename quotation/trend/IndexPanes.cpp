@@ -16,6 +16,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/trend/StockTrendPane.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ constexpr int LotAt = 0x5C, CountAt = 0x60, PointsAt = 0x64, PointSize = 8;
 // The lead trend answer (0x702): 16-byte minutes, the lead value (1/10000
 // of the previous close from it; 0: as the minute before) at 8, the rising
 // and falling stocks at 10 and 12.
-constexpr uint16_t LeadTrendType = 0x0702;
+constexpr uint16_t LeadTrendType = answertype::LeadIndex;
 constexpr int LeadPointSize = 16, LeadAt = 8, RisingAt = 10, FallingAt = 12;
 constexpr int LeadKindShanghai = 18, LeadKindShenzhen = 27;
 constexpr int MaxZoomStep = 7;
@@ -301,9 +302,10 @@ bool CCutIndexGroup::TakeTrend(const uint8_t* data, int length) {
       slot = &candidate;
   if (!slot || slot->points.empty()) return false;
   const uint16_t type = answer.Type();
-  const int size = type == LeadTrendType || type == 0x0705 || type == 0x0706 ? LeadPointSize
-                   : type == 0x0704                                          ? 12
-                                                                             : PointSize;
+  const int size = type == LeadTrendType || type == answertype::IndexBullBear || type == answertype::IndexBuySell
+                       ? LeadPointSize
+                   : type == answertype::IndexAdl ? 12
+                                                  : PointSize;
   const int n = std::min(answer.Fitting(PointsAt, answer.I16(CountAt), size), slot->capacity);
   slot->count = n;
   if (withVolume_ && slot->volume) {
@@ -961,18 +963,18 @@ void CCutMajorIndexADLBBI::MakeLowerFigure() {
     case 21:
     case 30:
       line_ = new CDrawTMajorIndexADL(empty);
-      requestType_ = 0x0704;
+      requestType_ = answertype::IndexAdl;
       break;
     case 22:
     case 31:
       line_ = new CDrawTBBI(empty);
       bbi_ = true;
-      requestType_ = 0x0705;
+      requestType_ = answertype::IndexBullBear;
       break;
     case 23:
     case 32:
       power_ = new CDrawTBuySellPower(empty);
-      requestType_ = 0x0706;
+      requestType_ = answertype::IndexBuySell;
       break;
     default:
       return;
@@ -1040,17 +1042,17 @@ bool CCutMajorIndexADLBBI::TakeTrend(const uint8_t* data, int length) {
   if (!CCutMajorIndexTrend::TakeTrend(data, length)) return false;
   AnswerReader answer(data, length);
   const uint16_t type = answer.Type();
-  const int size = type == 0x0704 ? 12 : LeadPointSize;
+  const int size = type == answertype::IndexAdl ? 12 : LeadPointSize;
   const IndexTrendSlot& slot = slots_[0];
   for (int k = 0; k < slot.count; ++k) {
     const int64_t at = PointsAt + size * k;
     const size_t i = static_cast<size_t>(k);
-    if (type == 0x0704 && line_ && !bbi_ && i < values_.size()) {
+    if (type == answertype::IndexAdl && line_ && !bbi_ && i < values_.size()) {
       const int32_t value = answer.I32(at + AdlAt);
       values_[i] = value == 0 && k > 0 ? values_[i - 1] : value;
-    } else if (type == 0x0705 && bbi_ && i < values_.size()) {
+    } else if (type == answertype::IndexBullBear && bbi_ && i < values_.size()) {
       values_[i] = answer.I16(at + BbiRisingAt) - answer.I16(at + BbiFallingAt);
-    } else if (type == 0x0706 && power_ && i < buy_.size()) {
+    } else if (type == answertype::IndexBuySell && power_ && i < buy_.size()) {
       const int32_t buy = answer.I32(at + BuySellAt), sell = answer.I32(at + BuySellAt + 4);
       buy_[i] = buy == 0 && k > 0 ? buy_[i - 1] : buy;
       sell_[i] = sell == 0 && k > 0 ? sell_[i - 1] : sell;

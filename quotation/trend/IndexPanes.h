@@ -23,6 +23,7 @@
 #include "quotation/trend/StockTrendFigure.h"
 #include "quotation/trend/StockTrendPane.h"
 #include "quotation/trend/TrendSubFigures.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 class CDrawTMajorIndexTrend : public CDrawTStockTrend {
  public:
@@ -290,7 +291,9 @@ class CCutMajorIndexADLBBI : public CCutMajorIndexTrend {
 
  protected:
   uint16_t TrendType() const override { return requestType_; }
-  bool AcceptsTrend(uint16_t type) const override { return type >= 0x0703 && type <= 0x0706; }
+  bool AcceptsTrend(uint16_t type) const override {
+    return type >= answertype::IndexTrend && type <= answertype::IndexBuySell;
+  }
   bool TakeTrend(const uint8_t* answer, int length) override;
   void TakePush(const uint8_t* answer, int length) override;
   void UpdateFigures(IndexTrendSlot& slot, int start) override;

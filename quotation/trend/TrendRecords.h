@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "quotation/foundation/stocks/CodeInfo.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 #pragma pack(push, 1)
 struct TrendPriceRecord {
@@ -39,18 +40,18 @@ struct TrendDataRecord {
 
 // Request types of the trend panes.
 namespace TrendRequest {
-constexpr uint16_t MinuteTrend = 0x0301;
-constexpr uint16_t OverlayTrend = 0x0302;
-constexpr uint16_t BuySell = 0x0303;
-constexpr uint16_t DayTrend = 0x0304;
-constexpr uint16_t TickTrend = 0x0305;
-constexpr uint16_t EtfSeries = 0x0306;
-constexpr uint16_t EtfDefault = 0x0308;
-constexpr uint16_t RateDayTrend = 0x0309;
-constexpr uint16_t Holding = 0x060B;
-constexpr uint16_t IndexTrend = 0x0703;
-constexpr uint16_t RealTimePush = 0x0A01;
-constexpr uint16_t TrendPush = 0x0A06;
+constexpr uint16_t MinuteTrend = answertype::Trend;
+constexpr uint16_t OverlayTrend = answertype::OverlayTrend;
+constexpr uint16_t BuySell = answertype::BuySell;
+constexpr uint16_t DayTrend = answertype::DayTrend;
+constexpr uint16_t TickTrend = answertype::TickTrend;
+constexpr uint16_t EtfSeries = answertype::EtfSeries;
+constexpr uint16_t EtfDefault = answertype::EtfDefault;
+constexpr uint16_t RateDayTrend = answertype::RateDayTrend;
+constexpr uint16_t Holding = answertype::Holding;
+constexpr uint16_t IndexTrend = answertype::IndexTrend;
+constexpr uint16_t RealTimePush = answertype::Push;
+constexpr uint16_t TrendPush = answertype::PushTicks;
 }  // namespace TrendRequest
 
 constexpr int AskHeadSize = 20;

@@ -31,6 +31,7 @@
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/ViewCutPage.h"
 #include "quotation/views/ViewReport.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace {
 constexpr UINT PageTemplateResource = 129;
@@ -144,7 +145,7 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
       CString lots;
       lots.Format("\nQuotation: the multi-day trend counts its volumes in lots of %d", trend->m_nVolumeUnit);
       opening += lots;
-    } else if (answer == 0x0303 && trend->m_nSubFigure == '1' && trend->m_pBuySellFigure &&
+    } else if (answer == answertype::BuySell && trend->m_nSubFigure == '1' && trend->m_pBuySellFigure &&
                trend->m_pBuySellFigure->pointCount > 0 && !trend->m_pBuyVolume.empty()) {
       // the buy and sell power once its answer came: the last point's buy
       // and sell volumes and the figure's title line as it reads
@@ -173,7 +174,8 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
     // first and the last, the price figure's title and where the figures
     // stand, top to bottom
     IndexTrendSlot& slot = index->Slots()[0];
-    if (answer < 0x0702 || answer > 0x0706 || slot.count <= 0 || slot.points.empty()) return;
+    if (answer < answertype::LeadIndex || answer > answertype::IndexBuySell || slot.count <= 0 || slot.points.empty())
+      return;
     stock = &slot.stock;
     display = static_cast<uint32_t>(content->displayRequest.kind);
     CString title, figures;

@@ -6,18 +6,14 @@
 // formula's own description. A pop-up item is the key and the value after a
 // tab, and the key names the formula applied to the chart; a key without a
 // value shows no item.
-#include <stdio.h>
 #include <string.h>
 
 #include <string>
 
+#include "cmake/tools/GeneratedFile.h"
 #include "formulary/manager/SystemFormulaSet.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    fprintf(stderr, "usage: %s FILE\n", argv[0]);
-    return 2;
-  }
   std::string text;
   for (const char* list : {systemset::Trend, systemset::Oscillator, systemset::Volume}) {
     text += std::string("[") + list + "]\r\n";
@@ -25,15 +21,5 @@ int main(int argc, char** argv) {
       if (formula.kind == systemset::Technical && formula.list && strcmp(formula.list, list) == 0)
         text += std::string(formula.name) + "=" + formula.description + "\r\n";
   }
-  FILE* out = fopen(argv[1], "wb");
-  if (!out) {
-    perror(argv[1]);
-    return 1;
-  }
-  const bool written = fwrite(text.data(), 1, text.size(), out) == text.size();
-  if (fclose(out) != 0 || !written) {
-    perror(argv[1]);
-    return 1;
-  }
-  return 0;
+  return WriteGeneratedFile(argc, argv, text);
 }

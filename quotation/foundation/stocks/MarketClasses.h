@@ -11,9 +11,10 @@
 
 #include "quotation/foundation/stocks/CodeInfo.h"
 #include "quotation/foundation/stocks/RequestMarketClass.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 
 constexpr int MarketClassCount = 9;
-constexpr uint16_t ContainerRequestType = 0x8FFE;
+constexpr uint16_t ContainerRequestType = answertype::Container;
 
 int HasMarketCapability(int marketClass, uint32_t mask);
 int IsMarketClassServed(int marketClass);

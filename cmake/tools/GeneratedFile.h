@@ -1,7 +1,8 @@
 #pragma once
-// The end of a build-time generator: writes `text` to the one file its
-// command line names. Answers the generator's exit status: 0 written, 1 the
-// file could not be written (told on stderr), 2 not one argument.
+// The end of a build-time generator (suite_add_setting_file, any folder's
+// tools): writes `text` to the one file its command line names. Answers the
+// generator's exit status: 0 written, 1 the file could not be written (told
+// on stderr), 2 not one argument.
 #include <stdio.h>
 
 #include <string>
