@@ -12,6 +12,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -174,6 +175,65 @@ TEST_F(OtherMarketsProgramTest, AnOuterMarketsPageShowsWhatItsServerServed) {
               {"开盘", Price(field(0))},  {"最高", Price(field(4))},  {"最低", Price(field(8))}};
   for (const auto& row : rows) EXPECT_EQ(row.shown, Shown(close, row.label)) << row.label << ": " << close;
   EXPECT_NE(std::string::npos, ReadFile(dir_.File("outer.log")).find("kind=266 ")) << ReadFile(dir_.File("outer.log"));
+}
+
+// The outer market's table: its kind chosen from the market kinds' menu
+// once the outer server's initial data came lists that server's indices,
+// each row with the prices it serves.
+TEST_F(OtherMarketsProgramTest, TheOuterMarketsTableListsItsIndicesAsServed) {
+  if (!Ready()) return;
+  spawnedprogram::Program other;
+  const int otherPort =
+      StartOtherServer(other, "outer", {"--outer-markets", "--added-markets-only", "--compress-limit", "1000000000"});
+  ASSERT_GT(otherPort, 0) << ReadFile(dir_.File("outer.out"));
+  WriteListedServer("外盘模拟", 6, otherPort);
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_PAGE_COMMANDS=kind5101",
+                    "QUOTATION_PAGE_PANES=1", "QUOTATION_PANES_SHOWING=the market quote table lists DJI"});
+  EXPECT_EQ(0, status) << out;
+  const std::string listed = servedanswers::LineAfter(out, "Quotation: the market quote table lists DJI: ");
+  ASSERT_NE("", listed) << out;
+  const std::string rows = "DJI: " + listed;
+  for (const char* code : {"DJI", "SPX", "N225"}) {
+    SCOPED_TRACE(code);
+    const std::string trend = servedanswers::Ask(otherPort, {0x0301}, 0x5101, code)[0];
+    ASSERT_GE(trend.size(), 208u);
+    auto field = [&](size_t at) { return servedanswers::I32(trend, 44 + at); };
+    // the row's cells, "title value" after its code
+    const size_t at = rows.find(std::string(code) + ":");
+    ASSERT_NE(std::string::npos, at) << rows;
+    const std::string row = rows.substr(at, rows.find("; ", at) - at);
+    auto cell = [&](const char* title) {
+      const std::string head = ", " + platform::GbkToUtf8(title) + " ";
+      const size_t from = row.find(head);
+      if (from == std::string::npos) return std::string("none");
+      std::string value = row.substr(from + head.size());
+      value = value.substr(0, value.find(','));
+      if (!value.empty() && (value[0] == '+' || value[0] == '-' || value[0] == ' ')) value.erase(0, 1);
+      return value;
+    };
+    const struct {
+      const char* title;
+      std::string shown;
+    } cells[] = {{"现价", Price(field(12))},
+                 {"开盘", Price(field(0))},
+                 {"最高", Price(field(4))},
+                 {"最低", Price(field(8))},
+                 {"买入", Price(field(24))},
+                 {"卖出", Price(field(64))},
+                 // the outer markets' volume counted in hundreds, as the shares'
+                 {"总手", std::to_string(std::lround(field(16) / 100.0))}};
+    for (const auto& c : cells) EXPECT_EQ(c.shown, cell(c.title)) << c.title << ": " << row;
+  }
+  other.Signal(SIGTERM);
+  other.Wait(10 * kSlower);
+  // the table's request and its rows' pushes on the outer markets' server
+  const std::string outerLog = ReadFile(dir_.File("outer.log"));
+  EXPECT_NE(std::string::npos, outerLog.find("REQ 0x0201 ")) << outerLog;
+  EXPECT_NE(std::string::npos, outerLog.find("SUBSCRIBED 0x0A01 DJI SPX N225\n")) << outerLog;
+  const std::string goldLog = ReadFile(dir_.File("quotesrv.log"));
+  EXPECT_EQ(std::string::npos, goldLog.find("SUBSCRIBED 0x0A01 all")) << "no subscription of theirs on gold" << goldLog;
 }
 
 }  // namespace other_markets_program
