@@ -591,8 +591,8 @@ void TraceChangedTable(CTableBaseWnd* table, int answerType, CString* shown) {
                    platform::GbkToUtf8(text.Trim().GetString());
         }
     }
-    printf("Quotation: the market quote table lists %s\n", cells.c_str());
+    printf("Quotation: the market quote table's rows: %s\n", cells.c_str());
     fflush(stdout);
-    qshell::NotifyPaneData("the market quote table lists " + cells);
+    qshell::NotifyPaneData("the market quote table's rows: " + cells);
   }
 }

@@ -190,9 +190,9 @@ TEST_F(OtherMarketsProgramTest, TheOuterMarketsTableListsItsIndicesAsServed) {
   int status = 0;
   const std::string out =
       Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_PAGE_COMMANDS=kind5101",
-                    "QUOTATION_PAGE_PANES=1", "QUOTATION_PANES_SHOWING=the market quote table lists DJI"});
+                    "QUOTATION_PAGE_PANES=1", "QUOTATION_PANES_SHOWING=the market quote table's rows: DJI"});
   EXPECT_EQ(0, status) << out;
-  const std::string listed = servedanswers::LineAfter(out, "Quotation: the market quote table lists DJI: ");
+  const std::string listed = servedanswers::LineAfter(out, "Quotation: the market quote table's rows: DJI: ");
   ASSERT_NE("", listed) << out;
   const std::string rows = "DJI: " + listed;
   for (const char* code : {"DJI", "SPX", "N225"}) {
