@@ -282,7 +282,10 @@ void CDrawRFuturesForm::FillQuote(uint8_t* record, const uint8_t* extra, CDC* dc
   }
   side(6) = Long(Read<int32_t>(record, FuturesRecord::LowerLimit), 0, unit, decimals);
   side(7) = number(labs(inner));
-  side(8) = number(Read<int32_t>(extra, FuturesExtra::ClosedToday));
+  // 结算: the settlement so far, a price as 昨结 beside it (the record's
+  // settlement basis, not a volume)
+  const int32_t settled = Read<int32_t>(record, FuturesRecord::Average);
+  side(8) = settled != 0 ? price(settled) : GetEmptyValueText();
   side(9) = price(settlement);
   side(10) = number(Read<int32_t>(extra, FuturesExtra::ClosedToday));
   for (int row = 0; row < filledRows_; ++row) SetCellText(0, row, cells[static_cast<size_t>(row)], dc);

@@ -20,6 +20,7 @@
 #include "quotation/reports/ReportServices.h"
 #include "quotation/reports/TableBaseWnd.h"
 #include "quotation/controls/bars/TabBar.h"
+#include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MenuSweep.h"
 #include "quotation/shell/PageTabs.h"
 #include "quotation/shell/PageViews.h"
@@ -52,9 +53,17 @@ bool ReportQuoteFeed::Bind(uint32_t session) {
       return m_api.SendData(m_session, request.data(), static_cast<int>(request.size())) > 0;
     });
   if (!GetProgramQuoteRequests().HasSender()) {
-    // the tables' requests leave on the session that answers the program
+    // the tables' requests leave as the pages' do, each class's instruments
+    // on the session of their class (a table of the outer markets or the
+    // futures on that class's server, not on the gold one); without the
+    // frames' road on the session that answers the program
     GetProgramQuoteRequests().SetSender([this](const RequestPacket& packet) {
-      return m_api.SendData(m_session, packet.data(), static_cast<int>(packet.size())) > 0;
+      const int length = static_cast<int>(packet.size());
+      if (const auto& send = qshell::GetFrameHooks().sendRequest) {
+        const int market = quotepackets::GetRequestMarketClass(packet.data(), length);
+        if (market >= 0) return send(packet.data(), length, 0, market) > 0;
+      }
+      return m_api.SendData(m_session, packet.data(), length) > 0;
     });
     // the rows a sorted page of the server chose, with every other view's
     GetProgramQuoteRequests().SetPushSubscriber([](const std::vector<CodeInfo>&) {
@@ -569,5 +578,23 @@ void TraceChangedTable(CTableBaseWnd* table, int answerType, CString* shown) {
   if (rows != listed) {
     listed = rows;
     reportfeed_local::TraceTableColumns(grid);
+    // each row's cells under their headings ("DJI: 开盘 40421.02, 现价 ..."),
+    // which a demonstration may wait for as for a pane's data
+    std::string cells;
+    for (int row = first; row < grid->GetRowCount(); ++row) {
+      StockUserInfo* listedStock = grid->GetRowStock(row);
+      cells += row > first ? "; " : "";
+      cells += listedStock ? listedStock->GetCode().GetString() : "?";
+      cells += ":";
+      for (int i = 0; i < grid->GetColumnItemCount(); ++i)
+        if (ColumnItem* item = grid->GetColumnDef(i)) {
+          CString text = grid->GetItemText(row, i);
+          cells += (i ? ", " : " ") + platform::GbkToUtf8(GetColTitle(item->columnId).GetString()) + " " +
+                   platform::GbkToUtf8(text.Trim().GetString());
+        }
+    }
+    printf("Quotation: the market quote table's rows: %s\n", cells.c_str());
+    fflush(stdout);
+    qshell::NotifyPaneData("the market quote table's rows: " + cells);
   }
 }

@@ -17,6 +17,7 @@
 #include "quotation/datalink/SiteConfig.h"
 #include "quotation/datalink/StoreLink.h"
 #include "quotation/grid/PushSubscription.h"
+#include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/foundation/stocks/AnswerTypes.h"
@@ -255,8 +256,21 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
     // the session's subscriptions of pushes leave here
     GetPushSubscription().SetSender(this, [this](const std::vector<uint8_t>& request) {
       commlink::CommConnection* connection = Connection();
-      const bool sent = connection && connection->session && LoggedIn() &&
-                        connection->Send(request.data(), static_cast<int>(request.size())) > 0;
+      const int length = static_cast<int>(request.size());
+      // the rows of another class's table (the outer markets', the
+      // futures') subscribe on that class's session, as the pages' requests
+      // leave: the frames' road hands each class's codes to its own
+      const uint16_t first = request.size() >= 22 ? static_cast<uint16_t>(request[20] | request[21] << 8) : 0;
+      const uint16_t market = first & 0xF000;
+      const auto& road = qshell::GetFrameHooks().sendRequest;
+      if (road && market != 0 && market != 0x6000 && market != 0x8000) {
+        const bool routed = road(request.data(), length, 0, 0) > 0;
+        if (routed && getenv("QUOTATION_TRACE"))
+          printf("Quotation: the pushes of %d instruments of market %04x were subscribed on their class's road\n",
+                 request[16] | request[17] << 8, market);
+        return routed;
+      }
+      const bool sent = connection && connection->session && LoggedIn() && connection->Send(request.data(), length) > 0;
       if (sent && getenv("QUOTATION_TRACE") && request.size() >= 18)
         printf("Quotation: login %d subscribed the pushes of %d instruments\n", m_logins,
                request[16] | request[17] << 8);

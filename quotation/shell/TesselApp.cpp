@@ -1688,7 +1688,17 @@ void CTesselApp::RunPageCommands() {
       continue;
     }
     char* afterId = nullptr;
-    const UINT id = static_cast<UINT>(strtoul(p, &afterId, 10));
+    UINT id = static_cast<UINT>(strtoul(p, &afterId, 10));
+    // "kind" and a code type in hexadecimal ("kind5101"): the menu command
+    // of that market kind, as the market kinds' menu sends it (a kind of
+    // another class's server is known once its initial data came)
+    if (strncmp(p, "kind", 4) == 0) {
+      const short type = static_cast<short>(strtoul(p + 4, &afterId, 16));
+      const uint16_t bourse = GetMarketBourse(type);
+      const int kind = FindKindCommandId(bourse, static_cast<uint16_t>(static_cast<uint16_t>(type) ^ bourse));
+      printf("Quotation: the market kind %04x's command is %d\n", static_cast<unsigned>(type & 0xFFFF), kind);
+      id = kind > 0 ? static_cast<UINT>(kind) : 0;
+    }
     // "30049+refresh": the frame in front refreshes its data right after
     // the command, before any answer to what it asked comes in
     const bool refreshAfter = afterId && strncmp(afterId, "+refresh", 8) == 0;

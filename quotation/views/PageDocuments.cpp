@@ -168,6 +168,12 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
       // minutes with the newest price alone
       if (hosted && answer != TrendRequest::MinuteTrend) return;
       shown.Format("trend pane, %d points", trend->m_nCount);
+      // a contract of the futures and outer markets: the price the chart
+      // stands on (a futures contract's previous settlement) and its last
+      const uint16_t market = GetMarketClass(trend->m_pStock->codeInfo.type);
+      if ((market == MarketClass::Futures || market == MarketClass::Foreign) && trend->m_nCount > 0)
+        opening.Format("the trend pane of %s stands on %d, its last price %d", trend->m_pStock->GetCode().GetString(),
+                       trend->m_lRefPrice, trend->m_pPoints[static_cast<size_t>(trend->m_nCount - 1)].lPrice);
     }
   } else if (auto* index = dynamic_cast<CCutMajorIndexTrend*>(content->activePane)) {
     // once the index's trend answer brought its minutes: their count, the

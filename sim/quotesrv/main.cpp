@@ -57,8 +57,13 @@ void Usage(FILE* out) {
                "                       and answer report requests (0x0202) of them\n"
                "  --index              accepted for older scripts: --stocks serves the index\n"
                "  --hong-kong          also serve a Hong Kong stock (00168, kind 0x2101)\n"
-               "  --added-markets-only serve the markets of --stocks and --hong-kong alone, no gold or\n"
-               "                       silver (a server of the shares' market class)\n"
+               "  --futures            also serve a futures bourse (0x4200, kind 0x4201: CU2509, AL2509,\n"
+               "                       RU2509) with open interest and settlement in their records\n"
+               "  --outer-markets      also serve an outer market (0x5100, kind 0x5101: the world indices\n"
+               "                       DJI, SPX, N225)\n"
+               "  --added-markets-only serve the markets of --stocks, --hong-kong, --futures and\n"
+               "                       --outer-markets alone, no gold or silver (a server of another\n"
+               "                       market class)\n"
                "  --exchange-day       the gold bourse trades the simulated exchange's day: the night from\n"
                "                       20:00 to 2:30, 9:00-11:30 and 13:30-15:30, 661 trend points (9:30-11:30\n"
                "                       and 13:00-15:00, 241)\n"
@@ -111,6 +116,14 @@ int main(int argc, char** argv) {
     }
     if (a == "--hong-kong") {
       config.hongKong = true;
+      continue;
+    }
+    if (a == "--futures") {
+      config.futures = true;
+      continue;
+    }
+    if (a == "--outer-markets") {
+      config.outerMarket = true;
       continue;
     }
     if (a == "--added-markets-only") {

@@ -151,6 +151,44 @@ int32_t BarAmount(const Instrument& in, int64_t priced, int64_t dealt) {
   return static_cast<int32_t>(std::min<int64_t>(priced * factor / 100000, INT32_MAX));
 }
 
+bool IsListedContract(const Instrument& in) {
+  const uint16_t market = in.codeType & 0xF000;
+  return (market == 0x4000 || market == 0x5000) && HasFuturesRecord(in);
+}
+
+ContractDay ContractDayOf(const Instrument& in, int minutes) {
+  ContractDay day;
+  day.previousSettlement = in.previousClose + std::max(1, in.previousClose / 1000);
+  uint32_t hash = 0;
+  for (char c : in.code) hash = hash * 31u + static_cast<unsigned char>(c);
+  day.previousInterest = 20000 + static_cast<int32_t>(hash % 30000u);
+  const size_t n = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
+  int64_t priced = 0, volume = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const int64_t v = in.trend[i].volume, opened = v * (i % 4 < 2 ? 3 : 2) / 5, closed = v - opened;
+    priced += int64_t(in.trend[i].price) * v;
+    volume += v;
+    day.opened += opened;
+    day.closed += closed;
+    day.longOpened += opened / 2;
+    day.longClosed += closed / 2;
+  }
+  day.shortOpened = day.opened - day.longOpened;
+  day.shortClosed = day.closed - day.longClosed;
+  day.settlement = volume > 0 ? static_cast<int32_t>(priced / volume) : day.previousSettlement;
+  day.interest = static_cast<int32_t>(std::max<int64_t>(0, day.previousInterest + day.opened - day.closed));
+  return day;
+}
+
+int32_t OpenInterestOf(const Instrument& in, int minutes) {
+  if (IsListedContract(in)) return ContractDayOf(in, minutes).interest;
+  if ((in.codeType & 0xF000) != 0x6000 || !HasFuturesRecord(in)) return 0;
+  const size_t n = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
+  int64_t dealt = 0;
+  for (size_t i = 0; i < n; ++i) dealt += in.trend[i].volume;
+  return static_cast<int32_t>(std::min<int64_t>(10000 + dealt, INT32_MAX));
+}
+
 // The packed minute date of the server's today: (year - 1990), month, day,
 // hour and minute as two digits each.
 static uint32_t PackedMinute(int today, int minuteOfDay) {
@@ -571,6 +609,32 @@ void MarketData::DropFirst(size_t count) {
 void MarketData::AddHongKong() {
   static const Seedling seeds[] = {{0x2101, "00168", "港城置业", 4235}};
   AddWalked(seeds, 1, 20260103);
+}
+
+// A walk at a third of its swing and within 5 percent of the previous
+// close: a commodity's day stays within its limits, an index's moves as one.
+static void DampDay(std::vector<Instrument>& list, uint16_t bourse) {
+  for (Instrument& in : list) {
+    if ((in.codeType & 0xFF00) != bourse) continue;
+    const int64_t close = in.previousClose, bound = close / 20;
+    for (TrendPoint& t : in.trend)
+      t.price = static_cast<int32_t>(close + std::clamp<int64_t>((t.price - close) / 3, -bound, bound));
+  }
+}
+
+void MarketData::AddFutures() {
+  static const Seedling seeds[] = {{0x4201, "CU2509", "沪铜2509", 7850000},
+                                   {0x4201, "AL2509", "沪铝2509", 2065000},
+                                   {0x4201, "RU2509", "橡胶2509", 1462500}};
+  AddWalked(seeds, sizeof seeds / sizeof seeds[0], 20260106);
+  DampDay(m_instruments, 0x4200);
+}
+
+void MarketData::AddOuterMarket() {
+  static const Seedling seeds[] = {
+      {0x5101, "DJI", "道琼斯工业", 4286000}, {0x5101, "SPX", "标普500", 590000}, {0x5101, "N225", "日经225", 3845000}};
+  AddWalked(seeds, sizeof seeds / sizeof seeds[0], 20260107);
+  DampDay(m_instruments, 0x5100);
 }
 
 void MarketData::EndSharedDaysAtPreviousClose() {

@@ -118,6 +118,32 @@ int64_t GramsPerLot(const Instrument& in);
 // real-time record counts it.
 int32_t BarAmount(const Instrument& in, int64_t priced, int64_t dealt);
 
+// A listed contract of the futures or outer markets (classes 0x4000 and
+// 0x5000) that carries the futures record: every one of those classes but
+// the outer market's kinds of 0x5100, which carry the stock record.
+bool IsListedContract(const Instrument& in);
+// The day of a listed contract as its futures record counts it after its
+// first `minutes` trend points (all of them for -1): its previous
+// settlement (its previous close and a thousandth of it, at least one price
+// unit, above it) and open interest (fixed per code, 20,000 to 49,999), the
+// settlement so far (the volume-weighted average of the minutes, the
+// previous settlement before any), the volume opened and closed (of a
+// minute's volume v, 3v/5 opened in the first two minutes of every four
+// and 2v/5 in the others, the rest closed), each split between the long
+// side (half of each minute's, rounded down) and the short side, and the
+// open interest so far (the previous one plus the opened less the closed).
+struct ContractDay {
+  int32_t previousSettlement = 0, settlement = 0;
+  int32_t previousInterest = 0, interest = 0;
+  int64_t opened = 0, closed = 0;
+  int64_t longOpened = 0, shortOpened = 0, longClosed = 0, shortClosed = 0;
+};
+ContractDay ContractDayOf(const Instrument& in, int minutes);
+// The open interest after the first `minutes` trend points of a contract
+// with the futures record: a listed contract's (ContractDayOf), a deferred
+// gold contract's 10000 and the volume dealt; 0 for any other instrument.
+int32_t OpenInterestOf(const Instrument& in, int minutes);
+
 // One bar of the history answers: the packed date (a day, or the minute
 // of the server's today), prices, the amount (or open interest) and volume.
 struct Bar {
@@ -176,6 +202,11 @@ class MarketData {
   // last close and their trend opens next to it.
   void AddStockMarket();
   void AddHongKong();
+  // A futures bourse (0x4200, kind 0x4201) of three commodity contracts
+  // (CU2509, AL2509, RU2509) and an outer market (0x5100, kind 0x5101) of
+  // three world indices (DJI, SPX, N225), made as the markets above.
+  void AddFutures();
+  void AddOuterMarket();
   // Drops the first `count` instruments (the folder's, before the markets
   // added on request): a server of another market class than the gold's.
   void DropFirst(size_t count);

@@ -371,7 +371,7 @@ static RankValue RankValueOf(const Instrument& in, int column, int minutes) {
       if (!volumes) return of(0);
       return of((in.codeType & 0xF000) == 0x6000 ? GoldAmount(in, minutes) : static_cast<double>(q.amount));
     case 10172:  // 持仓量 of the futures record
-      return of(HasFuturesRecord(in) ? 10000 + volume : 0);
+      return of(OpenInterestOf(in, minutes));
     case 10060: {  // 量比
       double ratio = 0;
       if (!VolumeRatioOf(in, minutes, ratio)) return none();
@@ -497,6 +497,8 @@ bool Server::Start(std::string& error) {
   const size_t folders = m_market.Instruments().size();
   if (m_config.stocks) m_market.AddStockMarket();
   if (m_config.hongKong) m_market.AddHongKong();
+  if (m_config.futures) m_market.AddFutures();
+  if (m_config.outerMarket) m_market.AddOuterMarket();
   if (m_config.addedOnly) m_market.DropFirst(folders);
   if (pipe(g_stopPipe) != 0) {
     error = "no pipe";
@@ -918,6 +920,10 @@ static const char* BourseName(uint16_t bourse) {
       return "香港联交所";
     case 0x1200:
       return "深圳证券";
+    case 0x4200:
+      return "上海期货";
+    case 0x5100:
+      return "国际市场";
     default:
       return nullptr;
   }
@@ -945,6 +951,10 @@ static const char* KindName(uint16_t type) {
       return "深证A股";
     case 0x2101:
       return "港股主板";
+    case 0x4201:
+      return "上期商品";
+    case 0x5101:
+      return "国际指数";
     default:
       return "";
   }
@@ -1187,12 +1197,14 @@ static Bytes OrderBookAnswer(const Bytes& request, const Instrument& in, int min
   PutI32(out, 24, int32_t(wanted));
   int64_t total = 0;
   for (size_t i = 0; i < first; ++i) total += in.trend[i].volume;
-  int32_t interest = int32_t(10000 + total);
+  // a listed contract's open interest as its real-time record counts it
+  const bool listed = IsListedContract(in);
+  int32_t interest = listed ? OpenInterestOf(in, int(first)) : int32_t(10000 + total);
   for (size_t i = first; i < served; ++i) {
     const size_t at = Head + Record * (i - first);
     const int32_t before = interest;
     total += in.trend[i].volume;
-    interest = int32_t(10000 + total);
+    interest = listed ? OpenInterestOf(in, int(i + 1)) : int32_t(10000 + total);
     PutU16(out, at, uint16_t(i));
     PutI32(out, at + 2, int32_t(std::min<int64_t>(total, INT32_MAX)));
     PutI32(out, at + 6, in.trend[i].price);
@@ -1224,7 +1236,7 @@ Bytes Server::AnswerRequest(const Bytes& request, int quoteMinutes, bool pushed)
     case 0x0201:
       return RealTimeAnswer(request, m_market, quoteMinutes);
     case 0x0602:  // the order-book snapshots of a share or Hong Kong stock served on request; else an echo
-      if (!in || !IsRequestedMarket(*in)) break;
+      if (!in || ((in->codeType & 0xF000) != 0x1000 && (in->codeType & 0xF000) != 0x2000)) break;
       return BookSnapshotAnswer(request, *in, quoteMinutes, m_config.today);
     case 0x0202:  // the report of the stock market served on request; else an echo
       if (!m_config.stocks) break;
@@ -1309,6 +1321,15 @@ static Bytes RealTimePush(const Bytes& request, const std::vector<const Instrume
       PutRequestedBody(entry, EntryHead, -1, *in, at + 1);
     } else if ((in->codeType & 0xF000) == 0x6000) {
       PutGoldRecord(entry, EntryHead, -1, *in, at + 1);
+    } else if (IsRequestedMarket(*in)) {
+      // the futures and outer markets: their own records, a listed
+      // contract's volume opened and closed today closing its summary
+      PutRequestedBody(entry, EntryHead, -1, *in, at + 1);
+      if (IsListedContract(*in)) {
+        const ContractDay day = ContractDayOf(*in, at + 1);
+        PutI32(entry, 24, static_cast<int32_t>(std::min<int64_t>(day.opened, INT32_MAX)));
+        PutI32(entry, 28, static_cast<int32_t>(std::min<int64_t>(day.closed, INT32_MAX)));
+      }
     } else {
       const int32_t quote[] = {q.open, q.high, q.low, q.last, static_cast<int32_t>(cumulative)};
       for (size_t f = 0; f < 5; ++f) PutI32(entry, EntryHead + 4 * f, quote[f]);

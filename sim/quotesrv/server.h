@@ -42,7 +42,9 @@ struct Config {
   int today = 0;               // the trading date YYYYMMDD (0: the clock's local date at the start)
   bool stocks = false;         // also serve a Shanghai A-share kind and its index (report requests 0x0202 too)
   bool hongKong = false;       // also serve a Hong Kong stock
-  bool addedOnly = false;      // serve the markets of stocks and hongKong alone, none of the folder's
+  bool futures = false;        // also serve a futures bourse of three commodity contracts
+  bool outerMarket = false;    // also serve an outer market of three world indices
+  bool addedOnly = false;      // serve the markets added above alone, none of the folder's
   NoticeOptions notices;       // the notices sent after a login
 };
 

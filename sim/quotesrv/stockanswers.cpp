@@ -16,7 +16,52 @@ int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, IN
 
 bool IsRequestedMarket(const Instrument& in) {
   const uint16_t market = in.codeType & 0xF000;
-  return market == 0x1000 || market == 0x2000;
+  return market == 0x1000 || market == 0x2000 || market == 0x4000 || market == 0x5000;
+}
+
+void PutContractBody(Bytes& out, size_t at, int64_t extra, const Instrument& in, int minutes) {
+  const MinuteQuote q = MinuteQuoteOf(in, minutes);
+  const ContractDay day = ContractDayOf(in, minutes);
+  int32_t highest = q.high, lowest = q.low;
+  for (const DayBar& d : in.days) {
+    highest = std::max(highest, d.high);
+    lowest = std::min(lowest, d.low);
+  }
+  const int32_t fields[] = {q.open,
+                            q.high,
+                            q.low,
+                            q.last,
+                            Clamp32(q.volume),
+                            day.interest,
+                            day.previousSettlement,
+                            day.settlement,
+                            0,
+                            highest,
+                            lowest,
+                            Clamp32(int64_t(day.previousSettlement) * 106 / 100),
+                            Clamp32(int64_t(day.previousSettlement) * 94 / 100),
+                            1,
+                            day.previousInterest,
+                            Clamp32(day.longOpened),
+                            Clamp32(day.longClosed),
+                            Clamp32(day.shortOpened),
+                            Clamp32(day.shortClosed),
+                            0,
+                            Clamp32(q.amount)};
+  for (size_t f = 0; f < sizeof fields / sizeof fields[0]; ++f) PutI32(out, at + 4 * f, fields[f]);
+  const BestQuotes best = BestQuotesOf(in, minutes, q.last);
+  for (int32_t k = 0; k < 5; ++k) {
+    PutI32(out, at + 84 + 8 * size_t(k), std::max(best.bid - k, 1));
+    PutI32(out, at + 88 + 8 * size_t(k), BookLevelVolume(in.codeType, true, k));
+    PutI32(out, at + 124 + 8 * size_t(k), best.ask + k);
+    PutI32(out, at + 128 + 8 * size_t(k), BookLevelVolume(in.codeType, false, k));
+  }
+  if (extra < 0) return;
+  const size_t e = static_cast<size_t>(extra);
+  const int shown = minutes < 0 ? static_cast<int>(in.trend.size()) : minutes;
+  const int32_t summary[] = {std::max(shown - 1, 0), q.current,           Clamp32(q.outer),
+                             Clamp32(q.inner),       Clamp32(day.opened), Clamp32(day.closed)};
+  for (size_t f = 0; f < 6; ++f) PutI32(out, e + 4 * f, summary[f]);
 }
 
 void PutIndexBody(Bytes& out, size_t at, const Instrument& in, int minutes) {
@@ -55,6 +100,10 @@ MinuteQuote MinuteQuoteOf(const Instrument& in, int minutes) {
 }
 
 void PutRequestedBody(Bytes& out, size_t at, int64_t extra, const Instrument& in, int minutes) {
+  if (IsListedContract(in)) {
+    PutContractBody(out, at, extra, in, minutes);
+    return;
+  }
   const MinuteQuote q = MinuteQuoteOf(in, minutes);
   const int32_t fields[] = {q.open, q.high, q.low, q.last, Clamp32(q.volume)};
   for (size_t f = 0; f < 5; ++f) PutI32(out, at + 4 * f, fields[f]);

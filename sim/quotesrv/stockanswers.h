@@ -11,7 +11,8 @@
 namespace quotesrv {
 
 // Whether the instrument belongs to a market served on request: the stock
-// class (0x1000) or Hong Kong (0x2000).
+// class (0x1000), Hong Kong (0x2000), the futures (0x4000) or the outer
+// markets (0x5000).
 bool IsRequestedMarket(const Instrument& in);
 
 // The quote of an instrument's first `minutes` minutes (the whole day for
@@ -38,8 +39,22 @@ MinuteQuote MinuteQuoteOf(const Instrument& in, int minutes);
 // 500 at 104). `extra` (24 bytes before the body, or -1) gets the minute
 // index and the current volume, and for a stock the outer and inner volume
 // at 8 and 12 (Hong Kong's block has its spreads there, left 0).
-// An index of the share class has the 80-byte index record instead.
+// An index of the share class has the 80-byte index record instead, a
+// listed contract of the futures or outer markets the futures record
+// (PutContractBody); the outer market's kinds of 0x5100 the stock record.
 void PutRequestedBody(Bytes& out, size_t at, int64_t extra, const Instrument& in, int minutes);
+
+// The 164-byte futures record of a listed contract (IsListedContract) as of
+// its first `minutes` minutes: open, high, low, last, volume, the open
+// interest, the previous settlement, the settlement so far (ContractDayOf),
+// 0, the highest high and lowest low of its history and today at 36 and 40,
+// the limits (the previous settlement plus and minus 6 percent) at 44 and
+// 48, the lot 1 at 52, the previous open interest at 56, the long opened,
+// long closed, short opened and short closed volume from 60, the amount
+// (price x volume / 100) at 80 and five bid and ask levels from 84 and 124
+// as a gold contract's. `extra` (or -1) gets the minute index, the current
+// volume, the outer and inner volume and the volume opened and closed today.
+void PutContractBody(Bytes& out, size_t at, int64_t extra, const Instrument& in, int minutes);
 
 // The 80-byte real-time record of a share index as of its first `minutes`
 // minutes: open, high, low, last, volume, the amount as a float, then its

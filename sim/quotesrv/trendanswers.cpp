@@ -59,6 +59,20 @@ void PutVolumeSides(Bytes& b, size_t at, const Instrument& in, int n) {
   PutI32(b, at + 12, static_cast<int32_t>(std::min<int64_t>(sides.inner, INT32_MAX)));
 }
 
+// The futures and outer markets' minute and tick answers carry the
+// instrument's summary block and its whole real-time record, as the quote
+// forms read them from there (the record's open where the others' answers
+// keep the previous close): false for the other classes.
+bool PutOwnRecord(Bytes& b, size_t summaryAt, size_t quoteAt, const Instrument& in, int n) {
+  const uint16_t market = in.codeType & 0xF000;
+  if (market != 0x4000 && market != 0x5000) return false;
+  Bytes record(24 + 164, 0);
+  PutRequestedBody(record, 24, 0, in, n);
+  memcpy(b.data() + summaryAt, record.data(), 24);
+  memcpy(b.data() + quoteAt, record.data() + 24, IsListedContract(in) ? 164 : 112);
+  return true;
+}
+
 // The side a minute's trades took, as the day's outer and inner volume count
 // it (SidesOf): a rise dealt at the ask, a fall at the bid, an unchanged
 // price on the side of the move before it (the ask before any move).
@@ -143,8 +157,10 @@ Bytes TrendAnswer(const Bytes& request, const Instrument& in, int points, int tr
     case 0x0302:
       out = Head(request, MinutePointsAt + 8 * static_cast<size_t>(n));
       PutI16(out, 16, static_cast<int16_t>(n));
-      PutQuote(out, MinuteQuoteAt, in, n);
-      PutVolumeSides(out, MinuteSummaryAt, in, n);
+      if (!PutOwnRecord(out, MinuteSummaryAt, MinuteQuoteAt, in, n)) {
+        PutQuote(out, MinuteQuoteAt, in, n);
+        PutVolumeSides(out, MinuteSummaryAt, in, n);
+      }
       for (int i = 0; i < n; ++i) {
         cumulative += in.trend[i].volume;
         PutI32(out, MinutePointsAt + 8 * i, in.trend[i].price);
@@ -191,12 +207,12 @@ Bytes TrendAnswer(const Bytes& request, const Instrument& in, int points, int tr
       }
       break;
     }
-    case 0x060B:  // holdings: the lots traded so far
+    case 0x060B:  // holdings: the lots traded so far (a listed contract's open interest)
       out = Head(request, 20 + 4 * static_cast<size_t>(n));
       PutI16(out, 16, static_cast<int16_t>(n));
       for (int i = 0; i < n; ++i) {
         cumulative += in.trend[i].volume;
-        PutI32(out, 20 + 4 * i, cumulative);
+        PutI32(out, 20 + 4 * i, IsListedContract(in) ? OpenInterestOf(in, i + 1) : cumulative);
       }
       break;
     case 0x0304:
@@ -224,9 +240,11 @@ Bytes TrendAnswer(const Bytes& request, const Instrument& in, int points, int tr
     }
     case 0x0305:  // one tick per minute
       out = Head(request, TicksAt + TickSize * static_cast<size_t>(n));
-      PutQuote(out, TickQuoteAt, in, n);
+      if (!PutOwnRecord(out, TickSummaryAt, TickQuoteAt, in, n)) {
+        PutQuote(out, TickQuoteAt, in, n);
+        PutVolumeSides(out, TickSummaryAt, in, n);
+      }
       PutI32(out, TickCountAt, n);
-      PutVolumeSides(out, TickSummaryAt, in, n);
       for (int i = 0; i < n; ++i) {
         cumulative += in.trend[i].volume;
         PutI16(out, TicksAt + TickSize * i, static_cast<int16_t>(i));

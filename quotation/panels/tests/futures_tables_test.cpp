@@ -138,6 +138,36 @@ TEST(FuturesForm, TheAverageReadsAsThePriceTheTotalsShow) {
   EXPECT_EQ(std::string(totals->CellText(0, 2)), "+10.05") << "现结";
 }
 
+// 结算 is the record's settlement so far, a price beside 昨结 (the previous
+// settlement), for one level and five; none before the record has one.
+TEST(FuturesForm, TheSettlementRowShowsTheSettlementPrice) {
+  const struct {
+    uint16_t type;
+    const char* code;
+    int row;  // 结算's row
+    int32_t settlement;
+    const char* shown;
+    const char* previous;  // 昨结, unmarked (the futures fixture's kind has no decimals)
+  } cases[] = {{0x6101, "AUTD", 41, 1004, "+10.04", " 10.00"},
+               {0x4201, "CU2509", 25, 996, "-10", " 10"},
+               {0x4201, "CU2509", 25, 0, nullptr, " 10"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    FuturesFixture fixture(c.type, c.code);
+    auto form = Make<CDrawRFuturesForm>(fixture, QuoteTableKind::FuturesForm);
+    ASSERT_NE(form, nullptr);
+    std::vector<uint8_t> record = FuturesRecordOf(1010, 1200, 0, 1, 1);
+    Put(record, FuturesRecord::Average, c.settlement);
+    std::vector<uint8_t> extra(FuturesExtra::Size, 0);
+    Put(extra, FuturesExtra::ClosedToday, int32_t(77));
+    Notified answer(RealTime(0x0201, fixture.code, {Entry(fixture.code, extra, record)}));
+    form->OnAnswerData(answer.get(), &fixture.framed.view);
+    EXPECT_EQ(std::string(form->RowLines().GetAt(c.row)->text), "结算");
+    EXPECT_EQ(std::string(form->CellText(0, c.row)), c.shown ? c.shown : std::string(GetEmptyValueText()));
+    EXPECT_EQ(std::string(form->CellText(0, c.row + 1)), c.previous) << "昨结";
+  }
+}
+
 // The five levels' form in a pane lower than its 22 rows a block shows the
 // rows of both blocks that fit whole and ends within the pane; the last
 // rows come back when the pane is high enough again.

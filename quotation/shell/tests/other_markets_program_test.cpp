@@ -1,0 +1,239 @@
+// Pages of the futures and outer markets in the running program: the site
+// list names a server of the futures class (market class 2) or of the
+// outer markets (class 6) beside the gold one, a second simulated quote
+// server serves that class alone, and the page of one of its instruments
+// shows what that server served: its chart's reference is the contract's
+// previous settlement, the right panel's futures form shows its open
+// interest, settlement and limits, the outer market's table its rows.
+#include <gtest/gtest.h>
+
+#include <afx.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/winstr.h"
+#include "quotation/shell/tests/served_answers.h"
+#include "quotation/datalink/SiteConfig.h"
+#include "quotation/shell/tests/sim_program_fixture.h"
+
+namespace other_markets_program {
+
+using spawnedprogram::kSlower;
+using testsupport::ReadFile;
+
+class OtherMarketsProgramTest : public spawnedprogram::SimProgramTest<> {
+ protected:
+  OtherMarketsProgramTest() { serverOptions_ = {"--log", dir_.File("quotesrv.log")}; }
+  // Another quote server with `options`, its log `name`.log; its port.
+  int StartOtherServer(spawnedprogram::Program& server, const std::string& name,
+                       const std::vector<std::string>& options) {
+    std::vector<std::string> argv = {testsupport::ProgramFolder() + "quotesrv",
+                                     "--port",
+                                     "0",
+                                     "--port-file",
+                                     dir_.File(name + ".port"),
+                                     "--log",
+                                     dir_.File(name + ".log")};
+    argv.insert(argv.end(), options.begin(), options.end());
+    if (!server.Start(argv, {}, dir_.File(name + ".out"))) return 0;
+    return testsupport::PortOfPortFile(dir_.File(name + ".port"), 10000);
+  }
+  // A server of the site list on the loopback port, the current one of its
+  // class.
+  void WriteListedServer(const char* name, int marketClass, int port) {
+    const std::string file = bin_ + "Setting/Communication.ini";
+    siteconfig::ConnectInfo entry{};
+    strncpy(entry.name, name, sizeof entry.name - 1);
+    strcpy(entry.address, "127.0.0.1");
+    entry.port = static_cast<uint16_t>(port);
+    ASSERT_TRUE(siteconfig::WriteServerEntry(entry, file.c_str()));
+    ASSERT_TRUE(siteconfig::SetCurrentServer(name, marketClass, file.c_str()));
+  }
+};
+
+// The value a form's trace line shows beside `label` ("label +1234.56;"),
+// without its sign mark; "none" without the label.
+std::string Shown(const std::string& line, const char* label) {
+  const std::string head = platform::GbkToUtf8(label) + " ";
+  for (size_t at = line.find(head); at != std::string::npos; at = line.find(head, at + 1)) {
+    // a label of its own: at the start of a row or of its right block
+    if (at != 0 && line.compare(at - 2, 2, "; ") != 0 && line.compare(at - 2, 2, "| ") != 0) continue;
+    std::string value = line.substr(at + head.size());
+    value = value.substr(0, std::min(value.find(';'), value.find(" |")));
+    if (!value.empty() && (value[0] == '+' || value[0] == '-' || value[0] == ' ')) value.erase(0, 1);
+    return value;
+  }
+  return "none";
+}
+std::string Price(int32_t value) {
+  char text[32];
+  snprintf(text, sizeof text, "%.2f", value / 100.0);
+  return text;
+}
+
+// A futures contract's page: the futures server answers the page's
+// requests (the gold server none of them), its chart stands on the
+// contract's previous settlement, and the right panel's futures form shows
+// the last price, volume, open interest, settlements and limits the server
+// serves for the contract (asked here by a client of the test's own).
+TEST_F(OtherMarketsProgramTest, AFuturesContractsPageShowsWhatTheFuturesServerServed) {
+  if (!Ready()) return;
+  spawnedprogram::Program other;
+  const int otherPort =
+      StartOtherServer(other, "futures", {"--futures", "--added-markets-only", "--compress-limit", "1000000000"});
+  ASSERT_GT(otherPort, 0) << ReadFile(dir_.File("futures.out"));
+  WriteListedServer("期货模拟", 2, otherPort);
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_PAGE_COMMANDS=57613,codeCU2509,refreshed,key116", "QUOTATION_PAGE_PANES=1",
+                    "QUOTATION_PANES_SHOWING=trend pane", "QUOTATION_RIGHT_ANSWERS=3",
+                    "QUOTATION_RIGHT_TREND_ANSWERS=1", "QUOTATION_OTHER_CLASS_DATA=1"});
+  EXPECT_EQ(0, status) << out;
+  // the day's record as the futures server serves it: its minute trend's
+  const std::string trend = servedanswers::Ask(otherPort, {0x0301}, 0x4201, "CU2509")[0];
+  other.Signal(SIGTERM);
+  other.Wait(10 * kSlower);
+  ASSERT_GE(trend.size(), 208u);
+  auto field = [&](size_t at) { return servedanswers::I32(trend, 44 + at); };
+  for (const char* line : {"Quotation: the initial data of market class 2 came, applied, 1 markets of the class\n",
+                           "Quotation: a page's request went to the session of market class 2, sent\n",
+                           "Quotation: page CViewQuote shows CU2509 in its trend pane, 241 points\n"})
+    EXPECT_NE(std::string::npos, out.find(line)) << line << out;
+  // the chart stands on the previous settlement, its last point the last price
+  const std::string chart = servedanswers::LineAfter(out, "Quotation: the trend pane of CU2509 stands on ");
+  EXPECT_EQ(std::to_string(field(24)) + ", its last price " + std::to_string(field(12)), chart) << out;
+  const std::string form =
+      servedanswers::LineAfter(out, "Quotation: the right panel's CDrawRFuturesForm of CU2509 shows ");
+  ASSERT_NE("", form) << out;
+  const struct {
+    const char* label;
+    std::string shown;
+  } rows[] = {{"最新", Price(field(12))},
+              {"总手", std::to_string(field(16))},
+              {"持仓", std::to_string(field(20))},
+              {"昨结", Price(field(24))},
+              {"结算", Price(field(28))},
+              {"均价", Price(field(28))},
+              {"涨停", Price(field(44))},
+              {"跌停", Price(field(48))},
+              {"昨持", std::to_string(field(56))},
+              {"增仓", std::to_string(std::abs(field(20) - field(56)))},
+              {"今开", Price(field(0))},
+              {"最高", Price(field(4))},
+              {"最低", Price(field(8))}};
+  for (const auto& row : rows) EXPECT_EQ(row.shown, Shown(form, row.label)) << row.label << ": " << form;
+  // the limits are the server's, not the previous close's 7 percent
+  EXPECT_NE(field(44), field(24) + field(24) * 7 / 100);
+  const std::string futuresLog = ReadFile(dir_.File("futures.log"));
+  EXPECT_NE(std::string::npos, futuresLog.find("kind=264 ")) << futuresLog;
+  EXPECT_NE(std::string::npos, futuresLog.find("REQ 0x0301 ")) << futuresLog;
+  EXPECT_NE(std::string::npos, futuresLog.find("SUBSCRIBED 0x0A01 CU2509\n")) << futuresLog;
+  const std::string goldLog = ReadFile(dir_.File("quotesrv.log"));
+  EXPECT_EQ(std::string::npos, goldLog.find("CU2509")) << "none of the page on the gold session" << goldLog;
+}
+
+// An outer market's page: a world index of the outer markets' server, its
+// right panel the foreign form of its stock-like record.
+TEST_F(OtherMarketsProgramTest, AnOuterMarketsPageShowsWhatItsServerServed) {
+  if (!Ready()) return;
+  spawnedprogram::Program other;
+  const int otherPort =
+      StartOtherServer(other, "outer", {"--outer-markets", "--added-markets-only", "--compress-limit", "1000000000"});
+  ASSERT_GT(otherPort, 0) << ReadFile(dir_.File("outer.out"));
+  WriteListedServer("外盘模拟", 6, otherPort);
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_PAGE_COMMANDS=57613,codeDJI,refreshed,key116", "QUOTATION_PAGE_PANES=1",
+                    "QUOTATION_PANES_SHOWING=trend pane", "QUOTATION_RIGHT_ANSWERS=3",
+                    "QUOTATION_RIGHT_TREND_ANSWERS=1", "QUOTATION_OTHER_CLASS_DATA=1"});
+  EXPECT_EQ(0, status) << out;
+  const std::string trend = servedanswers::Ask(otherPort, {0x0301}, 0x5101, "DJI")[0];
+  other.Signal(SIGTERM);
+  other.Wait(10 * kSlower);
+  ASSERT_GE(trend.size(), 208u);
+  auto field = [&](size_t at) { return servedanswers::I32(trend, 44 + at); };
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the initial data of market class 6 came, applied, 1 markets of the class\n"))
+      << out;
+  // the chart stands on the index's previous close (it has no settlement)
+  const std::string chart = servedanswers::LineAfter(out, "Quotation: the trend pane of DJI stands on ");
+  const std::string close =
+      servedanswers::LineAfter(out, "Quotation: the right panel's CDrawRForeignForm of DJI shows ");
+  ASSERT_NE("", close) << out;
+  EXPECT_EQ(Shown(close, "昨收"), Price(std::atoi(chart.c_str()))) << chart;
+  EXPECT_NE(std::string::npos, chart.find(", its last price " + std::to_string(field(12)))) << chart;
+  const struct {
+    const char* label;
+    std::string shown;
+  } rows[] = {{"卖出", Price(field(64))}, {"买入", Price(field(24))}, {"现价", Price(field(12))},
+              {"开盘", Price(field(0))},  {"最高", Price(field(4))},  {"最低", Price(field(8))}};
+  for (const auto& row : rows) EXPECT_EQ(row.shown, Shown(close, row.label)) << row.label << ": " << close;
+  EXPECT_NE(std::string::npos, ReadFile(dir_.File("outer.log")).find("kind=266 ")) << ReadFile(dir_.File("outer.log"));
+}
+
+// The outer market's table: its kind chosen from the market kinds' menu
+// once the outer server's initial data came lists that server's indices,
+// each row with the prices it serves.
+TEST_F(OtherMarketsProgramTest, TheOuterMarketsTableListsItsIndicesAsServed) {
+  if (!Ready()) return;
+  spawnedprogram::Program other;
+  const int otherPort =
+      StartOtherServer(other, "outer", {"--outer-markets", "--added-markets-only", "--compress-limit", "1000000000"});
+  ASSERT_GT(otherPort, 0) << ReadFile(dir_.File("outer.out"));
+  WriteListedServer("外盘模拟", 6, otherPort);
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_PAGE_COMMANDS=kind5101",
+                    "QUOTATION_PAGE_PANES=1", "QUOTATION_PANES_SHOWING=the market quote table's rows: DJI"});
+  EXPECT_EQ(0, status) << out;
+  const std::string listed = servedanswers::LineAfter(out, "Quotation: the market quote table's rows: DJI: ");
+  ASSERT_NE("", listed) << out;
+  const std::string rows = "DJI: " + listed;
+  for (const char* code : {"DJI", "SPX", "N225"}) {
+    SCOPED_TRACE(code);
+    const std::string trend = servedanswers::Ask(otherPort, {0x0301}, 0x5101, code)[0];
+    ASSERT_GE(trend.size(), 208u);
+    auto field = [&](size_t at) { return servedanswers::I32(trend, 44 + at); };
+    // the row's cells, "title value" after its code
+    const size_t at = rows.find(std::string(code) + ":");
+    ASSERT_NE(std::string::npos, at) << rows;
+    const std::string row = rows.substr(at, rows.find("; ", at) - at);
+    auto cell = [&](const char* title) {
+      const std::string head = ", " + platform::GbkToUtf8(title) + " ";
+      const size_t from = row.find(head);
+      if (from == std::string::npos) return std::string("none");
+      std::string value = row.substr(from + head.size());
+      value = value.substr(0, value.find(','));
+      if (!value.empty() && (value[0] == '+' || value[0] == '-' || value[0] == ' ')) value.erase(0, 1);
+      return value;
+    };
+    const struct {
+      const char* title;
+      std::string shown;
+    } cells[] = {{"现价", Price(field(12))},
+                 {"开盘", Price(field(0))},
+                 {"最高", Price(field(4))},
+                 {"最低", Price(field(8))},
+                 {"买入", Price(field(24))},
+                 {"卖出", Price(field(64))},
+                 // the outer markets' volume counted in hundreds, as the shares'
+                 {"总手", std::to_string(std::lround(field(16) / 100.0))}};
+    for (const auto& c : cells) EXPECT_EQ(c.shown, cell(c.title)) << c.title << ": " << row;
+  }
+  other.Signal(SIGTERM);
+  other.Wait(10 * kSlower);
+  // the table's request and its rows' pushes on the outer markets' server
+  const std::string outerLog = ReadFile(dir_.File("outer.log"));
+  EXPECT_NE(std::string::npos, outerLog.find("REQ 0x0201 ")) << outerLog;
+  EXPECT_NE(std::string::npos, outerLog.find("SUBSCRIBED 0x0A01 DJI SPX N225\n")) << outerLog;
+  const std::string goldLog = ReadFile(dir_.File("quotesrv.log"));
+  EXPECT_EQ(std::string::npos, goldLog.find("SUBSCRIBED 0x0A01 all")) << "no subscription of theirs on gold" << goldLog;
+}
+
+}  // namespace other_markets_program

@@ -1,0 +1,210 @@
+// The futures bourse and the outer market the quote server serves on
+// request (--futures, --outer-markets): their bourses in the initial data,
+// a listed contract's futures record with its open interest, settlements
+// and limits adding up, the outer index's stock-like record, and the
+// minute trend, holdings and order books telling the same day.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "sim/tests/test_support.h"
+using namespace simtest;
+
+namespace quotesrv_markets {
+
+constexpr int Points = 30;
+
+std::string Frame(const std::string& payload) {
+  std::string out = "2010";
+  for (int i = 0; i < 4; ++i) out += static_cast<char>(payload.size() >> (8 * i) & 0xFF);
+  return out + payload;
+}
+int32_t I32(const std::string& b, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + static_cast<size_t>(i)]);
+  return static_cast<int32_t>(v);
+}
+int U16(const std::string& b, size_t at) {
+  return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
+}
+void Put16(std::string& b, size_t at, int v) {
+  b[at] = static_cast<char>(v & 0xFF), b[at + 1] = static_cast<char>(v >> 8 & 0xFF);
+}
+// A request of the type for the code in its head; with `listed` the code
+// once more after the head, as a real-time request lists it.
+std::string Request(uint16_t type, uint16_t codeType, const std::string& code, bool listed = false) {
+  std::string r(listed ? 28 : 32, '\0');
+  Put16(r, 0, type);
+  Put16(r, 8, codeType);
+  memcpy(&r[10], code.data(), code.size());
+  if (listed) {
+    Put16(r, 20, codeType);
+    memcpy(&r[22], code.data(), code.size());
+  } else {
+    Put16(r, 30, 1000);  // an order book's count wanted
+  }
+  return r;
+}
+
+class QuoteServerMarkets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(srv_.Start({"--data", dir_ / "data", "--compress-limit", "1000000000", "--futures", "--outer-markets",
+                            "--added-markets-only", "--trend-points", std::to_string(Points), "--today", "20260622"},
+                           "quotesrv"));
+    fd_ = Dial(srv_.port());
+    ASSERT_GE(fd_, 0);
+    std::string login(48, '\0');
+    login[0] = 0x00, login[1] = 0x0A;
+    memcpy(&login[16], "trader", 6);
+    std::string answer;
+    ASSERT_TRUE(SendAll(fd_, Frame(login)) && ReadQuoteFrame(fd_, 5000, &answer));
+  }
+  void TearDown() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  std::string Ask(const std::string& request) {
+    std::string answer;
+    if (!SendAll(fd_, Frame(request)) || !ReadQuoteFrame(fd_, 5000, &answer)) return std::string();
+    return answer;
+  }
+
+  TempDir dir_;
+  Server srv_;
+  int fd_ = -1;
+};
+
+// The initial data lists the two bourses alone (no gold with
+// --added-markets-only), each kind in the slot the program looks it up in
+// (the outer market's by its whole low byte), with its contracts and their
+// previous closes.
+TEST_F(QuoteServerMarkets, TheInitialDataListsTheFuturesBourseAndTheOuterMarket) {
+  const std::string a = Ask(Request(0x0101, 0, ""));
+  ASSERT_GE(a.size(), 20u);
+  ASSERT_EQ(2, U16(a, 16));
+  const struct {
+    int bourse, kind;
+    const char* first;
+  } expected[] = {{0x4200, 0x4201, "CU2509"}, {0x5100, 0x5101, "DJI"}};
+  size_t at = 20;
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.first);
+    ASSERT_GE(a.size(), at + 32);
+    EXPECT_EQ(e.bourse, U16(a, at + 20));
+    const int kinds = U16(a, at + 22);
+    EXPECT_EQ((e.kind & 0xFF) + 1, kinds) << "the kind in slot " << (e.kind & 0xFF);
+    const size_t slot = at + 32 + 80 * static_cast<size_t>(e.kind & 0xFF);
+    EXPECT_EQ(e.kind, U16(a, slot + 20));
+    EXPECT_EQ(3, U16(a, slot + 22)) << "three contracts";
+    EXPECT_EQ(Points - 1, U16(a, slot + 30)) << "the minutes served so far";
+    at += 32 + 80 * static_cast<size_t>(kinds);
+    ASSERT_EQ(3, I32(a, at));
+    EXPECT_EQ(e.kind, U16(a, at + 4 + 16));
+    EXPECT_EQ(e.first, std::string(a.substr(at + 4 + 18, 6).c_str()));
+    EXPECT_GT(I32(a, at + 4 + 24), 0) << "a previous close";
+    at += 4 + 32 * 3;
+  }
+  EXPECT_EQ(a.size(), at);
+}
+
+// A listed contract's futures record adds up: the open interest is the
+// previous one plus the volume opened less the volume closed (the summary's
+// last two words), opened and closed split into long and short, the
+// settlement the volume-weighted average of the minutes served, the limits
+// 6 percent around the previous settlement, the book around the last
+// price; the outer index has the stock-like record. The minute trend
+// carries the same summary and record, the holdings and the order books
+// the same open interest.
+TEST_F(QuoteServerMarkets, AContractsRecordsAddUpAndTheOtherAnswersTellTheSameDay) {
+  const struct {
+    uint16_t type;
+    const char* code;
+    size_t body;
+  } cases[] = {{0x4201, "CU2509", 164}, {0x4201, "RU2509", 164}, {0x5101, "DJI", 112}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string a = Ask(Request(0x0201, c.type, c.code, true));
+    ASSERT_EQ(20 + 8 + 24 + c.body, a.size());
+    ASSERT_EQ(1, U16(a, 16));
+    const size_t extra = 28, record = 52;
+    auto rec = [&](size_t at) { return I32(a, record + at); };
+    const std::string trend = Ask(Request(0x0301, c.type, c.code));
+    ASSERT_EQ(208u + 8 * Points, trend.size());
+    EXPECT_EQ(a.substr(extra, 24 + c.body), trend.substr(20, 24 + c.body)) << "the trend's summary and record";
+    int64_t priced = 0, volume = 0;
+    int32_t high = 0, low = INT32_MAX;
+    for (int i = 0; i < Points; ++i) {
+      const int32_t price = I32(trend, 208 + 8 * size_t(i)), sofar = I32(trend, 212 + 8 * size_t(i));
+      priced += int64_t(price) * (sofar - volume);
+      volume = sofar;
+      high = std::max(high, price), low = std::min(low, price);
+    }
+    EXPECT_EQ(I32(trend, 208 + 8 * (Points - 1)), rec(12)) << "last";
+    EXPECT_EQ(volume, rec(16));
+    EXPECT_EQ(high, rec(4));
+    EXPECT_EQ(low, rec(8));
+    EXPECT_EQ(Points - 1, I32(a, extra)) << "the minute index";
+    EXPECT_EQ(volume, int64_t(I32(a, extra + 8)) + I32(a, extra + 12)) << "outer and inner";
+    if (c.body == 112) {
+      EXPECT_TRUE(rec(24) == rec(12) || rec(64) == rec(12)) << "the last price is the best bid or ask";
+      EXPECT_EQ(1, rec(64) - rec(24));
+      EXPECT_EQ(1, rec(104)) << "the lot";
+      continue;
+    }
+    const int32_t interest = rec(20), settlementBefore = rec(24), interestBefore = rec(56);
+    const int32_t opened = I32(a, extra + 16), closed = I32(a, extra + 20);
+    EXPECT_EQ(volume, int64_t(opened) + closed);
+    EXPECT_EQ(interestBefore + opened - closed, interest);
+    EXPECT_EQ(opened, rec(60) + rec(68)) << "long and short opened";
+    EXPECT_EQ(closed, rec(64) + rec(72)) << "long and short closed";
+    EXPECT_GT(settlementBefore, 0);
+    EXPECT_EQ(priced / volume, rec(28)) << "the settlement so far";
+    EXPECT_EQ(int64_t(settlementBefore) * 106 / 100, rec(44));
+    EXPECT_EQ(int64_t(settlementBefore) * 94 / 100, rec(48));
+    EXPECT_LT(rec(48), low);
+    EXPECT_GT(rec(44), high);
+    EXPECT_GE(rec(36), high) << "the history's highest";
+    EXPECT_LE(rec(40), low) << "the history's lowest";
+    EXPECT_EQ(1, rec(124) - rec(84)) << "best ask a unit above the best bid";
+    EXPECT_TRUE(rec(84) == rec(12) || rec(124) == rec(12));
+    const std::string holdings = Ask(Request(0x060B, c.type, c.code));
+    ASSERT_EQ(20u + 4 * Points, holdings.size());
+    EXPECT_EQ(interest, I32(holdings, 20 + 4 * (Points - 1)));
+    const std::string books = Ask(Request(0x0608, c.type, c.code));
+    ASSERT_EQ(28u + 58 * Points, books.size());
+    EXPECT_EQ(interest, I32(books, 28 + 58 * (Points - 1) + 18));
+    EXPECT_EQ(I32(holdings, 20 + 4 * (Points - 2)), I32(books, 28 + 58 * (Points - 1) + 38)) << "the one before";
+  }
+}
+
+// The pushes carry the minutes after those served with the contract's own
+// record, and the answers after them stand at the last minute pushed.
+TEST_F(QuoteServerMarkets, ThePushesCarryTheNextMinutesWithTheContractsRecord) {
+  ASSERT_TRUE(SendAll(fd_, Frame(Request(0x0A01, 0x4201, "AL2509", true))));
+  ASSERT_TRUE(SendAll(fd_, Frame(Request(0x0201, 0x4201, "AL2509", true))));
+  std::string push, a;
+  int pushes = 0;
+  while (a.empty()) {
+    std::string frame;
+    ASSERT_TRUE(ReadQuoteFrame(fd_, 5000, &frame));
+    ASSERT_GE(frame.size(), 2u);
+    if (U16(frame, 0) == 0x0A01) {
+      push = frame;
+      EXPECT_EQ(Points + pushes, U16(push, 28)) << "the minute after the last one";
+      ++pushes;
+    } else if (U16(frame, 0) == 0x0201) {
+      a = frame;
+    }
+  }
+  ASSERT_GT(pushes, 0);
+  ASSERT_EQ(20u + 32 + 164, push.size());
+  ASSERT_EQ(20u + 8 + 24 + 164, a.size());
+  EXPECT_EQ(U16(push, 28), I32(a, 28)) << "the answers stand at the minute pushed";
+  EXPECT_EQ(a.substr(52, 164), push.substr(52, 164)) << "the same record";
+  EXPECT_EQ(a.substr(28 + 16, 8), push.substr(28 + 16, 8)) << "opened and closed today";
+}
+
+}  // namespace quotesrv_markets
