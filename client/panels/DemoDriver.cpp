@@ -1659,9 +1659,10 @@ void ScrollIntoView(HWND window, HWND control, const RECT* part = nullptr) {
   platform::test::Pump();
 }
 
-// The tabs of a window's tab control (the customer data's pages), each
-// clicked in turn as the user clicks it: its page's rows reported (the
-// first row's cells), its labels checked and pictured
+// The tabs of a window's tab control (the customer data's pages, the
+// fixing-price windows' flow lists), each clicked in turn as the user
+// clicks it: its page's rows reported (the first row's cells), its labels
+// checked and pictured
 // ("<file>.<command>.tab<N>.png").
 void WalkTabs(int command, HWND hwnd) {
   for (HWND child = ::GetWindow(hwnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
@@ -1678,8 +1679,15 @@ void WalkTabs(int command, HWND hwnd) {
       std::printf("Corvane: command %d tab %d \"%s\"%s\n", command, i + 1,
                   platform::GbkToUtf8(tabs->GetTabText(i).GetString()).c_str(),
                   page == tabs->PageAt(i) ? "" : ", not selected by its click");
-      if (auto* lists = dynamic_cast<CListBaseDlg*>(page)) {
-        CMulLanListCtl& list = lists->GetList();
+      // A list window's list, or the list a plain page holds (the flow
+      // panels of the fixing-price windows).
+      CMulLanListCtl* held = nullptr;
+      if (auto* lists = dynamic_cast<CListBaseDlg*>(page)) held = &lists->GetList();
+      else if (page)
+        for (HWND c = ::GetWindow(page->GetSafeHwnd(), GW_CHILD); c && !held; c = ::GetWindow(c, GW_HWNDNEXT))
+          held = dynamic_cast<CMulLanListCtl*>(CWnd::FromHandlePermanent(c));
+      if (held) {
+        CMulLanListCtl& list = *held;
         std::printf("Corvane: command %d tab %d lists %d rows", command, i + 1, list.GetItemCount());
         if (list.GetItemCount() > 0) {
           std::string cells;

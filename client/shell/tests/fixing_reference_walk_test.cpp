@@ -92,4 +92,19 @@ TEST_F(FixingReferenceWalk, TheCloseTrialsLongestCloseTypeReadsWhole) {
   EXPECT_EQ(out.find("choice 1052"), std::string::npos) << out;
 }
 
+// A declaration made in the gold window is listed in 申报流水 after a new
+// login: the second run's window, opened on the running session, lists it
+// (its tab clicked as the user clicks it).
+TEST_F(FixingReferenceWalk, ANewLoginListsTheDeclarationOfTheRunningSession) {
+  const std::string first =
+      Run("1024x768", {"CORVANE_DEMO_WINDOWS=1094", "CORVANE_DEMO_PRESS=1094:2321=3,1094:2323"}, "declare");
+  ASSERT_NE(first.find(u8"增量买入申请成功!"), std::string::npos) << first;
+  const std::string again = Run("1024x768", {"CORVANE_DEMO_WINDOWS=1094", "CORVANE_DEMO_TOPICS=1"}, "again");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(again, m, std::regex(u8"command 1094 tab (\\d) \"申报流水\"\n"))) << again;
+  const std::string rows = "command 1094 tab " + std::string(m[1]) + " lists ";
+  ASSERT_NE(again.find(rows + "1 rows"), std::string::npos) << again;
+  EXPECT_TRUE(std::regex_search(again, std::regex(rows + "1 rows, the first \"[^\n]*\\|Amount=3\\|"))) << again;
+}
+
 }  // namespace
