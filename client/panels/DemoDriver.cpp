@@ -23,6 +23,7 @@
 #include "client/controls/Splitter.h"
 #include "client/foundation/SplitNode.h"
 #include "client/controls/ListBaseDlg.h"
+#include "client/controls/ListCore.h"
 #include "client/controls/MyTabCtrl.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
@@ -1578,8 +1579,8 @@ void ReportCutCells(int command, HWND window) {
   HWND header = reinterpret_cast<HWND>(::SendMessage(list, LVM_GETHEADER, 0, 0));
   const int columns = header ? int(::SendMessage(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
   const int rows = int(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
-  // A cell keeps a few pixels of margin on each side of its text.
-  constexpr int kCellMargin = 12;
+  // A cell keeps the list's margin on each side of its text.
+  constexpr int kCellMargin = 2 * kListCellTextInset;
   for (int row = 0; row < rows; ++row)
     for (int column = 0; column < columns; ++column) {
       const std::string text = platform::test::ListViewCellText(list, row, column);
@@ -1751,6 +1752,11 @@ void ReportWindow(int command, HWND hwnd) {
   std::printf("Corvane: command %d window \"%s\" %ldx%ld at %ld,%ld\n", command,
               platform::GbkToUtf8(platform::test::Text(hwnd)).c_str(), static_cast<long>(rect.right - rect.left),
               static_cast<long>(rect.bottom - rect.top), static_cast<long>(rect.left), static_cast<long>(rect.top));
+  // A window larger than the screen scrolls over its content.
+  const LONG style = ::GetWindowLong(hwnd, GWL_STYLE);
+  if (style & (WS_HSCROLL | WS_VSCROLL))
+    std::printf("Corvane: command %d window scrolls%s%s\n", command, style & WS_HSCROLL ? " across" : "",
+                style & WS_VSCROLL ? " down" : "");
   ReportCutLabels(command, hwnd);
   ReportControlsOutOfReach(command, hwnd);
   Shoot(hwnd, g_demo->screenshot + "." + std::to_string(command) + ".png", "the window");
@@ -1927,8 +1933,8 @@ void ReportCutColumns(int command, HWND list) {
   platform::test::Pump();
   RECT shown;
   ::GetClientRect(list, &shown);
-  // A header keeps a few pixels of margin on each side of its text.
-  constexpr int kHeaderMargin = 12;
+  // A header keeps the list's margin on each side of its text.
+  constexpr int kHeaderMargin = 2 * kListHeaderTextInset;
   for (int column = 0; column < columns; ++column) {
     char text[64] = "";
     HDITEMA item{};
