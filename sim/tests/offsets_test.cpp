@@ -192,12 +192,18 @@ TEST_F(Offsets, ForeignCurrencyPledges) {
     for (const auto& [key, value] : more) req[key] = value;
     return TableRows(Ask("3801", req).pairs["htm_result"]);
   };
+  // The dollars pledged five days ago and reviewed, the Hong Kong dollars
+  // applied for today and those pledged and reviewed today.
   std::vector<Pairs> rows = pledges({});
-  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].at("pledge_state"), "2");
+  EXPECT_EQ(rows[0].at("check_stat"), "2");
   EXPECT_EQ(rows[0].at("apply_date"), Day(-5));
-  EXPECT_EQ(pledges({{"start_date", Day(0)}}).size(), 1u);
-  EXPECT_EQ(pledges({{"pledge_state", "2"}}).size(), 1u);
+  EXPECT_EQ(rows[1].at("check_stat"), "0");
+  EXPECT_EQ(rows[2].at("pledge_state"), "2");
+  EXPECT_EQ(rows[2].at("check_stat"), "2");
+  EXPECT_EQ(pledges({{"start_date", Day(0)}}).size(), 2u);
+  EXPECT_EQ(pledges({{"pledge_state", "2"}}).size(), 2u);
 
   // 20,000 dollars held, 10,000 pledged: 10,000 stay available
   const Pairs usd = {{"offset_id", "F01"}, {"offset_type_id", "01"}, {"variety_id", "USD"}};
