@@ -285,4 +285,35 @@ TEST_F(Offsets, ForeignCurrencySettlement) {
   EXPECT_EQ(Ask("3801", {{"oper_flag", "6"}, {"variety_id", "USD"}}).pairs["variety_can_use"], "9000.00");
 }
 
+// The customer's foreign currency funds (1020 with `qry_forex`): a row a
+// currency held, with what its pledges not cancelled hold, so that the held
+// amount less the pledged one is what 3801 gives as the currency's usable
+// amount; another customer's are its own.
+TEST_F(Offsets, TheForexFundsTellTheCurrencyHeldAndPledged) {
+  const std::vector<Pairs> rows =
+      TableRows(Ask("1020", {{"oper_flag", "1"}, {"acct_no", "demo01"}, {"qry_forex", "1"}}).pairs["htm_forex_info"]);
+  ASSERT_EQ(rows.size(), 2u);
+  const struct {
+    const char *currency, *held, *pledged, *usable;
+  } cases[] = {{"HKD", "50000.00", "30000.00", "20000.00"}, {"USD", "20000.00", "10000.00", "10000.00"}};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(cases[i].currency);
+    EXPECT_EQ(rows[i].at("f_currency_id"), cases[i].currency);
+    EXPECT_EQ(rows[i].at("f_can_use_bal"), cases[i].held);
+    EXPECT_EQ(rows[i].at("f_manual_frozen"), "0.00");
+    EXPECT_EQ(rows[i].at("f_pledge_bal"), cases[i].pledged);
+    EXPECT_EQ(Ask("3801", {{"oper_flag", "6"}, {"variety_id", cases[i].currency}}).pairs["variety_can_use"],
+              cases[i].usable);
+  }
+  EXPECT_EQ(Ask("1020", {{"oper_flag", "1"}, {"acct_no", "demo01"}, {"qry_fund", "1"}}).pairs.count("htm_forex_info"),
+            0u)
+      << "only when asked for";
+  const std::vector<Pairs> euros =
+      TableRows(Ask("1020", {{"oper_flag", "1"}, {"acct_no", "demo02"}, {"qry_forex", "1"}}, "demo02")
+                    .pairs["htm_forex_info"]);
+  ASSERT_EQ(euros.size(), 1u);
+  EXPECT_EQ(euros[0].at("f_currency_id"), "EUR");
+  EXPECT_EQ(euros[0].at("f_pledge_bal"), "0.00");
+}
+
 }  // namespace offsets

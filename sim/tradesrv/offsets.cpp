@@ -459,6 +459,13 @@ std::string Exchange::ForexOffsets(const std::string& code, Customer& c,
                      rows);
 }
 
+std::string Exchange::ForexFunds(const Customer& c) const {
+  std::string table = "@table htm_forex_info\nf_currency_id|f_can_use_bal|f_manual_frozen|f_pledge_bal\n";
+  for (const auto& [variety, held] : c.forex)
+    table += variety + "|" + OffsetMoney(held) + "|0.00|" + OffsetMoney(held - ForexAvailable(c, variety, "")) + "\n";
+  return table + "@end\n";
+}
+
 std::string Exchange::ForexSettlement(Customer& c, const std::map<std::string, std::string>& req) {
   const std::string flag = OffsetField(req, "oper_flag");
   const ForexVariety* v = FindForexVariety(OffsetField(req, "currency_id"));

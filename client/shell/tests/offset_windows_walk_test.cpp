@@ -91,4 +91,19 @@ TEST_F(OffsetWindowsWalk, AReviewedPledgeIsCancelled) {
   EXPECT_EQ(out.find(" prompt "), std::string::npos) << out;
 }
 
+// The settlement window tells what of the currency picked can be converted:
+// what the customer holds of it less what its pledges hold (of demo01's
+// 20,000 dollars 10,000 are pledged; of its 50,000 Hong Kong dollars
+// 30,000), and "--" for a currency it holds none of.
+TEST_F(OffsetWindowsWalk, TheSettlementWindowShowsTheCurrencyAvailable) {
+  const std::string out = Run("1280x1024", {"CORVANE_DEMO_WINDOWS=1114",
+                                            "CORVANE_DEMO_PRESS=1114:2339#0,1114:2332?,1114:2339#1,1114:2332?,"
+                                            "1114:2339#2,1114:2332?"});
+  EXPECT_NE(out.find(u8"command 1114 picked in 2339 now \"美元\""), std::string::npos) << out;
+  EXPECT_NE(out.find("command 1114 control 2332 shows \"10,000.00\""), std::string::npos) << out;
+  EXPECT_NE(out.find("command 1114 control 2332 shows \"20,000.00\""), std::string::npos) << out;
+  EXPECT_NE(out.find("command 1114 control 2332 shows \"--\""), std::string::npos) << out;
+  EXPECT_EQ(out.find(" prompt "), std::string::npos) << out;
+}
+
 }  // namespace
