@@ -80,15 +80,15 @@ void FpTables::PutOrder(const std::string& orderNo, FpRecordPtr record) {
 
 void FpTables::RemoveOrdersByPhase(const FpFields& r) {
   const int prod = m_silver ? fp::kAgOrderProd : fp::kOrderProd, game = m_silver ? fp::kAgOrderGame : fp::kOrderGame,
-            round = m_silver ? fp::kAgOrderRound : fp::kOrderRound, phase = m_silver ? fp::kAgOrderPhase : fp::kOrderPhase;
+            round = m_silver ? fp::kAgOrderRound : fp::kOrderRound,
+            phase = m_silver ? fp::kAgOrderPhase : fp::kOrderPhase;
   std::lock_guard<std::mutex> guard(m_orderLock);
   for (auto it = m_orders.begin(); it != m_orders.end();) {
     const FpFields& o = *it->second;
     if (o[prod] == r[fp::kPhaseOutProd] && o[game] == r[fp::kPhaseOutGame] && o[round] == r[fp::kPhaseOutRound] &&
         o[phase] == r[fp::kPhaseOutPhase])
       it = m_orders.erase(it);
-    else
-      ++it;
+    else ++it;
   }
 }
 
@@ -101,8 +101,7 @@ void FpTables::RemoveOrdersBySide(const FpFields& r) {
     if (o[prod] == r[fp::kSideOutProd] && o[game] == r[fp::kSideOutGame] && o[round] == r[fp::kSideOutRound] &&
         o[bs] == r[fp::kSideOutBs])
       it = m_orders.erase(it);
-    else
-      ++it;
+    else ++it;
   }
 }
 

@@ -277,8 +277,7 @@ void CForeignCurrencySettlementDlg::OnCurrencyChanged() {
   // currency picked before it.
   if (QueryForexFunds(funds) && ForexAvailable(funds, currency, available))
     SetDlgItemText(IDC_FXS_FOREX_CAN_USE, FormatRoundedAmount(available, 2).c_str());
-  else
-    SetDlgItemText(IDC_FXS_FOREX_CAN_USE, "--");
+  else SetDlgItemText(IDC_FXS_FOREX_CAN_USE, "--");
 }
 
 void CForeignCurrencySettlementDlg::OnRefreshInfo() {

@@ -308,9 +308,8 @@ TEST_F(Offsets, TheForexFundsTellTheCurrencyHeldAndPledged) {
   EXPECT_EQ(Ask("1020", {{"oper_flag", "1"}, {"acct_no", "demo01"}, {"qry_fund", "1"}}).pairs.count("htm_forex_info"),
             0u)
       << "only when asked for";
-  const std::vector<Pairs> euros =
-      TableRows(Ask("1020", {{"oper_flag", "1"}, {"acct_no", "demo02"}, {"qry_forex", "1"}}, "demo02")
-                    .pairs["htm_forex_info"]);
+  const std::vector<Pairs> euros = TableRows(
+      Ask("1020", {{"oper_flag", "1"}, {"acct_no", "demo02"}, {"qry_forex", "1"}}, "demo02").pairs["htm_forex_info"]);
   ASSERT_EQ(euros.size(), 1u);
   EXPECT_EQ(euros[0].at("f_currency_id"), "EUR");
   EXPECT_EQ(euros[0].at("f_pledge_bal"), "0.00");

@@ -227,7 +227,7 @@ TEST(FpTablesTest, RemovalsTakeTheirDeclarationsOutOfTheBook) {
   } cases[] = {
       {false, false, Fields({{2, "SHAU"}, {3, "1"}, {4, "G01"}, {5, "1"}}, 6), "CD"},
       {false, true, Fields({{0, "G01"}, {1, "1"}, {2, "SHAU"}, {3, "b"}}, 4), "BD"},
-      {false, true, Fields({{0, "G01"}, {1, "2"}, {2, "SHAU"}, {3, "b"}}, 4), "ABCD"},  // another round
+      {false, true, Fields({{0, "G01"}, {1, "2"}, {2, "SHAU"}, {3, "b"}}, 4), "ABCD"},   // another round
       {false, false, Fields({{2, "SHAG"}, {3, "1"}, {4, "G01"}, {5, "1"}}, 6), "ABCD"},  // another instrument
       {true, false, Fields({{2, "SHAG"}, {3, "1"}, {4, "G01"}, {5, "1"}}, 6), "CD"},
       {true, false, Fields({{2, "SHAG"}, {3, "2"}, {4, "G01"}, {5, "1"}}, 6), "ABD"},
@@ -244,8 +244,7 @@ TEST(FpTablesTest, RemovalsTakeTheirDeclarationsOutOfTheBook) {
     else tables.RemoveOrdersByPhase(c.removal);
     std::string left;
     for (const auto& entry : tables.CopyOrders()) left += entry.first;
-    EXPECT_EQ(left, c.left) << (c.silver ? "silver " : "gold ") << (c.bySide ? "side" : "phase") << " "
-                            << &c - cases;
+    EXPECT_EQ(left, c.left) << (c.silver ? "silver " : "gold ") << (c.bySide ? "side" : "phase") << " " << &c - cases;
     tables.Clear();
   }
 }

@@ -118,7 +118,8 @@ TEST_F(FixingReferenceWalk, TheReferencePriceWindowsFitASmallScreen) {
   for (int command : {1095, 1157}) {
     SCOPED_TRACE(command);
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(out, m, std::regex("command " + std::to_string(command) + " window \"[^\"]*\" (\\d+)x(\\d+)")))
+    ASSERT_TRUE(std::regex_search(
+        out, m, std::regex("command " + std::to_string(command) + " window \"[^\"]*\" (\\d+)x(\\d+)")))
         << out;
     EXPECT_LE(std::stoi(m[1]), 800) << out;
     EXPECT_EQ(out.find("command " + std::to_string(command) + " window scrolls"), std::string::npos) << out;

@@ -76,12 +76,12 @@ TEST_F(OffsetWindowsWalk, TheSettlementWindowShowsTheBanksQuote) {
 // can be cancelled: its row selected enables 注销, the cancellation is
 // asked for and confirmed, and the exchange takes it.
 TEST_F(OffsetWindowsWalk, AReviewedPledgeIsCancelled) {
-  const std::string out = Run("1280x1024", {"CORVANE_DEMO_WINDOWS=1112",
-                                            "CORVANE_DEMO_PRESS=1112:2308,1112:1231?,1112:2374@0,1112:2374@1,1112:1231?"});
+  const std::string out =
+      Run("1280x1024",
+          {"CORVANE_DEMO_WINDOWS=1112", "CORVANE_DEMO_PRESS=1112:2308,1112:1231?,1112:2374@0,1112:2374@1,1112:1231?"});
   // Today's pledges: the Hong Kong dollars applied for, and those pledged
   // and reviewed.
-  EXPECT_NE(out.find(u8"command 1112 control 1231 row 1: FP00013 | F01 | 01 | 10,000.00 | "), std::string::npos)
-      << out;
+  EXPECT_NE(out.find(u8"command 1112 control 1231 row 1: FP00013 | F01 | 01 | 10,000.00 | "), std::string::npos) << out;
   EXPECT_NE(out.find(u8"command 1112 pressing 2374 \"注销\", disabled"), std::string::npos) << out;
   EXPECT_NE(out.find(u8"command 1112 pressing 2374 \"注销\"\n"), std::string::npos) << out;
   const std::string log = server.Log();
