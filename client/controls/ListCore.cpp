@@ -8,8 +8,8 @@
 
 namespace {
 constexpr int kHeaderTextBuffer = 256;
-constexpr int kCellTextInset = 5;
-constexpr int kHeaderTextInset = 5;
+constexpr int kCellTextInset = kListCellTextInset;
+constexpr int kHeaderTextInset = kListHeaderTextInset;
 constexpr int kSortMarkSpace = 8;
 constexpr COLORREF kSortTriangleColor = RGB(86, 125, 177);
 // The wide form of the header's begin-track notification.

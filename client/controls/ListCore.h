@@ -47,6 +47,10 @@ constexpr int kSortStateUnreadable = -2;
 constexpr COLORREF kFocusedRowShift = 100;
 
 // Cell drawing formats by column alignment.
+// The pixels a cell's and a header item's text keeps from each edge of its
+// column: a text is shown whole in a column this much wider on each side.
+constexpr int kListCellTextInset = 5;
+constexpr int kListHeaderTextInset = 5;
 constexpr UINT kCellLeft = DT_LEFT | DT_VCENTER | DT_SINGLELINE;
 constexpr UINT kCellRight = DT_RIGHT | DT_VCENTER | DT_SINGLELINE;
 constexpr UINT kCellCentre = DT_CENTER | DT_VCENTER | DT_SINGLELINE;

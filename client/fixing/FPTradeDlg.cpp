@@ -535,6 +535,9 @@ void CFPTradeDlg::Reload() {
   m_silverOrders->SetSessionFilter(GetFpAgSessionMgr().GetCurrentText());
   m_silverOrders->SetInstFilter(m_inst.instId);
   m_silverOrders->ReloadOrders();
+  // The gold declarations told before the window opened (a new login hears
+  // those of the running session) are listed as the silver ones are.
+  if (m_goldOrders && !IsSilverInst()) m_goldOrders->ReloadOrders(m_inst.instId, GetFpSessionMgr().GetCurrentText());
 }
 
 void CFPTradeDlg::ApplyState(const FpFields* given, bool silverRecord) {

@@ -12,7 +12,7 @@
 namespace {
 
 // Where a broadcast's record is filed before its event is raised.
-enum class Filing { kNone, kState, kQuote, kFixingPrice, kDeclStat, kRefPrice, kOrder };
+enum class Filing { kNone, kState, kQuote, kFixingPrice, kDeclStat, kRefPrice, kOrder, kOrderPhaseOut, kOrderSideOut };
 
 struct FpBroadcastKind {
   const char* api;
@@ -67,21 +67,21 @@ const std::vector<FpBroadcastKind>& Kinds() {
       {"onRecvRtnFpOrder",
        fpmsg::kOrder,
        false,
-       Filing::kNone,
-       4,
+       Filing::kOrder,
+       fp::kOrderProd,
        {"order_no", "local_order_no", "acct_no", "member_id", "prod_code", "game_id", "round_id", "bs", "order_type",
         "amount", "price", "order_stat", "apply_date", "apply_time", "entr_phase"}},
       {"onRecvRtnFpOrderRemovedByPhase",
        fpmsg::kOrderPhaseRemoved,
        false,
-       Filing::kNone,
-       2,
+       Filing::kOrderPhaseOut,
+       fp::kPhaseOutProd,
        {"acct_no", "exch_date", "prod_code", "entr_phase", "game_id", "round_id"}},
       {"onRecvRtnFpOrderRemovedBySide",
        fpmsg::kOrderSideRemoved,
        false,
-       Filing::kNone,
-       2,
+       Filing::kOrderSideOut,
+       fp::kSideOutProd,
        {"game_id", "round_id", "prod_code", "bs"}},
       {"onRecvRtnFpServerTime", fpmsg::kServerTime, false, Filing::kNone, -1, {"exch_date", "server_time"}},
       {kFpAgInstStateApi,
@@ -107,8 +107,8 @@ const std::vector<FpBroadcastKind>& Kinds() {
       {"onRecvRtnFpAgOrderRemovedByPhase",
        fpmsg::kAgOrderPhaseRemoved,
        true,
-       Filing::kNone,
-       2,
+       Filing::kOrderPhaseOut,
+       fp::kPhaseOutProd,
        {"acct_no", "exch_date", "prod_code", "entr_phase", "game_id", "round_id"}},
   };
   return kinds;
@@ -144,7 +144,13 @@ void File(const FpBroadcastKind& kind, const std::string& prod, const std::share
       if (kind.silver) SilverFpTables().PutRefPrice(prod, record);
       break;
     case Filing::kOrder:
-      tables.PutOrder(r[fp::kAgOrderNo], record);
+      tables.PutOrder(r[kind.silver ? fp::kAgOrderNo : fp::kOrderNo], record);
+      break;
+    case Filing::kOrderPhaseOut:
+      tables.RemoveOrdersByPhase(r);
+      break;
+    case Filing::kOrderSideOut:
+      tables.RemoveOrdersBySide(r);
       break;
     case Filing::kNone:
       break;

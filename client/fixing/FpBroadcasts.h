@@ -19,9 +19,11 @@
 //     game_id, price, mr_bid_lot, mr_ask_lot, fr_bid_lot, fr_ask_lot and the
 //     same four of the previous round (last_...);
 //   onRecvRtnFpOrder (69), onRecvRtnFpOrderRemovedByPhase (70),
-//   onRecvRtnFpOrderRemovedBySide (71), onRecvRtnFpAgOrder (77, also the
-//     silver order book), onRecvRtnFpAgOrderRemovedByPhase (78): the
-//     customer's declarations;
+//   onRecvRtnFpOrderRemovedBySide (71), onRecvRtnFpAgOrder (77),
+//     onRecvRtnFpAgOrderRemovedByPhase (78): the customer's declarations,
+//     also kept in (and taken out of) the order book of the metal, which
+//     holds what the exchange tells a new login of the running sessions
+//     for a declaration list opened later;
 //   onRecvRtnFpServerTime (74): exch_date, server_time;
 //   onRecvRtnFpAgQuote (76): prod_code, game_id, round_id, price,
 //     exch_date, adjust, quote_time, MrDiffAmount, FrAmount, mr_bid_lot,

@@ -139,9 +139,11 @@ void FpRowTable::RemoveBySide(const FpFields& r) { RemoveWhere(r[2], r[0], r[1],
 void FpRowTable::ReloadOrders(const std::map<std::string, FpRecordPtr>& orders, const std::string& inst,
                               const std::string& game) {
   m_rows.clear();
+  const bool silver = m_kind == FpFlowKind::kSilverOrders;
   for (const auto& entry : orders) {
     const FpFields& o = *entry.second;
-    if (o[fp::kAgOrderGame] == game && o[fp::kAgOrderProd] == inst) m_rows.push_back(SilverOrderRow(o));
+    if (o[silver ? fp::kAgOrderGame : fp::kOrderGame] == game && o[silver ? fp::kAgOrderProd : fp::kOrderProd] == inst)
+      m_rows.push_back(silver ? SilverOrderRow(o) : GoldOrderRow(o));
   }
 }
 

@@ -37,7 +37,7 @@ class FpRowTable {
   // Removal by entry phase (3165 / 3177) or, gold only, by side (3166).
   void RemoveByPhase(const FpFields& record);
   void RemoveBySide(const FpFields& record);
-  // The silver order book, filtered by instrument and session.
+  // The order book of the list's metal, filtered by instrument and session.
   void ReloadOrders(const std::map<std::string, FpRecordPtr>& orders, const std::string& inst, const std::string& game);
 
   // A round record: its rows are replaced, the rows sorted by round and the

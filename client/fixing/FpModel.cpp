@@ -78,6 +78,33 @@ void FpTables::PutOrder(const std::string& orderNo, FpRecordPtr record) {
   m_orders[orderNo] = std::move(record);
 }
 
+void FpTables::RemoveOrdersByPhase(const FpFields& r) {
+  const int prod = m_silver ? fp::kAgOrderProd : fp::kOrderProd, game = m_silver ? fp::kAgOrderGame : fp::kOrderGame,
+            round = m_silver ? fp::kAgOrderRound : fp::kOrderRound,
+            phase = m_silver ? fp::kAgOrderPhase : fp::kOrderPhase;
+  std::lock_guard<std::mutex> guard(m_orderLock);
+  for (auto it = m_orders.begin(); it != m_orders.end();) {
+    const FpFields& o = *it->second;
+    if (o[prod] == r[fp::kPhaseOutProd] && o[game] == r[fp::kPhaseOutGame] && o[round] == r[fp::kPhaseOutRound] &&
+        o[phase] == r[fp::kPhaseOutPhase])
+      it = m_orders.erase(it);
+    else ++it;
+  }
+}
+
+void FpTables::RemoveOrdersBySide(const FpFields& r) {
+  const int prod = m_silver ? fp::kAgOrderProd : fp::kOrderProd, game = m_silver ? fp::kAgOrderGame : fp::kOrderGame,
+            round = m_silver ? fp::kAgOrderRound : fp::kOrderRound, bs = m_silver ? fp::kAgOrderBs : fp::kOrderBs;
+  std::lock_guard<std::mutex> guard(m_orderLock);
+  for (auto it = m_orders.begin(); it != m_orders.end();) {
+    const FpFields& o = *it->second;
+    if (o[prod] == r[fp::kSideOutProd] && o[game] == r[fp::kSideOutGame] && o[round] == r[fp::kSideOutRound] &&
+        o[bs] == r[fp::kSideOutBs])
+      it = m_orders.erase(it);
+    else ++it;
+  }
+}
+
 std::map<std::string, FpRecordPtr> FpTables::CopyOrders() const {
   std::lock_guard<std::mutex> guard(m_orderLock);
   return m_orders;

@@ -42,8 +42,14 @@ constexpr int kAgQuoteProd = 0, kAgQuoteGame = 1, kAgQuoteRound = 2, kAgQuotePri
 constexpr int kFixProd = 0, kFixKey = 2, kFixGame = 3, kFixPrice = 4;
 // Declaration statistics.
 constexpr int kStatKey = 0, kStatProd = 3, kStatGame = 4, kStatPrice = 5, kStatThis = 6, kStatLast = 10;
+// Gold orders.
+constexpr int kOrderNo = 0, kOrderProd = 4, kOrderGame = 5, kOrderRound = 6, kOrderBs = 7, kOrderPhase = 14;
 // Silver orders.
-constexpr int kAgOrderNo = 0, kAgOrderProd = 7, kAgOrderGame = 8;
+constexpr int kAgOrderNo = 0, kAgOrderPhase = 4, kAgOrderProd = 7, kAgOrderGame = 8, kAgOrderRound = 9, kAgOrderBs = 10;
+// Removal of a customer's declarations by entry phase (both metals) and,
+// gold only, by side.
+constexpr int kPhaseOutProd = 2, kPhaseOutPhase = 3, kPhaseOutGame = 4, kPhaseOutRound = 5;
+constexpr int kSideOutGame = 0, kSideOutRound = 1, kSideOutProd = 2, kSideOutBs = 3;
 // Reference prices.
 constexpr int kRefProd = 0, kRefPrice = 3;
 }  // namespace fp
@@ -84,8 +90,14 @@ class FpTables {
   // Reference prices by instrument (field 0 instrument, 3 price).
   void PutRefPrice(const std::string& prod, FpRecordPtr record);
   FpRecordPtr FindRefPrice(const std::string& prod) const;
-  // Orders by order number (the silver book).
+  // The customer's declarations by order number (the order book of the
+  // metal), which a flow list opened later reloads.
   void PutOrder(const std::string& orderNo, FpRecordPtr record);
+  // Takes the declarations out that a removal by entry phase or by side
+  // names (instrument, session, round and the phase or side), as the order
+  // lists take their rows out.
+  void RemoveOrdersByPhase(const FpFields& removal);
+  void RemoveOrdersBySide(const FpFields& removal);
   // A copy of the order table taken under its lock, in key order.
   std::map<std::string, FpRecordPtr> CopyOrders() const;
   void Clear();

@@ -132,3 +132,8 @@ void CFPAGOrderFlowDlg::ReloadOrders() {
   m_table.ReloadOrders(SilverFpTables().CopyOrders(), m_inst, m_game);
   Render();
 }
+
+void CFPOrderFlowDlg::ReloadOrders(const std::string& inst, const std::string& game) {
+  m_table.ReloadOrders(GoldFpTables().CopyOrders(), inst, game);
+  Render();
+}

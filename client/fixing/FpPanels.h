@@ -43,6 +43,9 @@ class CFPFlowPanel : public CBaseDialog {
 class CFPOrderFlowDlg : public CFPFlowPanel {
  public:
   CFPOrderFlowDlg();
+  // Refills the list from the gold order book: the declarations of the
+  // instrument's session.
+  void ReloadOrders(const std::string& inst, const std::string& game);
 };
 
 class CFPAGOrderFlowDlg : public CFPFlowPanel {

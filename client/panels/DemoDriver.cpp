@@ -23,6 +23,7 @@
 #include "client/controls/Splitter.h"
 #include "client/foundation/SplitNode.h"
 #include "client/controls/ListBaseDlg.h"
+#include "client/controls/ListCore.h"
 #include "client/controls/MyTabCtrl.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
@@ -1578,8 +1579,8 @@ void ReportCutCells(int command, HWND window) {
   HWND header = reinterpret_cast<HWND>(::SendMessage(list, LVM_GETHEADER, 0, 0));
   const int columns = header ? int(::SendMessage(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
   const int rows = int(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
-  // A cell keeps a few pixels of margin on each side of its text.
-  constexpr int kCellMargin = 12;
+  // A cell keeps the list's margin on each side of its text.
+  constexpr int kCellMargin = 2 * kListCellTextInset;
   for (int row = 0; row < rows; ++row)
     for (int column = 0; column < columns; ++column) {
       const std::string text = platform::test::ListViewCellText(list, row, column);
@@ -1659,9 +1660,10 @@ void ScrollIntoView(HWND window, HWND control, const RECT* part = nullptr) {
   platform::test::Pump();
 }
 
-// The tabs of a window's tab control (the customer data's pages), each
-// clicked in turn as the user clicks it: its page's rows reported (the
-// first row's cells), its labels checked and pictured
+// The tabs of a window's tab control (the customer data's pages, the
+// fixing-price windows' flow lists), each clicked in turn as the user
+// clicks it: its page's rows reported (the first row's cells), its labels
+// checked and pictured
 // ("<file>.<command>.tab<N>.png").
 void WalkTabs(int command, HWND hwnd) {
   for (HWND child = ::GetWindow(hwnd, GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT)) {
@@ -1678,8 +1680,15 @@ void WalkTabs(int command, HWND hwnd) {
       std::printf("Corvane: command %d tab %d \"%s\"%s\n", command, i + 1,
                   platform::GbkToUtf8(tabs->GetTabText(i).GetString()).c_str(),
                   page == tabs->PageAt(i) ? "" : ", not selected by its click");
-      if (auto* lists = dynamic_cast<CListBaseDlg*>(page)) {
-        CMulLanListCtl& list = lists->GetList();
+      // A list window's list, or the list a plain page holds (the flow
+      // panels of the fixing-price windows).
+      CMulLanListCtl* held = nullptr;
+      if (auto* lists = dynamic_cast<CListBaseDlg*>(page)) held = &lists->GetList();
+      else if (page)
+        for (HWND c = ::GetWindow(page->GetSafeHwnd(), GW_CHILD); c && !held; c = ::GetWindow(c, GW_HWNDNEXT))
+          held = dynamic_cast<CMulLanListCtl*>(CWnd::FromHandlePermanent(c));
+      if (held) {
+        CMulLanListCtl& list = *held;
         std::printf("Corvane: command %d tab %d lists %d rows", command, i + 1, list.GetItemCount());
         if (list.GetItemCount() > 0) {
           std::string cells;
@@ -1743,6 +1752,11 @@ void ReportWindow(int command, HWND hwnd) {
   std::printf("Corvane: command %d window \"%s\" %ldx%ld at %ld,%ld\n", command,
               platform::GbkToUtf8(platform::test::Text(hwnd)).c_str(), static_cast<long>(rect.right - rect.left),
               static_cast<long>(rect.bottom - rect.top), static_cast<long>(rect.left), static_cast<long>(rect.top));
+  // A window larger than the screen scrolls over its content.
+  const LONG style = ::GetWindowLong(hwnd, GWL_STYLE);
+  if (style & (WS_HSCROLL | WS_VSCROLL))
+    std::printf("Corvane: command %d window scrolls%s%s\n", command, style & WS_HSCROLL ? " across" : "",
+                style & WS_VSCROLL ? " down" : "");
   ReportCutLabels(command, hwnd);
   ReportControlsOutOfReach(command, hwnd);
   Shoot(hwnd, g_demo->screenshot + "." + std::to_string(command) + ".png", "the window");
@@ -1919,8 +1933,8 @@ void ReportCutColumns(int command, HWND list) {
   platform::test::Pump();
   RECT shown;
   ::GetClientRect(list, &shown);
-  // A header keeps a few pixels of margin on each side of its text.
-  constexpr int kHeaderMargin = 12;
+  // A header keeps the list's margin on each side of its text.
+  constexpr int kHeaderMargin = 2 * kListHeaderTextInset;
   for (int column = 0; column < columns; ++column) {
     char text[64] = "";
     HDITEMA item{};

@@ -273,8 +273,11 @@ void CForeignCurrencySettlementDlg::OnCurrencyChanged() {
   }
   HashtableMsg funds;
   double available = 0;
+  // A currency whose funds are not told shows "--", not the amount of the
+  // currency picked before it.
   if (QueryForexFunds(funds) && ForexAvailable(funds, currency, available))
     SetDlgItemText(IDC_FXS_FOREX_CAN_USE, FormatRoundedAmount(available, 2).c_str());
+  else SetDlgItemText(IDC_FXS_FOREX_CAN_USE, "--");
 }
 
 void CForeignCurrencySettlementDlg::OnRefreshInfo() {

@@ -325,4 +325,44 @@ TEST_F(FixingMarket, DeclarationsAreToldToTheirCustomerAndMoveTheQuote) {
   EXPECT_EQ(CountLines(log, "BPUSH user=demo01 body=#ApiName=onRecvRtnFpOrder#"), 2);
 }
 
+// A new link of the customer (a new login) hears, after the sessions as they
+// stand, its own declarations of the running sessions: the gold ones still
+// standing (a withdrawn side is gone from its list), the silver ones with
+// their withdrawal; another customer's link hears none of them.
+TEST_F(FixingMarket, ANewLinkOfTheCustomerHearsItsDeclarationsOfTheRunningSessions) {
+  if (!StartMarket(-5)) GTEST_SKIP() << "the sessions would cross midnight";
+  Reply bought = Ask("4401", "demo01", Declaration("SHAU", "b", 5, "1"));
+  ASSERT_EQ(bought.code, "00000000") << bought.pairs["rsp_msg"];
+  ASSERT_EQ(Ask("4402", "demo01", Declaration("SHAU", "s", 3, "1")).code, "00000000");
+  ASSERT_EQ(Ask("4405", "demo01", {{"oper_flag", "1"}, {"acct_no", "demo01"}, {"prod_code", "SHAU"}, {"bs", "s"}}).code,
+            "00000000");
+  Reply sold = Ask("4402", "demo01", Declaration("SHAG", "s", 4, "1"));
+  ASSERT_EQ(sold.code, "00000000") << sold.pairs["rsp_msg"];
+  ASSERT_EQ(Ask("4405", "demo01", {{"oper_flag", "1"}, {"acct_no", "demo01"}, {"prod_code", "SHAG"}, {"bs", "s"}}).code,
+            "00000000");
+
+  // The customer's risk degree comes last at a login.
+  std::vector<Pairs> mine, others;
+  const int fd = Link("demo01"), other = Link("demo02");
+  ASSERT_EQ(Await(fd, "onCustRiskDegreeChange", {}, 10000, &mine)["ApiName"], "onCustRiskDegreeChange");
+  ASSERT_EQ(Await(other, "onCustRiskDegreeChange", {}, 10000, &others)["ApiName"], "onCustRiskDegreeChange");
+  std::vector<Pairs> gold, silver;
+  for (Pairs& p : mine) {
+    if (p["ApiName"] == "onRecvRtnFpOrder") gold.push_back(p);
+    if (p["ApiName"] == "onRecvRtnFpAgOrder") silver.push_back(p);
+  }
+  ASSERT_EQ(gold.size(), 1u) << "the withdrawn sell is not told again";
+  EXPECT_EQ(gold[0]["order_no"], bought.pairs["order_no"]);
+  EXPECT_EQ(gold[0]["bs"], "b");
+  EXPECT_EQ(gold[0]["amount"], "5");
+  EXPECT_EQ(gold[0]["game_id"], "G01");
+  EXPECT_EQ(gold[0]["entr_phase"], "1");
+  ASSERT_EQ(silver.size(), 1u);
+  EXPECT_EQ(silver[0]["order_no"], sold.pairs["order_no"]);
+  EXPECT_EQ(silver[0]["cancel_type"], "3");
+  EXPECT_EQ(silver[0]["game_id"], "S01");
+  for (Pairs& p : others)
+    EXPECT_TRUE(p["ApiName"] != "onRecvRtnFpOrder" && p["ApiName"] != "onRecvRtnFpAgOrder") << p["order_no"];
+}
+
 }  // namespace

@@ -192,12 +192,18 @@ TEST_F(Offsets, ForeignCurrencyPledges) {
     for (const auto& [key, value] : more) req[key] = value;
     return TableRows(Ask("3801", req).pairs["htm_result"]);
   };
+  // The dollars pledged five days ago and reviewed, the Hong Kong dollars
+  // applied for today and those pledged and reviewed today.
   std::vector<Pairs> rows = pledges({});
-  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0].at("pledge_state"), "2");
+  EXPECT_EQ(rows[0].at("check_stat"), "2");
   EXPECT_EQ(rows[0].at("apply_date"), Day(-5));
-  EXPECT_EQ(pledges({{"start_date", Day(0)}}).size(), 1u);
-  EXPECT_EQ(pledges({{"pledge_state", "2"}}).size(), 1u);
+  EXPECT_EQ(rows[1].at("check_stat"), "0");
+  EXPECT_EQ(rows[2].at("pledge_state"), "2");
+  EXPECT_EQ(rows[2].at("check_stat"), "2");
+  EXPECT_EQ(pledges({{"start_date", Day(0)}}).size(), 2u);
+  EXPECT_EQ(pledges({{"pledge_state", "2"}}).size(), 2u);
 
   // 20,000 dollars held, 10,000 pledged: 10,000 stay available
   const Pairs usd = {{"offset_id", "F01"}, {"offset_type_id", "01"}, {"variety_id", "USD"}};
@@ -277,6 +283,36 @@ TEST_F(Offsets, ForeignCurrencySettlement) {
   const std::string flow = Ask("3201", {{"oper_flag", "1"}}).pairs["alm_forex_list"];
   EXPECT_NE(flow.find("7078.70"), std::string::npos) << flow;
   EXPECT_EQ(Ask("3801", {{"oper_flag", "6"}, {"variety_id", "USD"}}).pairs["variety_can_use"], "9000.00");
+}
+
+// The customer's foreign currency funds (1020 with `qry_forex`): a row a
+// currency held, with what its pledges not cancelled hold, so that the held
+// amount less the pledged one is what 3801 gives as the currency's usable
+// amount; another customer's are its own.
+TEST_F(Offsets, TheForexFundsTellTheCurrencyHeldAndPledged) {
+  const std::vector<Pairs> rows =
+      TableRows(Ask("1020", {{"oper_flag", "1"}, {"acct_no", "demo01"}, {"qry_forex", "1"}}).pairs["htm_forex_info"]);
+  ASSERT_EQ(rows.size(), 2u);
+  const struct {
+    const char *currency, *held, *pledged, *usable;
+  } cases[] = {{"HKD", "50000.00", "30000.00", "20000.00"}, {"USD", "20000.00", "10000.00", "10000.00"}};
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(cases[i].currency);
+    EXPECT_EQ(rows[i].at("f_currency_id"), cases[i].currency);
+    EXPECT_EQ(rows[i].at("f_can_use_bal"), cases[i].held);
+    EXPECT_EQ(rows[i].at("f_manual_frozen"), "0.00");
+    EXPECT_EQ(rows[i].at("f_pledge_bal"), cases[i].pledged);
+    EXPECT_EQ(Ask("3801", {{"oper_flag", "6"}, {"variety_id", cases[i].currency}}).pairs["variety_can_use"],
+              cases[i].usable);
+  }
+  EXPECT_EQ(Ask("1020", {{"oper_flag", "1"}, {"acct_no", "demo01"}, {"qry_fund", "1"}}).pairs.count("htm_forex_info"),
+            0u)
+      << "only when asked for";
+  const std::vector<Pairs> euros = TableRows(
+      Ask("1020", {{"oper_flag", "1"}, {"acct_no", "demo02"}, {"qry_forex", "1"}}, "demo02").pairs["htm_forex_info"]);
+  ASSERT_EQ(euros.size(), 1u);
+  EXPECT_EQ(euros[0].at("f_currency_id"), "EUR");
+  EXPECT_EQ(euros[0].at("f_pledge_bal"), "0.00");
 }
 
 }  // namespace offsets

@@ -1112,6 +1112,7 @@ std::string Exchange::CustomerInfo(const std::string& user, const std::map<std::
                Turnover(*inst, kv.second.shortPrice - book.last, kv.second.shortAmt);
   }
   a << "@if req.qry_surplus=1\nr_surplus=" << Money(surplus) << "\n@endif\n";
+  a << "@if req.qry_forex=1\n" << ForexFunds(c) << "@endif\n";
   a << "@if req.qry_storage=1\n@table "
        "hlm_stor_info\ns_variety_id|s_curr_amt|s_can_use_amt|s_entr_sell_amt|s_offset_froz\n";
   for (const auto& kv : c.storage)

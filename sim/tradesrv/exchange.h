@@ -254,6 +254,11 @@ class Exchange {
   // The settlement of foreign currency (3201): the currencies, the bank's
   // quote, an inquiry, its confirmation and the day's flow.
   std::string ForexSettlement(Customer& c, const std::map<std::string, std::string>& req);
+  // The customer's foreign currency funds as 1020 tells them (`qry_forex`):
+  // the table `htm_forex_info`, a row a currency held: `f_currency_id`, the
+  // amount held (`f_can_use_bal`), `f_manual_frozen` 0 and what its pledges
+  // not cancelled hold (`f_pledge_bal`).
+  std::string ForexFunds(const Customer& c) const;
   // One page of the customer's orders of the day (paged query "AcctEntrFlow"),
   // each row the values of the asked fields in their order.
   std::string DayOrders(const std::string& user, const std::map<std::string, std::string>& req);

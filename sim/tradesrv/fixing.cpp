@@ -458,6 +458,29 @@ std::vector<std::string> FixingDesk::SessionsTold() {
   return out;
 }
 
+std::vector<std::string> FixingDesk::DeclarationsTold(const std::vector<std::string>& names) {
+  std::string date;
+  const int now = SecondOfDayNow(&date, Ahead());
+  std::map<std::string, std::string> running;  // prod -> its latest started session
+  for (const std::string& prod : Instruments()) {
+    const Standing at = StandingAt(prod, now);
+    if (at.started) running[prod] = at.session.gameId;
+  }
+  auto named = [&](const std::string& who) {
+    return !who.empty() && std::find(names.begin(), names.end(), who) != names.end();
+  };
+  std::vector<std::string> out;
+  std::lock_guard<std::mutex> g(mu_);
+  for (const Decl& d : decls_) {
+    const auto it = running.find(d.prod);
+    if (it == running.end() || it->second != d.game || !(named(d.user) || named(d.acct))) continue;
+    // A gold declaration withdrawn left its customer's list with its side.
+    if (!IsSilver(d.prod) && !d.cancelType.empty()) continue;
+    out.push_back(DeclPairs(d));
+  }
+  return out;
+}
+
 std::vector<std::string> FixingDesk::PhaseNews(const std::string& prod, const std::string& date, const Standing& at) {
   std::vector<std::string> news;
   if (!at.started) return news;
@@ -609,6 +632,7 @@ std::string FixingDesk::MarketDeclaration(const std::string& code, const std::st
   } else {
     if (type == "2" && amount > declared(bs)) return FixingRefusal("99999910", "减量超过已申报数量");
     Decl d;
+    d.user = user;
     const std::string no = std::to_string(++seq_);
     d.orderNo = "FX" + no;
     d.localNo = "FL" + no;

@@ -68,6 +68,11 @@ class FixingDesk {
   // declaration on the round's quote, for gold the statistics, and the
   // fixing price.
   std::vector<std::string> SessionsTold();
+  // The declarations a customer (named by any of `names`: its login id or
+  // customer number) holds in every instrument's running session, as they
+  // stand now, as a new link of that customer is to hear them: gold ones
+  // still standing, silver ones with their withdrawal.
+  std::vector<std::string> DeclarationsTold(const std::vector<std::string>& names);
   // The state pairs of an instrument at `secondOfDay` of `date` (YYYYMMDD).
   std::string StateAt(const std::string& prod, const std::string& date, int secondOfDay);
   // One step of the clock: for every instrument whose state changed, the
@@ -97,6 +102,7 @@ class FixingDesk {
   Standing StandingAt(const std::string& prod, int now);
   // A customer's declaration.
   struct Decl {
+    std::string user;  // the session's customer that declared it
     std::string orderNo, localNo, acct, prod, game, round, bs, type, phase, cancelType, date, time, price;
     int amount = 0;
   };

@@ -55,13 +55,14 @@ constexpr const char* kForexSubTypes[][2] = {{"01", "现汇"}, {"02", "现钞"}}
 constexpr int kForexMostDays = 180;
 
 // The states of a pledge application ("pledge_state": applied for, pledged,
-// cancelled) and of its review ("check_stat"); a cancellation applied for
-// is in the first state.
+// cancelled) and of its review ("check_stat": not reviewed, refused,
+// passed); a cancellation applied for is in the first state. A pledge may
+// be cancelled once it is pledged and its review has passed.
 constexpr char kPledgeApplied[] = "1";
 constexpr char kPledgeInForce[] = "2";
 constexpr char kPledgeCancelled[] = "3";
 constexpr char kCheckNone[] = "0";
-constexpr char kCheckPassed[] = "1";
+constexpr char kCheckPassed[] = "2";
 
 const ForexVariety* FindForexVariety(const std::string& id) {
   for (const ForexVariety& v : kForexVarieties)
@@ -172,7 +173,8 @@ void Exchange::OpenOffsets(Customer& c) const {
   };
   // The foreign currency kept with the bank: demo01 dollars and Hong Kong
   // dollars, a part of the dollars pledged five days ago, a
-  // part of the Hong Kong dollars applied for today; demo02 euros.
+  // part of the Hong Kong dollars applied for today and another part
+  // applied for, reviewed and pledged today; demo02 euros.
   if (c.setting.id == "demo01") c.forex = {{"USD", 20000}, {"HKD", 50000}};
   if (c.setting.id == "demo02") c.forex = {{"EUR", 10000}};
   auto pledge = [&](const char* variety, double amount, int appliedDaysAgo, const char* state, const char* check) {
@@ -189,6 +191,7 @@ void Exchange::OpenOffsets(Customer& c) const {
   };
   if (c.forex.count("USD")) pledge("USD", 10000, 5, kPledgeInForce, kCheckPassed);
   if (c.forex.count("HKD")) pledge("HKD", 20000, 0, kPledgeApplied, kCheckNone);
+  if (c.forex.count("HKD")) pledge("HKD", 10000, 0, kPledgeInForce, kCheckPassed);
   // A part of each variety stored: a quarter applied for yesterday and in
   // force from today, a tenth applied for today for the day's margin.
   for (const auto& [variety, grams] : c.storage) {
@@ -431,6 +434,7 @@ std::string Exchange::ForexOffsets(const std::string& code, Customer& c,
     std::map<std::string, std::string>* p = find(orig);
     if (!p) return OffsetHead(kOffsetRefused, "充抵申请不存在", flag);
     if (p->at("pledge_state") != kPledgeInForce) return OffsetHead(kOffsetRefused, "充抵申请未质押，不能注销", flag);
+    if (p->at("check_stat") != kCheckPassed) return OffsetHead(kOffsetRefused, "充抵申请未复核通过，不能注销", flag);
     for (const auto& k : c.pledgeCancels)
       if (k.at("orig_pledge_no") == orig) return OffsetHead(kOffsetRefused, "该充抵申请已申请注销", flag);
     c.pledgeCancels.push_back({{"pledge_no", "FC" + tail + std::to_string(c.pledgeCancels.size() + 1)},
@@ -453,6 +457,13 @@ std::string Exchange::ForexOffsets(const std::string& code, Customer& c,
                      {"pledge_no", "orig_pledge_no", "acct_no", "offset_id", "offset_type_id", "variety_id",
                       "apply_date", "pledge_cancel_state"},
                      rows);
+}
+
+std::string Exchange::ForexFunds(const Customer& c) const {
+  std::string table = "@table htm_forex_info\nf_currency_id|f_can_use_bal|f_manual_frozen|f_pledge_bal\n";
+  for (const auto& [variety, held] : c.forex)
+    table += variety + "|" + OffsetMoney(held) + "|0.00|" + OffsetMoney(held - ForexAvailable(c, variety, "")) + "\n";
+  return table + "@end\n";
 }
 
 std::string Exchange::ForexSettlement(Customer& c, const std::map<std::string, std::string>& req) {

@@ -740,7 +740,8 @@ bool Server::HandleLongFrame(const std::shared_ptr<Conn>& c, const std::string& 
     // the delivery quotes, then the instruments' trading states and the
     // fixing-price instruments' states and what their running sessions
     // have told (reference prices, quotes, statistics and fixing prices as
-    // they stand), then the customers' position
+    // they stand) with its customer's own declarations in them, then the
+    // customers' position
     // statistics and its customer's risk degree.
     if (sent && ok && exchange_) {
       std::vector<Push> market;
@@ -749,6 +750,11 @@ bool Server::HandleLongFrame(const std::shared_ptr<Conn>& c, const std::string& 
       exchange_->States(MinuteOfDay(), &market);
       for (const std::string& state : fixing_->States(false)) market.push_back({"", state});
       for (const std::string& told : fixing_->SessionsTold()) market.push_back({"", told});
+      // The link's customer's own declarations of the running sessions, so
+      // that a new login lists them as the one before did.
+      std::vector<std::string> names = exchange_->OwnNumbers(c->user);
+      names.push_back(c->user);
+      for (std::string& told : fixing_->DeclarationsTold(names)) market.push_back({c->user, std::move(told)});
       exchange_->PositionStatistics(&market);
       exchange_->Risk(c->user, &market);
       Deliver(market, c);

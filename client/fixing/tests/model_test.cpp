@@ -211,6 +211,58 @@ TEST(FpTablesTest, SilverReloadFiltersAndCopiesUnderTheLock) {
   tables.Clear();
 }
 
+// The order books lose what a removal names, as the lists lose their rows:
+// the instrument, session and round, and the entry phase or the side.
+TEST(FpTablesTest, RemovalsTakeTheirDeclarationsOutOfTheBook) {
+  auto gold = [](const char* game, const char* bs, const char* phase) {
+    return std::make_shared<FpFields>(Fields({{0, "x"}, {4, "SHAU"}, {5, game}, {6, "1"}, {7, bs}, {14, phase}}, 15));
+  };
+  auto silver = [](const char* game, const char* bs, const char* phase) {
+    return std::make_shared<FpFields>(Fields({{0, "x"}, {4, phase}, {7, "SHAG"}, {8, game}, {9, "1"}, {10, bs}}, 17));
+  };
+  const struct {
+    bool silver, bySide;
+    FpFields removal;
+    const char* left;  // the order numbers that stay
+  } cases[] = {
+      {false, false, Fields({{2, "SHAU"}, {3, "1"}, {4, "G01"}, {5, "1"}}, 6), "CD"},
+      {false, true, Fields({{0, "G01"}, {1, "1"}, {2, "SHAU"}, {3, "b"}}, 4), "BD"},
+      {false, true, Fields({{0, "G01"}, {1, "2"}, {2, "SHAU"}, {3, "b"}}, 4), "ABCD"},   // another round
+      {false, false, Fields({{2, "SHAG"}, {3, "1"}, {4, "G01"}, {5, "1"}}, 6), "ABCD"},  // another instrument
+      {true, false, Fields({{2, "SHAG"}, {3, "1"}, {4, "G01"}, {5, "1"}}, 6), "CD"},
+      {true, false, Fields({{2, "SHAG"}, {3, "2"}, {4, "G01"}, {5, "1"}}, 6), "ABD"},
+  };
+  for (const auto& c : cases) {
+    FpTables& tables = c.silver ? SilverFpTables() : GoldFpTables();
+    tables.Clear();
+    auto make = c.silver ? +silver : +gold;
+    tables.PutOrder("A", make("G01", "b", "1"));
+    tables.PutOrder("B", make("G01", "s", "1"));
+    tables.PutOrder("C", make("G01", "b", "2"));
+    tables.PutOrder("D", make("G02", "b", "1"));
+    if (c.bySide) tables.RemoveOrdersBySide(c.removal);
+    else tables.RemoveOrdersByPhase(c.removal);
+    std::string left;
+    for (const auto& entry : tables.CopyOrders()) left += entry.first;
+    EXPECT_EQ(left, c.left) << (c.silver ? "silver " : "gold ") << (c.bySide ? "side" : "phase") << " " << &c - cases;
+    tables.Clear();
+  }
+}
+
+// The gold book reloads into the gold list as the silver one does: the
+// instrument's declarations of the session.
+TEST(FpTablesTest, GoldReloadFiltersByInstrumentAndSession) {
+  std::map<std::string, FpRecordPtr> book;
+  book["1"] = std::make_shared<FpFields>(Fields({{0, "1"}, {4, "SHAU"}, {5, "G01"}, {9, "3"}}, 15));
+  book["2"] = std::make_shared<FpFields>(Fields({{0, "2"}, {4, "SHAU"}, {5, "G02"}, {9, "4"}}, 15));
+  book["3"] = std::make_shared<FpFields>(Fields({{0, "3"}, {4, "SHAU2"}, {5, "G01"}, {9, "5"}}, 15));
+  FpRowTable rows(FpFlowKind::kGoldOrders);
+  rows.ReloadOrders(book, "SHAU", "G01");
+  ASSERT_EQ(rows.Rows().size(), 1u);
+  EXPECT_EQ(rows.Cell(0, "OrderNo"), "1");
+  EXPECT_EQ(rows.Cell(0, "Amount"), "3");
+}
+
 TEST(FpSerial, TwoDeclarationsNeverShareANumber) {
   const std::string a = MakeFpSerialNo("U1"), b = MakeFpSerialNo("U1");
   EXPECT_NE(a, b);

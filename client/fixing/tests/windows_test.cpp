@@ -1033,4 +1033,51 @@ TEST_F(FixingMarketWindow, TheWindowsOpenOnTheRoundAsItStands) {
   });
 }
 
+// A new login hears the customer's declarations of the running sessions:
+// the trading windows opened after it list them in 申报流水, the gold ones
+// still standing and the silver ones as they stand.
+TEST_F(FixingMarketWindow, ANewLoginListsTheDeclarationsOfTheRunningSessions) {
+  if (m_skip) GTEST_SKIP() << "the session would cross midnight";
+  MarketLink link(m_server.Port());
+  ASSERT_TRUE(link.FeedUntil("onRecvRtnFpFixingPrice", "#prod_code=SHAG#")) << "the sessions at login";
+  Run([&](CCorvaneDlg& main) {
+    auto* silver = Open<CFPTradeAGDlg>(main, kFpTradeAgCommand);
+    ASSERT_NE(silver, nullptr);
+    Quantity(silver, true, "4");
+    Click(silver, IDC_FP_ADD_BUY);
+    EXPECT_TRUE(Asked("增量买入申请成功!")) << m_server.Log();
+    silver->SendMessage(WM_CLOSE);
+    auto* gold = Open<CFPTradeDlg>(main, kFpTradeCommand);
+    ASSERT_NE(gold, nullptr);
+    gold->SelectInst(InstKey("SHAU"));
+    Click(gold, IDC_FP_REFRESH);
+    platform::test::Pump();
+    Quantity(gold, true, "3");
+    Click(gold, IDC_FP_ADD_BUY);
+    EXPECT_EQ(g_boxes.size(), 2u) << g_boxes.back();
+    gold->SendMessage(WM_CLOSE);
+    platform::test::Pump();
+
+    // The program of the new login starts with nothing of the fixing market.
+    GoldFpTables().Clear();
+    SilverFpTables().Clear();
+    MarketLink again(m_server.Port());
+    ASSERT_TRUE(again.FeedUntil("onRecvRtnFpOrder")) << m_server.Log();
+    silver = Open<CFPTradeAGDlg>(main, kFpTradeAgCommand);
+    ASSERT_NE(silver, nullptr);
+    const std::vector<FpRow>& silverRows = silver->SilverOrderList()->Table().Rows();
+    ASSERT_EQ(silverRows.size(), 1u);
+    EXPECT_EQ(silverRows[0].at("quantity"), "4");
+    EXPECT_EQ(silverRows[0].at("GameID"), "白银" + m_session);
+    gold = Open<CFPTradeDlg>(main, kFpTradeCommand);
+    ASSERT_NE(gold, nullptr);
+    gold->SelectInst(InstKey("SHAU"));
+    const std::vector<FpRow>& goldRows = gold->GoldOrderList()->Table().Rows();
+    ASSERT_EQ(goldRows.size(), 1u);
+    EXPECT_EQ(goldRows[0].at("Amount"), "3");
+    EXPECT_EQ(goldRows[0].at("GameID"), m_session);
+    EXPECT_EQ(goldRows[0].at("RoundID"), "1");
+  });
+}
+
 }  // namespace

@@ -121,6 +121,21 @@ TEST_F(ForexSettlementWindow, forex_OpeningFillsCurrenciesFlowAndFundsAndTheQuot
     EXPECT_EQ(RequestField(m_server.Requests("1020")[1], "qry_forex"), "1");
     EXPECT_EQ(Text(window, IDC_FXS_FOREX_CAN_USE), "4,499.50");
     EXPECT_EQ(Text(window, IDC_FXS_BUY), "");
+    // A currency the funds do not list, or a failed query, shows "--"
+    // rather than the amount of the currency before.
+    for (const char* answer : {"@code=00000000\n@if req.qry_forex=1\n@table htm_forex_info\n"
+                               "f_currency_id|f_can_use_bal|f_manual_frozen|f_pledge_bal\nUSD|5000|300|200.5\n@end\n"
+                               "@endif\n",
+                               "@code=HJ102001\nrsp_msg=失败\n"}) {
+      m_server.Answer("1020", answer);
+      SelectCombo(window, IDC_FXS_CURRENCY, 1);
+      EXPECT_EQ(Text(window, IDC_FXS_FOREX_CAN_USE), "--") << answer;
+      SelectCombo(window, IDC_FXS_CURRENCY, 0);
+    }
+    m_server.Answer("1020", kFundsAnswer);
+    SelectCombo(window, IDC_FXS_CURRENCY, 1);
+    EXPECT_EQ(Text(window, IDC_FXS_FOREX_CAN_USE), "1.00");
+    SelectCombo(window, IDC_FXS_CURRENCY, 0);
     // The button: the buy and sell prices per 10000, the middle as sent.
     Click(window, IDC_FXS_REFRESH_INFO);
     ASSERT_EQ(Count("3201", "4"), 1);

@@ -62,4 +62,20 @@ TEST_F(CustomerServicesWalk, ACorporateCustomersTakersAreListed) {
   EXPECT_EQ(out.find("does not fit"), std::string::npos) << out;
 }
 
+// The take-delivery window opens with its city box on the empty entry in
+// front of the exchange's cities (picking the first and the second shows
+// them) and with no warehouse until a city is picked; a city picked lists
+// its warehouses.
+TEST_F(CustomerServicesWalk, TheTakeWindowListsTheCitiesAndACitysWarehouses) {
+  const std::string out = Run(
+      "1280x1024",
+      {"CORVANE_DEMO_WINDOWS=1035", "CORVANE_DEMO_PRESS=1035:1040?,1035:1041#1,1035:1040#2,1035:1040#1,1035:1041#1"});
+  EXPECT_NE(out.find("command 1035 control 1040 shows \"\""), std::string::npos) << out;
+  EXPECT_NE(out.find("command 1035 picked in 1041 now \"\"\n"), std::string::npos)
+      << "no warehouse before a city" << out;
+  EXPECT_NE(out.find(u8"command 1035 picked in 1040 now \"北京\""), std::string::npos) << out;
+  EXPECT_NE(out.find(u8"command 1035 picked in 1040 now \"上海\""), std::string::npos) << out;
+  EXPECT_NE(out.find(u8"command 1035 picked in 1041 now \"上海一号库\""), std::string::npos) << out;
+}
+
 }  // namespace

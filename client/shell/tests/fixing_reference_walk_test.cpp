@@ -92,4 +92,42 @@ TEST_F(FixingReferenceWalk, TheCloseTrialsLongestCloseTypeReadsWhole) {
   EXPECT_EQ(out.find("choice 1052"), std::string::npos) << out;
 }
 
+// A declaration made in the gold window is listed in 申报流水 after a new
+// login: the second run's window, opened on the running session, lists it
+// (its tab clicked as the user clicks it).
+TEST_F(FixingReferenceWalk, ANewLoginListsTheDeclarationOfTheRunningSession) {
+  const std::string first =
+      Run("1024x768", {"CORVANE_DEMO_WINDOWS=1094", "CORVANE_DEMO_PRESS=1094:2321=3,1094:2323"}, "declare");
+  ASSERT_NE(first.find(u8"增量买入申请成功!"), std::string::npos) << first;
+  const std::string again = Run("1024x768", {"CORVANE_DEMO_WINDOWS=1094", "CORVANE_DEMO_TOPICS=1"}, "again");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(again, m, std::regex(u8"command 1094 tab (\\d) \"申报流水\"\n"))) << again;
+  const std::string rows = "command 1094 tab " + std::string(m[1]) + " lists ";
+  ASSERT_NE(again.find(rows + "1 rows"), std::string::npos) << again;
+  EXPECT_TRUE(std::regex_search(again, std::regex(rows + "1 rows, the first \"[^\n]*\\|Amount=3\\|"))) << again;
+}
+
+// On an 800 by 600 screen the reference-price windows fit the screen's
+// width, without scrolling, and their list still reads every column whole.
+TEST_F(FixingReferenceWalk, TheReferencePriceWindowsFitASmallScreen) {
+  const std::string out =
+      Run("800x600",
+          {"CORVANE_DEMO_WINDOWS=1095,1157",
+           "CORVANE_DEMO_PRESS=1095:2294=600.00,1095:1,1095:1231?,1157:2294=7450.00,1157:1,1157:1231?"},
+          "small");
+  for (int command : {1095, 1157}) {
+    SCOPED_TRACE(command);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        out, m, std::regex("command " + std::to_string(command) + " window \"[^\"]*\" (\\d+)x(\\d+)")))
+        << out;
+    EXPECT_LE(std::stoi(m[1]), 800) << out;
+    EXPECT_EQ(out.find("command " + std::to_string(command) + " window scrolls"), std::string::npos) << out;
+    EXPECT_NE(out.find("command " + std::to_string(command) + " control 1231 lists"), std::string::npos) << out;
+    EXPECT_EQ(out.find("command " + std::to_string(command) + " list 1231 column"), std::string::npos) << out;
+    EXPECT_EQ(out.find("command " + std::to_string(command) + " row "), std::string::npos) << out;
+    EXPECT_EQ(out.find("out of reach"), std::string::npos) << out;
+  }
+}
+
 }  // namespace

@@ -72,4 +72,38 @@ TEST_F(OffsetWindowsWalk, TheSettlementWindowShowsTheBanksQuote) {
   EXPECT_EQ(out.find(" prompt "), std::string::npos) << out;
 }
 
+// A pledge of foreign currency that is pledged and whose review has passed
+// can be cancelled: its row selected enables 注销, the cancellation is
+// asked for and confirmed, and the exchange takes it.
+TEST_F(OffsetWindowsWalk, AReviewedPledgeIsCancelled) {
+  const std::string out =
+      Run("1280x1024",
+          {"CORVANE_DEMO_WINDOWS=1112", "CORVANE_DEMO_PRESS=1112:2308,1112:1231?,1112:2374@0,1112:2374@1,1112:1231?"});
+  // Today's pledges: the Hong Kong dollars applied for, and those pledged
+  // and reviewed.
+  EXPECT_NE(out.find(u8"command 1112 control 1231 row 1: FP00013 | F01 | 01 | 10,000.00 | "), std::string::npos) << out;
+  EXPECT_NE(out.find(u8"command 1112 pressing 2374 \"注销\", disabled"), std::string::npos) << out;
+  EXPECT_NE(out.find(u8"command 1112 pressing 2374 \"注销\"\n"), std::string::npos) << out;
+  const std::string log = server.Log();
+  EXPECT_NE(log.find("oper_flag=2#orig_pledge_no=FP00013#"), std::string::npos) << log;
+  EXPECT_EQ(log.find("oper_flag=2#orig_pledge_no=FP00012#"), std::string::npos)
+      << "no cancellation of the pledge applied for";
+  EXPECT_EQ(out.find(" prompt "), std::string::npos) << out;
+}
+
+// The settlement window tells what of the currency picked can be converted:
+// what the customer holds of it less what its pledges hold (of demo01's
+// 20,000 dollars 10,000 are pledged; of its 50,000 Hong Kong dollars
+// 30,000), and "--" for a currency it holds none of.
+TEST_F(OffsetWindowsWalk, TheSettlementWindowShowsTheCurrencyAvailable) {
+  const std::string out = Run("1280x1024", {"CORVANE_DEMO_WINDOWS=1114",
+                                            "CORVANE_DEMO_PRESS=1114:2339#0,1114:2332?,1114:2339#1,1114:2332?,"
+                                            "1114:2339#2,1114:2332?"});
+  EXPECT_NE(out.find(u8"command 1114 picked in 2339 now \"美元\""), std::string::npos) << out;
+  EXPECT_NE(out.find("command 1114 control 2332 shows \"10,000.00\""), std::string::npos) << out;
+  EXPECT_NE(out.find("command 1114 control 2332 shows \"20,000.00\""), std::string::npos) << out;
+  EXPECT_NE(out.find("command 1114 control 2332 shows \"--\""), std::string::npos) << out;
+  EXPECT_EQ(out.find(" prompt "), std::string::npos) << out;
+}
+
 }  // namespace
