@@ -286,7 +286,7 @@ void CDlgFormulaEdit::NewFormula() {
   m_pEidolon->ClearText();
   m_pEidolon->SetEidolon("", "");
   FillGrid(nullptr, false);
-  if (m_pEditor->GetPeriodDialog()) m_pEditor->GetPeriodDialog()->Reset();
+  m_pEditor->SetFormulaPeriods(0, 0);
 }
 
 int CDlgFormulaEdit::LoadFormula(CExpression* formula) {
@@ -321,6 +321,7 @@ int CDlgFormulaEdit::LoadFormula(CExpression* formula) {
   m_pNotes->SetNotes(formula->GetName(), formula->GetNotes());
   m_pEidolon->SetEidolon(formula->GetName(), formula->GetEidolon());
   FillGrid(formula, false);
+  m_pEditor->SetFormulaPeriods(formula->m_wDisabledPeriods, formula->m_wDefaultPeriod);
   m_pEditor->ReplaceAll(formula->GetText());
   m_strDefaultKey = MakeFormulaKey(formula->m_cKind, formula->GetName());
   m_strDefaultText = formula->GetText();
@@ -351,11 +352,8 @@ CExpression* CDlgFormulaEdit::SaveFormula() {
   GetDlgItemText(IDC_EDIT_PASSWORD, input.password);
   input.notes = m_pNotes->GetNoteText();
   input.eidolon = m_pEidolon->GetNoteText();
-  if (CDlgEstopPeriod* periods = m_pEditor->GetPeriodDialog()) {
-    input.hasPeriods = true;
-    input.disabledPeriods = periods->GetDisabledMask();
-    input.defaultPeriod = periods->GetDefaultPeriod();
-  }
+  input.hasPeriods = true;
+  m_pEditor->GetChosenPeriods(input.disabledPeriods, input.defaultPeriod);
   // A ticked protection stores only a password typed and confirmed: one
   // mistyped and never confirmed would lock the formula for good.
   if (!PasswordReady()) return nullptr;

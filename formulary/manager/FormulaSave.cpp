@@ -101,7 +101,9 @@ FormulaSaveResult SaveEditedFormula(EditSession& session, const FormulaSaveInput
   }
   formula->SetName(name);
   DWORD style = input.chartChoice == CHART_MAIN ? STYLE_MAIN_CHART : STYLE_OWN_PANE;
-  style |= (input.styleFlags & 0xFF000000) | (input.styleFlags & 0x30008000);
+  // the frequently used mark is the tree's (常用指标), not the editor's: a
+  // formula stored anew keeps it
+  style |= (input.styleFlags & 0xFF000000) | (input.styleFlags & 0x30008000) | (input.styleFlags & STYLE_FAVOURITE);
   formula->RemoveStyle(0xFFFFFFFF);
   formula->AddStyle(style);
   formula->SetDescription(input.description);

@@ -871,3 +871,93 @@ TEST_F(EditDialog, TheNotesAndParameterWindowsFollowAFormulaTheEditorStoresAnew)
 }
 
 }  // namespace
+
+namespace {
+
+// A formula opened with 修改 and stored again unchanged keeps every field of
+// its record: the password, texts, parameters, the chart placement, the
+// frequently used mark, the style bits of the menu and its disabled and
+// default periods, also after the periods window showed another formula's.
+TEST_F(EditDialog, AFormulaStoredAgainUnchangedKeepsEveryField) {
+  CExpression* other = host->Add("OTHER", "C;");
+  other->m_wDisabledPeriods = 0x2;
+  other->m_wDefaultPeriod = 0x80;
+  struct Case {
+    const char* name;
+    const char* password;
+    DWORD style;
+    WORD disabled, period;
+  } cases[] = {
+      {"FULL", "pw1", STYLE_FAVOURITE | STYLE_MAIN_CHART | 0x10000000 | 0x20000000, 0x201, 0x100},
+      {"PLAIN", "", STYLE_OWN_PANE, 0, 0},
+  };
+  for (const Case& c : cases) {
+    CExpression* formula = host->Add(c.name, "X:MA(CLOSE,N);");
+    formula->SetPassword(c.password);
+    formula->SetDescription("描述");
+    formula->SetNotes("用法");
+    formula->SetEidolon("N日:Param#1");
+    formula->RemoveStyle(0xFFFFFFFF);
+    formula->AddStyle(c.style);
+    formula->m_wDisabledPeriods = c.disabled;
+    formula->m_wDefaultPeriod = c.period;
+    auto* n = new CNumericValue;
+    n->SetMin(2);
+    n->SetMax(60);
+    n->SetValue(7);
+    n->SetStep(1);
+    n->AddStyle(VALUE_NUMERIC);
+    formula->AddParam("N", n);
+    EntryScript script;
+    script.entries = {c.password};
+    script.Install();
+    // the periods window last showed the other formula
+    OpenOn(other);
+    HWND dialog = pt::FindTopLevel("技术指标-OTHER");
+    ASSERT_NE(nullptr, dialog) << c.name;
+    SendMessage(dialog, WM_COMMAND, 1021, 0);
+    HWND periods = pt::FindTopLevel("公式禁用分析周期设置");
+    ASSERT_NE(nullptr, periods);
+    EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(periods, 1453)) << "the window shows the formula's own periods";
+    SendMessage(periods, WM_COMMAND, IDCANCEL, 0);
+    OpenOn(formula);
+    dialog = pt::FindTopLevel((std::string("技术指标-") + c.name).c_str());
+    ASSERT_NE(nullptr, dialog) << c.name;
+    SendMessage(dialog, WM_COMMAND, 7056, 0);  // 保存
+    pt::Pump();
+    EXPECT_FALSE(IsWindowVisible(dialog)) << c.name;
+    CExpression* saved = HostFormula((std::string("1") + c.name).c_str());
+    ASSERT_NE(nullptr, saved) << c.name;
+    EXPECT_STREQ(c.password, saved->GetPassword()) << c.name;
+    EXPECT_STREQ("X:MA(CLOSE,N);", saved->GetText()) << c.name;
+    EXPECT_STREQ("描述", saved->GetDescription()) << c.name;
+    EXPECT_STREQ("用法", saved->GetNotes()) << c.name;
+    EXPECT_STREQ("N日:Param#1", saved->GetEidolon()) << c.name;
+    EXPECT_EQ(c.style, saved->GetStyle() & ~DWORD(STYLE_EDITOR_SAVED)) << c.name;
+    EXPECT_EQ(c.disabled, saved->m_wDisabledPeriods) << c.name;
+    EXPECT_EQ(c.period, saved->m_wDefaultPeriod) << c.name;
+    CMapVariabile* params = saved->GetParamVar();
+    CValue* value = nullptr;
+    ASSERT_TRUE(params && params->Lookup("N", value)) << c.name;
+    auto* kept = static_cast<CNumericValue*>(value);
+    EXPECT_EQ((std::vector<double>{2, 60, 7, 1}),
+              (std::vector<double>{kept->GetMin(), kept->GetMax(), kept->GetValue(nullptr), kept->GetStep()}))
+        << c.name;
+    // opened again, the periods window shows what the formula keeps
+    script.next = 0;
+    OpenOn(saved);
+    SendMessage(dialog, WM_COMMAND, 1021, 0);
+    for (int i = 0; i < 10; ++i)
+      EXPECT_EQ((c.disabled >> i) & 1 ? BST_CHECKED : BST_UNCHECKED, IsDlgButtonChecked(periods, 1452 + i))
+          << c.name << " period " << i;
+    HWND combo = pt::FindControl(periods, 1344);
+    char text[64] = {};
+    SendMessage(combo, CB_GETLBTEXT, SendMessage(combo, CB_GETCURSEL, 0, 0), (LPARAM)text);
+    EXPECT_STREQ(c.period == 0x100 ? "月线" : "日线", text) << c.name;
+    SendMessage(periods, WM_COMMAND, IDCANCEL, 0);
+    SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    pt::Pump();
+  }
+}
+
+}  // namespace
