@@ -537,6 +537,8 @@ LRESULT CDlgFormulaEdit::OnInsertFromTree(WPARAM mode, LPARAM lParam) {
   } else if (mode == kPickFormula) {
     CExpValue* value = AsFormulaValue(reinterpret_cast<CValue*>(lParam));
     CExpression* formula = value ? value->GetExpression() : nullptr;
+    // the body of a protected formula is shown only with its password
+    if (formula && !formula->GetPassword().IsEmpty() && !AskFormulaPassword(this, formula)) formula = nullptr;
     if (formula) {
       InsertTextRecord record{0, formula};
       m_pEditor->SendMessage(kMsgInsertText, kInsertFormulaBody, reinterpret_cast<LPARAM>(&record));

@@ -590,6 +590,47 @@ TEST_F(EditDialog, TheInsertionTreeInsertsFunctionsAndFormulaBodies) {
   EXPECT_EQ("\n\n{ 插入MA公式体开始 }\n\n MA(CLOSE,5); \n\n{ 插入MA公式体结束 }\n", Source(dialog));
 }
 
+// The body of a protected formula goes into the editor only with its
+// password: a refused or cancelled one inserts nothing.
+TEST_F(EditDialog, TheInsertionTreeInsertsTheBodyOfAProtectedFormulaOnlyWithItsPassword) {
+  ma->SetPassword("pw1");  // the host's MA, in the manager's tree
+  HWND dialog = OpenNew();
+  ASSERT_NE(nullptr, dialog);
+  SendMessage(dialog, WM_COMMAND, 7001, 0);
+  HWND tree = pt::FindTopLevel(nullptr, "SysTreeView32");
+  ASSERT_NE(nullptr, tree);
+  auto pick = [&] {
+    HTREEITEM item = FindTreeItem(tree, "MA");
+    if (!item) return false;
+    SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)item);
+    RECT rect{};
+    *reinterpret_cast<HTREEITEM*>(&rect) = item;
+    SendMessage(tree, TVM_GETITEMRECT, TRUE, (LPARAM)&rect);
+    pt::DoubleClick(tree, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    pt::Pump();
+    return true;
+  };
+  const struct {
+    std::vector<std::string> entries;
+    const char* source;
+  } cases[] = {
+      {{}, ""},
+      {{"PW1"}, ""},
+      {{"pw1"}, "\n\n{ 插入MA公式体开始 }\n\n MA(CLOSE,5); \n\n{ 插入MA公式体结束 }\n"},
+  };
+  for (const auto& c : cases) {
+    SetSource(dialog, "");
+    EntryScript script;
+    script.entries = c.entries;
+    script.Install();
+    if (!IsWindowVisible(tree)) SendMessage(dialog, WM_COMMAND, 7001, 0);
+    ASSERT_TRUE(pick());
+    EXPECT_EQ(1, script.shown) << c.entries.size();
+    EXPECT_EQ(c.source, Source(dialog)) << c.entries.size();
+    pt::SetModalHandler({});
+  }
+}
+
 }  // namespace
 
 namespace {
