@@ -426,6 +426,9 @@ bool CDlgFormulaEdit::SaveAndClose() {
       CString group;
       if (groups->GetCurSel() >= 0) groups->GetLBText(groups->GetCurSel(), group);
       else groups->GetWindowText(group);
+      // a typed name goes without the blanks round it; blanks alone name no
+      // group
+      group.Trim();
       tree->MoveFormulaToGroup(value, group);
     }
   }

@@ -1002,3 +1002,40 @@ TEST_F(EditDialog, AFormulaStoredAgainUnchangedKeepsEveryField) {
 }
 
 }  // namespace
+
+namespace {
+
+// A group typed into the 组 box names the group without the blanks round
+// it, the same group as one the tree holds; blanks alone leave the formula
+// where it is.
+TEST_F(EditDialog, ATypedGroupLosesItsBlanksAndBlanksAloneMoveNothing) {
+  const struct {
+    const char* formula;
+    const char* typed;
+    const char* path;
+  } cases[] = {
+      {"GA", "  新组  ", "技术指标/新组/GA"},
+      {"GB", "新组 ", "技术指标/新组/GB"},
+      {"GC", "   ", "技术指标/GC"},
+  };
+  for (const auto& c : cases) {
+    HWND dialog = OpenNew();
+    ASSERT_NE(nullptr, dialog);
+    SetDlgItemText(dialog, kName, c.formula);
+    SetSource(dialog, "C;");
+    HWND combo = pt::FindControl(dialog, 7019);
+    SendMessage(combo, CB_SETCURSEL, (WPARAM)-1, 0);
+    SetWindowText(combo, c.typed);
+    SendMessage(dialog, WM_COMMAND, 7056, 0);
+    pt::Pump();
+    EXPECT_FALSE(IsWindowVisible(dialog)) << c.formula;
+    HWND tree = pt::FindControl(pt::FindControl(manager, 1080), 1001);
+    std::vector<std::string> paths = TreePaths(tree);
+    EXPECT_NE(paths.end(), std::find(paths.begin(), paths.end(), c.path)) << c.formula;
+    EXPECT_EQ(paths.end(), std::find_if(paths.begin(), paths.end(),
+                                        [](const std::string& p) { return p.find(" /") != std::string::npos; }))
+        << c.formula;
+  }
+}
+
+}  // namespace
