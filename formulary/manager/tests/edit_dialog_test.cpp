@@ -938,6 +938,7 @@ TEST_F(EditDialog, AFormulaStoredAgainUnchangedKeepsEveryField) {
     formula->SetDescription("描述");
     formula->SetNotes("用法");
     formula->SetEidolon("N日:Param#1");
+    formula->m_strExtra = c.name;
     formula->RemoveStyle(0xFFFFFFFF);
     formula->AddStyle(c.style);
     formula->m_wDisabledPeriods = c.disabled;
@@ -974,6 +975,7 @@ TEST_F(EditDialog, AFormulaStoredAgainUnchangedKeepsEveryField) {
     EXPECT_STREQ("描述", saved->GetDescription()) << c.name;
     EXPECT_STREQ("用法", saved->GetNotes()) << c.name;
     EXPECT_STREQ("N日:Param#1", saved->GetEidolon()) << c.name;
+    EXPECT_STREQ(c.name, saved->m_strExtra) << c.name;
     EXPECT_EQ(c.style, saved->GetStyle() & ~DWORD(STYLE_EDITOR_SAVED)) << c.name;
     EXPECT_EQ(c.disabled, saved->m_wDisabledPeriods) << c.name;
     EXPECT_EQ(c.period, saved->m_wDefaultPeriod) << c.name;
