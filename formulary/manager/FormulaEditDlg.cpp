@@ -415,7 +415,10 @@ bool CDlgFormulaEdit::SaveAndClose() {
   now.Trim();
   if (loaded != now && !now.IsEmpty() && !m_strDefaultKey.IsEmpty()) {
     FormulaDefaultStore store(DefaultStorePath());
-    store.Write(m_strDefaultKey, m_strDefaultText, (formula->GetStyle() & kProtectedStyle) != 0);
+    // the store is plain text: the source of a formula with a password
+    // stays out of it as that of a protected one does
+    store.Write(m_strDefaultKey, m_strDefaultText,
+                (formula->GetStyle() & kProtectedStyle) != 0 || !formula->GetPassword().IsEmpty());
   }
   if (m_pManager) {
     CFormulaKindTree* tree = m_pManager->GetKindPage(formula->m_cKind);

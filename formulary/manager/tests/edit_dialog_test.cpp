@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "formulary/engine/LineRecords.h"
 #include "formulary/engine/ParseNodes.h"
@@ -1038,6 +1040,34 @@ TEST_F(EditDialog, ATypedGroupLosesItsBlanksAndBlanksAloneMoveNothing) {
                                         [](const std::string& p) { return p.find(" /") != std::string::npos; }))
         << c.formula;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The default store is plain text: the source a formula with a password was
+// loaded with does not go into it when the formula is changed and saved.
+TEST_F(EditDialog, TheSourceOfAFormulaWithAPasswordStaysOutOfTheDefaultStore) {
+  CExpression* locked = host->Add("LOCKEDMA", "SECRETLINE:MA(CLOSE,5);");
+  locked->SetPassword("pw1");
+  CExpression* open = host->Add("OPENMA", "OPENLINE:MA(CLOSE,5);");
+  EntryScript script;
+  script.entries = {"pw1"};
+  script.Install();
+  for (CExpression* formula : {locked, open}) {
+    OpenOn(formula);
+    HWND dialog = pt::FindTopLevel((std::string("技术指标-") + std::string(formula->GetName())).c_str());
+    ASSERT_NE(nullptr, dialog);
+    SetSource(dialog, "MA(CLOSE,10);");
+    SendMessage(dialog, WM_COMMAND, 7056, 0);
+    pt::Pump();
+    EXPECT_FALSE(IsWindowVisible(dialog));
+  }
+  std::ifstream file(SettingFile("FomulaDefault.cfg"), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(std::string::npos, text.find("SECRETLINE")) << text;
+  EXPECT_NE(std::string::npos, text.find("OPENLINE")) << text;
 }
 
 }  // namespace
