@@ -223,6 +223,16 @@ bool IsParamName(const CString& name) {
   return !name.IsEmpty();
 }
 
+// Whether a number cell holds a number as a whole (blanks round it go); an
+// empty cell counts as 0.
+bool IsNumberCell(CString text) {
+  text.Trim();
+  if (text.IsEmpty()) return true;
+  char* end = nullptr;
+  strtod(text.GetString(), &end);
+  return end && end != text.GetString() && *end == '\0';
+}
+
 }  // namespace
 
 CString CDlgFormulaEdit::GridParamName(int row) const {
@@ -245,6 +255,16 @@ int CDlgFormulaEdit::CheckGrid(CString& message, int& column) const {
     }
     if (!names.insert(name.GetString()).second) {
       message.Format("参数 %s 重复，请修改后再保存", name.GetString());
+      return row;
+    }
+    // a mistyped number would be stored as 0
+    static const char* const kNumberCells[] = {"最小值", "最大值", "缺省值", "步长"};
+    for (int cell = 1; cell <= 4; ++cell) {
+      const CString text = GetGridCell(row, cell);
+      if (IsNumberCell(text)) continue;
+      column = cell + 1;
+      message.Format("参数 %s 的%s %s 不是数字，请修改后再保存", name.GetString(), kNumberCells[cell - 1],
+                     text.GetString());
       return row;
     }
     const double low = atof(GetGridCell(row, 1)), high = atof(GetGridCell(row, 2));

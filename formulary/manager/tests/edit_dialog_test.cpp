@@ -504,7 +504,7 @@ TEST_F(EditDialog, TheGridShowsAndGivesTheParameters) {
   };
   set(0, 3, "7");
   set(1, 0, "m");
-  set(1, 3, "x");  // no number: 0
+  set(1, 3, "");  // empty: 0 (a mistyped number is refused, below)
   SetSource(dialog, "MA(CLOSE,N)+M;");
   SendMessage(dialog, WM_COMMAND, 1006, 0);
   CExpression* saved = HostFormula("1PM");
@@ -820,7 +820,11 @@ TEST_F(EditDialog, AParameterThatCannotBeStoredAsTypedIsRefusedWithItsName) {
        {},
        "参数名 A B 不能用在公式里（须以字母或汉字开头，由字母、数字或汉字组成），请修改后再保存",
        "A B"},
-      {{" n ", "2", "60", "60", "1"}, {"周期2", "1", "9", "9", "1"}, nullptr, nullptr},
+      {{"n", "abc", "60", "5", "1"}, {}, "参数 N 的最小值 abc 不是数字，请修改后再保存", "abc"},
+      {{"n", "2", "6O", "5", "1"}, {}, "参数 N 的最大值 6O 不是数字，请修改后再保存", "6O"},
+      {{"n", "2", "60", "5 5", "1"}, {}, "参数 N 的缺省值 5 5 不是数字，请修改后再保存", "5 5"},
+      {{"n", "2", "60", "5", "一"}, {}, "参数 N 的步长 一 不是数字，请修改后再保存", "一"},
+      {{" n ", " 2 ", "60", "60", "1"}, {"周期2", "1", "9", "9", ""}, nullptr, nullptr},
   };
   SetDlgItemText(dialog, kName, "RANGED");
   SetSource(dialog, "X:MA(CLOSE,N)+周期2;");
