@@ -470,8 +470,10 @@ CDlgEstopPeriod* CFormulaEditView::OpenPeriodDialog() {
 void CFormulaEditView::SetFormulaPeriods(WORD disabled, WORD defaultPeriod) {
   m_wFormulaDisabled = disabled;
   m_wFormulaDefault = defaultPeriod;
-  m_bPeriodsChosen = false;
   if (m_pPeriods) m_pPeriods->SetPeriods(disabled, defaultPeriod);
+  // a window left open shows this formula's periods now, and what the user
+  // ticks there counts
+  m_bPeriodsChosen = m_pPeriods && m_pPeriods->IsWindowVisible();
 }
 
 void CFormulaEditView::GetChosenPeriods(WORD& disabled, WORD& defaultPeriod) {

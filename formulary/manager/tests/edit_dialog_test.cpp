@@ -1075,3 +1075,38 @@ TEST_F(EditDialog, TheSourceOfAFormulaWithAPasswordStaysOutOfTheDefaultStore) {
 }
 
 }  // namespace
+
+namespace {
+
+// The periods window left open while the editor turns to another formula
+// shows that formula's periods, and what is ticked there is stored with it.
+TEST_F(EditDialog, ThePeriodsWindowLeftOpenTurnsToTheNextFormulaAndItsTicksAreStored) {
+  CExpression* first = host->Add("FIRSTP", "C;");
+  first->m_wDisabledPeriods = 0x2;
+  first->m_wDefaultPeriod = 0x80;
+  CExpression* next = host->Add("NEXTP", "O;");
+  next->m_wDisabledPeriods = 0x200;
+  next->m_wDefaultPeriod = 0x100;
+  OpenOn(first);
+  HWND dialog = pt::FindTopLevel("技术指标-FIRSTP");
+  ASSERT_NE(nullptr, dialog);
+  SendMessage(dialog, WM_COMMAND, 1021, 0);
+  HWND periods = pt::FindTopLevel("公式禁用分析周期设置");
+  ASSERT_NE(nullptr, periods);
+  EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(periods, 1453));
+  OpenOn(next);
+  ASSERT_TRUE(IsWindowVisible(periods));
+  EXPECT_EQ(BST_UNCHECKED, IsDlgButtonChecked(periods, 1453)) << "the next formula's periods";
+  EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(periods, 1461));
+  pt::Click(pt::FindControl(periods, 1452));  // 分笔成交 ticked as well
+  pt::Pump();
+  SendMessage(periods, WM_COMMAND, IDOK, 0);
+  SendMessage(dialog, WM_COMMAND, 7056, 0);
+  pt::Pump();
+  CExpression* saved = HostFormula("1NEXTP");
+  ASSERT_NE(nullptr, saved);
+  EXPECT_EQ(0x201, saved->m_wDisabledPeriods);
+  EXPECT_EQ(0x100, saved->m_wDefaultPeriod);
+}
+
+}  // namespace
