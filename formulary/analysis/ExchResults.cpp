@@ -375,7 +375,10 @@ void ComputeStockResult(const TDealFlowStock& flow, TCaclOneStockResult& r) {
   r.m_dYearReturn = r.m_dNetProfitRate / years;
   r.m_dYearEffReturn = (flow.m_dCash - g_dInitFunds) * 100 / (years * ExchOrOne(r.m_dInvest));
   const double first = ExchOrOne(flow.m_dFirstClose);
-  r.m_dHoldReturn = (flow.m_dLastClose - first) * 100 / first;
+  // a stock of which no price was read in the period was neither bought nor
+  // held: no return, rather than the loss of everything
+  const bool priced = flow.m_dFirstClose != 0 || flow.m_dLastClose != 0;
+  r.m_dHoldReturn = priced ? (flow.m_dLastClose - first) * 100 / first : 0;
   r.m_dHoldYearReturn = r.m_dHoldReturn / years;
   r.m_dMaxFloatProfit = flow.m_dMaxFloatProfit;
   r.m_dMaxFloatLoss = flow.m_dMaxFloatLoss;

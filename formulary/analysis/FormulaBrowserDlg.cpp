@@ -299,6 +299,17 @@ void CDlgFormulaBrowser::OnOK() {
     MessageBox(kBrowserPickFormula, kBrowserPickCaption, MB_ICONINFORMATION);
     return;
   }
+  const bool signal = m_nKind == KIND_SELECTION || m_nKind == KIND_TRADING_SYSTEM || m_nKind == KIND_COLOURED_KLINE;
+  const BYTE type = (BYTE)SendDlgItemMessage(IDC_OPERATOR, CB_GETCURSEL);
+  // a value compared with is a number or another line of the list, as in
+  // the selection: an empty or mistyped one would compare with 0; the
+  // condition stays as it was
+  for (UINT id : {(UINT)IDC_FIRST, (UINT)IDC_SECOND}) {
+    if (signal || (id == IDC_SECOND && type != COMPARE_BETWEEN) || IsComparableValue(this, id)) continue;
+    MessageBox(kBadComparisonValue, "选择条件", MB_ICONINFORMATION);
+    GotoDlgCtrl(GetDlgItem(id));
+    return;
+  }
   SingleSelCondition& condition = *m_pCondition;
   condition.m_strName = m_strName;
   condition.m_nKind = m_nKind;
@@ -310,13 +321,13 @@ void CDlgFormulaBrowser::OnOK() {
   if (data != 0 && data != CB_ERR) line.Format("%i", (int)data);
   if (line == kBrowserFirstLine) line.Empty();
   condition.m_strLine = line;
-  if (m_nKind == KIND_SELECTION || m_nKind == KIND_TRADING_SYSTEM || m_nKind == KIND_COLOURED_KLINE) {
+  if (signal) {
     condition.m_item.m_cType = (BYTE)(m_nKind == KIND_SELECTION ? 8 : m_nKind == KIND_TRADING_SYSTEM ? 9 : 10);
     condition.m_strLine.Empty();
     condition.m_item.m_strValue1.Empty();
     condition.m_item.m_strValue2.Empty();
   } else {
-    condition.m_item.m_cType = (BYTE)SendDlgItemMessage(IDC_OPERATOR, CB_GETCURSEL);
+    condition.m_item.m_cType = type;
     condition.m_item.m_strValue1 = ComboText(IDC_FIRST);
     condition.m_item.m_strValue2 = ComboText(IDC_SECOND);
   }

@@ -92,6 +92,22 @@ void CDlgEstopPeriod::Reset() {
   RebuildCombo();
 }
 
+void CDlgEstopPeriod::SetPeriods(WORD disabled, WORD defaultPeriod) {
+  Reset();
+  if (!GetSafeHwnd()) return;
+  for (int i = 0; i < kAnalysisPeriodCount; ++i)
+    if (disabled & kAnalysisPeriods[i].bit) CheckDlgButton(IDC_FIRST_PERIOD_CHECK + i, BST_CHECKED);
+  CComboBox* combo = static_cast<CComboBox*>(GetDlgItem(IDC_DEFAULT_PERIOD));
+  if (combo) combo->SetCurSel(-1);
+  RebuildCombo();
+  if (!combo) return;
+  for (const AnalysisPeriod& period : kAnalysisPeriods)
+    if (period.bit == defaultPeriod) {
+      int at = combo->FindStringExact(-1, period.name);
+      if (at >= 0) combo->SetCurSel(at);
+    }
+}
+
 void CDlgEstopPeriod::TakeFlags() {
   if (!GetSafeHwnd()) return;
   for (int i = 0; i < kAnalysisPeriodCount; ++i) m_ticked[i] = IsDlgButtonChecked(IDC_FIRST_PERIOD_CHECK + i) != 0;

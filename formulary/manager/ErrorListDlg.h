@@ -38,6 +38,9 @@ class CDlgEstopPeriod : public CQelBaseDialog {
   // Creates the window at once, hidden, after a reset.
   explicit CDlgEstopPeriod(CWnd* parent);
   void Reset();
+  // A formula's periods shown: its disabled ones ticked, its default
+  // selected when it is offered (else the choice a reset leaves).
+  void SetPeriods(WORD disabled, WORD defaultPeriod);
   WORD GetDisabledMask();
   WORD GetDefaultPeriod();
 

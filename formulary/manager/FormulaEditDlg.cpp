@@ -223,6 +223,16 @@ bool IsParamName(const CString& name) {
   return !name.IsEmpty();
 }
 
+// Whether a number cell holds a number as a whole (blanks round it go); an
+// empty cell counts as 0.
+bool IsNumberCell(CString text) {
+  text.Trim();
+  if (text.IsEmpty()) return true;
+  char* end = nullptr;
+  strtod(text.GetString(), &end);
+  return end && end != text.GetString() && *end == '\0';
+}
+
 }  // namespace
 
 CString CDlgFormulaEdit::GridParamName(int row) const {
@@ -245,6 +255,16 @@ int CDlgFormulaEdit::CheckGrid(CString& message, int& column) const {
     }
     if (!names.insert(name.GetString()).second) {
       message.Format("参数 %s 重复，请修改后再保存", name.GetString());
+      return row;
+    }
+    // a mistyped number would be stored as 0
+    static const char* const kNumberCells[] = {"最小值", "最大值", "缺省值", "步长"};
+    for (int cell = 1; cell <= 4; ++cell) {
+      const CString text = GetGridCell(row, cell);
+      if (IsNumberCell(text)) continue;
+      column = cell + 1;
+      message.Format("参数 %s 的%s %s 不是数字，请修改后再保存", name.GetString(), kNumberCells[cell - 1],
+                     text.GetString());
       return row;
     }
     const double low = atof(GetGridCell(row, 1)), high = atof(GetGridCell(row, 2));
@@ -286,7 +306,7 @@ void CDlgFormulaEdit::NewFormula() {
   m_pEidolon->ClearText();
   m_pEidolon->SetEidolon("", "");
   FillGrid(nullptr, false);
-  if (m_pEditor->GetPeriodDialog()) m_pEditor->GetPeriodDialog()->Reset();
+  m_pEditor->SetFormulaPeriods(0, 0);
 }
 
 int CDlgFormulaEdit::LoadFormula(CExpression* formula) {
@@ -321,6 +341,7 @@ int CDlgFormulaEdit::LoadFormula(CExpression* formula) {
   m_pNotes->SetNotes(formula->GetName(), formula->GetNotes());
   m_pEidolon->SetEidolon(formula->GetName(), formula->GetEidolon());
   FillGrid(formula, false);
+  m_pEditor->SetFormulaPeriods(formula->m_wDisabledPeriods, formula->m_wDefaultPeriod);
   m_pEditor->ReplaceAll(formula->GetText());
   m_strDefaultKey = MakeFormulaKey(formula->m_cKind, formula->GetName());
   m_strDefaultText = formula->GetText();
@@ -351,11 +372,8 @@ CExpression* CDlgFormulaEdit::SaveFormula() {
   GetDlgItemText(IDC_EDIT_PASSWORD, input.password);
   input.notes = m_pNotes->GetNoteText();
   input.eidolon = m_pEidolon->GetNoteText();
-  if (CDlgEstopPeriod* periods = m_pEditor->GetPeriodDialog()) {
-    input.hasPeriods = true;
-    input.disabledPeriods = periods->GetDisabledMask();
-    input.defaultPeriod = periods->GetDefaultPeriod();
-  }
+  input.hasPeriods = true;
+  m_pEditor->GetChosenPeriods(input.disabledPeriods, input.defaultPeriod);
   // A ticked protection stores only a password typed and confirmed: one
   // mistyped and never confirmed would lock the formula for good.
   if (!PasswordReady()) return nullptr;
@@ -417,7 +435,10 @@ bool CDlgFormulaEdit::SaveAndClose() {
   now.Trim();
   if (loaded != now && !now.IsEmpty() && !m_strDefaultKey.IsEmpty()) {
     FormulaDefaultStore store(DefaultStorePath());
-    store.Write(m_strDefaultKey, m_strDefaultText, (formula->GetStyle() & kProtectedStyle) != 0);
+    // the store is plain text: the source of a formula with a password
+    // stays out of it as that of a protected one does
+    store.Write(m_strDefaultKey, m_strDefaultText,
+                (formula->GetStyle() & kProtectedStyle) != 0 || !formula->GetPassword().IsEmpty());
   }
   if (m_pManager) {
     CFormulaKindTree* tree = m_pManager->GetKindPage(formula->m_cKind);
@@ -428,6 +449,9 @@ bool CDlgFormulaEdit::SaveAndClose() {
       CString group;
       if (groups->GetCurSel() >= 0) groups->GetLBText(groups->GetCurSel(), group);
       else groups->GetWindowText(group);
+      // a typed name goes without the blanks round it; blanks alone name no
+      // group
+      group.Trim();
       tree->MoveFormulaToGroup(value, group);
     }
   }
@@ -539,6 +563,8 @@ LRESULT CDlgFormulaEdit::OnInsertFromTree(WPARAM mode, LPARAM lParam) {
   } else if (mode == kPickFormula) {
     CExpValue* value = AsFormulaValue(reinterpret_cast<CValue*>(lParam));
     CExpression* formula = value ? value->GetExpression() : nullptr;
+    // the body of a protected formula is shown only with its password
+    if (formula && !formula->GetPassword().IsEmpty() && !AskFormulaPassword(this, formula)) formula = nullptr;
     if (formula) {
       InsertTextRecord record{0, formula};
       m_pEditor->SendMessage(kMsgInsertText, kInsertFormulaBody, reinterpret_cast<LPARAM>(&record));

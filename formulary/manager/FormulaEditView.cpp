@@ -461,9 +461,29 @@ void CFormulaEditView::ShowEditMenu(CPoint point) {
 
 CDlgEstopPeriod* CFormulaEditView::OpenPeriodDialog() {
   if (!m_pPeriods) m_pPeriods = new CDlgEstopPeriod(GetParent());
-  m_pPeriods->Reset();
+  if (!m_bPeriodsChosen) m_pPeriods->SetPeriods(m_wFormulaDisabled, m_wFormulaDefault);
+  m_bPeriodsChosen = true;
   m_pPeriods->ShowWindow(SW_SHOW);
   return m_pPeriods;
+}
+
+void CFormulaEditView::SetFormulaPeriods(WORD disabled, WORD defaultPeriod) {
+  m_wFormulaDisabled = disabled;
+  m_wFormulaDefault = defaultPeriod;
+  if (m_pPeriods) m_pPeriods->SetPeriods(disabled, defaultPeriod);
+  // a window left open shows this formula's periods now, and what the user
+  // ticks there counts
+  m_bPeriodsChosen = m_pPeriods && m_pPeriods->IsWindowVisible();
+}
+
+void CFormulaEditView::GetChosenPeriods(WORD& disabled, WORD& defaultPeriod) {
+  if (m_bPeriodsChosen && m_pPeriods) {
+    disabled = m_pPeriods->GetDisabledMask();
+    defaultPeriod = m_pPeriods->GetDefaultPeriod();
+  } else {
+    disabled = m_wFormulaDisabled;
+    defaultPeriod = m_wFormulaDefault;
+  }
 }
 
 void CFormulaEditView::InsertOperator(UINT command) {

@@ -111,7 +111,14 @@ class CFormulaEditView : public CRichEditCtrl {
   void FitSplitterRows();
 
   CDlgEstopPeriod* GetPeriodDialog() const { return m_pPeriods; }
+  // Opens the periods window; the first time since SetFormulaPeriods it
+  // shows the periods given there.
   CDlgEstopPeriod* OpenPeriodDialog();
+  // The periods of the formula the editor holds (a new one: none).
+  void SetFormulaPeriods(WORD disabled, WORD defaultPeriod);
+  // The periods to store: the window's when it was opened on this formula,
+  // else those of SetFormulaPeriods.
+  void GetChosenPeriods(WORD& disabled, WORD& defaultPeriod);
   void SetErrorList(CListCtrl* list) { m_pErrorList = list; }
   CListCtrl* GetErrorList() const { return m_pErrorList; }
   // 1: editable; 2: display pane (message 1127 replaces the whole text and
@@ -147,6 +154,8 @@ class CFormulaEditView : public CRichEditCtrl {
   FormulaWordList m_keywords;
   FormulaWordList m_constants;
   CDlgEstopPeriod* m_pPeriods = nullptr;
+  WORD m_wFormulaDisabled = 0, m_wFormulaDefault = 0;
+  bool m_bPeriodsChosen = false;
   CListCtrl* m_pErrorList = nullptr;
   bool m_bFormatting = false;
   ChangeType m_lastType = CHANGE_NONE;

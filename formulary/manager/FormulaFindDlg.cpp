@@ -172,7 +172,9 @@ void CDlgFormulaFind::OnSearch() {
       entry.texts->SetDescription(Own(formula->GetDescription()));
       entry.texts->SetNotes(Own(formula->GetNotes()));
       entry.texts->SetEidolon(Own(formula->GetEidolon()));
-      entry.texts->m_strText = Own(formula->GetText());
+      // a protected formula's source is read only with its password: the
+      // search does not look into it
+      if (formula->GetPassword().IsEmpty()) entry.texts->m_strText = Own(formula->GetText());
       entries.push_back(std::move(entry));
     }
   }

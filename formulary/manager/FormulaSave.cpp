@@ -87,12 +87,14 @@ FormulaSaveResult SaveEditedFormula(EditSession& session, const FormulaSaveInput
   CExpValue* value = AsFormulaValue(entry);
   bool isNew = value == nullptr;
   const CExpression* going = nullptr;  // the object the stored one replaces
+  CString extra;                       // its text the editor does not show
   if (value) {
     if (renamed) {
       formulas->RemoveKey(MakeFormulaKey(session.kind, session.loadedName));
       formulas->RemoveFromOrder(value);
     }
     going = value->GetExpression();
+    if (going) extra = going->m_strExtra;
     value->SetExpression(formula);  // releases the old formula
     if (renamed) formulas->AddValue(key, value);
   } else {
@@ -101,7 +103,9 @@ FormulaSaveResult SaveEditedFormula(EditSession& session, const FormulaSaveInput
   }
   formula->SetName(name);
   DWORD style = input.chartChoice == CHART_MAIN ? STYLE_MAIN_CHART : STYLE_OWN_PANE;
-  style |= (input.styleFlags & 0xFF000000) | (input.styleFlags & 0x30008000);
+  // the frequently used mark is the tree's (常用指标), not the editor's: a
+  // formula stored anew keeps it
+  style |= (input.styleFlags & 0xFF000000) | (input.styleFlags & 0x30008000) | (input.styleFlags & STYLE_FAVOURITE);
   formula->RemoveStyle(0xFFFFFFFF);
   formula->AddStyle(style);
   formula->SetDescription(input.description);
@@ -112,6 +116,9 @@ FormulaSaveResult SaveEditedFormula(EditSession& session, const FormulaSaveInput
     formula->m_wDisabledPeriods = input.disabledPeriods;
     formula->m_wDefaultPeriod = input.defaultPeriod;
   }
+  // the record's text the editor does not show (a file of another
+  // installation may carry it) stays with the formula stored anew
+  formula->m_strExtra = extra;
 
   // the windows on the replaced object turn to the whole new one
   if (manager) manager->FormulaObjectGoing(going, formula);

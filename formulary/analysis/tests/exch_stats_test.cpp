@@ -104,6 +104,22 @@ TEST_F(ExchStats, AStockWithoutClosesDividesByOneAndZeroBarsCountAsOneYear) {
   EXPECT_EQ(20241231, r.m_nEndDate);
 }
 
+// A stock of which the run read no bar has no buy-and-hold return (not a
+// loss of everything) and a stock with prices keeps its own.
+TEST_F(ExchStats, AStockWithoutAnyPriceHasNoBuyAndHoldReturn) {
+  const struct { double first, last, hold; } cases[] = {{0, 0, 0}, {10, 0, -100}, {10, 15, 50}};
+  for (const auto& c : cases) {
+    TDealFlowStock flow;
+    flow.m_dFirstClose = c.first;
+    flow.m_dLastClose = c.last;
+    flow.m_dCash = 100000;
+    TCaclOneStockResult r;
+    ComputeStockResult(flow, r);
+    EXPECT_DOUBLE_EQ(c.hold, r.m_dHoldReturn) << c.first << " to " << c.last;
+    EXPECT_DOUBLE_EQ(c.hold, r.m_dHoldYearReturn) << c.first << " to " << c.last;
+  }
+}
+
 TEST_F(ExchStats, AForcedCloseOutsideTheCountLeavesTurnoverAndFeesButNoTrade) {
   g_dFeeRate = 0.001;
   TDealFlowStock flow;

@@ -468,6 +468,9 @@ TEST_F(SelectionTest, TheBrowserOffersTheOtherLinesAsValuesAndStoresAnUnnamedLin
     GetDlgItemText(h, CDlgFormulaBrowser::IDC_PERIOD, text, sizeof text);
     period = text;
     SelectItem(h, "ONE");
+    // ONE has no line L3 to compare with: 介于 takes two numbers
+    SetDlgItemText(h, CDlgFormulaBrowser::IDC_FIRST, "1");
+    SetDlgItemText(h, CDlgFormulaBrowser::IDC_SECOND, "2");
     Press(h, IDOK);
   }});
   EXPECT_EQ(IDOK, browser.DoModal());
@@ -488,6 +491,49 @@ TEST_F(SelectionTest, TheBrowserOffersTheOtherLinesAsValuesAndStoresAnUnnamedLin
   EXPECT_EQ(IDCANCEL, refused.DoModal());
   EXPECT_EQ(" 请选择一个公式! ", boxes.back()) << "a formula that is gone shows nothing picked";
   EXPECT_EQ(CString("GONE"), gone.m_strName);
+}
+
+// The condition picker takes a value compared with only as a number or
+// another line of the list: an empty or mistyped one (and a second value of
+// 介于) is named in a box, and the condition stays as it was.
+TEST_F(SelectionTest, TheConditionPickerRefusesAValueThatIsNoNumberNorLine) {
+  Add("TWO", KIND_TECHNICAL, "L1:C;L2:O;");
+  manager->LoadKindTrees();
+  const struct {
+    BYTE type;
+    const char* first;
+    const char* second;
+    bool taken;
+  } cases[] = {
+      {0, "", "", false},
+      {0, "abc", "", false},
+      {0, " 7.5 ", "", true},
+      {0, "L2", "", true},
+      {COMPARE_BETWEEN, "1", "", false},
+      {COMPARE_BETWEEN, "1", "x", false},
+      {COMPARE_BETWEEN, "1", "2", true},
+  };
+  for (const auto& c : cases) {
+    SingleSelCondition condition;
+    condition.m_strName = "TWO";
+    condition.m_nKind = KIND_TECHNICAL;
+    condition.m_strLine = "L1";
+    condition.m_item.m_cType = c.type;
+    condition.m_item.m_strValue1 = "before";
+    CDlgFormulaBrowser browser(nullptr, &condition);
+    boxes.clear();
+    Steps({[&](HWND h) {
+             SetDlgItemText(h, CDlgFormulaBrowser::IDC_FIRST, c.first);
+             SetDlgItemText(h, CDlgFormulaBrowser::IDC_SECOND, c.second);
+             Press(h, IDOK);
+           },
+           [&](HWND h) { Press(h, IDCANCEL); }});
+    EXPECT_EQ(c.taken ? IDOK : IDCANCEL, browser.DoModal()) << c.first << "/" << c.second;
+    EXPECT_EQ(c.taken ? std::vector<std::string>{} : std::vector<std::string>{"请输入合理的比较数值(数字或指标线)!"},
+              boxes)
+        << c.first << "/" << c.second;
+    EXPECT_EQ(CString(c.taken ? c.first : "before"), condition.m_item.m_strValue1) << c.first << "/" << c.second;
+  }
 }
 
 // ---- the formula picker

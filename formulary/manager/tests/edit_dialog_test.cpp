@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "formulary/engine/LineRecords.h"
 #include "formulary/engine/ParseNodes.h"
@@ -502,7 +504,7 @@ TEST_F(EditDialog, TheGridShowsAndGivesTheParameters) {
   };
   set(0, 3, "7");
   set(1, 0, "m");
-  set(1, 3, "x");  // no number: 0
+  set(1, 3, "");  // empty: 0 (a mistyped number is refused, below)
   SetSource(dialog, "MA(CLOSE,N)+M;");
   SendMessage(dialog, WM_COMMAND, 1006, 0);
   CExpression* saved = HostFormula("1PM");
@@ -588,6 +590,47 @@ TEST_F(EditDialog, TheInsertionTreeInsertsFunctionsAndFormulaBodies) {
   EXPECT_TRUE(IsWindowVisible(tree));
   ASSERT_TRUE(pick(tree, "MA"));
   EXPECT_EQ("\n\n{ 插入MA公式体开始 }\n\n MA(CLOSE,5); \n\n{ 插入MA公式体结束 }\n", Source(dialog));
+}
+
+// The body of a protected formula goes into the editor only with its
+// password: a refused or cancelled one inserts nothing.
+TEST_F(EditDialog, TheInsertionTreeInsertsTheBodyOfAProtectedFormulaOnlyWithItsPassword) {
+  ma->SetPassword("pw1");  // the host's MA, in the manager's tree
+  HWND dialog = OpenNew();
+  ASSERT_NE(nullptr, dialog);
+  SendMessage(dialog, WM_COMMAND, 7001, 0);
+  HWND tree = pt::FindTopLevel(nullptr, "SysTreeView32");
+  ASSERT_NE(nullptr, tree);
+  auto pick = [&] {
+    HTREEITEM item = FindTreeItem(tree, "MA");
+    if (!item) return false;
+    SendMessage(tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)item);
+    RECT rect{};
+    *reinterpret_cast<HTREEITEM*>(&rect) = item;
+    SendMessage(tree, TVM_GETITEMRECT, TRUE, (LPARAM)&rect);
+    pt::DoubleClick(tree, (rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
+    pt::Pump();
+    return true;
+  };
+  const struct {
+    std::vector<std::string> entries;
+    const char* source;
+  } cases[] = {
+      {{}, ""},
+      {{"PW1"}, ""},
+      {{"pw1"}, "\n\n{ 插入MA公式体开始 }\n\n MA(CLOSE,5); \n\n{ 插入MA公式体结束 }\n"},
+  };
+  for (const auto& c : cases) {
+    SetSource(dialog, "");
+    EntryScript script;
+    script.entries = c.entries;
+    script.Install();
+    if (!IsWindowVisible(tree)) SendMessage(dialog, WM_COMMAND, 7001, 0);
+    ASSERT_TRUE(pick());
+    EXPECT_EQ(1, script.shown) << c.entries.size();
+    EXPECT_EQ(c.source, Source(dialog)) << c.entries.size();
+    pt::SetModalHandler({});
+  }
 }
 
 }  // namespace
@@ -777,7 +820,11 @@ TEST_F(EditDialog, AParameterThatCannotBeStoredAsTypedIsRefusedWithItsName) {
        {},
        "参数名 A B 不能用在公式里（须以字母或汉字开头，由字母、数字或汉字组成），请修改后再保存",
        "A B"},
-      {{" n ", "2", "60", "60", "1"}, {"周期2", "1", "9", "9", "1"}, nullptr, nullptr},
+      {{"n", "abc", "60", "5", "1"}, {}, "参数 N 的最小值 abc 不是数字，请修改后再保存", "abc"},
+      {{"n", "2", "6O", "5", "1"}, {}, "参数 N 的最大值 6O 不是数字，请修改后再保存", "6O"},
+      {{"n", "2", "60", "5 5", "1"}, {}, "参数 N 的缺省值 5 5 不是数字，请修改后再保存", "5 5"},
+      {{"n", "2", "60", "5", "一"}, {}, "参数 N 的步长 一 不是数字，请修改后再保存", "一"},
+      {{" n ", " 2 ", "60", "60", "1"}, {"周期2", "1", "9", "9", ""}, nullptr, nullptr},
   };
   SetDlgItemText(dialog, kName, "RANGED");
   SetSource(dialog, "X:MA(CLOSE,N)+周期2;");
@@ -868,6 +915,198 @@ TEST_F(EditDialog, TheNotesAndParameterWindowsFollowAFormulaTheEditorStoresAnew)
   CValue* n = nullptr;
   ASSERT_TRUE(stored->GetParamVar() && stored->GetParamVar()->Lookup("N", n));
   EXPECT_EQ(9.0, n->GetValue(nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// A formula opened with 修改 and stored again unchanged keeps every field of
+// its record: the password, texts, parameters, the chart placement, the
+// frequently used mark, the style bits of the menu and its disabled and
+// default periods, also after the periods window showed another formula's.
+TEST_F(EditDialog, AFormulaStoredAgainUnchangedKeepsEveryField) {
+  CExpression* other = host->Add("OTHER", "C;");
+  other->m_wDisabledPeriods = 0x2;
+  other->m_wDefaultPeriod = 0x80;
+  struct Case {
+    const char* name;
+    const char* password;
+    DWORD style;
+    WORD disabled, period;
+  } cases[] = {
+      {"FULL", "pw1", STYLE_FAVOURITE | STYLE_MAIN_CHART | 0x10000000 | 0x20000000, 0x201, 0x100},
+      {"PLAIN", "", STYLE_OWN_PANE, 0, 0},
+  };
+  for (const Case& c : cases) {
+    CExpression* formula = host->Add(c.name, "X:MA(CLOSE,N);");
+    formula->SetPassword(c.password);
+    formula->SetDescription("描述");
+    formula->SetNotes("用法");
+    formula->SetEidolon("N日:Param#1");
+    formula->m_strExtra = c.name;
+    formula->RemoveStyle(0xFFFFFFFF);
+    formula->AddStyle(c.style);
+    formula->m_wDisabledPeriods = c.disabled;
+    formula->m_wDefaultPeriod = c.period;
+    auto* n = new CNumericValue;
+    n->SetMin(2);
+    n->SetMax(60);
+    n->SetValue(7);
+    n->SetStep(1);
+    n->AddStyle(VALUE_NUMERIC);
+    formula->AddParam("N", n);
+    EntryScript script;
+    script.entries = {c.password};
+    script.Install();
+    // the periods window last showed the other formula
+    OpenOn(other);
+    HWND dialog = pt::FindTopLevel("技术指标-OTHER");
+    ASSERT_NE(nullptr, dialog) << c.name;
+    SendMessage(dialog, WM_COMMAND, 1021, 0);
+    HWND periods = pt::FindTopLevel("公式禁用分析周期设置");
+    ASSERT_NE(nullptr, periods);
+    EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(periods, 1453)) << "the window shows the formula's own periods";
+    SendMessage(periods, WM_COMMAND, IDCANCEL, 0);
+    OpenOn(formula);
+    dialog = pt::FindTopLevel((std::string("技术指标-") + c.name).c_str());
+    ASSERT_NE(nullptr, dialog) << c.name;
+    SendMessage(dialog, WM_COMMAND, 7056, 0);  // 保存
+    pt::Pump();
+    EXPECT_FALSE(IsWindowVisible(dialog)) << c.name;
+    CExpression* saved = HostFormula((std::string("1") + c.name).c_str());
+    ASSERT_NE(nullptr, saved) << c.name;
+    EXPECT_STREQ(c.password, saved->GetPassword()) << c.name;
+    EXPECT_STREQ("X:MA(CLOSE,N);", saved->GetText()) << c.name;
+    EXPECT_STREQ("描述", saved->GetDescription()) << c.name;
+    EXPECT_STREQ("用法", saved->GetNotes()) << c.name;
+    EXPECT_STREQ("N日:Param#1", saved->GetEidolon()) << c.name;
+    EXPECT_STREQ(c.name, saved->m_strExtra) << c.name;
+    EXPECT_EQ(c.style, saved->GetStyle() & ~DWORD(STYLE_EDITOR_SAVED)) << c.name;
+    EXPECT_EQ(c.disabled, saved->m_wDisabledPeriods) << c.name;
+    EXPECT_EQ(c.period, saved->m_wDefaultPeriod) << c.name;
+    CMapVariabile* params = saved->GetParamVar();
+    CValue* value = nullptr;
+    ASSERT_TRUE(params && params->Lookup("N", value)) << c.name;
+    auto* kept = static_cast<CNumericValue*>(value);
+    EXPECT_EQ((std::vector<double>{2, 60, 7, 1}),
+              (std::vector<double>{kept->GetMin(), kept->GetMax(), kept->GetValue(nullptr), kept->GetStep()}))
+        << c.name;
+    // opened again, the periods window shows what the formula keeps
+    script.next = 0;
+    OpenOn(saved);
+    SendMessage(dialog, WM_COMMAND, 1021, 0);
+    for (int i = 0; i < 10; ++i)
+      EXPECT_EQ((c.disabled >> i) & 1 ? BST_CHECKED : BST_UNCHECKED, IsDlgButtonChecked(periods, 1452 + i))
+          << c.name << " period " << i;
+    HWND combo = pt::FindControl(periods, 1344);
+    char text[64] = {};
+    SendMessage(combo, CB_GETLBTEXT, SendMessage(combo, CB_GETCURSEL, 0, 0), (LPARAM)text);
+    EXPECT_STREQ(c.period == 0x100 ? "月线" : "日线", text) << c.name;
+    SendMessage(periods, WM_COMMAND, IDCANCEL, 0);
+    SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    pt::Pump();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A group typed into the 组 box names the group without the blanks round
+// it, the same group as one the tree holds; blanks alone leave the formula
+// where it is.
+TEST_F(EditDialog, ATypedGroupLosesItsBlanksAndBlanksAloneMoveNothing) {
+  const struct {
+    const char* formula;
+    const char* typed;
+    const char* path;
+  } cases[] = {
+      {"GA", "  新组  ", "技术指标/新组/GA"},
+      {"GB", "新组 ", "技术指标/新组/GB"},
+      {"GC", "   ", "技术指标/GC"},
+  };
+  for (const auto& c : cases) {
+    HWND dialog = OpenNew();
+    ASSERT_NE(nullptr, dialog);
+    SetDlgItemText(dialog, kName, c.formula);
+    SetSource(dialog, "C;");
+    HWND combo = pt::FindControl(dialog, 7019);
+    SendMessage(combo, CB_SETCURSEL, (WPARAM)-1, 0);
+    SetWindowText(combo, c.typed);
+    SendMessage(dialog, WM_COMMAND, 7056, 0);
+    pt::Pump();
+    EXPECT_FALSE(IsWindowVisible(dialog)) << c.formula;
+    HWND tree = pt::FindControl(pt::FindControl(manager, 1080), 1001);
+    std::vector<std::string> paths = TreePaths(tree);
+    EXPECT_NE(paths.end(), std::find(paths.begin(), paths.end(), c.path)) << c.formula;
+    EXPECT_EQ(paths.end(), std::find_if(paths.begin(), paths.end(),
+                                        [](const std::string& p) { return p.find(" /") != std::string::npos; }))
+        << c.formula;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The default store is plain text: the source a formula with a password was
+// loaded with does not go into it when the formula is changed and saved.
+TEST_F(EditDialog, TheSourceOfAFormulaWithAPasswordStaysOutOfTheDefaultStore) {
+  CExpression* locked = host->Add("LOCKEDMA", "SECRETLINE:MA(CLOSE,5);");
+  locked->SetPassword("pw1");
+  CExpression* open = host->Add("OPENMA", "OPENLINE:MA(CLOSE,5);");
+  EntryScript script;
+  script.entries = {"pw1"};
+  script.Install();
+  for (CExpression* formula : {locked, open}) {
+    OpenOn(formula);
+    HWND dialog = pt::FindTopLevel((std::string("技术指标-") + std::string(formula->GetName())).c_str());
+    ASSERT_NE(nullptr, dialog);
+    SetSource(dialog, "MA(CLOSE,10);");
+    SendMessage(dialog, WM_COMMAND, 7056, 0);
+    pt::Pump();
+    EXPECT_FALSE(IsWindowVisible(dialog));
+  }
+  std::ifstream file(SettingFile("FomulaDefault.cfg"), std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(std::string::npos, text.find("SECRETLINE")) << text;
+  EXPECT_NE(std::string::npos, text.find("OPENLINE")) << text;
+}
+
+}  // namespace
+
+namespace {
+
+// The periods window left open while the editor turns to another formula
+// shows that formula's periods, and what is ticked there is stored with it.
+TEST_F(EditDialog, ThePeriodsWindowLeftOpenTurnsToTheNextFormulaAndItsTicksAreStored) {
+  CExpression* first = host->Add("FIRSTP", "C;");
+  first->m_wDisabledPeriods = 0x2;
+  first->m_wDefaultPeriod = 0x80;
+  CExpression* next = host->Add("NEXTP", "O;");
+  next->m_wDisabledPeriods = 0x200;
+  next->m_wDefaultPeriod = 0x100;
+  OpenOn(first);
+  HWND dialog = pt::FindTopLevel("技术指标-FIRSTP");
+  ASSERT_NE(nullptr, dialog);
+  SendMessage(dialog, WM_COMMAND, 1021, 0);
+  HWND periods = pt::FindTopLevel("公式禁用分析周期设置");
+  ASSERT_NE(nullptr, periods);
+  EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(periods, 1453));
+  OpenOn(next);
+  ASSERT_TRUE(IsWindowVisible(periods));
+  EXPECT_EQ(BST_UNCHECKED, IsDlgButtonChecked(periods, 1453)) << "the next formula's periods";
+  EXPECT_EQ(BST_CHECKED, IsDlgButtonChecked(periods, 1461));
+  pt::Click(pt::FindControl(periods, 1452));  // 分笔成交 ticked as well
+  pt::Pump();
+  SendMessage(periods, WM_COMMAND, IDOK, 0);
+  SendMessage(dialog, WM_COMMAND, 7056, 0);
+  pt::Pump();
+  CExpression* saved = HostFormula("1NEXTP");
+  ASSERT_NE(nullptr, saved);
+  EXPECT_EQ(0x201, saved->m_wDisabledPeriods);
+  EXPECT_EQ(0x100, saved->m_wDefaultPeriod);
 }
 
 }  // namespace

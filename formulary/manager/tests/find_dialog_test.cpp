@@ -195,3 +195,27 @@ TEST_F(FindDialog, TheResultListsHeadersShowTheirWholeTexts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The source of a protected formula is read only with its password: a search
+// of the source texts finds the open formula with the word, never the
+// protected one, which its name still finds.
+TEST_F(FindDialog, ASearchDoesNotLookIntoTheSourceOfAProtectedFormula) {
+  Add("OPEN", KIND_TECHNICAL)->m_strText = "SECRETLINE:C;";
+  CExpression* locked = Add("LOCKED", KIND_TECHNICAL);
+  locked->m_strText = "SECRETLINE:O;";
+  locked->SetPassword("pw1");
+  CDlgFormulaFind* find = Open();
+  ASSERT_NE(nullptr, find);
+  Click(find, IDC_FIND_TEXT);
+  Search(find, "secretline");
+  ASSERT_EQ(1, find->Results().GetItemCount());
+  EXPECT_EQ("OPEN", std::string(find->Results().GetItemText(0, 1)));
+  Click(find, IDC_FIND_ALL);
+  Search(find, "locked");
+  ASSERT_EQ(1, find->Results().GetItemCount());
+  EXPECT_EQ("LOCKED", std::string(find->Results().GetItemText(0, 1)));
+}
+
+}  // namespace

@@ -352,3 +352,138 @@ TEST_F(PortDialog, AnUnreadableOrDamagedFileIsNamedInABoxAndNothingIsLost) {
 }
 
 }  // namespace
+
+namespace {
+
+// A formula with every field of its record set: a protected one, one with a
+// parameter and its notes, and a plain one in a group of its own.
+struct FullFormula {
+  const char* name;
+  const char* group;
+  const char* password;
+  const char* text;
+  const char* description;
+  const char* notes;
+  const char* eidolon;
+  WORD disabled, period;
+  DWORD style;
+  bool parameter;
+};
+const FullFormula kFullFormulas[] = {
+    {"LOCKED", "自编", "pw1", "X:MA(CLOSE,N);", "锁定的均线", "收盘价的N日平均", "N日:Param#1", 0x3, 0x40,
+     0x20000000 | 0x10, true},
+    {"OPENED", "自编", "", "Y:C-O;", "", "", "", 0, 0, 0x10000000 | 0x8, false},
+    {"GROUPED", "其它", "", "Z:HIGH;\r\nW:LOW;", "高低", "两行", "", 0x200, 0x100, 0x10, true},
+};
+
+class PortRoundTrip : public PortDialog {
+ protected:
+  void AddFull(const FullFormula& f) {
+    auto* formula = new CExpression;
+    formula->SetName(f.name);
+    formula->m_cKind = KIND_TECHNICAL;
+    formula->m_strText = f.text;
+    formula->SetPassword(f.password);
+    formula->SetDescription(f.description);
+    formula->SetNotes(f.notes);
+    formula->SetEidolon(f.eidolon);
+    formula->m_wDisabledPeriods = f.disabled;
+    formula->m_wDefaultPeriod = f.period;
+    formula->RemoveStyle(0xFFFFFFFF);
+    formula->AddStyle(f.style);
+    if (f.parameter) {
+      auto* n = new CNumericValue;
+      n->SetMin(2);
+      n->SetMax(60);
+      n->SetValue(7);
+      n->SetStep(1);
+      formula->AddParam("N", n);
+    }
+    CExpValue outside(formula);
+    manager->AddFormulaToManager(&outside, f.group, KIND_TECHNICAL, 0);
+  }
+  // The manager's 输出 or 引入 on `path` with every root of the dialog's tree
+  // ticked, a protected formula's password answered.
+  void PortEverything(UINT button, const std::string& path) {
+    manager->promptFormulaFile = [path, button](bool open, CString& chosen) {
+      chosen = path.c_str();
+      return open == (button == IDC_MAN_IMPORT);
+    };
+    // The space key ticks the selected root, one at each idle of the
+    // dialog's loop (the password asked runs in that loop), then OK.
+    HWND done = nullptr;
+    pt::SetModalHandler([&](HWND modal) {
+      if (modal && GetDlgItem(modal, 1000) && !GetDlgItem(modal, IDC_PORT_TREE)) {
+        ::SetDlgItemText(modal, 1000, "pw1");
+        ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+        return;
+      }
+      CDlgFormulaImportExport* port = PortOf(modal);
+      if (!port || modal == done) return;
+      const auto& ticks = port->Set().Ticks();
+      const auto& nodes = ticks.tree.Nodes();
+      for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].parent < 0 && ticks.GetTick(static_cast<int>(i)) != TICK_ALL) {
+          port->Tree().SelectItem(port->Tree().FindNodeItem(static_cast<int>(i)));
+          ::PostMessage(port->Tree().GetSafeHwnd(), WM_KEYDOWN, VK_SPACE, 0);
+          return;
+        }
+      done = modal;
+      ::PostMessage(modal, WM_COMMAND, IDOK, 0);
+    });
+    manager->SendMessage(WM_COMMAND, button, 0);
+    pt::SetModalHandler({});
+  }
+};
+
+// A file the export wrote, imported into a library that has none of its
+// formulas, gives each formula back with every field, and exported again
+// gives the same file byte for byte.
+TEST_F(PortRoundTrip, AnExportedFileImportedAndExportedAgainIsTheSameByteForByte) {
+  for (const FullFormula& f : kFullFormulas) AddFull(f);
+  std::string first;
+  PortEverything(IDC_MAN_EXPORT, Path("first.exp"));
+  ASSERT_TRUE(ReadFileBytes(CString(Path("first.exp").c_str()), first));
+
+  // a library of its own, as on another installation
+  CloseOwnLibrary();
+  ReleaseOwnLibrary();
+  ASSERT_NO_FATAL_FAILURE(OpenOwnLibrary("port2"));
+  RecordBoxes();
+  for (const FullFormula& f : kFullFormulas) {
+    CValue* value = nullptr;
+    ASSERT_FALSE(LookupExpression(Library().formulas, f.name, KIND_TECHNICAL, value)) << f.name;
+  }
+  ASSERT_TRUE(WriteFileBytes(CString(Path("first.exp").c_str()), first));
+  PortEverything(IDC_MAN_IMPORT, Path("first.exp"));
+  EXPECT_TRUE(boxes.empty()) << boxes.front();
+  for (const FullFormula& f : kFullFormulas) {
+    CValue* value = nullptr;
+    ASSERT_TRUE(LookupExpression(Library().formulas, f.name, KIND_TECHNICAL, value)) << f.name;
+    CExpression* formula = AsFormulaValue(value)->GetExpression();
+    EXPECT_STREQ(f.password, formula->GetPassword()) << f.name;
+    EXPECT_STREQ(f.text, formula->GetText()) << f.name;
+    EXPECT_STREQ(f.description, formula->GetDescription()) << f.name;
+    EXPECT_STREQ(f.notes, formula->GetNotes()) << f.name;
+    EXPECT_STREQ(f.eidolon, formula->GetEidolon()) << f.name;
+    EXPECT_EQ(f.disabled, formula->m_wDisabledPeriods) << f.name;
+    EXPECT_EQ(f.period, formula->m_wDefaultPeriod) << f.name;
+    EXPECT_EQ(f.style, formula->GetStyle()) << f.name;
+    CMapVariabile* params = formula->GetParamVar();
+    EXPECT_EQ(f.parameter ? 1 : 0, params ? static_cast<int>(params->GetCount()) : 0) << f.name;
+  }
+  std::string second;
+  PortEverything(IDC_MAN_EXPORT, Path("second.exp"));
+  ASSERT_TRUE(ReadFileBytes(CString(Path("second.exp").c_str()), second));
+  EXPECT_EQ(first.size(), second.size());
+  EXPECT_TRUE(first == second) << "the second export differs from the first";
+  std::string plainFirst, plainSecond;
+  ASSERT_TRUE(ReadFormulaFileImage(first, plainFirst));
+  ASSERT_TRUE(ReadFormulaFileImage(second, plainSecond));
+  size_t at = 0;
+  while (at < plainFirst.size() && at < plainSecond.size() && plainFirst[at] == plainSecond[at]) ++at;
+  EXPECT_EQ(plainFirst.size(), at) << "the archives part at byte " << at << " of " << plainFirst.size() << " and "
+                                   << plainSecond.size();
+}
+
+}  // namespace

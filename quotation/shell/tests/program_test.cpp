@@ -1334,6 +1334,22 @@ TEST_F(ProgramTest, AnIndicatorChangedInTheManagersEditorIsRedrawnWithItsNewLine
   EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
 }
 
+// An indicator of the common ones, changed in the manager's editor and
+// saved, is still one of them at the next start: the K-line pane's indicator
+// keys step through it as before.
+TEST_F(ProgramTest, AChangedCommonIndicatorStaysCommonAtTheNextStart) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  int status = 0;
+  const std::string changed = Run(&status, {"QUOTATION_FORMULA_CHANGE=MA"});
+  EXPECT_EQ(0, status) << changed;
+  ASSERT_NE(std::string::npos, changed.find(platform::GbkToUtf8("Quotation: the change walk's 保存 hid the editor\n")))
+      << changed;
+  unlink(dir_.File("quotation.out").c_str());
+  const std::string again = Run(&status, {"QUOTATION_KLINE_KEYS=1"});
+  EXPECT_EQ(0, status) << again;
+  EXPECT_NE(std::string::npos, again.find("Quotation: K-line common indicators \"MA VOL MACD KDJ OPI\"\n")) << again;
+}
+
 // A protected indicator with a parameter, a description and usage notes,
 // written in the manager's editor, is there whole at the next start: 修改
 // refuses a wrong password and opens on the right one with its source, its
