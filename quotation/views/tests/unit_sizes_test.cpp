@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "page_frame.h"
 #include "quotation/controls/dialogs/SplitWnd.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/TabManagerView.h"
@@ -14,17 +15,10 @@
 
 namespace unit_sizes_tests {
 
-class SizesFrame : public CWnd {
+// A page frame of 1200 x 700.
+class SizesFrame : public pagetest::PageFrame {
  public:
-  SizesFrame() {
-    CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 1200, 700, nullptr, 0);
-    RegisterPageFrame(this, &state);
-  }
-  ~SizesFrame() override {
-    UnregisterPageFrame(this);
-    DestroyWindow();
-  }
-  CPageFrameState state;
+  SizesFrame() : PageFrame(nullptr, 1200, 700) {}
 };
 
 int Width(CWnd* window) {
