@@ -5,7 +5,6 @@
 #include <stdlib.h>
 
 #include <algorithm>
-
 #include <utility>
 
 #include "formulary/engine/Expression.h"
@@ -899,15 +898,20 @@ std::vector<CViewCutPage*> CViewCutPage::HiddenFramePages() {
 int CViewCutPage::AskPagesShownAgain(const std::vector<CViewCutPage*>& hidden, const CViewCutPage* skip) {
   CPageFrameState* frame = GetFrameState();
   if (!frame || hidden.empty()) return 0;
+  // only pages still of the frame: the action may have closed some
+  std::vector<CViewCutPage*> shown;
+  for (CViewCutPage* page : frame->pages)
+    if (page && page != skip && std::find(hidden.begin(), hidden.end(), page) != hidden.end() &&
+        qshell::IsShownInFrame(page))
+      shown.push_back(page);
+  // (no serial drawn for nothing: a new one makes the answers on their way
+  // no longer current for those that did not ask them)
+  if (shown.empty()) return 0;
   const int serial = AdvanceRequestSerial(1);
   RequestList requests;
   LengthList lengths;
   int asked = 0;
-  // only pages still of the frame: the action may have closed some
-  for (CViewCutPage* page : frame->pages) {
-    if (!page || page == skip || std::find(hidden.begin(), hidden.end(), page) == hidden.end() ||
-        !qshell::IsShownInFrame(page))
-      continue;
+  for (CViewCutPage* page : shown) {
     int16_t length = 0;
     uint8_t* request = page->MakeAskData(serial, &length);
     if (request && length > 0) {
