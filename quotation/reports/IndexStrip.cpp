@@ -117,9 +117,13 @@ int IndexStripGroup::GetStocks(std::vector<StockUserInfo*>* out) {
   if (!out) return 0;
   // only an index the stock manager lists fills a slot: before the market
   // is listed (or when it is not served) the slots stay empty, so that the
-  // next call fills them, rather than holding the default stock for good
-  if (stocks[0].codeInfo.type == 0)
+  // next call fills them, rather than holding the default stock for good;
+  // a group begun so takes each of them as it comes
+  const bool begin = stocks[0].codeInfo.type == 0;
+  if (begin) fromDefaults = true;
+  if (fromDefaults)
     for (int i = 0; i < Count; ++i) {
+      if (!begin && stocks[i].codeInfo.type != 0) continue;
       short type = 0;
       const CString code = GetMajorIndexCode(kMajorIndexIds[i], type);
       if (StockUserInfo* major = code.IsEmpty() ? nullptr : FindStock(code, type, FindFlag::Code, 0))

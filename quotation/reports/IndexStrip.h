@@ -36,14 +36,20 @@ class IndexStripGroup {
   static constexpr int Count = 3;
   // Appends the group's instruments (those with a code type); a group whose
   // first instrument has none is first filled with the major indexes of
-  // ids 18, 27 and 16 that the stock manager lists (one not listed leaves
-  // its slot empty, to be filled by a later call). The array's size.
+  // ids 18, 27 and 16 that the stock manager lists. A group so built from
+  // the defaults goes on taking each of them as it is listed: one not
+  // listed yet leaves its slot empty, filled by a later call (a Shenzhen
+  // index listed after the Shanghai one joins). The array's size.
   int GetStocks(std::vector<StockUserInfo*>* out);
   // 0, 5 or 10 for the first, second or third instrument's code; -1
   // otherwise or without a code.
   int PositionOf(const CodeInfo* code) const;
   void Serialize(CArchive& archive);
   StockUserInfo stocks[Count];
+  // Set while the group is built from the default indexes; whoever writes
+  // its instruments by choice (the strip settings) clears it, so that the
+  // slots left empty stay so.
+  bool fromDefaults = false;
 };
 
 class IndexStripSet {

@@ -115,6 +115,7 @@ void CDlgIndexUserDef::OnOK() {
   for (int list = 0; list < 4; ++list) {
     IndexStripGroup* group = strips_->GetGroup(indexstrip::ListMarkets[list]);
     const std::vector<CodeInfo>& codes = codes_[static_cast<size_t>(list)];
+    group->fromDefaults = false;  // the user's choice, also of fewer than three
     for (int slot = 0; slot < IndexStripGroup::Count; ++slot) {
       StockUserInfo& entry = group->stocks[slot];
       if (slot < static_cast<int>(codes.size())) {

@@ -351,6 +351,8 @@ class CQVChildFrame : public CMDIChildWnd,
   void StartRefreshTimer();
   bool HoldsRefreshTimer() const { return m_bHoldsRefreshTimer; }
   int RefreshCount() const { return m_nRefreshCount; }
+  // The requests the last refresh of the frame's views sent.
+  int LastRefreshRequests() const { return m_nLastRefreshRequests; }
 
   // The frame's state bits (PageSwitchState, ...).
   uint32_t StateFlags() const { return m_dwStateFlags; }
@@ -705,6 +707,7 @@ class CQVChildFrame : public CMDIChildWnd,
   CView* m_pClientView = nullptr;
   CView* m_pMainView = nullptr;
   int m_nRefreshCount = 0;
+  int m_nLastRefreshRequests = 0;
   bool m_bHoldsRefreshTimer = false;
   std::vector<qshell::ZoomEntry> m_zoom;
   CSplitterWnd* m_pPanelSplitter = nullptr;

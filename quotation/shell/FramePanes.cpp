@@ -218,14 +218,20 @@ LRESULT CQVChildFrame::RefreshPanePages() {
 }
 
 int CQVChildFrame::CollectPageRequests(StockList* stocks, int serial, RequestList* requests, LengthList* lengths) {
-  // the split page asks the right-hand view and then each of its pages;
-  // any other page its active view
+  // the split page asks the right-hand view and then each of its pages; so
+  // does a page the user composed of analysis units (a frame of its page
+  // file), whose split root asks nothing of its own; any other page its
+  // active view
   std::vector<CQVView*> asked;
-  const bool split = m_nPageId == SplitPageId;
+  CQVView* active = GetActiveCutPage();
+  const std::vector<CQVView*> pages = active ? PanePages(active) : std::vector<CQVView*>();
+  const FramePaneServices& panes = Services();
+  const bool units = pages.size() > 1 && panes.isSplitView &&
+                     std::all_of(pages.begin(), pages.end(), [&](CQVView* page) { return panes.isSplitView(page); });
+  const bool split = m_nPageId == SplitPageId || units;
   if (split) {
     if (CQVView* right = GetRightPanelView()) asked.push_back(right);
-    if (CQVView* page = GetActiveCutPage())
-      for (CQVView* pane : PanePages(page)) asked.push_back(pane);
+    asked.insert(asked.end(), pages.begin(), pages.end());
   } else if (CQVView* view = GetActiveQuoteView()) {
     asked.push_back(view);
   }
@@ -256,6 +262,7 @@ int CQVChildFrame::CollectPageRequests(StockList* stocks, int serial, RequestLis
 }
 
 void CQVChildFrame::RefreshPageData() {
+  m_nLastRefreshRequests = 0;  // (the current pane's refresh sends its own)
   if (m_nPageId == SplitPageId)
     if (auto* pane = dynamic_cast<CQVView*>(GetCurrentPane()))
       if (Services().pageAction && Services().pageAction(pane, "Refresh", RefreshPageCommand)) return;
@@ -264,6 +271,7 @@ void CQVChildFrame::RefreshPageData() {
   RequestList requests;
   LengthList lengths;
   MakeViewRequests(&stocks, serial, &requests, &lengths);
+  m_nLastRefreshRequests = static_cast<int>(requests.size());
   if (!requests.empty()) PostRequestPackets(serial, requests, lengths, stocks, RefreshSendFlags);
   for (uint8_t* left : requests) delete[] left;
 }

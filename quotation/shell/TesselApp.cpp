@@ -1580,8 +1580,10 @@ void CTesselApp::RunPageCommands() {
         if (refresh && ::IsWindow(page->GetSafeHwnd())) {
           const int asked = AdvanceRequestSerial(0);
           page->RefreshData();
-          printf("Quotation: the frame in front refreshed after the key, the request serial went from %d to %d\n",
-                 asked, AdvanceRequestSerial(0));
+          printf(
+              "Quotation: the frame in front refreshed after the key, the request serial went from %d to %d, "
+              "%d requests sent\n",
+              asked, AdvanceRequestSerial(0), page->LastRefreshRequests());
         }
       }
       if (!::IsWindow(frameWindow)) return;
@@ -1669,10 +1671,12 @@ void CTesselApp::RunPageCommands() {
       continue;
     }
     // "shown": wait (bounded) for a pane to show the data the command
-    // before asked for, as the user acts on what the page shows
+    // before asked for, as the user acts on what the page shows; "shownN"
+    // for N panes (those of a page of several units)
     if (strncmp(p, "shown", 5) == 0) {
+      const int panes = std::max(1, atoi(p + 5));
       const DWORD until = ::GetTickCount() + 10000;
-      while (m_panesShown == shownAtCommand && static_cast<int>(until - ::GetTickCount()) > 0) {
+      while (m_panesShown<shownAtCommand + panes&& static_cast<int>(until - ::GetTickCount())> 0) {
         ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
         if (!PumpWaitingMessages() || !::IsWindow(frameWindow)) return;
       }
@@ -1730,8 +1734,10 @@ void CTesselApp::RunPageCommands() {
       if (refreshAfter && front) {
         const int asked = AdvanceRequestSerial(0);
         front->RefreshData();
-        printf("Quotation: the frame in front refreshed after the command, the request serial went from %d to %d\n",
-               asked, AdvanceRequestSerial(0));
+        printf(
+            "Quotation: the frame in front refreshed after the command, the request serial went from %d to %d, "
+            "%d requests sent\n",
+            asked, AdvanceRequestSerial(0), front->LastRefreshRequests());
       }
       // a modeless window it opened is the steps' before the end can come
       qshell::ServeModelessDialogs(false);

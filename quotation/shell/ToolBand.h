@@ -126,7 +126,10 @@ namespace qshell {
 // the pages and waits for the band to go, "press=ID" clicks the main tool
 // bar's button of the command, "ID:N" clicks the band's menu button of the
 // command and walks its menu N items down and takes it (0 closes it),
-// "toggle" gives the page frame the command 29796. Each step tells what it
+// "toggle" gives the page frame the command 29796, "lock" moves onto the
+// band's lock button, clicks it and moves off it onto the band, telling
+// the lock's state and the frame of its picture the button shows over it
+// before the click and off it after ("the lock button ..."). Each step tells what it
 // did in a line "Quotation: the tool band ..."; "hover" also describes the
 // band, and with QUOTATION_TOOL_BAND_PICTURES=<folder> pictures it
 // (band-N.png) and the main frame (frame-N.png).

@@ -3,11 +3,13 @@
 #include <string.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/user_test.h"
 #include "platform/winstr.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/DisplayRequest.h"
+#include "quotation/controls/bars/HoverTrack.h"
 #include "quotation/shell/ChartPage.h"
 #include "quotation/shell/MainFrame.h"
 #include "quotation/shell/MenuFunctions.h"
@@ -48,6 +50,41 @@ CString PageDisplay(CMainFrame* main) {
 POINT Centre(HWND hwnd) {
   const RECT r = platform::test::ScreenRect(hwnd);
   return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// The frame of the lock picture (0 to 3) the button shows where it last
+// drew it, -1 for none of them; -2 without the picture.
+int ShownLockFrame(CLockBtn* lock) {
+  CBitmap picture;
+  if (!picture.LoadBitmap(LockButtonBitmapId)) return -2;
+  BITMAP info{};
+  picture.GetBitmap(&info);
+  BITMAPINFO format{};
+  format.bmiHeader = {sizeof(BITMAPINFOHEADER), info.bmWidth, -info.bmHeight, 1, 32, BI_RGB};
+  std::vector<uint32_t> bits(size_t(info.bmWidth) * size_t(info.bmHeight));
+  HDC screen = ::GetDC(nullptr);
+  const int rows = ::GetDIBits(screen, static_cast<HBITMAP>(picture.GetSafeHandle()), 0, info.bmHeight, bits.data(),
+                               &format, DIB_RGB_COLORS);
+  ::ReleaseDC(nullptr, screen);
+  const int width = info.bmWidth / 4;
+  if (rows != info.bmHeight || width < 1 || lock->m_rcImage.IsRectEmpty()) return -1;
+  platform::test::Pump();
+  for (int frame = 0; frame < 4; ++frame) {
+    bool same = true;
+    for (int y = 0; same && y < info.bmHeight; ++y)
+      for (int x = 0; same && x < width; ++x) {
+        const uint32_t bit = bits[size_t(y) * size_t(info.bmWidth) + size_t(frame * width + x)];
+        const COLORREF shown =
+            platform::test::WindowPixel(lock->m_hWnd, lock->m_rcImage.left + x, lock->m_rcImage.top + y);
+        same = shown == RGB((bit >> 16) & 0xFF, (bit >> 8) & 0xFF, bit & 0xFF);
+      }
+    if (same) return frame;
+  }
+  return -1;
+}
+
+std::string LockFrameText(int frame) {
+  return frame == -2 ? "no picture" : frame < 0 ? "none of its picture's frames" : "frame " + std::to_string(frame);
 }
 
 void ClickAt(POINT at) {
@@ -109,6 +146,29 @@ void RunToolBandWalk(CMainFrame* main, const char* steps) {
       platform::test::Pump();
       Say(std::string("the main tool bar is switched ") + (main->IsMainToolBarShown() ? "on" : "off") + ", the band " +
           (band->Visible() ? "shown" : "hidden"));
+    } else if (step == "lock") {
+      CWnd* host = band->Host();
+      auto* lock =
+          host ? dynamic_cast<CLockBtn*>(CWnd::FromHandlePermanent(::GetDlgItem(host->m_hWnd, LockButtonId))) : nullptr;
+      if (!lock || !band->Visible() || !lock->IsWindowVisible()) {
+        Say(lock ? "the lock button is not shown" : "the band has no lock button");
+        continue;
+      }
+      platform::test::Pump();
+      // one click after the other on the same spot would be a double click
+      static int clicks = 0;
+      POINT at = Centre(lock->m_hWnd);
+      at.x += clicks++ % 2 ? 4 : -4;
+      platform::test::MouseMove(at.x, at.y);
+      platform::test::Pump();
+      const int over = ShownLockFrame(lock);
+      ClickAt(at);
+      // off the button, onto the band below it
+      const RECT room = platform::test::ScreenRect(host->m_hWnd);
+      platform::test::MouseMove(at.x - 40, (room.top + room.bottom) / 2);
+      platform::test::Pump();
+      Say(std::string("the lock button shows ") + LockFrameText(over) + " over it, is clicked " +
+          (lock->m_bLocked ? "locked" : "unlocked") + " and shows " + LockFrameText(ShownLockFrame(lock)) + " off it");
     } else if (step.compare(0, 6, "press=") == 0) {
       const UINT id = static_cast<UINT>(strtoul(step.c_str() + 6, nullptr, 10));
       CNewToolBar* bar = band->MainToolBar();

@@ -231,6 +231,7 @@ LRESULT CQVTabManagerView::OnTabRButtonUp(int index, int code) {
 
 int CQVTabManagerView::OnTabClicked(int index, int code) {
   if (index < 0 || index >= static_cast<int>(tabs_.size()) || !tabs_[index].page) return 0;
+  const std::vector<CViewCutPage*> hidden = HiddenFramePages();
   if (code == tabs::DoubleClickCode) {
     if (views_.size() <= 1) return 0;
     curSel_ = index;
@@ -242,10 +243,14 @@ int CQVTabManagerView::OnTabClicked(int index, int code) {
   if (!page) return 1;
   // the page's caption window becomes the program's current one
   if (auto* caption = dynamic_cast<CSuperTitle*>(page->GetSideBar())) caption->MakeActive();
-  if (StockUserInfo* stock = page->GetCurrentStock()) {
+  StockUserInfo* stock = page->GetCurrentStock();
+  if (stock) {
     const bool requestsOnly = IsIndexCode(stock->codeInfo.type);
     page->SyncLinkedPages(requestsOnly ? cutpage::RequestsOnlyChar : cutpage::RefreshChar, stock, true);
   }
+  // the units of the tab's page, hidden while another tab was chosen, ask
+  // (with an instrument the page has asked its linked pages' data already)
+  if (!stock) page->AskPagesShownAgain(hidden);
   return 1;
 }
 

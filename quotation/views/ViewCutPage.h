@@ -476,6 +476,14 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // Ch 13 and 34 give the linked pages the instrument; 34 and 41 also ask
   // this page's own data; the requests go out together.
   int SyncLinkedPages(int ch, const StockUserInfo* stock, bool send);
+  // The pages of this page's frame the frame does not show now (a unit
+  // another unit's zoom hides, one in a tab not chosen), which its refresh
+  // leaves out.
+  std::vector<CViewCutPage*> HiddenFramePages();
+  // Those of `hidden` the frame shows now ask for their data, in one send
+  // (`skip`, asked already, apart): shown again they show what the server
+  // has now, not what they had when they were hidden. The number asked.
+  int AskPagesShownAgain(const std::vector<CViewCutPage*>& hidden, const CViewCutPage* skip = nullptr);
   // ---- the tab strip
   // Flag 0x10 shows the strip (view style 0x10, its window along the
   // bottom of the page made when missing), else hides it; the panes are

@@ -1,8 +1,10 @@
 // A page's system pages and display switches, its messages from panes and
 // other windows, its print title, the pages linked to it and the formula
 // groups of its tab strip.
+#include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "formulary/engine/Expression.h"
@@ -883,6 +885,51 @@ int CViewCutPage::SyncLinkedPages(int ch, const StockUserInfo* stock, bool send)
   for (uint8_t* left : requests) delete[] left;
   UpdateMainTitle();
   return static_cast<int>(ids.size());
+}
+
+std::vector<CViewCutPage*> CViewCutPage::HiddenFramePages() {
+  std::vector<CViewCutPage*> hidden;
+  if (CPageFrameState* frame = GetFrameState())
+    for (CViewCutPage* page : frame->pages)
+      if (page && !qshell::IsShownInFrame(page)) hidden.push_back(page);
+  return hidden;
+}
+
+int CViewCutPage::AskPagesShownAgain(const std::vector<CViewCutPage*>& hidden, const CViewCutPage* skip) {
+  CPageFrameState* frame = GetFrameState();
+  if (!frame || hidden.empty()) return 0;
+  // only pages still of the frame: the action may have closed some
+  std::vector<CViewCutPage*> shown;
+  for (CViewCutPage* page : frame->pages)
+    if (page && page != skip && std::find(hidden.begin(), hidden.end(), page) != hidden.end() &&
+        qshell::IsShownInFrame(page))
+      shown.push_back(page);
+  // (no serial drawn for nothing: a new one makes the answers on their way
+  // no longer current for those that did not ask them)
+  if (shown.empty()) return 0;
+  const int serial = AdvanceRequestSerial(1);
+  RequestList requests;
+  LengthList lengths;
+  int asked = 0;
+  for (CViewCutPage* page : shown) {
+    int16_t length = 0;
+    uint8_t* request = page->MakeAskData(serial, &length);
+    if (request && length > 0) {
+      requests.push_back(request);
+      lengths.push_back(length);
+      ++asked;
+    } else {
+      delete[] request;
+    }
+  }
+  if (!requests.empty()) PostRequestPackets(serial, requests, lengths, StockList(), LinkedSendFlags);
+  for (uint8_t* left : requests) delete[] left;
+  if (asked && getenv("QUOTATION_TRACE")) {
+    printf("Quotation: %d page%s shown again asked for %s data\n", asked, asked == 1 ? "" : "s",
+           asked == 1 ? "its" : "their");
+    fflush(stdout);
+  }
+  return asked;
 }
 
 // ---- pane notifications

@@ -441,11 +441,15 @@ int CViewCutPage::ToggleHalf(CViewCutPage* half, int flag) {
 }
 
 void CViewCutPage::ToggleOwnerHalves() {
+  const std::vector<CViewCutPage*> hidden = HiddenFramePages();
   CViewCutPage* page = this;
   while (CViewCutPage* above = page->GetSplitParentPage()) {
     above->ToggleHalf(page, 1);
     page = above;
   }
+  // the units the zoom hid show again: they ask, as the frame's refresh
+  // left them out
+  AskPagesShownAgain(hidden);
 }
 
 int CViewCutPage::IsAtMinimumSize() {

@@ -151,8 +151,8 @@ BOOL CQVSplitterWnd::RelayoutPanes(BOOL) {
   return TRUE;
 }
 
-void CQVSplitterWnd::OnSizeChanged(UINT type, int cx, int cy) {
-  if (type != SIZE_MINIMIZED && cx > 0 && cy > 0) RelayoutPanes();
+BOOL CQVSplitterWnd::OnSizeChanged(UINT type, int cx, int cy) {
+  return type != SIZE_MINIMIZED && cx > 0 && cy > 0 && RelayoutPanes();
 }
 
 void CQVSplitterWnd::SetBarStyle(int style, COLORREF* colour) {
@@ -268,13 +268,15 @@ void CQVSplitterWnd::ReleasePageViews() {
 LRESULT CQVSplitterWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == RegisteredMessage(MessageId::ParentMsg)) return OnParentMessage(wParam, lParam);
   switch (message) {
-    case WM_SIZE:
-      OnSizeChanged(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
-      // a pane of fixed size keeps the size the halves' layout gave it: the
-      // framework's layout after it, by the panes' ideal sizes, would undo
-      // it at every size change
-      if (m_nBarStyle == splitter::PageHalves && HasFixedPane()) return 0;
+    case WM_SIZE: {
+      const BOOL laidOut = OnSizeChanged(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+      // The halves' layout stands: the framework's layout after it, by the
+      // panes' ideal sizes, would undo it at every size change (the first
+      // half keeping its width, the second taking all the change; a pane
+      // of fixed size losing it).
+      if (m_nBarStyle == splitter::PageHalves && (laidOut || HasFixedPane())) return 0;
       break;
+    }
     case WM_KEYDOWN:
       if (PassToCurrentPage(WM_KEYDOWN, wParam)) return 0;
       if (wParam == VK_RETURN) {

@@ -79,7 +79,8 @@ class CQVSplitterWnd : public CSplitterWnd {
   // (TRUE). A derived splitter with a layout of its own keeps the current
   // sizes when `keepSizes` is set (after a drag).
   virtual BOOL RelayoutPanes(BOOL keepSizes = FALSE);
-  virtual void OnSizeChanged(UINT type, int cx, int cy);
+  // A new size: the layout hook; TRUE when it laid the panes out.
+  virtual BOOL OnSizeChanged(UINT type, int cx, int cy);
   // Whether a pane keeps a fixed width or height (a locked unit); none here.
   virtual bool HasFixedPane() { return false; }
   virtual void OnAfterTrack() {}

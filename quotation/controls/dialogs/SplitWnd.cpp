@@ -410,9 +410,12 @@ void ST_SplitterWnd::StopTracking(BOOL accept) {
   } else if (ht >= vSplitterBar1 && ht <= vSplitterBar15) {
     TrackRowSize(m_rectTracker.top, ht - vSplitterBar1);
     RelayoutPanes(TRUE);
+    // the halves keep the proportion the drag gave them through resizes
+    SaveRatio(CRect());
   } else if (ht >= hSplitterBar1 && ht <= hSplitterBar15) {
     TrackColumnSize(m_rectTracker.left, ht - hSplitterBar1);
     RelayoutPanes(TRUE);
+    SaveRatio(CRect());
   } else if (ht >= splitterIntersection1 && ht <= splitterIntersection225 && both) {
     const int row = (ht - splitterIntersection1) / 15, col = (ht - splitterIntersection1) % 15;
     const int x = m_rectTracker2.left;

@@ -86,6 +86,19 @@ struct Split {
     split.GetSplitRatio(ratio);
     return ratio;
   }
+  // Drags the bar at `x` (client) by `by` pixels with the mouse, in two moves.
+  void DragBar(int x, int by) {
+    CPoint bar(x, 100);
+    split.ClientToScreen(&bar);
+    t::MouseMove(bar.x, bar.y);
+    t::MouseDown(bar.x, bar.y);
+    Pump();
+    t::MouseMove(bar.x + by / 2, bar.y);
+    t::MouseMove(bar.x + by, bar.y);
+    Pump();
+    t::MouseUp(bar.x + by, bar.y);
+    Pump();
+  }
   CRect PaneRect(CWnd* pane) {
     CRect r;
     pane->GetWindowRect(&r);
@@ -239,18 +252,33 @@ TEST(Splitter, ABarDraggedPastTheMinimumSnapsToIt) {
   Split s(TRUE, 2, 400);
   s.split.SetColumnInfo(0, 200, 100);
   s.split.RecalcLayout();
-  CPoint bar(200, 100);  // the one-pixel bar after the first column
-  s.split.ClientToScreen(&bar);
-  t::MouseMove(bar.x, bar.y);
-  t::MouseDown(bar.x, bar.y);
-  Pump();
-  t::MouseMove(bar.x - 80, bar.y);
-  t::MouseMove(bar.x - 170, bar.y);
-  Pump();
-  t::MouseUp(bar.x - 170, bar.y);
-  Pump();
+  s.DragBar(200, -170);  // the one-pixel bar after the first column
   EXPECT_EQ(s.Width(0), 100) << "not collapsed";
   EXPECT_EQ(s.split.GetColumnCount(), 2);
+}
+
+// A new size of the halves (style 5) shares the room by the ratio: the
+// first half no longer keeps its width with the second taking all the
+// change. A drag of the bar sets the ratio the next resizes keep.
+TEST(Splitter, ResizedHalvesKeepTheirRatioAndADragSetsIt) {
+  Split s(TRUE, 5, 801 + kFrame);
+  s.split.SetColumnInfo(0, 200, 0);  // sizes given, not dragged: the ratio stays
+  s.split.SetColumnInfo(1, 601, 0);
+  s.split.RecalcLayout();
+  ASSERT_EQ(s.Width(0), 200);
+  for (int room : {1201, 401, 801}) {
+    s.split.MoveWindow(0, 0, room + kFrame, 300);
+    EXPECT_EQ(s.Width(0), (room + 1) / 2) << room;
+    EXPECT_EQ(s.Width(1), room / 2) << room;
+    EXPECT_EQ(s.PaneRect(s.At(1)).right, room + kFrame) << room << ": placed so";
+  }
+  s.DragBar(401 + 1, -200);  // the middle of the 3-pixel bar
+  const int dragged = s.Width(0);
+  ASSERT_NEAR(dragged, 201, 2) << "the drag moved the bar";
+  EXPECT_NEAR(s.Ratio(), float(dragged) / (801 + kFrame), 1e-6);
+  s.split.MoveWindow(0, 0, 1601 + kFrame, 300);
+  EXPECT_NEAR(s.Width(0), 2 * dragged, 2) << "twice the room, twice the first half";
+  EXPECT_EQ(s.Width(0) + s.Width(1), 1601);
 }
 
 TEST(Splitter, FixedSizesSetTheMinimumsOnlyForPanesAndTheOrientation) {

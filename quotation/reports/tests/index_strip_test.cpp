@@ -59,6 +59,31 @@ TEST(IndexStripGroups, AGroupReadBeforeTheIndexesAreListedTakesThemWhenTheyAre) 
   EXPECT_EQ(0, group.stocks[2].codeInfo.type);
 }
 
+// A group built from the defaults takes each default index as it is
+// listed: the Shenzhen one listed after the Shanghai one joins; a group the
+// user chose keeps the slots he left empty.
+TEST(IndexStripGroups, AGroupBuiltFromTheDefaultsTakesEachIndexAsItIsListed) {
+  IndexStripGroup group;
+  std::vector<StockUserInfo*> stocks;
+  TestMarket shanghai{0x1100, {"1A0001"}};
+  ASSERT_EQ(1, group.GetStocks(&stocks));
+  TestMarket shenzhen{0x1200, {"2A01"}};
+  stocks.clear();
+  ASSERT_EQ(2, group.GetStocks(&stocks)) << "the Shenzhen index joins";
+  EXPECT_EQ(CString("1A0001"), stocks[0]->GetCode());
+  EXPECT_EQ(CString("2A01"), stocks[1]->GetCode().Trim());
+  EXPECT_EQ(0, group.stocks[2].codeInfo.type);
+
+  IndexStripGroup chosen;
+  chosen.stocks[0] = *stocks[0];
+  stocks.clear();
+  EXPECT_EQ(1, chosen.GetStocks(&stocks)) << "the user's one index stays alone";
+  group.fromDefaults = false;  // as the strip settings write a choice
+  group.stocks[1] = StockUserInfo();
+  stocks.clear();
+  EXPECT_EQ(1, group.GetStocks(&stocks));
+}
+
 TEST_F(IndexStrips, TheFileKeepsTheCurrentMarketAndTheGroupsBehindItsHeader) {
   IndexStripGroup* gold = set.GetGroup(0x8100);
   gold->stocks[0].codeInfo.type = static_cast<short>(0x8100);

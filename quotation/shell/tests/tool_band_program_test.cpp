@@ -112,6 +112,21 @@ TEST_F(ToolBandProgramTest, TheBandComesOverThePagesOnTheTitleBarAndItsButtonsAc
   EXPECT_NE(std::string::npos, out.find("Quotation: closed in order\n")) << out;
 }
 
+// The band's lock button draws the frames of its picture: unlocked with the
+// pointer over it, then locked once clicked (kept in the profile), and
+// unlocked again by a second click.
+TEST_F(ToolBandProgramTest, TheLockButtonShowsTheFramesOfItsPicture) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CLOSE_MODALS=1", "QUOTATION_TOOL_BAND=hover,lock,lock,away"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_EQ((std::vector<std::string>{"frame 0 over it, is clicked locked and shows frame 3 off it",
+                                      "frame 2 over it, is clicked unlocked and shows frame 1 off it"}),
+            Lines(out, "Quotation: the lock button shows "))
+      << out;
+  // the profile holds GBK texts, as the program's literals are
+  EXPECT_EQ(0u, GetPrivateProfileIntA("工具条", "主工具条锁定", 9, Profile().c_str()));
+}
+
 // "主工具条" switches the band off: the pointer on the title bar no longer
 // brings it; the exit keeps it off for the next start, whose band stays
 // hidden, and switching it on again brings it back on the title bar.
@@ -122,7 +137,9 @@ TEST_F(ToolBandProgramTest, SwitchedOffTheBandStaysAwayAndTheNextStartKeepsItOff
   EXPECT_EQ((std::vector<std::string>{"off, the band hidden"}), Lines(out, "Quotation: the main tool bar is switched "))
       << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the tool band stays hidden\n")) << out;
-  const UINT style = GetPrivateProfileIntA(u("工具条").c_str(), u("主工具条").c_str(), 0, Profile().c_str());
+  // the stored style, which the profile keeps under GBK names
+  const UINT style = GetPrivateProfileIntA("工具条", "主工具条", 0, Profile().c_str());
+  EXPECT_NE(0u, style) << "the style is stored";
   EXPECT_EQ(0u, style & 0x10000000u) << std::hex << style;
   out = Run(&status, {"QUOTATION_CLOSE_MODALS=1", "QUOTATION_TOOL_BAND=hover,toggle,hover"});
   EXPECT_EQ(0, status) << out;

@@ -29,32 +29,37 @@ std::string PageShape(const std::string& layout) {
   return space == std::string::npos ? "" : shape.substr(space + 1);
 }
 
+std::unique_ptr<PageFileNode> ChartUnitNode(const char* code, int32_t kind, uint32_t flags) {
+  auto leaf = std::make_unique<PageFileNode>();
+  leaf->nodeClass = pagefile::SplitCellClass;
+  leaf->pageKind = kind == 105 ? 4 : 3;
+  leaf->request.kind = kind;
+  leaf->request.flags = flags;
+  leaf->request.code.type = static_cast<short>(0x6101);
+  SetFixedText(leaf->request.code.code, sizeof leaf->request.code.code, code);
+  leaf->hostedClass = "CViewQuote";
+  leaf->contentId = -1;
+  leaf->viewStyle = baseview::DefaultViewStyle;  // the side bar shown at the top
+  return leaf;
+}
+
+void SetSplitNode(PageFileNode& node, int32_t state, int32_t kind, uint16_t first, uint16_t second, uint16_t across) {
+  node.nodeClass = pagefile::SplitCellClass;
+  node.pageKind = 4;
+  node.pageState = state;
+  node.request.kind = kind;
+  node.layout[0] = LayoutSizeWord(first, 0);
+  node.layout[1] = LayoutRatioWord(0.5f);
+  node.layout[2] = LayoutSizeWord(second, 0);
+  node.layout[3] = LayoutSizeWord(across, 0);
+}
+
 bool WriteChartPageFile(const char* path) {
-  auto chart = [](const char* code, int32_t kind, uint32_t flags) {
-    auto leaf = std::make_unique<PageFileNode>();
-    leaf->nodeClass = pagefile::SplitCellClass;
-    leaf->pageKind = kind == 105 ? 4 : 3;
-    leaf->request.kind = kind;
-    leaf->request.flags = flags;
-    leaf->request.code.type = static_cast<short>(0x6101);
-    SetFixedText(leaf->request.code.code, sizeof leaf->request.code.code, code);
-    leaf->hostedClass = "CViewQuote";
-    leaf->contentId = -1;
-    leaf->viewStyle = baseview::DefaultViewStyle;
-    return leaf;
-  };
   std::vector<PageFileNode> views(1);
   PageFileNode& root = views[0];
-  root.nodeClass = pagefile::SplitCellClass;
-  root.pageKind = 4;
-  root.pageState = pagefile::ColumnsState;
-  root.request.kind = 105;
-  root.layout[0] = LayoutSizeWord(500, 0);
-  root.layout[1] = LayoutRatioWord(0.5f);
-  root.layout[2] = LayoutSizeWord(500, 0);
-  root.layout[3] = LayoutSizeWord(600, 0);
-  root.children[0] = chart("AUTD", 105, 6 | 3 << 16);  // day bars in three regions
-  root.children[1] = chart("AGTD", 96, 48);
+  SetSplitNode(root, pagefile::ColumnsState, 105, 500, 500, 600);
+  root.children[0] = ChartUnitNode("AUTD", 105, 6 | 3 << 16);  // day bars in three regions
+  root.children[1] = ChartUnitNode("AGTD", 96, 48);
   return SavePageFile(path, views);
 }
 

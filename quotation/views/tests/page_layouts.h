@@ -4,7 +4,19 @@
 // half a unit hosting a finance chart page in a tab.
 #include <afxwin.h>
 
+#include <memory>
 #include <string>
+
+#include "quotation/views/PageFile.h"
+
+// A unit of a page file hosting the chart page's class ("CViewQuote") that
+// shows an instrument of the simulated quote server (code type 0x6101) in
+// the display `kind` (96 the trend, 105 the K-line) with its flags.
+std::unique_ptr<PageFileNode> ChartUnitNode(const char* code, int32_t kind, uint32_t flags);
+// Makes `node` a page split in `state` (columns or rows) of the display
+// `kind`, its halves stored `first` and `second` pixels along the split
+// (at 50 %) and `across` pixels across it.
+void SetSplitNode(PageFileNode& node, int32_t state, int32_t kind, uint16_t first, uint16_t second, uint16_t across);
 
 // A chart page: two columns, each a unit hosting the chart page's class
 // ("CViewQuote") with an instrument of the simulated quote server: the day

@@ -387,6 +387,24 @@ TEST_F(PagePanesTest, TheFramesRefreshAsksItsPagesDataAgain) {
   EXPECT_EQ(asked[2] + 2, rightPane_.serials.size());
 }
 
+// A page the frame did not show (a unit another one's zoom hid) asks for
+// its data once it shows again, the others not again; one still hidden, or
+// one shown all along, asks nothing.
+TEST_F(PagePanesTest, APageShownAgainAsksForItsData) {
+  qshell::RecordActiveChildFrame(frame_);
+  left_.ShowWindow(SW_HIDE);
+  const std::vector<CViewCutPage*> hidden = right_.HiddenFramePages();
+  EXPECT_EQ(std::vector<CViewCutPage*>{&left_}, hidden);
+  EXPECT_EQ(0, right_.AskPagesShownAgain(hidden)) << "still hidden";
+  EXPECT_TRUE(leftPane_.serials.empty());
+  left_.ShowWindow(SW_SHOW);
+  EXPECT_EQ(1, right_.AskPagesShownAgain(hidden));
+  EXPECT_EQ(1u, leftPane_.serials.size());
+  EXPECT_TRUE(rootPane_.serials.empty() && rightPane_.serials.empty()) << "shown all along";
+  EXPECT_EQ(0, right_.AskPagesShownAgain(hidden, &left_)) << "asked already";
+  EXPECT_TRUE(right_.HiddenFramePages().empty());
+}
+
 // The insert and delete commands of a split page's unit: 29993 splits the
 // unit the current page lies in with the new unit on the left, the pages
 // going right; 29998 gives the current page's half the unit's whole

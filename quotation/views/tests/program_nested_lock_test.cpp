@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "page_layouts.h"
 #include "program_support.h"
 #include "platform/winbase.h"
 #include "platform/winstr.h"
@@ -22,62 +23,48 @@ using namespace programtest;
 
 namespace {
 
-class ProgramNestedLock : public ProgramTest {};
-
-std::unique_ptr<PageFileNode> Chart(const char* code) {
-  auto leaf = std::make_unique<PageFileNode>();
-  leaf->nodeClass = pagefile::SplitCellClass;
-  leaf->pageKind = 3;
-  leaf->request.kind = 96;
-  leaf->request.flags = 48;
-  leaf->request.code.type = static_cast<short>(0x6101);
-  SetFixedText(leaf->request.code.code, sizeof leaf->request.code.code, code);
-  leaf->hostedClass = "CViewQuote";
-  leaf->contentId = -1;
-  leaf->viewStyle = 0x30;  // the views' default: the side bar shown at the top
-  return leaf;
-}
-
 // Two columns of 500 pixels, the right one two rows of 300.
+bool WriteRowsInAColumnPageFile(const char* path);
+
+class ProgramNestedLock : public ProgramTest {
+ protected:
+  // The user's page of rows in a column opened and given the commands; the
+  // layout of each of its saves (40504) in `saves`.
+  std::string RunRowsInAColumnPage(const std::string& commands, const std::string& out, int* status) {
+    if (!WriteRowsInAColumnPageFile((bin_ + "SelfDir/金银行列.qte").c_str())) return "the page file was not written";
+    return RunUsersPage("金银行列", "JYHL", commands, out, status);
+  }
+};
+
 bool WriteRowsInAColumnPageFile(const char* path) {
   std::vector<PageFileNode> views(1);
   PageFileNode& root = views[0];
-  root.nodeClass = pagefile::SplitCellClass;
-  root.pageKind = 4;
-  root.pageState = pagefile::ColumnsState;
-  root.request.kind = 105;
-  root.layout[0] = LayoutSizeWord(500, 0);
-  root.layout[1] = LayoutRatioWord(0.5f);
-  root.layout[2] = LayoutSizeWord(500, 0);
-  root.layout[3] = LayoutSizeWord(600, 0);
-  root.children[0] = Chart("AUTD");
+  SetSplitNode(root, pagefile::ColumnsState, 105, 500, 500, 600);
+  root.children[0] = ChartUnitNode("AUTD", 96, 48);
   auto rows = std::make_unique<PageFileNode>();
-  rows->nodeClass = pagefile::SplitCellClass;
-  rows->pageKind = 4;
-  rows->pageState = pagefile::RowsState;
-  rows->request.kind = 96;
-  rows->layout[0] = LayoutSizeWord(300, 0);
-  rows->layout[1] = LayoutRatioWord(0.5f);
-  rows->layout[2] = LayoutSizeWord(300, 0);
-  rows->layout[3] = LayoutSizeWord(500, 0);
-  rows->children[0] = Chart("AUTD");
-  rows->children[1] = Chart("AGTD");
+  SetSplitNode(*rows, pagefile::RowsState, 96, 300, 300, 500);
+  rows->children[0] = ChartUnitNode("AUTD", 96, 48);
+  rows->children[1] = ChartUnitNode("AGTD", 96, 48);
   root.children[1] = std::move(rows);
   return SavePageFile(path, views);
 }
 
-// The widths of the units a layout line tells, in its order: the page,
-// the left column, the right column, its upper and its lower unit.
-bool WidthsAfter(const std::string& out, const std::string& head, size_t* from, std::vector<int>* widths) {
-  const size_t at = out.find(head, *from);
-  if (at == std::string::npos) return false;
-  *from = at + head.size();
-  const std::string line = out.substr(*from, out.find('\n', *from) - *from);
+// The widths of the units each layout line after `head` tells, line by
+// line, in its order: the page, the left column, the right column, its
+// upper and its lower unit (a page split by command: the page, the left
+// column, its upper and lower unit, the right column).
+std::vector<std::vector<int>> SavedWidths(const std::string& out, const std::string& head) {
+  std::vector<std::vector<int>> saves;
   static const std::regex unit("CQVSplitViewBase#\\d+ (\\d+)x");
-  widths->clear();
-  for (std::sregex_iterator it(line.begin(), line.end(), unit), end; it != end; ++it)
-    widths->push_back(std::stoi((*it)[1]));
-  return widths->size() == 5;
+  for (size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + head.size())) {
+    const size_t from = at + head.size();
+    const std::string line = out.substr(from, out.find('\n', from) - from);
+    std::vector<int> widths;
+    for (std::sregex_iterator it(line.begin(), line.end(), unit), end; it != end; ++it)
+      widths.push_back(std::stoi((*it)[1]));
+    if (widths.size() == 5) saves.push_back(widths);
+  }
+  return saves;
 }
 
 }  // namespace
@@ -86,20 +73,12 @@ bool WidthsAfter(const std::string& out, const std::string& head, size_t* from, 
 // page; 锁定宽度 locks that unit, and the tool column hidden (29796) widens
 // the page: the right column keeps its width, the left one takes the room.
 TEST_F(ProgramNestedLock, AUnitLockedInARowOfAColumnKeepsTheColumnsWidth) {
-  ASSERT_TRUE(
-      WriteFile(bin_ + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[金银行列]\r\n快键=JYHL\r\n描述=走势\r\n"));
-  ASSERT_TRUE(WriteRowsInAColumnPageFile((bin_ + "SelfDir/金银行列.qte").c_str()));
   int status = -1;
-  const std::string out = Run("nested-lock.out",
-                              {"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("金银行列"),
-                               "QUOTATION_PAGE_COMMANDS=40504,40511,29796,40504"},
-                              &status);
+  const std::string out = RunRowsInAColumnPage("40504,40511,29796,40504", "nested-lock.out", &status);
   EXPECT_EQ(0, status) << out;
-  const std::string saved = platform::GbkToUtf8("Quotation: page file 金银行列.qte saved: ");
-  size_t from = 0;
-  std::vector<int> before, after;
-  ASSERT_TRUE(WidthsAfter(out, saved, &from, &before)) << out;
-  ASSERT_TRUE(WidthsAfter(out, saved, &from, &after)) << out;
+  const std::vector<std::vector<int>> saves = SavedWidths(out, PageSavedHead("金银行列"));
+  ASSERT_GE(saves.size(), 2u) << out;
+  const std::vector<int>&before = saves[0], &after = saves[1];
   ASSERT_GT(after[0], before[0]) << "the page grows without the tool column: " << out;
   EXPECT_EQ(before[4], after[4]) << "the locked unit keeps its width: " << out;
   EXPECT_EQ(before[2], after[2]) << "and so does its column: " << out;
@@ -111,22 +90,13 @@ TEST_F(ProgramNestedLock, AUnitLockedInARowOfAColumnKeepsTheColumnsWidth) {
 // share of the wider page (the units' proportion of before the lock), where
 // the locked one kept its width.
 TEST_F(ProgramNestedLock, AnUnlockedUnitTakesTheProportionOfBeforeTheLock) {
-  ASSERT_TRUE(
-      WriteFile(bin_ + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[金银行列]\r\n快键=JYHL\r\n描述=走势\r\n"));
-  ASSERT_TRUE(WriteRowsInAColumnPageFile((bin_ + "SelfDir/金银行列.qte").c_str()));
   int status = -1;
-  const std::string out = Run("nested-unlock.out",
-                              {"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("金银行列"),
-                               "QUOTATION_PAGE_COMMANDS=40504,40511,29796,40504,40511,29796,40504,29796,40504"},
-                              &status);
+  const std::string out =
+      RunRowsInAColumnPage("40504,40511,29796,40504,40511,29796,40504,29796,40504", "nested-unlock.out", &status);
   EXPECT_EQ(0, status) << out;
-  const std::string saved = platform::GbkToUtf8("Quotation: page file 金银行列.qte saved: ");
-  size_t from = 0;
-  std::vector<int> opened, locked, back, widened;
-  ASSERT_TRUE(WidthsAfter(out, saved, &from, &opened)) << out;
-  ASSERT_TRUE(WidthsAfter(out, saved, &from, &locked)) << out;
-  ASSERT_TRUE(WidthsAfter(out, saved, &from, &back)) << out;
-  ASSERT_TRUE(WidthsAfter(out, saved, &from, &widened)) << out;
+  const std::vector<std::vector<int>> saves = SavedWidths(out, PageSavedHead("金银行列"));
+  ASSERT_GE(saves.size(), 4u) << out;
+  const std::vector<int>&opened = saves[0], &locked = saves[1], &back = saves[2], &widened = saves[3];
   ASSERT_GT(locked[0], opened[0]) << "the page grows without the tool column: " << out;
   EXPECT_EQ(opened[2], locked[2]) << "the locked unit's column keeps its width: " << out;
   EXPECT_EQ(opened, back) << "unlocked and narrowed back, the widths the page opened with: " << out;
@@ -145,26 +115,18 @@ TEST_F(ProgramNestedLock, AnUnlockedUnitTakesTheProportionOfBeforeTheLock) {
 // the widening, the unlock and the narrowing back the rows follow their
 // column, and the units come back to the widths of before the lock.
 TEST_F(ProgramNestedLock, AUnitOfAPageSplitByCommandUnlockedTakesItsWidthsOfBeforeTheLock) {
-  ASSERT_TRUE(
-      WriteFile(bin_ + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[金银单元]\r\n快键=JYDY\r\n描述=走势\r\n"));
   std::vector<PageFileNode> views(1);
-  views[0] = std::move(*Chart("AUTD"));
+  views[0] = std::move(*ChartUnitNode("AUTD", 96, 48));
   ASSERT_TRUE(SavePageFile((bin_ + "SelfDir/金银单元.qte").c_str(), views));
   int status = -1;
   const std::string out =
-      Run("by-command.out",
-          {"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("金银单元"),
-           "QUOTATION_PAGE_COMMANDS=29995,29996,40504,40511,29796,40504,40511,29796,40504,29796,40504"},
-          &status);
+      RunUsersPage("金银单元", "JYDY", "29995,29996,40504,40511,29796,40504,40511,29796,40504,29796,40504",
+                   "by-command.out", &status);
   EXPECT_EQ(0, status) << out;
-  const std::string saved = platform::GbkToUtf8("Quotation: page file 金银单元.qte saved: ");
   // the page, the left column, its upper and lower unit, the right column
-  size_t from = 0;
-  std::vector<int> opened, locked, back, widened;
-  ASSERT_TRUE(WidthsAfter(out, saved, &from, &opened)) << out;
-  ASSERT_TRUE(WidthsAfter(out, saved, &from, &locked)) << out;
-  ASSERT_TRUE(WidthsAfter(out, saved, &from, &back)) << out;
-  ASSERT_TRUE(WidthsAfter(out, saved, &from, &widened)) << out;
+  const std::vector<std::vector<int>> saves = SavedWidths(out, PageSavedHead("金银单元"));
+  ASSERT_GE(saves.size(), 4u) << out;
+  const std::vector<int>&opened = saves[0], &locked = saves[1], &back = saves[2], &widened = saves[3];
   ASSERT_NE(std::string::npos, out.find("columns(CQVSplitViewBase#2 " + std::to_string(opened[1]) + "x")) << out;
   ASSERT_GT(locked[0], opened[0]) << "the page grows without the tool column: " << out;
   EXPECT_EQ(opened[1], locked[1]) << "the locked unit's column keeps its width: " << out;

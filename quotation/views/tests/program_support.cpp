@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/winbase.h"
+#include "platform/winstr.h"
 #include "../../../tradeapi/tests/support.h"
 
 using namespace testsupport;
@@ -106,6 +107,24 @@ std::string ProgramTest::Run(const std::string& out, const std::vector<std::stri
                              const std::vector<std::string>& args) {
   *status = RunProgram(Command(args), Environment(more), dir_.File(out));
   return ReadFile(dir_.File(out));
+}
+
+std::string ProgramTest::RunUsersPage(const std::string& name, const std::string& key, const std::string& commands,
+                                      const std::string& out, int* status, const std::vector<std::string>& more) {
+  const std::string record = "[" + name + "]\r\n快键=" + key + "\r\n描述=走势\r\n";
+  if (!testsupport::WriteFile(bin_ + platform::GbkToUtf8("SelfDir/页面设置.cfg"), record)) {
+    *status = -1;
+    return "the page's record could not be written";
+  }
+  std::vector<std::string> environment = {"QUOTATION_CHARTS=0",
+                                          "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8(name.c_str()),
+                                          "QUOTATION_PAGE_COMMANDS=" + commands};
+  environment.insert(environment.end(), more.begin(), more.end());
+  return Run(out, environment, status);
+}
+
+std::string ProgramTest::PageSavedHead(const std::string& name) {
+  return platform::GbkToUtf8(("Quotation: page file " + name + ".qte saved: ").c_str());
 }
 
 }  // namespace programtest

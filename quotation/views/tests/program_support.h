@@ -75,6 +75,16 @@ class ProgramTest : public ::testing::Test {
   // Runs the program to its end; its output, its exit status in `status`.
   std::string Run(const std::string& out, const std::vector<std::string>& more, int* status,
                   const std::vector<std::string>& args = {});
+  // A page of the user's (its name GBK) with its file "SelfDir/NAME.qte"
+  // written by the caller: its record (abbreviation `key`) is written, and
+  // the program opens it without charts and gives it the commands (the
+  // list of QUOTATION_PAGE_COMMANDS), with `more` environment; its output,
+  // its status in `status`.
+  std::string RunUsersPage(const std::string& name, const std::string& key, const std::string& commands,
+                           const std::string& out, int* status, const std::vector<std::string>& more = {});
+  // The head of the line the program writes when it saves that page's
+  // file (40504), its layout following (UTF-8).
+  static std::string PageSavedHead(const std::string& name);
   std::string File(const std::string& name) const { return dir_.File(name); }
   // The program's profile.
   std::string Profile() const { return bin_ + "Setting/Orionel.ini"; }

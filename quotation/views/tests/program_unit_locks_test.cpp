@@ -43,16 +43,11 @@ bool WidthsAfter(const std::string& out, const std::string& head, size_t* from, 
 // next (29796) widens the page: the locked unit keeps its width and the
 // first unit takes all the room the page gained.
 TEST_F(ProgramUnitLocks, AUnitOfAPageOpenedFromItsFileLocksItsWidth) {
-  ASSERT_TRUE(
-      WriteFile(bin_ + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[金银走势]\r\n快键=JYZS\r\n描述=走势\r\n"));
   ASSERT_TRUE(WriteChartPageFile((bin_ + "SelfDir/金银走势.qte").c_str()));
   int status = -1;
-  const std::string out = Run("locks.out",
-                              {"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("金银走势"),
-                               "QUOTATION_PAGE_COMMANDS=40504,40511,29796,40504"},
-                              &status);
+  const std::string out = RunUsersPage("金银走势", "JYZS", "40504,40511,29796,40504", "locks.out", &status);
   EXPECT_EQ(0, status) << out;
-  const std::string saved = platform::GbkToUtf8("Quotation: page file 金银走势.qte saved: ");
+  const std::string saved = PageSavedHead("金银走势");
   size_t from = 0;
   Widths before, after;
   ASSERT_TRUE(WidthsAfter(out, saved, &from, &before)) << out;

@@ -46,16 +46,12 @@ bool NextLayout(const std::string& out, const std::string& head, size_t* from, L
 // shrinks the page, the unit filling it each time; a second 29998 shows the
 // first unit with the widths the two had at the start.
 TEST_F(ProgramUnitZoom, AUnitGivenTheWholePageKeepsItThroughResizesAndGivesItBack) {
-  ASSERT_TRUE(
-      WriteFile(bin_ + platform::GbkToUtf8("SelfDir/页面设置.cfg"), "[金银走势]\r\n快键=JYZS\r\n描述=走势\r\n"));
   ASSERT_TRUE(WriteChartPageFile((bin_ + "SelfDir/金银走势.qte").c_str()));
   int status = -1;
-  const std::string out = Run("zoom.out",
-                              {"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("金银走势"),
-                               "QUOTATION_PAGE_COMMANDS=40504,29998,40504,29796,40504,29796,40504,29998,40504"},
-                              &status);
+  const std::string out =
+      RunUsersPage("金银走势", "JYZS", "40504,29998,40504,29796,40504,29796,40504,29998,40504", "zoom.out", &status);
   EXPECT_EQ(0, status) << out;
-  const std::string saved = platform::GbkToUtf8("Quotation: page file 金银走势.qte saved: ");
+  const std::string saved = PageSavedHead("金银走势");
   size_t from = 0;
   Layout start, zoomed, grown, shrunk, back;
   ASSERT_TRUE(NextLayout(out, saved, &from, &start)) << out;

@@ -190,8 +190,9 @@ TEST(SplitPage, TheHalvesLiveInTheHideableSplitterAndComeBackInTheirProportion) 
   };
   auto shown = [](CWnd* half) { return (half->GetStyle() & WS_VISIBLE) != 0; };
   const int bar = splitter::GetSplitBarWidth();
-  EXPECT_EQ(820, width(page.m_pFirstPage));
-  EXPECT_EQ(1000 - 820 - bar, width(page.m_pSecondPage));
+  // 820 and 180 of 1000: the halves share the room less the bar so
+  EXPECT_EQ(int(0.82 * (1000 - bar) + 0.5), width(page.m_pFirstPage));
+  EXPECT_EQ(1000 - bar - width(page.m_pFirstPage), width(page.m_pSecondPage));
   bars->HideColumn(1);
   EXPECT_EQ(1, bars->m_hiddenCol);
   EXPECT_FALSE(shown(page.m_pSecondPage));

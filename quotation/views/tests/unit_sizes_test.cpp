@@ -7,23 +7,18 @@
 #include <memory>
 #include <string>
 
+#include "page_frame.h"
+#include "quotation/controls/dialogs/SplitWnd.h"
 #include "quotation/views/PageFrame.h"
 #include "quotation/views/TabManagerView.h"
 #include "quotation/views/ViewCutPage.h"
 
 namespace unit_sizes_tests {
 
-class SizesFrame : public CWnd {
+// A page frame of 1200 x 700.
+class SizesFrame : public pagetest::PageFrame {
  public:
-  SizesFrame() {
-    CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, 0, 0, 1200, 700, nullptr, 0);
-    RegisterPageFrame(this, &state);
-  }
-  ~SizesFrame() override {
-    UnregisterPageFrame(this);
-    DestroyWindow();
-  }
-  CPageFrameState state;
+  SizesFrame() : PageFrame(nullptr, 1200, 700) {}
 };
 
 int Width(CWnd* window) {
@@ -50,6 +45,8 @@ std::unique_ptr<Page> MakePage(bool fromFile, bool nested, const char* name) {
     view.m_pSplitter->SetColumnInfo(0, 350, 0);
     view.m_pSplitter->SetColumnInfo(1, 250, 0);
     view.m_pSplitter->RecalcLayout();
+    // the proportion as a drag of the bar leaves it
+    static_cast<ST_SplitterWnd*>(view.m_pSplitter.get())->SaveRatio(CRect());
     auto* right = dynamic_cast<CQVSplitViewBase*>(view.m_pSecondPage);
     return right && (!nested || right->SplitOwnerRows(0) == 1);
   };
@@ -70,6 +67,25 @@ std::unique_ptr<Page> MakePage(bool fromFile, bool nested, const char* name) {
 }  // namespace unit_sizes_tests
 
 using namespace unit_sizes_tests;
+
+// A page of two units resized: both share the change by their proportion
+// (a page split by command too: its first unit kept its width and the
+// second took all the change).
+TEST(UnitSizes, AResizedPageGivesBothUnitsTheirShare) {
+  for (bool fromFile : {false, true}) {
+    std::unique_ptr<Page> page = MakePage(fromFile, false, "unit_sizes_share.qte");
+    ASSERT_TRUE(page) << fromFile;
+    CQVSplitViewBase& view = page->view;
+    const int leftBefore = Width(view.m_pFirstPage), gap = view.m_pSplitter->GetGap();
+    ASSERT_NEAR(350, leftBefore, 1) << fromFile;
+    for (int cx : {1200, 450, 800}) {
+      Resize(view, cx);
+      const int left = Width(view.m_pFirstPage);
+      EXPECT_NEAR(leftBefore * (cx - gap) / (fromFile ? 600 - gap : 600), left, 2) << fromFile << " " << cx;
+      EXPECT_EQ(cx - gap - left, Width(view.m_pSecondPage)) << fromFile << " " << cx;
+    }
+  }
+}
 
 // 放大/缩小单元 hides the other unit: the unit keeps the whole page when the
 // page grows and shrinks (the proportional layout would have halved a
@@ -108,9 +124,9 @@ TEST(UnitSizes, AUnitGivenTheWholePageKeepsItAndTheSecondCommandGivesItsWidthBac
 // The lower unit of the right column, split into rows, locked in width:
 // the column keeps its width while the page grows and shrinks, the left
 // column taking the change; unlocked, the column takes its share again as
-// the page before the lock gave it: a page split by command its left
-// column's width of then, a page opened from its file the proportion of
-// then (not the locked sizes scaled by the page's size before the lock).
+// the page before the lock gave it: a page split by command by the ratio
+// of its halves then, a page opened from its file the proportion of then
+// (not the locked sizes scaled by the page's size before the lock).
 TEST(UnitSizes, AUnitLockedInWidthInARowOfAColumnKeepsTheColumnsWidth) {
   for (bool fromFile : {false, true}) {
     std::unique_ptr<Page> page = MakePage(fromFile, true, "unit_sizes_nested.qte");
@@ -138,7 +154,7 @@ TEST(UnitSizes, AUnitLockedInWidthInARowOfAColumnKeepsTheColumnsWidth) {
     for (int cx : {1000, 450, 700}) {
       Resize(view, cx);
       const int left = Width(view.m_pFirstPage);
-      EXPECT_NEAR(fromFile ? leftBefore * (cx - gap) / (600 - gap) : leftBefore, left, 2) << fromFile << " " << cx;
+      EXPECT_NEAR(leftBefore * (cx - gap) / (fromFile ? 600 - gap : 600), left, 2) << fromFile << " " << cx;
       EXPECT_EQ(cx - left - gap, Width(right)) << fromFile << " " << cx;
       EXPECT_EQ(Width(right), Width(lower)) << fromFile << " " << cx << ": the rows follow their column";
       EXPECT_EQ(Width(right), Width(right->m_pFirstPage)) << fromFile << " " << cx;
