@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -185,6 +186,10 @@ bool openLocked(const char* name) {
   if (!d) return false;
   XSetErrorHandler(ignoreErrors);
   XSetIOErrorHandler(displayLost);
+  // A write to a display that went away meets the handler above instead of
+  // ending the program by the pipe signal (the sockets layer ignores it too).
+  struct sigaction pipe {};
+  if (sigaction(SIGPIPE, nullptr, &pipe) == 0 && pipe.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
   g.dpy = d;
   g.screen = DefaultScreen(d);
   g.root = RootWindow(d, g.screen);

@@ -1,7 +1,8 @@
 // A program whose X display goes away (the server ends, the session is
 // closed) ends at once, with status 1 and a word on its error output, also
 // when the loss meets it inside the presenter and its exit handlers would
-// call the presenter again.
+// call the presenter again, or its write to the display meets the pipe
+// signal first.
 #include <gtest/gtest.h>
 
 #include <errno.h>
@@ -46,6 +47,9 @@ struct LostDisplayHelper : ::testing::Environment {
     const char* display = getenv(kHelperVariable);
     if (!display) return;
     if (!PresentUseDisplay(display)) _exit(3);
+    // the pipe signal a write to the display meets once its server is gone
+    // (before Xlib reads the loss) must not end the program by itself
+    raise(SIGPIPE);
     surface = PresentCreateSurface(&frameWindow, 200, 100);
     PresentShowSurface(surface, TRUE, 0, nullptr);
     atexit(DestroyTheSurface);
