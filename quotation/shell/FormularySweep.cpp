@@ -584,8 +584,8 @@ void PickFirstBlock(HWND window) {
 }
 }  // namespace
 
-void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool byIndicator) {
-  constexpr WORD ConditionRequest = 0x900, IndicatorRequest = 0x920;
+void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool byIndicator, bool ranking) {
+  constexpr WORD ConditionRequest = 0x900, RankingRequest = 0xA00, IndicatorRequest = 0x920;
   constexpr int ValueBox = 1258, StatusLine = 7117;
   CMDIChildWnd* frame = GetActiveChildFrame(main);
   binders::CApiCompile* formulary = GetFormulary();
@@ -641,7 +641,7 @@ void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool 
     fflush(stdout);
   });
   ExpressRequest request;
-  request.Init(byIndicator ? IndicatorRequest : ConditionRequest);
+  request.Init(byIndicator ? IndicatorRequest : ranking ? RankingRequest : ConditionRequest);
   request.m_pFirst = const_cast<char*>(formula.GetString());
   request.m_pSecond = GetCompileDataService()->SelectionDialogSlot();
   request.m_nValues[1] = static_cast<int>(platform::IdOf(frame->GetSafeHwnd()));

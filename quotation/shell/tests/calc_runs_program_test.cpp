@@ -76,6 +76,13 @@ class CalcRunsProgramTest : public spawnedprogram::SimProgramTest<> {
     for (size_t at = 4; at + 8 <= block.size(); at += 8) codes.insert(std::string(block.data() + at + 2, 6).c_str());
     return codes;
   }
+  // The codes of a block file in its order.
+  std::vector<std::string> BlockList(const char* name) const {
+    const std::string block = ReadFile(platform::NativePath((bin_ + "Block/" + name + ".blk").c_str()));
+    std::vector<std::string> codes;
+    for (size_t at = 4; at + 8 <= block.size(); at += 8) codes.emplace_back(std::string(block.data() + at + 2, 6).c_str());
+    return codes;
+  }
   std::map<std::string, std::vector<Day>> days_;
 };
 
@@ -160,6 +167,39 @@ TEST_F(CalcRunsProgramTest, TheIndicatorRankingRanksTheContractsByTheIndicatorsL
   EXPECT_NE(std::string::npos, out.find("MYSORT.X format", columns)) << out.substr(columns, 600);
   // the run showed its progress window, which asks before it stops a run
   EXPECT_NE(std::string::npos, out.find("Quotation: the report run's progress window shows, mode 6\n")) << out;
+}
+
+// The condition dialog in its sorting mode (the formula library's request
+// 0xA00) ranks every contract of the gold kind by the picked indicator's
+// line on its last stored day, the largest first, and shows them as the
+// block "条件选股" in that order: the run once had no sort item and ranked
+// nothing ("传入参数错误"). Ranked by the second line of two, so that the
+// dialog's line is the one ranked by.
+TEST_F(CalcRunsProgramTest, TheConditionDialogsSortingModeRanksTheContractsByTheIndicatorLine) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  Download();
+  if (HasFatalFailure()) return;
+  // the dialog offers the formula's last line, picked unless changed
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"RANKMA", "A:0-MA(C,5);B:MA(C,5);"}}, true)));
+  ASSERT_TRUE(WritePrivateProfileStringA("选股-时间-股票范围-选项", "股票范围", "24833,上海黄金;",
+                                         (bin_ + "Setting/Formulary.INI").c_str()));
+  std::vector<std::pair<double, std::string>> ranked;
+  for (const auto& [code, days] : days_) {
+    ASSERT_GE(days.size(), 5u) << code;
+    ranked.push_back({Mean(days, days.size() - 1, 5), code});
+  }
+  std::sort(ranked.rbegin(), ranked.rend());
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < ranked.size(); ++i) {
+    if (i > 0) ASSERT_NE(ranked[i - 1].first, ranked[i].first) << "the contracts rank apart";
+    expected.push_back(ranked[i].second);
+  }
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_RANKING_SELECTION=RANKMA"});
+  EXPECT_EQ(0, status) << out;
+  ASSERT_NE(std::string::npos, out.find("Quotation: the selection executes\n")) << out;
+  EXPECT_EQ(expected, BlockList("条件选股")) << out;
 }
 
 // An alarm condition as the formula library's alarm manager stores it
