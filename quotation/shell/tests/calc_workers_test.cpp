@@ -810,6 +810,49 @@ TEST_F(WorkersOverARebuild, ABlockReportReadsTheListedMembersOfItsBlocks) {
   EXPECT_EQ((std::vector<StockUserInfo*>{Listed("AU9999"), Listed("AUTD"), nullptr}), second.members);
 }
 
+// The trade-system evaluation's calculation on its worker, within an
+// instrument whose record a rebuild drops (the evaluation hands it that
+// record's code): the rebuild waits until the calculation has done with the
+// record, which computes as before.
+TEST_F(WorkersOverARebuild, TheEvaluationsCalculationIsDoneWithItsRecordBeforeARebuildDropsIt) {
+  ApplyGoldAnswer({"AU9999", "AG9999", "AUTD"});
+  HeldLink link(1);
+  OpensAtRebuild opener(link);
+  CalcWorkersHost host(&link);
+  opener.host = &host;
+  host.Service();  // the opener waits until the rebuild holds the program's runs
+  InstallCompileDataHost(&host);
+  auto* data = reinterpret_cast<indicators::ExchDataService*>(
+      frame.SendMessage(CompileDataMessageId(), compiledata::ExchDataService, 0));
+  ASSERT_NE(nullptr, data);
+  DoubleValue buffers[3][8];
+  indicators::ExchCalcResultLine lines[3] = {{0, buffers[0], 8}, {0, buffers[1], 8}, {0, buffers[2], 8}};
+  indicators::ExchCalcRequest exch;
+  exch.code = &Listed("AU9999")->codeInfo;
+  exch.formulaName = "LASTC";
+  exch.lineNames[0] = "LAST";
+  exch.endDate = 20240303;
+  exch.periodId = 6;
+  exch.results = lines;
+  int result = -1;
+  std::thread worker([&] { result = data->Calc(exch); });
+  struct Release {
+    HeldLink& link;
+    std::thread& worker;
+    ~Release() {
+      link.Open(1);
+      if (worker.joinable()) worker.join();
+    }
+  } release{link, worker};
+  link.WaitAsked(1);  // the calculation is within AU9999
+  ApplyGoldAnswer({"AUTD"});
+  worker.join();
+  EXPECT_EQ(indicators::ExchResult::Done, result);
+  ASSERT_EQ(3, lines[0].count);
+  EXPECT_DOUBLE_EQ(420, buffers[0][2].m_dValue);
+  EXPECT_EQ(nullptr, Listed("AU9999"));
+}
+
 // The channel's own lists (the areas' instruments, a category's selected
 // stocks and its blocks') take the listed stocks again; a category keeps
 // its run's places.
