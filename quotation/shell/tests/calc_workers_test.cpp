@@ -6,7 +6,10 @@
 // answer rebuilds the market lists under them.
 #include <gtest/gtest.h>
 
+#include "formulary/engine/Expression.h"
+#include "formulary/engine/FormulaMaps.h"
 #include "formulary/engine/SelectionCondition.h"
+#include "formulary/engine/ValueNodes.h"
 #include "platform/paths.h"
 #include "platform/user_test.h"
 #include "quotation/datalink/StorePaths.h"
@@ -14,6 +17,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/tests/support.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/StockListHolder.h"
 #include "quotation/indicators/CalcRecords.h"
 #include "quotation/indicators/FormulaCalc.h"
@@ -86,12 +90,60 @@ void WriteDayFile(const CodeInfo& code, const std::vector<int>& closes) {
                  std::string(reinterpret_cast<const char*>(bars.data()), bars.size() * sizeof(store::StockDay)));
 }
 
+// The block statistics compute their columns over the program's formula
+// table once the program has one (a test before may have made it: a page
+// frame registers it), else over the engine's map: the tests' formulas go
+// into that table too, when there is one, for the test's life.
+class ProgramTableFormulas {
+ public:
+  ProgramTableFormulas() = default;
+  ProgramTableFormulas(const ProgramTableFormulas&) = delete;
+  ProgramTableFormulas& operator=(const ProgramTableFormulas&) = delete;
+  void Add(const char* name, const char* text) {
+    CMapVariabile* table = GetPublicData()->GetFormulaTable();
+    if (!table) return;
+    auto* formula = new CExpression;
+    formula->SetName(name);
+    formula->m_cKind = 1;
+    formula->m_strText = text;
+    formula->m_strText.AppendChar('\0');
+    formula->m_strText.AppendChar('\0');
+    auto* value = new CExpValue(formula);
+    if (!AddExpression(table, name, value)) {
+      delete value;
+      return;
+    }
+    added_.emplace_back(name, value);
+  }
+  ~ProgramTableFormulas() {
+    CMapVariabile* table = GetPublicData()->GetFormulaTable();
+    for (const auto& [name, value] : added_) {
+      if (table) {
+        table->RemoveFromOrder(value);
+        RemoveExpression(table, name.c_str(), 1);
+      }
+      // kept to the program's end: a formula's compiled state may still
+      // point at it
+      Retired().push_back(value);
+    }
+  }
+
+ private:
+  static std::vector<CValue*>& Retired() {
+    static auto* values = new std::vector<CValue*>;
+    return *values;
+  }
+  std::vector<std::pair<std::string, CValue*>> added_;
+};
+
 class CalcWorkers : public ::testing::Test {
  protected:
   CalcWorkers() {
     store::ResetStoreRoots();
     formulas.Add("LASTC", "LAST:C;");
     formulas.Add("TWICE", "DOUBLED:C*2;");
+    programFormulas.Add("LASTC", "LAST:C;");
+    programFormulas.Add("TWICE", "DOUBLED:C*2;");
     auto* market = new CQVBourseInfo(static_cast<short>(0x6100));
     market->type = static_cast<short>(0x6100);
     market->kindCount = 1;
@@ -120,6 +172,7 @@ class CalcWorkers : public ::testing::Test {
 
   TempProgramFolder folder;
   indicators::testing::TestFormulas formulas;
+  ProgramTableFormulas programFormulas;
   std::vector<CodeInfo> codes;
   CCompileDataService service;
   Frame frame{&service};
