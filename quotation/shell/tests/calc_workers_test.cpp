@@ -826,7 +826,8 @@ TEST_F(WorkersOverARebuild, ABlockReportReadsTheListedMembersOfItsBlocks) {
   indicators::CalcBlock second{"乙", {Listed("AU9999"), Listed("AUTD"), Listed("AG9999")}};
   std::vector<indicators::CalcBlock*> blocks{&first, &second};
   const int record = 0;
-  const std::map<CString, const void*> records{{"AU9999", &record}, {"AG9999", &record}, {"AUTD", &record}};
+  indicators::QuoteMap records;
+  for (const char* code : {"AU9999", "AG9999", "AUTD"}) records[indicators::QuoteKeyOf(MakeKey(GoldKind, code))] = &record;
   indicators::FormulaColumnItem count{12000, "个数", {}, &HeldMemberCount};
   indicators::FormulaColumnItem last{12001, "末位", {}, &LastMember};
   indicators::FormulaColumns columns;
