@@ -23,6 +23,8 @@ class LineNameList;
 
 namespace indicators {
 
+class CalcDataLink;
+
 // Where the engine's data sources find an instrument's success dates
 // (`CQVDataSource::LoadSuccessList`): the lists of this finder; none
 // without one.
@@ -46,6 +48,9 @@ class FormulaEvaluator {
 
   // Makes this evaluator the engine's host of the calling thread.
   void BindToThread();
+  // The link the bound thread's finance records come from (none: no
+  // finance record, so no capital either).
+  void SetLink(CalcDataLink* link);
 
   // The bars the formulas see: `count` 40-byte day records, prices in
   // `priceUnit`, the instrument's 8-byte key; `kindBits` becomes the data
