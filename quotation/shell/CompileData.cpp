@@ -658,8 +658,8 @@ LRESULT CCompileDataService::OnSelection(CWnd* frame, WPARAM code, LPARAM lParam
   if (ranking) {
     // one sort item, no formula columns; an end date after the last stored
     // day (the dialog's today) ranks by the last day
-    run.flags = static_cast<uint16_t>((run.flags & ~indicators::CalcFlag::Single) |
-                                      indicators::CalcFlag::EndAtInsertPosition);
+    run.flags =
+        static_cast<uint16_t>((run.flags & ~indicators::CalcFlag::Single) | indicators::CalcFlag::EndAtInsertPosition);
     selectionColumns_ = indicators::FormulaColumns();
     selectionColumns_.sortItems.push_back(selectionSingle_.get());
     run.columns = &selectionColumns_;

@@ -292,9 +292,8 @@ std::map<std::string, double> ServedTradableShares(int port) {
 TEST_F(IntervalShareRowsProgramTest, TheTurnoverAndMarketShareShowWhereTheInstrumentHasACapital) {
   ASSERT_TRUE(WriteFile(bin_ + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
   int status = 0;
-  const std::string download =
-      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30036", "QUOTATION_DOWNLOAD_DEMO=1",
-                    "QUOTATION_DOWNLOAD_MARKETS=1100,6100"});
+  const std::string download = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30036",
+                                             "QUOTATION_DOWNLOAD_DEMO=1", "QUOTATION_DOWNLOAD_MARKETS=1100,6100"});
   ASSERT_NE(std::string::npos, download.find(platform::GbkToUtf8("instruments: 顺利完成\n"))) << download;
   const std::map<std::string, double> tradable = ServedTradableShares(port_);
   ASSERT_GE(tradable.size(), 2u);
@@ -302,8 +301,9 @@ TEST_F(IntervalShareRowsProgramTest, TheTurnoverAndMarketShareShowWhereTheInstru
                     volume = platform::GbkToUtf8("成交量");
   for (const char* range : {"1101", "6101"}) {
     SCOPED_TRACE(range);
-    const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=29924",
-                                          std::string("QUOTATION_ANALYSIS_RANGE=") + range});
+    const std::string out =
+        Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=29924",
+                      std::string("QUOTATION_ANALYSIS_RANGE=") + range});
     EXPECT_EQ(0, status) << out;
     const std::string rows = servedanswers::LineAfter(out, "Quotation: the report's rows: ");
     const auto shown = ShownRows(rows);

@@ -80,7 +80,8 @@ class CalcRunsProgramTest : public spawnedprogram::SimProgramTest<> {
   std::vector<std::string> BlockList(const char* name) const {
     const std::string block = ReadFile(platform::NativePath((bin_ + "Block/" + name + ".blk").c_str()));
     std::vector<std::string> codes;
-    for (size_t at = 4; at + 8 <= block.size(); at += 8) codes.emplace_back(std::string(block.data() + at + 2, 6).c_str());
+    for (size_t at = 4; at + 8 <= block.size(); at += 8)
+      codes.emplace_back(std::string(block.data() + at + 2, 6).c_str());
     return codes;
   }
   std::map<std::string, std::vector<Day>> days_;

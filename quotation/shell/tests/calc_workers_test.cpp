@@ -827,7 +827,8 @@ TEST_F(WorkersOverARebuild, ABlockReportReadsTheListedMembersOfItsBlocks) {
   std::vector<indicators::CalcBlock*> blocks{&first, &second};
   const int record = 0;
   indicators::QuoteMap records;
-  for (const char* code : {"AU9999", "AG9999", "AUTD"}) records[indicators::QuoteKeyOf(MakeKey(GoldKind, code))] = &record;
+  for (const char* code : {"AU9999", "AG9999", "AUTD"})
+    records[indicators::QuoteKeyOf(MakeKey(GoldKind, code))] = &record;
   indicators::FormulaColumnItem count{12000, "个数", {}, &HeldMemberCount};
   indicators::FormulaColumnItem last{12001, "末位", {}, &LastMember};
   indicators::FormulaColumns columns;
