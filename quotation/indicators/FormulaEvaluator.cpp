@@ -90,9 +90,19 @@ FormulaEvaluator::FormulaEvaluator(CMapVariabile* formulas) : data_(new Data) {
   data_->settings.m_pCurrent = &data_->holder;
 }
 
-FormulaEvaluator::~FormulaEvaluator() { SetThreadFormulaHost(nullptr); }
+FormulaEvaluator::~FormulaEvaluator() {
+  SetThreadFormulaHost(nullptr);
+  if (bound_) SetThreadDefaultDataSource(nullptr);
+}
 
-void FormulaEvaluator::BindToThread() { SetThreadFormulaHost(&data_->host); }
+void FormulaEvaluator::BindToThread() {
+  SetThreadFormulaHost(&data_->host);
+  // what the engine reads without a data source of its own (a formula's
+  // check pass as it compiles on this thread) is this thread's, not the
+  // charts' shared one that the main thread reloads meanwhile
+  SetThreadDefaultDataSource(data_->source.get());
+  bound_ = true;
+}
 
 void FormulaEvaluator::SetLink(CalcDataLink* link) { data_->host.link = link; }
 

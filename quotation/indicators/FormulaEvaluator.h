@@ -46,7 +46,8 @@ class FormulaEvaluator {
   FormulaEvaluator(const FormulaEvaluator&) = delete;
   FormulaEvaluator& operator=(const FormulaEvaluator&) = delete;
 
-  // Makes this evaluator the engine's host of the calling thread.
+  // Makes this evaluator the engine's host of the calling thread, and its data
+  // source the one the thread's formulas fall back on.
   void BindToThread();
   // The link the bound thread's finance records come from (none: no
   // finance record, so no capital either).
@@ -87,6 +88,7 @@ class FormulaEvaluator {
  private:
   struct Data;
   std::unique_ptr<Data> data_;
+  bool bound_ = false;
 };
 
 // The column function of an engine function's name (upper case), for the
