@@ -97,6 +97,10 @@ FormulaEvaluator::~FormulaEvaluator() {
 
 void FormulaEvaluator::BindToThread() {
   SetThreadFormulaHost(&data_->host);
+  BindSourceToThread();
+}
+
+void FormulaEvaluator::BindSourceToThread() {
   // what the engine reads without a data source of its own (a formula's
   // check pass as it compiles on this thread) is this thread's, not the
   // charts' shared one that the main thread reloads meanwhile

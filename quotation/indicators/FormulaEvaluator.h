@@ -49,6 +49,9 @@ class FormulaEvaluator {
   // Makes this evaluator the engine's host of the calling thread, and its data
   // source the one the thread's formulas fall back on.
   void BindToThread();
+  // Only the data source, for a calculation on its caller's thread (the
+  // thread keeps its host); the thread gets its own back when this goes.
+  void BindSourceToThread();
   // The link the bound thread's finance records come from (none: no
   // finance record, so no capital either).
   void SetLink(CalcDataLink* link);
