@@ -282,7 +282,10 @@ TEST_F(CalcRunsProgramTest, TheIntelligentSelectionKeepsExactlyTheContractsOfIts
   }
   ASSERT_FALSE(expected.empty());
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_INTELLIGENT_SELECTION=1"});
+  // no chart page: its instrument's day bars, fetched again, would take the
+  // server's newest day as it stands then, which the pushes move, while
+  // the run may read them
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_INTELLIGENT_SELECTION=1"});
   EXPECT_EQ(0, status) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the intelligent selection was shown, its results were written\n"))
       << out;
@@ -295,7 +298,7 @@ TEST_F(CalcRunsProgramTest, TheIntelligentSelectionKeepsExactlyTheContractsOfIts
     if (!line.empty() && line[0] == '[') inSection = line == "[XGMA]";
     else if (inSection && line.find('=') != std::string::npos) kept.insert(line.substr(0, line.find('=')));
   }
-  EXPECT_EQ(expected, kept) << results;
+  EXPECT_EQ(expected, kept) << results << out;
 }
 
 }  // namespace calc_runs_program
