@@ -192,6 +192,12 @@ void SetHostDefaults(CQVDataSource* defaultSource, void* hook) {
   firstHostHook = hook;
 }
 
-CQVDataSource* GetDefaultDataSource() { return defaultDataSource; }
+namespace {
+thread_local CQVDataSource* threadDefaultDataSource = nullptr;
+}  // namespace
+
+void SetThreadDefaultDataSource(CQVDataSource* source) { threadDefaultDataSource = source; }
+
+CQVDataSource* GetDefaultDataSource() { return threadDefaultDataSource ? threadDefaultDataSource : defaultDataSource; }
 
 void* GetFirstHostHook() { return firstHostHook; }

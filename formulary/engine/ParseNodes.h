@@ -192,4 +192,8 @@ class ErrorListScope {
 // The default data source and the first host hook, handed over by the host.
 void SetHostDefaults(CQVDataSource* defaultSource, void* hook);
 CQVDataSource* GetDefaultDataSource();
+// The data source a calculation thread's formulas fall back on instead of
+// the process-wide one (the charts', which their own thread reloads): none
+// puts the process-wide one back for the calling thread.
+void SetThreadDefaultDataSource(CQVDataSource* source);
 void* GetFirstHostHook();

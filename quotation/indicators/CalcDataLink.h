@@ -33,6 +33,10 @@ class CalcDataLink {
   virtual double FinanceValue(const CodeInfo& code, int fieldId) = 0;
   virtual double RealTimeValue(const CodeInfo& code, int fieldId) = 0;
   virtual double TradableShares(const CodeInfo& code) = 0;
+  // A copy of the instrument's finance record as the program's finance
+  // table keeps it (the record the formulas' finance and capital functions
+  // read); false when it has none.
+  virtual bool FinanceRecord(const CodeInfo& /*code*/, std::vector<uint8_t>& /*record*/) { return false; }
 };
 
 // The local store's files and the program's finance table. History files
@@ -46,6 +50,7 @@ class StoreCalcLink : public CalcDataLink {
   double FinanceValue(const CodeInfo& code, int fieldId) override;
   double RealTimeValue(const CodeInfo& code, int fieldId) override;
   double TradableShares(const CodeInfo& code) override;
+  bool FinanceRecord(const CodeInfo& code, std::vector<uint8_t>& record) override;
 };
 
 // The values the real-time items read of an instrument's snapshot in the

@@ -46,6 +46,19 @@ constexpr WPARAM Alarm = 27;
 constexpr WPARAM ColumnRange = 30;
 }  // namespace CalcReportCode
 
+// An instrument's key in the block report's real-time records: its code
+// text on its bourse, as one code may name an instrument of each of two
+// bourses.
+struct QuoteKey {
+  uint16_t bourse = 0;
+  CString code;
+  bool operator<(const QuoteKey& other) const {
+    return bourse != other.bourse ? bourse < other.bourse : code.Compare(other.code) < 0;
+  }
+};
+inline QuoteKey QuoteKeyOf(const CodeInfo& code) { return {GetMarketBourse(code.type), code.GetCode()}; }
+using QuoteMap = std::map<QuoteKey, const void*>;
+
 // A block of a block report: its name and members (the requester's; a
 // rebuild of the market lists while the report runs gives them the listed
 // stocks of their codes again, null where a code is gone, which the report
@@ -64,9 +77,9 @@ struct FormulaCalcRequest {
   // The combined condition of flags 0x200, 0x4000 and 0x8000.
   const UnionSelCondition* groups = nullptr;
   // Block report: its blocks, and each instrument's real-time record by
-  // code text.
+  // its code on its bourse.
   const std::vector<CalcBlock*>* blocks = nullptr;
-  const std::map<CString, const void*>* codeMap = nullptr;
+  const QuoteMap* codeMap = nullptr;
   int32_t rangeEnd = 0;
   int32_t rangeStart = 0;
   FormulaColumns* columns = nullptr;

@@ -283,6 +283,20 @@ CFormulaCalc::ListUse::~ListUse() {
   calc_.listChanged_.notify_all();
 }
 
+CFormulaCalc::CallerUse::CallerUse(CFormulaCalc& calc) : calc_(calc) {
+  std::unique_lock<std::mutex> guard(calc.listLock_);
+  calc.listChanged_.wait(guard, [&calc] { return !calc.listsPaused_; });
+  calc.listUsers_++;
+}
+
+CFormulaCalc::CallerUse::~CallerUse() {
+  {
+    std::lock_guard<std::mutex> guard(calc_.listLock_);
+    calc_.listUsers_--;
+  }
+  calc_.listChanged_.notify_all();
+}
+
 void CFormulaCalc::NoteListedStocks(const std::unordered_set<const StockUserInfo*>& listed) {
   {
     std::unique_lock<std::mutex> guard(listLock_);

@@ -169,6 +169,21 @@ class CFormulaCalc {
     bool entered_ = false;
   };
 
+  // Held by a calculation on a thread of the caller's own (the trade-system
+  // evaluation's single-instrument calculations on its worker) while it
+  // reads the records of one instrument: it waits while a rebuild is under
+  // way, and a rebuild's start waits until it has gone.
+  class CallerUse {
+   public:
+    explicit CallerUse(CFormulaCalc& calc);
+    ~CallerUse();
+    CallerUse(const CallerUse&) = delete;
+    CallerUse& operator=(const CallerUse&) = delete;
+
+   private:
+    CFormulaCalc& calc_;
+  };
+
  private:
   friend class RunScope;
   void Launch(void (CFormulaCalc::*procedure)());

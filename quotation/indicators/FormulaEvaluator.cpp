@@ -1,6 +1,9 @@
 #include "quotation/indicators/FormulaEvaluator.h"
 
+#include <cstring>
+
 #include "formulary/engine/DataSource.h"
+#include "quotation/indicators/CalcDataLink.h"
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/ParseNodes.h"
 #include "formulary/engine/SelectionCondition.h"
@@ -22,11 +25,23 @@ namespace {
 
 constexpr int TestCount = 11;
 
-// The thread's host: a calculation asks the program nothing (the answers
-// a window would give must not be asked for from a worker thread).
+// The thread's host: a calculation asks no window (the answers a window
+// would give must not be asked for from a worker thread); an instrument's
+// finance record (its capital too) comes from the run's data link, as a
+// copy of the thread's own.
 class SilentHost : public FormulaHost {
  public:
-  INT_PTR Query(UINT, LPARAM) override { return 0; }
+  INT_PTR Query(UINT kind, LPARAM argument) override {
+    if (kind != HOST_FINANCE || !link || !argument) return 0;
+    if (!link->FinanceRecord(*reinterpret_cast<const CodeInfo*>(argument), finance) ||
+        finance.size() < FinanceRecordBytes)
+      return 0;
+    return reinterpret_cast<INT_PTR>(finance.data());
+  }
+  // The bytes of a finance record the data source copies.
+  static constexpr size_t FinanceRecordBytes = 160;
+  CalcDataLink* link = nullptr;
+  std::vector<uint8_t> finance;
 };
 
 SuccessFinder& Finder() {
@@ -75,9 +90,25 @@ FormulaEvaluator::FormulaEvaluator(CMapVariabile* formulas) : data_(new Data) {
   data_->settings.m_pCurrent = &data_->holder;
 }
 
-FormulaEvaluator::~FormulaEvaluator() { SetThreadFormulaHost(nullptr); }
+FormulaEvaluator::~FormulaEvaluator() {
+  SetThreadFormulaHost(nullptr);
+  if (bound_) SetThreadDefaultDataSource(nullptr);
+}
 
-void FormulaEvaluator::BindToThread() { SetThreadFormulaHost(&data_->host); }
+void FormulaEvaluator::BindToThread() {
+  SetThreadFormulaHost(&data_->host);
+  BindSourceToThread();
+}
+
+void FormulaEvaluator::BindSourceToThread() {
+  // what the engine reads without a data source of its own (a formula's
+  // check pass as it compiles on this thread) is this thread's, not the
+  // charts' shared one that the main thread reloads meanwhile
+  SetThreadDefaultDataSource(data_->source.get());
+  bound_ = true;
+}
+
+void FormulaEvaluator::SetLink(CalcDataLink* link) { data_->host.link = link; }
 
 void FormulaEvaluator::SetBars(const void* bars, int count, int priceUnit, int decimals, const void* code,
                                uint32_t kindBits) {
@@ -86,6 +117,9 @@ void FormulaEvaluator::SetBars(const void* bars, int count, int priceUnit, int d
   StockRecord stock{};
   if (code) memcpy(&stock.m_code, code, sizeof stock.m_code);
   source.SetStock(&stock, 0);
+  // the finance record is the new instrument's, loaded when first read (the
+  // data source keeps the one it loaded over a change of instrument)
+  memset(source.m_finance, 0, sizeof source.m_finance);
   data_->bars.assign(static_cast<const StockDay*>(bars), static_cast<const StockDay*>(bars) + (bars ? count : 0));
   source.LoadBars(data_->bars.data(), static_cast<int>(data_->bars.size()), 1, 1, 0, priceUnit > 0 ? priceUnit : 1,
                   static_cast<short>(decimals), SERIES_ALL, FALSE);

@@ -23,6 +23,8 @@ class LineNameList;
 
 namespace indicators {
 
+class CalcDataLink;
+
 // Where the engine's data sources find an instrument's success dates
 // (`CQVDataSource::LoadSuccessList`): the lists of this finder; none
 // without one.
@@ -44,8 +46,15 @@ class FormulaEvaluator {
   FormulaEvaluator(const FormulaEvaluator&) = delete;
   FormulaEvaluator& operator=(const FormulaEvaluator&) = delete;
 
-  // Makes this evaluator the engine's host of the calling thread.
+  // Makes this evaluator the engine's host of the calling thread, and its data
+  // source the one the thread's formulas fall back on.
   void BindToThread();
+  // Only the data source, for a calculation on its caller's thread (the
+  // thread keeps its host); the thread gets its own back when this goes.
+  void BindSourceToThread();
+  // The link the bound thread's finance records come from (none: no
+  // finance record, so no capital either).
+  void SetLink(CalcDataLink* link);
 
   // The bars the formulas see: `count` 40-byte day records, prices in
   // `priceUnit`, the instrument's 8-byte key; `kindBits` becomes the data
@@ -82,6 +91,7 @@ class FormulaEvaluator {
  private:
   struct Data;
   std::unique_ptr<Data> data_;
+  bool bound_ = false;
 };
 
 // The column function of an engine function's name (upper case), for the

@@ -82,7 +82,7 @@ void CFormulaCalc::BlockReport() {
             WriteCalcLog(__LINE__, "不合法数据");
             continue;
           }
-          auto found = request.codeMap->find(member->codeInfo.GetCode());
+          auto found = request.codeMap->find(QuoteKeyOf(member->codeInfo));
           if (found == request.codeMap->end()) continue;
           records.push_back(found->second);
           entries.push_back(member);

@@ -18,7 +18,10 @@ constexpr int FirstRealTimeField = 10000;
 constexpr int LastRealTimeField = 10151;
 
 struct RunData {
-  explicit RunData(CFormulaCalc& service) : calc(service), evaluator(service.Formulas()) { evaluator.BindToThread(); }
+  explicit RunData(CFormulaCalc& service) : calc(service), evaluator(service.Formulas()) {
+    evaluator.SetLink(&service.Link());
+    evaluator.BindToThread();
+  }
   CFormulaCalc& calc;
   FormulaEvaluator evaluator;
   ConditionGroups groups;

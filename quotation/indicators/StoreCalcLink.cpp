@@ -131,4 +131,15 @@ double StoreCalcLink::TradableShares(const CodeInfo& code) {
   return finance ? finance->GetTradableShares(&code) : 0;
 }
 
+// The record the engine's data source copies (its 160 bytes).
+static_assert(sizeof(HisFinanceData) == 160, "a finance record is 160 bytes");
+
+bool StoreCalcLink::FinanceRecord(const CodeInfo& code, std::vector<uint8_t>& record) {
+  const HisFinanceData* finance = FindHisFinanceData(&code);
+  if (!finance || !finance->valid) return false;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(finance);
+  record.assign(bytes, bytes + sizeof(HisFinanceData));
+  return true;
+}
+
 }  // namespace indicators

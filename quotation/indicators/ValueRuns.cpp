@@ -108,6 +108,9 @@ int CFormulaCalc::IvrelExchCalc(ExchCalcRequest* request) {
     formula.m_item.m_strValue1 = request->lineNames[1];
     formula.m_item.m_strValue2 = request->lineNames[2];
     FormulaEvaluator evaluator(formulas_);
+    // the formula compiles over this calculation's bars (its caller may be
+    // the trade-system evaluation's worker), not over the charts' source
+    evaluator.BindSourceToThread();
     evaluator.SetBars(bars.data(), count, Link().PriceUnit(*request->code), Link().PriceDecimals(*request->code),
                       request->code, static_cast<uint32_t>(request->periodId));
     EngineConditionPtr prepared = evaluator.Prepare(formula);

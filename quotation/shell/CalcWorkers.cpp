@@ -171,9 +171,16 @@ class CalcWorkersHost::ExchDataWorker : public indicators::ExchDataService {
     std::lock_guard<std::mutex> lock(mutex_);
     table_ = table;
   }
+  // A rebuild of the market lists, which the calculations wait for and
+  // which waits for the calculation going on.
+  void PauseForRebuild(const ListedStocks& listed) { calc_.NoteListedStocks(listed); }
+  void ResumeAfterRebuild() { calc_.RefindListedStocks(); }
   int Calc(indicators::ExchCalcRequest& request) override {
     if (!request.code) return NoSingleCalc;
     std::lock_guard<std::mutex> lock(mutex_);
+    // the instrument's records (and the code, the evaluation's test stock's
+    // record) are read while no rebuild of the market lists can delete them
+    indicators::CFormulaCalc::CallerUse use(calc_);
     // the formula of the program's table when it holds it (the formula
     // library's), else of the engine's shared maps
     CValue* found = nullptr;
@@ -186,7 +193,10 @@ class CalcWorkersHost::ExchDataWorker : public indicators::ExchDataService {
     static_assert(sizeof(store::StockDay) == indicators::ExchBarBytes, "a stored bar is 40 bytes");
     bars.clear();
     StockRecord record{};
-    record.m_code = code;
+    {
+      indicators::CFormulaCalc::CallerUse use(calc_);
+      record.m_code = code;
+    }
     std::vector<store::StockDay> stored;
     {
       std::lock_guard<std::recursive_mutex> files(store::StoreFilesLock());
@@ -246,11 +256,16 @@ indicators::CFormulaCalc& CalcWorkersHost::Service() {
 void CalcWorkersHost::NoteListedStocks(const ListedStocks& listed) {
   noted_ = service_ != nullptr;
   if (noted_) service_->NoteListedStocks(listed);
+  // the evaluation's calculation under way ends first, the next waits
+  exchNoted_ = exchData_ != nullptr;
+  if (exchNoted_) exchData_->PauseForRebuild(listed);
 }
 
 void CalcWorkersHost::RefindListedStocks() {
   if (noted_ && service_) service_->RefindListedStocks();
   noted_ = false;
+  if (exchNoted_ && exchData_) exchData_->ResumeAfterRebuild();
+  exchNoted_ = false;
 }
 
 bool CalcWorkersHost::StartFormulaWorker(const StatisticsRequest& request, CWnd* frame) {

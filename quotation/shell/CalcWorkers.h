@@ -84,6 +84,8 @@ class CalcWorkersHost : public CompileDataHost, public StockListHolder {
   std::unique_ptr<ExchDataWorker> exchData_;
   // Set from a rebuild's start to its end.
   bool noted_ = false;
+  // Whether the evaluation's data service was held for the rebuild too.
+  bool exchNoted_ = false;
   std::unique_ptr<UnionSelCondition> combined_;
   indicators::FormulaCalcRequest request_;
   ReportWindow* reports_ = nullptr;

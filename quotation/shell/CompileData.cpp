@@ -499,6 +499,104 @@ class SelectionResultWindow : public CWnd {
   std::vector<StockUserInfo*> stocks_;
 };
 
+// The receiver of the ranking the condition dialog asks for in its sorting
+// mode (a technical sort by the dialog's indicator line): it tells the
+// dialog the run's progress, keeps each instrument's value of the ranked
+// line and, at the run's end, hands the dialog every instrument as its
+// results, the largest value first and those without a value last in the
+// order of the run, before the end itself. The instruments are kept by
+// their codes (a rebuild of the market lists may run meanwhile) and looked
+// up again when they are handed over.
+class SelectionRankingWindow : public CWnd {
+ public:
+  SelectionRankingWindow(HWND dialog, const SingleSelCondition& ranked) : dialog_(dialog) {
+    column_ = ranked.m_strName;
+    if (!ranked.m_strLine.IsEmpty()) column_ += "." + ranked.m_strLine;
+    CreateEx(0, AfxRegisterWndClass(0), "", WS_POPUP, CRect(0, 0, 0, 0), nullptr, 0);
+  }
+  ~SelectionRankingWindow() override {
+    if (GetSafeHwnd()) DestroyWindow();
+  }
+
+  // The ranked line's value in a report's holders: the column of the line,
+  // else the first column of the sort item.
+  static bool RankedValue(const indicators::CalcResultBlock& result, const CString& column, double* value) {
+    if (!result.holders) return false;
+    const indicators::FormulaIndicatorSortResult* first = nullptr;
+    int32_t firstId = 0;
+    for (const indicators::FormulaIndicatorSortResult* holder : *result.holders) {
+      if (!holder) continue;
+      for (const auto& entry : holder->Columns()) {
+        if (!entry) continue;
+        if (!first) {
+          first = holder;
+          firstId = entry->id;
+        }
+        if (entry->name.CompareNoCase(column) != 0) continue;
+        first = holder;
+        firstId = entry->id;
+        break;
+      }
+    }
+    const indicators::QelDrawData* found = first ? first->FindValue(firstId) : nullptr;
+    if (!found || found->value.m_dValue == kNoValue) return false;
+    *value = found->value.m_dValue;
+    return true;
+  }
+
+ protected:
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message != CompileDataMessage()) return CWnd::WindowProc(message, wParam, lParam);
+    if (wParam == indicators::CalcReportCode::Progress && lParam) {
+      const auto* progress = reinterpret_cast<const indicators::CalcProgress*>(lParam);
+      const auto* stock = progress->result ? static_cast<const StockUserInfo*>(progress->result->item) : nullptr;
+      if (stock) {
+        Entry entry{stock->codeInfo, false, 0.0};
+        entry.valued = RankedValue(*progress->result, column_, &entry.value);
+        entries_.push_back(entry);
+      }
+      // the dialog's progress; its results come at the end
+      indicators::CalcProgress told = *progress;
+      told.selected = 0;
+      told.current = nullptr;
+      told.result = nullptr;
+      SendToWindow(dialog_, indicators::CalcReportCode::Progress, reinterpret_cast<LPARAM>(&told));
+    } else if (wParam == indicators::CalcReportCode::End) {
+      std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+        if (a.valued != b.valued) return a.valued;
+        return a.valued && a.value > b.value;
+      });
+      std::vector<StockUserInfo*> ranked;
+      for (const Entry& entry : entries_)
+        if (StockUserInfo* stock = GetStockByCodeInfo(&entry.code, 0)) ranked.push_back(stock);
+      entries_.clear();
+      for (size_t i = 0; i < ranked.size(); ++i) {
+        indicators::CalcResultBlock result;
+        result.item = ranked[i];
+        indicators::CalcProgress told;
+        told.selected = static_cast<int32_t>(i + 1);
+        told.current = ranked[i];
+        told.total = static_cast<int32_t>(ranked.size());
+        told.index = static_cast<int32_t>(i + 1);
+        told.result = &result;
+        SendToWindow(dialog_, indicators::CalcReportCode::Progress, reinterpret_cast<LPARAM>(&told));
+      }
+      SendToWindow(dialog_, indicators::CalcReportCode::End, lParam);
+    }
+    return 0;
+  }
+
+ private:
+  struct Entry {
+    CodeInfo code;
+    bool valued;
+    double value;
+  };
+  HWND dialog_;
+  CString column_;
+  std::vector<Entry> entries_;
+};
+
 CCompileDataService::~CCompileDataService() = default;
 
 // The formula library's condition selection, selection by indicator and
@@ -513,11 +611,19 @@ LRESULT CCompileDataService::OnSelection(CWnd* frame, WPARAM code, LPARAM lParam
   if (code != IndicatorSelection && (!dialog || !::IsWindow(dialog->GetSafeHwnd()))) return 0;
   const auto* request = As<const ConditionCalcRequest>(lParam);
   if (!request || Host().FormulaWorkerRunning()) return 0;
+  // the condition dialog's sorting mode ranks by its single condition's line
+  const bool ranking =
+      code == ConditionSelection && (request->m_wFlags & indicators::CalcFlag::TechSort) && request->m_pSingle;
   HWND notify = nullptr;
+  selectionRanking_.reset();
   if (code == IndicatorSelection) {
     const CString block = request->m_pBlockName ? *request->m_pBlockName : CString();
     selectionResults_ = std::make_unique<SelectionResultWindow>(frame ? frame->GetSafeHwnd() : nullptr, block);
     notify = selectionResults_->GetSafeHwnd();
+  } else if (ranking) {
+    selectionResults_.reset();
+    selectionRanking_ = std::make_unique<SelectionRankingWindow>(dialog->GetSafeHwnd(), *request->m_pSingle);
+    notify = selectionRanking_->GetSafeHwnd();
   } else {
     notify = dialog->GetSafeHwnd();
     selectionResults_.reset();
@@ -549,6 +655,15 @@ LRESULT CCompileDataService::OnSelection(CWnd* frame, WPARAM code, LPARAM lParam
   run.groups = selectionCombined_.get();
   run.rangeEnd = request->m_nEndDate;
   run.rangeStart = request->m_nStartDate;
+  if (ranking) {
+    // one sort item, no formula columns; an end date after the last stored
+    // day (the dialog's today) ranks by the last day
+    run.flags =
+        static_cast<uint16_t>((run.flags & ~indicators::CalcFlag::Single) | indicators::CalcFlag::EndAtInsertPosition);
+    selectionColumns_ = indicators::FormulaColumns();
+    selectionColumns_.sortItems.push_back(selectionSingle_.get());
+    run.columns = &selectionColumns_;
+  }
   std::vector<StockUserInfo*> stocks;
   if (!selectionRanges_.empty()) {
     stocks = Host().ResolveStockAreas(selectionRanges_);

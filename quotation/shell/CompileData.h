@@ -403,6 +403,10 @@ class CCompileDataService : public StockListHolder {
   // The program's own receiver of an indicator selection's reports (29877),
   // which writes and shows the result block.
   std::unique_ptr<class SelectionResultWindow> selectionResults_;
+  // The receiver of the condition dialog's ranking (its sorting mode), which
+  // hands the dialog the ranked instruments, and the ranking's sort item.
+  std::unique_ptr<class SelectionRankingWindow> selectionRanking_;
+  indicators::FormulaColumns selectionColumns_;
 };
 
 // The program's channel, and the host its higher folders install (null

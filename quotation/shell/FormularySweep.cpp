@@ -584,8 +584,8 @@ void PickFirstBlock(HWND window) {
 }
 }  // namespace
 
-void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool byIndicator) {
-  constexpr WORD ConditionRequest = 0x900, IndicatorRequest = 0x920;
+void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool byIndicator, bool ranking) {
+  constexpr WORD ConditionRequest = 0x900, RankingRequest = 0xA00, IndicatorRequest = 0x920;
   constexpr int ValueBox = 1258, StatusLine = 7117;
   CMDIChildWnd* frame = GetActiveChildFrame(main);
   binders::CApiCompile* formulary = GetFormulary();
@@ -641,7 +641,7 @@ void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool 
     fflush(stdout);
   });
   ExpressRequest request;
-  request.Init(byIndicator ? IndicatorRequest : ConditionRequest);
+  request.Init(byIndicator ? IndicatorRequest : ranking ? RankingRequest : ConditionRequest);
   request.m_pFirst = const_cast<char*>(formula.GetString());
   request.m_pSecond = GetCompileDataService()->SelectionDialogSlot();
   request.m_nValues[1] = static_cast<int>(platform::IdOf(frame->GetSafeHwnd()));
@@ -1257,14 +1257,16 @@ namespace qshell {
 
 void RunIntelligentSelectionWalk(CMDIFrameWnd* main) {
   constexpr UINT IntelligentCommand = 29875;
-  constexpr int Tabs = 1080, List = 7040, Count = 7074, MostIdles = 20000;
+  constexpr int Tabs = 1080, List = 7040, Count = 7074;
   const std::string title = platform::GbkToUtf8("智能选股");
-  int idles = 0;
   bool reported = false;
   platform::test::SetModalHandler([&](HWND modal) {
     if (!modal || !::IsWindow(modal) || TitleOf(modal) != title) return;
     const std::string count = TitleOf(::GetDlgItem(modal, Count));
-    if (!reported && ::IsWindowVisible(modal) && (!count.empty() || ++idles > MostIdles)) {
+    // The dialog shows once the batch is done; it is read (and closed, which
+    // would stop a run still going) only once the run has ended, however
+    // long the run takes.
+    if (!reported && ::IsWindowVisible(modal) && !GetCompileDataHost()->FormulaWorkerRunning()) {
       reported = true;
       HWND tabs = ::GetDlgItem(modal, Tabs);
       std::string names;

@@ -25,7 +25,7 @@ int RunFormularySweep(CMDIFrameWnd* main, const CString& folder, const CString& 
 // run ended; the indicator dialog ends at once and the run goes on (its end
 // is awaited, bounded). Prints what the run left in the result block
 // "条件选股" and the page in front.
-void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool byIndicator);
+void RunSelectionDemonstration(CMDIFrameWnd* main, const CString& formula, bool byIndicator, bool ranking = false);
 // QUOTATION_EVALUATION=NAME: the library's trade-system evaluation wizard
 // (request 0x950) opened on the formula NAME with the last settings, walked
 // with its Next button to the last step and executed over the stored day

@@ -1883,6 +1883,9 @@ void CTesselApp::RunPageCommands() {
   if (const char* formula = getenv("QUOTATION_SELECTION")) qshell::RunSelectionDemonstration(m_frame, formula, false);
   if (const char* formula = getenv("QUOTATION_INDICATOR_SELECTION"))
     qshell::RunSelectionDemonstration(m_frame, formula, true);
+  // the condition dialog in its sorting mode (request 0xA00)
+  if (const char* formula = getenv("QUOTATION_RANKING_SELECTION"))
+    qshell::RunSelectionDemonstration(m_frame, formula, false, true);
   if (const char* formula = getenv("QUOTATION_EVALUATION")) qshell::RunEvaluationDemonstration(m_frame, formula);
   if (getenv("QUOTATION_BATCH_EVALUATION")) qshell::RunBatchEvaluationDemonstration(m_frame);
   qshell::RunDemonstrationDownload(qshell::GetActiveChildFrame(m_frame));

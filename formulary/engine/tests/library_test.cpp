@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "platform/base/tests/suite_paths.h"
 #include "formulary/engine/BlockFunctions.h"
@@ -99,6 +100,27 @@ class LibraryTest : public ::testing::Test {
   bool own = false;
   DataSourceHolder holder;
 };
+
+// A calculation thread's formulas fall back on the thread's own data
+// source, not on the process-wide one another thread reloads meanwhile;
+// the other threads keep the process-wide one, and the thread gets it back.
+TEST_F(LibraryTest, AThreadsOwnDefaultDataSourceIsThatThreadsAlone) {
+  CQVDataSource process(nullptr, 0), own(nullptr, 0);
+  SetHostDefaults(&process, nullptr);  // the fixture puts none back
+  CQVDataSource* shared = GetDefaultDataSource();
+  ASSERT_EQ(&process, shared);
+  CQVDataSource *seen = nullptr, *after = nullptr;
+  std::thread worker([&] {
+    SetThreadDefaultDataSource(&own);
+    seen = GetDefaultDataSource();
+    SetThreadDefaultDataSource(nullptr);
+    after = GetDefaultDataSource();
+  });
+  worker.join();
+  EXPECT_EQ(&own, seen);
+  EXPECT_EQ(shared, after);
+  EXPECT_EQ(shared, GetDefaultDataSource()) << "this thread's";
+}
 
 TEST_F(LibraryTest, MovingAverages) {
   RunTable({

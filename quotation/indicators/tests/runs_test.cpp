@@ -34,6 +34,28 @@ DoubleValue* BarPlusArgument(DoubleValue* result, const ColumnCall& call, int* s
   return result;
 }
 
+// A block column: the sum of the members' records (each an int).
+DoubleValue* RecordSum(DoubleValue* result, const ColumnCall& call, int* status) {
+  double sum = 0;
+  if (call.members)
+    for (const void* record : *call.members) sum += *static_cast<const int*>(record);
+  result->m_dValue = sum;
+  *status = BlockValueStatus;
+  return result;
+}
+
+// The real-time records of gold market codes (0x6100, the fixture's).
+QuoteMap GoldQuotes(const std::vector<const char*>& codes, const void* record) {
+  QuoteMap quotes;
+  for (const char* text : codes) {
+    CodeInfo code{};
+    code.type = 0x6100;
+    memcpy(code.code, text, std::min(strlen(text), sizeof code.code));
+    quotes[QuoteKeyOf(code)] = record;
+  }
+  return quotes;
+}
+
 // A column whose evaluation runs out of memory.
 DoubleValue* OutOfMemory(DoubleValue*, const ColumnCall&, int*) { throw std::bad_alloc(); }
 
@@ -89,7 +111,7 @@ TEST_F(RunsTest, ABlockReportWithoutColumnsSendsOnlyItsEnd) {
 
 TEST_F(RunsTest, ABlockReportSkipsEmptyBlocksAndUnknownMembers) {
   const int record = 0;
-  std::map<CString, const void*> codes = {{"G00000", &record}, {"G00001", &record}, {"G00003", &record}};
+  QuoteMap codes = GoldQuotes({"G00000", "G00001", "G00003"}, &record);
   CalcBlock first{"甲", {stocks.list[0], stocks.list[1], stocks.list[2]}};
   CalcBlock empty{"乙", {}};
   CalcBlock last{"丙", {stocks.list[3], nullptr}};
@@ -122,9 +144,35 @@ TEST_F(RunsTest, ABlockReportSkipsEmptyBlocksAndUnknownMembers) {
   EXPECT_EQ("G00003", c.texts[0].at(12001));
 }
 
+// One code on two bourses names two instruments: each member of a block
+// takes the real-time record of its own bourse.
+TEST_F(RunsTest, ABlockReportTakesEachMembersRecordOfItsOwnBourse) {
+  const int shanghai = 1, international = 2;
+  StockUserInfo* abroad = stocks.Add("G00000");
+  abroad->codeInfo.type = 0x6300;
+  QuoteMap codes = GoldQuotes({"G00000"}, &shanghai);
+  codes[QuoteKeyOf(abroad->codeInfo)] = &international;
+  CalcBlock home{"甲", {stocks.list[0]}};
+  CalcBlock away{"乙", {abroad}};
+  CalcBlock both{"丙", {abroad, stocks.list[0]}};
+  std::vector<CalcBlock*> blocks = {&home, &away, &both};
+  FormulaColumnItem sum{12000, "合计", {}, &RecordSum};
+  FormulaColumns columns;
+  columns.columns = {&sum};
+  request.flags = CalcFlag::BlockReport;
+  request.blocks = &blocks;
+  request.codeMap = &codes;
+  request.columns = &columns;
+  Run();
+  std::vector<double> sums;
+  for (const Received& r : window.received)
+    if (r.code == CalcReportCode::Progress) sums.push_back(r.values.at(0).at(12000));
+  EXPECT_EQ((std::vector<double>{1, 2, 3}), sums);
+}
+
 TEST_F(RunsTest, ABlockReportToAClosedWindowSendsNothing) {
   const int record = 0;
-  std::map<CString, const void*> codes = {{"G00000", &record}};
+  QuoteMap codes = GoldQuotes({"G00000"}, &record);
   CalcBlock block{"甲", {stocks.list[0]}};
   std::vector<CalcBlock*> blocks = {&block, &block};
   FormulaColumnItem count{12000, "个数", {}, &MemberCount};
@@ -202,7 +250,7 @@ TEST_F(RunsTest, DataFieldConditionsHoldOnEveryDateOfTheirGroup) {
 
 TEST_F(RunsTest, AStoppedBlockReportLogsItAndStillEnds) {
   const int record = 0;
-  std::map<CString, const void*> codes = {{"G00000", &record}};
+  QuoteMap codes = GoldQuotes({"G00000"}, &record);
   CalcBlock block{"甲", {stocks.list[0]}};
   std::vector<CalcBlock*> blocks(20, &block);
   std::atomic<bool> stopped{false};
@@ -373,7 +421,7 @@ TEST_F(RunsTest, TechnicalSortNumbersItsLinesAndFindsTheRangeEnd) {
 // service can run again.
 TEST_F(RunsTest, AnAllocationFailureIsLoggedAndTheRunStillEnds) {
   const int record = 0;
-  std::map<CString, const void*> codes = {{"G00000", &record}};
+  QuoteMap codes = GoldQuotes({"G00000"}, &record);
   CalcBlock block{"甲", {stocks.list[0]}};
   std::vector<CalcBlock*> blocks = {&block};
   FormulaColumnItem failing{12000, "失败", {}, &OutOfMemory};

@@ -6,7 +6,9 @@
 // shows whole, 成交量 and 成交额 with their units too.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <algorithm>
 #include <cstdio>
@@ -226,6 +228,108 @@ TEST_F(IntervalRowsProgramTest, EveryRowOfTheIntervalReportShowsTheFiguresOfItsC
     EXPECT_EQ(Price(high), unsigned_(cell("最高价"))) << rows;
     EXPECT_EQ(Price(low), unsigned_(cell("最低价"))) << rows;
     EXPECT_EQ(Volume(volume), cell("成交量")) << rows;
+  }
+}
+
+// The rows of the report's trace line: code → title → cell.
+std::map<std::string, std::map<std::string, std::string>> ShownRows(const std::string& rows) {
+  std::map<std::string, std::map<std::string, std::string>> shown;
+  for (size_t from = 0, end = 0; from <= rows.size(); from = end + 2) {
+    end = rows.find("; ", from);
+    if (end == std::string::npos) end = rows.size();
+    const std::string row = rows.substr(from, end - from);
+    const size_t blank = row.find(' ');
+    std::map<std::string, std::string>& cells = shown[row.substr(0, blank)];
+    for (size_t at = blank; at != std::string::npos && at < row.size();) {
+      const size_t next = row.find(' ', at + 1);
+      const std::string cell = row.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+      const size_t is = cell.find('=');
+      if (is != std::string::npos) cells[cell.substr(0, is)] = cell.substr(is + 1);
+      at = next;
+    }
+  }
+  return shown;
+}
+
+class IntervalShareRowsProgramTest : public AnalysisColumnsProgramTest {
+ protected:
+  IntervalShareRowsProgramTest() { serverOptions_ = {"--stocks", "--login-files", "--compress-limit", "100000000"}; }
+};
+
+// A shown number with its unit ("+1.88千") as a number; NaN for none.
+double ShownNumber(const std::string& cell) {
+  if (cell.empty()) return NAN;
+  char* end = nullptr;
+  const double value = strtod(cell.c_str(), &end);
+  const std::string unit = end;
+  if (unit == platform::GbkToUtf8("亿")) return value * 1e8;
+  if (unit == platform::GbkToUtf8("万")) return value * 1e4;
+  if (unit == platform::GbkToUtf8("千")) return value * 1e3;
+  return unit.empty() ? value : NAN;
+}
+
+// The shares' tradable shares (finance column 11157, in 10,000) as the
+// server pushes its finance figures (0x0801), by code.
+std::map<std::string, double> ServedTradableShares(int port) {
+  std::map<std::string, double> shares;
+  const std::string answer = servedanswers::Ask(port, {0x0801}, 0x1101, "")[0];
+  constexpr size_t head = 20, record = 168, values = 12, column11157 = 2 + 6;
+  const int count = answer.size() >= head ? (static_cast<unsigned char>(answer[16]) | answer[17] << 8) : 0;
+  for (int i = 0; i < count && head + (i + 1) * record <= answer.size(); ++i) {
+    const size_t at = head + i * record;
+    float value = 0;
+    memcpy(&value, answer.data() + at + values + 4 * column11157, sizeof value);
+    shares[std::string(answer.data() + at + 2, 6).c_str()] = value;
+  }
+  return shares;
+}
+
+// 换手(%) and 市场比例(%) of the interval report are the interval's volume
+// over the instrument's tradable capital (its tradable shares x 100): each
+// share of the server's finance table shows its own, a gold contract, of
+// no capital, shows neither. (The run's threads had no finance record, and
+// one loaded stayed for the instruments after it.)
+TEST_F(IntervalShareRowsProgramTest, TheTurnoverAndMarketShareShowWhereTheInstrumentHasACapital) {
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
+  int status = 0;
+  const std::string download = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30036",
+                                             "QUOTATION_DOWNLOAD_DEMO=1", "QUOTATION_DOWNLOAD_MARKETS=1100,6100"});
+  ASSERT_NE(std::string::npos, download.find(platform::GbkToUtf8("instruments: 顺利完成\n"))) << download;
+  const std::map<std::string, double> tradable = ServedTradableShares(port_);
+  ASSERT_GE(tradable.size(), 2u);
+  const std::string turnover = platform::GbkToUtf8("换手(%)"), share = platform::GbkToUtf8("市场比例(%)"),
+                    volume = platform::GbkToUtf8("成交量");
+  for (const char* range : {"1101", "6101"}) {
+    SCOPED_TRACE(range);
+    const std::string out =
+        Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=29924",
+                      std::string("QUOTATION_ANALYSIS_RANGE=") + range});
+    EXPECT_EQ(0, status) << out;
+    const std::string rows = servedanswers::LineAfter(out, "Quotation: the report's rows: ");
+    const auto shown = ShownRows(rows);
+    ASSERT_GE(shown.size(), 2u) << rows;
+    for (const auto& [code, cells] : shown) {
+      SCOPED_TRACE(code);
+      const auto cell = [&cells = cells](const std::string& title) {
+        const auto found = cells.find(title);
+        return found == cells.end() ? std::string() : found->second;
+      };
+      const auto capital = tradable.find(code);
+      if (capital == tradable.end()) {
+        EXPECT_EQ("", cell(turnover)) << rows;
+        EXPECT_EQ("", cell(share)) << rows;
+        continue;
+      }
+      // the interval's volume as the row shows it, over the capital
+      const double lots = ShownNumber(cell(volume));
+      ASSERT_FALSE(std::isnan(lots)) << rows;
+      const double expected = lots * 100 / (capital->second * 100);
+      for (const std::string& title : {turnover, share}) {
+        const double got = ShownNumber(cell(title).substr(cell(title).find_first_not_of("+-")));
+        // both shown to two decimals of their unit, the volume too
+        EXPECT_NEAR(expected, got, expected * 0.01) << title << ": " << rows;
+      }
+    }
   }
 }
 

@@ -76,6 +76,14 @@ class CalcRunsProgramTest : public spawnedprogram::SimProgramTest<> {
     for (size_t at = 4; at + 8 <= block.size(); at += 8) codes.insert(std::string(block.data() + at + 2, 6).c_str());
     return codes;
   }
+  // The codes of a block file in its order.
+  std::vector<std::string> BlockList(const char* name) const {
+    const std::string block = ReadFile(platform::NativePath((bin_ + "Block/" + name + ".blk").c_str()));
+    std::vector<std::string> codes;
+    for (size_t at = 4; at + 8 <= block.size(); at += 8)
+      codes.emplace_back(std::string(block.data() + at + 2, 6).c_str());
+    return codes;
+  }
   std::map<std::string, std::vector<Day>> days_;
 };
 
@@ -162,6 +170,39 @@ TEST_F(CalcRunsProgramTest, TheIndicatorRankingRanksTheContractsByTheIndicatorsL
   EXPECT_NE(std::string::npos, out.find("Quotation: the report run's progress window shows, mode 6\n")) << out;
 }
 
+// The condition dialog in its sorting mode (the formula library's request
+// 0xA00) ranks every contract of the gold kind by the picked indicator's
+// line on its last stored day, the largest first, and shows them as the
+// block "条件选股" in that order: the run once had no sort item and ranked
+// nothing ("传入参数错误"). Ranked by the second line of two, so that the
+// dialog's line is the one ranked by.
+TEST_F(CalcRunsProgramTest, TheConditionDialogsSortingModeRanksTheContractsByTheIndicatorLine) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  Download();
+  if (HasFatalFailure()) return;
+  // the dialog offers the formula's last line, picked unless changed
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"RANKMA", "A:0-MA(C,5);B:MA(C,5);"}}, true)));
+  ASSERT_TRUE(WritePrivateProfileStringA("选股-时间-股票范围-选项", "股票范围", "24833,上海黄金;",
+                                         (bin_ + "Setting/Formulary.INI").c_str()));
+  std::vector<std::pair<double, std::string>> ranked;
+  for (const auto& [code, days] : days_) {
+    ASSERT_GE(days.size(), 5u) << code;
+    ranked.push_back({Mean(days, days.size() - 1, 5), code});
+  }
+  std::sort(ranked.rbegin(), ranked.rend());
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < ranked.size(); ++i) {
+    if (i > 0) ASSERT_NE(ranked[i - 1].first, ranked[i].first) << "the contracts rank apart";
+    expected.push_back(ranked[i].second);
+  }
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_RANKING_SELECTION=RANKMA"});
+  EXPECT_EQ(0, status) << out;
+  ASSERT_NE(std::string::npos, out.find("Quotation: the selection executes\n")) << out;
+  EXPECT_EQ(expected, BlockList("条件选股")) << out;
+}
+
 // An alarm condition as the formula library's alarm manager stores it
 // (AlarmCondition.dat): 均线 watches the contracts `codes` (code type
 // 0x6101) with the technical formula ALARMD, its line A above 0, on the
@@ -241,7 +282,10 @@ TEST_F(CalcRunsProgramTest, TheIntelligentSelectionKeepsExactlyTheContractsOfIts
   }
   ASSERT_FALSE(expected.empty());
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_INTELLIGENT_SELECTION=1"});
+  // no chart page: its instrument's day bars, fetched again, would take the
+  // server's newest day as it stands then, which the pushes move, while
+  // the run may read them
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_INTELLIGENT_SELECTION=1"});
   EXPECT_EQ(0, status) << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the intelligent selection was shown, its results were written\n"))
       << out;
@@ -254,7 +298,7 @@ TEST_F(CalcRunsProgramTest, TheIntelligentSelectionKeepsExactlyTheContractsOfIts
     if (!line.empty() && line[0] == '[') inSection = line == "[XGMA]";
     else if (inSection && line.find('=') != std::string::npos) kept.insert(line.substr(0, line.find('=')));
   }
-  EXPECT_EQ(expected, kept) << results;
+  EXPECT_EQ(expected, kept) << results << out;
 }
 
 }  // namespace calc_runs_program

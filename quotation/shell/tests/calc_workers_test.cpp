@@ -6,7 +6,10 @@
 // answer rebuilds the market lists under them.
 #include <gtest/gtest.h>
 
+#include "formulary/engine/Expression.h"
+#include "formulary/engine/FormulaMaps.h"
 #include "formulary/engine/SelectionCondition.h"
+#include "formulary/engine/ValueNodes.h"
 #include "platform/paths.h"
 #include "platform/user_test.h"
 #include "quotation/datalink/StorePaths.h"
@@ -14,6 +17,7 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/foundation/tests/support.h"
+#include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/StockListHolder.h"
 #include "quotation/indicators/CalcRecords.h"
 #include "quotation/indicators/FormulaCalc.h"
@@ -86,12 +90,60 @@ void WriteDayFile(const CodeInfo& code, const std::vector<int>& closes) {
                  std::string(reinterpret_cast<const char*>(bars.data()), bars.size() * sizeof(store::StockDay)));
 }
 
+// The block statistics compute their columns over the program's formula
+// table once the program has one (a test before may have made it: a page
+// frame registers it), else over the engine's map: the tests' formulas go
+// into that table too, when there is one, for the test's life.
+class ProgramTableFormulas {
+ public:
+  ProgramTableFormulas() = default;
+  ProgramTableFormulas(const ProgramTableFormulas&) = delete;
+  ProgramTableFormulas& operator=(const ProgramTableFormulas&) = delete;
+  void Add(const char* name, const char* text) {
+    CMapVariabile* table = GetPublicData()->GetFormulaTable();
+    if (!table) return;
+    auto* formula = new CExpression;
+    formula->SetName(name);
+    formula->m_cKind = 1;
+    formula->m_strText = text;
+    formula->m_strText.AppendChar('\0');
+    formula->m_strText.AppendChar('\0');
+    auto* value = new CExpValue(formula);
+    if (!AddExpression(table, name, value)) {
+      delete value;
+      return;
+    }
+    added_.emplace_back(name, value);
+  }
+  ~ProgramTableFormulas() {
+    CMapVariabile* table = GetPublicData()->GetFormulaTable();
+    for (const auto& [name, value] : added_) {
+      if (table) {
+        table->RemoveFromOrder(value);
+        RemoveExpression(table, name.c_str(), 1);
+      }
+      // kept to the program's end: a formula's compiled state may still
+      // point at it
+      Retired().push_back(value);
+    }
+  }
+
+ private:
+  static std::vector<CValue*>& Retired() {
+    static auto* values = new std::vector<CValue*>;
+    return *values;
+  }
+  std::vector<std::pair<std::string, CValue*>> added_;
+};
+
 class CalcWorkers : public ::testing::Test {
  protected:
   CalcWorkers() {
     store::ResetStoreRoots();
     formulas.Add("LASTC", "LAST:C;");
     formulas.Add("TWICE", "DOUBLED:C*2;");
+    programFormulas.Add("LASTC", "LAST:C;");
+    programFormulas.Add("TWICE", "DOUBLED:C*2;");
     auto* market = new CQVBourseInfo(static_cast<short>(0x6100));
     market->type = static_cast<short>(0x6100);
     market->kindCount = 1;
@@ -120,6 +172,7 @@ class CalcWorkers : public ::testing::Test {
 
   TempProgramFolder folder;
   indicators::testing::TestFormulas formulas;
+  ProgramTableFormulas programFormulas;
   std::vector<CodeInfo> codes;
   CCompileDataService service;
   Frame frame{&service};
@@ -773,7 +826,9 @@ TEST_F(WorkersOverARebuild, ABlockReportReadsTheListedMembersOfItsBlocks) {
   indicators::CalcBlock second{"乙", {Listed("AU9999"), Listed("AUTD"), Listed("AG9999")}};
   std::vector<indicators::CalcBlock*> blocks{&first, &second};
   const int record = 0;
-  const std::map<CString, const void*> records{{"AU9999", &record}, {"AG9999", &record}, {"AUTD", &record}};
+  indicators::QuoteMap records;
+  for (const char* code : {"AU9999", "AG9999", "AUTD"})
+    records[indicators::QuoteKeyOf(MakeKey(GoldKind, code))] = &record;
   indicators::FormulaColumnItem count{12000, "个数", {}, &HeldMemberCount};
   indicators::FormulaColumnItem last{12001, "末位", {}, &LastMember};
   indicators::FormulaColumns columns;
@@ -808,6 +863,49 @@ TEST_F(WorkersOverARebuild, ABlockReportReadsTheListedMembersOfItsBlocks) {
   EXPECT_EQ((std::vector<std::string>{"甲 2 AG9999", "乙 2 AUTD"}), window.blocks);
   EXPECT_EQ((std::vector<StockUserInfo*>{Listed("AU9999"), nullptr}), first.members);
   EXPECT_EQ((std::vector<StockUserInfo*>{Listed("AU9999"), Listed("AUTD"), nullptr}), second.members);
+}
+
+// The trade-system evaluation's calculation on its worker, within an
+// instrument whose record a rebuild drops (the evaluation hands it that
+// record's code): the rebuild waits until the calculation has done with the
+// record, which computes as before.
+TEST_F(WorkersOverARebuild, TheEvaluationsCalculationIsDoneWithItsRecordBeforeARebuildDropsIt) {
+  ApplyGoldAnswer({"AU9999", "AG9999", "AUTD"});
+  HeldLink link(1);
+  OpensAtRebuild opener(link);
+  CalcWorkersHost host(&link);
+  opener.host = &host;
+  host.Service();  // the opener waits until the rebuild holds the program's runs
+  InstallCompileDataHost(&host);
+  auto* data = reinterpret_cast<indicators::ExchDataService*>(
+      frame.SendMessage(CompileDataMessageId(), compiledata::ExchDataService, 0));
+  ASSERT_NE(nullptr, data);
+  DoubleValue buffers[3][8];
+  indicators::ExchCalcResultLine lines[3] = {{0, buffers[0], 8}, {0, buffers[1], 8}, {0, buffers[2], 8}};
+  indicators::ExchCalcRequest exch;
+  exch.code = &Listed("AU9999")->codeInfo;
+  exch.formulaName = "LASTC";
+  exch.lineNames[0] = "LAST";
+  exch.endDate = 20240303;
+  exch.periodId = 6;
+  exch.results = lines;
+  int result = -1;
+  std::thread worker([&] { result = data->Calc(exch); });
+  struct Release {
+    HeldLink& link;
+    std::thread& worker;
+    ~Release() {
+      link.Open(1);
+      if (worker.joinable()) worker.join();
+    }
+  } release{link, worker};
+  link.WaitAsked(1);  // the calculation is within AU9999
+  ApplyGoldAnswer({"AUTD"});
+  worker.join();
+  EXPECT_EQ(indicators::ExchResult::Done, result);
+  ASSERT_EQ(3, lines[0].count);
+  EXPECT_DOUBLE_EQ(420, buffers[0][2].m_dValue);
+  EXPECT_EQ(nullptr, Listed("AU9999"));
 }
 
 // The channel's own lists (the areas' instruments, a category's selected
