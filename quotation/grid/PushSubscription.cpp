@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "quotation/chart/RequestBatch.h"
+#include "quotation/foundation/config/RequestSwitch.h"
 #include "quotation/grid/QVGridTable.h"
 #include "quotation/grid/TableAnswers.h"
 
@@ -19,6 +20,9 @@ void PushSubscription::DropSender(const void* owner) {
   m_owner = nullptr;
   m_sender = nullptr;
   m_last.clear();
+  // the next session subscribes anew once it lists its instruments
+  m_held = false;
+  m_heldFallback.clear();
 }
 
 void PushSubscription::SetViewStocks(const void* view, const std::vector<CodeInfo>& stocks) {
@@ -45,6 +49,14 @@ std::vector<uint8_t> PushSubscription::BuildRequest(const std::vector<CodeInfo>&
 
 int PushSubscription::Renew(const std::vector<CodeInfo>& fallback) {
   if (!m_sender) return 0;
+  if (!GetRequestsEnabled()) {
+    // what the views show once the page is built goes out then
+    m_held = true;
+    m_heldFallback = fallback;
+    return 0;
+  }
+  m_held = false;
+  m_heldFallback.clear();
   std::vector<CodeInfo> stocks = Collect();
   const bool viewsShow = !stocks.empty();
   if (!viewsShow)
@@ -59,9 +71,18 @@ int PushSubscription::Renew(const std::vector<CodeInfo>& fallback) {
   return static_cast<int>(stocks.size());
 }
 
+int PushSubscription::RenewHeld() {
+  if (!m_held) return 0;
+  const std::vector<CodeInfo> fallback = m_heldFallback;
+  return Renew(fallback);
+}
+
 PushSubscription& GetPushSubscription() {
   // never destroyed: the program's quote link takes its sender back when it
   // is destroyed itself, among the statics at the program's end
-  static PushSubscription* subscription = new PushSubscription;
+  static PushSubscription* subscription = [] {
+    SetRequestsOpenedHandler([] { GetPushSubscription().RenewHeld(); });
+    return new PushSubscription;
+  }();
   return *subscription;
 }

@@ -32,8 +32,14 @@ class PushSubscription {
   // `fallback` is subscribed (the first view's request still goes out
   // after it), and without one nothing is sent: a request naming none
   // would stand for every instrument. The number of
-  // instruments the request sent named, 0 when nothing left.
+  // instruments the request sent named, 0 when nothing left. While the
+  // request switch is off (a page being built) nothing leaves: the renewal
+  // is held and made once the switch is on again.
   int Renew(const std::vector<CodeInfo>& fallback = {});
+  // Whether a renewal waits for the request switch.
+  bool Held() const { return m_held; }
+  // The switch is on again: the renewal held, if any, is made now.
+  int RenewHeld();
   // The session's subscription was replaced on another road (a chart batch
   // that resets and subscribes): the next request goes out whatever it names.
   void Forget() { m_last.clear(); }
@@ -46,6 +52,8 @@ class PushSubscription {
   const void* m_owner = nullptr;
   Sender m_sender;
   std::vector<uint8_t> m_last;  // the request the session sent last
+  bool m_held = false;          // a renewal waits for the request switch
+  std::vector<CodeInfo> m_heldFallback;
   std::vector<std::pair<const void*, std::vector<CodeInfo>>> m_views;
 };
 

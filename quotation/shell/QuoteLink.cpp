@@ -20,6 +20,7 @@
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/InitialData.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/shell/QuoteLinkSession.h"
 #include "quotation/foundation/stocks/AnswerTypes.h"
 
 namespace qshell {
@@ -255,26 +256,26 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
     ++m_logins;
     // the session's subscriptions of pushes leave here
     GetPushSubscription().SetSender(this, [this](const std::vector<uint8_t>& request) {
-      commlink::CommConnection* connection = Connection();
-      const int length = static_cast<int>(request.size());
-      // the rows of another class's table (the outer markets', the
-      // futures') subscribe on that class's session, as the pages' requests
-      // leave: the frames' road hands each class's codes to its own
-      const uint16_t first = request.size() >= 22 ? static_cast<uint16_t>(request[20] | request[21] << 8) : 0;
-      const uint16_t market = first & 0xF000;
-      const auto& road = qshell::GetFrameHooks().sendRequest;
-      if (road && market != 0 && market != 0x6000 && market != 0x8000) {
-        const bool routed = road(request.data(), length, 0, 0) > 0;
-        if (routed && getenv("QUOTATION_TRACE"))
-          printf("Quotation: the pushes of %d instruments of market %04x were subscribed on their class's road\n",
-                 request[16] | request[17] << 8, market);
-        return routed;
-      }
-      const bool sent = connection && connection->session && LoggedIn() && connection->Send(request.data(), length) > 0;
-      if (sent && getenv("QUOTATION_TRACE") && request.size() >= 18)
-        printf("Quotation: login %d subscribed the pushes of %d instruments\n", m_logins,
-               request[16] | request[17] << 8);
-      return sent;
+      // each class's codes subscribe on the session of their class (the
+      // outer markets', the futures', the foreign exchange's), as the
+      // pages' requests leave; the gold codes, and those of a class that is
+      // down, on this session
+      PushSubscriptionRoad road;
+      road.link = [this](const void* packet, int length) {
+        commlink::CommConnection* connection = Connection();
+        return connection && connection->session && LoggedIn() && connection->Send(packet, length) > 0;
+      };
+      road.classOf = m_classOf;
+      road.session = m_toClass;
+      road.routed = [this](int marketClass, int codes, bool sent) {
+        if (!sent || !getenv("QUOTATION_TRACE")) return;
+        if (marketClass)
+          printf(
+              "Quotation: the pushes of %d instruments of market class %d were subscribed on their class's session\n",
+              codes, marketClass);
+        else printf("Quotation: login %d subscribed the pushes of %d instruments\n", m_logins, codes);
+      };
+      return SendPushSubscription(road, request);
     });
     SendPacket(BuildInstrumentListRequest());
     RequestDownloadFiles();

@@ -103,6 +103,15 @@ class CQuoteLink {
   void SetInformationHandler(std::function<void(uint16_t type, bool saved)> handler) {
     m_informationHandler = std::move(handler);
   }
+  // The road of the other classes' parts of the session's subscription of
+  // pushes: the class whose live session serves an instrument (0 the
+  // link's own, QuoteSession::StoreRoute a class that is down) and the send
+  // on a class's session. Without it the link subscribes every instrument.
+  void SetClassRoad(std::function<int(const CodeInfo& code)> classOf,
+                    std::function<int(const void* packet, int length, int flags, int marketClass)> toClass) {
+    m_classOf = std::move(classOf);
+    m_toClass = std::move(toClass);
+  }
   // How many times the session logged in, the reconnects among them.
   int Logins() const { return m_logins; }
   // Whether the last try was refused (the login or a proxy); the link is
@@ -190,6 +199,8 @@ class CQuoteLink {
   std::chrono::steady_clock::time_point m_lastMove;
   std::function<void()> m_tickHandler;
   std::function<void(uint16_t, bool)> m_informationHandler;
+  std::function<int(const CodeInfo&)> m_classOf;
+  std::function<int(const void*, int, int, int)> m_toClass;
 
   bool LoggedIn() const;
   commlink::CommThreadData* Holder() const;

@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <algorithm>
+
 #include "platform/winstr.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/RequestBatch.h"
@@ -52,6 +54,49 @@ int SendPagesRequest(const PagesRequestRoad& road, const void* packet, int lengt
     }
   }
   return sent;
+}
+
+namespace {
+// The subscription's head: the number of its codes at 16, the codes from 20.
+constexpr int SubscriptionCountAt = 16;
+constexpr int SubscriptionCodesAt = 20;
+
+int SubscriptionCodes(const std::vector<uint8_t>& request) {
+  return request.size() >= SubscriptionCodesAt ? quotepackets::ReadU16(request.data() + SubscriptionCountAt) : 0;
+}
+}  // namespace
+
+std::vector<commlink::ClassRequest> SplitPushSubscription(const std::vector<uint8_t>& request,
+                                                          const std::function<int(const CodeInfo& code)>& classOf) {
+  if (SubscriptionCodes(request) <= 0 || !classOf) return {};
+  // a class that is down leaves its codes to the link: the store keeps no
+  // subscription
+  auto to = [&](const CodeInfo& code) {
+    const int marketClass = classOf(code);
+    return marketClass == commlink::QuoteSession::StoreRoute ? 0 : marketClass;
+  };
+  std::vector<commlink::ClassRequest> parts =
+      commlink::SplitRequestByClass(request.data(), static_cast<int>(request.size()), to);
+  parts.erase(std::remove_if(parts.begin(), parts.end(),
+                             [](const commlink::ClassRequest& part) { return SubscriptionCodes(part.packet) <= 0; }),
+              parts.end());
+  return parts;
+}
+
+bool SendPushSubscription(const PushSubscriptionRoad& road, const std::vector<uint8_t>& request) {
+  if (!road.link || SubscriptionCodes(request) <= 0) return false;
+  std::vector<commlink::ClassRequest> parts;
+  if (road.classOf && road.session) parts = SplitPushSubscription(request, road.classOf);
+  else parts.push_back({0, request});
+  bool all = !parts.empty();
+  for (const commlink::ClassRequest& part : parts) {
+    const int length = static_cast<int>(part.packet.size());
+    const bool sent = part.marketClass ? road.session(part.packet.data(), length, 0, part.marketClass) > 0
+                                       : road.link(part.packet.data(), length);
+    if (road.routed) road.routed(part.marketClass, SubscriptionCodes(part.packet), sent);
+    all = all && sent;
+  }
+  return all;
 }
 
 CQuoteLinkSessionFrame::CQuoteLinkSessionFrame() = default;

@@ -36,6 +36,30 @@ struct PagesRequestRoad {
 };
 int SendPagesRequest(const PagesRequestRoad& road, const void* packet, int length, int flags, int market);
 
+// The session's one subscription of pushes (PushSubscription) by class:
+// each class's codes in a subscription of their own, for the class
+// `classOf` gives them (the class whose live session, or a session whose
+// login covers it, serves them); the codes of the link's class, of a class
+// without a session of its own and of a class that is down
+// (QuoteSession::StoreRoute) together for the link (class 0). A class the
+// subscription names none of gets no part (an empty subscription would
+// stand for every instrument), nor does a subscription that names none.
+// In the order of each class's first code.
+std::vector<commlink::ClassRequest> SplitPushSubscription(const std::vector<uint8_t>& request,
+                                                          const std::function<int(const CodeInfo& code)>& classOf);
+// Where the parts of the subscription go: the link's part on the link
+// itself, each other class's on that class's session.
+struct PushSubscriptionRoad {
+  std::function<bool(const void* packet, int length)> link;
+  std::function<int(const CodeInfo& code)> classOf;
+  std::function<int(const void* packet, int length, int flags, int marketClass)> session;
+  // told of every part: its class (0 the link), its codes, whether it left
+  std::function<void(int marketClass, int codes, bool sent)> routed;
+};
+// Sends the parts; whether every part left (without classOf or session the
+// whole goes on the link).
+bool SendPushSubscription(const PushSubscriptionRoad& road, const std::vector<uint8_t>& request);
+
 // The host and port a server moved a session to, and the session, from a
 // notice copy; false when the copy names no session, host or port.
 bool ReadMovedSession(const commlink::ServerNotice& notice, std::string* host, int* port, uint32_t* session);

@@ -1011,6 +1011,15 @@ BOOL CTesselApp::InitInstance() {
   if (const char* classes = getenv("QUOTATION_OTHER_CLASS_DATA")) m_otherClassDataAwaited = atoi(classes);
   m_session.reset(new commlink::QuoteSession(commlink::GetManager(), m_sessionFrame.get()));
   m_sessionFrame->messageId = m_session->messageId;
+  // the session's subscription of pushes: each class's instruments on the
+  // session that serves that class, as the pages' requests go
+  m_link->SetClassRoad(
+      [this](const CodeInfo& code) {
+        return m_session ? m_session->RouteOf(code, qshell::CQuoteLink::MarketClass) : 0;
+      },
+      [this](const void* bytes, int size, int how, int marketClass) {
+        return m_session ? m_session->SendToConnection(bytes, size, how, marketClass) : 0;
+      });
   m_session->receivedDataHandler = [this](quotepackets::CommNotifyData& answer, int, uint32_t) {
     if (m_link && m_link->OnAnswer(answer)) m_answerChanged = true;
     else TakeOtherClassAnswer(answer);

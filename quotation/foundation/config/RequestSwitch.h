@@ -6,10 +6,15 @@
 // however the block is left. The program's page-data flag (the shell's
 // SetPageLoading, off while a page is being built) is this switch. Main
 // thread only.
+#include <functional>
 
 int GetRequestsEnabled();
-// Stores the value and returns it.
+// Stores the value and returns it; the switch turned on again (from 0) calls
+// the opening handler, once the value is stored.
 int SetRequestsEnabled(int value);
+// What runs when the switch turns on again after it was off (what was held
+// back while a page was being built goes out then); empty: nothing.
+void SetRequestsOpenedHandler(std::function<void()> handler);
 
 class RequestsSuspended {
  public:

@@ -5,6 +5,7 @@
 #include <limits.h>
 
 #include <string>
+#include <vector>
 
 #include "quotation/foundation/config/RequestSwitch.h"
 #include "quotation/foundation/config/StandardConfig.h"
@@ -210,4 +211,31 @@ TEST(Config, RequestSwitchIsRestoredByItsGuard) {
   EXPECT_EQ(GetRequestsEnabled(), 1);
   EXPECT_EQ(SetRequestsEnabled(0), 0);
   SetRequestsEnabled(1);
+}
+
+// The opening handler runs each time the switch turns on from off (the
+// value already stored), never while it stays on or turns off, and not
+// when a guard inside a suspended block puts it back off.
+TEST(Config, RequestSwitchTellsItsOpeningOnlyWhenItTurnsOn) {
+  std::vector<int> seen;
+  SetRequestsOpenedHandler([&] { seen.push_back(GetRequestsEnabled()); });
+  const struct {
+    int value;
+    size_t opened;
+  } steps[] = {{1, 0}, {0, 0}, {0, 0}, {2, 1}, {1, 1}, {0, 1}, {1, 2}};
+  for (const auto& step : steps) {
+    SetRequestsEnabled(step.value);
+    EXPECT_EQ(step.opened, seen.size()) << "after " << step.value;
+  }
+  EXPECT_EQ((std::vector<int>{2, 1}), seen);
+  {
+    RequestsSuspended building;
+    { RequestsSuspended inner; }
+    EXPECT_EQ(2u, seen.size());
+  }
+  EXPECT_EQ(3u, seen.size()) << "the guard's end turned it on again";
+  SetRequestsOpenedHandler({});
+  SetRequestsEnabled(0);
+  SetRequestsEnabled(1);
+  EXPECT_EQ(3u, seen.size());
 }

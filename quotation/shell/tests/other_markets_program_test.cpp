@@ -12,11 +12,14 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/base/tests/file_wait.h"
 #include "platform/winstr.h"
 #include "quotation/shell/tests/served_answers.h"
 #include "quotation/datalink/SiteConfig.h"
@@ -234,6 +237,101 @@ TEST_F(OtherMarketsProgramTest, TheOuterMarketsTableListsItsIndicesAsServed) {
   EXPECT_NE(std::string::npos, outerLog.find("SUBSCRIBED 0x0A01 DJI SPX N225\n")) << outerLog;
   const std::string goldLog = ReadFile(dir_.File("quotesrv.log"));
   EXPECT_EQ(std::string::npos, goldLog.find("SUBSCRIBED 0x0A01 all")) << "no subscription of theirs on gold" << goldLog;
+}
+
+// A stored page of one quote table of the market kind `codeType`.
+std::string OneTablePage(unsigned codeType) {
+  std::string bytes;
+  auto u16 = [&](unsigned v) {
+    bytes += static_cast<char>(v & 0xFF);
+    bytes += static_cast<char>(v >> 8 & 0xFF);
+  };
+  auto u32 = [&](unsigned v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  auto text = [&](const std::string& t) {
+    bytes += static_cast<char>(t.size());
+    bytes += t;
+  };
+  u16(1), u16(2), u32(0), u32(0), u32(272), u32(320), u16(codeType);
+  text("");
+  bytes += std::string(32, '\0');
+  for (int i = 0; i < 12; ++i) u16(0);
+  text("CViewReport");
+  bytes += '\0';
+  u32(0), u32(0);
+  bytes += '\0';
+  u16(0xFFFF);
+  return bytes;
+}
+
+// The subscriptions of pushes a server's log holds, each "size: codes" (the
+// request's size, the codes it names that the server knows).
+std::vector<std::string> Subscriptions(const std::string& log) {
+  std::vector<std::string> all;
+  const std::string asked = "REQ 0x0A01 ", named = "SUBSCRIBED 0x0A01";
+  for (size_t at = log.find(asked); at != std::string::npos; at = log.find(asked, at + 1)) {
+    const size_t line = log.find(named, at);
+    if (line == std::string::npos) break;
+    const size_t end = log.find('\n', line);
+    all.push_back(log.substr(at + asked.size(), log.find('\n', at) - at - asked.size()) + ":" +
+                  log.substr(line + named.size(), end - line - named.size()));
+  }
+  return all;
+}
+
+// The market quote table of the gold class and, in a page opened in front
+// of it, the futures' table, both servers pushing: the session's one
+// subscription, which names the gold rows first, goes by class: the gold
+// server is asked for the gold rows alone (each subscription it gets names
+// only instruments it knows), the futures server for the contracts, on the
+// futures session.
+TEST_F(OtherMarketsProgramTest, TheSubscriptionOfAGoldAndAFuturesTableGoesToEachClassesServer) {
+  if (!Ready()) return;
+  spawnedprogram::Program other;
+  const int otherPort = StartOtherServer(
+      other, "futures",
+      {"--futures", "--added-markets-only", "--trend-points", "200", "--compress-limit", "1000000000"});
+  ASSERT_GT(otherPort, 0) << ReadFile(dir_.File("futures.out"));
+  WriteListedServer("期货模拟", 2, otherPort);
+  // a page of its own, in front of the market quote page, its table of the
+  // futures' kind chosen from the market kinds' menu
+  const std::string page = platform::GbkToUtf8("期货报价");
+  std::filesystem::create_directories(bin_ + "SelfDir");
+  ASSERT_TRUE(testsupport::WriteFile(bin_ + platform::GbkToUtf8("SelfDir/页面设置.cfg"),
+                                     "[" + page + platform::GbkToUtf8("]\r\n描述=期货\r\n")));
+  ASSERT_TRUE(testsupport::WriteFile(bin_ + "SelfDir/" + page + ".qte", OneTablePage(0x4201)));
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_OPEN_PAGE=" + page,
+                    "QUOTATION_PAGE_COMMANDS=kind4201", "QUOTATION_PAGE_PANES=1",
+                    "QUOTATION_PANES_SHOWING=the market quote table's rows: CU2509"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote table's rows: CU2509: ")) << out;
+  const std::string routed =
+      "Quotation: the pushes of 3 instruments of market class 2 were subscribed on their class's session\n";
+  EXPECT_NE(std::string::npos, out.find(routed)) << out;
+  // the futures server has the contracts' subscription of the session's
+  // (the gold rows before them stayed with the gold session)
+  std::string futuresLog;
+  EXPECT_TRUE(suitepaths::AwaitFileHolding(dir_.File("futures.log"), "SUBSCRIBED 0x0A01 CU2509 AL2509 RU2509\n",
+                                           20000 * kSlower, &futuresLog))
+      << futuresLog;
+  other.Signal(SIGTERM);
+  other.Wait(10 * kSlower);
+  const std::vector<std::string> gold = Subscriptions(ReadFile(dir_.File("quotesrv.log")));
+  ASSERT_FALSE(gold.empty());
+  bool goldRows = false;
+  for (const std::string& one : gold) {
+    // its size: the head, the codes it names and the 8 bytes behind them
+    const std::string codes = one.substr(one.find(':') + 1);
+    const int named = codes == " all" ? 0 : static_cast<int>(std::count(codes.begin(), codes.end(), ' '));
+    EXPECT_EQ(std::to_string(28 + 8 * named), one.substr(0, one.find(':'))) << "only gold's own: " << one;
+    EXPECT_EQ(std::string::npos, one.find("CU2509")) << one;
+    goldRows = goldRows || named >= 8;
+  }
+  EXPECT_TRUE(goldRows) << "the gold rows were subscribed on the gold session";
 }
 
 }  // namespace other_markets_program

@@ -3,7 +3,10 @@
 
 #include <string.h>
 
+#include <stdio.h>
+
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "quotation/datalink/CommManager.h"
@@ -231,4 +234,180 @@ TEST(SessionFrameCodeList, TheClassesInstrumentsThePagesShowAreSubscribedOnItsSe
   ASSERT_GE(golds.size(), 28u);
   EXPECT_EQ(1, quotepackets::ReadU16(golds.data() + 16));
   EXPECT_EQ(8, GetRequestMarketClass(golds.data(), static_cast<int>(golds.size())));
+}
+
+namespace {
+CodeInfo Code(uint16_t type, const char* text) {
+  CodeInfo code{};
+  code.type = static_cast<short>(type);
+  memcpy(code.code, text, strnlen(text, sizeof code.code));
+  return code;
+}
+// The codes a subscription names, each "type:code" and a blank after it.
+std::string NamedCodes(const std::vector<uint8_t>& request) {
+  std::string named;
+  const int count = request.size() >= 20 ? quotepackets::ReadU16(request.data() + 16) : 0;
+  for (int i = 0; i < count && 20 + 8 * (i + 1) <= int(request.size()); ++i) {
+    CodeInfo code{};
+    memcpy(&code, request.data() + 20 + 8 * i, 8);
+    char one[32];
+    snprintf(one, sizeof one, "%04x:%.6s ", static_cast<uint16_t>(code.type), code.code);
+    named += one;
+  }
+  return named;
+}
+// The classes of the test's instruments: gold the link's, the futures, the
+// foreign exchange and the outer markets each their live session's, or
+// the outer markets down.
+int ClassOfTestCode(const CodeInfo& code, bool outerDown) {
+  switch (code.type & 0xF000) {
+    case 0x4000:
+      return 2;
+    case 0x8000:
+      return 4;
+    case 0x5000:
+      return outerDown ? commlink::QuoteSession::StoreRoute : 6;
+    default:
+      return 0;
+  }
+}
+}  // namespace
+
+// The session's subscription by class: every class's codes to that class,
+// whichever class comes first; gold's, and a class's that is down, to the
+// link (class 0); nothing for a class it names none of, nor for one naming
+// none (that would stand for every instrument). Each part is a whole
+// subscription: the head as it came, its codes, the 8 bytes behind them.
+TEST(PushSubscriptionSplit, EachClassesCodesGoToItsClassAndGoldsToTheLink) {
+  const CodeInfo autd = Code(0x6101, "AUTD"), au = Code(0x6102, "AU9999"), cu = Code(0x4201, "CU2509"),
+                 al = Code(0x4201, "AL2509"), usd = Code(0x8101, "USDJPY"), dji = Code(0x5101, "DJI");
+  struct Case {
+    const char* why;
+    std::vector<CodeInfo> codes;
+    bool outerDown;
+    std::vector<std::pair<int, std::string>> parts;  // class and codes
+  };
+  const Case cases[] = {
+      {"gold alone", {autd, au}, false, {{0, "6101:AUTD 6102:AU9999 "}}},
+      {"gold first, a futures contract among them",
+       {autd, cu, au},
+       false,
+       {{0, "6101:AUTD 6102:AU9999 "}, {2, "4201:CU2509 "}}},
+      {"the foreign exchange behind gold", {autd, usd}, false, {{0, "6101:AUTD "}, {4, "8101:USDJPY "}}},
+      {"the futures alone", {cu, al}, false, {{2, "4201:CU2509 4201:AL2509 "}}},
+      {"the outer markets down: on the link with gold", {dji, autd}, true, {{0, "5101:DJI 6101:AUTD "}}},
+      {"the outer markets down, alone", {dji}, true, {{0, "5101:DJI "}}},
+      {"three classes, the futures first",
+       {cu, autd, dji, al},
+       false,
+       {{2, "4201:CU2509 4201:AL2509 "}, {0, "6101:AUTD "}, {6, "5101:DJI "}}},
+      {"none named", {}, false, {}},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.why);
+    const std::vector<uint8_t> request = PushSubscription::BuildRequest(one.codes);
+    const auto parts = qshell::SplitPushSubscription(
+        request, [&](const CodeInfo& code) { return ClassOfTestCode(code, one.outerDown); });
+    ASSERT_EQ(one.parts.size(), parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+      const std::vector<uint8_t>& part = parts[i].packet;
+      EXPECT_EQ(one.parts[i].first, parts[i].marketClass) << i;
+      EXPECT_EQ(one.parts[i].second, NamedCodes(part)) << i;
+      const size_t named = quotepackets::ReadU16(part.data() + 16);
+      ASSERT_EQ(28 + 8 * named, part.size()) << i;
+      EXPECT_TRUE(std::equal(request.begin(), request.begin() + 16, part.begin())) << "the head as it came";
+      EXPECT_TRUE(std::all_of(part.end() - 8, part.end(), [](uint8_t b) { return b == 0; }));
+    }
+  }
+}
+
+// The parts leave on their roads, the whole subscription counting as sent
+// only when every part left; without the classes' road the link takes it
+// whole.
+TEST(PushSubscriptionSplit, ThePartsLeaveOnTheirRoads) {
+  const std::vector<uint8_t> request =
+      PushSubscription::BuildRequest({Code(0x6101, "AUTD"), Code(0x4201, "CU2509"), Code(0x8101, "USDJPY")});
+  struct Case {
+    const char* why;
+    bool classRoad;
+    bool sessionSends;
+    const char* link;      // the codes the link was given
+    const char* sessions;  // the classes and codes the sessions were given
+    bool sent;
+  };
+  const Case cases[] = {
+      {"every session takes its part", true, true, "6101:AUTD ", "2 4201:CU2509 |4 8101:USDJPY |", true},
+      {"a session does not take its part", true, false, "6101:AUTD ", "2 4201:CU2509 |4 8101:USDJPY |", false},
+      {"no road of the classes", false, true, "6101:AUTD 4201:CU2509 8101:USDJPY ", "", true},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.why);
+    std::string link, sessions;
+    int routed = 0;
+    qshell::PushSubscriptionRoad road;
+    road.link = [&](const void* packet, int length) {
+      const auto* bytes = static_cast<const uint8_t*>(packet);
+      link += NamedCodes(std::vector<uint8_t>(bytes, bytes + length));
+      return true;
+    };
+    if (one.classRoad) {
+      road.classOf = [](const CodeInfo& code) { return ClassOfTestCode(code, false); };
+      road.session = [&](const void* packet, int length, int, int marketClass) {
+        const auto* bytes = static_cast<const uint8_t*>(packet);
+        sessions += std::to_string(marketClass) + " " + NamedCodes(std::vector<uint8_t>(bytes, bytes + length)) + "|";
+        return one.sessionSends ? length : 0;
+      };
+    }
+    road.routed = [&](int, int codes, bool) { routed += codes; };
+    EXPECT_EQ(one.sent, qshell::SendPushSubscription(road, request));
+    EXPECT_EQ(one.link, link);
+    EXPECT_EQ(one.sessions, sessions);
+    EXPECT_EQ(3, routed) << "every code told once";
+  }
+}
+
+// While a page is being built (the request switch off) the subscription
+// waits: it leaves once when the switch is on again, with what the views
+// show then (or the stand-in it was renewed with); a guard inside the
+// building that puts the switch back off sends nothing, nor does a switch
+// turned on with nothing held, nor one after the session went.
+TEST(PushSubscriptionGate, ASubscriptionHeldWhileAPageIsBuiltLeavesWhenTheSwitchIsOnAgain) {
+  PushSubscription& subscription = GetPushSubscription();
+  const int view = 0, owner = 0;
+  std::vector<std::string> sent;
+  subscription.SetSender(&owner, [&](const std::vector<uint8_t>& request) {
+    sent.push_back(NamedCodes(request));
+    return true;
+  });
+  qshell::SetPageLoading(false);
+  subscription.SetViewStocks(&view, {Code(0x6101, "AUTD")});
+  EXPECT_EQ(0, subscription.Renew());
+  EXPECT_TRUE(subscription.Held());
+  {
+    RequestsSuspended building;  // a view built inside the page
+  }
+  EXPECT_TRUE(sent.empty());
+  subscription.SetViewStocks(&view, {Code(0x6101, "AUTD"), Code(0x4201, "CU2509")});
+  qshell::SetPageLoading(true);
+  EXPECT_EQ(std::vector<std::string>{"6101:AUTD 4201:CU2509 "}, sent) << "what the views show once it is built";
+  EXPECT_FALSE(subscription.Held());
+  qshell::SetPageLoading(false);
+  qshell::SetPageLoading(true);
+  EXPECT_EQ(1u, sent.size()) << "nothing held, nothing sent";
+  // the stand-in of a session's listing, while no view shows an instrument
+  subscription.SetViewStocks(&view, {});
+  qshell::SetPageLoading(false);
+  EXPECT_EQ(0, subscription.Renew({Code(0x6102, "AU9999")}));
+  qshell::SetPageLoading(true);
+  ASSERT_EQ(2u, sent.size());
+  EXPECT_EQ("6102:AU9999 ", sent.back());
+  // the session went while the subscription waited
+  subscription.SetViewStocks(&view, {Code(0x6101, "AUTD")});
+  qshell::SetPageLoading(false);
+  subscription.Renew();
+  subscription.DropSender(&owner);
+  qshell::SetPageLoading(true);
+  EXPECT_EQ(2u, sent.size());
+  EXPECT_FALSE(subscription.Held());
+  subscription.SetViewStocks(&view, {});
 }
