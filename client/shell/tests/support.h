@@ -54,8 +54,7 @@ class ClientFolder {
 };
 
 // Starts the trading library against the server and logs the customer in
-// (demo01 unless told); the
-// login answer goes to `answer` when given.
+// (demo01 unless told); the login answer goes to `answer` when given.
 void LogIn(Server& server, RspLogin* answer = nullptr, const std::string& user = "demo01",
            const std::string& password = "demo1234");
 
