@@ -5,6 +5,7 @@
 
 #include "client/business/FpSessionMgr.h"
 #include "client/fixing/FpModel.h"
+#include "client/foundation/AppContext.h"
 #include "client/foundation/MsgNotifyMgr.h"
 #include "client/messages/TradePacket.h"
 #include "client/trade/BroadcastHandler.h"
@@ -144,6 +145,8 @@ void File(const FpBroadcastKind& kind, const std::string& prod, const std::share
       if (kind.silver) SilverFpTables().PutRefPrice(prod, record);
       break;
     case Filing::kOrder:
+      // a declaration of this login's customer: the book drops another's first
+      tables.KeepOrdersTo(CAppContext::Instance().GetUserId());
       tables.PutOrder(r[kind.silver ? fp::kAgOrderNo : fp::kOrderNo], record);
       break;
     case Filing::kOrderPhaseOut:

@@ -1,5 +1,6 @@
 #include "client/fixing/FpModel.h"
 
+#include "client/foundation/AppContext.h"
 #include "client/foundation/SeqNumHander.h"
 
 #include <algorithm>
@@ -110,6 +111,12 @@ std::map<std::string, FpRecordPtr> FpTables::CopyOrders() const {
   return m_orders;
 }
 
+void FpTables::KeepOrdersTo(const std::string& customer) {
+  std::lock_guard<std::mutex> guard(m_orderLock);
+  if (!m_ordersOf.empty() && m_ordersOf != customer) m_orders.clear();
+  m_ordersOf = customer;
+}
+
 void FpTables::Clear() {
   {
     std::lock_guard<std::mutex> guard(m_stateLock);
@@ -133,6 +140,7 @@ void FpTables::Clear() {
   }
   std::lock_guard<std::mutex> guard(m_orderLock);
   m_orders.clear();
+  m_ordersOf.clear();
 }
 
 FpTables& GoldFpTables() {
@@ -143,6 +151,12 @@ FpTables& GoldFpTables() {
 FpTables& SilverFpTables() {
   static FpTables tables(true);
   return tables;
+}
+
+void KeepFpOrdersToLogin() {
+  const std::string customer = CAppContext::Instance().GetUserId();
+  GoldFpTables().KeepOrdersTo(customer);
+  SilverFpTables().KeepOrdersTo(customer);
 }
 
 namespace {

@@ -100,17 +100,25 @@ class FpTables {
   void RemoveOrdersBySide(const FpFields& removal);
   // A copy of the order table taken under its lock, in key order.
   std::map<std::string, FpRecordPtr> CopyOrders() const;
+  // The order book is the customer's logged in: under the login of another
+  // customer than the one it was kept for it drops that one's declarations
+  // before it takes or shows the new one's; the same customer's login (or
+  // a book not yet kept for anyone) keeps them.
+  void KeepOrdersTo(const std::string& customer);
   void Clear();
 
  private:
   const bool m_silver;
   mutable std::mutex m_stateLock, m_quoteLock, m_fixLock, m_statLock, m_orderLock, m_refLock;
   std::map<std::string, FpRecordPtr> m_states, m_fixing, m_stats, m_orders, m_refPrices;
+  std::string m_ordersOf;  // the customer the order book is kept for, under m_orderLock
   std::map<std::string, std::vector<FpRecordPtr>> m_quotes;
 };
 
 FpTables& GoldFpTables();
 FpTables& SilverFpTables();
+// Both metals' order books kept to the customer logged in now.
+void KeepFpOrdersToLogin();
 
 // Time texts: gold "YYYY-MM-DD HH:MM:SS[.mmm]", silver "YYYYMMDD HH:MM:SS[.mmm]";
 // parts too short to read stay 0.

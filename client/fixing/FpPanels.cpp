@@ -129,11 +129,13 @@ CFPAGFixingPriceFlowDlg::CFPAGFixingPriceFlowDlg()
     : CFPFlowPanel(IDD_FP_AG_FIXING_FLOW, FpFlowKind::kSilverRounds, "FPAGFixingPriceFlow") {}
 
 void CFPAGOrderFlowDlg::ReloadOrders() {
+  KeepFpOrdersToLogin();
   m_table.ReloadOrders(SilverFpTables().CopyOrders(), m_inst, m_game);
   Render();
 }
 
 void CFPOrderFlowDlg::ReloadOrders(const std::string& inst, const std::string& game) {
+  KeepFpOrdersToLogin();
   m_table.ReloadOrders(GoldFpTables().CopyOrders(), inst, game);
   Render();
 }

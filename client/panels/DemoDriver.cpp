@@ -1572,9 +1572,8 @@ void ReportCutLabels(int command, HWND parent) {
   }
 }
 
-// The cells of the window's list whose text its column cuts off, told.
-void ReportCutCells(int command, HWND window) {
-  HWND list = ::FindWindowEx(window, nullptr, WC_LISTVIEW, nullptr);
+// The cells of a list whose text their column cuts off, told.
+void ReportCutCellsOf(int command, HWND list) {
   if (!list || !::IsWindowVisible(list)) return;
   HWND header = reinterpret_cast<HWND>(::SendMessage(list, LVM_GETHEADER, 0, 0));
   const int columns = header ? int(::SendMessage(header, HDM_GETITEMCOUNT, 0, 0)) : 0;
@@ -1592,6 +1591,11 @@ void ReportCutCells(int command, HWND window) {
         std::printf("Corvane: command %d row %d column %d \"%s\" does not fit (%d of %d pixels)\n", command, row,
                     column, platform::GbkToUtf8(text).c_str(), width, needed);
     }
+}
+
+// The cells of the window's first list whose text its column cuts off, told.
+void ReportCutCells(int command, HWND window) {
+  ReportCutCellsOf(command, ::FindWindowEx(window, nullptr, WC_LISTVIEW, nullptr));
 }
 
 // The topics of a window's tree of pages (the options), each leaf
@@ -2000,7 +2004,7 @@ void ReportNewPrompts(int command) {
 // What a control of the window of `command` shows: a list's rows, their
 // shown cells joined by " | " (and the cells their columns cut off), a
 // drop-down box its choice, any other control its text.
-void ReportControl(int command, HWND window, HWND control) {
+void ReportControl(int command, HWND control) {
   const int id = ::GetDlgCtrlID(control);
   char cls[32] = {};
   ::GetClassName(control, cls, sizeof cls);
@@ -2024,7 +2028,8 @@ void ReportControl(int command, HWND window, HWND control) {
     std::printf("Corvane: command %d control %d row %d: %s\n", command, id, row, line.c_str());
   }
   ReportCutColumns(command, control);
-  ReportCutCells(command, window);
+  // the list read, which need not be the window's first
+  ReportCutCellsOf(command, control);
   std::fflush(stdout);
 }
 
@@ -2059,7 +2064,7 @@ void PressButtons(CCorvaneDlg* main, int command, HWND hwnd) {
       continue;
     }
     if (press.read) {
-      ReportControl(command, hwnd, button);
+      ReportControl(command, button);
       continue;
     }
     ::SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);

@@ -211,6 +211,32 @@ TEST(FpTablesTest, SilverReloadFiltersAndCopiesUnderTheLock) {
   tables.Clear();
 }
 
+// An order book is kept for one customer: another customer's login drops
+// the declarations of the one before, the same customer's keeps them, and
+// a book kept for nobody yet is taken over.
+TEST(FpTablesTest, TheOrderBookIsTheLoggedInCustomers) {
+  const struct {
+    const char* keptFor;  // "" for a book kept for nobody
+    const char* login;
+    size_t left;
+  } cases[] = {{"demo01", "demo01", 1}, {"demo01", "demo02", 0}, {"", "demo02", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.keptFor) + " -> " + c.login);
+    for (FpTables* tables : {&GoldFpTables(), &SilverFpTables()}) {
+      tables->Clear();
+      if (*c.keptFor) tables->KeepOrdersTo(c.keptFor);
+      tables->PutOrder("1", std::make_shared<FpFields>(Fields({{0, "1"}}, 17)));
+      tables->KeepOrdersTo(c.login);
+      EXPECT_EQ(tables->CopyOrders().size(), c.left);
+      // the book is now the login's: its declarations stay
+      tables->PutOrder("2", std::make_shared<FpFields>(Fields({{0, "2"}}, 17)));
+      tables->KeepOrdersTo(c.login);
+      EXPECT_EQ(tables->CopyOrders().size(), c.left + 1);
+      tables->Clear();
+    }
+  }
+}
+
 // The order books lose what a removal names, as the lists lose their rows:
 // the instrument, session and round, and the entry phase or the side.
 TEST(FpTablesTest, RemovalsTakeTheirDeclarationsOutOfTheBook) {

@@ -842,13 +842,13 @@ TEST_F(FixingWindow, SilverReferencePriceWindowIsSilentWithoutState) {
   });
 }
 
-// A broadcast link of the test's own to the server, logged in as demo01,
-// whose fixing-market broadcasts it hands to the client's broadcast handler
-// as the client's link does.
+// A broadcast link of the test's own to the server, logged in as the
+// customer (demo01 unless told), whose fixing-market broadcasts it hands to
+// the client's broadcast handler as the client's link does.
 class MarketLink {
  public:
-  explicit MarketLink(int port) : m_fd(testsupport::ConnectLoopback(port)) {
-    const std::string login = "#again_flag=0#user_id=demo01#user_key=1#user_type=2#";
+  explicit MarketLink(int port, const std::string& customer = "demo01") : m_fd(testsupport::ConnectLoopback(port)) {
+    const std::string login = "#again_flag=0#user_id=" + customer + "#user_key=1#user_type=2#";
     char length[16];
     std::snprintf(length, sizeof length, "%08zu", login.size());
     testsupport::SendAllFd(m_fd, length + login);
@@ -1077,6 +1077,53 @@ TEST_F(FixingMarketWindow, ANewLoginListsTheDeclarationsOfTheRunningSessions) {
     EXPECT_EQ(goldRows[0].at("Amount"), "3");
     EXPECT_EQ(goldRows[0].at("GameID"), m_session);
     EXPECT_EQ(goldRows[0].at("RoundID"), "1");
+  });
+}
+
+// Another customer logging in in the same process lists none of the
+// declarations of the customer before: the order books are the customer's,
+// not the program's.
+TEST_F(FixingMarketWindow, AnotherCustomersLoginListsNoneOfTheDeclarationsBefore) {
+  if (m_skip) GTEST_SKIP() << "the session would cross midnight";
+  MarketLink link(m_server.Port());
+  ASSERT_TRUE(link.FeedUntil("onRecvRtnFpFixingPrice", "#prod_code=SHAG#")) << "the sessions at login";
+  Run([&](CCorvaneDlg& main) {
+    auto* silver = Open<CFPTradeAGDlg>(main, kFpTradeAgCommand);
+    ASSERT_NE(silver, nullptr);
+    Quantity(silver, true, "4");
+    Click(silver, IDC_FP_ADD_BUY);
+    ASSERT_TRUE(Asked("增量买入申请成功!")) << m_server.Log();
+    ASSERT_TRUE(link.FeedUntil("onRecvRtnFpAgOrder"));
+    EXPECT_EQ(silver->SilverOrderList()->Table().Rows().size(), 1u);
+    silver->SendMessage(WM_CLOSE);
+    auto* gold = Open<CFPTradeDlg>(main, kFpTradeCommand);
+    ASSERT_NE(gold, nullptr);
+    gold->SelectInst(InstKey("SHAU"));
+    Click(gold, IDC_FP_REFRESH);
+    platform::test::Pump();
+    Quantity(gold, true, "3");
+    Click(gold, IDC_FP_ADD_BUY);
+    ASSERT_EQ(g_boxes.size(), 2u) << g_boxes.back();
+    ASSERT_TRUE(link.FeedUntil("onRecvRtnFpOrder"));
+    EXPECT_EQ(gold->GoldOrderList()->Table().Rows().size(), 1u);
+    gold->SendMessage(WM_CLOSE);
+    platform::test::Pump();
+  });
+  ASSERT_EQ(GoldFpTables().CopyOrders().size(), 1u);
+  ASSERT_EQ(SilverFpTables().CopyOrders().size(), 1u);
+
+  shelltest::LogIn(m_server, nullptr, "demo02", "demo5678");
+  ASSERT_EQ(CAppContext::Instance().GetUserId(), "demo02");
+  MarketLink other(m_server.Port(), "demo02");
+  ASSERT_TRUE(other.FeedUntil("onRecvRtnFpFixingPrice", "#prod_code=SHAG#")) << "the sessions at login";
+  Run([&](CCorvaneDlg& main) {
+    auto* silver = Open<CFPTradeAGDlg>(main, kFpTradeAgCommand);
+    ASSERT_NE(silver, nullptr);
+    EXPECT_TRUE(silver->SilverOrderList()->Table().Rows().empty());
+    auto* gold = Open<CFPTradeDlg>(main, kFpTradeCommand);
+    ASSERT_NE(gold, nullptr);
+    gold->SelectInst(InstKey("SHAU"));
+    EXPECT_TRUE(gold->GoldOrderList()->Table().Rows().empty());
   });
 }
 

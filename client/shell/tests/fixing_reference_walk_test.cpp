@@ -108,12 +108,14 @@ TEST_F(FixingReferenceWalk, ANewLoginListsTheDeclarationOfTheRunningSession) {
 }
 
 // On an 800 by 600 screen the reference-price windows fit the screen's
-// width, without scrolling, and their list still reads every column whole.
+// width, without scrolling, and their list still reads every column whole,
+// the price of a five-figure report ("99,999.99", a silver "10,000.00")
+// among them.
 TEST_F(FixingReferenceWalk, TheReferencePriceWindowsFitASmallScreen) {
   const std::string out =
       Run("800x600",
           {"CORVANE_DEMO_WINDOWS=1095,1157",
-           "CORVANE_DEMO_PRESS=1095:2294=600.00,1095:1,1095:1231?,1157:2294=7450.00,1157:1,1157:1231?"},
+           "CORVANE_DEMO_PRESS=1095:2294=99999.99,1095:1,1095:1231?,1157:2294=10000.00,1157:1,1157:1231?"},
           "small");
   for (int command : {1095, 1157}) {
     SCOPED_TRACE(command);

@@ -99,15 +99,15 @@ std::vector<std::string> Server::Requests(const std::string& code) const {
   return out;
 }
 
-void LogIn(Server& server, RspLogin* answer) {
+void LogIn(Server& server, RspLogin* answer, const std::string& user, const std::string& password) {
   TradeApiSettings s;
   s.ip_info = server.Address();
   RspHeader started;
   CCommHandler::Instance().InitHeader(started);
   ASSERT_EQ(CTradeHandler::Instance().InitTradeApi(started, s), 0);
   ReqAuthenticate auth;
-  auth.user_id = "demo01";
-  auth.user_pwd = CTradeHandler::HashPassword("demo1234", false);
+  auth.user_id = user;
+  auth.user_pwd = CTradeHandler::HashPassword(password, false);
   RspAuthenticate authRsp;
   ASSERT_EQ(CTradeHandler::Instance().Authenticate(authRsp, auth, 3), 0) << server.Log();
   ReqLogin login;

@@ -53,9 +53,10 @@ class ClientFolder {
   testsupport::TempDir m_dir;
 };
 
-// Starts the trading library against the server and logs demo01 in; the
-// login answer goes to `answer` when given.
-void LogIn(Server& server, RspLogin* answer = nullptr);
+// Starts the trading library against the server and logs the customer in
+// (demo01 unless told); the login answer goes to `answer` when given.
+void LogIn(Server& server, RspLogin* answer = nullptr, const std::string& user = "demo01",
+           const std::string& password = "demo1234");
 
 // The demonstration's answer file of a transaction (K010, 8001, ...), and
 // the codes of every answer file it ships.
