@@ -5150,6 +5150,24 @@ TEST_F(ProgramTest, TheChartPagesKLinePaneTakesTheIndicatorAndChartCommands) {
       << out;
 }
 
+// A stored chart page opened by its name as its page tab opens it (while
+// the page is built no request leaves): its K-line pane still shows the
+// server's bars, which its frame asks for once the page stands.
+TEST_F(ProgramTest, AChartPageOpenedByItsNameAsItsTabOpensItShowsTheServersBars) {
+  ASSERT_TRUE(program_test_pages::WriteUserPage(
+      bin_, platform::GbkToUtf8("[K线页面]\r\n页面ID=29900\r\n描述=K线\r\n"), platform::GbkToUtf8("K线页面"),
+      program_test_pages::OneViewPage(105, 0x30006, 0x6101, "AUTD", "CViewQuote")));
+  int status = 0;
+  const std::string shown = "page CViewQuote shows AUTD in its K-line pane, ";
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("K线页面"),
+                                        "QUOTATION_PAGE_PANES=1", "QUOTATION_PANES_SHOWING=" + shown});
+  EXPECT_EQ(0, status) << out;
+  const size_t opened = out.find(platform::GbkToUtf8("Quotation: page K线页面 opened from its page file"));
+  ASSERT_NE(std::string::npos, opened) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: " + shown, opened)) << out;
+  EXPECT_EQ(std::string::npos, out.find("the demonstration did not end")) << out;
+}
+
 // A first start in an empty folder: the formula library enters the chart's
 // indicators as the common ones, in their order (MA, VOL, MACD, KDJ, OPI),
 // and the K-line page's common indicator commands show them.
