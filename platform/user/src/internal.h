@@ -40,7 +40,9 @@ struct Wnd {
   HWND h = nullptr;
   std::shared_ptr<WndClass> cls;
   WNDPROC proc = nullptr;
-  DWORD style = 0, exstyle = 0;
+  // Written under the lock (by the window's thread mostly); read without it
+  // by any thread (IsWindowEnabled, IsWindowVisible, painting).
+  std::atomic<DWORD> style{0}, exstyle{0};
   HWND parent = nullptr;  // the desktop for top-level windows
   HWND owner = nullptr;
   std::vector<HWND> children;   // z-order, topmost first
