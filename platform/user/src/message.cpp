@@ -733,7 +733,10 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
       if (r != WAIT_TIMEOUT) return r;
     }
     if (GetQueueStatus(mask) & 0xFFFF) return WAIT_OBJECT_0 + count;
-    handleSent(*q);
+    // What other threads send is answered here unless the mask asks to
+    // hear of it: then it ends the wait, for the caller to answer, even when
+    // it comes after the look above.
+    if (!(mask & QS_SENDMESSAGE)) handleSent(*q);
     presentPoll(false);
     const ULONGLONG t = now();
     if (ms != INFINITE && t - start >= ms) return WAIT_TIMEOUT;

@@ -488,7 +488,9 @@ TEST_F(ThreadWindowsTest, AChildAskedForDuringItsParentsEndIsNotMade) {
     EXPECT_EQ(lateError, (DWORD)ERROR_INVALID_WINDOW_HANDLE);
     EXPECT_FALSE(IsWindow(top));
     EXPECT_FALSE(IsWindow(child));
-    if (late) EXPECT_FALSE(IsWindow(late)) << "left behind";
+    if (late) {
+      EXPECT_FALSE(IsWindow(late)) << "left behind";
+    }
     if (worker.joinable()) {
       PostThreadMessage(workerTid, WM_QUIT, 0, 0);
       worker.join();
