@@ -17,9 +17,9 @@ static ULONGLONG now() { return GetTickCount64(); }
 // hears: a waiting thread looks at it this often.
 static constexpr ULONGLONG kDisplayLookMs = 20;
 // The test interface's handler of modal loops acts on what it finds when a
-// loop idles; a loop with one looks again this often, since what the
-// handler waits for may come without a message.
-static constexpr ULONGLONG kModalHandlerLookMs = 20;
+// loop idles; a loop with one looks again this often (GetMessage,
+// WaitMessage), since what the handler waits for may come without a message.
+static constexpr ULONGLONG kModalHandlerLookMs = 50, kModalHandlerWaitMessageMs = 20;
 
 static int wakeupsOf(Queue& q) {
   std::lock_guard<std::mutex> g(q.m);
@@ -683,7 +683,7 @@ BOOL WaitMessage() {
       if (fetch(&m, nullptr, 0, 0, PM_NOREMOVE, false)) return TRUE;
     }
     ULONGLONG until = std::min(nextTimerDue(*q), hoverDue(*q));
-    if (acted) until = std::min(until, now() + kModalHandlerLookMs);
+    if (acted) until = std::min(until, now() + kModalHandlerWaitMessageMs);
     if (!PresentIsHeadless()) until = std::min(until, now() + kDisplayLookMs);
     waitForWake(*q, w0, until);
     if (acted) return TRUE;

@@ -46,12 +46,12 @@ using Act = std::function<void(HWND top, HANDLE* events, DWORD waiterTid)>;
 struct Case {
   const char* what;
   DWORD mask;
-  DWORD count;      // handles waited on: events[0..count)
+  DWORD count;  // handles waited on: events[0..count)
   BOOL waitAll;
   int preset;       // events set before the wait: a bit each
   bool rendezvous;  // the other thread first sends to the waiter (the mask leaves sends out)
   Act act;
-  DWORD want;  // the wait's result
+  DWORD want;   // the wait's result
   UINT queued;  // the message it leaves in the queue (0: none looked for)
 };
 
@@ -63,11 +63,12 @@ TEST_F(MsgWaitTest, EachReasonEndsTheWaitFromAnotherThread) {
        [](HWND, HANDLE*, DWORD tid) { PostThreadMessage(tid, WM_USER + 2, 0, 0); }, WAIT_OBJECT_0, WM_USER + 2},
       {"a sent message, sends in the mask", QS_SENDMESSAGE, 1, FALSE, 0, false,
        [](HWND h, HANDLE*, DWORD) { SendMessage(h, WM_USER + 3, 0, 0); }, WAIT_OBJECT_0 + 1, 0},
-      {"a key", QS_KEY, 0, FALSE, 0, true, [](HWND, HANDLE*, DWORD) {
+      {"a key", QS_KEY, 0, FALSE, 0, true,
+       [](HWND, HANDLE*, DWORD) {
          platform::test::KeyDown('Q');
          platform::test::KeyUp('Q');
-       }, WAIT_OBJECT_0,
-       WM_KEYDOWN},
+       },
+       WAIT_OBJECT_0, WM_KEYDOWN},
       {"a paint asked for", QS_PAINT, 0, FALSE, 0, true,
        [](HWND h, HANDLE*, DWORD) { InvalidateRect(h, nullptr, TRUE); }, WAIT_OBJECT_0, WM_PAINT},
       {"the second handle", QS_ALLEVENTS, 2, FALSE, 0, true, [](HWND, HANDLE* e, DWORD) { SetEvent(e[1]); },

@@ -442,7 +442,7 @@ namespace {
 TEST_F(ThreadWindowsTest, AChildAskedForDuringItsParentsEndIsNotMade) {
   struct Case {
     const char* what;
-    bool childOnWorker;  // the tree's child is the worker's (else the main thread's)
+    bool childOnWorker;    // the tree's child is the worker's (else the main thread's)
     bool inChildsDestroy;  // asked for in the child's WM_DESTROY (else in the top's)
     bool ofTheChild;       // a child of the tree's child (else of the top)
   };
