@@ -12,6 +12,7 @@
 #include "kobject.h"
 #include "shared.h"
 #include "platform/paths.h"
+#include "platform/waits.h"
 
 namespace platform {
 
@@ -395,15 +396,15 @@ BOOL ReleaseSemaphore(HANDLE h, LONG lReleaseCount, LPLONG lpPreviousCount) {
 
 // ---------------------------------------------------------------- waits
 
-DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds) {
-  if (nCount == 0 || nCount > MAXIMUM_WAIT_OBJECTS || !lpHandles) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return WAIT_FAILED;
-  }
+namespace {
+// The wait of WaitForMultipleObjects on `nCount` objects, also ended by
+// `wake` (WAIT_OBJECT_0 + nCount) when one is given.
+DWORD WaitObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, HANDLE wake, DWORD dwMilliseconds) {
   std::vector<KObject*> objs;
-  objs.reserve(nCount);
-  for (DWORD i = 0; i < nCount; ++i) {
-    KObject* o = RefHandle(lpHandles[i]);
+  objs.reserve(nCount + 1);
+  const DWORD total = nCount + (wake ? 1 : 0);
+  for (DWORD i = 0; i < total; ++i) {
+    KObject* o = RefHandle(i < nCount ? lpHandles[i] : wake);
     if (!o || !o->Waitable()) {
       if (o) Unref(o);
       for (KObject* p : objs) Unref(p);
@@ -412,6 +413,7 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
     }
     objs.push_back(o);
   }
+  KObject* const wakeObj = wake ? objs.back() : nullptr;
   const DWORD tid = GetCurrentThreadId();
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(dwMilliseconds);
   DWORD result = WAIT_TIMEOUT;
@@ -422,17 +424,17 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
     std::unique_lock<std::mutex> lk(WaitLock());
     bool registered = false;
     for (;;) {
-      if (bWaitAll) {
+      if (bWaitAll && nCount > 0) {
         bool all = true;
-        for (KObject* o : objs)
-          if (!o->Signaled(tid, &w)) {
+        for (DWORD i = 0; i < nCount; ++i)
+          if (!objs[i]->Signaled(tid, &w)) {
             all = false;
             break;
           }
         if (all) {
           bool ab = false;
           int abIndex = 0;
-          for (size_t i = 0; i < objs.size(); ++i)
+          for (DWORD i = 0; i < nCount; ++i)
             if (objs[i]->Acquire(tid, &w) && !ab) {
               ab = true;
               abIndex = (int)i;
@@ -442,13 +444,18 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
         }
       } else {
         bool done = false;
-        for (size_t i = 0; i < objs.size(); ++i)
+        for (DWORD i = 0; i < nCount; ++i)
           if (objs[i]->Signaled(tid, &w)) {
-            result = (objs[i]->Acquire(tid, &w) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + (DWORD)i;
+            result = (objs[i]->Acquire(tid, &w) ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i;
             done = true;
             break;
           }
         if (done) break;
+      }
+      if (wakeObj && wakeObj->Signaled(tid, &w)) {
+        wakeObj->Acquire(tid, &w);
+        result = WAIT_OBJECT_0 + nCount;
+        break;
       }
       if (dwMilliseconds == 0) break;
       if (!registered) {
@@ -481,6 +488,28 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
   }
   for (KObject* o : objs) Unref(o);
   return result;
+}
+}  // namespace
+
+DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, DWORD dwMilliseconds) {
+  if (nCount == 0 || nCount > MAXIMUM_WAIT_OBJECTS || !lpHandles) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  return WaitObjects(nCount, lpHandles, bWaitAll, nullptr, dwMilliseconds);
+}
+
+DWORD platform::WaitForObjectsOrWake(DWORD count, const HANDLE* handles, BOOL waitAll, HANDLE wake,
+                                     DWORD milliseconds) {
+  if (count > MAXIMUM_WAIT_OBJECTS || (count && !handles)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return WAIT_FAILED;
+  }
+  if (!wake) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return WAIT_FAILED;
+  }
+  return WaitObjects(count, handles, waitAll, wake, milliseconds);
 }
 
 DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <vector>
+#include "platform/waits.h"
 #include "test_util.h"
 
 namespace {
@@ -152,6 +153,50 @@ TEST(Waits, MultipleObjectsAnyAndAll) {
   EXPECT_EQ(WAIT_FAILED, WaitForSingleObject(bogus, 0));
   EXPECT_EQ((DWORD)ERROR_INVALID_HANDLE, GetLastError());
   EXPECT_EQ(WAIT_FAILED, WaitForMultipleObjects(0, e, FALSE, 0));
+}
+
+// A wait on handles that one more object also ends, whatever waitAll asks
+// of the others; the handles come first, and each signal is taken once.
+TEST(Waits, HandlesOrAWakeObject) {
+  HANDLE e[2], wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  for (auto& h : e) h = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  struct Case {
+    const char* what;
+    DWORD count;
+    BOOL all;
+    int set;  // bits: e[0], e[1], wake
+    DWORD want;
+    int left;  // the signals the wait leaves
+  };
+  const Case cases[] = {
+      {"nothing", 2, FALSE, 0, WAIT_TIMEOUT, 0},
+      {"the wake alone, no handles", 0, FALSE, 4, WAIT_OBJECT_0, 0},
+      {"the wake, waiting for all", 2, TRUE, 1 | 4, WAIT_OBJECT_0 + 2, 1},
+      {"all handles before the wake", 2, TRUE, 1 | 2 | 4, WAIT_OBJECT_0, 4},
+      {"a handle before the wake", 2, FALSE, 2 | 4, WAIT_OBJECT_0 + 1, 4},
+      {"not all, no wake", 2, TRUE, 2, WAIT_TIMEOUT, 2},
+  };
+  HANDLE all[3] = {e[0], e[1], wake};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < 3; ++i) (c.set & (1 << i) ? SetEvent : ResetEvent)(all[i]);
+    EXPECT_EQ(c.want, platform::WaitForObjectsOrWake(c.count, e, c.all, wake, 0));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ((c.left >> i) & 1, WaitForSingleObject(all[i], 0) == WAIT_OBJECT_0) << i;
+  }
+  // from another thread, while it waits
+  auto later = [&]() -> DWORD {
+    SetEvent(wake);
+    return 0;
+  };
+  HANDLE t = Start(&later);
+  EXPECT_EQ(WAIT_OBJECT_0 + 2, platform::WaitForObjectsOrWake(2, e, TRUE, wake, 10000));
+  Join(t);
+  HANDLE bogus = (HANDLE)(intptr_t)0x1234;
+  EXPECT_EQ(WAIT_FAILED, platform::WaitForObjectsOrWake(2, e, FALSE, bogus, 0));
+  EXPECT_EQ((DWORD)ERROR_INVALID_HANDLE, GetLastError());
+  EXPECT_EQ(WAIT_FAILED, platform::WaitForObjectsOrWake(2, e, FALSE, nullptr, 0));
+  for (auto& h : e) CloseHandle(h);
+  CloseHandle(wake);
 }
 
 TEST(Mutexes, OwnershipRecursionAndAbandonment) {

@@ -881,14 +881,17 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
   if (bar == SB_CTL) return ShowWindow(hwnd, show ? SW_SHOW : SW_HIDE), TRUE;
   auto w = get(hwnd);
   if (!w) return FALSE;
-  DWORD style = w->style;
-  if (bar == SB_VERT || bar == SB_BOTH) style = show ? (style | WS_VSCROLL) : (style & ~WS_VSCROLL);
-  if (bar == SB_HORZ || bar == SB_BOTH) style = show ? (style | WS_HSCROLL) : (style & ~WS_HSCROLL);
-  if (style != w->style) {
-    {
-      Lock l(lock());
-      w->style = style;
-    }
+  bool changed;
+  {
+    // under the lock, so that what another thread changes meanwhile stays
+    Lock l(lock());
+    DWORD style = w->style;
+    if (bar == SB_VERT || bar == SB_BOTH) style = show ? (style | WS_VSCROLL) : (style & ~WS_VSCROLL);
+    if (bar == SB_HORZ || bar == SB_BOTH) style = show ? (style | WS_HSCROLL) : (style & ~WS_HSCROLL);
+    changed = style != w->style;
+    w->style = style;
+  }
+  if (changed) {
     SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
   }
   return TRUE;

@@ -291,6 +291,15 @@ bool prepareMouse(MSG& m, UINT ht) {
   return get(h) != nullptr;
 }
 
+ULONGLONG hoverDue(Queue& q) {
+  auto& s = I();
+  Lock l(lock());
+  if (!s.track || !(s.trackFlags & TME_HOVER)) return ~0ULL;
+  Wnd* w = peek(s.track);
+  if (!w || w->tid != q.tid) return ~0ULL;
+  return s.lastMove + s.hoverTime;
+}
+
 void checkHover(Queue& q) {
   auto& s = I();
   HWND target = nullptr;

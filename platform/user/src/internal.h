@@ -40,7 +40,9 @@ struct Wnd {
   HWND h = nullptr;
   std::shared_ptr<WndClass> cls;
   WNDPROC proc = nullptr;
-  DWORD style = 0, exstyle = 0;
+  // Written under the lock (by the window's thread mostly); read without it
+  // by any thread (IsWindowEnabled, IsWindowVisible, painting).
+  std::atomic<DWORD> style{0}, exstyle{0};
   HWND parent = nullptr;  // the desktop for top-level windows
   HWND owner = nullptr;
   std::vector<HWND> children;   // z-order, topmost first
@@ -148,9 +150,21 @@ struct Queue {
   MSG last{};
   InputMsg lastKey{};  // the key message last taken (for TranslateMessage)
   int modal = 0;
+  // MsgWaitForMultipleObjects waits on the thread's handles and on this
+  // event, which every change to the queue sets while such a wait is on
+  // (`msgWaiters`, under `m`).
+  HANDLE wakeEvent = nullptr;
+  int msgWaiters = 0;
   void wake() {
     ++wakeups;
     cv.notify_all();
+    if (msgWaiters) SetEvent(wakeEvent);
+  }
+  Queue() = default;
+  Queue(const Queue&) = delete;
+  Queue& operator=(const Queue&) = delete;
+  ~Queue() {
+    if (wakeEvent) CloseHandle(wakeEvent);
   }
 };
 
@@ -226,6 +240,9 @@ void updateKeyState(const MSG& msg);
 // window; true when the key message is to be dropped.
 bool takeHotKey(const MSG& msg);
 void checkHover(Queue& q);
+// When checkHover is next to post WM_MOUSEHOVER to a window of q's thread
+// (GetTickCount64 time), ~0 when it is not to.
+ULONGLONG hoverDue(Queue& q);
 
 // Dialog support
 bool isDialog(HWND h);

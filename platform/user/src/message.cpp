@@ -2,6 +2,8 @@
 // WM_QUIT in the order a message loop sees them.
 #include "internal.h"
 #include "platform/atoms.h"
+#include "platform/present.h"
+#include "platform/waits.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +13,39 @@
 namespace user {
 
 static ULONGLONG now() { return GetTickCount64(); }
+// With a display, what it sends comes on its connection, which no queue
+// hears: a waiting thread looks at it this often.
+static constexpr ULONGLONG kDisplayLookMs = 20;
+// The test interface's handler of modal loops acts on what it finds when a
+// loop idles; a loop with one looks again this often (GetMessage,
+// WaitMessage), since what the handler waits for may come without a message.
+static constexpr ULONGLONG kModalHandlerLookMs = 50, kModalHandlerWaitMessageMs = 20;
+
+static int wakeupsOf(Queue& q) {
+  std::lock_guard<std::mutex> g(q.m);
+  return q.wakeups;
+}
+
+// When the first timer of the queue is due (~0: none).
+static ULONGLONG nextTimerDue(Queue& q) {
+  std::lock_guard<std::mutex> g(q.m);
+  ULONGLONG due = ~0ULL;
+  for (auto& tm : q.timers) due = std::min(due, tm.due);
+  return due;
+}
+
+// Waits until the queue is woken after `w0` was read, or until the tick
+// `until` (~0: no end).
+static void waitForWake(Queue& q, int w0, ULONGLONG until) {
+  std::unique_lock<std::mutex> g(q.m);
+  auto woken = [&] { return q.wakeups != w0; };
+  if (until == ~0ULL) {
+    q.cv.wait(g, woken);
+    return;
+  }
+  ULONGLONG t = now();
+  if (until > t) q.cv.wait_for(g, std::chrono::milliseconds(until - t), woken);
+}
 static thread_local int t_depth = 0;  // messages being dispatched on this thread
 // set by one of the layer's modal loops for the WaitMessage it calls next
 static thread_local bool t_layerLoopWaits = false;
@@ -153,6 +188,8 @@ static bool fetch(MSG* out, HWND filter, UINT lo, UINT hi, UINT flags, bool wait
   auto q = myQueue();
   bool remove = (flags & PM_REMOVE) != 0;
   for (;;) {
+    // what wakes the queue from here on ends the wait below
+    const int w0 = wakeupsOf(*q);
     handleSent(*q);
     checkHover(*q);
     presentPoll(false);
@@ -250,22 +287,22 @@ static bool fetch(MSG* out, HWND filter, UINT lo, UINT hi, UINT flags, bool wait
     // idle: what was painted goes to the display now
     if (presentPoll(true)) continue;
     if (!wait) return false;
+    bool handlerRan = false;
     if (t_depth > 0 || q->modal > 0) {
       // a loop inside a handler (a modal or drag loop) is about to wait: the
       // test interface may act now
       HWND who = GetCapture();
       if (!who) who = GetActiveWindow();
-      modalIdle(who);
+      handlerRan = modalIdle(who);
       std::lock_guard<std::mutex> g(q->m);
       if (!q->sent.empty() || !q->posted.empty() || !q->input.empty() || q->quit) continue;
     }
-    std::unique_lock<std::mutex> g(q->m);
-    if (!q->sent.empty() || !q->posted.empty() || !q->input.empty() || q->quit || !q->replies.empty()) continue;
-    int w0 = q->wakeups;
-    ULONGLONG t = now();
-    ULONGLONG waitMs = nextDue == ~0ULL ? 50 : (nextDue > t ? nextDue - t : 0);
-    if (waitMs > 50) waitMs = 50;  // hover tracking and paint requests from other threads
-    if (waitMs) q->cv.wait_for(g, std::chrono::milliseconds(waitMs), [&] { return q->wakeups != w0; });
+    // Asleep until the queue is woken (a message sent or posted, input, a
+    // paint asked for, a timer set) or the next timer or hover is due.
+    ULONGLONG until = std::min(nextDue, hoverDue(*q));
+    if (handlerRan) until = std::min(until, now() + kModalHandlerLookMs);
+    if (!PresentIsHeadless()) until = std::min(until, now() + kDisplayLookMs);
+    waitForWake(*q, w0, until);
   }
 }
 
@@ -629,6 +666,7 @@ BOOL WaitMessage() {
   auto q = myQueue();
   MSG m;
   for (;;) {
+    const int w0 = wakeupsOf(*q);
     if (fetch(&m, nullptr, 0, 0, PM_NOREMOVE, false)) return TRUE;
     bool acted = false;
     if (t_depth > 0 && !layerLoop) {
@@ -644,9 +682,10 @@ BOOL WaitMessage() {
       acted = modalIdle(who);
       if (fetch(&m, nullptr, 0, 0, PM_NOREMOVE, false)) return TRUE;
     }
-    std::unique_lock<std::mutex> g(q->m);
-    int w0 = q->wakeups;
-    q->cv.wait_for(g, std::chrono::milliseconds(20), [&] { return q->wakeups != w0; });
+    ULONGLONG until = std::min(nextTimerDue(*q), hoverDue(*q));
+    if (acted) until = std::min(until, now() + kModalHandlerWaitMessageMs);
+    if (!PresentIsHeadless()) until = std::min(until, now() + kDisplayLookMs);
+    waitForWake(*q, w0, until);
     if (acted) return TRUE;
   }
 }
@@ -672,17 +711,43 @@ DWORD GetQueueStatus(UINT flags) {
 BOOL GetInputState() { return (GetQueueStatus(QS_INPUT) & 0xFFFF) != 0; }
 
 DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD ms, DWORD mask) {
-  ULONGLONG start = now();
+  const ULONGLONG start = now();
+  auto q = myQueue();
+  {
+    // from here on every change to the queue sets its event
+    std::lock_guard<std::mutex> g(q->m);
+    if (!q->wakeEvent) q->wakeEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+    if (!q->wakeEvent) return WAIT_FAILED;
+    ++q->msgWaiters;
+  }
+  struct Leave {
+    Queue& q;
+    ~Leave() {
+      std::lock_guard<std::mutex> g(q.m);
+      --q.msgWaiters;
+    }
+  } leave{*q};
   for (;;) {
     if (count) {
       DWORD r = WaitForMultipleObjects(count, handles, waitAll, 0);
       if (r != WAIT_TIMEOUT) return r;
     }
     if (GetQueueStatus(mask) & 0xFFFF) return WAIT_OBJECT_0 + count;
-    handleSent(*myQueue());
+    // What other threads send is answered here unless the mask asks to
+    // hear of it: then it ends the wait, for the caller to answer, even when
+    // it comes after the look above.
+    if (!(mask & QS_SENDMESSAGE)) handleSent(*q);
     presentPoll(false);
-    if (ms != INFINITE && now() - start >= ms) return WAIT_TIMEOUT;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const ULONGLONG t = now();
+    if (ms != INFINITE && t - start >= ms) return WAIT_TIMEOUT;
+    // Asleep until a handle is signalled, the queue changes, the time is
+    // up or (when asked for) the next timer is due; then a look again.
+    ULONGLONG until = ms == INFINITE ? ~0ULL : start + ms;
+    if (mask & QS_TIMER) until = std::min(until, nextTimerDue(*q));
+    if (!PresentIsHeadless()) until = std::min(until, t + kDisplayLookMs);
+    const DWORD wait = until == ~0ULL ? INFINITE : until > t ? (DWORD)std::min<ULONGLONG>(until - t, 0x7FFFFFFE) : 0;
+    DWORD r = platform::WaitForObjectsOrWake(count, handles, waitAll, q->wakeEvent, wait);
+    if (r != WAIT_TIMEOUT && r != WAIT_OBJECT_0 + count) return r;
   }
 }
 

@@ -499,8 +499,14 @@ BOOL RedrawWindow(HWND hwnd, const RECT* rc, HRGN rgn, UINT flags) {
     if (flags & RDW_INTERNALPAINT) {
       auto w = get(h);
       if (w) {
-        Lock l(lock());
-        w->internalPaint = true;
+        {
+          Lock l(lock());
+          w->internalPaint = true;
+        }
+        if (w->q) {  // a thread waiting for messages takes it now
+          std::lock_guard<std::mutex> g(w->q->m);
+          w->q->wake();
+        }
       }
     }
     if (flags & RDW_VALIDATE) validate(h, pr);

@@ -697,6 +697,13 @@ bool registerLayeredExports();  // layered.cpp
 // The controls library registers its classes through this when it is linked.
 extern "C" void platform_controls_register() __attribute__((weak));
 
+// Whether the end of h, or of a window h is in, is under way; under the lock.
+static bool endUnderWay(HWND h) {
+  for (Wnd* w = peekAny(h); w && w->h != desktop() && w->h != messageRoot(); w = peekAny(w->parent))
+    if (w->destroying || w->destroyed) return true;
+  return false;
+}
+
 HWND CreateWindowEx(DWORD ex, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y, int cx, int cy,
                     HWND parent, HMENU menu, HINSTANCE inst, LPVOID param) {
   static std::once_flag controlsOnce;
@@ -773,8 +780,11 @@ HWND CreateWindowEx(DWORD ex, LPCSTR className, LPCSTR windowName, DWORD style, 
     w->rcWindow = {x, y, x + cx, y + cy};
     w->rcClient = w->rcWindow;
     w->normalRect = w->rcWindow;
-    // the parent's thread may have ended it since it was looked up
-    if (parent && !get(parent)) {
+    // The parent's thread may have ended it since it was looked up; and a
+    // window whose end is under way (it or a window it is in) takes no new
+    // child: its end has read the children it destroys, and one linked now
+    // would stay, orphaned, until its thread ended.
+    if (parent && (!get(parent) || endUnderWay(parent))) {
       setError(ERROR_INVALID_WINDOW_HANDLE);
       return nullptr;
     }

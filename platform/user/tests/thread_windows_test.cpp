@@ -434,3 +434,118 @@ TEST_F(ThreadWindowsTest, AChildMadeAfterItsThreadsQueueEndedHearsItsEnd) {
 }
 
 }  // namespace
+
+namespace {
+// A child asked for while its parent's end is under way, after the end has
+// read the tree it destroys (in a WM_DESTROY of the tree), on the parent's
+// thread or on a child's: it is not made, and nothing of the tree is left.
+TEST_F(ThreadWindowsTest, AChildAskedForDuringItsParentsEndIsNotMade) {
+  struct Case {
+    const char* what;
+    bool childOnWorker;    // the tree's child is the worker's (else the main thread's)
+    bool inChildsDestroy;  // asked for in the child's WM_DESTROY (else in the top's)
+    bool ofTheChild;       // a child of the tree's child (else of the top)
+  };
+  const Case cases[] = {
+      {"of the top, in its WM_DESTROY", false, false, false},
+      {"of the top's child, in the top's WM_DESTROY", false, false, true},
+      {"of the top, in its child's WM_DESTROY on another thread", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND top = CreateWindowEx(0, endsClass(), "parent", WS_POPUP, 0, 0, 100, 80, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(top);
+    HANDLE made = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HWND child = nullptr, late = (HWND)1;
+    DWORD lateError = 0;
+    g_onDestroy = [&](HWND h) {
+      if (h != (c.inChildsDestroy ? child : top)) return;
+      late = CreateWindowEx(0, endsClass(), "late", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, c.ofTheChild ? child : top,
+                            (HMENU)9, nullptr, nullptr);
+      lateError = GetLastError();
+    };
+    auto makeChild = [&] {
+      child =
+          CreateWindowEx(0, endsClass(), "child", WS_CHILD | WS_VISIBLE, 0, 0, 50, 40, top, (HMENU)1, nullptr, nullptr);
+    };
+    std::thread worker;
+    DWORD workerTid = 0;
+    if (c.childOnWorker) {
+      worker = std::thread([&] {
+        workerTid = GetCurrentThreadId();
+        makeChild();
+        SetEvent(made);
+        MSG m;
+        while (GetMessage(&m, nullptr, 0, 0) > 0) DispatchMessage(&m);
+      });
+      ASSERT_TRUE(waitAnswering(made));
+    } else {
+      makeChild();
+    }
+    ASSERT_TRUE(child);
+    EXPECT_TRUE(DestroyWindow(top));
+    EXPECT_EQ(late, nullptr);
+    EXPECT_EQ(lateError, (DWORD)ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_FALSE(IsWindow(top));
+    EXPECT_FALSE(IsWindow(child));
+    if (late) {
+      EXPECT_FALSE(IsWindow(late)) << "left behind";
+    }
+    if (worker.joinable()) {
+      PostThreadMessage(workerTid, WM_QUIT, 0, 0);
+      worker.join();
+    }
+    g_onDestroy = nullptr;
+    CloseHandle(made);
+  }
+}
+}  // namespace
+
+namespace {
+// Another thread asks about a window (enabled, shown, its style) and asks it
+// to paint while the window's thread changes its style: the answers are the
+// style before or after each change (the thread sanitizer's build checks the
+// reads), and the window's thread keeps what it set.
+TEST_F(ThreadWindowsTest, AWindowsStyleIsReadFromAnotherThreadWhileItsThreadChangesIt) {
+  HWND top = CreateWindowEx(0, endsClass(), "styled", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80, nullptr, nullptr, nullptr,
+                            nullptr);
+  ASSERT_TRUE(top);
+  HWND child =
+      CreateWindowEx(0, endsClass(), "child", WS_CHILD | WS_VISIBLE, 0, 0, 50, 40, top, (HMENU)1, nullptr, nullptr);
+  ASSERT_TRUE(child);
+  HANDLE started = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  std::atomic<bool> over{false};
+  std::atomic<int> odd{0};
+  std::thread reader([&] {
+    SetEvent(started);
+    do {
+      const LONG style = GetWindowLong(top, GWL_STYLE);
+      if (!(style & WS_POPUP)) ++odd;
+      IsWindowEnabled(top);
+      IsWindowVisible(child);
+      InvalidateRect(child, nullptr, FALSE);
+      InvalidateRect(top, nullptr, TRUE);
+    } while (!over);
+  });
+  ASSERT_TRUE(waitAnswering(started));
+  for (int i = 0; i < 200; ++i) {
+    EnableWindow(top, i % 2);
+    ShowScrollBar(top, SB_VERT, i % 2);
+    ShowWindow(child, i % 2 ? SW_SHOW : SW_HIDE);
+    SetWindowLong(top, GWL_STYLE, GetWindowLong(top, GWL_STYLE) ^ WS_CLIPCHILDREN);
+  }
+  over = true;
+  reader.join();
+  EXPECT_EQ(odd, 0);
+  const LONG style = GetWindowLong(top, GWL_STYLE);
+  // the last changes: enabled, a scroll bar, the child shown, no clipping
+  EXPECT_FALSE(style & WS_DISABLED);
+  EXPECT_TRUE(style & WS_VSCROLL);
+  EXPECT_FALSE(style & WS_CLIPCHILDREN);
+  EXPECT_TRUE(IsWindowVisible(child));
+  DestroyWindow(top);
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  CloseHandle(started);
+}
+}  // namespace
