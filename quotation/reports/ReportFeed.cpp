@@ -144,8 +144,8 @@ void TraceTableClick(CQVGridTable* grid) {
       frame && frame == GetTableHost().GetActiveChildFrame() ? "yes" : "no", ClassOf(shown));
 }
 
-// QUOTATION_TABLE_SORT=<column id>[,<clicks>]: that column's heading clicked
-// as the user clicks it (once, or that many times), then the codes of the
+// QUOTATION_TABLE_SORT=<column id>[,<clicks>][@<kind>]: that column's heading
+// clicked as the user clicks it (once, or that many times), then the codes of the
 // rows in their new order. A column the server sorts is clicked once: its
 // rows are written as the server's sorted page fills them, then once more
 // after the table's next request; one it cannot rank by ends the sort and
@@ -177,10 +177,31 @@ void TraceSortedRequest(CQVGridTable* grid) {
   fflush(stdout);
 }
 
-void TraceTableSort(CTableBaseWnd* table) {
+// "@<code type in hex>" after the clicks: the heading is clicked once the
+// table lists that market kind (its first row's), as a user who chose the
+// kind first clicks it.
+bool SortWaitsForAnotherKind(CQVGridTable* grid, const char* wanted) {
+  const char* kind = strchr(wanted, '@');
+  if (!kind) return false;
+  StockUserInfo* first =
+      grid->GetRowCount() > grid->GetFixedRowCount() ? grid->GetRowStock(grid->GetFixedRowCount()) : nullptr;
+  return !first || static_cast<uint16_t>(first->codeInfo.type) != strtoul(kind + 1, nullptr, 16);
+}
+
+// Each table clicks once its prices are in (`listedAgain` false); with a
+// market kind given, the first table to list that kind clicks, once, when
+// it lists it (`listedAgain` true when the rows change).
+void TraceTableSort(CTableBaseWnd* table, bool listedAgain) {
+  static bool kindClicked = false;
   const char* wanted = getenv("QUOTATION_TABLE_SORT");
   CQVGridTable* grid = table->GetGridTable();
   if (!wanted || !grid) return;
+  if (strchr(wanted, '@')) {
+    if (kindClicked || SortWaitsForAnotherKind(grid, wanted)) return;
+    kindClicked = true;
+  } else if (listedAgain) {
+    return;
+  }
   const int id = atoi(wanted);
   const char* comma = strchr(wanted, ',');
   const int clicks = comma ? atoi(comma + 1) : 1;
@@ -229,9 +250,13 @@ void TraceSortedAnswer(CTableBaseWnd* table, int answerType) {
   if (!grid || grid->GetSortedPagesShown() == g_pendingSort.pagesShown) return;
   g_pendingSort.pagesShown = grid->GetSortedPagesShown();
   const int answer = ++g_pendingSort.answers;
-  printf("Quotation: the server's sorted page %d filled the market quote table by %d: %s\n", answer,
-         g_pendingSort.columnId, RowCodes(grid, grid->FindColumnIndex(g_pendingSort.columnId)).c_str());
+  const std::string filled = "the server's sorted page " + std::to_string(answer) +
+                             " filled the market quote table by " + std::to_string(g_pendingSort.columnId) + ": " +
+                             RowCodes(grid, grid->FindColumnIndex(g_pendingSort.columnId));
+  printf("Quotation: %s\n", filled.c_str());
   fflush(stdout);
+  // a demonstration may wait for the sorted rows as for a pane's data
+  qshell::NotifyPaneData(filled);
   if (answer == 1) {
     table->RequestRealTimeData(0, 0, nullptr);
     TraceSortedRequest(grid);
@@ -417,7 +442,7 @@ void TraceFilledTable(CTableBaseWnd* table, bool* traced) {
   qshell::NotifyPaneData(shown.GetString());
   reportfeed_local::TraceTableColumns(grid);
   TraceTableClick(grid);
-  reportfeed_local::TraceTableSort(table);
+  reportfeed_local::TraceTableSort(table, false);
   TraceTableEnter(grid);
   TraceTabClick(table);
   PostMarketKindCommand();
@@ -596,5 +621,6 @@ void TraceChangedTable(CTableBaseWnd* table, int answerType, CString* shown) {
     printf("Quotation: the market quote table's rows: %s\n", cells.c_str());
     fflush(stdout);
     qshell::NotifyPaneData("the market quote table's rows: " + cells);
+    reportfeed_local::TraceTableSort(table, true);
   }
 }

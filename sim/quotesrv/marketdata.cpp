@@ -223,6 +223,7 @@ static std::vector<Bar> SecondsOf(const Instrument& in, int today, size_t traded
     dealt += t.volume;
     bars.push_back({stamp, t.price, t.price, t.price, t.price, BarAmount(in, int64_t(t.price) * t.volume, dealt),
                     static_cast<uint32_t>(t.volume)});
+    if (IsListedContract(in)) bars.back().amount = OpenInterestOf(in, static_cast<int>(i + 1));
   }
   return bars;
 }
@@ -240,6 +241,8 @@ std::vector<Bar> BarsOf(const Instrument& in, uint32_t period, int today, int mi
       const int64_t mean = (int64_t(d.open) + d.high + d.low + d.close) / 4;
       bars.push_back({static_cast<uint32_t>(d.date), d.open, d.high, d.low, d.close,
                       BarAmount(in, mean * d.volume, d.volume), static_cast<uint32_t>(d.volume)});
+      // a listed contract's days before today closed at its previous open interest
+      if (IsListedContract(in)) bars.back().amount = ContractDayOf(in, 0).previousInterest;
     }
     return bars;
   }
@@ -268,7 +271,7 @@ std::vector<Bar> BarsOf(const Instrument& in, uint32_t period, int today, int mi
       priced += int64_t(in.trend[k].price) * in.trend[k].volume;
     }
     dealt += bar.volume;
-    bar.amount = BarAmount(in, priced, dealt);
+    bar.amount = IsListedContract(in) ? OpenInterestOf(in, static_cast<int>(end)) : BarAmount(in, priced, dealt);
     bars.push_back(bar);
   }
   return bars;
@@ -288,7 +291,7 @@ bool TodayBarOf(const Instrument& in, int today, int minutes, Bar& bar) {
     priced += int64_t(t.price) * t.volume;
   }
   bar.volume = static_cast<uint32_t>(std::min<int64_t>(dealt, UINT32_MAX));
-  bar.amount = BarAmount(in, priced, dealt);
+  bar.amount = IsListedContract(in) ? OpenInterestOf(in, static_cast<int>(traded)) : BarAmount(in, priced, dealt);
   return true;
 }
 

@@ -95,6 +95,14 @@ void PutTickSides(Bytes& b, size_t at, int32_t price, bool atAsk) {
   PutI32(b, at + 16, atAsk ? price : price + 1);
 }
 
+// The open interest at 20 of the 24-byte tick of minute `i` of a contract
+// with a futures record (a listed futures contract, a deferred gold one):
+// the interest once that minute has dealt, as its real-time record counts
+// it; the others leave it 0.
+void PutTickInterest(Bytes& b, size_t at, const Instrument& in, int i) {
+  if (HasFuturesRecord(in)) PutI32(b, at + 20, OpenInterestOf(in, i + 1));
+}
+
 // A day of the instrument's history as a day of its own: its previous close
 // is the close of the day before it (its own open for the oldest), and its
 // minutes, one per trend point of the trading day, walk from the day's open
@@ -251,6 +259,7 @@ Bytes TrendAnswer(const Bytes& request, const Instrument& in, int points, int tr
         PutI32(out, TicksAt + TickSize * i + 4, in.trend[i].price);
         PutI32(out, TicksAt + TickSize * i + 8, pointVolume(i));
         PutTickSides(out, TicksAt + TickSize * i, in.trend[i].price, DealtAtAsk(in, i));
+        PutTickInterest(out, TicksAt + TickSize * i, in, i);
       }
       break;
     case 0x0601:    // the day's ticks, one per minute
@@ -272,6 +281,7 @@ Bytes TrendAnswer(const Bytes& request, const Instrument& in, int points, int tr
         PutI32(out, at + 4, in.trend[i].price);
         PutI32(out, at + 8, pointVolume(i));
         PutTickSides(out, at, in.trend[i].price, DealtAtAsk(in, i));
+        PutTickInterest(out, at, in, i);
       }
       break;
     }

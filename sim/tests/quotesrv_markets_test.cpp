@@ -177,6 +177,34 @@ TEST_F(QuoteServerMarkets, AContractsRecordsAddUpAndTheOtherAnswersTellTheSameDa
     ASSERT_EQ(28u + 58 * Points, books.size());
     EXPECT_EQ(interest, I32(books, 28 + 58 * (Points - 1) + 18));
     EXPECT_EQ(I32(holdings, 20 + 4 * (Points - 2)), I32(books, 28 + 58 * (Points - 1) + 38)) << "the one before";
+    if (c.body != 164) continue;
+    // every tick list carries the open interest after each minute at 20,
+    // the newest the record's
+    for (const uint16_t tickType : {0x0305, 0x0601, 0x0603}) {
+      SCOPED_TRACE(tickType);
+      const std::string ticks = Ask(Request(tickType, c.type, c.code));
+      const size_t from = tickType == 0x0305 ? 208 : 20;
+      ASSERT_EQ(Points, I32(ticks, tickType == 0x0305 ? 204 : 16));
+      ASSERT_EQ(from + 24 * Points, ticks.size());
+      for (int i = 0; i < Points; ++i)
+        EXPECT_EQ(I32(holdings, 20 + 4 * i), I32(ticks, from + 24 * i + 20)) << "minute " << i;
+      EXPECT_EQ(interest, I32(ticks, from + 24 * (Points - 1) + 20));
+    }
+    // the bars keep the open interest in their amount: the days before
+    // today the previous one, a minute bar the one at its end
+    const std::string days = Ask(Request(0x0402, c.type, c.code));
+    ASSERT_GT(I32(days, 16), 0);
+    ASSERT_EQ(20u + 32 * size_t(I32(days, 16)), days.size());
+    for (int d = 0; d < I32(days, 16); ++d) EXPECT_EQ(interestBefore, I32(days, 20 + 32 * size_t(d) + 20)) << d;
+    std::string minutes = Request(0x0402, c.type, c.code);
+    minutes.resize(44, '\0');
+    Put16(minutes, 20, 1), Put16(minutes, 28, 0), Put16(minutes, 30, 192);
+    Put16(minutes, 32, c.type);
+    memcpy(&minutes[34], c.code, strlen(c.code));
+    const std::string bars = Ask(minutes);
+    ASSERT_EQ(Points - 1, I32(bars, 16)) << "one bar a minute after the opening one";
+    for (int b = 0; b < Points - 1; ++b)
+      EXPECT_EQ(I32(holdings, 20 + 4 * (b + 1)), I32(bars, 20 + 32 * size_t(b) + 20)) << "bar " << b;
   }
 }
 

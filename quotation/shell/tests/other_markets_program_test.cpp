@@ -334,4 +334,72 @@ TEST_F(OtherMarketsProgramTest, TheSubscriptionOfAGoldAndAFuturesTableGoesToEach
   EXPECT_TRUE(goldRows) << "the gold rows were subscribed on the gold session";
 }
 
+// The futures market's table: its kind chosen once the futures server's
+// initial data came lists that server's contracts, each row with the open
+// interest, the settlement so far and the previous settlement it serves and
+// the change against the previous settlement; a click on the 持仓量 heading
+// has the futures server (not the gold one) rank the rows by it.
+TEST_F(OtherMarketsProgramTest, TheFuturesTableShowsItsContractsAsServedAndItsServerRanksThem) {
+  if (!Ready()) return;
+  spawnedprogram::Program other;
+  const int otherPort =
+      StartOtherServer(other, "futures", {"--futures", "--added-markets-only", "--compress-limit", "1000000000"});
+  ASSERT_GT(otherPort, 0) << ReadFile(dir_.File("futures.out"));
+  WriteListedServer("期货模拟", 2, otherPort);
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_PAGE_COMMANDS=kind4201",
+                    "QUOTATION_TABLE_SORT=10172@4201", "QUOTATION_PAGE_PANES=1",
+                    "QUOTATION_PANES_SHOWING=the server's sorted page 2 filled the market quote table by 10172"});
+  EXPECT_EQ(0, status) << out;
+  const std::string listed = servedanswers::LineAfter(out, "Quotation: the market quote table's rows: CU2509: ");
+  ASSERT_NE("", listed) << out;
+  const std::string rows = "CU2509: " + listed;
+  std::vector<std::pair<int32_t, std::string>> byInterest;
+  for (const char* code : {"CU2509", "AL2509", "RU2509"}) {
+    SCOPED_TRACE(code);
+    const std::string trend = servedanswers::Ask(otherPort, {0x0301}, 0x4201, code)[0];
+    ASSERT_GE(trend.size(), 208u);
+    auto field = [&](size_t at) { return servedanswers::I32(trend, 44 + at); };
+    byInterest.emplace_back(field(20), code);
+    const size_t at = rows.find(std::string(code) + ":");
+    ASSERT_NE(std::string::npos, at) << rows;
+    const std::string row = rows.substr(at, rows.find("; ", at) - at);
+    auto cell = [&](const char* title) {
+      const std::string head = ", " + platform::GbkToUtf8(title) + " ";
+      const size_t from = row.find(head);
+      if (from == std::string::npos) return std::string("none");
+      std::string value = row.substr(from + head.size());
+      value = value.substr(0, value.find(','));
+      if (!value.empty() && (value[0] == '+' || value[0] == '-' || value[0] == ' ')) value.erase(0, 1);
+      return value;
+    };
+    const struct {
+      const char* title;
+      std::string shown;
+    } cells[] = {{"现价", Price(field(12))},
+                 {"持仓量", std::to_string(field(20))},
+                 {"结算价", Price(field(28))},
+                 {"昨结算", Price(field(24))},
+                 {"涨跌", Price(std::abs(field(12) - field(24)))},
+                 {"成交量", std::to_string(field(16))},
+                 {"最高", Price(field(4))},
+                 {"最低", Price(field(8))}};
+    for (const auto& c : cells) EXPECT_EQ(c.shown, cell(c.title)) << c.title << ": " << row;
+  }
+  other.Signal(SIGTERM);
+  other.Wait(10 * kSlower);
+  // the rows as the futures server ranked them, fewest open positions first
+  std::sort(byInterest.begin(), byInterest.end());
+  std::string ranked;
+  for (const auto& [interest, code] : byInterest)
+    ranked += (ranked.empty() ? "" : ", ") + code + " +" + std::to_string(interest);
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: the server's sorted page 1 filled the market quote table by 10172: " + ranked + "\n"))
+      << ranked << "\n"
+      << out;
+  EXPECT_NE(std::string::npos, ReadFile(dir_.File("futures.log")).find("REQ 0x0203 ")) << "ranked by its server";
+  EXPECT_EQ(std::string::npos, ReadFile(dir_.File("quotesrv.log")).find("REQ 0x0203 ")) << "nothing asked of gold";
+}
+
 }  // namespace other_markets_program
