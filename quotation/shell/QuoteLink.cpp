@@ -373,24 +373,6 @@ bool CQuoteLink::LoggedIn() const {
   return m_state == State::LoggedIn || m_state == State::Listed || m_state == State::Priced;
 }
 
-namespace {
-// Whether a request, or a member of a request container, subscribes pushes.
-bool CarriesPushSubscription(const uint8_t* packet, int length) {
-  if (length < 2) return false;
-  const uint16_t type = static_cast<uint16_t>(packet[0] | packet[1] << 8);
-  if (type == answertype::Push || type == answertype::PushDeferred) return true;
-  if (type != answertype::Container || length < 18) return false;
-  const int count = packet[16] | packet[17] << 8;
-  int64_t at = 18 + 2 * int64_t(count);
-  for (int i = 0; i < count && at + 2 <= length; ++i) {
-    const int size = packet[18 + 2 * i] | packet[19 + 2 * i] << 8;
-    if (CarriesPushSubscription(packet + at, static_cast<int>(std::min<int64_t>(size, length - at)))) return true;
-    at += size;
-  }
-  return false;
-}
-}  // namespace
-
 int CQuoteLink::SendRequest(const void* packet, int length, int flags, int) {
   if (!packet || length <= 0 || GetCurrentThreadId() != m_thread) return 0;
   int sent = 0;

@@ -10,6 +10,7 @@
 #include "quotation/chart/RequestBatch.h"
 #include "quotation/controls/dialogs/DataTip.h"
 #include "quotation/datalink/QuotePackets.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 #include "quotation/grid/PushSubscription.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/PromptWindows.h"
@@ -31,6 +32,21 @@ bool ReadMovedSession(const commlink::ServerNotice& notice, std::string* host, i
   return *session && !host->empty() && *port > 0;
 }
 
+bool CarriesPushSubscription(const uint8_t* packet, int length) {
+  if (!packet || length < 2) return false;
+  const uint16_t type = static_cast<uint16_t>(packet[0] | packet[1] << 8);
+  if (type == answertype::Push || type == answertype::PushDeferred) return true;
+  if (type != answertype::Container || length < 18) return false;
+  const int count = packet[16] | packet[17] << 8;
+  int64_t at = 18 + 2 * int64_t(count);
+  for (int i = 0; i < count && at + 2 <= length; ++i) {
+    const int size = packet[18 + 2 * i] | packet[19 + 2 * i] << 8;
+    if (CarriesPushSubscription(packet + at, static_cast<int>(std::min<int64_t>(size, length - at)))) return true;
+    at += size;
+  }
+  return false;
+}
+
 int SendPagesRequest(const PagesRequestRoad& road, const void* packet, int length, int flags, int market) {
   if (!road.link || !packet || length <= 0 || !IsPageLoading()) return 0;
   // a request for the local store alone is the link's to hand on
@@ -50,6 +66,9 @@ int SendPagesRequest(const PagesRequestRoad& road, const void* packet, int lengt
     } else {
       const int out = road.session(part.packet.data(), size, flags, part.marketClass);
       sent += out;
+      // a batch that reset that class's session's subscription (a chart's
+      // that resets and subscribes): the next one goes out, as on the link
+      if (out > 0 && CarriesPushSubscription(part.packet.data(), size)) GetPushSubscription().Forget();
       if (road.routed) road.routed(part.marketClass, out);
     }
   }

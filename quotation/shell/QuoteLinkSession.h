@@ -34,6 +34,9 @@ struct PagesRequestRoad {
   // to the store alone
   std::function<void(int marketClass, int sent)> routed;
 };
+// Whether a request, or a member of a request container, subscribes pushes
+// (a batch that replaces its session's subscription).
+bool CarriesPushSubscription(const uint8_t* packet, int length);
 int SendPagesRequest(const PagesRequestRoad& road, const void* packet, int length, int flags, int market);
 
 // The session's one subscription of pushes (PushSubscription) by class:

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "quotation/chart/RequestBatch.h"
 #include "quotation/datalink/CommManager.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/datalink/QuotePackets.h"
@@ -409,5 +410,46 @@ TEST(PushSubscriptionGate, ASubscriptionHeldWhileAPageIsBuiltLeavesWhenTheSwitch
   qshell::SetPageLoading(true);
   EXPECT_EQ(2u, sent.size());
   EXPECT_FALSE(subscription.Held());
+  subscription.SetViewStocks(&view, {});
+}
+
+// A page's batch that subscribes pushes replaces the subscription of the
+// session it goes to, on a class's session as on the link: the session's
+// next renewal goes out again though it names what the one before named. A
+// batch that subscribes nothing, or that its session did not take, leaves
+// the renewal to the comparison with the last one.
+TEST(PushSubscriptionGate, ABatchThatSubscribesOnAClassesSessionHasTheNextRenewalGoOut) {
+  const CodeInfo cu = Code(0x4201, "CU2509"), autd = Code(0x6101, "AUTD");
+  struct Case {
+    const char* why;
+    std::vector<uint8_t> batch;
+    int sessionTakes;  // what the class's session reports sent
+    bool renewed;
+  };
+  const Case cases[] = {
+      {"a chart's batch subscribing its futures contract",
+       Container({AskingFor(0x4201, "CU2509"), MakePushRequestOfCodes({cu}, 0, 1)}), 1, true},
+      {"a bare subscription of the futures contract", MakePushRequestOfCodes({cu}, 0, 1), 1, true},
+      {"a batch subscribing nothing", Container({AskingFor(0x4201, "CU2509")}), 1, false},
+      {"a batch the session did not take", MakePushRequestOfCodes({cu}, 0, 1), 0, false},
+  };
+  PushSubscription& subscription = GetPushSubscription();
+  const int view = 0, owner = 0;
+  int sent = 0;
+  subscription.SetSender(&owner, [&](const std::vector<uint8_t>&) { return ++sent > 0; });
+  subscription.SetViewStocks(&view, {autd, cu});
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.why);
+    subscription.Forget();
+    ASSERT_EQ(2, subscription.Renew());
+    ASSERT_EQ(0, subscription.Renew()) << "the same subscription goes out once";
+    qshell::PagesRequestRoad road;
+    road.link = [](const void*, int, int, int) { return 1; };
+    road.classOf = [](const CodeInfo& code) { return ClassOfTestCode(code, false); };
+    road.session = [&](const void*, int, int, int) { return one.sessionTakes; };
+    qshell::SendPagesRequest(road, one.batch.data(), static_cast<int>(one.batch.size()), 0, 0);
+    EXPECT_EQ(one.renewed ? 2 : 0, subscription.Renew());
+  }
+  subscription.DropSender(&owner);
   subscription.SetViewStocks(&view, {});
 }
