@@ -13,6 +13,7 @@
 #include "quotation/foundation/config/StandardConfig.h"
 #include "quotation/foundation/config/TextConstants.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/stocks/StockManager.h"
@@ -183,7 +184,7 @@ int SaveTable(uint16_t type, const uint8_t* answer, int length) {
   if (length < TableDataAt) return 0;
   const int32_t size = ReadI32(answer + TableLengthAt);
   if (!Fits(length, TableDataAt, size)) return 0;
-  if (type == 0x0813) {
+  if (type == answertype::ExRightsFile) {
     const CString path = SaveAnswerFile(answer + TableDataAt, size, nullptr);
     if (path.IsEmpty()) return 0;
     if (LoadChuQuanFile(path) < 1) return 0;
@@ -286,30 +287,30 @@ int HandleFileAnswer(const uint8_t* answer, int length, bool loggedIn) {
   if (!answer || length < static_cast<int>(sizeof(quotepackets::AskDataHead))) return 0;
   const uint16_t type = ReadU16(answer);
   switch (type) {
-    case 0x0408:
+    case answertype::BlockFile:
       return SaveBlock(answer, length);
-    case 0x0708:
+    case answertype::FileTransfer:
       return SaveFormulaFile(answer, length);
-    case 0x0405:
+    case answertype::CommunicationSettings:
       if (!loggedIn) return 0;
       return MergeCommunicationSettings(answer, length) >= 0;
-    case 0x0813:
-    case 0x0806:
+    case answertype::ExRightsFile:
+    case answertype::SystemBlocks:
       return SaveTable(type, answer, length);
-    case 0x0801:
+    case answertype::Finance:
       return UpdateFinance(answer, length);
-    case 0x0803:
+    case answertype::ExRights:
       return AppendExRights(answer, length);
-    case 0x0A02:
+    case answertype::PushLean:
       return UpdatePushList(answer, length);
-    case 0x0105:
+    case answertype::InstrumentUpdates:
       return ApplyInstrumentUpdates(answer, length);
-    case 0x0101:
+    case answertype::Initialise:
       if (TheFrame().queueInitData) TheFrame().queueInitData(std::vector<uint8_t>(answer, answer + length));
       return 0;
-    case 0x0D04:
+    case answertype::InformationPage:
       return RequestInformationList();
-    case 0x0C0A: {
+    case answertype::InformationList: {
       const Frame& frame = TheFrame();
       if (frame.window && static_cast<uint32_t>(ReadI32(answer + 4)) == frame.key)
         PostMessage(frame.window, RegisteredMessage(MessageId::GetQelMain), frame.messageId + InformationListOffset, 0);
@@ -364,7 +365,7 @@ int RequestConfiguredFiles(std::vector<std::vector<uint8_t>>& batch, const std::
       continue;
     }
     std::vector<uint8_t> request(RequestLength, 0);
-    quotepackets::WriteU16(request.data(), 0x0708);
+    quotepackets::WriteU16(request.data(), answertype::FileTransfer);
     quotepackets::WriteU16(request.data() + 16, static_cast<uint16_t>(PayloadLength));
     quotepackets::WriteU16(request.data() + 20, FileListKind);
     quotepackets::WriteI32(request.data() + 24, GetLocalFileStamp(name));

@@ -20,6 +20,8 @@
 
 #include <afx.h>
 
+#include "quotation/foundation/stocks/AnswerTypes.h"
+
 class StockUserInfo;
 
 namespace loginfiles {
@@ -27,7 +29,7 @@ namespace loginfiles {
 constexpr int32_t BlockAnswerKey = 27190;
 constexpr WPARAM BlockReceivedNotice = 4101;
 constexpr int InformationListOffset = 110;
-constexpr uint16_t InformationListType = 0x0C0A;
+constexpr uint16_t InformationListType = answertype::InformationList;
 constexpr const char* InformationPageName = "leftinfo.htm";
 constexpr int PluginTrailerSize = 285;
 constexpr const char* SiteSection = "站点公共信息";
@@ -36,7 +38,7 @@ constexpr const char* SiteSection = "站点公共信息";
 // (`ExpressRequest` code, the path as its first field's text, the import
 // options as its first value): formulas of the file's names replace the
 // library's, and are marked temporary, since the server sends them again.
-constexpr uint16_t FormulaImportRequest = 0x0910;
+constexpr uint16_t FormulaImportRequest = answertype::FormulaImport;
 constexpr int FormulaImportOptions = 0x8011;
 
 // Where the handler reports: the frame window ("QEL_GET_QELMAIN" with the

@@ -9,6 +9,7 @@
 
 #include "platform/idtable.h"
 #include "platform/winuser.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/CodeInfo.h"
 
@@ -68,18 +69,18 @@ int RequestLength(int payloadBytes) { return PayloadCount(payloadBytes) * 8 + He
 bool IsAlwaysSavedType(const void* packet, int length) {
   if (!packet || length < 2) return false;
   uint16_t type = ReadU16(static_cast<const uint8_t*>(packet));
-  return (type >= 0x0501 && type <= 0x0505) || type == 0x0A08;
+  return (type >= answertype::InfoIndex && type <= answertype::ServerFile) || type == answertype::PushCommentary;
 }
 
 bool IsNeverSavedType(uint16_t type) {
   switch (type) {
-    case 0x010F:
-    case 0x0403:
-    case 0x0A01:
-    case 0x0A02:
-    case 0x0A03:
-    case 0x0A04:
-    case 0x0A09:
+    case answertype::NotSavedAnswer:
+    case answertype::Download:
+    case answertype::Push:
+    case answertype::PushLean:
+    case answertype::PushRequested:
+    case answertype::PushNotSaved:
+    case answertype::PushNotSavedToo:
       return true;
     default:
       return false;

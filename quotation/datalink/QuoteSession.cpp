@@ -25,12 +25,12 @@ int g_delayedQuoteInterval = 0;
 
 bool IsLoginType(uint16_t type) {
   switch (type) {
-    case 0x0102:
-    case 0x0107:
-    case 0x0108:
-    case 0x0109:
-    case 0x010A:
-    case 0x0110:
+    case answertype::LoginQuote:
+    case answertype::LoginHongKong:
+    case answertype::LoginFutures:
+    case answertype::LoginForex:
+    case answertype::LoginOuter:
+    case answertype::LoginGold:
       return true;
     default:
       return false;
@@ -38,13 +38,13 @@ bool IsLoginType(uint16_t type) {
 }
 bool IsTimerOnKind(int kind) {
   switch (kind) {
-    case 0x102:
-    case 0x107:
-    case 0x108:
-    case 0x109:
-    case 0x10A:
-    case 0x110:
-    case 0x10B:
+    case answertype::LoginQuote:
+    case answertype::LoginHongKong:
+    case answertype::LoginFutures:
+    case answertype::LoginForex:
+    case answertype::LoginOuter:
+    case answertype::LoginGold:
+    case answertype::LoginInformation:
       return true;
     default:
       return false;

@@ -9,6 +9,7 @@
 #include "quotation/datalink/ReceivedFiles.h"
 #include "quotation/foundation/helpers/Periods.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/stocks/StockManager.h"
@@ -79,15 +80,15 @@ struct TrendLayout {
 
 const TrendLayout* FindTrendLayout(uint16_t type) {
   static const std::vector<TrendLayout> layouts = {
-      {0x0301, 16, 2, 208, 8, {{0, 0, 4}, {4, 4, 4}}},
-      {0x0302, 16, 2, 208, 8, {{0, 0, 4}, {4, 4, 4}}},
-      {0x0303, 16, 2, 20, 8, {{0, 12, 4}, {4, 16, 4}}},
-      {0x060B, 16, 2, 20, 4, {{0, 20, 4}}},
-      {0x0702, 96, 2, 100, 16, {{0, 0, 4}, {4, 4, 4}, {8, 24, 2}, {10, 26, 2}, {12, 28, 2}}},
-      {0x0705, 96, 2, 100, 16, {{0, 0, 4}, {4, 4, 4}, {8, 24, 2}, {10, 26, 2}, {12, 28, 2}}},
-      {0x0703, 96, 2, 100, 8, {{0, 0, 4}, {4, 4, 4}}},
-      {0x0704, 96, 2, 100, 12, {{0, 0, 4}, {4, 4, 4}, {8, 32, 4}}},
-      {0x0706, 96, 2, 100, 16, {{0, 0, 4}, {4, 4, 4}, {8, 12, 4}, {12, 16, 4}}},
+      {answertype::Trend, 16, 2, 208, 8, {{0, 0, 4}, {4, 4, 4}}},
+      {answertype::OverlayTrend, 16, 2, 208, 8, {{0, 0, 4}, {4, 4, 4}}},
+      {answertype::BuySell, 16, 2, 20, 8, {{0, 12, 4}, {4, 16, 4}}},
+      {answertype::Holding, 16, 2, 20, 4, {{0, 20, 4}}},
+      {answertype::LeadIndex, 96, 2, 100, 16, {{0, 0, 4}, {4, 4, 4}, {8, 24, 2}, {10, 26, 2}, {12, 28, 2}}},
+      {answertype::IndexBullBear, 96, 2, 100, 16, {{0, 0, 4}, {4, 4, 4}, {8, 24, 2}, {10, 26, 2}, {12, 28, 2}}},
+      {answertype::IndexTrend, 96, 2, 100, 8, {{0, 0, 4}, {4, 4, 4}}},
+      {answertype::IndexAdl, 96, 2, 100, 12, {{0, 0, 4}, {4, 4, 4}, {8, 32, 4}}},
+      {answertype::IndexBuySell, 96, 2, 100, 16, {{0, 0, 4}, {4, 4, 4}, {8, 12, 4}, {12, 16, 4}}},
   };
   for (const TrendLayout& layout : layouts)
     if (layout.type == type) return &layout;
@@ -356,65 +357,65 @@ int CQVDisk::DispatchRequest(const void* packet, int length, int answerAlways) {
   if (!request || length < HeadSize) return -2;
   const uint16_t type = ReadU16(request);
   const int group = (type >> 8) & 0x1F;
-  if (!answerAlways && group != 0x05 && type != 0x0A08) return 0;
+  if (!answerAlways && group != 0x05 && type != answertype::PushCommentary) return 0;
   const int count = HeadCount(request);
   const int minimum = count < 0 ? 28 : HeadSize + 8 * count;
   if (length < minimum) return -2;
   switch (type) {
-    case 0x0201:
+    case answertype::RealTime:
       AnswerRealTimeList(request, length);
       break;
-    case 0x0203:
+    case answertype::SortedPage:
       AnswerRanking(request, length);
       break;
-    case 0x0301:
-    case 0x0302:
-    case 0x0303:
-    case 0x060B:
+    case answertype::Trend:
+    case answertype::OverlayTrend:
+    case answertype::BuySell:
+    case answertype::Holding:
       AnswerTrend(request, length);
       break;
-    case 0x0603:
+    case answertype::TicksOfLength:
       AnswerRecentTicks(request, length);
       break;
-    case 0x0702:
-    case 0x0703:
-    case 0x0704:
-    case 0x0705:
-    case 0x0706:
+    case answertype::LeadIndex:
+    case answertype::IndexTrend:
+    case answertype::IndexAdl:
+    case answertype::IndexBullBear:
+    case answertype::IndexBuySell:
       AnswerTrendFields(request, length);
       break;
-    case 0x0101:
+    case answertype::Initialise:
       AnswerIndexSummary(request, length);
       break;
-    case 0x0202:
+    case answertype::ListReport:
       AnswerFieldReport(request, length);
       break;
-    case 0x0205:
+    case answertype::CompositeRanking:
       AnswerDataFile(request, length);
       break;
-    case 0x0304:
+    case answertype::DayTrend:
       AnswerTrendHistory(request, length);
       break;
-    case 0x0305:
-    case 0x0601:
-    case 0x0604:
-    case 0x0605:
-    case 0x0606:
+    case answertype::TickTrend:
+    case answertype::Ticks:
+    case answertype::HistoryTicks:
+    case answertype::IndexDetail:
+    case answertype::Values:
       AnswerTicks(request, length);
       break;
-    case 0x0602:
+    case answertype::StockBook:
       AnswerOrders(request, length);
       break;
-    case 0x0501:
-    case 0x0502:
-    case 0x0503:
-    case 0x0504:
+    case answertype::InfoIndex:
+    case answertype::InfoIndexReversed:
+    case answertype::InfoText:
+    case answertype::InfoCustom:
       AnswerInformation(request, length);
       break;
-    case 0x0802:
+    case answertype::FinanceHistory:
       AnswerFinance(request, length);
       break;
-    case 0x0901:
+    case answertype::BigOrders:
       AnswerBigOrders(request, length);
       break;
     default:
@@ -708,45 +709,45 @@ int CQVDisk::SaveAnswer(const void* packet, int length) {
   }
   const CodeInfo code = CodeAt(answer + 8);
   switch (ReadU16(answer)) {
-    case 0x0201:
-    case 0x0203:
+    case answertype::RealTime:
+    case answertype::SortedPage:
       return SaveRealTimeList(answer, length);
-    case 0x0301:
-    case 0x0302:
-    case 0x0303:
-    case 0x060B:
-    case 0x0603:
-    case 0x0702:
-    case 0x0703:
-    case 0x0704:
-    case 0x0705:
-    case 0x0706:
+    case answertype::Trend:
+    case answertype::OverlayTrend:
+    case answertype::BuySell:
+    case answertype::Holding:
+    case answertype::TicksOfLength:
+    case answertype::LeadIndex:
+    case answertype::IndexTrend:
+    case answertype::IndexAdl:
+    case answertype::IndexBullBear:
+    case answertype::IndexBuySell:
       if (!HasAnswerStock(code)) return 0;
       return MergeTrendAnswer(answer, length);
-    case 0x0202:
+    case answertype::ListReport:
       return SaveFieldReport(answer, length);
-    case 0x0205:
+    case answertype::CompositeRanking:
       return SaveDataFile(answer, length);
-    case 0x0304:
-    case 0x0309:
+    case answertype::DayTrend:
+    case answertype::RateDayTrend:
       return HasAnswerStock(code) ? SaveTrendHistory(answer, length) : 0;
-    case 0x0305:
-    case 0x0601:
-    case 0x0605:
+    case answertype::TickTrend:
+    case answertype::Ticks:
+    case answertype::IndexDetail:
       return HasAnswerStock(code) ? SaveTicks(answer, length) : 0;
-    case 0x0602:
+    case answertype::StockBook:
       return HasAnswerStock(code) ? SaveOrders(answer, length) : 0;
-    case 0x0802:
+    case answertype::FinanceHistory:
       return HasAnswerStock(code) ? SaveFinance(answer, length) : 0;
-    case 0x0901:
+    case answertype::BigOrders:
       return SaveBigOrders(answer, length);
-    case 0x0501:
-    case 0x0502:
-    case 0x0503:
-    case 0x0504:
-    case 0x0505:
+    case answertype::InfoIndex:
+    case answertype::InfoIndexReversed:
+    case answertype::InfoText:
+    case answertype::InfoCustom:
+    case answertype::ServerFile:
       return received::SaveInformationFile(answer, length);
-    case 0x0A08:
+    case answertype::PushCommentary:
       return received::SaveCommentary(answer, length) > 0;
     default:
       return 0;
@@ -771,7 +772,7 @@ int CQVDisk::SaveRealTimeList(const uint8_t* answer, int length) {
 int CQVDisk::MergeTrendAnswer(const uint8_t* answer, int length) {
   const uint16_t type = ReadU16(answer);
   const CodeInfo code = CodeAt(answer + 8);
-  if (type == 0x0603) {
+  if (type == answertype::TicksOfLength) {
     const int ticks = length >= 20 ? ReadI32(answer + 16) : 0;
     if (ticks < 1 || HeadSize + static_cast<int64_t>(ticks) * store::TickSize > length) return 0;
     return WriteTrendBlock(code, nullptr, nullptr, answer + HeadSize, ticks, nullptr, 0);
@@ -783,7 +784,7 @@ int CQVDisk::MergeTrendAnswer(const uint8_t* answer, int length) {
   count = std::min(count, (length - layout->entriesAt) / layout->entrySize);
   if (count < 1) return 0;
   count = std::min(count, capacity);
-  if (type >= 0x0702 && type <= 0x0706 && length >= 16 + FieldsAnswerRealTimeBytes)
+  if (type >= answertype::LeadIndex && type <= answertype::IndexBuySell && length >= 16 + FieldsAnswerRealTimeBytes)
     store::WriteEntryPartOfCode(code, answer + 16, store::RealTimeEntryPart, FieldsAnswerRealTimeBytes);
   std::vector<uint8_t> block;
   int stored = 0;
@@ -796,7 +797,7 @@ int CQVDisk::MergeTrendAnswer(const uint8_t* answer, int length) {
     const uint8_t* entry = answer + layout->entriesAt + layout->entrySize * i;
     for (const PointField& field : layout->fields) memcpy(point + field.to, entry + field.from, field.width);
   }
-  const bool withRecords = type == 0x0301 || type == 0x0302;
+  const bool withRecords = type == answertype::Trend || type == answertype::OverlayTrend;
   if (withRecords && length < TrendAnswerPointsAt) return 0;
   if (withRecords) store::SaveTrendAnswerRecords(code, answer + 20, answer + 44);
   return WriteTrendBlock(code, nullptr, nullptr, nullptr, 0, points.data(), count);

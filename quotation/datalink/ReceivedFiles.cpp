@@ -17,6 +17,7 @@
 #include "quotation/foundation/config/TextConstants.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/helpers/TextHelpers.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 
@@ -186,17 +187,17 @@ int SaveInformationFile(const uint8_t* answer, int length) {
   if (count < 0 || count > length - InfoDataOffset) return 0;
   CString folder;
   CString name = source;
-  if (type >= 0x0501 && type <= 0x0504) {
+  if (type >= answertype::InfoIndex && type <= answertype::InfoCustom) {
     // the file-name part of the server's path, in the instrument's
     // information folder (the user's for 0x0504); an item is kept under its
     // title, without the characters no file name holds, as the store looks
     // for it again
     name = store::CleanInfoFileName(source);
-    if (type == 0x0503)
+    if (type == answertype::InfoText)
       name = store::InfoItemFileName(store::FixedText(answer + InfoNameOffset, InfoSourcePathOffset - InfoNameOffset),
                                      source);
     if (!store::IsSafePathPart(name, name.GetLength())) return 0;
-    if (type == 0x0504) {
+    if (type == answertype::InfoCustom) {
       folder = GetUserInfoFolder();
     } else {
       CodeInfo code;
@@ -212,7 +213,7 @@ int SaveInformationFile(const uint8_t* answer, int length) {
       if (code.type == 0 || !ResolveInfoCodePath(&code, format, nullptr, &folder, section, key, file, nullptr))
         return 0;
     }
-  } else if (type == 0x0505) {
+  } else if (type == answertype::ServerFile) {
     // a server names a file, never a folder
     if (!store::IsSafePathPart(source, source.GetLength())) return 0;
     if (source.CompareNoCase("welcome.htm") == 0) return 0;
@@ -237,15 +238,15 @@ int SaveInformationFile(const uint8_t* answer, int length) {
     return 0;
   }
   WriteFileStamp(answer + StampOffset, folder, name, StampFileName);
-  if (type == 0x0505) OnFileReceived(answer, length);
+  if (type == answertype::ServerFile) OnFileReceived(answer, length);
   return 1;
 }
 
 int SaveAlwaysSavedAnswer(const uint8_t* answer, int length) {
   if (!answer || length < 2) return 0;
   const uint16_t type = ReadU16(answer);
-  if (type >= 0x0501 && type <= 0x0505) return SaveInformationFile(answer, length);
-  if (type == 0x0A08) return SaveCommentary(answer, length) > 0 ? 1 : 0;
+  if (type >= answertype::InfoIndex && type <= answertype::ServerFile) return SaveInformationFile(answer, length);
+  if (type == answertype::PushCommentary) return SaveCommentary(answer, length) > 0 ? 1 : 0;
   return 0;
 }
 

@@ -14,6 +14,7 @@
 #include "quotation/foundation/helpers/BlockFiles.h"
 #include "quotation/foundation/helpers/Periods.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/stocks/StockManager.h"
@@ -185,7 +186,7 @@ bool GetStockSnapshot(const CodeInfo& code, StockSnapshot& snapshot) {
 void CQVDisk::AnswerIndexSummary(const uint8_t* request, int) {
   std::vector<uint8_t> answer(SummaryLength, 0);
   CopyHead(answer.data(), request);
-  WriteU16(answer.data(), 0x0A02);
+  WriteU16(answer.data(), answertype::PushLean);
   WriteU16(answer.data() + 16, 2);
   int entries = 0;
   for (int id : MajorIndexIds) {
@@ -247,7 +248,7 @@ void CQVDisk::AnswerFieldReport(const uint8_t* request, int length) {
 }
 
 void CQVDisk::AnswerDataFile(const uint8_t* request, int length) {
-  if (!store::CheckRequestSize(request, length, 8, 0x0205)) return;
+  if (!store::CheckRequestSize(request, length, 8, answertype::CompositeRanking)) return;
   const short codeType = static_cast<short>(ReadU16(request + 20));
   if (static_cast<int16_t>(ReadU16(request + 22)) < 1 || ReadU16(request + 24) == 0) return;
   CString path;
@@ -290,7 +291,7 @@ void CQVDisk::AnswerDataFile(const uint8_t* request, int length) {
 }
 
 void CQVDisk::AnswerTrendHistory(const uint8_t* request, int length) {
-  if (!store::CheckRequestSize(request, length, 12, 0x0304)) return;
+  if (!store::CheckRequestSize(request, length, 12, answertype::DayTrend)) return;
   uint8_t entry[store::HisTrendEntrySize] = {};
   std::vector<uint8_t> points;
   if (!ReadStoredDay(CodeAt(request + 20), store::StoreType::TrendHistory, store::HisFileId::Trend,
@@ -307,35 +308,37 @@ void CQVDisk::AnswerTrendHistory(const uint8_t* request, int length) {
 
 void CQVDisk::AnswerTicks(const uint8_t* request, int length) {
   const uint16_t type = ReadU16(request);
-  if (type == 0x0606) {
+  if (type == answertype::Values) {
     std::vector<uint8_t> answer(EmptyTickAnswerLength, 0);
     CopyHead(answer.data(), request);
     PostAnswer(answer);
     return;
   }
-  if (!store::CheckRequestSize(request, length, type == 0x0604 ? 16 : 8, type == 0x0605 ? type : 0)) return;
+  if (!store::CheckRequestSize(request, length, type == answertype::HistoryTicks ? 16 : 8,
+                               type == answertype::IndexDetail ? type : 0))
+    return;
   const CodeInfo code = CodeAt(request + 20);
   int32_t date = 0;  // the trading day
   int start = -1, count = 0;
-  if (type == 0x0604) {
+  if (type == answertype::HistoryTicks) {
     date = std::max(0, ReadI32(request + 32));
     start = static_cast<int16_t>(ReadU16(request + 28));
     count = static_cast<int16_t>(ReadU16(request + 30));
   }
   uint8_t entry[store::HisIndexEntrySize] = {};
   uint8_t position[store::PositionExSize] = {};
-  if (type == 0x0305 && (!OpenTrendFileOf(code.type) || !ReadPositionRecord(code, position))) return;
+  if (type == answertype::TickTrend && (!OpenTrendFileOf(code.type) || !ReadPositionRecord(code, position))) return;
   std::vector<uint8_t> ticks;
   if (!ReadStoredDay(code, store::StoreType::TickHistory,
-                     type == 0x0605 ? store::HisFileId::ShortTicks : store::HisFileId::Ticks, date, start, count, ticks,
-                     entry))
+                     type == answertype::IndexDetail ? store::HisFileId::ShortTicks : store::HisFileId::Ticks, date,
+                     start, count, ticks, entry))
     return;
-  const int recordSize = type == 0x0605 ? AnswerShortTickSize : store::TickSize;
-  const int at = type == 0x0305 ? AnswerTickAnswerTicksAt : AnswerHeadSize;
+  const int recordSize = type == answertype::IndexDetail ? AnswerShortTickSize : store::TickSize;
+  const int at = type == answertype::TickTrend ? AnswerTickAnswerTicksAt : AnswerHeadSize;
   std::vector<uint8_t> answer(static_cast<size_t>(at) + ticks.size(), 0);
   CopyHead(answer.data(), request);
   const int32_t records = static_cast<int32_t>(ticks.size()) / recordSize;
-  if (type == 0x0305) {
+  if (type == answertype::TickTrend) {
     memcpy(answer.data() + 16, position + OtherRecordAt, store::OtherRecordSize);
     store::PutTrendAnswerQuote(code, position, answer.data() + 40);
     WriteI32(answer.data() + AnswerTickAnswerCountAt, records);
@@ -347,7 +350,7 @@ void CQVDisk::AnswerTicks(const uint8_t* request, int length) {
 }
 
 void CQVDisk::AnswerOrders(const uint8_t* request, int length) {
-  if (!store::CheckRequestSize(request, length, 16, 0x0602)) return;
+  if (!store::CheckRequestSize(request, length, 16, answertype::StockBook)) return;
   uint8_t entry[store::HisIndexEntrySize] = {};
   std::vector<uint8_t> records;
   if (!ReadStoredDay(CodeAt(request + 20), store::StoreType::OrderHistory, store::HisFileId::Orders,
@@ -372,9 +375,9 @@ void CQVDisk::AnswerInformation(const uint8_t* request, int length) {
   const CString fileName = store::CleanInfoFileName(store::FixedText(request + InfoPathAt, InfoPathSize));
   CString format, section, key, settings;
   SplitInfoKey(infoKey, format, section, key, settings);
-  if ((type == 0x0501 || type == 0x0502) && format == AnswerReportInfoKey) return;
+  if ((type == answertype::InfoIndex || type == answertype::InfoIndexReversed) && format == AnswerReportInfoKey) return;
   CString folder;
-  if (type == 0x0504) {
+  if (type == answertype::InfoCustom) {
     folder = GetUserInfoFolder();
   } else if (!ResolveInfoCodePath(&code, format, nullptr, &folder, section, key, settings, nullptr)) {
     return;
@@ -382,7 +385,7 @@ void CQVDisk::AnswerInformation(const uint8_t* request, int length) {
   if (!folder.IsEmpty() && folder.Right(1) != "\\") folder += "\\";
   std::vector<char> text;
   bool read = false;
-  if (type == 0x0503) {
+  if (type == answertype::InfoText) {
     const CString combined = store::InfoItemFileName(name, fileName);
     read = !combined.IsEmpty() && ReadWholeFile(folder + combined, text);
     if (!read && !fileName.IsEmpty() && ReadWholeFile(folder + fileName, text)) {
@@ -409,7 +412,7 @@ void CQVDisk::AnswerInformation(const uint8_t* request, int length) {
 }
 
 void CQVDisk::AnswerFinance(const uint8_t* request, int length) {
-  if (!store::CheckRequestSize(request, length, 0, 0x0802)) return;
+  if (!store::CheckRequestSize(request, length, 0, answertype::FinanceHistory)) return;
   const CodeInfo code = CodeAt(request + 8);
   CString path;
   std::vector<char> records;
@@ -425,7 +428,7 @@ void CQVDisk::AnswerFinance(const uint8_t* request, int length) {
 }
 
 void CQVDisk::AnswerBigOrders(const uint8_t* request, int length) {
-  if (!store::CheckRequestSize(request, length, 138, 0x0901) || length < 156) return;
+  if (!store::CheckRequestSize(request, length, 138, answertype::BigOrders) || length < 156) return;
   // the ids the request can hold, whatever count it announces
   const int ids = std::max(0, std::min(ReadI32(request + 152), (length - 156) / 2));
   std::vector<uint8_t> records;

@@ -9,6 +9,7 @@
 #include "quotation/datalink/MassDataFile.h"
 #include "quotation/datalink/QuoteStore.h"
 #include "quotation/foundation/helpers/Periods.h"
+#include "quotation/foundation/stocks/AnswerTypes.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 
@@ -165,17 +166,18 @@ int CQVDisk::SaveTicks(const uint8_t* answer, int length) {
   CQVBourseInfo* bourse = GetBourseInfoOfType(code.type);
   if (!bourse) return 0;
   int countAt = 16, ticksAt = SavedHeadSize;
-  if (type == 0x0305) {
+  if (type == answertype::TickTrend) {
     if (length < SavedTickAnswerTicksAt) return 0;
     store::SaveTrendAnswerRecords(code, answer + TickAnswerOtherAt, answer + TickAnswerQuoteAt);
     countAt = SavedTickAnswerCountAt;
     ticksAt = SavedTickAnswerTicksAt;
   }
-  const int size = type == 0x0605 ? SavedShortTickSize : store::TickSize;
+  const int size = type == answertype::IndexDetail ? SavedShortTickSize : store::TickSize;
   const int count = RecordsHeld(length, ticksAt, size, ReadI32(answer + countAt));
   std::unique_ptr<store::CHisDataBaseFile> file;
-  if (count < 1 || !OpenHistoryFile(file, code, store::StoreType::TickHistory,
-                                    type == 0x0605 ? store::HisFileId::ShortTicks : store::HisFileId::Ticks))
+  if (count < 1 ||
+      !OpenHistoryFile(file, code, store::StoreType::TickHistory,
+                       type == answertype::IndexDetail ? store::HisFileId::ShortTicks : store::HisFileId::Ticks))
     return 0;
   return file->WriteDay(answer + ticksAt, count, nullptr, bourse->date);
 }

@@ -178,8 +178,14 @@ int CTableBaseWndDetail::ShowDetail(const DisplayRequest* record, int, int, int,
 // its own answer (a real-time answer or push that came first may add a row
 // but is not the table's answer) the page turns to the buy and sell detail of the instrument, and once
 // that one shows its snapshots its menu's 选择日期 (26217) goes to the main
-// frame as the menu sends it (once each); then it tells the program, whose
+// frame as the menu sends it (once each), from the message loop as the
+// menu's command comes: the date dialog's loop inside the handler of the
+// answer would take the answers after it. Then it tells the program, whose
 // screenshot waits for it.
+namespace {
+HWND g_bookDetailWindow = nullptr;  // the table window the date command goes to
+}  // namespace
+
 void CTableBaseWndDetail::DemonstrateBookDetail(CQVGridTable* grid, WORD answer) {
   static int step = 0;
   if (!getenv("QUOTATION_DETAIL_BOOK") || step > 1 || !grid) return;
@@ -194,13 +200,22 @@ void CTableBaseWndDetail::DemonstrateBookDetail(CQVGridTable* grid, WORD answer)
     RequestRealTimeData(0, 0, nullptr);
   } else if (step == 1 && shown && shown->kind == kBookDetailKind) {
     step = 2;
-    // the table window's command operation, as the page views pass their
-    // menu's date command on
-    printf("Quotation: the detail page's table window is given %u\n", kPickDateCommand);
-    fflush(stdout);
-    PassTableCommand(kPickDateCommand);
-    // the demonstration waits for this before its screenshot
-    qshell::NotifyDetailShown();
+    g_bookDetailWindow = GetSafeHwnd();
+    ::SetTimer(nullptr, 0, 0, [](HWND, UINT, UINT_PTR id, DWORD) {
+      ::KillTimer(nullptr, id);
+      const HWND window = g_bookDetailWindow;
+      g_bookDetailWindow = nullptr;
+      // the table window's command operation, as the page views pass their
+      // menu's date command on
+      if (auto* detail =
+              ::IsWindow(window) ? dynamic_cast<CTableBaseWndDetail*>(CWnd::FromHandlePermanent(window)) : nullptr) {
+        printf("Quotation: the detail page's table window is given %u\n", kPickDateCommand);
+        fflush(stdout);
+        detail->PassTableCommand(kPickDateCommand);
+      }
+      // the demonstration waits for this before its screenshot
+      qshell::NotifyDetailShown();
+    });
   }
 }
 

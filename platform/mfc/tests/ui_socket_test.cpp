@@ -165,6 +165,46 @@ TEST_F(SocketTest, ClientEventsArriveInOrderWhileTheThreadKeepsHandlingMessages)
   ticker.DestroyWindow();
 }
 
+// A handler that runs a message loop of its own (a dialog's, a wait's)
+// while the peer's next bytes come: their notification, held back meanwhile,
+// comes once the handler has returned, with no other event to bring it.
+TEST_F(SocketTest, AReadAnnouncedWhileAHandlerRunsItsOwnLoopComesAfterItReturns) {
+  Peer peer([](int fd) {
+    Peer::Write(fd, "one");
+    Peer::ReadSome(fd, 4);  // "more"
+    Peer::Write(fd, "two");
+    Peer::ReadSome(fd, 1);  // the connection stays until the end
+  });
+  CLoggingSocket s;
+  ASSERT_TRUE(s.Create());
+  s.Connect("127.0.0.1", peer.port());
+  bool inside = false, waited = false;
+  int receivesInside = 0;
+  s.onEvent = [&](CLoggingSocket* p, const char* what) {
+    if (strcmp(what, "receive") != 0) return;
+    if (inside) {
+      ++receivesInside;
+      return;
+    }
+    if (p->received != "one" || waited) return;
+    inside = true;
+    EXPECT_EQ(p->Send("more", 4), 4);
+    // the loop runs until the peer's answer waits, and a little on, as the
+    // announcement of the answer comes meanwhile
+    waited = PumpUntil([&] {
+      DWORD n = 0;
+      return p->IOCtl(WINSOCK_FIONREAD, &n) && n == 3;
+    });
+    PumpFor(20);
+    inside = false;
+  };
+  ASSERT_TRUE(PumpUntil([&] { return s.received == "onetwo"; })) << s.received;
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(receivesInside, 0) << "nothing of the socket's runs inside its own handler";
+  EXPECT_EQ(s.Send("x", 1), 1);
+  s.Close();
+}
+
 TEST_F(SocketTest, FailuresReportWinSockCodes) {
   // a port nobody listens on (kept bound meanwhile, so no other program can
   // take it): the connect fails through OnConnect only

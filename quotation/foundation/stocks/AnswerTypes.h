@@ -19,7 +19,8 @@ constexpr uint16_t LoginFutures = 0x0108;
 constexpr uint16_t LoginForex = 0x0109;
 constexpr uint16_t LoginOuter = 0x010A;
 constexpr uint16_t LoginInformation = 0x010B;
-constexpr uint16_t ServerMoved = 0x010E;  // the server names another to use
+constexpr uint16_t ServerMoved = 0x010E;     // the server names another to use
+constexpr uint16_t NotSavedAnswer = 0x010F;  // an answer the store never keeps
 constexpr uint16_t LoginGold = 0x0110;
 constexpr uint16_t PlainLogin = 0x0A00;  // login answer of a plain (unpacked) session
 
@@ -49,6 +50,13 @@ constexpr uint16_t FileRequest = 0x0401;      // a file (the after-hours data)
 constexpr uint16_t HistoryAnalysis = 0x0402;  // bars of the analysis chart, and older pages
 constexpr uint16_t Download = 0x0403;         // the after-hours data download
 constexpr uint16_t HistoryWithStart = 0x0409;
+
+// Files the server sends after a login.
+constexpr uint16_t CommunicationSettings = 0x0405;  // the communication settings file (ini text)
+constexpr uint16_t BlockFile = 0x0408;              // a block file
+constexpr uint16_t FileTransfer = 0x0708;           // a formula or plug-in file, asked for by name
+constexpr uint16_t SystemBlocks = 0x0806;           // the system block file
+constexpr uint16_t ExRightsFile = 0x0813;           // the ex-rights file
 
 // Information texts and files.
 constexpr uint16_t InfoIndex = 0x0501;
@@ -92,14 +100,20 @@ constexpr uint16_t FormulaImport = 0x0910;
 constexpr uint16_t Push = 0x0A01;           // the common real-time push
 constexpr uint16_t PushLean = 0x0A02;       // the lean push (index bars)
 constexpr uint16_t PushRequested = 0x0A03;  // the requested push (alarms)
+constexpr uint16_t PushNotSaved = 0x0A04;   // pushes the store never keeps
 constexpr uint16_t PushBroker = 0x0A05;
 constexpr uint16_t PushTicks = 0x0A06;  // tick and trend push
 constexpr uint16_t PushCommentary = 0x0A08;
+constexpr uint16_t PushNotSavedToo = 0x0A09;
 constexpr uint16_t PushDeferred = 0x0A0A;
 constexpr uint16_t PushNotice = 0x0AAA;  // notice of pushed records
 
 // Finance reports, the change since the last.
 constexpr uint16_t FinanceIncrement = 0x0B01;
+
+// The left panel's information list and page.
+constexpr uint16_t InformationList = 0x0C0A;  // request and answer; the answer only signals the frame
+constexpr uint16_t InformationPage = 0x0D04;
 
 // Wrappers of other packets.
 constexpr uint16_t Packed = 0x8001;

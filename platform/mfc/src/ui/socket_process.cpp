@@ -392,9 +392,11 @@ int sockHandleHeld() {
   if (t.held.empty() || t.handling) return 0;
   t.handling++;
   int count = 0;
-  size_t left = t.held.size();
   std::deque<MSG> kept;
-  while (left-- && !t.held.empty()) {
+  // what a handler's own message loop held back meanwhile (a dialog's, or a
+  // wait's, inside the handler) is handled after it, in its order: nothing
+  // else would hand it on, as its socket's next event waits for a read
+  while (!t.held.empty()) {
     MSG m = t.held.front();
     t.held.pop_front();
     // held back for a socket that has been closed since (its number may
