@@ -28,6 +28,7 @@
 #include <afxwin.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,10 @@ class CExchCalcMain {
   // Gathered by GatherHostData before the run; the worker reads them.
   indicators::ExchDataService* m_pData = nullptr;
   std::map<std::string, ExchStockFacts> m_facts;  // by type and code
+  // The codes of the model's test stocks, in order (none for an empty
+  // entry): the worker reads these, never the host's records, which a
+  // rebuild of the market lists may delete while it runs.
+  std::vector<std::optional<CodeInfo>> m_runCodes;
   // The host's stock record of a code (service 19), m_pfnFindStock.
   static StockUserInfo* FindHostStock(const CodeInfo* code);
 
