@@ -19,7 +19,8 @@
 // The worker never waits on a window: Start, on the owner's thread, asks
 // the host for what the run needs of it (the names and price units of the
 // test stocks, and the host's data service for the formula's lines and
-// the stored bars, which is callable from any thread) and saves the
+// the stored bars, which is callable from any thread), keeps the test
+// stocks' codes, the only thing of them the worker reads, and saves the
 // formula's own parameter values before the worker changes them.
 //
 // One calculation at a time runs in the process: the run state and the

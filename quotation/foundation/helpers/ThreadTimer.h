@@ -10,7 +10,8 @@
 // the timer's thread has ended, so the caller may then destroy what the
 // function uses; from the timer's own thread (its function included) it
 // returns at once. Two threads whose runs stop each other's timers do not
-// wait for each other: the second to ask returns at once.
+// wait for each other: the second to ask returns at once. A function whose
+// timer another thread may stop must not wait for that thread.
 #include <atomic>
 #include <condition_variable>
 #include <functional>
