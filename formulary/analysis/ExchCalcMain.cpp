@@ -567,8 +567,11 @@ void CExchCalcMain::Progress(int percent) {
 void CExchCalcMain::GatherHostData() {
   m_pData = reinterpret_cast<indicators::ExchDataService*>(SendToHost(EXCH_HOST_DATA_SERVICE, 0));
   m_facts.clear();
+  m_runCodes.clear();
   for (INT_PTR i = 0; i < m_Model.m_arStocks.GetSize(); i++) {
     const StockUserInfo* stock = m_Model.m_arStocks[i];
+    if (stock) m_runCodes.emplace_back(stock->codeInfo);
+    else m_runCodes.emplace_back();
     if (!stock || FindFacts(&stock->codeInfo)) continue;
     ExchStockFacts facts;
     facts.m_code = stock->codeInfo;
@@ -689,15 +692,14 @@ int CExchCalcMain::RunStockByStock(int k, int n) {
   }
   if (n < 1) n = 1;
   const double base = (double)k / n * 100, share = 100.0 / n;
-  const int stocks = (int)m_Model.m_arStocks.GetSize();
+  const int stocks = (int)m_runCodes.size();
   const double perStock = share / std::max(stocks, 1);
   for (int i = 0; i < stocks; i++) {
-    StockUserInfo* stock = m_Model.m_arStocks[i];
-    if (!stock) continue;
+    if (!m_runCodes[i]) continue;
     if (g_RunState.Is(0)) return EXCH_FAIL_STOPPED;
     TCaclTemp temp;
     PrepareRequest(temp);
-    temp.m_pCode = &stock->codeInfo;
+    temp.m_pCode = &*m_runCodes[i];
     const CodeInfo* code = temp.m_pCode;
     GetFlowFormCode(code);
     const int answer = LoadStock(temp);
@@ -757,17 +759,16 @@ int CExchCalcMain::RunWholeMarket(int k, int n) {
   if (!m_Exp.m_pExpression) return EXCH_FAIL_NO_DATA;
   if (n < 1) n = 1;
   const double base = (double)k / n * 100, share = 100.0 / n;
-  const int stocks = (int)m_Model.m_arStocks.GetSize();
+  const int stocks = (int)m_runCodes.size();
   std::vector<std::unique_ptr<TCaclTemp>> kept;
   int longest = 0;
   m_mapHeld.RemoveAll();
   for (int i = 0; i < stocks; i++) {
-    StockUserInfo* stock = m_Model.m_arStocks[i];
-    if (!stock) continue;
+    if (!m_runCodes[i]) continue;
     if (g_RunState.Is(0)) return EXCH_FAIL_STOPPED;
     auto temp = std::make_unique<TCaclTemp>();
     PrepareRequest(*temp);
-    temp->m_pCode = &stock->codeInfo;
+    temp->m_pCode = &*m_runCodes[i];
     const int answer = LoadStock(*temp);
     GetFlowFormCode(temp->m_pCode);
     // a stock whose calculation failed takes no part
@@ -963,7 +964,7 @@ int CExchCalcMain::IsSell(const TCaclTemp& temp, int j) {
 
 int CExchCalcMain::GetBuyDivisor() const {
   if (m_Model.m_bStockByStock) return 1;
-  const int stocks = (int)m_Model.m_arStocks.GetSize();
+  const int stocks = (int)m_runCodes.size();
   int n = m_Model.m_nMaxBuyStocks;
   if (stocks > 0 && stocks < n) n = stocks;
   return std::max(n, 1);

@@ -19,7 +19,8 @@
 // The worker never waits on a window: Start, on the owner's thread, asks
 // the host for what the run needs of it (the names and price units of the
 // test stocks, and the host's data service for the formula's lines and
-// the stored bars, which is callable from any thread) and saves the
+// the stored bars, which is callable from any thread), keeps the test
+// stocks' codes, the only thing of them the worker reads, and saves the
 // formula's own parameter values before the worker changes them.
 //
 // One calculation at a time runs in the process: the run state and the
@@ -28,6 +29,7 @@
 #include <afxwin.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -280,6 +282,10 @@ class CExchCalcMain {
   // Gathered by GatherHostData before the run; the worker reads them.
   indicators::ExchDataService* m_pData = nullptr;
   std::map<std::string, ExchStockFacts> m_facts;  // by type and code
+  // The codes of the model's test stocks, in order (none for an empty
+  // entry): the worker reads these, never the host's records, which a
+  // rebuild of the market lists may delete while it runs.
+  std::vector<std::optional<CodeInfo>> m_runCodes;
   // The host's stock record of a code (service 19), m_pfnFindStock.
   static StockUserInfo* FindHostStock(const CodeInfo* code);
 

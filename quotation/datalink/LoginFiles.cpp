@@ -109,11 +109,11 @@ int UpdateFinance(const uint8_t* answer, int length) {
     CodeInfo code;
     memcpy(&code, answer + at, sizeof code);
     // a code the table lacks gets an entry of its own, once a table exists
-    if (HisFinanceData* data = AddHisFinanceData(&code)) {
-      data->valid = ReadI32(answer + at + 8);
-      memcpy(data->head, answer + at + 12, FinanceValuesSize);
-      ++updated;
-    }
+    const bool changed = ChangeHisFinanceData(&code, [&](HisFinanceData& data) {
+      data.valid = ReadI32(answer + at + 8);
+      memcpy(data.head, answer + at + 12, FinanceValuesSize);
+    });
+    if (changed) ++updated;
   }
   WriteStamp("curfinance.fin");
   LoadCurFinanceFile(GetSettingFilePath("curfinance.fin"));

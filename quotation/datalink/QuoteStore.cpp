@@ -143,7 +143,8 @@ bool SortValueOf(int column, const WorkRecord& work, int32_t& value, bool& known
     value = work.RealTime(4 * field);
     return true;
   }
-  const HisFinanceData* finance = FindHisFinanceData(&work.code);
+  HisFinanceData record;
+  const HisFinanceData* finance = CopyHisFinanceData(&work.code, record) ? &record : nullptr;
   switch (column) {
     case 10060: {
       const KindRecord* kind = GetKindInfo(static_cast<short>(Bourse::Shanghai));

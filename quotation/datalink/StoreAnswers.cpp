@@ -171,7 +171,8 @@ bool GetStockSnapshot(const CodeInfo& code, StockSnapshot& snapshot) {
   }
   memcpy(snapshot.record.other, entry + OtherRecordAt, OtherRecordSize);
   memcpy(snapshot.record.realTime, entry + EntryRealTimeOffset, RealTimeSize);
-  if (const HisFinanceData* finance = FindHisFinanceData(&code)) {
+  HisFinanceData record;
+  if (const HisFinanceData* finance = CopyHisFinanceData(&code, record) ? &record : nullptr) {
     const double value = finance->GetItem(FinanceSnapshotColumn);
     const double shares = finance->GetTradableShares(&code);
     snapshot.financeValue = value == InvalidQuoteValue ? 0 : value;

@@ -68,6 +68,7 @@ struct StoreFormulaHost::Answers {
   store::StockSnapshot snapshot;
   std::vector<store::StockDay> history;
   StockDayList historyList{};
+  HisFinanceData finance;  // a copy: the table is the main thread's
 };
 
 StoreFormulaHost::StoreFormulaHost() : answers_(new Answers), owner_(std::this_thread::get_id()) {}
@@ -107,7 +108,7 @@ INT_PTR StoreFormulaHost::Query(UINT code, LPARAM argument) {
       return reinterpret_cast<INT_PTR>(&answers_->historyList);
     }
     case HOST_FINANCE:
-      return reinterpret_cast<INT_PTR>(FindHisFinanceData(key));
+      return CopyHisFinanceData(key, answers_->finance) ? reinterpret_cast<INT_PTR>(&answers_->finance) : 0;
     case HOST_EX_RIGHTS:
       return reinterpret_cast<INT_PTR>(FindChuQuanArray(key));
     case HOST_REALTIME: {

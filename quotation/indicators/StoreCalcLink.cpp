@@ -112,8 +112,8 @@ int StoreCalcLink::PriceUnit(const CodeInfo& code) { return GetPriceUnit(&code);
 int StoreCalcLink::PriceDecimals(const CodeInfo& code) { return GetPriceDecimals(&code); }
 
 double StoreCalcLink::FinanceValue(const CodeInfo& code, int fieldId) {
-  const HisFinanceData* finance = FindHisFinanceData(&code);
-  return finance ? finance->GetItem(fieldId) : MissingField;
+  HisFinanceData finance;
+  return CopyHisFinanceData(&code, finance) ? finance.GetItem(fieldId) : MissingField;
 }
 
 double StoreCalcLink::RealTimeValue(const CodeInfo& code, int fieldId) {
@@ -127,17 +127,17 @@ double StoreCalcLink::RealTimeValue(const CodeInfo& code, int fieldId) {
 }
 
 double StoreCalcLink::TradableShares(const CodeInfo& code) {
-  const HisFinanceData* finance = FindHisFinanceData(&code);
-  return finance ? finance->GetTradableShares(&code) : 0;
+  HisFinanceData finance;
+  return CopyHisFinanceData(&code, finance) ? finance.GetTradableShares(&code) : 0;
 }
 
 // The record the engine's data source copies (its 160 bytes).
 static_assert(sizeof(HisFinanceData) == 160, "a finance record is 160 bytes");
 
 bool StoreCalcLink::FinanceRecord(const CodeInfo& code, std::vector<uint8_t>& record) {
-  const HisFinanceData* finance = FindHisFinanceData(&code);
-  if (!finance || !finance->valid) return false;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(finance);
+  HisFinanceData finance;
+  if (!CopyHisFinanceData(&code, finance) || !finance.valid) return false;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&finance);
   record.assign(bytes, bytes + sizeof(HisFinanceData));
   return true;
 }

@@ -181,7 +181,8 @@ KLineFigures ComputeKLine(const StockUserInfo& stock, const KLineBar* bars, int 
   out.texts[6].Format(format, average);
   out.texts[7] = ChangeText(format, close - start, start, unit);
   out.texts[8] = ChangeText(format, static_cast<double>(high) - low, low, unit);
-  if (const HisFinanceData* finance = FindHisFinanceData(&code)) {
+  HisFinanceData record;
+  if (const HisFinanceData* finance = CopyHisFinanceData(&code, record) ? &record : nullptr) {
     double shares = finance->GetTradableShares(&code);
     if (shares == static_cast<double>(InvalidQuoteValue)) shares = 0;
     const double v = volumeOver ? static_cast<double>(volume) : static_cast<double>(volume / 1000);

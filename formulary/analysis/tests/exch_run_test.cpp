@@ -253,6 +253,34 @@ TEST_F(ExchRun, AStopDuringTheRunFailsWith106AndClearsTheRuns) {
   EXPECT_EQ((std::vector<std::string>{"600006"}), host_.calcs);
 }
 
+// The market lists are rebuilt while the worker loads the first stock: the
+// records the model named are gone, their memory holding other instruments
+// now. The run, in either model, still calculates the codes it started
+// with and books their deals under them.
+TEST_F(ExchRun, ARebuildOfTheMarketListsDuringTheRunLeavesItsStocksCodes) {
+  for (int stockByStock : {1, 0}) {
+    SCOPED_TRACE(stockByStock ? "stock by stock" : "whole market");
+    host_.calcs.clear();
+    host_.Add("600040", {10, 11, 12}).lines[""] = {1, 0, 0};
+    host_.Add("600041", {10, 11, 12}).lines[""] = {1, 0, 0};
+    host_.Add("600049", {10, 11, 12}).lines[""] = {0, 0, 0};
+    Stocks({"600040", "600041"});
+    TExchModel model = calc_->m_Model;
+    model.m_bStockByStock = stockByStock;
+    calc_->SetParam(&model);
+    StockUserInfo* named[] = {host_.Info("600040"), host_.Info("600041")};
+    host_.onCalc = [&](const indicators::ExchCalcRequest&) {
+      for (StockUserInfo* record : named) memcpy(record->codeInfo.code, "600049", 6);
+    };
+    Run();
+    host_.onCalc = nullptr;
+    EXPECT_EQ((std::vector<std::string>{"600040", "600041"}), host_.calcs);
+    EXPECT_FALSE(Deals("600040").empty());
+    EXPECT_FALSE(Deals("600041").empty());
+    EXPECT_TRUE(Deals("600049").empty());
+  }
+}
+
 // The worker posts its notifications (none is a send), in the order made:
 // started, the progress, finished; each carries a number only, and the end
 // finds the worker idle and the runs complete. The worker asks its data of

@@ -7,6 +7,8 @@
 #include <time.h>
 
 #include <memory>
+#include <mutex>
+#include <shared_mutex>
 #include <vector>
 
 #include "platform/idtable.h"
@@ -36,6 +38,16 @@ typedef CMapStringToPtrEx<ChuQuanArray> ChuQuanTable;
 
 FinanceTable* g_finance = nullptr;
 ChuQuanTable* g_chuQuan = nullptr;
+
+// The finance table's lock: the main thread holds it whole while it changes
+// the table or a record, the other threads' copies share it.
+std::shared_mutex& FinanceLock() {
+  static auto* lock = new std::shared_mutex;  // (kept to the process's end)
+  return *lock;
+}
+struct NoLock {
+  NoLock(std::shared_mutex&) {}
+};
 
 bool WriteWhole(const char* path, const void* data, size_t size) {
   CFile file;
@@ -179,7 +191,7 @@ int SaveChuQuan() {
 
 // The three modes of the loaders. `parse` gives the new table (or null when
 // the file cannot be read); it replaces the old one before the file is copied.
-template <class Table, class Parse, class Save>
+template <class Hold, class Table, class Parse, class Save>
 int LoadTable(Table*& current, const char* path, const char* settingName, Parse parse, Save save) {
   CString setting = GetSettingFilePath(settingName);
   CString given = path ? path : "";
@@ -192,17 +204,24 @@ int LoadTable(Table*& current, const char* path, const char* settingName, Parse 
   // makes an empty table where there is none.
   std::unique_ptr<Table> parsed = parse(bytes);
   if (!parsed) return 0;
-  if (parsed->IsEmpty()) {
-    if (!current) current = parsed.release();
-    return 0;
+  Table* replaced = nullptr;
+  int count = 0;
+  {
+    Hold hold(FinanceLock());
+    if (parsed->IsEmpty()) {
+      if (!current) current = parsed.release();
+      return 0;
+    }
+    replaced = current;
+    current = parsed.release();
+    count = (int)current->GetCount();
   }
-  if (current) {
-    current->DeleteAll();
-    delete current;
+  if (replaced) {
+    replaced->DeleteAll();
+    delete replaced;
   }
-  current = parsed.release();
   if (!given.IsEmpty()) WriteWhole(setting, bytes.data(), bytes.size());
-  return (int)current->GetCount();
+  return count;
 }
 
 }  // namespace
@@ -232,12 +251,12 @@ double HisFinanceData::GetTradableShares(const CodeInfo* key) const {
 }
 
 int LoadCurFinanceFile(const char* path) {
-  return LoadTable(g_finance, path, "curfinance.fin", ParseFinance, SaveFinance);
+  return LoadTable<std::unique_lock<std::shared_mutex>>(g_finance, path, "curfinance.fin", ParseFinance, SaveFinance);
 }
 
 int LoadChuQuanFile(const char* path) {
   int latestDate = 0;
-  int loaded = LoadTable(
+  int loaded = LoadTable<NoLock>(
       g_chuQuan, path, "default.PWR", [&](const std::vector<char>& bytes) { return ParseChuQuan(bytes, latestDate); },
       SaveChuQuan);
   if (latestDate > 0) {
@@ -251,6 +270,7 @@ int LoadChuQuanFile(const char* path) {
 }
 
 void ClearFinanceTable(bool deleteTable) {
+  std::unique_lock<std::shared_mutex> hold(FinanceLock());
   if (!g_finance) return;
   g_finance->DeleteAll();
   if (deleteTable) {
@@ -274,14 +294,31 @@ HisFinanceData* FindHisFinanceData(const CodeInfo* key) {
   return data;
 }
 
+bool CopyHisFinanceData(const CodeInfo* key, HisFinanceData& copy) {
+  std::shared_lock<std::shared_mutex> hold(FinanceLock());
+  const HisFinanceData* data = FindHisFinanceData(key);
+  if (!data) return false;
+  copy = *data;
+  return true;
+}
+
 HisFinanceData* AddHisFinanceData(const CodeInfo* key) {
   if (!key || !g_finance) return nullptr;
   if (HisFinanceData* found = FindHisFinanceData(key)) return found;
   const CString code = key->GetCode();
   if (code.IsEmpty()) return nullptr;
   auto* data = new HisFinanceData;
+  std::unique_lock<std::shared_mutex> hold(FinanceLock());
   g_finance->SetAt(code, data);
   return data;
+}
+
+bool ChangeHisFinanceData(const CodeInfo* key, const std::function<void(HisFinanceData&)>& change) {
+  HisFinanceData* data = AddHisFinanceData(key);
+  if (!data) return false;
+  std::unique_lock<std::shared_mutex> hold(FinanceLock());
+  change(*data);
+  return true;
 }
 
 ChuQuanArray* FindChuQuanArray(const CodeInfo* key) {

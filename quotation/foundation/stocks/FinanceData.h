@@ -7,10 +7,16 @@
 // code), are kept in two process-wide tables keyed by the 6-character code.
 // A file received or imported from elsewhere is parsed first; only a file
 // that parsed replaces the table, and only then is it copied over the
-// Setting file. Main thread only.
+// Setting file. Main thread only, but for the finance table's readers below:
+// the main thread alone changes it (a finance push, a received or imported
+// file), under the table's writers' lock, and reads its records in place;
+// any other thread (the calculation workers, the data link) reads copies of
+// records only (`CopyHisFinanceData`), under the readers' side of the lock.
 #include <afx.h>
 #include <afxcoll.h>
 #include <stdint.h>
+
+#include <functional>
 
 #include "quotation/foundation/stocks/CodeInfo.h"
 
@@ -61,10 +67,18 @@ int LoadCurFinanceFile(const char* path);
 int LoadChuQuanFile(const char* path);
 void ClearFinanceTable(bool deleteTable);
 void ClearChuQuanTable(bool deleteTable);
+// The record of the key's code, in place: main thread only.
 HisFinanceData* FindHisFinanceData(const CodeInfo* key);
+// A copy of the record of the key's code, from any thread; false (the copy
+// untouched) where the code has none.
+bool CopyHisFinanceData(const CodeInfo* key, HisFinanceData& copy);
 // The record of the key's code, a new empty one where the code has none;
 // null while there is no table (nothing is loaded yet) or for an empty code.
 HisFinanceData* AddHisFinanceData(const CodeInfo* key);
+// Changes the record of the key's code (made as `AddHisFinanceData` does)
+// while no other thread reads the table; false where there is no record to
+// change. Main thread only.
+bool ChangeHisFinanceData(const CodeInfo* key, const std::function<void(HisFinanceData&)>& change);
 // The code's events; an empty array is stored for a code without any.
 ChuQuanArray* FindChuQuanArray(const CodeInfo* key);
 int GetChuQuanData(const CodeInfo* key, CPtrArray& events);

@@ -4,6 +4,9 @@
 #include <string.h>
 #include <time.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/idtable.h"
 #include "quotation/foundation/helpers/TextHelpers.h"
 #include "quotation/foundation/stocks/FinanceData.h"
@@ -81,6 +84,59 @@ TEST(Finance, RecordsAreReadWhole) {
   EXPECT_EQ(FileSize(setting), 8 + 2 * 166);
   ClearFinanceTable(true);
   EXPECT_EQ(FindHisFinanceData(&share), nullptr);
+}
+
+// A worker copies a record again and again while the main thread changes it
+// (a push) and replaces the whole table (an imported file): every copy is
+// one whole record, all of whose figures were written together. (Under the
+// sanitizers a reader in the table unguarded is a race, or a read of a
+// replaced table's freed record.)
+TEST(Finance, AnotherThreadCopiesWholeRecordsWhileTheTableChanges) {
+  TempProgramFolder program;
+  const auto fileOf = [](float value) {
+    std::string record(166, '\0');
+    memcpy(&record[4], "600000", 6);
+    float items[37];
+    for (float& item : items) item = value;
+    memcpy(&record[10 + 8], items, sizeof items);
+    return std::string(8, '\0') + record;
+  };
+  WriteFileBytes(program.Native("Setting/curfinance.fin"), fileOf(1));
+  ASSERT_EQ(LoadCurFinanceFile(""), 1);
+  const CodeInfo share = MakeKey(0x1101, "600000");
+  std::atomic<bool> writing{true}, reading{false};
+  int copies = 0, torn = 0, missing = 0;
+  std::thread reader([&] {
+    for (bool last = false; !last;) {
+      last = !writing;
+      HisFinanceData copy;
+      if (!CopyHisFinanceData(&share, copy)) ++missing;
+      for (float item : copy.items) torn += item != copy.items[0];
+      ++copies;
+      reading = true;
+    }
+  });
+  while (!reading) std::this_thread::yield();
+  for (int round = 2; round < 60; ++round) {
+    if (round % 2) {
+      WriteFileBytes(program.Native("import.fin"), fileOf(static_cast<float>(round)));
+      ASSERT_EQ(LoadCurFinanceFile(program.Windows("import.fin")), 1);
+    } else {
+      ASSERT_TRUE(ChangeHisFinanceData(&share, [&](HisFinanceData& data) {
+        for (float& item : data.items) item = static_cast<float>(round);
+      }));
+    }
+  }
+  writing = false;
+  reader.join();
+  EXPECT_GT(copies, 0);
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(missing, 0);
+  HisFinanceData last;
+  ASSERT_TRUE(CopyHisFinanceData(&share, last));
+  EXPECT_EQ(last.items[36], 59);
+  ClearFinanceTable(true);
+  EXPECT_FALSE(CopyHisFinanceData(&share, last));
 }
 
 TEST(Finance, ImportedFilesReplaceTheTableAndTheSettingFile) {

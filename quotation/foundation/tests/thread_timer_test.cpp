@@ -169,6 +169,76 @@ TEST(ThreadTimer, ATimerStoppedFromAnotherThreadEndsOnItsOwn) {
   }
 }
 
+// The main thread stops (or destroys with what its function uses) a timer
+// of a worker while the function runs there: the stop returns only once that
+// run has ended, so the run never sees the stop returned nor its object gone.
+// (The run gives the stop a while to return wrongly, by the event the main
+// thread sets after it.)
+TEST(ThreadTimer, AStopFromAnotherThreadWaitsForTheRunUnderWay) {
+  for (bool destroy : {false, true}) {
+    SCOPED_TRACE(destroy ? "destroyed" : "stopped");
+    struct Owner {
+      ThreadTimer timer;
+      int runs = 0;
+    };
+    auto owner = std::make_unique<Owner>();
+    Owner* used = owner.get();
+    HANDLE inRun = ::CreateEvent(nullptr, TRUE, FALSE, nullptr),
+           returned = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> sawReturn{false};
+    std::thread worker([&] {
+      ASSERT_TRUE(used->timer.Start(10, [&] {
+        ::SetEvent(inRun);
+        sawReturn = ::WaitForSingleObject(returned, 300) == WAIT_OBJECT_0;
+        ++used->runs;  // what the function uses, still there
+        ::PostQuitMessage(0);
+      }));
+      RunUntil([] { return false; });
+    });
+    ASSERT_EQ(::WaitForSingleObject(inRun, 10000), WAIT_OBJECT_0);
+    if (destroy) owner.reset();
+    else owner->timer.Stop();
+    ::SetEvent(returned);
+    worker.join();
+    EXPECT_FALSE(sawReturn);
+    if (!destroy) EXPECT_EQ(owner->runs, 1);
+    ::CloseHandle(inRun);
+    ::CloseHandle(returned);
+  }
+}
+
+// Two workers whose runs stop each other's timers while both run: neither
+// waits for the other for ever, and neither timer runs again.
+TEST(ThreadTimer, RunsStoppingEachOthersTimersDoNotHold) {
+  ThreadTimer timers[2];
+  HANDLE inRun[2] = {::CreateEvent(nullptr, TRUE, FALSE, nullptr), ::CreateEvent(nullptr, TRUE, FALSE, nullptr)};
+  HANDLE done[2] = {::CreateEvent(nullptr, TRUE, FALSE, nullptr), ::CreateEvent(nullptr, TRUE, FALSE, nullptr)};
+  std::atomic<int> runs[2] = {{0}, {0}};
+  std::vector<std::thread> workers;
+  for (int w = 0; w < 2; ++w)
+    workers.emplace_back([&, w] {
+      ASSERT_TRUE(timers[w].Start(10, [&, w] {
+        ++runs[w];
+        ::SetEvent(inRun[w]);
+        ::WaitForSingleObject(inRun[1 - w], INFINITE);
+        timers[1 - w].Stop();
+        ::PostQuitMessage(0);
+      }));
+      RunUntil([] { return false; });
+      ::SetEvent(done[w]);
+    });
+  if (::WaitForMultipleObjects(2, done, TRUE, 20000) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << "the stops wait for each other";
+    abort();  // (the workers cannot be joined)
+  }
+  for (auto& worker : workers) worker.join();
+  EXPECT_EQ(runs[0], 1);
+  EXPECT_EQ(runs[1], 1);
+  EXPECT_FALSE(timers[0].Running());
+  EXPECT_FALSE(timers[1].Running());
+  for (HANDLE event : {inRun[0], inRun[1], done[0], done[1]}) ::CloseHandle(event);
+}
+
 // A timer of an object that lives to the program's end (made before any
 // timer ran) is still running when the program's statics go.
 TEST(ThreadTimerDeathTest, ATimerRunningAtTheProgramsEndGoesQuietly) {
