@@ -177,10 +177,12 @@ class CalcWorkersHost::ExchDataWorker : public indicators::ExchDataService {
   void ResumeAfterRebuild() { calc_.RefindListedStocks(); }
   int Calc(indicators::ExchCalcRequest& request) override {
     if (!request.code) return NoSingleCalc;
-    std::lock_guard<std::mutex> lock(mutex_);
     // the instrument's records (and the code, the evaluation's test stock's
-    // record) are read while no rebuild of the market lists can delete them
+    // record) are read while no rebuild of the market lists can delete them;
+    // the wait for a rebuild comes before the table's lock, which the main
+    // thread takes to hand over the formula table
     indicators::CFormulaCalc::CallerUse use(calc_);
+    std::lock_guard<std::mutex> lock(mutex_);
     // the formula of the program's table when it holds it (the formula
     // library's), else of the engine's shared maps
     CValue* found = nullptr;
