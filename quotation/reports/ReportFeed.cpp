@@ -244,6 +244,7 @@ void TraceSortedAnswer(CTableBaseWnd* table, int answerType) {
            g_pendingSort.columnId, RowCodes(grid, -1).c_str());
     TraceSortedRequest(grid);
     g_pendingSort = PendingSort();
+    qshell::NoteTableSortEnded();
     return;
   }
   // an answer to a request the table has asked again since shows nothing
@@ -262,6 +263,7 @@ void TraceSortedAnswer(CTableBaseWnd* table, int answerType) {
     TraceSortedRequest(grid);
   } else {
     g_pendingSort = PendingSort();
+    qshell::NoteTableSortEnded();
   }
 }
 

@@ -62,6 +62,14 @@ void NotifyPaneData(const std::string& shown) {
 
 bool PaneDataAwaited() { return static_cast<bool>(PaneDataHook()); }
 
+namespace {
+int g_tableSortsEnded = 0;  // of the user interface thread only
+}  // namespace
+
+void NoteTableSortEnded() { ++g_tableSortsEnded; }
+
+int TableSortsEnded() { return g_tableSortsEnded; }
+
 void SetRightFormAnswerHook(std::function<void(HWND view, int answerType)> hook) {
   RightFormAnswerHook() = std::move(hook);
 }

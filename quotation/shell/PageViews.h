@@ -92,6 +92,11 @@ void NotifyPaneData(const std::string& shown);
 // Whether the program listens (a hook is set): without it and without the
 // trace the page views need not describe their panes at all.
 bool PaneDataAwaited();
+// A sort of a market quote table that the server ranks has ended: the
+// table showed the sorted pages it waited for, or the server ranked none of
+// its rows. The demonstration's page commands can wait for the Nth end.
+void NoteTableSortEnded();
+int TableSortsEnded();
 // An object of the right panel's view, or a grid of its tabs, took an
 // answer of its own: the right view tells the program (its demonstration
 // can wait for them).

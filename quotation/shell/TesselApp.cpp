@@ -1622,6 +1622,24 @@ void CTesselApp::RunPageCommands() {
       if (p) ++p;
       continue;
     }
+    // "sortsN": wait (bounded) until N sorts of the market quote tables
+    // that the server ranks have ended in this run (each table showed its
+    // sorted pages): a table of a page the commands opened sorts once its
+    // rows came, after the command that opened it has returned
+    if (strncmp(p, "sorts", 5) == 0) {
+      const int sorts = std::max(1, atoi(p + 5));
+      const DWORD until = ::GetTickCount() + 30000;
+      while (qshell::TableSortsEnded() < sorts && static_cast<int>(until - ::GetTickCount()) > 0) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        if (!PumpWaitingMessages() || !::IsWindow(frameWindow)) return;
+      }
+      if (m_trace)
+        printf("Quotation: %d sorts of the market quote tables have ended, %d waited for\n", qshell::TableSortsEnded(),
+               sorts);
+      p = strchr(p, ',');
+      if (p) ++p;
+      continue;
+    }
     // "newest": the chart page in front refreshes its data as its frame's
     // refresh does, and the step waits (bounded) until its K-line pane took
     // the refresh's newest bars; the trace tells the bars the pane then

@@ -6080,19 +6080,24 @@ TEST_F(ProgramStocksPushTest, TheMarketTableAndAChartPageBesideItBothFollowThePu
 // Two tables the server sorts: the gold market's table sorted by 涨幅% and,
 // in a user page opened beside it, the ranking of the Shanghai A shares
 // (27293), sorted by its heading too; then the market quote page is brought
-// back to the front (65280). The session has one subscription of pushes:
-// from the ranking's first sorted page on, every subscription carries the
-// rows of both tables (16), so neither table's rows stop being pushed when
-// the other subscribes; each table takes the pushes while it is in front.
+// back to the front (65280); the end waits for the ranking's sort, the
+// second of the run, to end (its sorted pages come after the commands,
+// however late the server's answers come). The session has one
+// subscription of pushes: from the ranking's first sorted page on, every
+// subscription carries the rows of both tables (16), so neither table's
+// rows stop being pushed when the other subscribes; each table takes the
+// pushes while it is in front.
 TEST_F(ProgramStocksPushTest, TwoTablesSortedByTheServerBothKeepTheirRowsInThePushes) {
   program_test_pages::PageBytes file = program_test_pages::OneViewPage(272, 320, 0x1101, "", "CViewReport");
   ASSERT_TRUE(program_test_pages::WriteUserPage(bin_, platform::GbkToUtf8("[排名页面]\r\n描述=排名\r\n"),
                                                 platform::GbkToUtf8("排名页面"), file));
   int status = 0;
-  const std::string out =
-      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_TABLE_SORT=10057",
-                    "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("排名页面"), "QUOTATION_PAGE_COMMANDS=27293,65280"});
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_TABLE_SORT=10057",
+                                        "QUOTATION_OPEN_PAGE=" + platform::GbkToUtf8("排名页面"),
+                                        "QUOTATION_PAGE_COMMANDS=27293,65280,sorts2"});
   EXPECT_EQ(0, status) << out;
+  ASSERT_NE(std::string::npos, out.find("Quotation: 2 sorts of the market quote tables have ended, 2 waited for\n"))
+      << out;
   const std::string subscribed = "Quotation: a sorted page of the market quote table subscribed the pushes of ";
   // the gold table, sorted, followed the pushes of its rows
   const size_t goldSorted = out.find(subscribed + "8 rows\n");
