@@ -924,7 +924,13 @@ LRESULT CCompileDataService::OnStartBlockStatistics(CWnd* frame, LPARAM lParam) 
   request.areas = &areas_;
   request.conditions = &conditions_;
   request.date = Host().Today();
-  Host().StartFormulaWorker(request, frame);
+  if (!Host().StartFormulaWorker(request, frame)) {
+    // nothing runs (another calculation still does, or there is no
+    // instrument or column to compute): the progress goes, and the tool's
+    // buttons come back as after a stopped run
+    OnBlockProgressDialog(0);
+    SendToWindow(blockWindow_, StatisticsStopped, 0);
+  }
   return 0;
 }
 

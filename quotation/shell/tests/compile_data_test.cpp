@@ -420,6 +420,21 @@ TEST_F(ChannelTest, ClosingTheProgressDialogStopsTheRunAndTheToolHearsItOnce) {
   EXPECT_EQ((std::vector<std::string>{"start", "stop"}), host.calls);
 }
 
+// A run that cannot start (another calculation still runs) leaves no
+// progress window up and gives the tool its buttons back.
+TEST_F(ChannelTest, AStatisticsRunThatCannotStartGivesTheToolItsButtonsBack) {
+  WriteFileBytes(folder.Native(Blk("甲")), Magic);
+  Send(compiledata::BlockAnalysisWindow, tool.GetSafeHwnd());
+  Send(BlockCategories, 0);
+  host.startWorker = false;
+  Send(StartBlockStatistics, 0);
+  ASSERT_EQ((std::vector<std::string>{"start"}), host.calls);
+  EXPECT_EQ(1, host.progress.destroyed);
+  EXPECT_EQ(nullptr, service.BlockProgressView());
+  ASSERT_FALSE(tool.received.empty());
+  EXPECT_EQ(StatisticsStopped, tool.received.back().code);
+}
+
 TEST_F(ChannelTest, BlockStocksIntoTheCallersArray) {
   WriteFileBytes(folder.Native(Blk("空块")), Magic);
   std::vector<StockUserInfo*> small, large(3, nullptr);
