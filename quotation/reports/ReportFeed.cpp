@@ -20,6 +20,7 @@
 #include "quotation/reports/ReportServices.h"
 #include "quotation/reports/TableBaseWnd.h"
 #include "quotation/controls/bars/TabBar.h"
+#include "quotation/datalink/QuotePackets.h"
 #include "quotation/shell/ChildFrame.h"
 #include "quotation/shell/MenuSweep.h"
 #include "quotation/shell/PageTabs.h"
