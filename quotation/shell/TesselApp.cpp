@@ -1328,6 +1328,9 @@ void CTesselApp::InstallFrameHooks() {
     ++m_startups;
     if (m_trace) {
       printf("Quotation: the first page frame started the tables\n");
+      if (PyjcTableCount() > 0)
+        printf("Quotation: the pinyin table gives the initials of %d characters\n", PyjcTableCount());
+      else printf("Quotation: no pinyin table (Setting/pyjc.dat), names are not found by their initials\n");
       if (exRights > 0) printf("Quotation: the ex-rights file gave the records of %d instruments\n", exRights);
       const CQVBourseInfo* former = GetBourseInfo(static_cast<short>(Bourse::Reserved));
       const int formerNames = former ? former->stockCount : 0;
