@@ -1328,13 +1328,13 @@ void CTesselApp::InstallFrameHooks() {
     ++m_startups;
     if (m_trace) {
       printf("Quotation: the first page frame started the tables\n");
-      if (PyjcTableCount() > 0)
-        printf("Quotation: the pinyin table gives the initials of %d characters\n", PyjcTableCount());
-      else printf("Quotation: no pinyin table (Setting/pyjc.dat), names are not found by their initials\n");
       if (exRights > 0) printf("Quotation: the ex-rights file gave the records of %d instruments\n", exRights);
       const CQVBourseInfo* former = GetBourseInfo(static_cast<short>(Bourse::Reserved));
       const int formerNames = former ? former->stockCount : 0;
       if (formerNames > 0) printf("Quotation: %d former names for the keyboard search\n", formerNames);
+      if (PyjcTableCount() > 0)
+        printf("Quotation: the pinyin table gives the initials of %d characters\n", PyjcTableCount());
+      else puts("Quotation: no pinyin table (Setting/pyjc.dat), names are not found by their initials");
     }
   };
   hooks.openFormulary = [this](HWND main) {
