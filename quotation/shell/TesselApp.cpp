@@ -1332,6 +1332,9 @@ void CTesselApp::InstallFrameHooks() {
       const CQVBourseInfo* former = GetBourseInfo(static_cast<short>(Bourse::Reserved));
       const int formerNames = former ? former->stockCount : 0;
       if (formerNames > 0) printf("Quotation: %d former names for the keyboard search\n", formerNames);
+      if (PyjcTableCount() > 0)
+        printf("Quotation: the pinyin table gives the initials of %d characters\n", PyjcTableCount());
+      else puts("Quotation: no pinyin table (Setting/pyjc.dat), names are not found by their initials");
     }
   };
   hooks.openFormulary = [this](HWND main) {

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "platform/winstr.h"
 #include "quotation/chart/ChartView.h"
 #include "quotation/chart/DisplayRequest.h"
 #include "quotation/foundation/helpers/ThreadTimer.h"
@@ -35,6 +36,10 @@ struct Typing {
   // the code the wizard's first row is to show before Enter (the typed
   // code, unless letters or a name are typed for it)
   CString pick;
+  // no code was given for the pick: an instrument row whose code or
+  // abbreviation begins with the typed letters is picked ("HJ" picks
+  // 黄金9999, listed as HJ9999)
+  bool pickByTyping = false;
   std::function<void()> done;
   TypingOn on = TypingOn::Page;
   int typed = 0;
@@ -177,7 +182,7 @@ void Finish(const char* how) {
   printf(
       "Quotation: typed %s on the %s, the keyboard wizard %s \"%s\", the page shows %s, display %s, the first key "
       "went to %s\n",
-      g_typing.code.GetString(), TypedOn(), how, g_typing.firstRow.GetString(),
+      g_typing.code.GetString(), TypedOn(), how, platform::GbkToUtf8(g_typing.firstRow.GetString()).c_str(),
       shown.IsEmpty() ? "nothing" : shown.GetString(), PageDisplay().GetString(),
       g_typing.firstKeyTo.IsEmpty() ? "nothing" : g_typing.firstKeyTo.GetString());
   if (g_typing.ctrl) {
@@ -188,6 +193,16 @@ void Finish(const char* how) {
   std::function<void()> done = std::move(g_typing.done);
   g_typing = Typing();
   if (done) done();
+}
+
+// Whether the first row is an instrument's whose code or abbreviation (the
+// row's last field, after the name) begins with the typed letters.
+bool RowBeginsWithTyped(const CString& row, const CString& code) {
+  if (!FindStock(code, 0, FindFlag::Code, 0)) return false;
+  const CString typed = g_typing.code;
+  const CString abbreviation = row.Mid(row.ReverseFind(' ') + 1);
+  return code.Left(typed.GetLength()).CompareNoCase(typed) == 0 ||
+         (row.Find(' ') != row.ReverseFind(' ') && abbreviation.Left(typed.GetLength()).CompareNoCase(typed) == 0);
 }
 
 void Step() {
@@ -239,6 +254,8 @@ void Step() {
   }
   const CString row = FirstRow(VisibleWizard());
   CString code = row.SpanExcluding(" ");
+  if (g_typing.pickByTyping && code.CompareNoCase(g_typing.pick) != 0 && RowBeginsWithTyped(row, code))
+    g_typing.pick = code;
   if (code.CompareNoCase(g_typing.pick) != 0) return;
   g_typing.firstRow = row;
   g_typing.instrument = FindStock(g_typing.pick, 0, FindFlag::Code, 0) != nullptr;
@@ -272,6 +289,7 @@ void StartWizardTyping(CMDIFrameWnd* main, const CString& code, std::function<vo
   const int to = code.Find('>');
   g_typing.code = to < 0 ? code : code.Left(to);
   g_typing.pick = to < 0 ? code : code.Mid(to + 1);
+  g_typing.pickByTyping = to < 0;
   g_typing.done = std::move(done);
   g_typing.ctrl = getenv("QUOTATION_WIZARD_CTRL") != nullptr;
   g_step.Start(StepMs, &Step);

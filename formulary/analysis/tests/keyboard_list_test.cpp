@@ -138,6 +138,8 @@ TEST_F(KeyboardList, TheInstrumentMatchTriesTheCodeTheNameAndTheAbbreviation) {
       {0x1101, "600651", "飞乐音响", "FLYX", "0065", 1},
       {0x1101, "600651", "飞乐音响", "FLYX", "065", 2},
       {0x6101, "AUTD", "黄金延期  ", "HJYQ", "期", 6},
+      {0x4201, "CU2509", "沪铜2509", "HT2509", "HT", 0},
+      {0x4201, "CU2509", "沪铜2509", "HT2509", "T25", 1},
       // a Shenzhen share typed with 00 is matched on the rest of its code
       // alone: 000651 without its 00 holds no 00
       {0x1201, "000001", "平安银行", "PAYH", "00", 0},

@@ -51,6 +51,8 @@ void ClearPyjcTable() {
   if (PinyinTable().GetCount() > 0) PinyinTable().RemoveAll();
 }
 
+int PyjcTableCount() { return static_cast<int>(PinyinTable().GetCount()); }
+
 void LoadPyjcTable() {
   ClearPyjcTable();
   CString path = GetSystemPath(FolderKind::Setting) + "pyjc.dat";

@@ -13,6 +13,8 @@
 
 void LoadPyjcTable();
 void ClearPyjcTable();
+// The number of characters the table gives initials of.
+int PyjcTableCount();
 // The initials of the next character of the text; advances the cursor and
 // the byte counter by its length. The caller deletes the array.
 CStringArray* GetCharInitials(const char*& cursor, int& byteCount);

@@ -91,5 +91,6 @@ TEST(Pinyin, TheShippedTableGivesEachFirstLevelCharacterItsInitial) {
   EXPECT_EQ(Abbreviation("黄金9999"), "HJ9999");
   EXPECT_EQ(Abbreviation("中国石油"), "ZGSY");
   EXPECT_EQ(Abbreviation("白银9999"), "BY9999");
+  EXPECT_EQ(Abbreviation("沪铜2509"), "HT2509");
   ClearPyjcTable();
 }

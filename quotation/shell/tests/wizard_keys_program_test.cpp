@@ -124,3 +124,46 @@ TEST_F(WizardKeysProgramTest, ThePinyinInitialsOfANameFindItWithTheShippedTable)
 }
 
 }  // namespace wizard_keys_program
+
+namespace wizard_keys_program {
+
+class WizardFuturesInitialsTest : public WizardKeysProgramTest {
+ protected:
+  WizardFuturesInitialsTest() { serverOptions_ = {"--stocks", "--futures"}; }
+};
+
+// The initials of a name alone, typed with the table the program ships,
+// pick the instrument they begin the abbreviation of: hj the gold 黄金9999,
+// ht25 the futures contract 沪铜2509, in the first run (the lists from the
+// server) and in the next (the lists the program kept), and nothing
+// without the table, which the run tells. The trace names
+// the row in the terminal's text, not in the program's GBK bytes.
+TEST_F(WizardFuturesInitialsTest, TheInitialsAlonePickTheInstrumentInTheFirstRunAndTheNext) {
+  // without the table the run says so, and the initials find nothing
+  const std::string bare = Type("hj", {}, false);
+  EXPECT_NE(std::string::npos,
+            bare.find("Quotation: no pinyin table (Setting/pyjc.dat), names are not found by their initials\n"))
+      << bare;
+  EXPECT_EQ(std::string::npos, TypedLine(bare, "hj").find("picked with Enter")) << TypedLine(bare, "hj");
+  std::error_code failed;
+  std::filesystem::copy_file(testsupport::ProgramFolder() + "Setting/pyjc.dat", bin_ + "Setting/pyjc.dat", failed);
+  ASSERT_FALSE(failed) << failed.message();
+  const struct {
+    const char* keys;
+    const char* row;
+    const char* shown;
+  } cases[] = {{"hj", "AU9999 黄金9999 HJ9999", "AU9999"},
+               {"ht25", "CU2509 沪铜2509 HT2509", "CU2509"},
+               {"ht25", "CU2509 沪铜2509 HT2509", "CU2509"}};
+  for (const auto& c : cases) {
+    const std::string out = Type(c.keys, {}, false);
+    // the first level of the character set, 3755 characters
+    EXPECT_NE(std::string::npos, out.find("Quotation: the pinyin table gives the initials of 3755 characters\n"));
+    const std::string line = TypedLine(out, c.keys);
+    EXPECT_NE(std::string::npos,
+              line.find("picked with Enter \"" + platform::GbkToUtf8(c.row) + "\", the page shows " + c.shown + ","))
+        << line;
+  }
+}
+
+}  // namespace wizard_keys_program
