@@ -37,18 +37,8 @@ bool IsLoginType(uint16_t type) {
   }
 }
 bool IsTimerOnKind(int kind) {
-  switch (kind) {
-    case answertype::LoginQuote:
-    case answertype::LoginHongKong:
-    case answertype::LoginFutures:
-    case answertype::LoginForex:
-    case answertype::LoginOuter:
-    case answertype::LoginGold:
-    case answertype::LoginInformation:
-      return true;
-    default:
-      return false;
-  }
+  return kind == answertype::LoginInformation ||
+         (kind >= 0 && kind <= 0xFFFF && IsLoginType(static_cast<uint16_t>(kind)));
 }
 constexpr uint16_t TypeTimerOn = answertype::NoOlder;
 constexpr uint16_t TypeServerNotice = answertype::ServerMoved;
