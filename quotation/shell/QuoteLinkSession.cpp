@@ -33,18 +33,17 @@ bool ReadMovedSession(const commlink::ServerNotice& notice, std::string* host, i
 }
 
 bool CarriesPushSubscription(const uint8_t* packet, int length) {
-  if (!packet || length < 2) return false;
-  const uint16_t type = static_cast<uint16_t>(packet[0] | packet[1] << 8);
-  if (type == answertype::Push || type == answertype::PushDeferred) return true;
-  if (type != answertype::Container || length < 18) return false;
-  const int count = packet[16] | packet[17] << 8;
-  int64_t at = 18 + 2 * int64_t(count);
-  for (int i = 0; i < count && at + 2 <= length; ++i) {
-    const int size = packet[18 + 2 * i] | packet[19 + 2 * i] << 8;
-    if (CarriesPushSubscription(packet + at, static_cast<int>(std::min<int64_t>(size, length - at)))) return true;
-    at += size;
-  }
-  return false;
+  auto isSubscription = [](const uint8_t* bytes, int size) {
+    if (!bytes || size < 2) return false;
+    const uint16_t type = quotepackets::ReadU16(bytes);
+    return type == answertype::Push || type == answertype::PushDeferred;
+  };
+  if (isSubscription(packet, length)) return true;
+  bool carries = false;
+  if (packet)
+    quotepackets::SplitContainer(
+        packet, length, [&](const uint8_t* member, int size) { carries = carries || isSubscription(member, size); });
+  return carries;
 }
 
 int SendPagesRequest(const PagesRequestRoad& road, const void* packet, int length, int flags, int market) {
