@@ -112,6 +112,9 @@ std::map<std::string, FpRecordPtr> FpTables::CopyOrders() const {
 }
 
 void FpTables::KeepOrdersTo(const std::string& customer) {
+  // Between a logout and the next login nobody is logged in: the book waits
+  // for that login, which keeps it for the same customer.
+  if (customer.empty()) return;
   std::lock_guard<std::mutex> guard(m_orderLock);
   if (!m_ordersOf.empty() && m_ordersOf != customer) m_orders.clear();
   m_ordersOf = customer;

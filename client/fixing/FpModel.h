@@ -103,7 +103,8 @@ class FpTables {
   // The order book is the customer's logged in: under the login of another
   // customer than the one it was kept for it drops that one's declarations
   // before it takes or shows the new one's; the same customer's login (or
-  // a book not yet kept for anyone) keeps them.
+  // a book not yet kept for anyone) keeps them. No customer (nobody logged
+  // in, between a logout and the next login) changes nothing.
   void KeepOrdersTo(const std::string& customer);
   void Clear();
 

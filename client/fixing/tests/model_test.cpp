@@ -213,13 +213,14 @@ TEST(FpTablesTest, SilverReloadFiltersAndCopiesUnderTheLock) {
 
 // An order book is kept for one customer: another customer's login drops
 // the declarations of the one before, the same customer's keeps them, and
-// a book kept for nobody yet is taken over.
+// a book kept for nobody yet is taken over; with nobody logged in ("")
+// the book stays as it is.
 TEST(FpTablesTest, TheOrderBookIsTheLoggedInCustomers) {
   const struct {
     const char* keptFor;  // "" for a book kept for nobody
     const char* login;
     size_t left;
-  } cases[] = {{"demo01", "demo01", 1}, {"demo01", "demo02", 0}, {"", "demo02", 1}};
+  } cases[] = {{"demo01", "demo01", 1}, {"demo01", "demo02", 0}, {"", "demo02", 1}, {"demo01", "", 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.keptFor) + " -> " + c.login);
     for (FpTables* tables : {&GoldFpTables(), &SilverFpTables()}) {

@@ -1128,3 +1128,59 @@ TEST_F(FixingMarketWindow, AnotherCustomersLoginListsNoneOfTheDeclarationsBefore
 }
 
 }  // namespace
+
+namespace {
+
+// The customer's session ends as the program ends it: the logout sent, and
+// the context then holds no customer until the next login.
+void LogOut() {
+  RspHeader rsp;
+  ReqLogout logout;
+  logout.user_id = CAppContext::Instance().GetUserId();
+  CTradeHandler::Instance().Logout(rsp, logout, 3);
+  CAppContext::Instance().Reset();
+}
+
+}  // namespace
+
+// A window reloaded between a logout and the next login, while no customer
+// is logged in, leaves the order book as it is: the same customer's next
+// login lists its declaration still (its link, not new, is told nothing
+// again), another customer's login drops it.
+TEST_F(FixingMarketWindow, AReloadBetweenALogoutAndTheNextLoginKeepsTheBookForTheSameCustomer) {
+  if (m_skip) GTEST_SKIP() << "the session would cross midnight";
+  MarketLink link(m_server.Port());
+  ASSERT_TRUE(link.FeedUntil("onRecvRtnFpFixingPrice", "#prod_code=SHAG#")) << "the sessions at login";
+  Run([&](CCorvaneDlg& main) {
+    auto* gold = Open<CFPTradeDlg>(main, kFpTradeCommand);
+    ASSERT_NE(gold, nullptr);
+    // the rows of the gold window's 申报流水 after a reload
+    const auto GoldRowsAfterReload = [this](CFPTradeDlg* window) {
+      window->SelectInst(InstKey("SHAU"));
+      Click(window, IDC_FP_REFRESH);
+      platform::test::Pump();
+      return window->GoldOrderList()->Table().Rows().size();
+    };
+    ASSERT_EQ(GoldRowsAfterReload(gold), 0u);
+    Quantity(gold, true, "3");
+    Click(gold, IDC_FP_ADD_BUY);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    ASSERT_TRUE(link.FeedUntil("onRecvRtnFpOrder")) << m_server.Log();
+    ASSERT_EQ(gold->GoldOrderList()->Table().Rows().size(), 1u);
+
+    LogOut();
+    EXPECT_EQ(GoldRowsAfterReload(gold), 1u) << "nobody's login shows the book as it was";
+    ASSERT_EQ(GoldFpTables().CopyOrders().size(), 1u);
+
+    shelltest::LogIn(m_server);
+    ASSERT_EQ(CAppContext::Instance().GetUserId(), "demo01");
+    EXPECT_EQ(GoldRowsAfterReload(gold), 1u) << "the same customer's book";
+
+    LogOut();
+    EXPECT_EQ(GoldRowsAfterReload(gold), 1u);
+    shelltest::LogIn(m_server, nullptr, "demo02", "demo5678");
+    EXPECT_EQ(GoldRowsAfterReload(gold), 0u) << "another customer's login drops the book";
+    gold->SendMessage(WM_CLOSE);
+    platform::test::Pump();
+  });
+}
