@@ -104,8 +104,8 @@ TEST_F(FixingMarket, TheMarketDeclarationBringsTheReferencePriceQuoteAndStatisti
         Ask("4301", "demo01", {{"oper_flag", "2"}, {"prod_code", "SHAU"}, {"game_id", "G01"}, {"report_price", price}})
             .code,
         "00000000");
-  // Each report carries the state it belongs to, the reference-price input
-  // ("4" in the gold states' codes), here reported just after it.
+  // Each report carries the state of its session's input, in the gold
+  // states' codes: reported and listed just after the input, its end ("5").
   const std::string reports =
       Ask("4301", "demo01", {{"oper_flag", "1"}, {"prod_code", "SHAU"}, {"game_id", "G01"}}).pairs["htm_refprice_info"];
   // The table's text (GBK): the column names, each ending in "\xA3\xFC",
@@ -124,7 +124,7 @@ TEST_F(FixingMarket, TheMarketDeclarationBringsTheReferencePriceQuoteAndStatisti
   for (const std::string& row : rows) {
     const std::vector<std::string> cells = split(row, "\xA1\xA6");
     ASSERT_EQ(cells.size(), 11u) << row;
-    EXPECT_EQ(cells[10], "4") << row;
+    EXPECT_EQ(cells[10], "5") << row;
   }
   const int fd = Link("demo02");
   std::vector<Pairs> seen;
@@ -180,6 +180,25 @@ TEST_F(FixingMarket, TheMarketDeclarationBringsTheReferencePriceQuoteAndStatisti
   EXPECT_EQ(silverFixing["is_fixed"], "0");
   ASSERT_EQ(silverFixing.count("state_key"), 1u);
   EXPECT_EQ(silverFixing["state_key"], "");
+}
+
+// While its session's reference-price input runs a report is listed in
+// that state ("4"); the end of the input is another's (the test above).
+TEST_F(FixingMarket, AReportIsListedInTheInputWhileTheInputRuns) {
+  if (!StartMarket(200)) GTEST_SKIP() << "the sessions would cross midnight";
+  ASSERT_EQ(
+      Ask("4301", "demo01", {{"oper_flag", "2"}, {"prod_code", "SHAU"}, {"game_id", "G01"}, {"report_price", "601.00"}})
+          .code,
+      "00000000");
+  const std::string reports =
+      Ask("4301", "demo01", {{"oper_flag", "1"}, {"prod_code", "SHAU"}, {"game_id", "G01"}}).pairs["htm_refprice_info"];
+  // the row's last cell, the state, each cell ending in "\xA1\xA6" and the
+  // row in "\xA3\xFC"
+  const std::size_t cellEnd = reports.rfind("\xA1\xA6\xA3\xFC");
+  ASSERT_NE(cellEnd, std::string::npos) << reports;
+  const std::size_t cell = reports.rfind("\xA1\xA6", cellEnd - 1);
+  ASSERT_NE(cell, std::string::npos) << reports;
+  EXPECT_EQ(reports.substr(cell + 2, cellEnd - cell - 2), "4") << reports;
 }
 
 // The states as they stand at the start, and what their sessions have told

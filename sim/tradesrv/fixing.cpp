@@ -298,13 +298,25 @@ bool FixingDesk::Handle(const std::string& code, const std::string& user, const 
 }
 
 std::string FixingDesk::ReferencePrices(const std::map<std::string, std::string>& req) {
+  // The sessions whose reference-price input still runs (or has not yet
+  // begun): prod -> the running session.
+  std::map<std::string, std::string> inputOpen;
+  {
+    std::string date;
+    const int now = SecondOfDayNow(&date, Ahead());
+    for (const std::string& prod : Instruments()) {
+      const Standing at = StandingAt(prod, now);
+      if (at.started && at.phase <= 1) inputOpen[prod] = at.session.gameId;
+    }
+  }
   std::lock_guard<std::mutex> g(mu_);
   const std::string flag = FieldOf(req, "oper_flag");
   if (flag == "2") {
     const double price = std::atof(FieldOf(req, "report_price").c_str());
     if (price <= 0) return FixingRefusal("99999902", "报入价格必须大于0");
     // The state a report belongs to is the reference-price input, in the
-    // gold states' codes, which name both metals' reports.
+    // gold states' codes, which name both metals' reports, while its
+    // session's input runs.
     std::map<std::string, std::string> row = {{"serial_no", std::to_string(++seq_)},
                                               {"exch_date", FieldOf(req, "exch_date")},
                                               {"member_id", FieldOf(req, "member_id")},
@@ -325,8 +337,12 @@ std::string FixingDesk::ReferencePrices(const std::map<std::string, std::string>
   std::string text = std::string("@code=") + kFixingOk + "\nrsp_msg=查询成功\noper_flag=1\n@table htm_refprice_info\n";
   for (std::size_t i = 0; i < std::size(keys); ++i) text += std::string(i ? "|" : "") + keys[i];
   text += "\n";
-  for (const auto& row : refPrices_) {
+  for (auto row : refPrices_) {
     if (row.at("member_id") != FieldOf(req, "member_id")) continue;
+    // Once its session's input has ended a report is listed in the state
+    // that follows it, the end of the reference-price input.
+    const auto open = inputOpen.find(row.at("prod_code"));
+    if (open == inputOpen.end() || open->second != row.at("game_id")) row["stat"] = kPhases[2].gold;
     for (std::size_t i = 0; i < std::size(keys); ++i) text += (i ? "|" : "") + TableCell(row.at(keys[i]));
     text += "\n";
   }
