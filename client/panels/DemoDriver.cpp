@@ -25,6 +25,7 @@
 #include "client/controls/ListBaseDlg.h"
 #include "client/controls/ListCore.h"
 #include "client/controls/MyTabCtrl.h"
+#include "client/controls/ScrollList.h"
 #include "client/foundation/AppContext.h"
 #include "client/foundation/ConfigMgr.h"
 #include "client/foundation/TipsStore.h"
@@ -1937,6 +1938,11 @@ void ReportCutColumns(int command, HWND list) {
   platform::test::Pump();
   RECT shown;
   ::GetClientRect(list, &shown);
+  // A list drawing its own vertical bar lays it over the right of its
+  // client area: a column under it is cut off as well.
+  const auto* own = dynamic_cast<CScrollListCtrl*>(CWnd::FromHandlePermanent(list));
+  if (own && own->HasOwnScrollBars() && (::GetWindowLong(list, GWL_STYLE) & WS_VSCROLL))
+    shown.right -= CScrollListCtrl::kBarWidth;
   // A header keeps the list's margin on each side of its text.
   constexpr int kHeaderMargin = 2 * kListHeaderTextInset;
   for (int column = 0; column < columns; ++column) {
@@ -2027,6 +2033,10 @@ void ReportControl(int command, HWND control) {
     }
     std::printf("Corvane: command %d control %d row %d: %s\n", command, id, row, line.c_str());
   }
+  const LONG style = ::GetWindowLong(control, GWL_STYLE);
+  if (style & (WS_HSCROLL | WS_VSCROLL))
+    std::printf("Corvane: command %d list %d scrolls%s%s\n", command, id, style & WS_HSCROLL ? " across" : "",
+                style & WS_VSCROLL ? " down" : "");
   ReportCutColumns(command, control);
   // the list read, which need not be the window's first
   ReportCutCellsOf(command, control);

@@ -64,23 +64,27 @@ TEST_F(FixingReferenceWalk, TheReferencePriceToldBeforeTheLoginIsShown) {
   }
 }
 
-// A member's report listed in each reference-price window: every column
-// of the list reads whole, its header and its cells, without scrolling;
-// its state is named, the state reports belong to.
+// A member's reports listed in each reference-price window, more than the
+// list shows at once: every column of the list reads whole, its header
+// and its cells, beside the list's vertical scroll bar, without scrolling
+// across; the reports' state is named, the end of the input their session
+// has passed.
 TEST_F(FixingReferenceWalk, TheReportedPricesListReadsWhole) {
-  const std::string out =
-      Run("1024x768",
-          {"CORVANE_DEMO_WINDOWS=1095,1157",
-           "CORVANE_DEMO_PRESS=1095:2294=600.00,1095:1,1095:1231?,1157:2294=7450.00,1157:1,1157:1231?"},
-          "reports");
+  std::string press;
+  for (int i = 0; i < 9; ++i) press += "1095:2294=60" + std::to_string(i) + ".00,1095:1,";
+  const std::string out = Run("800x600",
+                              {"CORVANE_DEMO_WINDOWS=1095,1157",
+                               "CORVANE_DEMO_PRESS=" + press + "1095:1231?,1157:2294=7450.00,1157:1,1157:1231?"},
+                              "reports");
   for (int command : {1095, 1157}) {
     SCOPED_TRACE(command);
-    EXPECT_NE(out.find("command " + std::to_string(command) + " control 1231 lists"), std::string::npos) << out;
-    EXPECT_EQ(out.find("command " + std::to_string(command) + " list 1231 column"), std::string::npos) << out;
-    EXPECT_EQ(out.find("command " + std::to_string(command) + " row "), std::string::npos) << out;
-    EXPECT_TRUE(std::regex_search(
-        out, std::regex("command " + std::to_string(command) + u8" control 1231 row 0: [^\n]* \\| 参考价报入\n")))
-        << out;
+    const std::string of = "command " + std::to_string(command);
+    EXPECT_NE(out.find(of + " control 1231 lists"), std::string::npos) << out;
+    EXPECT_NE(out.find(of + " list 1231 scrolls down\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find(of + " list 1231 scrolls across"), std::string::npos) << out;
+    EXPECT_EQ(out.find(of + " list 1231 column"), std::string::npos) << out;
+    EXPECT_EQ(out.find(of + " row "), std::string::npos) << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex(of + u8" control 1231 row 0: [^\n]* \\| 参考价报入结束\n"))) << out;
   }
 }
 
