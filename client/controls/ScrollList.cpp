@@ -515,6 +515,8 @@ int CListCtlEx::CaptionWidth(const CString& caption, int least) {
   return std::max(least, int(caption.GetLength()) * kCaptionBytePixels + kCaptionMargin);
 }
 
+int CListCtlEx::DefaultWidth(const CString& caption) { return CaptionWidth(caption, kDefaultWidth); }
+
 // The English caption a column takes before the user names it: its key in
 // words ("remainAmount" "Remain Amount", "exch_date" "Exch Date", "instID"
 // "Inst ID"); a column without a key keeps its caption.

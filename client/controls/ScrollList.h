@@ -160,6 +160,8 @@ class CListCtlEx : public CScrollListCtrl {
   // The width of a column at least `least` wide whose heading shows the
   // whole caption in the list font.
   static int CaptionWidth(const CString& caption, int least);
+  // The width the default configuration gives a column of this caption.
+  static int DefaultWidth(const CString& caption);
   // A default configuration: every key shown in order, captions as given
   // (the English ones the keys in words), widths 100 or as wide as the
   // caption needs (120 in English), and at least least[i] where given,

@@ -30,6 +30,25 @@ std::string HoldingColumnFile(const std::string& listName,
   return file;
 }
 
+std::string FittedColumnFile(const std::string& listName,
+                             const std::vector<std::pair<const char*, const char*>>& columns,
+                             const std::vector<int>& widths) {
+  const std::string file = HoldingColumnFile(listName, columns);
+  const std::vector<CString> ids = CListCtlEx::ReadConfigTexts(file.c_str(), COLKEY_AllColumnIDs.c_str());
+  const std::vector<int> stored = CListCtlEx::ReadConfigNumbers(file.c_str(), COLKEY_AllColumnWidths.c_str());
+  if (widths.size() != columns.size() || ids.size() != columns.size() || stored.size() != columns.size()) return file;
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (ids[i] != columns[i].first || stored[i] != CListCtlEx::DefaultWidth(columns[i].second)) return file;
+  CString joined;
+  for (int width : widths) {
+    CString item;
+    item.Format("%d", width);
+    joined += item + SEP_LEVEL0.c_str();
+  }
+  ::WritePrivateProfileStringA(COLUMN_FILE_SECTION.c_str(), COLKEY_AllColumnWidths.c_str(), joined, file.c_str());
+  return file;
+}
+
 void SetCellByKey(CListControl& list, int row, const char* key, const std::string& text) {
   const int column = list.FindColumnById(key);
   if (column >= 0) list.SetItemText(row, column, text.c_str());

@@ -42,6 +42,14 @@ constexpr UINT kCommandTakeDelivery = 1035;
 // caption) when it names no columns yet.
 std::string HoldingColumnFile(const std::string& listName,
                               const std::vector<std::pair<const char*, const char*>>& columns);
+// The same, for a list whose columns have widths of their own (one a
+// column): a file the program writes gets them, and so does one it wrote
+// before with the columns and plain default widths of its generator (a list
+// without a column settings page, whose widths no user set); a file with
+// other columns or widths is the user's and stays as it is.
+std::string FittedColumnFile(const std::string& listName,
+                             const std::vector<std::pair<const char*, const char*>>& columns,
+                             const std::vector<int>& widths);
 // Writes the text into the row's cell of the keyed column; a key without a
 // column is skipped.
 void SetCellByKey(CListControl& list, int row, const char* key, const std::string& text);

@@ -19,6 +19,9 @@ namespace {
 constexpr int kRowHeight = 24;
 const std::vector<std::pair<const char*, const char*>> kStateColumns = {
     {"Market", "市场"}, {"Inst", "合约代码"}, {"InstState", "交易状态"}};
+// Widths that hold the longest market name, instrument and state whole in a
+// market's list of an 800 by 600 screen.
+const std::vector<int> kStateWidths = {94, 70, 80};
 
 std::string SectionText(const char* section, const char* key, const char* text) {
   CConfigMgr& config = CConfigMgr::Instance();
@@ -85,7 +88,7 @@ void CTradeStateDlg::ApplyColors() {
 BOOL CTradeStateDlg::OnInitDialog() {
   CBaseDialog::OnInitDialog();
   LoadTexts();
-  const std::string columns = HoldingColumnFile("TradeState", kStateColumns);
+  const std::string columns = FittedColumnFile("TradeState", kStateColumns, kStateWidths);
   for (CMulLanListCtl* list : {&m_spot, &m_deferred, &m_forward}) {
     list->SetItemHeight(kRowHeight);
     list->LoadColumns(columns.c_str());

@@ -8,6 +8,8 @@
 #include "client/business/tests/support.h"
 #include "client/controls/tests/support.h"
 #include "client/foundation/ColorFontMgr.h"
+#include "client/foundation/ConfigMgr.h"
+#include "client/foundation/TextConst.h"
 #include "client/panels/HoldingParts.h"
 #include "client/panels/PanelsResource.h"
 #include "client/panels/ContractDetailsDlg.h"
@@ -104,3 +106,53 @@ TEST_F(TradeStateTest, TheListsTakeTheSchemesListColours) {
 }
 
 }  // namespace
+
+namespace {
+
+// The column widths of the spot market's list of a window opened on the
+// column file as it stands.
+std::vector<int> OpenedWidths(ParentWindow& parent) {
+  CTradeStateDlg opened{&parent};
+  if (!opened.Create(IDD_TRADE_STATE, &parent)) return {};
+  CMulLanListCtl& list = *opened.ListOfMarket("00");
+  std::vector<int> widths;
+  for (int column = 0; column < list.GetHeaderCtrl()->GetItemCount(); ++column)
+    widths.push_back(list.GetColumnWidth(column));
+  opened.DestroyWindow();
+  return widths;
+}
+
+}  // namespace
+
+// The trading state's column file: one the program writes, or wrote before
+// with its generator's plain widths (the list has no column settings page),
+// gets the widths that hold the markets' texts; one whose widths or columns
+// someone set is read as it stands.
+TEST_F(TradeStateTest, TheProgramsOwnColumnFileGetsFittingWidthsAUsersStays) {
+  const std::string file = CConfigMgr::Instance().GetListIniPath("TradeState");
+  const std::vector<CString> keys = {"Market", "Inst", "InstState"}, captions = {"市场", "合约代码", "交易状态"};
+  const struct {
+    const char* name;
+    bool generated;            // the generator's file is there before
+    std::vector<int> written;  // widths set in it afterwards (none: its own)
+    std::vector<int> opened;
+  } cases[] = {
+      {"no file: the window writes it", false, {}, {94, 70, 80}},
+      {"the generator's file of an installation", true, {}, {94, 70, 80}},
+      {"a user's widths", true, {120, 60, 90}, {120, 60, 90}},
+      {"one width of the generator's kept, the others a user's", true, {100, 100, 90}, {100, 100, 90}},
+  };
+  ::DeleteFileA(file.c_str());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.generated) ASSERT_EQ(CListCtlEx::WriteDefaultColumns(file.c_str(), keys, captions), 1);
+    if (!c.written.empty()) {
+      CString widths;
+      for (int width : c.written) widths.AppendFormat("%d%s", width, SEP_LEVEL0.c_str());
+      ::WritePrivateProfileStringA("Info", "AllColumnWidths", widths, file.c_str());
+    }
+    EXPECT_EQ(OpenedWidths(parent), c.opened);
+    EXPECT_EQ(CListCtlEx::ReadConfigNumbers(file.c_str(), "AllColumnWidths"), c.opened) << "the file as read next";
+    ::DeleteFileA(file.c_str());
+  }
+}
