@@ -31,6 +31,7 @@ const char kMenuFile[] =
     "    <item id=\"17\" menu_name=\"无权的\" custom=\"1\" menu_key=\"M099999\" show=\"1\"/>\n"
     "    <item id=\"2\" menu_name=\"文件不显示\" show=\"0\"/>\n"
     "    <item id=\"999\" menu_name=\"未列出的命令\" show=\"1\"/>\n"
+    "    <item id=\"87\" menu_name=\"充抵品质押申请\" show=\"1\"/>\n"
     "  </item>\n"
     "  <ITEM ID=\"6\" MENU_NAME=\"查询\" show=\"1\" mode_create=\"1\" query_id=\"Q1\" unknown=\"x\">\n"
     "    <item id=\"7\" menu_name=\"子项\"/>\n"
@@ -111,6 +112,7 @@ TEST_F(MenuFile, ShownCommandsByRightsAndRules) {
   EXPECT_EQ(query->shortcut, -1);
   EXPECT_FALSE(menus.IsMenuShown(1118)) << "1116 to 1124 are never shown";
   EXPECT_FALSE(menus.IsMenuShown(2023)) << "a command outside the showable list";
+  EXPECT_FALSE(menus.IsMenuShown(1111)) << "the forex collateral pledge is none of them either";
   EXPECT_FALSE(menus.IsMenuShown(1026)) << "the file's show=\"0\" stays";
   EXPECT_EQ(menus.GetMenuItem(0), nullptr);
   EXPECT_EQ(menus.GetMenuItem(1032), nullptr) << "items after the text are not read";
