@@ -402,4 +402,59 @@ TEST_F(OtherMarketsProgramTest, TheFuturesTableShowsItsContractsAsServedAndItsSe
   EXPECT_EQ(std::string::npos, ReadFile(dir_.File("quotesrv.log")).find("REQ 0x0203 ")) << "nothing asked of gold";
 }
 
+// The futures market's composite ranking board: its 今日总金额排名 lists the
+// contracts by the amount their server served, a copper contract's whole
+// day in 10,000 yuan with two decimals (the sum of its minutes' price x
+// lots), well above what 32 bits of yuan would hold.
+TEST_F(OtherMarketsProgramTest, TheFuturesRankingBoardShowsACopperContractsWholeAmount) {
+  if (!Ready()) return;
+  spawnedprogram::Program other;
+  const int otherPort =
+      StartOtherServer(other, "futures", {"--futures", "--added-markets-only", "--compress-limit", "1000000000"});
+  ASSERT_GT(otherPort, 0) << ReadFile(dir_.File("futures.out"));
+  WriteListedServer("期货模拟", 2, otherPort);
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_PAGE_COMMANDS=codeCU2509,27331",
+                    "QUOTATION_PAGE_PANES=1", "QUOTATION_PANES_SHOWING=the ranking board took answer"});
+  EXPECT_EQ(0, status) << out;
+  // each contract's amount: its minutes' price x lots, from its trend
+  std::vector<std::pair<int64_t, std::string>> amounts;
+  for (const char* code : {"CU2509", "AL2509", "RU2509"}) {
+    const std::string trend = servedanswers::Ask(otherPort, {0x0301}, 0x4201, code)[0];
+    ASSERT_GE(trend.size(), 208u) << code;
+    int64_t priced = 0, volume = 0;
+    for (size_t at = 208; at + 8 <= trend.size(); at += 8) {
+      const int32_t sofar = servedanswers::I32(trend, at + 4);
+      priced += int64_t(servedanswers::I32(trend, at)) * (sofar - volume);
+      volume = sofar;
+    }
+    amounts.emplace_back(priced, code);
+  }
+  other.Signal(SIGTERM);
+  other.Wait(10 * kSlower);
+  EXPECT_NE(std::string::npos, out.find("Quotation: the ranking board of 0x4200 shows 9 tables\n")) << out;
+  const std::string shown = servedanswers::LineAfter(
+      out, "Quotation: the ranking table " + platform::GbkToUtf8("今日总金额排名") + " shows ");
+  ASSERT_NE("", shown) << out;
+  std::sort(amounts.rbegin(), amounts.rend());
+  const std::string names[] = {"CU2509", "AL2509", "RU2509"}, titles[] = {"沪铜2509", "沪铝2509", "橡胶2509"};
+  size_t from = 0;
+  for (const auto& [priced, code] : amounts) {
+    SCOPED_TRACE(code);
+    const size_t k = std::find(std::begin(names), std::end(names), code) - std::begin(names);
+    // the row: name | price | amount, in 10,000 yuan with two decimals
+    const size_t at = shown.find(platform::GbkToUtf8(titles[k].c_str()) + " | ", from);
+    ASSERT_NE(std::string::npos, at) << shown;
+    std::string amount = shown.substr(at, shown.find(';', at) - at);
+    amount = amount.substr(amount.rfind(" | ") + 3);
+    if (!amount.empty() && (amount[0] == '+' || amount[0] == '-' || amount[0] == ' ')) amount.erase(0, 1);
+    char expected[32];
+    snprintf(expected, sizeof expected, "%.2f", static_cast<double>(priced / 10000) / 100);
+    EXPECT_EQ(expected, amount) << shown;
+    if (code == "CU2509") EXPECT_GT(priced / 100, INT32_MAX) << "copper's yuan beyond 32 bits";
+    from = at + 1;
+  }
+}
+
 }  // namespace other_markets_program
