@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -455,6 +456,67 @@ TEST_F(OtherMarketsProgramTest, TheFuturesRankingBoardShowsACopperContractsWhole
     if (code == "CU2509") EXPECT_GT(priced / 100, INT32_MAX) << "copper's yuan beyond 32 bits";
     from = at + 1;
   }
+}
+
+// A deferred gold contract's tick list in the right panel: its 开平仓 tells
+// each deal's kind by the volume and the open-interest change the server's
+// ticks carry, and over the day they open, close and change hands: both
+// sides opening, more opened, the hands changing, more closed, both sides
+// closing; the first deal, of no volume known, is of no kind.
+TEST_F(OtherMarketsProgramTest, AGoldContractsTickListTellsEachKindOfDeal) {
+  if (!Ready()) return;
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_PAGE_COMMANDS=57613,codeAUTD", "QUOTATION_PAGE_PANES=1",
+                                        "QUOTATION_PANES_SHOWING=the right panel's tick list of AUTD took"});
+  EXPECT_EQ(0, status) << out;
+  // the day's ticks as the gold server serves them (one more of the same
+  // market, its answers unpacked)
+  spawnedprogram::Program gold;
+  const int goldPort = StartOtherServer(gold, "gold", {"--compress-limit", "1000000000"});
+  ASSERT_GT(goldPort, 0) << ReadFile(dir_.File("gold.out"));
+  const std::string ticks = servedanswers::Ask(goldPort, {0x0601}, 0x6101, "AUTD")[0];
+  gold.Signal(SIGTERM);
+  gold.Wait(10 * kSlower);
+  ASSERT_GE(ticks.size(), 20u + 24 * 2);
+  const int count = servedanswers::I32(ticks, 16);
+  ASSERT_EQ(20u + 24 * size_t(count), ticks.size());
+  const std::string head = "Quotation: the right panel's tick list of AUTD took " + std::to_string(count) + " ticks:";
+  const std::string listed = servedanswers::LineAfter(out, head);
+  ASSERT_NE("", listed) << out;
+  std::vector<std::string> kinds;
+  for (size_t from = 0; from <= listed.size();) {
+    const size_t end = std::min(listed.find("; ", from), listed.size());
+    std::string kind = listed.substr(from, end - from);
+    kind = kind.substr(kind.rfind(" |") + 2);
+    kind.erase(0, std::min(kind.find_first_not_of("+- "), kind.size()));
+    kinds.push_back(kind);
+    from = end + 2;
+  }
+  ASSERT_EQ(size_t(count), kinds.size()) << listed;
+  EXPECT_EQ(platform::GbkToUtf8("－"), kinds[0]) << "the first deal";
+  std::set<std::string> seen;
+  for (int i = 1; i < count; ++i) {
+    auto at = [&](int k, size_t field) { return servedanswers::I32(ticks, 20 + 24 * size_t(k) + field); };
+    const int v = at(i, 8) - at(i - 1, 8), d = at(i, 20) - at(i - 1, 20);
+    const bool bought = ticks[20 + 24 * size_t(i) + 2] != 0;
+    const char* kind = v + d == 0 ? "双平"
+                       : v == d   ? "双开"
+                       : d == 0   ? (bought ? "空换" : "多换")
+                       : d < 0    ? (bought ? "空平" : "多平")
+                                  : (bought ? "多开" : "空开");
+    EXPECT_EQ(platform::GbkToUtf8(kind), kinds[size_t(i)]) << "tick " << i << ": " << v << ", " << d;
+    seen.insert(kinds[size_t(i)]);
+  }
+  auto any = [&](std::initializer_list<const char*> names) {
+    for (const char* name : names)
+      if (seen.count(platform::GbkToUtf8(name))) return true;
+    return false;
+  };
+  EXPECT_TRUE(any({"双开"}));
+  EXPECT_TRUE(any({"多开", "空开"}));
+  EXPECT_TRUE(any({"多换", "空换"}));
+  EXPECT_TRUE(any({"多平", "空平"}));
+  EXPECT_TRUE(any({"双平"}));
 }
 
 }  // namespace other_markets_program
