@@ -519,4 +519,28 @@ TEST_F(OtherMarketsProgramTest, AGoldContractsTickListTellsEachKindOfDeal) {
   EXPECT_TRUE(any({"双平"}));
 }
 
+// A new technical-analysis page of a futures contract (57613 once the page
+// in front shows it): its K-line pane, made for the contract, has the
+// futures regions: the K-line with its averages, the volume and the open
+// interest (OPI) where another instrument's has MACD.
+TEST_F(OtherMarketsProgramTest, ANewFuturesKLinePageShowsTheOpenInterestInItsThirdRegion) {
+  if (!Ready()) return;
+  spawnedprogram::Program other;
+  const int otherPort =
+      StartOtherServer(other, "futures", {"--futures", "--added-markets-only", "--compress-limit", "1000000000"});
+  ASSERT_GT(otherPort, 0) << ReadFile(dir_.File("futures.out"));
+  WriteListedServer("期货模拟", 2, otherPort);
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_PAGE_COMMANDS=codeCU2509,57613",
+                    "QUOTATION_PAGE_PANES=1", "QUOTATION_PANES_SHOWING=shows CU2509 in its K-line pane"});
+  other.Signal(SIGTERM);
+  other.Wait(10 * kSlower);
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: after page command 57613 the page in front ")) << out;
+  EXPECT_EQ(platform::GbkToUtf8("KLINE+MA+净值 | VOL | OPI"),
+            servedanswers::LineAfter(out, "Quotation: the K-line pane of CU2509 shows the regions "))
+      << out;
+}
+
 }  // namespace other_markets_program
