@@ -17,7 +17,6 @@
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/panels/QuoteForm.h"
-#include "quotation/shell/PageViews.h"
 #include "quotation/trend/TrendRecords.h"
 #include "quotation/foundation/stocks/AnswerTypes.h"
 
@@ -78,12 +77,10 @@ void TraceTickRows(const CDrawRStockTick& table, int rows, const StockUserInfo& 
       texts += table.CellText(column, row);
     }
   }
-  CString shown;
-  shown.Format("the right panel's tick list of %s took %d ticks",
-               FixedText(stock.codeInfo.code, sizeof stock.codeInfo.code).GetString(), rows);
-  printf("Quotation: %s:%s\n", shown.GetString(), platform::GbkToUtf8(static_cast<const char*>(texts)).c_str());
+  printf("Quotation: the right panel's tick list of %s took %d ticks:%s\n",
+         FixedText(stock.codeInfo.code, sizeof stock.codeInfo.code).GetString(), rows,
+         platform::GbkToUtf8(static_cast<const char*>(texts)).c_str());
   fflush(stdout);
-  qshell::NotifyPaneData(shown.GetString());
 }
 
 // Whether every tick counts, also one without a cumulative volume.

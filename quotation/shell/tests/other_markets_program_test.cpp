@@ -458,7 +458,8 @@ TEST_F(OtherMarketsProgramTest, TheFuturesRankingBoardShowsACopperContractsWhole
   }
 }
 
-// A deferred gold contract's tick list in the right panel: its 开平仓 tells
+// A deferred gold contract's tick list in the right panel (of the start's
+// chart page, AUTD), once it took its ticks: its 开平仓 tells
 // each deal's kind by the volume and the open-interest change the server's
 // ticks carry, and over the day they open, close and change hands: both
 // sides opening, more opened, the hands changing, more closed, both sides
@@ -466,8 +467,7 @@ TEST_F(OtherMarketsProgramTest, TheFuturesRankingBoardShowsACopperContractsWhole
 TEST_F(OtherMarketsProgramTest, AGoldContractsTickListTellsEachKindOfDeal) {
   if (!Ready()) return;
   int status = 0;
-  const std::string out = Run(&status, {"QUOTATION_PAGE_COMMANDS=57613,codeAUTD", "QUOTATION_PAGE_PANES=1",
-                                        "QUOTATION_PANES_SHOWING=the right panel's tick list of AUTD took"});
+  const std::string out = Run(&status, {"QUOTATION_RIGHT_ANSWERS=1", "QUOTATION_RIGHT_ANSWERS_OF=CDrawRStockTick"});
   EXPECT_EQ(0, status) << out;
   // the day's ticks as the gold server serves them (one more of the same
   // market, its answers unpacked)
