@@ -1,11 +1,14 @@
 #include "quotation/panels/TickTable.h"
 
 #include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <strings.h>
 
 #include <algorithm>
 
+#include "platform/winstr.h"
 #include "quotation/chart/BaseMainFrame.h"
 #include "quotation/chart/ChartHelpers.h"
 #include "quotation/chart/ChartSettings.h"
@@ -60,6 +63,25 @@ std::vector<TickColumnPlan> TickLayoutColumns(int layout) {
 }
 
 bool TickIsIndex(const StockUserInfo* stock) { return stock && IsIndexCode(stock->codeInfo.type); }
+
+// For the trace: the rows a tick answer left in the list, their cells apart
+// by " | ".
+void TraceTickRows(const CDrawRStockTick& table, int rows, const StockUserInfo& stock) {
+  if (!getenv("QUOTATION_TRACE")) return;
+  const int columns = static_cast<int>(TickLayoutColumns(table.GetLayout()).size());
+  CString texts;
+  for (int row = 0; row < rows; ++row) {
+    texts += row ? "; " : "";
+    for (int column = 0; column < columns; ++column) {
+      if (column) texts += " |";
+      texts += table.CellText(column, row);
+    }
+  }
+  printf("Quotation: the right panel's tick list of %s took %d ticks:%s\n",
+         FixedText(stock.codeInfo.code, sizeof stock.codeInfo.code).GetString(), rows,
+         platform::GbkToUtf8(static_cast<const char*>(texts)).c_str());
+  fflush(stdout);
+}
 
 // Whether every tick counts, also one without a cumulative volume.
 bool TickTakesEvery(const CodeInfo& code, bool push) {
@@ -271,6 +293,7 @@ void CDrawRStockTick::AddTick(const StockTick& tick, int row, CDC* dc, int32_t r
                   dc);
     }
     int volumeChange = 0;
+    bool volumeKnown = true;
     if (!pricesOnly) {
       CString volume;
       if (market == MarketClass::HongKong) {
@@ -284,6 +307,7 @@ void CDrawRStockTick::AddTick(const StockTick& tick, int row, CDC* dc, int32_t r
       } else if ((market == MarketClass::Futures || market == MarketClass::Foreign || market == MarketClass::Gold) &&
                  lastVolume_ == 0) {
         volume = GetEmptyValueText();
+        volumeKnown = false;
       } else {
         volumeChange = static_cast<int>((tick.volume - lastVolume_) / static_cast<uint32_t>(lotSize_));
         volume.Format(" %d", volumeChange);
@@ -298,8 +322,11 @@ void CDrawRStockTick::AddTick(const StockTick& tick, int row, CDC* dc, int32_t r
     } else if (layout_ == TickLayout::Futures) {
       const int change = lastInterest_ ? tick.interest - lastInterest_ : 0;
       SetCellText(3, row, Long(change, 0, 1, 0), dc);
+      // a deal whose volume is not known yet (the list's first) is of no
+      // known kind either, rather than "双平" of no volume and no change
       CString kind;
-      kind.Format(" %s", OpenCloseText(volumeChange, change, tick.direction));
+      if (volumeKnown) kind.Format(" %s", OpenCloseText(volumeChange, change, tick.direction));
+      else kind = GetEmptyValueText();
       if (tick.price < reference) kind = "-" + kind;
       else if (tick.price > reference) kind = "+" + kind;
       SetCellText(4, row, kind, dc);
@@ -498,6 +525,7 @@ void CDrawRStockTick::OnAnswerData(const void* notification, CQVView* view) {
       lastMinute_ = lastSeconds_ = -1;
       TakeTickList(ticks + 24 * first, count - first, lot, dc.get(), TickTakesEvery(code, false), 0);
       KeepNewestInSight(view, 1);
+      TraceTickRows(*this, filledRows_, *stock);
     }
   } else if (type == answertype::HistoryTicks) {
     if (!InHistoryMode()) return;

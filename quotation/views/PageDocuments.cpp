@@ -107,6 +107,15 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
     stock = kline->GetStock();
     shown.Format("K-line pane, %d bars from %u to %u", static_cast<int>(kline->Working().size()),
                  kline->Working().front().date, kline->Working().back().date);
+    // the figures of its regions, top to bottom, each region's joined by "+"
+    std::string regions;
+    for (const std::vector<std::string>& region : kline->Regions()) {
+      std::string names;
+      for (const std::string& name : region) names += (names.empty() ? "" : "+") + name;
+      regions += (regions.empty() ? "" : " | ") + names;
+    }
+    opening.Format("the K-line pane of %s shows the regions %s", kline->GetStock()->GetCode().GetString(),
+                   platform::GbkToUtf8(regions.c_str()).c_str());
   } else if (auto* trend = dynamic_cast<CCutStockTrend*>(content->activePane)) {
     if (trend->m_nCount <= 0) return;
     stock = trend->m_pStock;

@@ -176,6 +176,26 @@ void PressRankingKeys(const std::vector<CQelGridTableSpe*>& tables, const char* 
     if (p) ++p;
   }
 }
+
+// For the trace: each ranking table's title and rows as it shows them (its
+// cells' texts, one row after the other).
+void TraceRankingTables(const std::vector<CQelGridTableSpe*>& tables) {
+  for (CQelGridTableSpe* table : tables) {
+    const CompositeRankingBlock* block = table->GetBlock();
+    if (!block || !::IsWindow(table->GetSafeHwnd())) continue;
+    CString rows;
+    for (int row = table->GetFixedRowCount(); row < table->GetRowCount(); ++row) {
+      rows += row > table->GetFixedRowCount() ? "; " : " ";
+      for (int col = 0; col < table->GetColumnCount(); ++col) {
+        if (col) rows += " | ";
+        rows += table->GetItemText(row, col);
+      }
+    }
+    printf("Quotation: the ranking table %s shows%s\n", platform::GbkToUtf8(block->title).c_str(),
+           platform::GbkToUtf8(rows.GetString()).c_str());
+  }
+  fflush(stdout);
+}
 }  // namespace
 
 IMPLEMENT_DYNCREATE(CViewMulti, CViewCutPage)
@@ -916,6 +936,7 @@ int CViewMulti::OnRankingAnswer(const uint8_t* answer, size_t length) {
   m_nRequestState = 2;
   if (const char* keys = getenv("QUOTATION_RANKING_KEYS")) PressRankingKeys(m_tables, keys);
   if (getenv("QUOTATION_TRACE")) {
+    TraceRankingTables(m_tables);
     CString shown;
     shown.Format("the ranking board took answer of mask 0x%03X, %d per ranking", mask, answer[18] | answer[19] << 8);
     printf("Quotation: %s\n", shown.GetString());

@@ -287,6 +287,9 @@ void CViewRight::NoteOwnAnswer(LPARAM lParam) {
     printf("Quotation: the right view's %s took answer 0x%04X\n", taker, type);
     fflush(stdout);
   }
+  // the demonstration's QUOTATION_RIGHT_ANSWERS_OF counts the answers of
+  // one kind of the view's objects alone (its class name)
+  if (const char* of = getenv("QUOTATION_RIGHT_ANSWERS_OF"); of && strcmp(of, taker) != 0) return;
   qshell::NotifyRightViewData();
 }
 

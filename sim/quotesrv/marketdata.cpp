@@ -146,7 +146,7 @@ bool HasFuturesRecord(const Instrument& in) {
 int32_t BarAmount(const Instrument& in, int64_t priced, int64_t dealt) {
   const uint16_t market = in.codeType & 0xF000;
   if (market == 0x6000 && HasFuturesRecord(in))
-    return static_cast<int32_t>(std::min<int64_t>(10000 + dealt, INT32_MAX));
+    return static_cast<int32_t>(std::min<int64_t>(DeferredInterestBefore + dealt, INT32_MAX));
   const int64_t factor = market == 0x6000 ? GramsPerLot(in) : market == 0x1000 ? 1 : 0;
   return static_cast<int32_t>(std::min<int64_t>(priced * factor / 100000, INT32_MAX));
 }
@@ -154,6 +154,24 @@ int32_t BarAmount(const Instrument& in, int64_t priced, int64_t dealt) {
 bool IsListedContract(const Instrument& in) {
   const uint16_t market = in.codeType & 0xF000;
   return (market == 0x4000 || market == 0x5000) && HasFuturesRecord(in);
+}
+
+int64_t OpenedOfMinute(size_t i, int64_t volume) {
+  switch (i % 8) {
+    case 0:
+      return volume;
+    case 1:
+    case 5:
+      return volume * 3 / 5;
+    case 2:
+    case 6:
+      return (volume + 1) / 2;
+    case 3:
+    case 7:
+      return volume * 2 / 5;
+    default:
+      return 0;
+  }
 }
 
 ContractDay ContractDayOf(const Instrument& in, int minutes) {
@@ -165,7 +183,7 @@ ContractDay ContractDayOf(const Instrument& in, int minutes) {
   const size_t n = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
   int64_t priced = 0, volume = 0;
   for (size_t i = 0; i < n; ++i) {
-    const int64_t v = in.trend[i].volume, opened = v * (i % 4 < 2 ? 3 : 2) / 5, closed = v - opened;
+    const int64_t v = in.trend[i].volume, opened = OpenedOfMinute(i, v), closed = v - opened;
     priced += int64_t(in.trend[i].price) * v;
     volume += v;
     day.opened += opened;
@@ -184,9 +202,9 @@ int32_t OpenInterestOf(const Instrument& in, int minutes) {
   if (IsListedContract(in)) return ContractDayOf(in, minutes).interest;
   if ((in.codeType & 0xF000) != 0x6000 || !HasFuturesRecord(in)) return 0;
   const size_t n = minutes < 0 ? in.trend.size() : std::min(in.trend.size(), static_cast<size_t>(minutes));
-  int64_t dealt = 0;
-  for (size_t i = 0; i < n; ++i) dealt += in.trend[i].volume;
-  return static_cast<int32_t>(std::min<int64_t>(10000 + dealt, INT32_MAX));
+  int64_t interest = DeferredInterestBefore;
+  for (size_t i = 0; i < n; ++i) interest += 2 * OpenedOfMinute(i, in.trend[i].volume) - in.trend[i].volume;
+  return static_cast<int32_t>(std::clamp<int64_t>(interest, 0, INT32_MAX));
 }
 
 // The packed minute date of the server's today: (year - 1990), month, day,
@@ -223,7 +241,7 @@ static std::vector<Bar> SecondsOf(const Instrument& in, int today, size_t traded
     dealt += t.volume;
     bars.push_back({stamp, t.price, t.price, t.price, t.price, BarAmount(in, int64_t(t.price) * t.volume, dealt),
                     static_cast<uint32_t>(t.volume)});
-    if (IsListedContract(in)) bars.back().amount = OpenInterestOf(in, static_cast<int>(i + 1));
+    if (HasFuturesRecord(in)) bars.back().amount = OpenInterestOf(in, static_cast<int>(i + 1));
   }
   return bars;
 }
@@ -271,7 +289,7 @@ std::vector<Bar> BarsOf(const Instrument& in, uint32_t period, int today, int mi
       priced += int64_t(in.trend[k].price) * in.trend[k].volume;
     }
     dealt += bar.volume;
-    bar.amount = IsListedContract(in) ? OpenInterestOf(in, static_cast<int>(end)) : BarAmount(in, priced, dealt);
+    bar.amount = HasFuturesRecord(in) ? OpenInterestOf(in, static_cast<int>(end)) : BarAmount(in, priced, dealt);
     bars.push_back(bar);
   }
   return bars;
@@ -291,7 +309,7 @@ bool TodayBarOf(const Instrument& in, int today, int minutes, Bar& bar) {
     priced += int64_t(t.price) * t.volume;
   }
   bar.volume = static_cast<uint32_t>(std::min<int64_t>(dealt, UINT32_MAX));
-  bar.amount = IsListedContract(in) ? OpenInterestOf(in, static_cast<int>(traded)) : BarAmount(in, priced, dealt);
+  bar.amount = HasFuturesRecord(in) ? OpenInterestOf(in, static_cast<int>(traded)) : BarAmount(in, priced, dealt);
   return true;
 }
 

@@ -112,26 +112,32 @@ bool HasFuturesRecord(const Instrument& in);
 int64_t GramsPerLot(const Instrument& in);
 // The amount of a bar in thousands of yuan from the sum of its deals' price
 // (in 0.01 yuan) x volume: x the grams a lot for the gold class, as it
-// stands for shares; 0 for the classes without one. A deferred contract of
-// the gold class (the futures record's) keeps its open interest there
-// instead: 10000 and the volume `dealt` up to the bar's end, as its
-// real-time record counts it.
+// stands for shares; 0 for the classes without one. A day before today of a
+// deferred contract of the gold class (the futures record's) keeps its open
+// interest there instead: `DeferredInterestBefore` and the day's volume
+// `dealt` (today's bars keep OpenInterestOf).
 int32_t BarAmount(const Instrument& in, int64_t priced, int64_t dealt);
 
 // A listed contract of the futures or outer markets (classes 0x4000 and
 // 0x5000) that carries the futures record: every one of those classes but
 // the outer market's kinds of 0x5100, which carry the stock record.
 bool IsListedContract(const Instrument& in);
+// Of the volume v a contract with the futures record deals at trend point
+// i, the volume opened (the rest closed), in a cycle of eight minutes that
+// has its ticks tell every kind of deal: both sides opening (v), more
+// opened than closed (3v/5), the hands changing (as much opened as closed:
+// (v + 1)/2, an odd lot opened), more closed than opened (2v/5), both sides
+// closing (0), then again more opened, hands changing and more closed.
+int64_t OpenedOfMinute(size_t i, int64_t volume);
 // The day of a listed contract as its futures record counts it after its
 // first `minutes` trend points (all of them for -1): its previous
 // settlement (its previous close and a thousandth of it, at least one price
 // unit, above it) and open interest (fixed per code, 20,000 to 49,999), the
 // settlement so far (the volume-weighted average of the minutes, the
-// previous settlement before any), the volume opened and closed (of a
-// minute's volume v, 3v/5 opened in the first two minutes of every four
-// and 2v/5 in the others, the rest closed), each split between the long
-// side (half of each minute's, rounded down) and the short side, and the
-// open interest so far (the previous one plus the opened less the closed).
+// previous settlement before any), the volume opened and closed (each
+// minute's by OpenedOfMinute), each split between the long side (half of
+// each minute's, rounded down) and the short side, and the open interest
+// so far (the previous one plus the opened less the closed).
 struct ContractDay {
   int32_t previousSettlement = 0, settlement = 0;
   int32_t previousInterest = 0, interest = 0;
@@ -139,9 +145,13 @@ struct ContractDay {
   int64_t longOpened = 0, shortOpened = 0, longClosed = 0, shortClosed = 0;
 };
 ContractDay ContractDayOf(const Instrument& in, int minutes);
+// The open interest of a deferred gold contract before today's first deal.
+constexpr int32_t DeferredInterestBefore = 10000;
 // The open interest after the first `minutes` trend points of a contract
 // with the futures record: a listed contract's (ContractDayOf), a deferred
-// gold contract's 10000 and the volume dealt; 0 for any other instrument.
+// gold contract's `DeferredInterestBefore` and what its minutes opened less
+// what they closed (OpenedOfMinute), never below 0; 0 for any other
+// instrument.
 int32_t OpenInterestOf(const Instrument& in, int minutes);
 
 // One bar of the history answers: the packed date (a day, or the minute

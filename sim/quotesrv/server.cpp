@@ -199,16 +199,17 @@ static double GoldAmount(const Instrument& in, int minutes) {
 }
 
 // The 164-byte futures record of a deferred gold contract: open, high, low,
-// last, the cumulative volume, the open interest (10000 plus the volume),
-// the previous settlement (the previous close), the average price (in the
-// price unit), the
-// limits (the previous close plus and minus 10 percent) at 44 and 48, the
-// lot 1 at 52, the previous open interest 10000 at 56, the amount at 80 and
-// five bid levels from 84 and five ask levels from 124 as price and volume,
-// one price unit apart from the best ones (the last deal's price on its
-// side, BestQuotesOf). `extra` (the 24 bytes
-// before the record, or -1) gets the minute index and the last minute's
-// volume.
+// last, the cumulative volume, the open interest (OpenInterestOf), the
+// previous settlement (the previous close), the average price (in the
+// price unit), the limits (the previous close plus and minus 10 percent)
+// at 44 and 48, the lot 1 at 52, the previous open interest at 56, the
+// long opened, long closed, short opened and short closed volume at 60, 64,
+// 68 and 72 (each minute's by OpenedOfMinute, half of it long, rounded
+// down), the amount at 80 and five bid levels from 84 and five ask levels
+// from 124 as price and volume, one price unit apart from the best ones
+// (the last deal's price on its side, BestQuotesOf). `extra` (the 24 bytes
+// before the record, or -1) gets the minute index, the last minute's
+// volume, the outer and inner volume and the volume opened and closed today.
 static void PutFuturesRecord(Bytes& out, size_t at, int64_t extra, const Instrument& in, int minutes) {
   const MinuteQuote q = MinuteQuoteOf(in, minutes);
   const int32_t volume = static_cast<int32_t>(std::min<int64_t>(q.volume, INT32_MAX - 10000));
@@ -217,12 +218,24 @@ static void PutFuturesRecord(Bytes& out, size_t at, int64_t extra, const Instrum
   for (size_t i = 0; i < n; ++i) priced += int64_t(in.trend[i].price) * in.trend[i].volume;
   // the volume-weighted average, in the price unit as every price
   const int32_t average = q.volume > 0 ? static_cast<int32_t>(priced / q.volume) : in.previousClose;
-  const int32_t fields[] = {q.open, q.high, q.low, q.last, volume, 10000 + volume, in.previousClose, average};
+  const int32_t fields[] = {q.open,           q.high, q.low, q.last, volume, OpenInterestOf(in, minutes),
+                            in.previousClose, average};
   for (size_t f = 0; f < 8; ++f) PutI32(out, at + 4 * f, fields[f]);
   PutI32(out, at + 44, int32_t(int64_t(in.previousClose) * 11 / 10));
   PutI32(out, at + 48, int32_t(int64_t(in.previousClose) * 9 / 10));
   PutI32(out, at + 52, 1);
-  PutI32(out, at + 56, 10000);
+  PutI32(out, at + 56, DeferredInterestBefore);
+  int64_t opened = 0, closed = 0, longOpened = 0, longClosed = 0;
+  for (size_t i = 0; i < n; ++i) {
+    const int64_t v = in.trend[i].volume, o = OpenedOfMinute(i, v);
+    opened += o, closed += v - o;
+    longOpened += o / 2, longClosed += (v - o) / 2;
+  }
+  auto clamp = [](int64_t v) { return static_cast<int32_t>(std::min<int64_t>(v, INT32_MAX)); };
+  PutI32(out, at + 60, clamp(longOpened));
+  PutI32(out, at + 64, clamp(longClosed));
+  PutI32(out, at + 68, clamp(opened - longOpened));
+  PutI32(out, at + 72, clamp(closed - longClosed));
   PutI32(out, at + 80, static_cast<int32_t>(std::min<double>(GoldAmount(in, minutes), INT32_MAX)));
   const BestQuotes best = BestQuotesOf(in, minutes, q.last);
   const int32_t bid = best.bid, ask = best.ask;
@@ -239,6 +252,8 @@ static void PutFuturesRecord(Bytes& out, size_t at, int64_t extra, const Instrum
     PutI32(out, e + 4, q.current);
     PutI32(out, e + 8, static_cast<int32_t>(std::min<int64_t>(q.outer, INT32_MAX)));
     PutI32(out, e + 12, static_cast<int32_t>(std::min<int64_t>(q.inner, INT32_MAX)));
+    PutI32(out, e + 16, clamp(opened));
+    PutI32(out, e + 20, clamp(closed));
   }
 }
 
@@ -839,8 +854,10 @@ void Server::Answer(Connection* c, const Bytes& p, std::vector<Bytes>& answers, 
 // by the change against the previous close (percent x 100), the fast ones
 // by the change over the last five minutes, the bid ratios 0, amplitude by
 // (high - low) / previous close, the volume ratio x 100 (VolumeRatioOf; 0
-// without one), amount by the sum of price x volume / 100. A share index
-// ranks in none.
+// without one), amount in hundreds of yuan (the sum of price x volume,
+// prices in 0.01 yuan, over 10,000), so that the board's two decimals read
+// 10,000 yuan as the 金额 column does; a futures contract's counts its lots,
+// as the futures form's 总额 does. A share index ranks in none.
 Bytes CompositeRankingAnswer(const Bytes& request, const MarketData& market, int minutes) {
   Bytes out(24, 0);
   memcpy(out.data(), request.data(), std::min<size_t>(HeadLength, request.size()));
@@ -873,7 +890,7 @@ Bytes CompositeRankingAnswer(const Bytes& request, const MarketData& market, int
         return VolumeRatioOf(in, minutes, ratio) ? int32_t(std::lround(ratio * 100)) : 0;
       }
       case 0x100:
-        return int32_t(std::min<int64_t>(amount / 100, INT32_MAX));
+        return int32_t(std::min<int64_t>(amount / 10000, INT32_MAX));
       default:
         return 0;
     }
@@ -1182,7 +1199,8 @@ static Bytes BigOrderAnswer(const Bytes& request, const Instrument& in, int minu
 // bytes, the day at 20, the count at 24, then one 58-byte record per trend
 // point (at most the points served, and no more than the request's count
 // at 30 asks for, the newest ones): its minute, the running total volume,
-// the price, the open interest (10000 plus the running volume), the buy and
+// the price, the open interest (OpenInterestOf; a spot contract's 10000
+// plus the running volume), the buy and
 // sell price one unit below and above with volumes 1 and 2, the open
 // interest of the point before as reference, and four counts 1 to 4.
 static Bytes OrderBookAnswer(const Bytes& request, const Instrument& in, int minutes, int today) {
@@ -1197,14 +1215,15 @@ static Bytes OrderBookAnswer(const Bytes& request, const Instrument& in, int min
   PutI32(out, 24, int32_t(wanted));
   int64_t total = 0;
   for (size_t i = 0; i < first; ++i) total += in.trend[i].volume;
-  // a listed contract's open interest as its real-time record counts it
-  const bool listed = IsListedContract(in);
-  int32_t interest = listed ? OpenInterestOf(in, int(first)) : int32_t(10000 + total);
+  // the open interest as a contract's real-time record counts it (a spot
+  // contract's 10000 plus the running volume)
+  const bool held = HasFuturesRecord(in);
+  int32_t interest = held ? OpenInterestOf(in, int(first)) : int32_t(DeferredInterestBefore + total);
   for (size_t i = first; i < served; ++i) {
     const size_t at = Head + Record * (i - first);
     const int32_t before = interest;
     total += in.trend[i].volume;
-    interest = listed ? OpenInterestOf(in, int(i + 1)) : int32_t(10000 + total);
+    interest = held ? OpenInterestOf(in, int(i + 1)) : int32_t(DeferredInterestBefore + total);
     PutU16(out, at, uint16_t(i));
     PutI32(out, at + 2, int32_t(std::min<int64_t>(total, INT32_MAX)));
     PutI32(out, at + 6, in.trend[i].price);

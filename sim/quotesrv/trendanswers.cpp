@@ -215,12 +215,12 @@ Bytes TrendAnswer(const Bytes& request, const Instrument& in, int points, int tr
       }
       break;
     }
-    case 0x060B:  // holdings: the lots traded so far (a listed contract's open interest)
+    case 0x060B:  // holdings: the lots traded so far (a contract's open interest)
       out = Head(request, 20 + 4 * static_cast<size_t>(n));
       PutI16(out, 16, static_cast<int16_t>(n));
       for (int i = 0; i < n; ++i) {
         cumulative += in.trend[i].volume;
-        PutI32(out, 20 + 4 * i, IsListedContract(in) ? OpenInterestOf(in, i + 1) : cumulative);
+        PutI32(out, 20 + 4 * i, HasFuturesRecord(in) ? OpenInterestOf(in, i + 1) : cumulative);
       }
       break;
     case 0x0304:

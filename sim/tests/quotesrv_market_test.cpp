@@ -610,11 +610,21 @@ using quotesrv_code_request::CodeRequest;
 int U16(const std::string& b, size_t at) { return uint8_t(b[at]) | uint8_t(b[at + 1]) << 8; }
 std::string Text(const std::string& b, size_t at, size_t n) { return b.substr(at, strnlen(b.data() + at, n)); }
 
+// Of the volume v a contract with the futures record deals in minute i,
+// what it opens (the rest it closes), in a cycle of eight minutes: all, 3v/5,
+// half (an odd lot opened), 2v/5, none, 3v/5, half, 2v/5.
+int64_t OpenedIn(int i, int64_t v) {
+  const int64_t cycle[8] = {v, v * 3 / 5, (v + 1) / 2, v * 2 / 5, 0, v * 3 / 5, (v + 1) / 2, v * 2 / 5};
+  return cycle[i % 8];
+}
+
 // The first `minutes` points of a trend file: cumulative volume, the last
-// price and the sum of price x volume.
+// price, the sum of price x volume and, were it a contract's, the volume
+// opened and the open interest after 10000 before them.
 struct Served {
-  int64_t volume = 0, priced = 0;
+  int64_t volume = 0, priced = 0, opened = 0;
   int last = 0;
+  int64_t Interest() const { return 10000 + opened - (volume - opened); }
 };
 Served FirstMinutes(const std::string& trendFile, int minutes) {
   Served s;
@@ -625,6 +635,7 @@ Served FirstMinutes(const std::string& trendFile, int minutes) {
     std::istringstream f(line);
     int price = 0, volume = 0;
     if (!(f >> price >> volume)) continue;
+    s.opened += OpenedIn(n, volume);
     s.volume += volume, s.priced += int64_t(price) * volume, s.last = price, ++n;
   }
   return s;
@@ -714,7 +725,12 @@ TEST_F(QuoteServerMarket, TheGoldContractsAreTheSpotBoursesKindWithStockAndFutur
   EXPECT_EQ("AUTD", answer.substr(deferred - 30, 4));
   EXPECT_EQ(autd.last, I32(answer, deferred + 12));
   EXPECT_EQ(autd.volume, I32(answer, deferred + 16));
-  EXPECT_EQ(10000 + autd.volume, I32(answer, deferred + 20)) << "open interest";
+  EXPECT_EQ(autd.Interest(), I32(answer, deferred + 20)) << "open interest: 10000 and the opened less the closed";
+  EXPECT_EQ(autd.opened, I32(answer, deferred - 24 + 16)) << "opened today";
+  EXPECT_EQ(autd.volume - autd.opened, I32(answer, deferred - 24 + 20)) << "closed today";
+  EXPECT_EQ(autd.opened, I32(answer, deferred + 60) + I32(answer, deferred + 68)) << "long and short opened";
+  EXPECT_EQ(autd.volume - autd.opened, I32(answer, deferred + 64) + I32(answer, deferred + 72)) << "and closed";
+  EXPECT_EQ(10000, I32(answer, deferred + 56)) << "the open interest before the day";
   EXPECT_EQ(previous.at("AUTD"), I32(answer, deferred + 24)) << "previous settlement";
   EXPECT_EQ(autd.priced / autd.volume, I32(answer, deferred + 28)) << "average, in the price unit";
   EXPECT_EQ(previous.at("AUTD") * 11 / 10, I32(answer, deferred + 44));
@@ -741,7 +757,7 @@ TEST_F(QuoteServerMarket, TheGoldContractsAreTheSpotBoursesKindWithStockAndFutur
     const Served before = FirstMinutes(ReadFile(data_ + "/trend-AUTD.txt"), 10 + n);
     EXPECT_EQ(now.volume - before.volume, I32(push, 20 + 12)) << "现手: the minute's volume";
     EXPECT_EQ(now.volume, I32(push, 20 + 32 + 16));
-    EXPECT_EQ(10000 + now.volume, I32(push, 20 + 32 + 20));
+    EXPECT_EQ(now.Interest(), I32(push, 20 + 32 + 20));
     EXPECT_EQ(30, I32(push, 20 + 32 + 104)) << "the third bid's volume";
     ExpectBestQuotes(push, 20 + 32, 84, 124, LastDealtAtAsk(autdTrend, 11 + n, previous.at("AUTD")));
     ExpectBestQuotes(push, 20 + 32 + 164 + 32, 24, 64, LastDealtAtAsk(auTrend, 11 + n, previous.at("AU9999")));
@@ -1862,7 +1878,7 @@ TEST_F(QuoteServerMarket, TheSecondsRecordsAreTheDaysDealsDatedByTheirCalendarDa
     std::function<int64_t(const Point&, int64_t dealt)> amount;
   } cases[] = {
       {"AU9999", [](const Point& p, int64_t) { return int64_t(p.price) * p.volume * 100 / 100000; }},
-      {"AUTD", [](const Point&, int64_t dealt) { return 10000 + dealt; }},
+      {"AUTD", nullptr},
   };
   const std::pair<size_t, uint32_t> stamps[] = {
       {0, 621200000u}, {1, 621200100u}, {239, 621235900u}, {240, 622000000u}, {244, 622000400u}};
@@ -1876,13 +1892,15 @@ TEST_F(QuoteServerMarket, TheSecondsRecordsAreTheDaysDealsDatedByTheirCalendarDa
     const std::vector<Record> records = RecordsOf(answer);
     ASSERT_EQ(size_t(points), records.size());
     ASSERT_EQ(20u + 32 * points, answer.size());
-    int64_t dealt = 0;
+    // a deferred contract's seconds keep its open interest after the deal
+    int64_t dealt = 0, interest = 10000;
     for (size_t i = 0; i < records.size(); ++i) {
       const Record& r = records[i];
       dealt += trend[i].volume;
+      interest += 2 * quotesrv_gold_market::OpenedIn(int(i), trend[i].volume) - trend[i].volume;
       ASSERT_TRUE(r.open == trend[i].price && r.high == r.open && r.low == r.open && r.close == r.open) << i;
       ASSERT_EQ(trend[i].volume, r.volume) << i;
-      ASSERT_EQ(c.amount(trend[i], dealt), r.amount) << i;
+      ASSERT_EQ(c.amount ? c.amount(trend[i], dealt) : interest, r.amount) << i;
       ASSERT_EQ(0, r.value) << i;
     }
     for (const auto& [at, stamp] : stamps) EXPECT_EQ(stamp, records[at].date) << at;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -233,6 +234,69 @@ TEST_F(QuoteServerMarkets, ThePushesCarryTheNextMinutesWithTheContractsRecord) {
   EXPECT_EQ(U16(push, 28), I32(a, 28)) << "the answers stand at the minute pushed";
   EXPECT_EQ(a.substr(52, 164), push.substr(52, 164)) << "the same record";
   EXPECT_EQ(a.substr(28 + 16, 8), push.substr(28 + 16, 8)) << "opened and closed today";
+}
+
+// A contract's ticks tell every kind of deal: of a minute's volume v, its
+// open interest rises by v (both sides opening), by less (more opened than
+// closed), stays (the hands changing), falls by less than v (more closed)
+// and falls by v (both sides closing); the day's opened and closed add up
+// to its volume.
+TEST_F(QuoteServerMarkets, AContractsTicksOpenCloseAndChangeHands) {
+  for (const char* code : {"CU2509", "AL2509"}) {
+    SCOPED_TRACE(code);
+    const std::string ticks = Ask(Request(0x0601, 0x4201, code));
+    ASSERT_EQ(20u + 24 * Points, ticks.size());
+    const std::string a = Ask(Request(0x0201, 0x4201, code, true));
+    ASSERT_EQ(20u + 8 + 24 + 164, a.size());
+    int32_t interest = I32(a, 52 + 56), volume = 0;
+    // both opening, more opened, changed, more closed, both closing
+    int kinds[5] = {};
+    for (int i = 0; i < Points; ++i) {
+      const int32_t now = I32(ticks, 20 + 24 * size_t(i) + 20), dealt = I32(ticks, 20 + 24 * size_t(i) + 8);
+      const int32_t v = dealt - volume, d = now - interest;
+      ASSERT_GT(v, 0) << "minute " << i;
+      ASSERT_LE(std::abs(d), v) << "minute " << i;
+      ++kinds[d == v ? 0 : d > 0 ? 1 : d == 0 ? 2 : d > -v ? 3 : 4];
+      interest = now, volume = dealt;
+    }
+    for (int k = 0; k < 5; ++k) EXPECT_GT(kinds[k], 0) << "kind " << k;
+    EXPECT_EQ(I32(a, 52 + 20), interest) << "the record's open interest is the last tick's";
+  }
+}
+
+// The composite ranking's 今日总金额 of the futures class: the contracts by
+// their amount in hundreds of yuan (the sum of price x lots, prices in 0.01
+// yuan, over 10,000), so that a 32-bit value holds a copper contract's day.
+TEST_F(QuoteServerMarkets, TheAmountRankingCarriesAContractsAmountInHundredsOfYuan) {
+  std::string request(32, '\0');
+  Put16(request, 0, 0x0205);
+  Put16(request, 20, 0x4201);
+  Put16(request, 22, 4);      // rows per block
+  Put16(request, 24, 0x100);  // 今日总金额排名
+  const std::string a = Ask(request);
+  ASSERT_EQ(24u + 4 * 16, a.size());
+  EXPECT_EQ(0x100, U16(a, 16));
+  EXPECT_EQ(4, U16(a, 18));
+  int64_t before = INT64_MAX;
+  for (size_t k = 0; k < 3; ++k) {
+    const size_t at = 24 + 16 * k;
+    const std::string code = a.substr(at + 2, 6).c_str();
+    SCOPED_TRACE(code);
+    EXPECT_EQ(0x4201, U16(a, at));
+    const std::string trend = Ask(Request(0x0301, 0x4201, code));
+    ASSERT_EQ(208u + 8 * Points, trend.size());
+    int64_t priced = 0, volume = 0;
+    for (int i = 0; i < Points; ++i) {
+      const int32_t sofar = I32(trend, 212 + 8 * size_t(i));
+      priced += int64_t(I32(trend, 208 + 8 * size_t(i))) * (sofar - volume);
+      volume = sofar;
+    }
+    EXPECT_EQ(priced / 10000, I32(a, at + 12)) << "hundreds of yuan";
+    EXPECT_EQ(I32(trend, 44 + 12), I32(a, at + 8)) << "the last price";
+    EXPECT_LE(priced / 10000, before) << "the largest first";
+    before = priced / 10000;
+  }
+  EXPECT_EQ(std::string(16, '\0'), a.substr(24 + 3 * 16, 16)) << "a zero record pads the three";
 }
 
 }  // namespace quotesrv_markets

@@ -492,6 +492,7 @@ TEST_F(TickFixture, TheFuturesLayoutShowsTheOpenInterestChange) {
   tick->OnAnswerData(list.get(), &framed.view);
   ASSERT_EQ(tick->GetFilledRows(), 3);
   EXPECT_EQ(tick->CellText(2, 0), GetEmptyValueText()) << "no volume before the first trade";
+  EXPECT_EQ(tick->CellText(4, 0), GetEmptyValueText()) << "nor a kind: not 双平 of no volume";
   EXPECT_EQ(std::string(tick->CellText(2, 1)), "+4");
   EXPECT_EQ(std::string(tick->CellText(3, 1)), "+5") << "增仓";
   EXPECT_EQ(std::string(tick->CellText(4, 1)), "+ 空开") << "above the reference";

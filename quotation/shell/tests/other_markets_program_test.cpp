@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -400,6 +401,146 @@ TEST_F(OtherMarketsProgramTest, TheFuturesTableShowsItsContractsAsServedAndItsSe
       << out;
   EXPECT_NE(std::string::npos, ReadFile(dir_.File("futures.log")).find("REQ 0x0203 ")) << "ranked by its server";
   EXPECT_EQ(std::string::npos, ReadFile(dir_.File("quotesrv.log")).find("REQ 0x0203 ")) << "nothing asked of gold";
+}
+
+// The futures market's composite ranking board: its 今日总金额排名 lists the
+// contracts by the amount their server served, a copper contract's whole
+// day in 10,000 yuan with two decimals (the sum of its minutes' price x
+// lots), well above what 32 bits of yuan would hold.
+TEST_F(OtherMarketsProgramTest, TheFuturesRankingBoardShowsACopperContractsWholeAmount) {
+  if (!Ready()) return;
+  spawnedprogram::Program other;
+  const int otherPort =
+      StartOtherServer(other, "futures", {"--futures", "--added-markets-only", "--compress-limit", "1000000000"});
+  ASSERT_GT(otherPort, 0) << ReadFile(dir_.File("futures.out"));
+  WriteListedServer("期货模拟", 2, otherPort);
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_PAGE_COMMANDS=codeCU2509,27331",
+                    "QUOTATION_PAGE_PANES=1", "QUOTATION_PANES_SHOWING=the ranking board took answer"});
+  EXPECT_EQ(0, status) << out;
+  // each contract's amount: its minutes' price x lots, from its trend
+  std::vector<std::pair<int64_t, std::string>> amounts;
+  for (const char* code : {"CU2509", "AL2509", "RU2509"}) {
+    const std::string trend = servedanswers::Ask(otherPort, {0x0301}, 0x4201, code)[0];
+    ASSERT_GE(trend.size(), 208u) << code;
+    int64_t priced = 0, volume = 0;
+    for (size_t at = 208; at + 8 <= trend.size(); at += 8) {
+      const int32_t sofar = servedanswers::I32(trend, at + 4);
+      priced += int64_t(servedanswers::I32(trend, at)) * (sofar - volume);
+      volume = sofar;
+    }
+    amounts.emplace_back(priced, code);
+  }
+  other.Signal(SIGTERM);
+  other.Wait(10 * kSlower);
+  EXPECT_NE(std::string::npos, out.find("Quotation: the ranking board of 0x4200 shows 9 tables\n")) << out;
+  const std::string shown = servedanswers::LineAfter(
+      out, "Quotation: the ranking table " + platform::GbkToUtf8("今日总金额排名") + " shows ");
+  ASSERT_NE("", shown) << out;
+  std::sort(amounts.rbegin(), amounts.rend());
+  const std::string names[] = {"CU2509", "AL2509", "RU2509"}, titles[] = {"沪铜2509", "沪铝2509", "橡胶2509"};
+  size_t from = 0;
+  for (const auto& [priced, code] : amounts) {
+    SCOPED_TRACE(code);
+    const size_t k = std::find(std::begin(names), std::end(names), code) - std::begin(names);
+    // the row: name | price | amount, in 10,000 yuan with two decimals
+    const size_t at = shown.find(platform::GbkToUtf8(titles[k].c_str()) + " | ", from);
+    ASSERT_NE(std::string::npos, at) << shown;
+    std::string amount = shown.substr(at, shown.find(';', at) - at);
+    amount = amount.substr(amount.rfind(" | ") + 3);
+    if (!amount.empty() && (amount[0] == '+' || amount[0] == '-' || amount[0] == ' ')) amount.erase(0, 1);
+    char expected[32];
+    snprintf(expected, sizeof expected, "%.2f", static_cast<double>(priced / 10000) / 100);
+    EXPECT_EQ(expected, amount) << shown;
+    if (code == "CU2509") EXPECT_GT(priced / 100, INT32_MAX) << "copper's yuan beyond 32 bits";
+    from = at + 1;
+  }
+}
+
+// A deferred gold contract's tick list in the right panel (of the start's
+// chart page, AUTD), once it took its ticks: its 开平仓 tells
+// each deal's kind by the volume and the open-interest change the server's
+// ticks carry, and over the day they open, close and change hands: both
+// sides opening, more opened, the hands changing, more closed, both sides
+// closing; the first deal, of no volume known, is of no kind.
+TEST_F(OtherMarketsProgramTest, AGoldContractsTickListTellsEachKindOfDeal) {
+  if (!Ready()) return;
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_RIGHT_ANSWERS=1", "QUOTATION_RIGHT_ANSWERS_OF=CDrawRStockTick"});
+  EXPECT_EQ(0, status) << out;
+  // the day's ticks as the gold server serves them (one more of the same
+  // market, its answers unpacked)
+  spawnedprogram::Program gold;
+  const int goldPort = StartOtherServer(gold, "gold", {"--compress-limit", "1000000000"});
+  ASSERT_GT(goldPort, 0) << ReadFile(dir_.File("gold.out"));
+  const std::string ticks = servedanswers::Ask(goldPort, {0x0601}, 0x6101, "AUTD")[0];
+  gold.Signal(SIGTERM);
+  gold.Wait(10 * kSlower);
+  ASSERT_GE(ticks.size(), 20u + 24 * 2);
+  const int count = servedanswers::I32(ticks, 16);
+  ASSERT_EQ(20u + 24 * size_t(count), ticks.size());
+  const std::string head = "Quotation: the right panel's tick list of AUTD took " + std::to_string(count) + " ticks:";
+  const std::string listed = servedanswers::LineAfter(out, head);
+  ASSERT_NE("", listed) << out;
+  std::vector<std::string> kinds;
+  for (size_t from = 0; from <= listed.size();) {
+    const size_t end = std::min(listed.find("; ", from), listed.size());
+    std::string kind = listed.substr(from, end - from);
+    kind = kind.substr(kind.rfind(" |") + 2);
+    kind.erase(0, std::min(kind.find_first_not_of("+- "), kind.size()));
+    kinds.push_back(kind);
+    from = end + 2;
+  }
+  ASSERT_EQ(size_t(count), kinds.size()) << listed;
+  EXPECT_EQ(platform::GbkToUtf8("－"), kinds[0]) << "the first deal";
+  std::set<std::string> seen;
+  for (int i = 1; i < count; ++i) {
+    auto at = [&](int k, size_t field) { return servedanswers::I32(ticks, 20 + 24 * size_t(k) + field); };
+    const int v = at(i, 8) - at(i - 1, 8), d = at(i, 20) - at(i - 1, 20);
+    const bool bought = ticks[20 + 24 * size_t(i) + 2] != 0;
+    const char* kind = v + d == 0 ? "双平"
+                       : v == d   ? "双开"
+                       : d == 0   ? (bought ? "空换" : "多换")
+                       : d < 0    ? (bought ? "空平" : "多平")
+                                  : (bought ? "多开" : "空开");
+    EXPECT_EQ(platform::GbkToUtf8(kind), kinds[size_t(i)]) << "tick " << i << ": " << v << ", " << d;
+    seen.insert(kinds[size_t(i)]);
+  }
+  auto any = [&](std::initializer_list<const char*> names) {
+    for (const char* name : names)
+      if (seen.count(platform::GbkToUtf8(name))) return true;
+    return false;
+  };
+  EXPECT_TRUE(any({"双开"}));
+  EXPECT_TRUE(any({"多开", "空开"}));
+  EXPECT_TRUE(any({"多换", "空换"}));
+  EXPECT_TRUE(any({"多平", "空平"}));
+  EXPECT_TRUE(any({"双平"}));
+}
+
+// A new technical-analysis page of a futures contract (57613 once the page
+// in front shows it): its K-line pane, made for the contract, has the
+// futures regions: the K-line with its averages, the volume and the open
+// interest (OPI) where another instrument's has MACD.
+TEST_F(OtherMarketsProgramTest, ANewFuturesKLinePageShowsTheOpenInterestInItsThirdRegion) {
+  if (!Ready()) return;
+  spawnedprogram::Program other;
+  const int otherPort =
+      StartOtherServer(other, "futures", {"--futures", "--added-markets-only", "--compress-limit", "1000000000"});
+  ASSERT_GT(otherPort, 0) << ReadFile(dir_.File("futures.out"));
+  WriteListedServer("期货模拟", 2, otherPort);
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_PAGE_COMMANDS=codeCU2509,57613",
+                    "QUOTATION_PAGE_PANES=1", "QUOTATION_PANES_SHOWING=shows CU2509 in its K-line pane"});
+  other.Signal(SIGTERM);
+  other.Wait(10 * kSlower);
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: after page command 57613 the page in front ")) << out;
+  EXPECT_EQ(platform::GbkToUtf8("KLINE+MA+净值 | VOL | OPI"),
+            servedanswers::LineAfter(out, "Quotation: the K-line pane of CU2509 shows the regions "))
+      << out;
 }
 
 }  // namespace other_markets_program
