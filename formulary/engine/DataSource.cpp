@@ -38,6 +38,8 @@ void SetRecordReaders(const RecordReaders& readers) { recordReaders = readers; }
 
 void SetThreadFormulaHost(FormulaHost* host) { threadHost = host; }
 
+FormulaHost* GetThreadFormulaHost() { return threadHost; }
+
 FormulaHost* GetFormulaHost() { return threadHost ? threadHost : processHost; }
 
 void CDataSourceUseData::Release() {

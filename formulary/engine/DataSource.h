@@ -141,6 +141,8 @@ class WindowFormulaHost : public FormulaHost {
 // its own); the process-wide one when the thread set none.
 void SetFormulaHost(FormulaHost* host);
 void SetThreadFormulaHost(FormulaHost* host);
+// The calling thread's own host, null when it set none.
+FormulaHost* GetThreadFormulaHost();
 FormulaHost* GetFormulaHost();
 
 // The provider a host registers with the engine (the market program's

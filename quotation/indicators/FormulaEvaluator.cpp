@@ -91,11 +91,15 @@ FormulaEvaluator::FormulaEvaluator(CMapVariabile* formulas) : data_(new Data) {
 }
 
 FormulaEvaluator::~FormulaEvaluator() {
-  SetThreadFormulaHost(nullptr);
-  if (bound_) SetThreadDefaultDataSource(nullptr);
+  // the thread keeps what it had before this evaluator: a single
+  // calculation inside a run leaves the run's host in place
+  if (hostBound_) SetThreadFormulaHost(previousHost_);
+  if (sourceBound_) SetThreadDefaultDataSource(previousSource_);
 }
 
 void FormulaEvaluator::BindToThread() {
+  if (!hostBound_) previousHost_ = GetThreadFormulaHost();
+  hostBound_ = true;
   SetThreadFormulaHost(&data_->host);
   BindSourceToThread();
 }
@@ -104,8 +108,9 @@ void FormulaEvaluator::BindSourceToThread() {
   // what the engine reads without a data source of its own (a formula's
   // check pass as it compiles on this thread) is this thread's, not the
   // charts' shared one that the main thread reloads meanwhile
+  if (!sourceBound_) previousSource_ = GetThreadDefaultDataSource();
+  sourceBound_ = true;
   SetThreadDefaultDataSource(data_->source.get());
-  bound_ = true;
 }
 
 void FormulaEvaluator::SetLink(CalcDataLink* link) { data_->host.link = link; }
