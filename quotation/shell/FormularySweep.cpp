@@ -48,6 +48,8 @@ constexpr WORD BatchEvaluationRequest = 0x960;
 constexpr WORD PickerRequest = 0x801;
 // The file name box of the layer's file prompt.
 constexpr int FileNameBox = 0x480;
+// a file dialog's 查找范围
+constexpr int FolderBox = 0x471;
 // The file the export writes and the imports read back.
 constexpr const char* FormulaFile = "sweep.EXP";
 // A formula the new-formula editor compiles and saves, and the requests
@@ -261,6 +263,9 @@ class Sweep {
     if (ClassOf(dialog) != DialogClass) return false;
     if (HWND box = ::GetDlgItem(dialog, FileNameBox)) {
       const std::string path = std::string(folder_) + "/" + FormulaFile;
+      if (HWND folder = ::GetDlgItem(dialog, FolderBox))
+        printf("Quotation: [%s] looks in %s\n", TitleOf(dialog).c_str(),
+               platform::GbkToUtf8(platform::test::Text(folder)).c_str());
       printf("Quotation: [%s] answered with %s\n", TitleOf(dialog).c_str(), FormulaFile);
       fflush(stdout);
       ::SetWindowText(box, path.c_str());

@@ -4002,6 +4002,16 @@ TEST_F(ProgramTest, EveryWindowAndCommandOfTheFormulaLibraryIsGivenAndTheProgram
       << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the picker gave a formula back")) << out;
   EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [引入公式] answered with sweep.EXP"))) << out;
+  // the file prompts name the folder they list as a folder of this system
+  for (const char* title : {"[引入公式]", "[输出公式]"}) {
+    const std::string looks = platform::GbkToUtf8(std::string("Quotation: ") + title + " looks in ");
+    const size_t at = out.find(looks);
+    ASSERT_NE(std::string::npos, at) << title << "\n" << out;
+    const std::string folder = out.substr(at + looks.size(), out.find('\n', at) - at - looks.size());
+    EXPECT_EQ('/', folder[0]) << folder;
+    EXPECT_EQ(std::string::npos, folder.find('\\')) << folder;
+    EXPECT_EQ(folder, platform::NativePath(folder.c_str())) << "an existing folder";
+  }
   EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [操作提示：] answered with OK"))) << out;
   EXPECT_NE(
       std::string::npos,
