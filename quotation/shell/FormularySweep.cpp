@@ -417,6 +417,9 @@ void RunEvaluationDemonstration(CMDIFrameWnd* main, const CString& formula) {
   bool opened = false, started = false, sawRunning = false;
   int steps = 0, idles = 0;
   std::string failure;
+  // the boxes shown before the execution (a failure of the run is told in
+  // a message box of the evaluation)
+  size_t boxesBefore = 0;
   auto press = [](HWND dialog, int id) {
     ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
   };
@@ -454,10 +457,13 @@ void RunEvaluationDemonstration(CMDIFrameWnd* main, const CString& formula) {
         state = Running;
         PictureAs(modal, "evaluation-step-last");
         printf("Quotation: the evaluation executes\n");
+        boxesBefore = platform::test::MessageBoxes().size();
         press(modal, ExecuteButton);
         ::PostMessage(modal, WM_NULL, 0, 0);
       }
     } else if (state == Running) {
+      const auto& boxes = platform::test::MessageBoxes();
+      if (failure.empty() && boxes.size() > boxesBefore) failure = platform::GbkToUtf8(boxes[boxesBefore].text);
       HWND result = ShownWindowEndingWith(resultTail);
       const std::string caption = TitleOf(::GetDlgItem(modal, ExecuteButton));
       const bool running = caption == platform::GbkToUtf8("停止");

@@ -1674,6 +1674,23 @@ TEST_F(ProgramTest, TheFormulaLibrarysEvaluationReplaysAFormulaOverTheStoredDayB
   EXPECT_FALSE(ReadFile(platform::NativePath((bin_ + "Setting/exchsetting.cfg").c_str())).empty());
 }
 
+// A fresh evaluation tests its default stock, which the simulated market
+// does not trade: the run says it had no data to evaluate, in the
+// evaluation's own box, instead of showing empty results.
+TEST_F(ProgramTest, AnEvaluationWhoseStockHasNoBarsSaysItHadNoData) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "no formula library";
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"MYEVAL", "X:C;"}}, true)));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_EVALUATION=MYEVAL"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the evaluation executes\n")) << out;
+  const std::string noData = platform::GbkToUtf8("计算失败:没有用于计算的数据!");
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [评测系统提示] ") + noData)) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the evaluation ended: " + noData + "\n")) << out;
+  EXPECT_EQ(std::string::npos, out.find("Quotation: the evaluation ended in [")) << out;
+}
+
 TEST_F(ProgramTest, TheKeyboardWizardsInstrumentReplacesTheTrendPanesOwn) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_WIZARD_CHOICE=AU9999"});
