@@ -5,8 +5,10 @@
 // condition tests (its comparison number chooses one; 6, 7 and numbers
 // outside 0 to 10 never hold); its formula's lines can be read at the last
 // bar or copied whole. Each evaluator belongs to one thread, which it makes
-// the engine's host of (answering nothing, so no formula reaches a window
-// from a worker thread).
+// the engine's host of: it asks no window (no formula reaches a window from
+// a worker thread) and answers from the run's data link with copies (the
+// finance record, the snapshot of the loaded instrument, price unit and
+// decimals).
 #include <afx.h>
 #include <stdint.h>
 
