@@ -694,6 +694,9 @@ int CExchCalcMain::RunStockByStock(int k, int n) {
   const double base = (double)k / n * 100, share = 100.0 / n;
   const int stocks = (int)m_runCodes.size();
   const double perStock = share / std::max(stocks, 1);
+  // a run in which no test stock had bars to evaluate says so, as the
+  // whole-market model does, rather than showing empty results
+  int evaluated = 0;
   for (int i = 0; i < stocks; i++) {
     if (!m_runCodes[i]) continue;
     if (g_RunState.Is(0)) return EXCH_FAIL_STOPPED;
@@ -705,6 +708,7 @@ int CExchCalcMain::RunStockByStock(int k, int n) {
     const int answer = LoadStock(temp);
     if (g_RunState.Is(0)) return EXCH_FAIL_STOPPED;
     if (answer != 0 || temp.m_lines.m_lines[0].m_nCount <= 0 || temp.BarCount() == 0) continue;
+    evaluated++;
     AskPriceUnits(code);
     const int bars = temp.BarCount();
     const StockDay* day = temp.m_bars.data();
@@ -749,6 +753,7 @@ int CExchCalcMain::RunStockByStock(int k, int n) {
     if (TDealFlowStock* flow = GetFlowFormCode(code)) flow->m_nAllSignals = signals;
     Progress((int)((i + 1) * share / stocks + base));
   }
+  if (evaluated == 0) return EXCH_FAIL_NO_DATA;
   if (ComputeStatistics()) return 0;
   return g_RunState.Is(0) ? EXCH_FAIL_STOPPED : EXCH_FAIL_STATISTICS;
 }

@@ -38,6 +38,8 @@ void SetRecordReaders(const RecordReaders& readers) { recordReaders = readers; }
 
 void SetThreadFormulaHost(FormulaHost* host) { threadHost = host; }
 
+FormulaHost* GetThreadFormulaHost() { return threadHost; }
+
 FormulaHost* GetFormulaHost() { return threadHost ? threadHost : processHost; }
 
 void CDataSourceUseData::Release() {
@@ -137,11 +139,21 @@ void CQVDataSource::SetStock(const StockRecord* stock, int blockOption) {
 
 void CQVDataSource::LoadExRights(const CodeInfo* code) {
   m_exRights.RemoveAll();
+  m_exRightsEvents.clear();
   // the host answers with its array of the code's event records (an array
-  // object, not a bare block of pointers)
+  // object, not a bare block of pointers); the records are copied, since
+  // the host frees them when it loads a later list
   const auto* list = reinterpret_cast<const CPtrArray*>(QueryHost(HOST_EX_RIGHTS, (LPARAM)code));
   if (!list) return;
-  for (INT_PTR i = 0; i < list->GetSize(); i++) m_exRights.Add(list->GetAt(i));
+  m_exRightsEvents.reserve((size_t)list->GetSize());
+  for (INT_PTR i = 0; i < list->GetSize(); i++) {
+    const void* event = list->GetAt(i);
+    if (!event) continue;
+    ExRightsEvent copy;
+    memcpy(&copy, event, sizeof copy);
+    m_exRightsEvents.push_back(copy);
+  }
+  for (ExRightsEvent& event : m_exRightsEvents) m_exRights.Add(&event);
 }
 
 void CQVDataSource::LoadFinance(const CodeInfo* code) {

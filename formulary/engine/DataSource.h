@@ -60,6 +60,20 @@ struct FinanceStatement {
   float m_items[kStatementItems];
 };
 static_assert(sizeof(FinanceStatement) == 486, "a finance statement is 486 bytes");
+// An ex-rights event as the host keeps it in its list: the flag, the date
+// YYYYMMDD, the share factor, the cash adjustment, then bonus, rights,
+// rights price and dividend as received.
+struct ExRightsEvent {
+  int32_t m_nValid;
+  int32_t m_nDate;
+  float m_fRatio;
+  float m_fOffset;
+  float m_fBonus;
+  float m_fRights;
+  float m_fRightsPrice;
+  float m_fDividend;
+};
+static_assert(sizeof(ExRightsEvent) == 32, "an ex-rights event is 32 bytes");
 #pragma pack(pop)
 constexpr int kStatementSize = sizeof(FinanceStatement);
 // The earliest report date of a valid statement.
@@ -127,6 +141,8 @@ class WindowFormulaHost : public FormulaHost {
 // its own); the process-wide one when the thread set none.
 void SetFormulaHost(FormulaHost* host);
 void SetThreadFormulaHost(FormulaHost* host);
+// The calling thread's own host, null when it set none.
+FormulaHost* GetThreadFormulaHost();
 FormulaHost* GetFormulaHost();
 
 // The provider a host registers with the engine (the market program's
@@ -253,6 +269,10 @@ class CQVDataSource : public CObject {
   void SetStock(const StockRecord* stock, int blockOption);
   void SetReference(CQVDataSource* reference);
   int LoadOtherStock(LPCSTR code);
+  // The code's ex-rights events, copied from the host's list: the host
+  // replaces its list when a later ex-rights file or push arrives, so
+  // `m_exRights` points at the source's own copies (valid until the next
+  // load or the source's end).
   void LoadExRights(const CodeInfo* code);
   void LoadFinance(const CodeInfo* code);
   INT_PTR QueryHost(UINT code, LPARAM argument) const;
@@ -330,4 +350,6 @@ class CQVDataSource : public CObject {
   std::vector<SuccessDate> m_successes;
   bool m_bHasSuccesses = false;
   FormulaHost* m_pProvider = nullptr;
+  // The events `m_exRights` points at.
+  std::vector<ExRightsEvent> m_exRightsEvents;
 };

@@ -198,6 +198,8 @@ thread_local CQVDataSource* threadDefaultDataSource = nullptr;
 
 void SetThreadDefaultDataSource(CQVDataSource* source) { threadDefaultDataSource = source; }
 
+CQVDataSource* GetThreadDefaultDataSource() { return threadDefaultDataSource; }
+
 CQVDataSource* GetDefaultDataSource() { return threadDefaultDataSource ? threadDefaultDataSource : defaultDataSource; }
 
 void* GetFirstHostHook() { return firstHostHook; }

@@ -196,4 +196,6 @@ CQVDataSource* GetDefaultDataSource();
 // the process-wide one (the charts', which their own thread reloads): none
 // puts the process-wide one back for the calling thread.
 void SetThreadDefaultDataSource(CQVDataSource* source);
+// The calling thread's own default data source, null when it set none.
+CQVDataSource* GetThreadDefaultDataSource();
 void* GetFirstHostHook();

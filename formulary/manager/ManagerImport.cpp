@@ -5,7 +5,11 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
+
+#include <platform/paths.h>
+#include <platform/winstr.h>
 
 #include "formulary/manager/FormulaBlob.h"
 #include "formulary/manager/FormulaImport.h"
@@ -18,8 +22,25 @@ namespace {
 constexpr char kFileFilter[] =
     "公式类型1 (*.EXP)|*.EXP|公式类型2 (*.FNC)|*.FNC|公式类型3 (*.DTA)|*.DTA|所有文件 (*.*)|*.*||";
 
+// The file dialog of the formula files: its 查找范围 names the folder as
+// this system writes it (as the export dialog's caption names the file),
+// not the Windows way the window layer hands paths to the program.
+class FormulaFileDialog : public CFileDialog {
+ public:
+  using CFileDialog::CFileDialog;
+
+ protected:
+  void OnFolderChange() override {
+    const std::string folder = platform::NativePath(GetCurrentFolder());
+    bool converted = false;
+    const std::string shown = platform::Utf8ToGbk(folder, &converted);
+    SetDlgItemText(cmb2, converted ? shown.c_str() : folder.c_str());
+  }
+};
+
 bool PromptWithFileDialog(CWnd* owner, bool open, CString& path) {
-  CFileDialog dialog(open ? TRUE : FALSE, "EXP", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kFileFilter, owner);
+  FormulaFileDialog dialog(open ? TRUE : FALSE, "EXP", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, kFileFilter,
+                           owner);
   dialog.m_ofn.lpstrTitle = open ? "引入公式" : "输出公式";
   if (dialog.DoModal() != IDOK) return false;
   path = dialog.GetPathName().Left(MAX_PATH);

@@ -37,6 +37,10 @@ class CalcDataLink {
   // table keeps it (the record the formulas' finance and capital functions
   // read); false when it has none.
   virtual bool FinanceRecord(const CodeInfo& /*code*/, std::vector<uint8_t>& /*record*/) { return false; }
+  // A copy of the instrument's snapshot in the store (its stored fields,
+  // other record and real-time record: what a formula's DYNAINFO reads);
+  // false when there is none.
+  virtual bool Snapshot(const CodeInfo& /*code*/, store::StockSnapshot& /*snapshot*/) { return false; }
 };
 
 // The local store's files and the program's finance table. History files
@@ -51,6 +55,7 @@ class StoreCalcLink : public CalcDataLink {
   double RealTimeValue(const CodeInfo& code, int fieldId) override;
   double TradableShares(const CodeInfo& code) override;
   bool FinanceRecord(const CodeInfo& code, std::vector<uint8_t>& record) override;
+  bool Snapshot(const CodeInfo& code, store::StockSnapshot& snapshot) override;
 };
 
 // The values the real-time items read of an instrument's snapshot in the

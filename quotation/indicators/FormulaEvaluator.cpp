@@ -13,6 +13,7 @@
 #include "formulary/engine/ValueNodes.h"
 #include "quotation/indicators/ResultHolder.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <memory>
@@ -26,22 +27,44 @@ namespace {
 constexpr int TestCount = 11;
 
 // The thread's host: a calculation asks no window (the answers a window
-// would give must not be asked for from a worker thread); an instrument's
-// finance record (its capital too) comes from the run's data link, as a
-// copy of the thread's own.
-class SilentHost : public FormulaHost {
+// would give must not be asked for from a worker thread), and answers with
+// copies of its own, never with records of the main thread's tables: an
+// instrument's finance record (its capital too) and its snapshot in the
+// store (DYNAINFO) from the run's data link, the price unit and decimals of
+// a key. A snapshot is answered for the instrument of the loaded bars only,
+// whose whole key the thread knows (another code names an instrument only
+// the main thread's tables find); the ex-rights list, the instrument record
+// and the history of another code are not answered.
+class RunHost : public FormulaHost {
  public:
   INT_PTR Query(UINT kind, LPARAM argument) override {
-    if (kind != HOST_FINANCE || !link || !argument) return 0;
-    if (!link->FinanceRecord(*reinterpret_cast<const CodeInfo*>(argument), finance) ||
-        finance.size() < FinanceRecordBytes)
-      return 0;
-    return reinterpret_cast<INT_PTR>(finance.data());
+    if (!link || !argument) return 0;
+    const auto& key = *reinterpret_cast<const CodeInfo*>(argument);
+    switch (kind) {
+      case HOST_FINANCE:
+        if (!link->FinanceRecord(key, finance) || finance.size() < FinanceRecordBytes) return 0;
+        return reinterpret_cast<INT_PTR>(finance.data());
+      case HOST_PRICE_UNIT:
+        return std::max(1, link->PriceUnit(key));
+      case HOST_PRICE_DECIMALS:
+        return static_cast<INT_PTR>(static_cast<int16_t>(link->PriceDecimals(key)));
+      case HOST_REALTIME:
+        // the argument is six code characters
+        if (!hasCurrent || memcmp(reinterpret_cast<const char*>(argument), current.code, sizeof current.code) != 0)
+          return 0;
+        return link->Snapshot(current, snapshot) ? reinterpret_cast<INT_PTR>(&snapshot) : 0;
+      default:
+        return 0;
+    }
   }
   // The bytes of a finance record the data source copies.
   static constexpr size_t FinanceRecordBytes = 160;
   CalcDataLink* link = nullptr;
+  // The instrument of the loaded bars.
+  CodeInfo current{};
+  bool hasCurrent = false;
   std::vector<uint8_t> finance;
+  store::StockSnapshot snapshot;
 };
 
 SuccessFinder& Finder() {
@@ -75,7 +98,7 @@ class EngineCondition {
 void EngineConditionDeleter::operator()(EngineCondition* condition) const { delete condition; }
 
 struct FormulaEvaluator::Data {
-  SilentHost host;
+  RunHost host;
   std::unique_ptr<CQVDataSource> source{new CQVDataSource(nullptr, SOURCE_DEFAULT_STYLE)};
   DataSourceHolder holder;
   UnionCalcSettings settings;
@@ -91,11 +114,15 @@ FormulaEvaluator::FormulaEvaluator(CMapVariabile* formulas) : data_(new Data) {
 }
 
 FormulaEvaluator::~FormulaEvaluator() {
-  SetThreadFormulaHost(nullptr);
-  if (bound_) SetThreadDefaultDataSource(nullptr);
+  // the thread keeps what it had before this evaluator: a single
+  // calculation inside a run leaves the run's host in place
+  if (hostBound_) SetThreadFormulaHost(previousHost_);
+  if (sourceBound_) SetThreadDefaultDataSource(previousSource_);
 }
 
 void FormulaEvaluator::BindToThread() {
+  if (!hostBound_) previousHost_ = GetThreadFormulaHost();
+  hostBound_ = true;
   SetThreadFormulaHost(&data_->host);
   BindSourceToThread();
 }
@@ -104,8 +131,9 @@ void FormulaEvaluator::BindSourceToThread() {
   // what the engine reads without a data source of its own (a formula's
   // check pass as it compiles on this thread) is this thread's, not the
   // charts' shared one that the main thread reloads meanwhile
+  if (!sourceBound_) previousSource_ = GetThreadDefaultDataSource();
+  sourceBound_ = true;
   SetThreadDefaultDataSource(data_->source.get());
-  bound_ = true;
 }
 
 void FormulaEvaluator::SetLink(CalcDataLink* link) { data_->host.link = link; }
@@ -116,6 +144,8 @@ void FormulaEvaluator::SetBars(const void* bars, int count, int priceUnit, int d
   source.m_dwStyle = kindBits;
   StockRecord stock{};
   if (code) memcpy(&stock.m_code, code, sizeof stock.m_code);
+  data_->host.current = stock.m_code;
+  data_->host.hasCurrent = code != nullptr;
   source.SetStock(&stock, 0);
   // the finance record is the new instrument's, loaded when first read (the
   // data source keeps the one it loaded over a change of instrument)

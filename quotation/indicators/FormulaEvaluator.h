@@ -5,8 +5,10 @@
 // condition tests (its comparison number chooses one; 6, 7 and numbers
 // outside 0 to 10 never hold); its formula's lines can be read at the last
 // bar or copied whole. Each evaluator belongs to one thread, which it makes
-// the engine's host of (answering nothing, so no formula reaches a window
-// from a worker thread).
+// the engine's host of: it asks no window (no formula reaches a window from
+// a worker thread) and answers from the run's data link with copies (the
+// finance record, the snapshot of the loaded instrument, price unit and
+// decimals).
 #include <afx.h>
 #include <stdint.h>
 
@@ -18,6 +20,8 @@
 #include "quotation/indicators/SuccResult.h"
 
 class CMapVariabile;
+class CQVDataSource;
+class FormulaHost;
 class SingleSelCondition;
 class LineNameList;
 
@@ -47,10 +51,12 @@ class FormulaEvaluator {
   FormulaEvaluator& operator=(const FormulaEvaluator&) = delete;
 
   // Makes this evaluator the engine's host of the calling thread, and its data
-  // source the one the thread's formulas fall back on.
+  // source the one the thread's formulas fall back on; when the evaluator
+  // goes, the thread gets back the host and data source it had before.
   void BindToThread();
   // Only the data source, for a calculation on its caller's thread (the
-  // thread keeps its host); the thread gets its own back when this goes.
+  // thread keeps its host, a run's evaluator's included); the thread gets
+  // its own data source back when this goes.
   void BindSourceToThread();
   // The link the bound thread's finance records come from (none: no
   // finance record, so no capital either).
@@ -91,7 +97,12 @@ class FormulaEvaluator {
  private:
   struct Data;
   std::unique_ptr<Data> data_;
-  bool bound_ = false;
+  // What the bound thread had before, given back at the end (must be
+  // destroyed on that thread).
+  bool hostBound_ = false;
+  bool sourceBound_ = false;
+  FormulaHost* previousHost_ = nullptr;
+  CQVDataSource* previousSource_ = nullptr;
 };
 
 // The column function of an engine function's name (upper case), for the

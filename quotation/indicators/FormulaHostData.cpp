@@ -63,6 +63,12 @@ DoubleValue* FinanceField(DoubleValue* out, const void* finance, int position) {
 RecordReaders StoreRecordReaders() { return RecordReaders{SnapshotItem, FinanceColumn, FinanceField}; }
 
 static_assert(sizeof(store::StockDay) == sizeof(StockDay), "the store's day records are the engine's bars");
+// The engine copies the events of an ex-rights list as its own records.
+static_assert(sizeof(ChuQuanData) == sizeof(ExRightsEvent) &&
+                  offsetof(ChuQuanData, date) == offsetof(ExRightsEvent, m_nDate) &&
+                  offsetof(ChuQuanData, ratio) == offsetof(ExRightsEvent, m_fRatio) &&
+                  offsetof(ChuQuanData, dividend) == offsetof(ExRightsEvent, m_fDividend),
+              "an ex-rights event of the program's list is the engine's event record");
 
 struct StoreFormulaHost::Answers {
   store::StockSnapshot snapshot;

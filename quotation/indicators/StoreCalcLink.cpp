@@ -116,12 +116,14 @@ double StoreCalcLink::FinanceValue(const CodeInfo& code, int fieldId) {
   return CopyHisFinanceData(&code, finance) ? finance.GetItem(fieldId) : MissingField;
 }
 
+bool StoreCalcLink::Snapshot(const CodeInfo& code, store::StockSnapshot& snapshot) {
+  std::lock_guard<std::recursive_mutex> files(store::StoreFilesLock());
+  return store::GetStockSnapshot(code, snapshot);
+}
+
 double StoreCalcLink::RealTimeValue(const CodeInfo& code, int fieldId) {
   store::StockSnapshot snapshot;
-  {
-    std::lock_guard<std::recursive_mutex> files(store::StoreFilesLock());
-    if (!store::GetStockSnapshot(code, snapshot)) return MissingField;
-  }
+  if (!Snapshot(code, snapshot)) return MissingField;
   const double value = GetRealTimeItem(SnapshotItemInput(code, snapshot), fieldId, PriceUnit(code));
   return value == InvalidQuoteValue ? MissingField : value;
 }

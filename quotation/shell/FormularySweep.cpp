@@ -48,6 +48,8 @@ constexpr WORD BatchEvaluationRequest = 0x960;
 constexpr WORD PickerRequest = 0x801;
 // The file name box of the layer's file prompt.
 constexpr int FileNameBox = 0x480;
+// a file dialog's 查找范围
+constexpr int FolderBox = 0x471;
 // The file the export writes and the imports read back.
 constexpr const char* FormulaFile = "sweep.EXP";
 // A formula the new-formula editor compiles and saves, and the requests
@@ -261,6 +263,9 @@ class Sweep {
     if (ClassOf(dialog) != DialogClass) return false;
     if (HWND box = ::GetDlgItem(dialog, FileNameBox)) {
       const std::string path = std::string(folder_) + "/" + FormulaFile;
+      if (HWND folder = ::GetDlgItem(dialog, FolderBox))
+        printf("Quotation: [%s] looks in %s\n", TitleOf(dialog).c_str(),
+               platform::GbkToUtf8(platform::test::Text(folder)).c_str());
       printf("Quotation: [%s] answered with %s\n", TitleOf(dialog).c_str(), FormulaFile);
       fflush(stdout);
       ::SetWindowText(box, path.c_str());
@@ -412,6 +417,9 @@ void RunEvaluationDemonstration(CMDIFrameWnd* main, const CString& formula) {
   bool opened = false, started = false, sawRunning = false;
   int steps = 0, idles = 0;
   std::string failure;
+  // the boxes shown before the execution (a failure of the run is told in
+  // a message box of the evaluation)
+  size_t boxesBefore = 0;
   auto press = [](HWND dialog, int id) {
     ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, id)));
   };
@@ -449,10 +457,13 @@ void RunEvaluationDemonstration(CMDIFrameWnd* main, const CString& formula) {
         state = Running;
         PictureAs(modal, "evaluation-step-last");
         printf("Quotation: the evaluation executes\n");
+        boxesBefore = platform::test::MessageBoxes().size();
         press(modal, ExecuteButton);
         ::PostMessage(modal, WM_NULL, 0, 0);
       }
     } else if (state == Running) {
+      const auto& boxes = platform::test::MessageBoxes();
+      if (failure.empty() && boxes.size() > boxesBefore) failure = platform::GbkToUtf8(boxes[boxesBefore].text);
       HWND result = ShownWindowEndingWith(resultTail);
       const std::string caption = TitleOf(::GetDlgItem(modal, ExecuteButton));
       const bool running = caption == platform::GbkToUtf8("停止");

@@ -370,6 +370,35 @@ TEST_F(ExchRun, WithoutTheHostsDataServiceNoStockIsCalculated) {
   for (WPARAM code : host_.asked) EXPECT_NE(EXCH_HOST_CALC, code);
 }
 
+// The test stocks are known but none has bars (the host's record of the
+// default stock on a market without it): in either model the run ends with
+// the message that there was no data, not with empty results.
+TEST_F(ExchRun, ARunWhoseStocksHaveNoBarsFailsForLackOfDataInEitherModel) {
+  host_.Add("000001", "", 0x1201);
+  host_.Add("600027", {10, 11, 12}).lines[""] = {1, 0, 0};
+  struct Case {
+    int stockByStock;
+    std::vector<const char*> stocks;
+    int failure;
+  } cases[] = {
+      {1, {"000001"}, EXCH_FAIL_NO_DATA},
+      {0, {"000001"}, EXCH_FAIL_NO_DATA},
+      {1, {"000001", "600027"}, 0},  // one stock with bars is enough
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stockByStock) + " " + std::to_string(c.stocks.size()));
+    calc_->m_Model.m_arStocks.RemoveAll();
+    for (const char* code : c.stocks) calc_->m_Model.m_arStocks.Add(host_.Info(code));
+    TExchModel model = calc_->m_Model;
+    model.m_bStockByStock = c.stockByStock;
+    calc_->SetParam(&model);
+    owner_.failure = 0;
+    Run();
+    EXPECT_EQ(c.failure, owner_.failure);
+    EXPECT_EQ(c.failure ? EXCH_NOTIFY_FAILED : EXCH_NOTIFY_FINISHED, owner_.codes.back());
+  }
+}
+
 TEST_F(ExchRun, WithoutAFormulaTheRunFailsForLackOfData) {
   calc_->SetFormula(nullptr);
   Run();

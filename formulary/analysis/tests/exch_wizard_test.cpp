@@ -106,7 +106,10 @@ class ExchWizard : public OwnLibraryTest {
     sheet->GetDlgItemText(id, text);
     return std::string(text);
   }
-  // Thirty day bars of the default stock whose signal is 1 on every seventh.
+  // Thirty day bars of the default stock, of the last sixty days (inside
+  // the default test period, the year before today), whose signal is 1 on
+  // every seventh (as the first line, and as a trade system's buy line with
+  // a sell line that never signals).
   void Bars() {
     std::vector<double> closes, signal;
     for (int i = 0; i < 30; i++) {
@@ -115,7 +118,14 @@ class ExchWizard : public OwnLibraryTest {
     }
     exch_host_support::ExchStock& stock = host.Stock("000001");
     ExchTestHost::SetCloses(stock, closes);
+    CTime day = CTime::GetCurrentTime() - CTimeSpan(60, 0, 0, 0);
+    for (StockDay& bar : stock.bars) {
+      bar.m_lDate = day.GetYear() * 10000 + day.GetMonth() * 100 + day.GetDay();
+      day += CTimeSpan(1, 0, 0, 0);
+    }
     stock.lines[""] = signal;
+    stock.lines["ENTERLONG"] = signal;
+    stock.lines["EXITLONG"] = std::vector<double>(signal.size(), 0);
   }
   // Next from the formula page to the settings page, each step reached.
   void WalkToSettings(const std::function<void()>& next) {
@@ -127,7 +137,8 @@ class ExchWizard : public OwnLibraryTest {
   // Waits until the run has ended in the result window; the window.
   CDlgSingleExchCalcResult* AwaitResult() {
     PumpUntil([&] { return sheet->ResultWindow() && Caption(kWizardFinishId) == "执行"; });
-    EXPECT_NE(nullptr, sheet->ResultWindow()) << "no result window; boxes: " << boxes.size();
+    EXPECT_NE(nullptr, sheet->ResultWindow())
+        << "no result window; boxes: " << boxes.size() << (boxes.empty() ? "" : " " + boxes[0]);
     return sheet->ResultWindow();
   }
   bool Enabled(UINT id) { return sheet->GetDlgItem(id)->IsWindowEnabled() != FALSE; }

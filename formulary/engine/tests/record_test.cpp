@@ -277,12 +277,13 @@ TEST(FormulaRecordTest, InstantiateBindsGivenArgumentsAndCopiesTheOthers) {
 // begins with its table of virtual functions, not with its elements): a
 // source that adjusts for them takes the events themselves when its bars
 // come.
-TEST(DataSourceExRightsTest, TakesTheEventsOfTheHostsArray) {
+TEST(DataSourceExRightsTest, KeepsCopiesOfTheEventsOfTheHostsArray) {
   class Events : public CPtrArray {
    public:
     ~Events() override = default;
   };
-  int first = 1, second = 2;
+  ExRightsEvent first{1, 20230612, 1.3f, -0.2f, 0.3f, 0.f, 0.f, 0.2f};
+  ExRightsEvent second{1, 20240103, 1.f, -0.5f, 0.f, 0.f, 0.f, 0.5f};
   Events events;
   events.Add(&first);
   events.Add(&second);
@@ -302,10 +303,21 @@ TEST(DataSourceExRightsTest, TakesTheEventsOfTheHostsArray) {
     bar.m_lDate = 20240103;
     source.LoadBars(&bar, 1, 0, 0, -1, 0, -1, SERIES_ALL, FALSE);
     ASSERT_EQ(answer ? 2 : 0, source.m_exRights.GetSize());
-    if (answer) {
-      EXPECT_EQ(&first, source.m_exRights[0]);
-      EXPECT_EQ(&second, source.m_exRights[1]);
-    }
+    if (!answer) continue;
+    // the source's own records, equal to the host's: the host's may go
+    // when it loads another list
+    const ExRightsEvent* kept[] = {static_cast<const ExRightsEvent*>(source.m_exRights[0]),
+                                   static_cast<const ExRightsEvent*>(source.m_exRights[1])};
+    EXPECT_NE(&first, kept[0]);
+    EXPECT_EQ(0, memcmp(&first, kept[0], sizeof first));
+    EXPECT_EQ(0, memcmp(&second, kept[1], sizeof second));
+    first.m_nDate = 0;
+    EXPECT_EQ(20230612, kept[0]->m_nDate);
+    first.m_nDate = 20230612;
+    // a load for which the host has no list forgets the copies
+    host.answer = nullptr;
+    source.LoadBars(&bar, 1, 0, 0, -1, 0, -1, SERIES_ALL, FALSE);
+    EXPECT_EQ(0, source.m_exRights.GetSize());
   }
   SetFormulaHost(nullptr);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <string.h>
 
+#include <ctime>
 #include <string>
 #include <thread>
 
@@ -167,6 +168,58 @@ TEST_F(StoreHostTest, InstallingHandsTheEngineTheHostTheReadersAndTheDefaultSour
   indicators::InstallProgramFormulaData(nullptr, nullptr, nullptr);
   EXPECT_EQ(nullptr, GetFormulaHost());
   EXPECT_EQ(nullptr, GetDefaultDataSource());
+}
+
+// An ex-rights file of one instrument's events: each its date and dividend.
+std::string ExRightsFile(const char* code, std::initializer_list<std::pair<int, float>> events) {
+  std::string bytes(12, '\0');
+  std::string head(16, '\0');
+  memcpy(&head[2], code, strlen(code));
+  bytes += head;
+  for (const auto& event : events) {
+    std::tm day{};
+    day.tm_year = event.first / 10000 - 1900;
+    day.tm_mon = event.first / 100 % 100 - 1;
+    day.tm_mday = event.first % 100;
+    day.tm_hour = 12;
+    const int32_t seconds = static_cast<int32_t>(std::mktime(&day));
+    std::string record(20, '\0');
+    memcpy(&record[0], &seconds, 4);
+    memcpy(&record[16], &event.second, 4);
+    bytes += record;
+  }
+  const int32_t end = -1;
+  bytes.append(reinterpret_cast<const char*>(&end), 4);
+  return bytes;
+}
+
+TEST(StoreHostExRightsTest, ADataSourceKeepsItsEventsOverALaterExRightsFile) {
+  TempProgramFolder folder;
+  WriteFileBytes(folder.Native("first.PWR"), ExRightsFile("600000", {{20230612, 0.25f}, {20240520, 0.5f}}));
+  WriteFileBytes(folder.Native("second.PWR"), ExRightsFile("600000", {{20250618, 0.75f}}));
+  ASSERT_EQ(1, LoadChuQuanFile(folder.Windows("first.PWR")));
+  indicators::StoreFormulaHost host;
+  SetFormulaHost(&host);
+  StockRecord stock{};
+  stock.m_code = MakeKey(0x1101, "600000");
+  CQVDataSource source(&stock, SOURCE_EX_RIGHTS);
+  StockDay bar{};
+  bar.m_lDate = 20250102;
+  source.LoadBars(&bar, 1, 1, 1, 0, 100, 2, SERIES_ALL, FALSE);
+  ASSERT_EQ(2, source.m_exRights.GetSize());
+  // the later file replaces (and frees) the program's events; the source
+  // still reads the ones it loaded
+  ASSERT_EQ(1, LoadChuQuanFile(folder.Windows("second.PWR")));
+  const auto* kept = static_cast<const ExRightsEvent*>(source.m_exRights[1]);
+  EXPECT_EQ(20240520, kept->m_nDate);
+  EXPECT_FLOAT_EQ(0.5f, kept->m_fDividend);
+  EXPECT_FLOAT_EQ(-0.5f, kept->m_fOffset);
+  // and the next load takes the new ones
+  source.LoadBars(&bar, 1, 1, 1, 0, 100, 2, SERIES_ALL, FALSE);
+  ASSERT_EQ(1, source.m_exRights.GetSize());
+  EXPECT_EQ(20250618, static_cast<const ExRightsEvent*>(source.m_exRights[0])->m_nDate);
+  SetFormulaHost(nullptr);
+  ClearChuQuanTable(false);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <new>
 
 #include "quotation/foundation/tests/support.h"
+#include "formulary/engine/DataSource.h"
 #include "quotation/indicators/FormulaCalc.h"
+#include "quotation/indicators/FormulaHostData.h"
 #include "quotation/indicators/tests/support.h"
 
 namespace indicators {
@@ -366,6 +368,32 @@ TEST_F(RunsTest, IndicatorValuesPerInstrumentAndAFinalReport) {
   EXPECT_EQ((std::vector<double>{0, 0, 0, 0}), window.received[1].numbers) << "no history, no shares";
   EXPECT_EQ(4, window.received[2].position);
   EXPECT_EQ(0u, window.Count(CalcReportCode::End));
+}
+
+// A run's formula reads DYNAINFO of the instrument it is evaluated on: the
+// run's thread asks the data link for a copy of the store's snapshot (no
+// window, no record of the main thread's tables); an instrument without a
+// snapshot has no value.
+TEST_F(RunsTest, AFormulaOfARunReadsTheInstrumentsRealTimeRecordThroughTheLink) {
+  SetRecordReaders(StoreRecordReaders());
+  formulas.Add("LIVE", "A:DYNAINFO(7);");
+  store::StockSnapshot snapshot{};
+  memcpy(snapshot.record.stock + 4, &stocks.list[3]->codeInfo, sizeof(CodeInfo));
+  const int32_t newest = 12345;  // in the fixture's price unit
+  memcpy(snapshot.record.realTime + 12, &newest, sizeof newest);
+  link.snapshots["G00003"] = snapshot;
+  calc.SetInstruments({stocks.list[3], stocks.list[4]});
+  auto live = MakeCondition("LIVE", "A", 0, "0");
+  auto groups = MakeGroups({{{live.get()}, 0, 0, 0}});
+  request.flags = CalcFlag::IndicatorValues;
+  request.groups = groups.get();
+  Run();
+  SetRecordReaders(RecordReaders{});
+  ASSERT_EQ(3u, window.received.size());
+  ASSERT_FALSE(window.received[0].numbers.empty());
+  EXPECT_DOUBLE_EQ(12.345, window.received[0].numbers[0]);
+  ASSERT_FALSE(window.received[1].numbers.empty());
+  EXPECT_NE(12.345, window.received[1].numbers[0]) << "no snapshot of its own";
 }
 
 TEST_F(RunsTest, TechnicalSortNumbersItsLinesAndFindsTheRangeEnd) {

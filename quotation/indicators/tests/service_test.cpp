@@ -2,9 +2,12 @@
 // success map and the reports' road to the window.
 #include <gtest/gtest.h>
 
+#include "formulary/engine/DataSource.h"
+#include "formulary/engine/ParseNodes.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/tests/support.h"
 #include "quotation/indicators/FormulaCalc.h"
+#include "quotation/indicators/FormulaEvaluator.h"
 #include "quotation/indicators/IntelligentSelect.h"
 #include "quotation/indicators/tests/support.h"
 
@@ -159,6 +162,34 @@ TEST_F(ServiceTest, TheSingleInstrumentCalculationWaitsForNoRun) {
   exch.results = lines;
   EXPECT_EQ(ExchResult::Done, calc.IvrelExchCalc(&exch));
   EXPECT_EQ(4, lines[0].count);
+}
+
+TEST_F(ServiceTest, TheSingleInstrumentCalculationLeavesItsThreadTheHostAndDataSourceItHad) {
+  ASSERT_EQ(nullptr, GetThreadFormulaHost());
+  ASSERT_EQ(nullptr, GetThreadDefaultDataSource());
+  {
+    // a thread that a run's evaluator is bound to (as a run's thread is)
+    FormulaEvaluator run(nullptr);
+    run.BindToThread();
+    FormulaHost* host = GetThreadFormulaHost();
+    CQVDataSource* source = GetThreadDefaultDataSource();
+    ASSERT_NE(nullptr, host);
+    ASSERT_NE(nullptr, source);
+    ExchCalcRequest exch;
+    exch.code = &stocks.list[0]->codeInfo;
+    exch.formulaName = "UP";
+    exch.periodId = 6;
+    exch.endDate = 20991231;
+    DoubleValue values[8];
+    ExchCalcResultLine lines[3] = {{0, values, 8}, {}, {}};
+    exch.results = lines;
+    EXPECT_EQ(ExchResult::Done, calc.IvrelExchCalc(&exch));
+    EXPECT_EQ(host, GetThreadFormulaHost()) << "the calculation bound only its data source";
+    EXPECT_EQ(source, GetThreadDefaultDataSource());
+  }
+  // and the run's evaluator gives the thread back what it had
+  EXPECT_EQ(nullptr, GetThreadFormulaHost());
+  EXPECT_EQ(nullptr, GetThreadDefaultDataSource());
 }
 
 TEST_F(ServiceTest, AStopEndsAnAlarmWaitingForItsWindow) {

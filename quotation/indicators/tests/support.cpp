@@ -65,6 +65,13 @@ double FixtureLink::FinanceValue(const CodeInfo& code, int fieldId) {
 
 double FixtureLink::RealTimeValue(const CodeInfo& code, int fieldId) { return FinanceValue(code, fieldId); }
 
+bool FixtureLink::Snapshot(const CodeInfo& code, store::StockSnapshot& snapshot) {
+  const auto found = snapshots.find(std::string(code.code, strnlen(code.code, sizeof code.code)));
+  if (found == snapshots.end()) return false;
+  snapshot = found->second;
+  return true;
+}
+
 double FixtureLink::TradableShares(const CodeInfo& code) {
   auto found = shares.find(CodeText(code));
   return found == shares.end() ? 0 : found->second;

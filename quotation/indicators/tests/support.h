@@ -45,6 +45,9 @@ class FixtureLink : public CalcDataLink {
   double FinanceValue(const CodeInfo& code, int fieldId) override;
   double RealTimeValue(const CodeInfo& code, int fieldId) override;
   double TradableShares(const CodeInfo& code) override;
+  // The store's snapshots by code.
+  std::map<std::string, store::StockSnapshot> snapshots;
+  bool Snapshot(const CodeInfo& code, store::StockSnapshot& snapshot) override;
 };
 
 // Instrument entries of the gold market (0x6100) with the codes given.

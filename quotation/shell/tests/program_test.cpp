@@ -1674,6 +1674,23 @@ TEST_F(ProgramTest, TheFormulaLibrarysEvaluationReplaysAFormulaOverTheStoredDayB
   EXPECT_FALSE(ReadFile(platform::NativePath((bin_ + "Setting/exchsetting.cfg").c_str())).empty());
 }
 
+// A fresh evaluation tests its default stock, which the simulated market
+// does not trade: the run says it had no data to evaluate, in the
+// evaluation's own box, instead of showing empty results.
+TEST_F(ProgramTest, AnEvaluationWhoseStockHasNoBarsSaysItHadNoData) {
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "no formula library";
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"MYEVAL", "X:C;"}}, true)));
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_EVALUATION=MYEVAL"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the evaluation executes\n")) << out;
+  const std::string noData = platform::GbkToUtf8("计算失败:没有用于计算的数据!");
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [评测系统提示] ") + noData)) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the evaluation ended: " + noData + "\n")) << out;
+  EXPECT_EQ(std::string::npos, out.find("Quotation: the evaluation ended in [")) << out;
+}
+
 TEST_F(ProgramTest, TheKeyboardWizardsInstrumentReplacesTheTrendPanesOwn) {
   int status = 0;
   const std::string out = Run(&status, {"QUOTATION_WIZARD_CHOICE=AU9999"});
@@ -4002,6 +4019,16 @@ TEST_F(ProgramTest, EveryWindowAndCommandOfTheFormulaLibraryIsGivenAndTheProgram
       << out;
   EXPECT_NE(std::string::npos, out.find("Quotation: the picker gave a formula back")) << out;
   EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [引入公式] answered with sweep.EXP"))) << out;
+  // the file prompts name the folder they list as a folder of this system
+  for (const char* title : {"[引入公式]", "[输出公式]"}) {
+    const std::string looks = platform::GbkToUtf8(std::string("Quotation: ") + title + " looks in ");
+    const size_t at = out.find(looks);
+    ASSERT_NE(std::string::npos, at) << title << "\n" << out;
+    const std::string folder = out.substr(at + looks.size(), out.find('\n', at) - at - looks.size());
+    EXPECT_EQ('/', folder[0]) << folder;
+    EXPECT_EQ(std::string::npos, folder.find('\\')) << folder;
+    EXPECT_EQ(folder, platform::NativePath(folder.c_str())) << "an existing folder";
+  }
   EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [操作提示：] answered with OK"))) << out;
   EXPECT_NE(
       std::string::npos,
