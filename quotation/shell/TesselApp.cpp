@@ -29,6 +29,7 @@
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/QuoteStore.h"
 #include "quotation/datalink/StoreLink.h"
+#include "quotation/grid/TableHost.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/stocks/Pinyin.h"
@@ -1605,6 +1606,20 @@ void CTesselApp::RunPageCommands() {
       StockUserInfo* shown = page ? page->PageViewStock() : nullptr;
       printf("Quotation: the key %u went to the page in front, it shows %s\n", key,
              shown ? FixedText(shown->codeInfo.code, sizeof shown->codeInfo.code).GetString() : "nothing");
+      p = strchr(p, ',');
+      if (p) ++p;
+      continue;
+    }
+    // "tabletoggle": the unit the page in front lies in toggles its size as
+    // a table in it does on the user's double click (the toggle with the
+    // requests held back, before the table opens the row's chart)
+    if (strncmp(p, "tabletoggle", 11) == 0) {
+      auto* front = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(m_frame));
+      const auto& panes = qshell::InstalledFramePanes();
+      CWnd* view = front && panes.activePage ? panes.activePage(front) : nullptr;
+      const bool toggled = view && GetTableHost().ToggleSplitUnit(view);
+      PumpWaitingMessages();
+      printf("Quotation: the table's double click %s\n", toggled ? "toggled its unit" : "found no unit to toggle");
       p = strchr(p, ',');
       if (p) ++p;
       continue;
