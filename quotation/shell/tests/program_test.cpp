@@ -690,6 +690,27 @@ TEST_F(ProgramStocksTest, TheKeyboardWizardsChoiceIsHandedToThePageThatShowsIt) 
       << out;
 }
 
+// Enter on the index row of the market quote table (the Shanghai indexes,
+// the page style without its chart bit): the index's page opens while the
+// requests are held back, its units ask by their own batches once they go
+// again, and its trend shows the server's minutes of the index.
+TEST_F(ProgramStocksTest, EnterOnAnIndexRowOpensTheIndexsPageWhoseTrendShowsTheServersMinutes) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=26637,shown", "QUOTATION_CLICK_TABLE=1",
+                    "QUOTATION_KEYS=Enter", "QUOTATION_PAGE_PANES=1",
+                    "QUOTATION_PANES_SHOWING=page CViewQuote shows 1A0001 in its index trend pane"});
+  EXPECT_EQ(0, status) << out;
+  const size_t pressed = out.find("Quotation: the key Enter gave the main window ");
+  ASSERT_NE(std::string::npos, pressed) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("in front \"技术分析-上证指数\"\n"), pressed)) << out;
+  const std::string shown = "Quotation: page CViewQuote shows 1A0001 in its index trend pane, display 18, ";
+  const size_t at = out.find(shown, pressed);
+  ASSERT_NE(std::string::npos, at) << out;
+  EXPECT_GT(atoi(out.c_str() + at + shown.size()), 0) << out.substr(at, 100);
+  EXPECT_EQ(std::string::npos, out.find("the demonstration did not end")) << out;
+}
+
 // 星空图 on the trend page of a share (the page turned to 600001) shows
 // the stars of the server's report of the Shanghai A shares.
 TEST_F(ProgramStocksTest, TheStarFieldSwitchOfASharesPageShowsTheServersReport) {
