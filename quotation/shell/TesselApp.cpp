@@ -29,6 +29,7 @@
 #include "quotation/datalink/QuotePackets.h"
 #include "quotation/datalink/QuoteStore.h"
 #include "quotation/datalink/StoreLink.h"
+#include "quotation/grid/TableHost.h"
 #include "quotation/foundation/stocks/BourseInfo.h"
 #include "quotation/foundation/stocks/FinanceData.h"
 #include "quotation/foundation/stocks/Pinyin.h"
@@ -1109,6 +1110,7 @@ BOOL CTesselApp::InitInstance() {
   if (getenv("QUOTATION_PAGE_PANES"))
     qshell::SetPaneDataHook([this](const std::string& shown) {
       if (!m_pageCommandsRun) m_panesShownBefore.push_back(shown);
+      m_panesShownTexts.push_back(shown);
       ++m_panesShown;
       if (m_panesWaited <= 0) return;
       bool meant = m_panesShowing.empty();
@@ -1608,6 +1610,20 @@ void CTesselApp::RunPageCommands() {
       if (p) ++p;
       continue;
     }
+    // "tabletoggle": the unit the page in front lies in toggles its size as
+    // a table in it does on the user's double click (the toggle with the
+    // requests held back, before the table opens the row's chart)
+    if (strncmp(p, "tabletoggle", 11) == 0) {
+      auto* front = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(m_frame));
+      const auto& panes = qshell::InstalledFramePanes();
+      CWnd* view = front && panes.activePage ? panes.activePage(front) : nullptr;
+      const bool toggled = view && GetTableHost().ToggleSplitUnit(view);
+      PumpWaitingMessages();
+      printf("Quotation: the table's double click %s\n", toggled ? "toggled its unit" : "found no unit to toggle");
+      p = strchr(p, ',');
+      if (p) ++p;
+      continue;
+    }
     // "refreshed": wait (bounded) until the page frames' refresh pass has
     // ended: each frame's refresh moves the request serial on, and an
     // answer of a request asked before it is no longer the current one for
@@ -1891,14 +1907,40 @@ void CTesselApp::RunPageCommands() {
     printf("Quotation: window mode %u, %s window tabs show %s\n", unsigned(qshell::TestWindowMode(0xFFFF)),
            after && after != before && !::IsWindow(before) ? "new" : "the same", qshell::DescribeWindowTabs().c_str());
   }
+  // QUOTATION_WINDOW_TAB_CLOSED: tabs of these pages ("多股页面|第2页") that
+  // are not open, as a tab group lists its pages
+  for (const char* p = getenv("QUOTATION_WINDOW_TAB_CLOSED"); p && *p;) {
+    const char* end = strchr(p, '|');
+    const std::string name(p, end ? static_cast<size_t>(end - p) : strlen(p));
+    if (const auto& add = qshell::InstalledWindowTabServices().add) add(platform::Utf8ToGbk(name).c_str(), nullptr, 0);
+    p = end ? end + 1 : nullptr;
+  }
   // QUOTATION_WINDOW_TAB_PRESS: the window tabs at these places pressed in
-  // turn, as the tab bar tells the main frame of a press ("0,1")
+  // turn, as the tab bar tells the main frame of a press ("0,1"); with
+  // QUOTATION_WINDOW_TAB_SHOWING, a press waits (bounded) for a pane whose
+  // data holds that text, as the user looks at the page it brought
+  const char* showing = getenv("QUOTATION_WINDOW_TAB_SHOWING");
   if (const char* places = getenv("QUOTATION_WINDOW_TAB_PRESS"))
     for (const char* p = places; p && *p && ::IsWindow(frameWindow);) {
       const int place = atoi(p);
+      const size_t shownBefore = m_panesShownTexts.size();
       const LRESULT answer = m_frame->SendMessage(RegisteredMessage(MessageId::ChangeActiveTab), place, 0);
       printf("Quotation: window tab %d pressed (answer %ld): %s\n", place, long(answer),
              qshell::DescribeWindowTabs().c_str());
+      if (showing && *showing) {
+        auto shown = [&] {
+          for (size_t i = shownBefore; i < m_panesShownTexts.size(); ++i)
+            if (m_panesShownTexts[i].find(showing) != std::string::npos) return true;
+          return false;
+        };
+        const DWORD until = ::GetTickCount() + 10000;
+        while (!shown() && static_cast<int>(until - ::GetTickCount()) > 0) {
+          ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+          if (!PumpWaitingMessages() || !::IsWindow(frameWindow)) return;
+        }
+        printf("Quotation: window tab %d's page %s\n", place,
+               shown() ? "showed its data" : "showed no data within 10 seconds");
+      }
       p = strchr(p, ',');
       if (p) ++p;
     }

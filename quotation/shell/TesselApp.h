@@ -216,6 +216,7 @@ class CTesselApp : public CQVControlApp {
   std::vector<std::string> m_panesShowing;
   // what the panes showed before the page commands ran
   std::vector<std::string> m_panesShownBefore;
+  std::vector<std::string> m_panesShownTexts;  // every pane's data shown, in turn
   // QUOTATION_RIGHT_ANSWERS: the answers the right view takes before the shot.
   int m_rightAnswersWaited = 0;
   // QUOTATION_RIGHT_TREND_ANSWERS: the minute trend answers the quote form

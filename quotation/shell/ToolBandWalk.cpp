@@ -169,6 +169,21 @@ void RunToolBandWalk(CMainFrame* main, const char* steps) {
       platform::test::Pump();
       Say(std::string("the lock button shows ") + LockFrameText(over) + " over it, is clicked " +
           (lock->m_bLocked ? "locked" : "unlocked") + " and shows " + LockFrameText(ShownLockFrame(lock)) + " off it");
+    } else if (step == "lock-twice") {
+      // two clicks on the same spot, the second within the double-click time
+      CWnd* host = band->Host();
+      auto* lock =
+          host ? dynamic_cast<CLockBtn*>(CWnd::FromHandlePermanent(::GetDlgItem(host->m_hWnd, LockButtonId))) : nullptr;
+      if (!lock || !band->Visible() || !lock->IsWindowVisible()) {
+        Say(lock ? "the lock button is not shown" : "the band has no lock button");
+        continue;
+      }
+      const POINT at = Centre(lock->m_hWnd);
+      ClickAt(at);
+      const bool first = lock->m_bLocked != 0;
+      ClickAt(at);
+      Say(std::string("the lock button clicked twice quickly is ") + (first ? "locked" : "unlocked") + ", then " +
+          (lock->m_bLocked ? "locked" : "unlocked"));
     } else if (step.compare(0, 6, "press=") == 0) {
       const UINT id = static_cast<UINT>(strtoul(step.c_str() + 6, nullptr, 10));
       CNewToolBar* bar = band->MainToolBar();

@@ -148,11 +148,11 @@ LRESULT OnWindowTabChanged(CMDIFrameWnd* frame, WPARAM wParam, LPARAM lParam) {
   if (!tabs.item || !tabs.item(index, &entry)) return 0;
   if (code != TabCodeSelectOnly && !entry.window) {
     // a tab of a page not open: the page opens by its caption, the tabs
-    // held meanwhile
+    // held meanwhile, and its frame refreshes once the page stands
     CQVChildFrame* opened = nullptr;
     {
       const std::shared_ptr<void> held = tabs.hold ? tabs.hold() : nullptr;
-      opened = OpenPageByName(entry.text, false);
+      opened = OpenPageByName(entry.text, true);
     }
     if (!opened) {
       CString text;

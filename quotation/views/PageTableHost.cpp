@@ -1,6 +1,7 @@
 #include "quotation/views/PageTableHost.h"
 
 #include <map>
+#include <vector>
 
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/controls/dialogs/SplitWnd.h"
@@ -286,10 +287,15 @@ bool CPageTableHost::ToggleSplitUnit(CWnd* window) {
   if (!unit || !dynamic_cast<ST_SplitterWnd*>(unit->GetParent())) return false;
   CWnd* frame = FindChildFrame(unit);
   if (!frame) return false;
+  // The toggle goes with the requests held back: the units it shows again
+  // would ask into the closed switch and stay as they were when hidden, so
+  // they ask once it is open again.
+  const std::vector<CViewCutPage*> hidden = unit->HiddenFramePages();
   const bool loading = qshell::IsPageLoading();
   qshell::SetPageLoading(false);
   frame->SendMessage(WM_COMMAND, cutpage::ToggleHalvesCommand, 0);
   qshell::SetPageLoading(loading);
+  if (loading && ::IsWindow(unit->GetSafeHwnd())) unit->AskPagesShownAgain(hidden);
   return true;
 }
 

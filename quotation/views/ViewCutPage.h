@@ -482,7 +482,8 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   std::vector<CViewCutPage*> HiddenFramePages();
   // Those of `hidden` the frame shows now ask for their data, in one send
   // (`skip`, asked already, apart): shown again they show what the server
-  // has now, not what they had when they were hidden. The number asked.
+  // has now, not what they had when they were hidden. The number asked;
+  // none while the requests are held back (`SetRequestsEnabled`).
   int AskPagesShownAgain(const std::vector<CViewCutPage*>& hidden, const CViewCutPage* skip = nullptr);
   // ---- the tab strip
   // Flag 0x10 shows the strip (view style 0x10, its window along the

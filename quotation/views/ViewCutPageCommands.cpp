@@ -17,6 +17,7 @@
 #include "quotation/controls/dialogs/SheetBases.h"
 #include "quotation/controls/palette/CutPageBox.h"
 #include "quotation/foundation/config/RegisteredMessages.h"
+#include "quotation/foundation/config/RequestSwitch.h"
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/foundation/helpers/Periods.h"
 #include "quotation/foundation/stocks/StockManager.h"
@@ -897,7 +898,9 @@ std::vector<CViewCutPage*> CViewCutPage::HiddenFramePages() {
 
 int CViewCutPage::AskPagesShownAgain(const std::vector<CViewCutPage*>& hidden, const CViewCutPage* skip) {
   CPageFrameState* frame = GetFrameState();
-  if (!frame || hidden.empty()) return 0;
+  // while the requests are held back nothing would leave: the one who held
+  // them asks once they go again
+  if (!frame || hidden.empty() || !GetRequestsEnabled()) return 0;
   // only pages still of the frame: the action may have closed some
   std::vector<CViewCutPage*> shown;
   for (CViewCutPage* page : frame->pages)

@@ -53,6 +53,14 @@ void CLockBtn::LoadState() { m_bLocked = AfxGetApp()->GetProfileInt(LockSection,
 
 void CLockBtn::SaveState() const { AfxGetApp()->WriteProfileInt(LockSection, LockKey, m_bLocked ? 1 : 0); }
 
+BOOL CLockBtn::PreCreateWindow(CREATESTRUCT& cs) {
+  if (!cs.lpszClass) {
+    static LPCSTR cls = AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW));
+    cs.lpszClass = cls;
+  }
+  return CWnd::PreCreateWindow(cs);
+}
+
 void CLockBtn::Draw(CDC* dc, int frame) {
   CBitmap bitmap;
   if (!bitmap.LoadBitmap(LockButtonBitmapId)) return;

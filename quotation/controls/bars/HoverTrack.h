@@ -45,5 +45,8 @@ class CLockBtn : public CWnd {
   void Draw(CDC* dc, int frame);
 
  protected:
+  // The button's own class takes no double clicks: a quick second click is
+  // a second press that flips the lock back.
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };

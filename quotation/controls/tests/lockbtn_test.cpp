@@ -93,4 +93,24 @@ TEST(LockButton, ClicksFlipTheStateShowTheHotFrameTellTheHostAndKeepItInTheProfi
   lock.DestroyWindow();
   host.DestroyWindow();
 }
+// Two clicks on the same spot, as quickly as a double click: each is a press
+// that flips the lock, the second back to unlocked.
+TEST(LockButton, AQuickSecondClickOnTheSameSpotFlipsTheLockBack) {
+  ProgramFolder folder;
+  CString profile = CString(folder.SettingFile("Orionel.ini").c_str());
+  CWinApp app("QuoteTest");
+  app.m_pszProfileName = profile;
+  LockHost host;
+  host.CreateEx(0, "Static", "host", WS_POPUP | WS_VISIBLE, 0, 0, 100, 30, nullptr, nullptr);
+  CLockBtn lock;
+  ASSERT_TRUE(lock.Create(nullptr, "Lockbtn", WS_CHILD | WS_VISIBLE, CRect(0, 0, 60, 30), &host, LockButtonId));
+  lock.LoadState();
+  Pump();
+  platform::test::DoubleClick(lock.m_hWnd, 55, 15);
+  EXPECT_EQ(host.states, (std::vector<WPARAM>{1, 0}));
+  EXPECT_FALSE(lock.m_bLocked);
+  EXPECT_EQ(app.GetProfileInt("工具条", "主工具条锁定", -1), 0);
+  lock.DestroyWindow();
+  host.DestroyWindow();
+}
 }  // namespace

@@ -2299,6 +2299,48 @@ TEST_F(TechPaneTest, TheBatchCarriesThePagesOwnRequestAndThePageAsksThePanesRequ
   EXPECT_EQ(0, length);
 }
 
+// A refresh while the pane's own batch still waits out its delay asks
+// nothing (that batch asks the same and more); once the batch has left, a
+// refresh asks again, so a pane whose answer never came (the server dropped
+// it) is not left without bars. Of the refreshes' answers only the latest
+// refresh's counts beside the pane's own: an earlier one's, come late, is
+// dropped by its serial.
+TEST_F(TechPaneTest, ARefreshAsksAgainOnceThePanesOwnBatchLeftAndAnEarlierRefreshsAnswerIsDropped) {
+  struct HeldTimer : BatchTimer {
+    std::vector<uintptr_t> started;
+    HeldTimer() { SetBatchTimer(this); }
+    ~HeldTimer() override { SetBatchTimer(nullptr); }
+    bool Start(uintptr_t id, unsigned) override {
+      started.push_back(id);
+      return true;
+    }
+    void Stop(uintptr_t) override {}
+  } timer;
+  GetKLineHost().postRequests = nullptr;  // the program's batches
+  Make(GoldType, "AU9999");
+  pane->RequestData();
+  ASSERT_EQ(1u, timer.started.size()) << "the pane's own batch waits";
+  const uint8_t own = pane->LastSerial();
+  auto refresh = [&](uint8_t serial) {
+    int16_t length = 0;
+    std::unique_ptr<uint8_t[]> request(static_cast<uint8_t*>(pane->MakeAskData(nullptr, serial, 0, &length, 0, 0, 0)));
+    return request && length > 0;
+  };
+  const uint8_t first = static_cast<uint8_t>(own + 1), second = static_cast<uint8_t>(own + 2);
+  EXPECT_FALSE(refresh(first)) << "the waiting batch asks for it";
+  SendBatchOnTimer(timer.started[0]);  // it leaves; no answer comes
+  EXPECT_TRUE(refresh(first)) << "a refresh asks again";
+  EXPECT_TRUE(refresh(second));
+  const CodeInfo code = pane->GetStock()->codeInfo;
+  const std::vector<KLineBar> late = RisingDays(50), latest = RisingDays(70);
+  pane->TakeAnswer(KLineAnswerBytes(0x0400, first, pane->Road().Key(), code, late).data(), 20 + 32 * late.size(),
+                   &view);
+  EXPECT_TRUE(pane->Working().empty()) << "the earlier refresh's answer";
+  pane->TakeAnswer(KLineAnswerBytes(0x0400, second, pane->Road().Key(), code, latest).data(), 20 + 32 * latest.size(),
+                   &view);
+  EXPECT_EQ(70u, pane->Working().size()) << "the latest refresh's answer";
+}
+
 // A page's or the frame's refresh of a pane that holds the server's bars
 // asks for the newest bars, not for the block before them: their answer
 // joins the records and leaves the pane's place in the history, and a

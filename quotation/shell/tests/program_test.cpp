@@ -690,6 +690,27 @@ TEST_F(ProgramStocksTest, TheKeyboardWizardsChoiceIsHandedToThePageThatShowsIt) 
       << out;
 }
 
+// Enter on the index row of the market quote table (the Shanghai indexes,
+// the page style without its chart bit): the index's page opens while the
+// requests are held back, its units ask by their own batches once they go
+// again, and its trend shows the server's minutes of the index.
+TEST_F(ProgramStocksTest, EnterOnAnIndexRowOpensTheIndexsPageWhoseTrendShowsTheServersMinutes) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=26637,shown", "QUOTATION_CLICK_TABLE=1",
+                    "QUOTATION_KEYS=Enter", "QUOTATION_PAGE_PANES=1",
+                    "QUOTATION_PANES_SHOWING=page CViewQuote shows 1A0001 in its index trend pane"});
+  EXPECT_EQ(0, status) << out;
+  const size_t pressed = out.find("Quotation: the key Enter gave the main window ");
+  ASSERT_NE(std::string::npos, pressed) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("in front \"技术分析-上证指数\"\n"), pressed)) << out;
+  const std::string shown = "Quotation: page CViewQuote shows 1A0001 in its index trend pane, display 18, ";
+  const size_t at = out.find(shown, pressed);
+  ASSERT_NE(std::string::npos, at) << out;
+  EXPECT_GT(atoi(out.c_str() + at + shown.size()), 0) << out.substr(at, 100);
+  EXPECT_EQ(std::string::npos, out.find("the demonstration did not end")) << out;
+}
+
 // 星空图 on the trend page of a share (the page turned to 600001) shows
 // the stars of the server's report of the Shanghai A shares.
 TEST_F(ProgramStocksTest, TheStarFieldSwitchOfASharesPageShowsTheServersReport) {
@@ -2800,6 +2821,47 @@ TEST_F(ProgramTest, TheWindowTabsNameTheOpenPagesAndAPressBringsATabsPageToTheFr
   const std::string line = out.substr(at, out.find('\n', at) - at);
   EXPECT_EQ(line.size() - std::string("*, " + stored).size(), line.find("*, " + stored)) << line;
   EXPECT_NE(std::string::npos, out.find("Quotation: the active page \"" + first + "\" shows ")) << out;
+}
+
+// A window tab of a page that is not open (as a tab group lists it) opens
+// the page when pressed, long after the frames' refresh pass: the page's
+// units ask for their data and show it, as the user sees the page the tab
+// brought (a grid of instruments, a chart page's K-line pane).
+TEST_F(ProgramTest, AWindowTabOfAPageNotOpenOpensThePageWhoseUnitsShowTheirData) {
+  struct Case {
+    const char* name;
+    const char* section;
+    program_test_pages::PageBytes file;
+    const char* showing;
+  };
+  program_test_pages::PageBytes multi = program_test_pages::OneViewPage(96, 48, 0x6101, "AGTD", "CViewMulti");
+  multi.u32(512);
+  multi.u16(0x6101);
+  multi.text("AGTD");
+  multi.text("");
+  multi.text("");
+  multi.u32(0);
+  multi.u32(0);
+  const Case cases[] = {
+      {"多股页面", "[多股页面]\r\n页面ID=29867\r\n描述=组合\r\n", multi, "the multi-chart cell of AGTD took answer"},
+      {"K线页面", "[K线页面]\r\n页面ID=29900\r\n描述=K线\r\n",
+       program_test_pages::OneViewPage(105, 0x30006, 0x6101, "AUTD", "CViewQuote"),
+       "page CViewQuote shows AUTD in its K-line pane, "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.showing);
+    const std::string name = platform::GbkToUtf8(c.name);
+    ASSERT_TRUE(program_test_pages::WriteUserPage(bin_, platform::GbkToUtf8(c.section), name, c.file));
+    ForgetLastPages();  // the page of the case before is not open at the start
+    int status = 0;
+    const std::string out =
+        Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_PANES=1", "QUOTATION_WINDOW_TAB_CLOSED=" + name,
+                      "QUOTATION_WINDOW_TAB_PRESS=1", std::string("QUOTATION_WINDOW_TAB_SHOWING=") + c.showing});
+    EXPECT_EQ(0, status) << out;
+    EXPECT_NE(std::string::npos, out.find("Quotation: window tab 1 pressed (answer 0): ")) << out;
+    EXPECT_NE(std::string::npos, out.find(", " + name + "\n")) << "the tab holds the page's window now\n" << out;
+    EXPECT_NE(std::string::npos, out.find("Quotation: window tab 1's page showed its data\n")) << out;
+  }
 }
 
 // The ex-rights commands on the multi-period page reach all its cells, one

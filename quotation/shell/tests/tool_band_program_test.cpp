@@ -127,6 +127,18 @@ TEST_F(ToolBandProgramTest, TheLockButtonShowsTheFramesOfItsPicture) {
   EXPECT_EQ(0u, GetPrivateProfileIntA("工具条", "主工具条锁定", 9, Profile().c_str()));
 }
 
+// A second click on the lock as quick as a double click, on the same spot,
+// flips it back: the band is unlocked again, and so is the stored state.
+TEST_F(ToolBandProgramTest, AQuickSecondClickOnTheLockUnlocksItAgain) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CLOSE_MODALS=1", "QUOTATION_TOOL_BAND=hover,lock-twice,away"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_EQ((std::vector<std::string>{"clicked twice quickly is locked, then unlocked"}),
+            Lines(out, "Quotation: the lock button "))
+      << out;
+  EXPECT_EQ(0u, GetPrivateProfileIntA("工具条", "主工具条锁定", 9, Profile().c_str()));
+}
+
 // "主工具条" switches the band off: the pointer on the title bar no longer
 // brings it; the exit keeps it off for the next start, whose band stays
 // hidden, and switching it on again brings it back on the title bar.

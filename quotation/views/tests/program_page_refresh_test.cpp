@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -61,4 +62,42 @@ TEST_F(ProgramPageRefresh, TheRefreshAsksEveryShownUnitAndAUnitShownAgainAsks) {
   ASSERT_NE(std::string::npos, again) << out;
   EXPECT_LT(zoomed, again) << "asked when shown, not when hidden: " << out;
   EXPECT_EQ(std::string::npos, out.find("shown again", out.find('\n', again))) << "once: " << out;
+}
+
+// A table in a unit toggles the unit's size with the requests held back (as
+// its double click does before it opens the row's chart): the unit that
+// shows again asks for its bars once they go again, as it does when the
+// frame's 放大/缩小单元 shows it. The server is asked as many K-line requests
+// either way.
+TEST_F(ProgramPageRefresh, AUnitShownAgainByATablesToggleAsksForItsBarsAsTheFramesCommandDoes) {
+  ASSERT_TRUE(WriteTwoBarsPageFile((bin_ + "SelfDir/金银双日.qte").c_str()));
+  const struct {
+    const char* second;  // what shows the hidden unit again
+    const char* told;
+  } cases[] = {{"29998", "Quotation: after page command 29998 "},
+               {"tabletoggle", "Quotation: the table's double click toggled its unit\n"}};
+  std::vector<int> asked;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.second);
+    // each run starts without the pages the run before left open
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(bin_ + "SelfTemp", error))
+      if (entry.path().filename().string().rfind("lastDisplay", 0) == 0) std::filesystem::remove(entry.path(), error);
+    const size_t from = testsupport::ReadFile(File("quotesrv.log")).size();
+    int status = -1;
+    const std::string out = RunUsersPage("金银双日", "JYSR", std::string("shown2,29998,") + c.second,
+                                         std::string(c.second) + ".out", &status, {"QUOTATION_PAGE_PANES=2"});
+    EXPECT_EQ(0, status) << out;
+    ASSERT_NE(std::string::npos, out.find(c.told)) << out;
+    const std::string again = "Quotation: 1 page shown again asked for its data\n";
+    const size_t asks = out.find(again);
+    ASSERT_NE(std::string::npos, asks) << out;
+    EXPECT_EQ(std::string::npos, out.find(again, asks + 1)) << "once: " << out;
+    const std::string log = testsupport::ReadFile(File("quotesrv.log")).substr(from);
+    int bars = 0;
+    for (size_t at = log.find("REQ 0x0402 "); at != std::string::npos; at = log.find("REQ 0x0402 ", at + 1)) ++bars;
+    asked.push_back(bars);
+  }
+  ASSERT_EQ(2u, asked.size());
+  EXPECT_EQ(asked[0], asked[1]) << "the K-line requests of the frame's toggle and of the table's";
 }
