@@ -46,6 +46,10 @@ struct ThreadExit {
       q->dead = true;
       pending.assign(q->sent.begin(), q->sent.end());
       q->sent.clear();
+      // what the thread was handling as it ended (ExitThread in a handler)
+      // gets no answer of its own
+      pending.insert(pending.end(), q->inSend.begin(), q->inSend.end());
+      q->inSend.clear();
     }
     // what was sent and not handled is answered 0; a sender's callback
     // still comes, in the sender's thread
@@ -157,6 +161,9 @@ std::shared_ptr<Wnd> findWindow(HWND h) {
 }
 
 void eraseWindow(HWND h) {
+  // (under the lock, where a send that waits on the window makes the event)
+  auto it = S().wnds.find(h);
+  if (it != S().wnds.end() && it->second->goneEvent) SetEvent(it->second->goneEvent);
   S().wnds.erase(h);
   // a 32-bit id the window was given resolves to nothing from now on
   platform::ReleaseId(h);
@@ -208,6 +215,12 @@ std::shared_ptr<Wnd> getAny(HWND h) {
   cache.w[cache.next] = it->second;
   cache.next = (cache.next + 1) % LookupCache::kEntries;
   return it->second;
+}
+
+HANDLE goneEventOf(Wnd& w) {
+  Lock l(lock());
+  if (!w.goneEvent) w.goneEvent = CreateEvent(nullptr, TRUE, w.destroyed ? TRUE : FALSE, nullptr);
+  return w.goneEvent;
 }
 
 std::shared_ptr<Wnd> get(HWND h) {
