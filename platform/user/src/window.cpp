@@ -797,7 +797,9 @@ HWND CreateWindowEx(DWORD ex, LPCSTR className, LPCSTR windowName, DWORD style, 
     // window whose end is under way (it or a window it is in) takes no new
     // child: its end has read the children it destroys, and one linked now
     // would stay, orphaned, until its thread ended.
-    if (parent && (!get(parent) || endUnderWay(parent))) {
+    // So for an owner: its end has read the windows it owns, and one owned
+    // now would stay, owned by a window that has gone.
+    if ((parent && (!get(parent) || endUnderWay(parent))) || (owner && (!get(owner) || endUnderWay(owner)))) {
       setError(ERROR_INVALID_WINDOW_HANDLE);
       return nullptr;
     }
