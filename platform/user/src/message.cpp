@@ -3,6 +3,7 @@
 #include "internal.h"
 #include "platform/atoms.h"
 #include "platform/present.h"
+#include "platform/user_waits.h"
 #include "platform/waits.h"
 
 #include <algorithm>
@@ -736,6 +737,23 @@ BOOL WaitMessage() {
     waitForWake(*q, w0, until);
     if (acted) return TRUE;
   }
+}
+
+int platform::ui::QueueMark() { return wakeupsOf(*myQueue()); }
+
+void platform::ui::WaitForQueueChange(int mark) {
+  auto q = myQueue();
+  // a timer or hover due already is none of what comes next
+  const ULONGLONG t = now();
+  ULONGLONG until = ~0ULL;
+  {
+    std::lock_guard<std::mutex> g(q->m);
+    for (auto& tm : q->timers)
+      if (tm.due > t) until = std::min(until, tm.due);
+  }
+  const ULONGLONG hover = hoverDue(*q);
+  if (hover > t) until = std::min(until, hover);
+  waitForWake(*q, mark, until);
 }
 
 DWORD GetQueueStatus(UINT flags) {
