@@ -182,7 +182,7 @@ struct Queue {
 std::recursive_mutex& lock();
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-std::shared_ptr<Wnd> get(HWND h);     // NULL for invalid or destroyed windows
+std::shared_ptr<Wnd> get(HWND h);  // NULL for invalid or destroyed windows
 // The event set when the window has gone (set already when it has), for a
 // wait on the window from another thread; null when none could be made.
 HANDLE goneEventOf(Wnd& w);

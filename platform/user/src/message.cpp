@@ -192,7 +192,8 @@ static LRESULT sendOther(const std::shared_ptr<Wnd>& w, UINT msg, WPARAM wp, LPA
       continue;
     }
     g.unlock();
-    const DWORD r = platform::WaitForObjectsOrWake(gone ? 1 : 0, &gone, FALSE, e, deadline ? msUntil(deadline) : INFINITE);
+    const DWORD r =
+        platform::WaitForObjectsOrWake(gone ? 1 : 0, &gone, FALSE, e, deadline ? msUntil(deadline) : INFINITE);
     leaveEvent(*me);
     if (gone && r == WAIT_OBJECT_0) {  // the window went away
       std::lock_guard<std::mutex> ag(me->m);

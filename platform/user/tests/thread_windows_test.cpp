@@ -509,8 +509,8 @@ namespace {
 TEST_F(ThreadWindowsTest, AnOwnedWindowAskedForDuringItsOwnersEndIsNotMade) {
   struct Case {
     const char* what;
-    bool onWorker;     // asked for in the WM_DESTROY of the owner's child, on another thread
-    bool throughChild; // the child given as its parent (the owner is the child's top-level window)
+    bool onWorker;      // asked for in the WM_DESTROY of the owner's child, on another thread
+    bool throughChild;  // the child given as its parent (the owner is the child's top-level window)
   };
   const Case cases[] = {
       {"in the owner's WM_DESTROY", false, false},
