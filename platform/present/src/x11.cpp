@@ -91,7 +91,8 @@ struct XConn {
   int watch = -1, queued = -1;
 };
 XConn g;
-std::atomic<int> g_mode{-1};  // -1 not decided yet, 0 headless, 1 X
+std::atomic<int> g_mode{-1};   // -1 not decided yet, 0 headless, 1 X
+std::atomic<int> g_watch{-1};  // g.watch, read without the lock by waiting threads
 
 unsigned long nowMs() {
   using namespace std::chrono;
@@ -184,6 +185,7 @@ struct XLock {
 };
 
 void closeWatchLocked() {
+  g_watch.store(-1);
   if (g.watch >= 0) close(g.watch);
   if (g.queued >= 0) close(g.queued);
   g.watch = g.queued = -1;
@@ -261,6 +263,7 @@ bool openLocked(const char* name) {
   if (g.watch < 0 || g.queued < 0 || epoll_ctl(g.watch, EPOLL_CTL_ADD, conn.data.fd, &conn) != 0 ||
       epoll_ctl(g.watch, EPOLL_CTL_ADD, g.queued, &queued) != 0)
     closeWatchLocked();  // (waits then see no descriptor: the display is not heard while they sleep)
+  g_watch.store(g.watch);
   return true;
 }
 
@@ -762,8 +765,7 @@ BOOL PresentIsHeadless() {
 
 int PresentEventDescriptor() {
   if (!xMode()) return -1;
-  XLock l;
-  return g.dpy ? g.watch : -1;
+  return g_watch.load();
 }
 
 BOOL PresentUseDisplay(LPCSTR name) {
