@@ -51,6 +51,8 @@ struct ThreadExit {
       pending.insert(pending.end(), q->inSend.begin(), q->inSend.end());
       q->inSend.clear();
     }
+    // the windows go first: a sender answered finds them gone
+    freeThreadWindows(q);
     // what was sent and not handled is answered 0; a sender's callback
     // still comes, in the sender's thread
     for (auto& s : pending) {
@@ -62,7 +64,6 @@ struct ThreadExit {
         }
       }
     }
-    freeThreadWindows(q);
     removeThreadHooks(q->tid);
     Lock l(lock());
     S().queues.erase(q->tid);
