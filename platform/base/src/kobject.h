@@ -37,6 +37,11 @@ struct KObject {
 struct Waiter {
   std::condition_variable cv;
   std::vector<KObject*> pulsed;  // events pulsed while this waiter waited
+  // A wait that also watches a descriptor sleeps in poll() instead of on
+  // `cv`: it is told through this eventfd (-1: none).
+  int fd = -1;
+  // Wakes the waiter; call with WaitLock() held.
+  void Wake();
 };
 
 std::mutex& WaitLock();

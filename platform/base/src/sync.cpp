@@ -2,6 +2,8 @@
 // and thread-local slots.
 #include <pthread.h>
 #include <sched.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,8 +25,17 @@ std::unordered_set<KObject*>& Live() { return Shared().live; }
 
 std::mutex& WaitLock() { return Shared().waitLock; }
 
+void Waiter::Wake() {
+  cv.notify_all();
+  if (fd >= 0) {
+    const uint64_t one = 1;
+    ssize_t written = write(fd, &one, sizeof one);
+    (void)written;  // a full counter wakes it as well
+  }
+}
+
 void NotifyWaiters(KObject* o) {
-  for (Waiter* w : o->waiters) w->cv.notify_all();
+  for (Waiter* w : o->waiters) w->Wake();
 }
 
 HANDLE AddObject(KObject* o) {
@@ -274,7 +285,7 @@ static BOOL ChangeEvent(HANDLE h, int op) {
       // event) and leave the event reset.
       for (Waiter* w : e->waiters) {
         w->pulsed.push_back(e);
-        w->cv.notify_all();
+        w->Wake();
         if (!e->manual) break;
       }
       e->signaled = false;
@@ -397,9 +408,17 @@ BOOL ReleaseSemaphore(HANDLE h, LONG lReleaseCount, LPLONG lpPreviousCount) {
 // ---------------------------------------------------------------- waits
 
 namespace {
+// Whether the descriptor can be read now (or has met its end or an error,
+// which a read tells).
+bool Readable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && p.revents;
+}
+
 // The wait of WaitForMultipleObjects on `nCount` objects, also ended by
-// `wake` (WAIT_OBJECT_0 + nCount) when one is given.
-DWORD WaitObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, HANDLE wake, DWORD dwMilliseconds) {
+// `wake` (WAIT_OBJECT_0 + nCount) when one is given and by the descriptor
+// `fd` becoming readable (WAIT_OBJECT_0 + nCount + 1) when it is >= 0.
+DWORD WaitObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, HANDLE wake, int fd, DWORD dwMilliseconds) {
   std::vector<KObject*> objs;
   objs.reserve(nCount + 1);
   const DWORD total = nCount + (wake ? 1 : 0);
@@ -457,12 +476,47 @@ DWORD WaitObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, HANDLE w
         result = WAIT_OBJECT_0 + nCount;
         break;
       }
+      if (fd >= 0 && Readable(fd)) {
+        result = WAIT_OBJECT_0 + nCount + 1;
+        break;
+      }
       if (dwMilliseconds == 0) break;
       if (!registered) {
+        if (fd >= 0) {
+          w.fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+          if (w.fd < 0) {
+            result = WAIT_FAILED;
+            SetLastError(ErrnoToWinError(errno));
+            break;
+          }
+        }
         for (KObject* o : objs) o->waiters.push_back(&w);
         registered = true;
       }
-      if (dwMilliseconds == INFINITE && !polled) {
+      if (fd >= 0) {
+        // Asleep in poll() on the descriptor and on the waiter's own eventfd,
+        // which every change to the objects writes (under the lock, after
+        // this thread registered and looked): none is lost.
+        int timeout = -1;
+        if (dwMilliseconds != INFINITE || polled) {
+          auto until = deadline;
+          if (polled) {
+            auto soon = std::chrono::steady_clock::now() + std::chrono::milliseconds(20);
+            if (dwMilliseconds == INFINITE || soon < until) until = soon;
+          }
+          auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+          // (rounded up, so that the deadline has passed when it wakes)
+          timeout = left.count() < 0 ? 0 : (int)std::min<long long>(left.count() + 1, 0x7FFFFFFF);
+        }
+        lk.unlock();
+        pollfd p[2] = {{w.fd, POLLIN, 0}, {fd, POLLIN, 0}};
+        poll(p, 2, timeout);
+        uint64_t count;
+        while (read(w.fd, &count, sizeof count) > 0) {
+        }
+        lk.lock();
+        if (dwMilliseconds != INFINITE && std::chrono::steady_clock::now() >= deadline) dwMilliseconds = 0;
+      } else if (dwMilliseconds == INFINITE && !polled) {
         w.cv.wait(lk);
       } else {
         auto until = deadline;
@@ -486,6 +540,7 @@ DWORD WaitObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAll, HANDLE w
       }
     w.pulsed.clear();
   }
+  if (w.fd >= 0) close(w.fd);
   for (KObject* o : objs) Unref(o);
   return result;
 }
@@ -496,10 +551,15 @@ DWORD WaitForMultipleObjects(DWORD nCount, const HANDLE* lpHandles, BOOL bWaitAl
     SetLastError(ERROR_INVALID_PARAMETER);
     return WAIT_FAILED;
   }
-  return WaitObjects(nCount, lpHandles, bWaitAll, nullptr, dwMilliseconds);
+  return WaitObjects(nCount, lpHandles, bWaitAll, nullptr, -1, dwMilliseconds);
 }
 
 DWORD platform::WaitForObjectsOrWake(DWORD count, const HANDLE* handles, BOOL waitAll, HANDLE wake,
+                                     DWORD milliseconds) {
+  return WaitForObjectsOrWake(count, handles, waitAll, wake, -1, milliseconds);
+}
+
+DWORD platform::WaitForObjectsOrWake(DWORD count, const HANDLE* handles, BOOL waitAll, HANDLE wake, int fd,
                                      DWORD milliseconds) {
   if (count > MAXIMUM_WAIT_OBJECTS || (count && !handles)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -509,7 +569,7 @@ DWORD platform::WaitForObjectsOrWake(DWORD count, const HANDLE* handles, BOOL wa
     SetLastError(ERROR_INVALID_HANDLE);
     return WAIT_FAILED;
   }
-  return WaitObjects(count, handles, waitAll, wake, milliseconds);
+  return WaitObjects(count, handles, waitAll, wake, fd, milliseconds);
 }
 
 DWORD WaitForSingleObject(HANDLE hHandle, DWORD dwMilliseconds) {

@@ -1,6 +1,8 @@
 #include <windows.h>
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <vector>
 #include "platform/waits.h"
 #include "test_util.h"
@@ -196,6 +198,70 @@ TEST(Waits, HandlesOrAWakeObject) {
   EXPECT_EQ((DWORD)ERROR_INVALID_HANDLE, GetLastError());
   EXPECT_EQ(WAIT_FAILED, platform::WaitForObjectsOrWake(2, e, FALSE, nullptr, 0));
   for (auto& h : e) CloseHandle(h);
+  CloseHandle(wake);
+}
+
+// The same wait also ended by a descriptor that can be read: after the
+// handles and the wake; a signal or a write while it sleeps ends it.
+TEST(Waits, HandlesAWakeObjectOrADescriptor) {
+  HANDLE e = CreateEventA(nullptr, FALSE, FALSE, nullptr), wake = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  int p[2];
+  ASSERT_EQ(0, pipe(p));
+  char byte = 1;
+  struct Case {
+    const char* what;
+    bool event, wakeSet, readable;
+    DWORD want;
+  };
+  const Case cases[] = {
+      {"nothing", false, false, false, WAIT_TIMEOUT},
+      {"the descriptor alone", false, false, true, WAIT_OBJECT_0 + 2},
+      {"the handle before the descriptor", true, false, true, WAIT_OBJECT_0},
+      {"the wake before the descriptor", false, true, true, WAIT_OBJECT_0 + 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.event) SetEvent(e);
+    if (c.wakeSet) SetEvent(wake);
+    if (c.readable) {
+      ASSERT_EQ(1, write(p[1], &byte, 1));
+    }
+    EXPECT_EQ(c.want, platform::WaitForObjectsOrWake(1, &e, FALSE, wake, p[0], 0));
+    if (c.readable) {
+      ASSERT_EQ(1, read(p[0], &byte, 1));
+    }
+    ResetEvent(e);
+    ResetEvent(wake);
+  }
+  // while it sleeps, from another thread
+  struct Later {
+    const char* what;
+    std::function<void()> act;
+    DWORD want;
+    bool drain;  // what was written is read afterwards
+  };
+  const Later later[] = {
+      {"the handle set", [&] { SetEvent(e); }, WAIT_OBJECT_0, false},
+      {"the wake set", [&] { SetEvent(wake); }, WAIT_OBJECT_0 + 1, false},
+      {"the descriptor written", [&] { ASSERT_EQ(1, write(p[1], &byte, 1)); }, WAIT_OBJECT_0 + 2, true},
+      {"the descriptor's other end closed", [&] { close(p[1]); }, WAIT_OBJECT_0 + 2, false},
+  };
+  for (const Later& l : later) {
+    SCOPED_TRACE(l.what);
+    std::function<void()> act = l.act;
+    auto run = [&act]() -> DWORD {
+      act();
+      return 0;
+    };
+    HANDLE t = Start(&run);
+    EXPECT_EQ(l.want, platform::WaitForObjectsOrWake(1, &e, FALSE, wake, p[0], 10000));
+    Join(t);
+    if (l.drain) {
+      EXPECT_EQ(1, read(p[0], &byte, 1));
+    }
+  }
+  close(p[0]);
+  CloseHandle(e);
   CloseHandle(wake);
 }
 

@@ -422,6 +422,38 @@ TEST_F(SocketTest, BlockingSocketWaitsWhileOtherSocketsWaitTheirTurn) {
   EXPECT_EQ(other.log, (std::vector<std::string>{"connect:0", "send:0"}));
 }
 
+// A blocking call while a message not its own waits in the queue (one
+// OnMessagePending leaves there): it sleeps until its socket's notice comes,
+// with no tick to wake it meanwhile, and leaves that message where it was.
+TEST_F(SocketTest, ABlockingCallWaitsForItsNoticeWhileAMessageNotItsOwnWaits) {
+  HANDLE go = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  Peer peer([go](int fd) {
+    std::string line = Peer::ReadSome(fd, 4);
+    WaitForSingleObject(go, 10000);
+    Peer::Write(fd, line + "!");
+  });
+  HWND other = CreateWindowEx(0, "Static", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_TRUE(other);
+  CWaitingSocket s;
+  s.m_nTimeOut = 60000;  // no tick while the call waits
+  ASSERT_TRUE(s.Create());
+  ASSERT_TRUE(s.Connect("127.0.0.1", peer.port()));
+  EXPECT_EQ(s.Send("ping", 4), 4);
+  ASSERT_TRUE(PostMessage(other, WM_USER + 5, 7, 0));
+  s.pending = 0;
+  s.whileWaiting = [go](CWaitingSocket*) { SetEvent(go); };
+  char buf[16] = {};
+  int n = s.Receive(buf, sizeof buf);
+  EXPECT_EQ(std::string(buf, n > 0 ? n : 0), "ping!");
+  EXPECT_GE(s.pending, 1);  // the message was offered to it
+  MSG m;
+  EXPECT_TRUE(PeekMessage(&m, other, WM_USER + 5, WM_USER + 5, PM_REMOVE));
+  EXPECT_EQ(m.wParam, 7u);
+  s.Close();
+  DestroyWindow(other);
+  CloseHandle(go);
+}
+
 TEST_F(SocketTest, CancellingABlockingCallEndsItWithInterrupted) {
   Peer peer([](int fd) { Peer::ReadSome(fd, 1); });  // never answers; ends when the client goes
   CWaitingSocket s;

@@ -6,6 +6,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,9 +85,14 @@ struct XConn {
   Atom clipboard = 0, targets = 0, text = 0, clipProperty = 0;
   bool clipOwned = false;
   std::string clipText;
+  // What a waiting thread watches: readable while the connection has
+  // something to read or events wait in Xlib's queue already (read there by
+  // a call that waited for a reply), which `queued` tells.
+  int watch = -1, queued = -1;
 };
 XConn g;
-std::atomic<int> g_mode{-1};  // -1 not decided yet, 0 headless, 1 X
+std::atomic<int> g_mode{-1};   // -1 not decided yet, 0 headless, 1 X
+std::atomic<int> g_watch{-1};  // g.watch, read without the lock by waiting threads
 
 unsigned long nowMs() {
   using namespace std::chrono;
@@ -161,6 +168,29 @@ bool foreignEventLocked(const XEvent& ev) {
   return false;
 }
 
+// Tells the waiting threads of events that wait in Xlib's queue, which no
+// read of the connection shows them. Caller holds the lock.
+void noteQueuedLocked() {
+  if (!g.dpy || g.queued < 0 || XQLength(g.dpy) == 0) return;
+  const uint64_t one = 1;
+  ssize_t written = write(g.queued, &one, sizeof one);
+  (void)written;  // a full counter tells them as well
+}
+
+// The presenter's lock, held by its entry points: events that their calls
+// put into Xlib's queue are told as the lock is left.
+struct XLock {
+  std::lock_guard<std::mutex> held{lock()};
+  ~XLock() { noteQueuedLocked(); }
+};
+
+void closeWatchLocked() {
+  g_watch.store(-1);
+  if (g.watch >= 0) close(g.watch);
+  if (g.queued >= 0) close(g.queued);
+  g.watch = g.queued = -1;
+}
+
 // Caller holds the lock.
 void closeLocked() {
   if (!g.dpy) return;
@@ -175,6 +205,7 @@ void closeLocked() {
   if (g.im) XCloseIM(g.im);
   if (g.gc) XFreeGC(g.dpy, g.gc);
   XCloseDisplay(g.dpy);
+  closeWatchLocked();
   g = XConn();
 }
 
@@ -223,6 +254,16 @@ bool openLocked(const char* name) {
   XSetLocaleModifiers("");
   g.im = XOpenIM(d, nullptr, nullptr, nullptr);
   PlatformSetScreenSize(DisplayWidth(d, g.screen), DisplayHeight(d, g.screen));
+  g.watch = epoll_create1(EPOLL_CLOEXEC);
+  g.queued = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  epoll_event conn{}, queued{};
+  conn.events = queued.events = EPOLLIN;
+  conn.data.fd = ConnectionNumber(d);
+  queued.data.fd = g.queued;
+  if (g.watch < 0 || g.queued < 0 || epoll_ctl(g.watch, EPOLL_CTL_ADD, conn.data.fd, &conn) != 0 ||
+      epoll_ctl(g.watch, EPOLL_CTL_ADD, g.queued, &queued) != 0)
+    closeWatchLocked();  // (waits then see no descriptor: the display is not heard while they sleep)
+  g_watch.store(g.watch);
   return true;
 }
 
@@ -657,6 +698,7 @@ void xResized(PresentSurface* s) {
     XResizeWindow(g.dpy, x->win, (unsigned)s->cx, (unsigned)s->cy);
     x->kw = s->cx, x->kh = s->cy;
     XFlush(g.dpy);
+    noteQueuedLocked();
   }
 }
 
@@ -665,6 +707,7 @@ void xLayeredChanged(PresentSurface* s) {
   s->x->shapeStale = true;
   layeredLocked(s);
   XFlush(g.dpy);
+  noteQueuedLocked();
 }
 
 void xInputMethodChanged(PresentSurface* s) {
@@ -680,6 +723,7 @@ void xDestroyed(PresentSurface* s) {
     if (s->x->ic) XDestroyIC(s->x->ic);
     if (s->x->win) XDestroyWindow(g.dpy, s->x->win);
     XFlush(g.dpy);
+    noteQueuedLocked();
   }
   delete s->x;
   s->x = nullptr;
@@ -719,9 +763,14 @@ BOOL PresentIsHeadless() {
   return g_mode.load() == 1 ? FALSE : TRUE;
 }
 
+int PresentEventDescriptor() {
+  if (!xMode()) return -1;
+  return g_watch.load();
+}
+
 BOOL PresentUseDisplay(LPCSTR name) {
   decide();
-  std::lock_guard<std::mutex> l(lock());
+  XLock l;
   if (!name) {
     closeLocked();
     g_mode.store(0);
@@ -736,7 +785,7 @@ BOOL PresentUseDisplay(LPCSTR name) {
 
 void PresentMoveSurface(PresentSurface* s, int x, int y) {
   if (!xMode()) return;
-  std::lock_guard<std::mutex> l(lock());
+  XLock l;
   if (!present::live(s) || !g.dpy) return;
   PresentX* px = xOf(s);
   px->x = x, px->y = y;
@@ -750,7 +799,7 @@ void PresentMoveSurface(PresentSurface* s, int x, int y) {
 
 void PresentShowSurface(PresentSurface* s, BOOL show, UINT flags, PresentSurface* owner) {
   if (!xMode()) return;
-  std::lock_guard<std::mutex> l(lock());
+  XLock l;
   if (!present::live(s) || !g.dpy) return;
   PresentX* x = xOf(s);
   bool popup = (flags & PRESENT_POPUP) != 0;
@@ -796,7 +845,7 @@ void PresentShowSurface(PresentSurface* s, BOOL show, UINT flags, PresentSurface
 
 void PresentSetSurfaceTitle(PresentSurface* s, LPCSTR gbk) {
   if (!xMode()) return;
-  std::lock_guard<std::mutex> l(lock());
+  XLock l;
   if (!present::live(s) || !g.dpy) return;
   PresentX* x = xOf(s);
   std::string t = platform::GbkToUtf8(gbk ? gbk : "");
@@ -808,7 +857,7 @@ void PresentSetSurfaceTitle(PresentSurface* s, LPCSTR gbk) {
 
 void PresentActivateSurface(PresentSurface* s) {
   if (!xMode()) return;
-  std::lock_guard<std::mutex> l(lock());
+  XLock l;
   if (!present::live(s) || !g.dpy || !s->x || !s->x->shown) return;
   focusLocked(s->x);
   XFlush(g.dpy);
@@ -816,7 +865,7 @@ void PresentActivateSurface(PresentSurface* s) {
 
 void PresentRaiseSurfaces(PresentSurface* const* bottomFirst, int n) {
   if (!xMode()) return;
-  std::lock_guard<std::mutex> l(lock());
+  XLock l;
   if (!g.dpy) return;
   for (int i = 0; i < n; ++i) {
     PresentSurface* s = bottomFirst[i];
@@ -827,13 +876,13 @@ void PresentRaiseSurfaces(PresentSurface* const* bottomFirst, int n) {
 
 BOOL PresentSurfaceShown(PresentSurface* s) {
   if (!xMode()) return FALSE;
-  std::lock_guard<std::mutex> l(lock());
+  XLock l;
   return present::live(s) && s->x && s->x->shown;
 }
 
 void PresentCaptureSurface(PresentSurface* s) {
   if (!xMode()) return;
-  std::lock_guard<std::mutex> l(lock());
+  XLock l;
   if (!g.dpy) return;
   bool grab = present::live(s) && s->x && s->x->win && s->x->shown && s->x->popup;
   if (grab) {
@@ -869,7 +918,7 @@ bool wmSupportsLocked(Atom wanted) {
 
 BOOL PresentBeginMoveSurface(PresentSurface* s, int screenX, int screenY) {
   if (!xMode()) return FALSE;
-  std::lock_guard<std::mutex> l(lock());
+  XLock l;
   if (!present::live(s) || !s->x || !s->x->win || !s->x->shown || s->x->popup) return FALSE;
   Atom moveResize = XInternAtom(g.dpy, "_NET_WM_MOVERESIZE", False);
   if (!wmSupportsLocked(moveResize)) return FALSE;
@@ -893,14 +942,14 @@ BOOL PresentBeginMoveSurface(PresentSurface* s, int screenX, int screenY) {
 
 unsigned long PresentSurfaceXWindow(PresentSurface* s) {
   if (!xMode()) return 0;
-  std::lock_guard<std::mutex> l(lock());
+  XLock l;
   if (!present::live(s) || !s->x) return 0;
   return s->x->win;
 }
 
 BOOL PresentEmbedForeignWindow(PresentSurface* s, unsigned long foreign, int x, int y, int cx, int cy, BOOL shown) {
   if (!xMode() || !foreign) return FALSE;
-  std::lock_guard<std::mutex> l(lock());
+  XLock l;
   if (!present::live(s) || !g.dpy || !s->x || !s->x->win) return FALSE;
   XWindowAttributes attributes;
   if (!XGetWindowAttributes(g.dpy, (Window)foreign, &attributes)) return FALSE;  // gone
@@ -939,7 +988,7 @@ BOOL PresentEmbedForeignWindow(PresentSurface* s, unsigned long foreign, int x, 
 
 void PresentReleaseForeignWindow(unsigned long foreign) {
   if (!xMode() || !foreign) return;
-  std::lock_guard<std::mutex> l(lock());
+  XLock l;
   if (!g.dpy) return;
   for (auto* s : surfaces())
     if (s->x)
@@ -953,7 +1002,7 @@ void PresentReleaseForeignWindow(unsigned long foreign) {
 
 int PresentPollEvents(PresentEvent* out, int max, BOOL idle) {
   if (!xMode()) return 0;
-  std::lock_guard<std::mutex> l(lock());
+  XLock l;
   if (!g.dpy) return 0;
   int n = 0;
   unsigned long t = nowMs();
@@ -976,6 +1025,12 @@ int PresentPollEvents(PresentEvent* out, int max, BOOL idle) {
       if (foreignEventLocked(ev)) continue;
       n += translate(ev, out + n, max - n);
     }
+    // what is left in Xlib's queue (more than `max`) is told again as the
+    // lock is left
+    uint64_t count;
+    if (g.queued >= 0)
+      while (read(g.queued, &count, sizeof count) > 0) {
+      }
   }
   if (idle || t - g.lastFlush >= 50) flushLocked();
   return n;
@@ -1112,7 +1167,7 @@ UINT PresentKeysymToVK(unsigned long ks) {
 
 BOOL PresentSetClipboardText(LPCSTR gbk) {
   if (!xMode()) return FALSE;
-  std::lock_guard<std::mutex> l(lock());
+  XLock l;
   if (!g.dpy) return FALSE;
   if (!gbk) {
     if (g.clipOwned && XGetSelectionOwner(g.dpy, g.clipboard) == g.clipWin)
@@ -1131,7 +1186,7 @@ BOOL PresentSetClipboardText(LPCSTR gbk) {
 
 int PresentReadClipboardText(char* out, int size) {
   if (!xMode()) return -1;
-  std::lock_guard<std::mutex> l(lock());
+  XLock l;
   if (!g.dpy) return -1;
   const Window owner = XGetSelectionOwner(g.dpy, g.clipboard);
   if (owner == None || (g.clipWin && owner == g.clipWin)) return -1;

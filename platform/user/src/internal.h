@@ -85,6 +85,15 @@ struct Wnd {
   COLORREF layeredKey = 0;
   BYTE layeredAlpha = 255;
   DWORD layeredFlags = 0;
+  // Set once the window has gone (manual-reset; made, under the lock, for
+  // the first send from another thread that waits on the window).
+  HANDLE goneEvent = nullptr;
+  Wnd() = default;
+  Wnd(const Wnd&) = delete;
+  Wnd& operator=(const Wnd&) = delete;
+  ~Wnd() {
+    if (goneEvent) CloseHandle(goneEvent);
+  }
 };
 
 struct SentMsg {
@@ -173,7 +182,10 @@ struct Queue {
 std::recursive_mutex& lock();
 using Lock = std::lock_guard<std::recursive_mutex>;
 
-std::shared_ptr<Wnd> get(HWND h);     // NULL for invalid or destroyed windows
+std::shared_ptr<Wnd> get(HWND h);  // NULL for invalid or destroyed windows
+// The event set when the window has gone (set already when it has), for a
+// wait on the window from another thread; null when none could be made.
+HANDLE goneEventOf(Wnd& w);
 std::shared_ptr<Wnd> getAny(HWND h);  // also while being destroyed
 // The same without a share of the window: valid on this thread until its
 // next lookup of a window, for reading a field at once.

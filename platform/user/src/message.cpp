@@ -3,6 +3,7 @@
 #include "internal.h"
 #include "platform/atoms.h"
 #include "platform/present.h"
+#include "platform/user_waits.h"
 #include "platform/waits.h"
 
 #include <algorithm>
@@ -13,9 +14,6 @@
 namespace user {
 
 static ULONGLONG now() { return GetTickCount64(); }
-// With a display, what it sends comes on its connection, which no queue
-// hears: a waiting thread looks at it this often.
-static constexpr ULONGLONG kDisplayLookMs = 20;
 // The test interface's handler of modal loops acts on what it finds when a
 // loop idles; a loop with one looks again this often (GetMessage,
 // WaitMessage), since what the handler waits for may come without a message.
@@ -34,11 +32,47 @@ static ULONGLONG nextTimerDue(Queue& q) {
   return due;
 }
 
+// With a display, what it sends comes on its connection, which no queue
+// hears: a waiting thread also wakes when the presenter's descriptor can be
+// read (-1: headless).
+static int displayDescriptor() { return PresentIsHeadless() ? -1 : PresentEventDescriptor(); }
+
+// The milliseconds from now to the tick `until` (~0: INFINITE).
+static DWORD msUntil(ULONGLONG until) {
+  if (until == ~0ULL) return INFINITE;
+  const ULONGLONG t = now();
+  return until > t ? (DWORD)std::min<ULONGLONG>(until - t, 0x7FFFFFFE) : 0;
+}
+
+// The queue's event, which every change to the queue sets from now on, until
+// the matching leaveEvent; under q.m. Null when it cannot be made.
+static HANDLE enterEvent(Queue& q) {
+  if (!q.wakeEvent) q.wakeEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
+  if (q.wakeEvent) ++q.msgWaiters;
+  return q.wakeEvent;
+}
+static void leaveEvent(Queue& q) {
+  std::lock_guard<std::mutex> g(q.m);
+  --q.msgWaiters;
+}
+
 // Waits until the queue is woken after `w0` was read, or until the tick
-// `until` (~0: no end).
+// `until` (~0: no end), or (with a display) until the display has something.
 static void waitForWake(Queue& q, int w0, ULONGLONG until) {
+  const int fd = displayDescriptor();
   std::unique_lock<std::mutex> g(q.m);
   auto woken = [&] { return q.wakeups != w0; };
+  if (woken()) return;
+  if (fd >= 0) {
+    // the queue's event and the descriptor at once
+    HANDLE e = enterEvent(q);
+    if (e) {
+      g.unlock();
+      platform::WaitForObjectsOrWake(0, nullptr, FALSE, e, fd, msUntil(until));
+      leaveEvent(q);
+      return;
+    }
+  }
   if (until == ~0ULL) {
     q.cv.wait(g, woken);
     return;
@@ -123,6 +157,10 @@ static LRESULT sendOther(const std::shared_ptr<Wnd>& w, UINT msg, WPARAM wp, LPA
     target->wake();
   }
   ULONGLONG deadline = timeout ? now() + timeout : 0;
+  // Without a time-out the wait also ends as the window goes (its thread's
+  // end takes it too): the send returns 0 then, answered or not. The
+  // answer, or what this thread is sent meanwhile, sets its queue's event.
+  HANDLE gone = deadline ? nullptr : goneEventOf(*w);
   for (;;) {
     // a waiting sender handles what others send to it
     handleSent(*me);
@@ -132,24 +170,36 @@ static LRESULT sendOther(const std::shared_ptr<Wnd>& w, UINT msg, WPARAM wp, LPA
       return s->result;
     }
     if (!me->sent.empty()) continue;
-    if (deadline) {
-      ULONGLONG t = now();
-      if (t >= deadline) {
+    ULONGLONG t = now();
+    if (deadline && t >= deadline) {
+      s->abandoned = true;
+      if (timedOut) *timedOut = true;
+      g.unlock();
+      std::lock_guard<std::mutex> tg(target->m);
+      auto& v = target->sent;
+      v.erase(std::remove(v.begin(), v.end(), s), v.end());
+      return 0;
+    }
+    HANDLE e = enterEvent(*me);
+    if (!e || (!deadline && !gone)) {
+      // (no events to be had: the answer is looked for now and then)
+      if (e) --me->msgWaiters;
+      me->cv.wait_for(g, std::chrono::milliseconds(deadline ? deadline - t : 200));
+      if (!deadline && !s->done && !IsWindow(s->hwnd)) {
         s->abandoned = true;
-        if (timedOut) *timedOut = true;
-        g.unlock();
-        std::lock_guard<std::mutex> tg(target->m);
-        auto& v = target->sent;
-        v.erase(std::remove(v.begin(), v.end(), s), v.end());
         return 0;
       }
-      me->cv.wait_for(g, std::chrono::milliseconds(deadline - t));
-    } else {
-      me->cv.wait_for(g, std::chrono::milliseconds(200));
-      if (!s->done && !IsWindow(s->hwnd)) {  // target went away
-        s->abandoned = true;
-        return 0;
-      }
+      continue;
+    }
+    g.unlock();
+    const DWORD r =
+        platform::WaitForObjectsOrWake(gone ? 1 : 0, &gone, FALSE, e, deadline ? msUntil(deadline) : INFINITE);
+    leaveEvent(*me);
+    if (gone && r == WAIT_OBJECT_0) {  // the window went away
+      std::lock_guard<std::mutex> ag(me->m);
+      if (s->done) continue;  // answered as it went
+      s->abandoned = true;
+      return 0;
     }
   }
 }
@@ -301,7 +351,6 @@ static bool fetch(MSG* out, HWND filter, UINT lo, UINT hi, UINT flags, bool wait
     // paint asked for, a timer set) or the next timer or hover is due.
     ULONGLONG until = std::min(nextDue, hoverDue(*q));
     if (handlerRan) until = std::min(until, now() + kModalHandlerLookMs);
-    if (!PresentIsHeadless()) until = std::min(until, now() + kDisplayLookMs);
     waitForWake(*q, w0, until);
   }
 }
@@ -545,28 +594,30 @@ EndSend user::sendForEnd(HWND hwnd, UINT msg, std::function<void()> task) {
     std::unique_lock<std::mutex> g(me->m);
     if (s->done) return EndSend::Done;
     if (!me->sent.empty()) continue;
-    ULONGLONG wait = 200;
-    if (!taken) {
-      const ULONGLONG since = std::max(queued, target->looked.load(std::memory_order_relaxed));
-      const ULONGLONG t = now();
-      if (t >= since + kNotLookingMs) {
-        g.unlock();
-        {
-          std::lock_guard<std::mutex> tg(target->m);
-          auto& v = target->sent;
-          auto it = std::find(v.begin(), v.end(), s);
-          if (it != v.end()) {
-            v.erase(it);
-            return EndSend::Hung;
-          }
-        }
-        // taken meanwhile (or answered 0 as its thread ended)
-        taken = true;
-        continue;
-      }
-      wait = std::min<ULONGLONG>(wait, since + kNotLookingMs - t);
+    // Once taken, the answer wakes this thread (its thread's end answers 0).
+    if (taken) {
+      me->cv.wait(g);
+      continue;
     }
-    me->cv.wait_for(g, std::chrono::milliseconds(wait));
+    const ULONGLONG since = std::max(queued, target->looked.load(std::memory_order_relaxed));
+    const ULONGLONG t = now();
+    if (t >= since + kNotLookingMs) {
+      g.unlock();
+      {
+        std::lock_guard<std::mutex> tg(target->m);
+        auto& v = target->sent;
+        auto it = std::find(v.begin(), v.end(), s);
+        if (it != v.end()) {
+          v.erase(it);
+          return EndSend::Hung;
+        }
+      }
+      // taken meanwhile (or answered 0 as its thread ended)
+      taken = true;
+      continue;
+    }
+    // (until its thread has not looked for that long, unless woken before)
+    me->cv.wait_for(g, std::chrono::milliseconds(since + kNotLookingMs - t));
   }
 }
 
@@ -684,10 +735,26 @@ BOOL WaitMessage() {
     }
     ULONGLONG until = std::min(nextTimerDue(*q), hoverDue(*q));
     if (acted) until = std::min(until, now() + kModalHandlerWaitMessageMs);
-    if (!PresentIsHeadless()) until = std::min(until, now() + kDisplayLookMs);
     waitForWake(*q, w0, until);
     if (acted) return TRUE;
   }
+}
+
+int platform::ui::QueueMark() { return wakeupsOf(*myQueue()); }
+
+void platform::ui::WaitForQueueChange(int mark) {
+  auto q = myQueue();
+  // a timer or hover due already is none of what comes next
+  const ULONGLONG t = now();
+  ULONGLONG until = ~0ULL;
+  {
+    std::lock_guard<std::mutex> g(q->m);
+    for (auto& tm : q->timers)
+      if (tm.due > t) until = std::min(until, tm.due);
+  }
+  const ULONGLONG hover = hoverDue(*q);
+  if (hover > t) until = std::min(until, hover);
+  waitForWake(*q, mark, until);
 }
 
 DWORD GetQueueStatus(UINT flags) {
@@ -727,6 +794,7 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
       --q.msgWaiters;
     }
   } leave{*q};
+  bool displayWoke = false;
   for (;;) {
     if (count) {
       DWORD r = WaitForMultipleObjects(count, handles, waitAll, 0);
@@ -737,17 +805,19 @@ DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll
     // hear of it: then it ends the wait, for the caller to answer, even when
     // it comes after the look above.
     if (!(mask & QS_SENDMESSAGE)) handleSent(*q);
-    presentPoll(false);
+    // (what woke it is read at once)
+    presentPoll(displayWoke);
     const ULONGLONG t = now();
     if (ms != INFINITE && t - start >= ms) return WAIT_TIMEOUT;
     // Asleep until a handle is signalled, the queue changes, the time is
-    // up or (when asked for) the next timer is due; then a look again.
+    // up, (when asked for) the next timer is due or (with a display) the
+    // display has something; then a look again.
     ULONGLONG until = ms == INFINITE ? ~0ULL : start + ms;
     if (mask & QS_TIMER) until = std::min(until, nextTimerDue(*q));
-    if (!PresentIsHeadless()) until = std::min(until, t + kDisplayLookMs);
-    const DWORD wait = until == ~0ULL ? INFINITE : until > t ? (DWORD)std::min<ULONGLONG>(until - t, 0x7FFFFFFE) : 0;
-    DWORD r = platform::WaitForObjectsOrWake(count, handles, waitAll, q->wakeEvent, wait);
-    if (r != WAIT_TIMEOUT && r != WAIT_OBJECT_0 + count) return r;
+    DWORD r =
+        platform::WaitForObjectsOrWake(count, handles, waitAll, q->wakeEvent, displayDescriptor(), msUntil(until));
+    displayWoke = r == WAIT_OBJECT_0 + count + 1;
+    if (r != WAIT_TIMEOUT && r != WAIT_OBJECT_0 + count && !displayWoke) return r;
   }
 }
 

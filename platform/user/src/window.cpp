@@ -46,7 +46,13 @@ struct ThreadExit {
       q->dead = true;
       pending.assign(q->sent.begin(), q->sent.end());
       q->sent.clear();
+      // what the thread was handling as it ended (ExitThread in a handler)
+      // gets no answer of its own
+      pending.insert(pending.end(), q->inSend.begin(), q->inSend.end());
+      q->inSend.clear();
     }
+    // the windows go first: a sender answered finds them gone
+    freeThreadWindows(q);
     // what was sent and not handled is answered 0; a sender's callback
     // still comes, in the sender's thread
     for (auto& s : pending) {
@@ -58,7 +64,6 @@ struct ThreadExit {
         }
       }
     }
-    freeThreadWindows(q);
     removeThreadHooks(q->tid);
     Lock l(lock());
     S().queues.erase(q->tid);
@@ -157,6 +162,9 @@ std::shared_ptr<Wnd> findWindow(HWND h) {
 }
 
 void eraseWindow(HWND h) {
+  // (under the lock, where a send that waits on the window makes the event)
+  auto it = S().wnds.find(h);
+  if (it != S().wnds.end() && it->second->goneEvent) SetEvent(it->second->goneEvent);
   S().wnds.erase(h);
   // a 32-bit id the window was given resolves to nothing from now on
   platform::ReleaseId(h);
@@ -208,6 +216,12 @@ std::shared_ptr<Wnd> getAny(HWND h) {
   cache.w[cache.next] = it->second;
   cache.next = (cache.next + 1) % LookupCache::kEntries;
   return it->second;
+}
+
+HANDLE goneEventOf(Wnd& w) {
+  Lock l(lock());
+  if (!w.goneEvent) w.goneEvent = CreateEvent(nullptr, TRUE, w.destroyed ? TRUE : FALSE, nullptr);
+  return w.goneEvent;
 }
 
 std::shared_ptr<Wnd> get(HWND h) {
@@ -784,7 +798,9 @@ HWND CreateWindowEx(DWORD ex, LPCSTR className, LPCSTR windowName, DWORD style, 
     // window whose end is under way (it or a window it is in) takes no new
     // child: its end has read the children it destroys, and one linked now
     // would stay, orphaned, until its thread ended.
-    if (parent && (!get(parent) || endUnderWay(parent))) {
+    // So for an owner: its end has read the windows it owns, and one owned
+    // now would stay, owned by a window that has gone.
+    if ((parent && (!get(parent) || endUnderWay(parent))) || (owner && (!get(owner) || endUnderWay(owner)))) {
       setError(ERROR_INVALID_WINDOW_HANDLE);
       return nullptr;
     }

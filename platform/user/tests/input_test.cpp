@@ -251,7 +251,9 @@ TEST_F(InputTest, MoveAndScrollLoopsEndOnAReleaseOrACaptureThatWentElsewhere) {
         const int dragged = scrolls[0].second;
         EXPECT_GT(dragged, 0);
         EXPECT_EQ(scrolls.size(), capture ? 2u : 3u);
-        if (!capture) EXPECT_EQ(scrolls[1], std::make_pair((int)SB_THUMBPOSITION, dragged));
+        if (!capture) {
+          EXPECT_EQ(scrolls[1], std::make_pair((int)SB_THUMBPOSITION, dragged));
+        }
       }
       if (idles > 2) Pump();
       MouseMove(10, 10);

@@ -417,6 +417,97 @@ TEST_F(MessageTest, SendsThatDoNotWaitToAThreadThatEndedFailOrAreAnswered) {
   for (HANDLE e : {ready, go, made, checked}) CloseHandle(e);
 }
 
+// A send that waits on a window of another thread ends, answering 0, as
+// the window goes (destroyed by its handler, or while the send waits in its
+// queue behind a handler that does not return) or as its thread ends in the
+// handler; a send with a time-out still ends by its time-out.
+namespace {
+enum class Going { InTheHandler, WhileQueued, ThreadEndsInTheHandler, InTheHandlerTimed };
+struct GoingWorker {
+  Going how;
+  HWND hwnd = nullptr;
+  HANDLE ready = CreateEvent(nullptr, TRUE, FALSE, nullptr), release = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  ~GoingWorker() {
+    CloseHandle(ready);
+    CloseHandle(release);
+  }
+};
+thread_local GoingWorker* t_going = nullptr;
+
+LRESULT CALLBACK GoingProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  GoingWorker* g = t_going;
+  if (msg == WM_USER + 1 && g) {  // sent
+    if (g->how == Going::ThreadEndsInTheHandler) ExitThread(3);
+    DestroyWindow(h);
+    WaitForSingleObject(g->release, 10000);  // (the sender has its answer before this)
+    return 5;
+  }
+  if (msg == WM_USER + 2 && g) {  // posted: waits until the send has come, destroys, goes on working
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 10000, QS_SENDMESSAGE);
+    DestroyWindow(h);
+    WaitForSingleObject(g->release, 10000);
+    return 0;
+  }
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+DWORD WINAPI GoingThread(LPVOID p) {
+  auto* g = static_cast<GoingWorker*>(p);
+  t_going = g;
+  g->hwnd = CreateWindowEx(0, "GoingWnd", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+  SetEvent(g->ready);
+  MSG m;
+  while (GetMessage(&m, nullptr, 0, 0) > 0) DispatchMessage(&m);
+  return 0;
+}
+}  // namespace
+
+TEST_F(MessageTest, ASendWaitingOnAWindowOfAnotherThreadEndsAsTheWindowOrItsThreadGoes) {
+  static const bool registered = [] {
+    WNDCLASSEXA wc{sizeof(wc)};
+    wc.lpfnWndProc = GoingProc;
+    wc.lpszClassName = "GoingWnd";
+    return RegisterClassEx(&wc) != 0;
+  }();
+  ASSERT_TRUE(registered);
+  const struct {
+    const char* what;
+    Going how;
+  } cases[] = {
+      {"destroyed by the handler, which goes on", Going::InTheHandler},
+      {"destroyed while the send waits in its queue", Going::WhileQueued},
+      {"its thread ends in the handler", Going::ThreadEndsInTheHandler},
+      {"destroyed by the handler, a send with a time-out", Going::InTheHandlerTimed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    GoingWorker g;
+    g.how = c.how;
+    HANDLE t = CreateThread(nullptr, 0, GoingThread, &g, 0, nullptr);
+    ASSERT_TRUE(t);
+    ASSERT_EQ(WaitForSingleObject(g.ready, 10000), WAIT_OBJECT_0);
+    ASSERT_TRUE(g.hwnd);
+    if (c.how == Going::WhileQueued) {
+      ASSERT_TRUE(PostMessage(g.hwnd, WM_USER + 2, 0, 0));
+    }
+    if (c.how == Going::InTheHandlerTimed) {
+      DWORD_PTR res = 9;
+      SetLastError(0);
+      EXPECT_EQ(SendMessageTimeout(g.hwnd, WM_USER + 1, 0, 0, SMTO_NORMAL, 100, &res), 0);
+      EXPECT_EQ(GetLastError(), (DWORD)ERROR_TIMEOUT);
+    } else {
+      EXPECT_EQ(SendMessage(g.hwnd, WM_USER + 1, 0, 0), 0);
+    }
+    EXPECT_FALSE(IsWindow(g.hwnd));
+    SetEvent(g.release);
+    if (c.how != Going::ThreadEndsInTheHandler) {
+      EXPECT_TRUE(PostThreadMessage(GetThreadId(t), WM_QUIT, 0, 0));
+    }
+    EXPECT_EQ(WaitForSingleObject(t, 10000), WAIT_OBJECT_0);
+    CloseHandle(t);
+  }
+}
+
 // The desktop has no thread to answer for it: a send to it (a control's
 // notification to a parent that is the desktop) answers 0 at once.
 TEST_F(MessageTest, ASendToTheDesktopAnswersNothing) {

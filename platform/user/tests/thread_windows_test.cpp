@@ -502,6 +502,75 @@ TEST_F(ThreadWindowsTest, AChildAskedForDuringItsParentsEndIsNotMade) {
 }  // namespace
 
 namespace {
+// An owned window asked for while its owner's end is under way, after the
+// end has read the windows it owns (in a WM_DESTROY), on the owner's thread
+// or on its child's: it is not made, and no window is left owned by one
+// that has gone.
+TEST_F(ThreadWindowsTest, AnOwnedWindowAskedForDuringItsOwnersEndIsNotMade) {
+  struct Case {
+    const char* what;
+    bool onWorker;      // asked for in the WM_DESTROY of the owner's child, on another thread
+    bool throughChild;  // the child given as its parent (the owner is the child's top-level window)
+  };
+  const Case cases[] = {
+      {"in the owner's WM_DESTROY", false, false},
+      {"through the owner's child, in the owner's WM_DESTROY", false, true},
+      {"in the WM_DESTROY of the owner's child on another thread", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND top = CreateWindowEx(0, endsClass(), "owner", WS_POPUP, 0, 0, 100, 80, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(top);
+    HANDLE made = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    HWND child = nullptr, late = (HWND)1;
+    DWORD lateError = 0;
+    g_onDestroy = [&](HWND h) {
+      if (h != (c.onWorker ? child : top)) return;
+      late = CreateWindowEx(0, endsClass(), "late", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, c.throughChild ? child : top,
+                            nullptr, nullptr, nullptr);
+      lateError = GetLastError();
+    };
+    auto makeChild = [&] {
+      child =
+          CreateWindowEx(0, endsClass(), "child", WS_CHILD | WS_VISIBLE, 0, 0, 50, 40, top, (HMENU)1, nullptr, nullptr);
+    };
+    std::thread worker;
+    DWORD workerTid = 0;
+    if (c.onWorker) {
+      worker = std::thread([&] {
+        workerTid = GetCurrentThreadId();
+        makeChild();
+        SetEvent(made);
+        MSG m;
+        while (GetMessage(&m, nullptr, 0, 0) > 0) DispatchMessage(&m);
+      });
+      ASSERT_TRUE(waitAnswering(made));
+    } else {
+      makeChild();
+    }
+    ASSERT_TRUE(child);
+    EXPECT_TRUE(DestroyWindow(top));
+    EXPECT_EQ(late, nullptr);
+    EXPECT_EQ(lateError, (DWORD)ERROR_INVALID_WINDOW_HANDLE);
+    EXPECT_FALSE(IsWindow(top));
+    if (late && late != (HWND)1) {
+      EXPECT_FALSE(IsWindow(late)) << "left behind, owned by " << (void*)GetWindow(late, GW_OWNER);
+      if (IsWindow(late)) {
+        if (c.onWorker) PostMessage(late, WM_CLOSE, 0, 0);
+        else DestroyWindow(late);
+      }
+    }
+    if (worker.joinable()) {
+      PostThreadMessage(workerTid, WM_QUIT, 0, 0);
+      worker.join();
+    }
+    g_onDestroy = nullptr;
+    CloseHandle(made);
+  }
+}
+}  // namespace
+
+namespace {
 // Another thread asks about a window (enabled, shown, its style) and asks it
 // to paint while the window's thread changes its style: the answers are the
 // style before or after each change (the thread sanitizer's build checks the

@@ -94,7 +94,9 @@ TEST_F(WindowDCTest, AKeptDCDrawsWhereItsWindowIsNow) {
     // just outside (the border, for a client DC), and where the child was
     EXPECT_NE(at(c.now.right, c.now.bottom), kInk);
     EXPECT_NE(at(c.now.left - 1, c.now.top - 1), kInk);
-    if (c.now.left > 60) EXPECT_EQ(at(30, 30), kPaper);
+    if (c.now.left > 60) {
+      EXPECT_EQ(at(30, 30), kPaper);
+    }
     ReleaseDC(w, dc);
     DestroyWindow(w);
     // the parent paints its paper over what the child left

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 #include "platform/base/tests/child_environment.h"
@@ -393,6 +394,52 @@ TEST_F(X11Windows, KeysQueuedBehindAClickGoToTheWindowItFocuses) {
   server->Sync();  // all of it is on its way to the program before it reads any
   ASSERT_TRUE(Wait([&] { return Text(edit) == "35"; })) << Text(edit);
   EXPECT_EQ(GetFocus(), edit);
+}
+
+// A thread asleep for messages, with nothing due that would wake it, wakes
+// for what comes from the display: a click in the server presses the
+// button. (Were the display not heard, the guard ends the loop instead.)
+TEST_F(X11Windows, AThreadAsleepForMessagesWakesForTheDisplaysInput) {
+  HWND f = Frame("等候", 40, 50, 300, 160);
+  HWND ok = CreateWindowEx(0, "Button", "确定", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 10, 80, 26, f, (HMENU)101,
+                           nullptr, nullptr);
+  ASSERT_TRUE(Wait([&] { return server->Viewable(XOf(f)) && server->Focused(XOf(f)); }));
+  const POINT b = Centre(ok);
+  const DWORD me = GetCurrentThreadId();
+  HANDLE never = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  for (bool msgWait : {false, true}) {
+    SCOPED_TRACE(msgWait ? "in MsgWaitForMultipleObjects on a handle" : "in GetMessage");
+    g_commands.clear();
+    Pump();
+    HANDLE pressed = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    bool guardEnded = false;
+    std::thread clicker([&] {
+      server->Click(b.x, b.y);
+      server->Sync();
+      if (WaitForSingleObject(pressed, 10000) != WAIT_OBJECT_0) {
+        guardEnded = true;
+        PostThreadMessage(me, WM_QUIT, 0, 0);
+      }
+    });
+    MSG m{};
+    while (g_commands.empty() && m.message != WM_QUIT) {
+      if (msgWait) {
+        EXPECT_EQ(MsgWaitForMultipleObjects(1, &never, FALSE, INFINITE, QS_ALLINPUT), WAIT_OBJECT_0 + 1);
+        if (!PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) continue;
+      } else if (GetMessage(&m, nullptr, 0, 0) <= 0) {
+        break;
+      }
+      TranslateMessage(&m);
+      DispatchMessage(&m);
+    }
+    SetEvent(pressed);
+    clicker.join();
+    EXPECT_FALSE(guardEnded);
+    ASSERT_FALSE(g_commands.empty());
+    EXPECT_EQ(g_commands[0], MAKEWPARAM(101, BN_CLICKED));
+    CloseHandle(pressed);
+  }
+  CloseHandle(never);
 }
 
 // An owner's windows stay above it on the X server, in the layer's order:

@@ -11,4 +11,9 @@ namespace platform {
 // `wake`. WAIT_FAILED with ERROR_INVALID_HANDLE for a bad handle among them
 // or a bad `wake`.
 DWORD WaitForObjectsOrWake(DWORD count, const HANDLE* handles, BOOL waitAll, HANDLE wake, DWORD milliseconds);
+// The same, also ended when the descriptor `fd` can be read (or has met its
+// end or an error): WAIT_OBJECT_0 + count + 1 then, after the handles and
+// `wake` were looked at; what waits on it is the caller's to read. With
+// `fd` < 0 it is the wait above.
+DWORD WaitForObjectsOrWake(DWORD count, const HANDLE* handles, BOOL waitAll, HANDLE wake, int fd, DWORD milliseconds);
 }  // namespace platform

@@ -7,10 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
+#include "platform/user_waits.h"
 #include "socket_process.h"
 
 IMPLEMENT_DYNAMIC(CAsyncSocket, CObject)
@@ -465,6 +464,8 @@ BOOL CSocket::PumpMessages(UINT uStopFlag) {
   UINT_PTR timer = ::SetTimer(sink, 1, (UINT)m_nTimeOut, nullptr);
   BOOL bPeek = TRUE;
   while (bBlocking) {
+    // what comes from here on ends the wait below
+    const int mark = platform::ui::QueueMark();
     MSG msg;
     if (::PeekMessage(&msg, sink, WM_SOCKET_NOTIFY, WM_SOCKET_DEAD, PM_REMOVE)) {
       if (msg.message == WM_SOCKET_NOTIFY && (msg.wParam || msg.lParam)) {
@@ -488,9 +489,10 @@ BOOL CSocket::PumpMessages(UINT uStopFlag) {
     } else if (bPeek) {
       ::WaitMessage();
     } else {
-      // other messages wait that are not ours to handle: sleep briefly
-      // rather than spin on them, and look again
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      // other messages wait that are not ours to handle: asleep until
+      // something comes (a notice of ours, the timer, or anything that
+      // OnMessagePending may want), then a look again
+      platform::ui::WaitForQueueChange(mark);
       bPeek = TRUE;
     }
   }

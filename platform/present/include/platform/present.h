@@ -179,6 +179,12 @@ struct PresentEvent {
 // once when `idle`: the caller's queue is empty), handles exposures and
 // returns up to `max` pending input events in order. Headless: returns 0.
 int PresentPollEvents(PresentEvent* out, int max, BOOL idle);
+// A descriptor that can be read while the display has something for
+// PresentPollEvents (on its connection, or read already from it by another
+// call): a thread that waits for messages polls it too, instead of looking
+// at the display now and then. Only polled, never read or closed by the
+// caller; -1 when headless.
+int PresentEventDescriptor();
 // The Windows virtual-key code of an X keysym (0 when there is none).
 UINT PresentKeysymToVK(unsigned long keysym);
 
