@@ -1009,6 +1009,7 @@ BOOL CTesselApp::InitInstance() {
                : 0;
   };
   if (const char* classes = getenv("QUOTATION_OTHER_CLASS_DATA")) m_otherClassDataAwaited = atoi(classes);
+  m_wizardEarly = getenv("QUOTATION_WIZARD_EARLY") && getenv("QUOTATION_WIZARD_TYPE");
   m_session.reset(new commlink::QuoteSession(commlink::GetManager(), m_sessionFrame.get()));
   m_sessionFrame->messageId = m_session->messageId;
   // the session's subscription of pushes: each class's instruments on the
@@ -1846,21 +1847,8 @@ void CTesselApp::RunPageCommands() {
   // the keyboard wizard with Enter; with QUOTATION_WIZARD_ON=table typed on
   // the page's quote table, with QUOTATION_WIZARD_ON=focused on whatever
   // has the focus once the page that took it at the start lists its rows
-  if (const char* code = getenv("QUOTATION_WIZARD_TYPE")) {
-    m_wizardTyping = true;
-    const char* on = getenv("QUOTATION_WIZARD_ON");
-    const qshell::TypingOn where = !on                          ? qshell::TypingOn::Page
-                                   : strcmp(on, "table") == 0   ? qshell::TypingOn::Table
-                                   : strcmp(on, "focused") == 0 ? qshell::TypingOn::FocusedPage
-                                                                : qshell::TypingOn::Page;
-    qshell::StartWizardTyping(
-        m_frame, code,
-        [this] {
-          m_wizardTyping = false;
-          if (!WaitsForPageAnswer()) ShootWhenRepainted();
-        },
-        where);
-  }
+  // (QUOTATION_WIZARD_EARLY: typed before, once the markets were listed)
+  if (const char* code = getenv("QUOTATION_WIZARD_TYPE"); code && !m_wizardEarly) StartTypingDemonstration(code);
   // QUOTATION_KEYS: the menus' keys pressed on the page in front
   if (const char* keys = getenv("QUOTATION_KEYS")) {
     m_keysPressing = true;
@@ -1920,6 +1908,42 @@ void CTesselApp::RunPageCommands() {
   if (getenv("QUOTATION_BATCH_EVALUATION")) qshell::RunBatchEvaluationDemonstration(m_frame);
   qshell::RunDemonstrationDownload(qshell::GetActiveChildFrame(m_frame));
   m_pageCommandsRun = true;
+}
+
+void CTesselApp::StartTypingDemonstration(const char* code) {
+  m_wizardTyping = true;
+  const char* on = getenv("QUOTATION_WIZARD_ON");
+  const qshell::TypingOn where = !on                          ? qshell::TypingOn::Page
+                                 : strcmp(on, "table") == 0   ? qshell::TypingOn::Table
+                                 : strcmp(on, "focused") == 0 ? qshell::TypingOn::FocusedPage
+                                                              : qshell::TypingOn::Page;
+  std::function<void(const CString&)> typed;
+  if (m_wizardEarly)
+    typed = [this](const CString& firstRow) {
+      // the keys show in the open wizard: the other classes' markets may
+      // come now
+      printf("Quotation: the keyboard wizard shows the keys typed, its first row \"%s\", %d initial transfers held\n",
+             platform::GbkToUtf8(firstRow.GetString()).c_str(), static_cast<int>(m_heldTransfers.size()));
+      fflush(stdout);
+      ReleaseHeldTransfers();
+    };
+  qshell::StartWizardTyping(
+      m_frame, code,
+      [this] {
+        m_wizardTyping = false;
+        ReleaseHeldTransfers();  // a typing that never showed its keys holds nothing
+        // a typing before the page commands leaves the end to them
+        if (m_pageCommandsRun && !WaitsForPageAnswer()) ShootWhenRepainted();
+      },
+      where, std::move(typed));
+}
+
+void CTesselApp::ReleaseHeldTransfers() {
+  if (!m_wizardEarly || m_earlyTyped) return;
+  m_earlyTyped = true;
+  const std::vector<int> held = std::move(m_heldTransfers);
+  m_heldTransfers.clear();
+  for (int serverKind : held) StartOtherClassTransfer(serverKind);
 }
 
 void CTesselApp::OpenFinanceDemonstration(const char* code) {
@@ -1991,6 +2015,13 @@ void CTesselApp::StartDemonstration() {
   auto changed = [this] {
     if (m_link->GetState() == qshell::CQuoteLink::State::Listed)
       printf("Quotation: %d instruments listed\n", int(m_link->Instruments().size()));
+    // QUOTATION_WIZARD_EARLY: typed once the link's markets are there
+    if (m_wizardEarly && !m_earlyTypingStarted &&
+        (m_link->GetState() == qshell::CQuoteLink::State::Listed ||
+         m_link->GetState() == qshell::CQuoteLink::State::Priced)) {
+      m_earlyTypingStarted = true;
+      StartTypingDemonstration(getenv("QUOTATION_WIZARD_TYPE"));
+    }
     if (!m_trendShown && !m_link->Trend().prices.empty()) {
       m_trendShown = true;
       printf("Quotation: trend of %s, %d points, last %d\n", m_link->Trend().code.c_str(),
@@ -2180,6 +2211,11 @@ void CTesselApp::StartOtherClassTransfer(int serverKind) {
   // the link's class asks for its own initial data at its login
   const int marketClass = quotepackets::MarketClassOfServerKind(serverKind);
   if (!m_session || !marketClass || marketClass == qshell::CQuoteLink::MarketClass) return;
+  // QUOTATION_WIZARD_EARLY: not before the wizard shows the keys typed
+  if (m_wizardEarly && !m_earlyTyped) {
+    m_heldTransfers.push_back(serverKind);
+    return;
+  }
   if (m_trace) {
     printf("Quotation: the session of market class %d (server kind %d) starts its initial transfer\n", marketClass,
            serverKind);

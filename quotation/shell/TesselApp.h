@@ -133,6 +133,11 @@ class CTesselApp : public CQVControlApp {
   void TraceOtherClassLogin(const quotepackets::CommNotifyData& note);
   // A login of another class than the link's: its initial transfer.
   void StartOtherClassTransfer(int serverKind);
+  // QUOTATION_WIZARD_TYPE's typing on the page in front (`code` typed).
+  void StartTypingDemonstration(const char* code);
+  // The other classes' initial transfers held for QUOTATION_WIZARD_EARLY
+  // start (once).
+  void ReleaseHeldTransfers();
   // An answer of another class's session: its initial data goes to the
   // stock manager; true when it was that.
   bool TakeOtherClassAnswer(const quotepackets::CommNotifyData& answer);
@@ -235,6 +240,11 @@ class CTesselApp : public CQVControlApp {
   bool m_financeWaiting = false;
   // QUOTATION_WIZARD_TYPE: the typing on the page has not ended yet.
   bool m_wizardTyping = false;
+  // QUOTATION_WIZARD_EARLY: the typing starts once the link's markets are
+  // listed, and the other classes' initial transfers wait until the wizard
+  // shows the keys typed (their server kinds held meanwhile).
+  bool m_wizardEarly = false, m_earlyTypingStarted = false, m_earlyTyped = false;
+  std::vector<int> m_heldTransfers;
   // QUOTATION_KEYS: the keys have not all been pressed yet.
   bool m_keysPressing = false;
   // The ends of report runs the demonstration still waits for

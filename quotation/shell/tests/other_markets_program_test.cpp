@@ -239,6 +239,66 @@ TEST_F(OtherMarketsProgramTest, TheOuterMarketsTableListsItsIndicesAsServed) {
   EXPECT_EQ(std::string::npos, goldLog.find("SUBSCRIBED 0x0A01 all")) << "no subscription of theirs on gold" << goldLog;
 }
 
+// An outer index typed on the start chart page once the outer markets'
+// server listed it: the keyboard wizard picks it and both of the page's
+// panes show what that server serves of it, the K-line its day bars.
+TEST_F(OtherMarketsProgramTest, AnOuterIndexTypedOnTheStartPageShowsItsServedBars) {
+  if (!Ready()) return;
+  spawnedprogram::Program other;
+  const int otherPort =
+      StartOtherServer(other, "outer", {"--outer-markets", "--added-markets-only", "--compress-limit", "1000000000"});
+  ASSERT_GT(otherPort, 0) << ReadFile(dir_.File("outer.out"));
+  WriteListedServer("外盘模拟", 6, otherPort);
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_WIZARD_TYPE=DJI", "QUOTATION_PAGE_PANES=2",
+                    "QUOTATION_PANES_SHOWING=the start page's K-line view shows DJI|the start page's trend view "
+                    "shows DJI"});
+  EXPECT_EQ(0, status) << out;
+  const std::string days = servedanswers::Ask(otherPort, {0x0402}, 0x5101, "DJI")[0];
+  other.Signal(SIGTERM);
+  other.Wait(10 * kSlower);
+  constexpr size_t head = 20, record = 32;
+  ASSERT_GT(days.size(), head + record);
+  const size_t count = (days.size() - head) / record;
+  const std::string bars = std::to_string(count) + " bars from " + std::to_string(servedanswers::I32(days, head)) +
+                           " to " + std::to_string(servedanswers::I32(days, head + (count - 1) * record)) + "\n";
+  EXPECT_NE(std::string::npos, out.find(", the page shows DJI,")) << out;
+  EXPECT_EQ(
+      bars,
+      servedanswers::LineAfter(out, "Quotation: the start page's K-line view shows DJI in its K-line pane, ") + "\n")
+      << out;
+  EXPECT_NE("", servedanswers::LineAfter(out, "Quotation: the start page's trend view shows DJI in its trend pane, "))
+      << out;
+}
+
+// The keyboard wizard open on the start page before the outer markets'
+// list came, with DJI typed (found nowhere yet: its first row one of the
+// shortcuts): once the list came the wizard lists DJI first, and Enter
+// shows it on the page.
+TEST_F(OtherMarketsProgramTest, AWizardOpenBeforeTheOuterListCameFindsItsIndexOnceItCame) {
+  if (!Ready()) return;
+  spawnedprogram::Program other;
+  const int otherPort =
+      StartOtherServer(other, "outer", {"--outer-markets", "--added-markets-only", "--compress-limit", "1000000000"});
+  ASSERT_GT(otherPort, 0) << ReadFile(dir_.File("outer.out"));
+  WriteListedServer("外盘模拟", 6, otherPort);
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_WIZARD_EARLY=1", "QUOTATION_WIZARD_TYPE=DJI"});
+  other.Signal(SIGTERM);
+  other.Wait(10 * kSlower);
+  EXPECT_EQ(0, status) << out;
+  const size_t typed = out.find("Quotation: the keyboard wizard shows the keys typed, its first row \"D ");
+  const size_t listed =
+      out.find("Quotation: the initial data of market class 6 came, applied, 1 markets of the class\n");
+  ASSERT_NE(std::string::npos, typed) << out;
+  ASSERT_NE(std::string::npos, listed) << out;
+  EXPECT_LT(typed, listed) << out;
+  const std::string picked = servedanswers::LineAfter(out, "Quotation: typed DJI on the page, the keyboard wizard ");
+  EXPECT_EQ(0u, picked.find(platform::GbkToUtf8("picked with Enter \"DJI 道琼斯工业\", the page shows DJI,"))) << out;
+}
+
 // A stored page of one quote table of the market kind `codeType`.
 std::string OneTablePage(unsigned codeType) {
   std::string bytes;
