@@ -299,6 +299,48 @@ TEST_F(OtherMarketsProgramTest, AWizardOpenBeforeTheOuterListCameFindsItsIndexOn
   EXPECT_EQ(0u, picked.find(platform::GbkToUtf8("picked with Enter \"DJI 道琼斯工业\", the page shows DJI,"))) << out;
 }
 
+// "多品种组合" given on the page of a user block of gold and futures
+// instruments: the cells are the block's instruments in its order (not the
+// market of the page's instrument), each cell's trend the minutes of its
+// own class's server.
+TEST_F(OtherMarketsProgramTest, TheMultiInstrumentPageOfABlockShowsTheBlocksGoldAndFuturesCells) {
+  if (!Ready()) return;
+  spawnedprogram::Program other;
+  const int otherPort =
+      StartOtherServer(other, "futures", {"--futures", "--added-markets-only", "--compress-limit", "1000000000"});
+  ASSERT_GT(otherPort, 0) << ReadFile(dir_.File("futures.out"));
+  WriteListedServer("期货模拟", 2, otherPort);
+  std::filesystem::create_directories(bin_ + "Block");
+  ASSERT_TRUE(testsupport::WriteFile(bin_ + "Block/UsrDefblock.def", "[自定义板块]\n自选板块=-\n"));
+  auto key = [](unsigned type, const char* code) {
+    std::string bytes(8, '\0');
+    bytes[0] = static_cast<char>(type & 0xFF), bytes[1] = static_cast<char>(type >> 8);
+    memcpy(&bytes[2], code, strlen(code));
+    return bytes;
+  };
+  ASSERT_TRUE(testsupport::WriteFile(bin_ + platform::GbkToUtf8("Block/自选板块.blk"),
+                                     std::string("\x78\x03\x00\x00", 4) + key(0x6101, "AUTD") + key(0x4201, "CU2509") +
+                                         key(0x6101, "AU9999") + key(0x4201, "AL2509")));
+  int status = 0;
+  // the first user block of the block menu, then the command on its page
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_PAGE_COMMANDS=26237,29867",
+                    "QUOTATION_PAGE_PANES=4", "QUOTATION_PANES_SHOWING=took answer 0x0301"});
+  other.Signal(SIGTERM);
+  other.Wait(10 * kSlower);
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the multi-chart page (mode 512) shows 4 cells: AUTD CU2509 AU9999 "
+                                        "AL2509\n"))
+      << out;
+  for (const char* code : {"AUTD", "CU2509", "AU9999", "AL2509"})
+    EXPECT_NE(std::string::npos,
+              out.find("Quotation: the multi-chart cell of " + std::string(code) + " took answer 0x0301\n"))
+        << code << "\n"
+        << out;
+  const std::string futuresLog = ReadFile(dir_.File("futures.log"));
+  EXPECT_NE(std::string::npos, futuresLog.find("REQ 0x0301 ")) << futuresLog;
+}
+
 // A stored page of one quote table of the market kind `codeType`.
 std::string OneTablePage(unsigned codeType) {
   std::string bytes;
