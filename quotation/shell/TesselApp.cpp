@@ -1,4 +1,5 @@
 #include "quotation/shell/TesselApp.h"
+#include "quotation/grid/PushSubscription.h"
 #include "quotation/shell/QuoteLinkSession.h"
 #include "quotation/shell/DownloadService.h"
 
@@ -1010,6 +1011,7 @@ BOOL CTesselApp::InitInstance() {
   };
   if (const char* classes = getenv("QUOTATION_OTHER_CLASS_DATA")) m_otherClassDataAwaited = atoi(classes);
   m_wizardEarly = getenv("QUOTATION_WIZARD_EARLY") && getenv("QUOTATION_WIZARD_TYPE");
+  if (const char* text = getenv("QUOTATION_TICKER_SHOWING")) m_tickerAwaited = text;
   m_session.reset(new commlink::QuoteSession(commlink::GetManager(), m_sessionFrame.get()));
   m_sessionFrame->messageId = m_session->messageId;
   // the session's subscription of pushes: each class's instruments on the
@@ -1021,6 +1023,11 @@ BOOL CTesselApp::InitInstance() {
       [this](const void* bytes, int size, int how, int marketClass) {
         return m_session ? m_session->SendToConnection(bytes, size, how, marketClass) : 0;
       });
+  // new picks of the index strip: shown and priced at once
+  qshell::SetStatusIndexPicksListener([this] {
+    SubscribeTickerPicks();
+    FeedStatusTicker();
+  });
   m_session->receivedDataHandler = [this](quotepackets::CommNotifyData& answer, int, uint32_t) {
     if (m_link && m_link->OnAnswer(answer)) m_answerChanged = true;
     else TakeOtherClassAnswer(answer);
@@ -2184,13 +2191,35 @@ void CTesselApp::FeedStatusTicker() {
   std::vector<qshell::TickerQuote> quotes;
   for (const qshell::ListedInstrument& instrument : m_link->Instruments())
     quotes.push_back({instrument.codeType, instrument.code, instrument.lastPrice, instrument.amount});
+  for (const qshell::ListedInstrument& instrument : m_otherListed)
+    quotes.push_back({instrument.codeType, instrument.code, instrument.lastPrice, instrument.amount});
   if (!qshell::FeedStatusTicker(quotes)) return;
   if (CWnd* status = m_frame ? m_frame->GetStatusWindow() : nullptr)
     if (::IsWindow(status->GetSafeHwnd())) status->Invalidate(FALSE);
+  const std::string shown = platform::GbkToUtf8(qshell::DescribeStatusTicker().c_str());
   if (m_trace && !m_tickerShown) {
     m_tickerShown = true;
-    printf("Quotation: status ticker %s\n", platform::GbkToUtf8(qshell::DescribeStatusTicker().c_str()).c_str());
+    m_tickerTraced = shown;
+    printf("Quotation: status ticker %s\n", shown.c_str());
+  } else if (m_trace && shown != m_tickerTraced && !m_otherListed.empty()) {
+    // what another class's prices (or the user's new picks) made of it
+    m_tickerTraced = shown;
+    printf("Quotation: status ticker now %s\n", shown.c_str());
   }
+  if (!m_tickerAwaited.empty() && shown.find(m_tickerAwaited) != std::string::npos) {
+    m_tickerAwaited.clear();
+    if (m_pageCommandsRun && !WaitsForPageAnswer()) ShootWhenRepainted();
+  }
+}
+
+void CTesselApp::SubscribeTickerPicks() {
+  std::vector<CodeInfo> picks;
+  for (const CodeInfo& code : qshell::StatusIndexPicks())
+    if (commlink::ServingClassOfCodeType(static_cast<uint16_t>(code.type)) != qshell::CQuoteLink::MarketClass)
+      picks.push_back(code);
+  static const char tickerKey = 0;  // the ticker's place among the subscription's views
+  GetPushSubscription().SetViewStocks(&tickerKey, picks);
+  if (!picks.empty()) GetPushSubscription().Renew();
 }
 
 void CTesselApp::TraceOtherClassLogin(const quotepackets::CommNotifyData& note) {
@@ -2237,6 +2266,12 @@ bool CTesselApp::TakeOtherClassAnswer(const quotepackets::CommNotifyData& answer
     fflush(stdout);
   }
   const auto* bytes = platform::ResolveAs<uint8_t>(answer.data);
+  // a push of the class's instruments prices the ticker's picks among them
+  // (the pages take it as well)
+  if (bytes && !m_otherListed.empty() && qshell::ApplyPush(bytes, answer.total, m_otherListed)) {
+    FeedStatusTicker();
+    return false;
+  }
   if (!bytes || answer.total < 2 || quotepackets::ReadU16(bytes) != answertype::Initialise) return false;
   // the class's markets go to the stock manager beside the link's, here on
   // the main thread
@@ -2262,6 +2297,18 @@ bool CTesselApp::TakeOtherClassAnswer(const quotepackets::CommNotifyData& answer
     fflush(stdout);
   }
   if (status != qshell::InitStatusDone) return true;
+  // the class's instruments, for the ticker: a pick of theirs shows now
+  // and is priced by their pushes
+  std::vector<qshell::ListedInstrument> listed;
+  if (qshell::ParseInstrumentList(bytes, answer.total, listed))
+    for (qshell::ListedInstrument& instrument : listed) {
+      auto held = std::find_if(m_otherListed.begin(), m_otherListed.end(), [&](const qshell::ListedInstrument& one) {
+        return one.codeType == instrument.codeType && one.code == instrument.code;
+      });
+      if (held == m_otherListed.end()) m_otherListed.push_back(std::move(instrument));
+    }
+  SubscribeTickerPicks();
+  FeedStatusTicker();
   commlink::SetProbeSwitch(true);
   ++m_otherClassData;
   FinishDemonstration();

@@ -144,8 +144,13 @@ class CTesselApp : public CQVControlApp {
   // A request of the pages: each instrument's part on the session of its
   // class where that class is served, the rest on the link.
   int SendPagesRequest(const void* packet, int length, int flags, int market);
-  // The status window's index ticker from the session's prices.
+  // The status window's index ticker from the session's prices (the link's
+  // instruments and those of the other classes' lists).
   void FeedStatusTicker();
+  // The ticker's picks of the other classes' markets have their pushes
+  // subscribed on their class's session (the link's instruments come with
+  // its own subscription).
+  void SubscribeTickerPicks();
   void FollowLinkState();
   void InstallFrameHooks();
 
@@ -157,7 +162,7 @@ class CTesselApp : public CQVControlApp {
   bool WaitsForPageAnswer() const {
     return m_financeWaiting || m_wizardTyping || m_keysPressing || m_reportRunsAwaited > 0 || m_panesWaited > 0 ||
            m_rightAnswersWaited > 0 || m_rightTrendsWaited > 0 || m_rightTicksWaited > 0 || m_detailAwaited ||
-           m_infoAnswersAwaited > 0;
+           m_infoAnswersAwaited > 0 || !m_tickerAwaited.empty();
   }
 
  private:
@@ -245,6 +250,12 @@ class CTesselApp : public CQVControlApp {
   // shows the keys typed (their server kinds held meanwhile).
   bool m_wizardEarly = false, m_earlyTypingStarted = false, m_earlyTyped = false;
   std::vector<int> m_heldTransfers;
+  // The instruments of the other classes' initial data, priced by their
+  // class's pushes (the ticker's picks among them).
+  std::vector<qshell::ListedInstrument> m_otherListed;
+  // QUOTATION_TICKER_SHOWING: a text (UTF-8) the status ticker is to show
+  // before the end; the ticker's text last traced
+  std::string m_tickerAwaited, m_tickerTraced;
   // QUOTATION_KEYS: the keys have not all been pressed yet.
   bool m_keysPressing = false;
   // The ends of report runs the demonstration still waits for

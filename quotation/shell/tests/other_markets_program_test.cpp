@@ -341,6 +341,58 @@ TEST_F(OtherMarketsProgramTest, TheMultiInstrumentPageOfABlockShowsTheBlocksGold
   EXPECT_NE(std::string::npos, futuresLog.find("REQ 0x0301 ")) << futuresLog;
 }
 
+// The outer indices put into the index strip with "指数条设置" (the first
+// list, each through the instrument picker's 国际指数) show in the status
+// window's strip at once with their prices, which their own server pushes,
+// and so they do at the next start.
+TEST_F(OtherMarketsProgramTest, OuterIndicesPutIntoTheIndexStripShowThereWithTheirPrices) {
+  if (!Ready()) return;
+  spawnedprogram::Program other;
+  const int otherPort =
+      StartOtherServer(other, "outer", {"--outer-markets", "--added-markets-only", "--compress-limit", "1000000000"});
+  ASSERT_GT(otherPort, 0) << ReadFile(dir_.File("outer.out"));
+  WriteListedServer("外盘模拟", 6, otherPort);
+  std::string steps = "指数条设置";
+  for (int i = 0; i < 3; ++i) steps += "|focus:10158|click:10066";
+  steps += "|ok";
+  for (int row = 0; row < 3; ++row) steps += "\n选择股票|row:1037=" + std::to_string(row) + "|ok";
+  const struct {
+    const char* what;
+    std::vector<std::string> env;
+  } runs[] = {{"picked",
+               {"QUOTATION_PAGE_COMMANDS=30003", "QUOTATION_CLOSE_MODALS=1",
+                "QUOTATION_DIALOG_STEPS=" + platform::GbkToUtf8(steps.c_str())}},
+              {"the next start", {}}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.what);
+    std::vector<std::string> env = {"QUOTATION_CHARTS=0", "QUOTATION_OTHER_CLASS_DATA=1",
+                                    "QUOTATION_TICKER_SHOWING=" + platform::GbkToUtf8("日经225|")};
+    env.insert(env.end(), run.env.begin(), run.env.end());
+    int status = 0;
+    const std::string out = Run(&status, env);
+    EXPECT_EQ(0, status) << out;
+    // the strip's last trace ("status ticker", after a change "status ticker now")
+    const size_t last = out.rfind("Quotation: status ticker ");
+    ASSERT_NE(std::string::npos, last) << out;
+    std::string ticker = out.substr(last, out.find('\n', last) - last);
+    const std::string head = ticker.find(" now ") != std::string::npos ? " now " : " ticker ";
+    ticker = ticker.substr(ticker.find(head) + head.size());
+    // name, price, change, per cent, a gap: each index with the prices pushed
+    std::vector<std::string> fields;
+    for (size_t from = 0, bar; (bar = ticker.find('|', from)) != std::string::npos; from = bar + 1)
+      fields.push_back(ticker.substr(from, bar - from));
+    ASSERT_GE(fields.size(), 14u) << out;
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(platform::GbkToUtf8(i == 0 ? "道琼斯工业" : i == 1 ? "标普500" : "日经225"), fields[i * 5]) << ticker;
+      EXPECT_GT(std::atof(fields[i * 5 + 1].c_str() + 1), 0.0) << ticker;
+    }
+  }
+  other.Signal(SIGTERM);
+  other.Wait(10 * kSlower);
+  EXPECT_NE(std::string::npos, ReadFile(dir_.File("outer.log")).find("SUBSCRIBED 0x0A01 DJI SPX N225\n"))
+      << ReadFile(dir_.File("outer.log"));
+}
+
 // A stored page of one quote table of the market kind `codeType`.
 std::string OneTablePage(unsigned codeType) {
   std::string bytes;
