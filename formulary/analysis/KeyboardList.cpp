@@ -381,16 +381,37 @@ void CKeyboardDataList::UpdateData(intptr_t code, const ExpressRequest& request)
       runs.push_back(std::move(run));
     }
     m_runs = runs;
-    std::lock_guard<std::mutex> hold(m_lock);
-    auto sources = std::make_shared<KeyboardSources>(*m_sources);
-    sources->runs = std::move(runs);
-    m_sources = sources;
+    {
+      std::lock_guard<std::mutex> hold(m_lock);
+      auto sources = std::make_shared<KeyboardSources>(*m_sources);
+      sources->runs = std::move(runs);
+      m_sources = sources;
+    }
+    // the rows of an open wizard were searched in the old ranges
+    if (m_hWnd) ::PostMessage(m_hWnd, kMsgSourcesChanged, 0, 0);
     return;
   }
   const auto* remove = static_cast<const int*>(request.m_pFirst);
   const auto* texts = static_cast<const CString*>(request.m_pSecond);
   if (!remove || !texts) return;
   AddEntry(texts[0], "$" + texts[1], *remove, kShortcutPlain);
+  if (m_hWnd) ::PostMessage(m_hWnd, kMsgSourcesChanged, 0, 0);
+}
+
+void CKeyboardDataList::SearchTypedAgain() {
+  // the worker idles once a text was searched (or searches the last text
+  // with hits in place of one without): the typed text is a new text now
+  if (m_typedText.IsEmpty()) return;
+  {
+    std::lock_guard<std::mutex> hold(m_lock);
+    m_searchText = m_typedText;
+    ++m_generation;
+    auto sources = std::make_shared<KeyboardSources>(*m_sources);
+    sources->indicators = IndicatorSnapshot();
+    m_sources = sources;
+  }
+  m_wake.notify_all();
+  if (!m_worker.joinable()) StartWorker();
 }
 
 CMapVariabile* CKeyboardDataList::FormulaTable() {
@@ -423,6 +444,7 @@ bool CKeyboardDataList::HasFormula(const CExpression* formula) {
 }
 
 int CKeyboardDataList::SetSearchText(const CString& text) {
+  m_typedText = text;
   {
     std::lock_guard<std::mutex> hold(m_lock);
     if (SameText(text, m_searchText)) return 0;
@@ -574,6 +596,9 @@ LRESULT CKeyboardDataList::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
       break;
     case kMsgRowsReady:
       OnRowsReady();
+      return 0;
+    case kMsgSourcesChanged:
+      SearchTypedAgain();
       return 0;
     case WM_GETDLGCODE:
       return DLGC_WANTALLKEYS | DLGC_WANTCHARS;

@@ -126,6 +126,9 @@ class CListBoxKeyboard : public CListBox {
 constexpr UINT kMsgKeyRelay = WM_USER + 10;
 // The list's own notice that a pass's rows are ready.
 constexpr UINT kMsgRowsReady = WM_USER + 11;
+// The list's own notice that what it searches changed (instruments or page
+// entries handed over): the text typed is searched again.
+constexpr UINT kMsgSourcesChanged = WM_USER + 12;
 
 class CKeyboardDataList : public CListBoxKeyboard {
  public:
@@ -140,11 +143,18 @@ class CKeyboardDataList : public CListBoxKeyboard {
   int AddEntry(const CString& code, const CString& name, int remove, int kind);
   int FindEntry(const CString& code, const CString& name) const;
   // Request 0x500: replaces the instrument ranges; any other code adds or
-  // removes one page entry ("$" + payload).
+  // removes one page entry ("$" + payload). Either way a text typed in the
+  // open wizard is searched again once the window's messages are taken (so
+  // an instrument of a market whose list comes while the wizard is open is
+  // found by the text typed before); it may come from any thread.
   void UpdateData(intptr_t code, const struct ExpressRequest& request);
   // Hands a new text to the worker; 0 when it equals the current one
   // without regard to case.
   int SetSearchText(const CString& text);
+  // The text typed (the one handed last, which the list searches again
+  // when its sources change; the worker may be searching the last text that
+  // had hits instead).
+  const CString& TypedText() const { return m_typedText; }
   void ClearLastFound();
   CSize GetPreferredSize();
 
@@ -176,6 +186,7 @@ class CKeyboardDataList : public CListBoxKeyboard {
   void StopWorker();
   void WorkerLoop();
   void OnRowsReady();
+  void SearchTypedAgain();
   void Relay(UINT key);
 
   std::vector<std::shared_ptr<QelDefaultKeyInfo>> m_entries;
@@ -197,6 +208,7 @@ class CKeyboardDataList : public CListBoxKeyboard {
   bool m_hasPending = false;
   HWND m_window = nullptr;
 
+  CString m_typedText;  // window thread
   std::thread m_worker;
   std::vector<KeyboardRow> m_rows;  // the rows shown
   int m_shownPasses = 0;

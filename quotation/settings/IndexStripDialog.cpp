@@ -11,6 +11,7 @@
 #include "quotation/foundation/helpers/SystemPaths.h"
 #include "quotation/reports/IndexStrip.h"
 #include "quotation/shell/FrameMarketCommands.h"
+#include "quotation/shell/StatusTicker.h"
 #include "quotation/tools/SelectStock.h"
 
 // ---- the dialog
@@ -127,6 +128,8 @@ void CDlgIndexUserDef::OnOK() {
     }
   }
   strips_->Save();
+  // the status window's strip shows the new picks now, not at the next push
+  if (strips_ == &GetIndexStripSet()) qshell::NoteStatusIndexPicksChanged();
   CQelBaseDialog::OnOK();
 }
 

@@ -318,7 +318,28 @@ void CChartPage::TakeNotification(LPARAM lParam) {
   FollowPanesInstrument();
   if (note->total >= 2 && (bytes[0] | bytes[1] << 8) == PushType) TracePush();
   Repaint();
+  TracePanesShown(note->total >= 2 ? static_cast<uint16_t>(bytes[0] | bytes[1] << 8) : 0);
   TraceDrawn();
+}
+
+void CChartPage::TracePanesShown(uint16_t answer) {
+  // as the page frames' views trace theirs: each pane once it holds the
+  // server's data of an instrument (the instrument a pick or a key turned
+  // it to too), the view's own pane of another display as well
+  const auto& trace = InstalledPageViews().tracePane;
+  if (!trace) return;
+  const struct {
+    CQVView* view;
+    CCutBase* pane;
+    const char* head;
+  } shown[] = {{KLineView(), m_kline, "the start page's K-line view"},
+               {TrendView(), m_trend, "the start page's trend view"}};
+  for (const auto& one : shown) {
+    if (!one.view || !::IsWindow(one.view->GetSafeHwnd())) continue;
+    if (one.pane) trace(one.view, one.pane, answer, one.head);
+    CQVBase* active = one.view->GetActivePane();
+    if (active && active != one.pane) trace(one.view, active, answer, one.head);
+  }
 }
 
 void CChartPage::Repaint() {

@@ -75,6 +75,10 @@ class CChartPage : public FramePageContent {
   // Places the two views in the area and their panes over them.
   void Layout();
   void TraceDrawn();
+  // The panes that show the server's data traced (and told to the
+  // program's listener) as the page frames' views tell theirs; `answer` is
+  // the type of the answer taken.
+  void TracePanesShown(uint16_t answer);
   // What a real-time push changed in the panes (with QUOTATION_TRACE).
   void TracePush();
   // A formula dropped on the page goes to the trend pane; whether it took it.

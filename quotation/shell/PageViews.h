@@ -9,6 +9,7 @@
 #include <string>
 
 class CQVChildFrame;
+class CQVBase;
 class CQVView;
 struct DisplayRequest;
 
@@ -45,6 +46,12 @@ struct PageViewServices {
   // The caption text a page frame's page reports (its instrument's name);
   // empty for none.
   std::function<CString(CWnd* frame)> captionText;
+  // The trace of a pane of a page view that holds the server's data, as
+  // the page frames' document views trace their panes on each answer (one
+  // line for each pane, display and instrument; `head` names the page in
+  // the line, null: "page" and the view's class); `answer` is the type of
+  // the answer taken last.
+  std::function<void(CWnd* view, CQVBase* pane, uint16_t answer, const char* head)> tracePane;
 };
 void InstallPageViews(PageViewServices services);
 const PageViewServices& InstalledPageViews();

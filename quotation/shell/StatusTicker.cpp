@@ -166,6 +166,30 @@ bool SameSet(const std::vector<StockUserInfo>& a, const std::vector<StockUserInf
 }
 }  // namespace
 
+namespace {
+std::function<void()>& PicksListener() {
+  static std::function<void()> listener;
+  return listener;
+}
+}  // namespace
+
+void SetStatusIndexPicksListener(std::function<void()> listener) { PicksListener() = std::move(listener); }
+
+void NoteStatusIndexPicksChanged() {
+  if (PicksListener()) PicksListener()();
+}
+
+std::vector<CodeInfo> StatusIndexPicks() {
+  std::vector<CodeInfo> picks;
+  if (IndexSource().current)
+    for (const StockUserInfo& one : IndexSource().current()) {
+      if (picks.size() == TickerIndices) break;
+      if (StockUserInfo* stock = FindStock(one.GetCode(), one.codeInfo.type, FindFlag::Code, 0))
+        picks.push_back(stock->codeInfo);
+    }
+  return picks;
+}
+
 bool FeedStatusTicker(const std::vector<TickerQuote>& quotes) {
   // the source's set, with the stock manager's records of its instruments
   std::vector<StockUserInfo> picked;

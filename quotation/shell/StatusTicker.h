@@ -89,6 +89,14 @@ struct StatusIndexSource {
   std::function<std::vector<StockUserInfo>()> current;
 };
 void InstallStatusIndexSource(StatusIndexSource source);
+// The instruments of the source's set that the stock manager knows (the
+// picks of another class's market once its list came), for their prices'
+// subscription.
+std::vector<CodeInfo> StatusIndexPicks();
+// The user changed the picks ("指数条设置" took OK): the program's
+// listener feeds the ticker the new set at once and subscribes its prices.
+void SetStatusIndexPicksListener(std::function<void()> listener);
+void NoteStatusIndexPicksChanged();
 void LoadStatusIndexSet();
 // The program's feed: the set of the source (taken again at every feed, so
 // that a changed pick shows at the next prices), else the first three

@@ -1,4 +1,5 @@
 #include "quotation/shell/TesselApp.h"
+#include "quotation/grid/PushSubscription.h"
 #include "quotation/shell/QuoteLinkSession.h"
 #include "quotation/shell/DownloadService.h"
 
@@ -1010,6 +1011,8 @@ BOOL CTesselApp::InitInstance() {
                : 0;
   };
   if (const char* classes = getenv("QUOTATION_OTHER_CLASS_DATA")) m_otherClassDataAwaited = atoi(classes);
+  m_wizardEarly = getenv("QUOTATION_WIZARD_EARLY") && getenv("QUOTATION_WIZARD_TYPE");
+  if (const char* text = getenv("QUOTATION_TICKER_SHOWING")) m_tickerAwaited = text;
   m_session.reset(new commlink::QuoteSession(commlink::GetManager(), m_sessionFrame.get()));
   m_sessionFrame->messageId = m_session->messageId;
   // the session's subscription of pushes: each class's instruments on the
@@ -1021,6 +1024,11 @@ BOOL CTesselApp::InitInstance() {
       [this](const void* bytes, int size, int how, int marketClass) {
         return m_session ? m_session->SendToConnection(bytes, size, how, marketClass) : 0;
       });
+  // new picks of the index strip: shown and priced at once
+  qshell::SetStatusIndexPicksListener([this] {
+    SubscribeTickerPicks();
+    FeedStatusTicker();
+  });
   m_session->receivedDataHandler = [this](quotepackets::CommNotifyData& answer, int, uint32_t) {
     if (m_link && m_link->OnAnswer(answer)) m_answerChanged = true;
     else TakeOtherClassAnswer(answer);
@@ -1862,21 +1870,8 @@ void CTesselApp::RunPageCommands() {
   // the keyboard wizard with Enter; with QUOTATION_WIZARD_ON=table typed on
   // the page's quote table, with QUOTATION_WIZARD_ON=focused on whatever
   // has the focus once the page that took it at the start lists its rows
-  if (const char* code = getenv("QUOTATION_WIZARD_TYPE")) {
-    m_wizardTyping = true;
-    const char* on = getenv("QUOTATION_WIZARD_ON");
-    const qshell::TypingOn where = !on                          ? qshell::TypingOn::Page
-                                   : strcmp(on, "table") == 0   ? qshell::TypingOn::Table
-                                   : strcmp(on, "focused") == 0 ? qshell::TypingOn::FocusedPage
-                                                                : qshell::TypingOn::Page;
-    qshell::StartWizardTyping(
-        m_frame, code,
-        [this] {
-          m_wizardTyping = false;
-          if (!WaitsForPageAnswer()) ShootWhenRepainted();
-        },
-        where);
-  }
+  // (QUOTATION_WIZARD_EARLY: typed before, once the markets were listed)
+  if (const char* code = getenv("QUOTATION_WIZARD_TYPE"); code && !m_wizardEarly) StartTypingDemonstration(code);
   // QUOTATION_KEYS: the menus' keys pressed on the page in front
   if (const char* keys = getenv("QUOTATION_KEYS")) {
     m_keysPressing = true;
@@ -1964,6 +1959,42 @@ void CTesselApp::RunPageCommands() {
   m_pageCommandsRun = true;
 }
 
+void CTesselApp::StartTypingDemonstration(const char* code) {
+  m_wizardTyping = true;
+  const char* on = getenv("QUOTATION_WIZARD_ON");
+  const qshell::TypingOn where = !on                          ? qshell::TypingOn::Page
+                                 : strcmp(on, "table") == 0   ? qshell::TypingOn::Table
+                                 : strcmp(on, "focused") == 0 ? qshell::TypingOn::FocusedPage
+                                                              : qshell::TypingOn::Page;
+  std::function<void(const CString&)> typed;
+  if (m_wizardEarly)
+    typed = [this](const CString& firstRow) {
+      // the keys show in the open wizard: the other classes' markets may
+      // come now
+      printf("Quotation: the keyboard wizard shows the keys typed, its first row \"%s\", %d initial transfers held\n",
+             platform::GbkToUtf8(firstRow.GetString()).c_str(), static_cast<int>(m_heldTransfers.size()));
+      fflush(stdout);
+      ReleaseHeldTransfers();
+    };
+  qshell::StartWizardTyping(
+      m_frame, code,
+      [this] {
+        m_wizardTyping = false;
+        ReleaseHeldTransfers();  // a typing that never showed its keys holds nothing
+        // a typing before the page commands leaves the end to them
+        if (m_pageCommandsRun && !WaitsForPageAnswer()) ShootWhenRepainted();
+      },
+      where, std::move(typed));
+}
+
+void CTesselApp::ReleaseHeldTransfers() {
+  if (!m_wizardEarly || m_earlyTyped) return;
+  m_earlyTyped = true;
+  const std::vector<int> held = std::move(m_heldTransfers);
+  m_heldTransfers.clear();
+  for (int serverKind : held) StartOtherClassTransfer(serverKind);
+}
+
 void CTesselApp::OpenFinanceDemonstration(const char* code) {
   StockUserInfo* stock = FindStock(code, 0, FindFlag::Code, 0);
   CQVChildFrame* frame = stock ? OpenSystemPage(FinancePageId, true) : nullptr;
@@ -2033,6 +2064,13 @@ void CTesselApp::StartDemonstration() {
   auto changed = [this] {
     if (m_link->GetState() == qshell::CQuoteLink::State::Listed)
       printf("Quotation: %d instruments listed\n", int(m_link->Instruments().size()));
+    // QUOTATION_WIZARD_EARLY: typed once the link's markets are there
+    if (m_wizardEarly && !m_earlyTypingStarted &&
+        (m_link->GetState() == qshell::CQuoteLink::State::Listed ||
+         m_link->GetState() == qshell::CQuoteLink::State::Priced)) {
+      m_earlyTypingStarted = true;
+      StartTypingDemonstration(getenv("QUOTATION_WIZARD_TYPE"));
+    }
     if (!m_trendShown && !m_link->Trend().prices.empty()) {
       m_trendShown = true;
       printf("Quotation: trend of %s, %d points, last %d\n", m_link->Trend().code.c_str(),
@@ -2195,13 +2233,35 @@ void CTesselApp::FeedStatusTicker() {
   std::vector<qshell::TickerQuote> quotes;
   for (const qshell::ListedInstrument& instrument : m_link->Instruments())
     quotes.push_back({instrument.codeType, instrument.code, instrument.lastPrice, instrument.amount});
+  for (const qshell::ListedInstrument& instrument : m_otherListed)
+    quotes.push_back({instrument.codeType, instrument.code, instrument.lastPrice, instrument.amount});
   if (!qshell::FeedStatusTicker(quotes)) return;
   if (CWnd* status = m_frame ? m_frame->GetStatusWindow() : nullptr)
     if (::IsWindow(status->GetSafeHwnd())) status->Invalidate(FALSE);
+  const std::string shown = platform::GbkToUtf8(qshell::DescribeStatusTicker().c_str());
   if (m_trace && !m_tickerShown) {
     m_tickerShown = true;
-    printf("Quotation: status ticker %s\n", platform::GbkToUtf8(qshell::DescribeStatusTicker().c_str()).c_str());
+    m_tickerTraced = shown;
+    printf("Quotation: status ticker %s\n", shown.c_str());
+  } else if (m_trace && shown != m_tickerTraced && !m_otherListed.empty()) {
+    // what another class's prices (or the user's new picks) made of it
+    m_tickerTraced = shown;
+    printf("Quotation: status ticker now %s\n", shown.c_str());
   }
+  if (!m_tickerAwaited.empty() && shown.find(m_tickerAwaited) != std::string::npos) {
+    m_tickerAwaited.clear();
+    if (m_pageCommandsRun && !WaitsForPageAnswer()) ShootWhenRepainted();
+  }
+}
+
+void CTesselApp::SubscribeTickerPicks() {
+  std::vector<CodeInfo> picks;
+  for (const CodeInfo& code : qshell::StatusIndexPicks())
+    if (commlink::ServingClassOfCodeType(static_cast<uint16_t>(code.type)) != qshell::CQuoteLink::MarketClass)
+      picks.push_back(code);
+  static const char tickerKey = 0;  // the ticker's place among the subscription's views
+  GetPushSubscription().SetViewStocks(&tickerKey, picks);
+  if (!picks.empty()) GetPushSubscription().Renew();
 }
 
 void CTesselApp::TraceOtherClassLogin(const quotepackets::CommNotifyData& note) {
@@ -2222,6 +2282,11 @@ void CTesselApp::StartOtherClassTransfer(int serverKind) {
   // the link's class asks for its own initial data at its login
   const int marketClass = quotepackets::MarketClassOfServerKind(serverKind);
   if (!m_session || !marketClass || marketClass == qshell::CQuoteLink::MarketClass) return;
+  // QUOTATION_WIZARD_EARLY: not before the wizard shows the keys typed
+  if (m_wizardEarly && !m_earlyTyped) {
+    m_heldTransfers.push_back(serverKind);
+    return;
+  }
   if (m_trace) {
     printf("Quotation: the session of market class %d (server kind %d) starts its initial transfer\n", marketClass,
            serverKind);
@@ -2243,6 +2308,12 @@ bool CTesselApp::TakeOtherClassAnswer(const quotepackets::CommNotifyData& answer
     fflush(stdout);
   }
   const auto* bytes = platform::ResolveAs<uint8_t>(answer.data);
+  // a push of the class's instruments prices the ticker's picks among them
+  // (the pages take it as well)
+  if (bytes && !m_otherListed.empty() && qshell::ApplyPush(bytes, answer.total, m_otherListed)) {
+    FeedStatusTicker();
+    return false;
+  }
   if (!bytes || answer.total < 2 || quotepackets::ReadU16(bytes) != answertype::Initialise) return false;
   // the class's markets go to the stock manager beside the link's, here on
   // the main thread
@@ -2268,6 +2339,18 @@ bool CTesselApp::TakeOtherClassAnswer(const quotepackets::CommNotifyData& answer
     fflush(stdout);
   }
   if (status != qshell::InitStatusDone) return true;
+  // the class's instruments, for the ticker: a pick of theirs shows now
+  // and is priced by their pushes
+  std::vector<qshell::ListedInstrument> listed;
+  if (qshell::ParseInstrumentList(bytes, answer.total, listed))
+    for (qshell::ListedInstrument& instrument : listed) {
+      auto held = std::find_if(m_otherListed.begin(), m_otherListed.end(), [&](const qshell::ListedInstrument& one) {
+        return one.codeType == instrument.codeType && one.code == instrument.code;
+      });
+      if (held == m_otherListed.end()) m_otherListed.push_back(std::move(instrument));
+    }
+  SubscribeTickerPicks();
+  FeedStatusTicker();
   commlink::SetProbeSwitch(true);
   ++m_otherClassData;
   FinishDemonstration();

@@ -133,14 +133,24 @@ class CTesselApp : public CQVControlApp {
   void TraceOtherClassLogin(const quotepackets::CommNotifyData& note);
   // A login of another class than the link's: its initial transfer.
   void StartOtherClassTransfer(int serverKind);
+  // QUOTATION_WIZARD_TYPE's typing on the page in front (`code` typed).
+  void StartTypingDemonstration(const char* code);
+  // The other classes' initial transfers held for QUOTATION_WIZARD_EARLY
+  // start (once).
+  void ReleaseHeldTransfers();
   // An answer of another class's session: its initial data goes to the
   // stock manager; true when it was that.
   bool TakeOtherClassAnswer(const quotepackets::CommNotifyData& answer);
   // A request of the pages: each instrument's part on the session of its
   // class where that class is served, the rest on the link.
   int SendPagesRequest(const void* packet, int length, int flags, int market);
-  // The status window's index ticker from the session's prices.
+  // The status window's index ticker from the session's prices (the link's
+  // instruments and those of the other classes' lists).
   void FeedStatusTicker();
+  // The ticker's picks of the other classes' markets have their pushes
+  // subscribed on their class's session (the link's instruments come with
+  // its own subscription).
+  void SubscribeTickerPicks();
   void FollowLinkState();
   void InstallFrameHooks();
 
@@ -152,7 +162,7 @@ class CTesselApp : public CQVControlApp {
   bool WaitsForPageAnswer() const {
     return m_financeWaiting || m_wizardTyping || m_keysPressing || m_reportRunsAwaited > 0 || m_panesWaited > 0 ||
            m_rightAnswersWaited > 0 || m_rightTrendsWaited > 0 || m_rightTicksWaited > 0 || m_detailAwaited ||
-           m_infoAnswersAwaited > 0;
+           m_infoAnswersAwaited > 0 || !m_tickerAwaited.empty();
   }
 
  private:
@@ -236,6 +246,17 @@ class CTesselApp : public CQVControlApp {
   bool m_financeWaiting = false;
   // QUOTATION_WIZARD_TYPE: the typing on the page has not ended yet.
   bool m_wizardTyping = false;
+  // QUOTATION_WIZARD_EARLY: the typing starts once the link's markets are
+  // listed, and the other classes' initial transfers wait until the wizard
+  // shows the keys typed (their server kinds held meanwhile).
+  bool m_wizardEarly = false, m_earlyTypingStarted = false, m_earlyTyped = false;
+  std::vector<int> m_heldTransfers;
+  // The instruments of the other classes' initial data, priced by their
+  // class's pushes (the ticker's picks among them).
+  std::vector<qshell::ListedInstrument> m_otherListed;
+  // QUOTATION_TICKER_SHOWING: a text (UTF-8) the status ticker is to show
+  // before the end; the ticker's text last traced
+  std::string m_tickerAwaited, m_tickerTraced;
   // QUOTATION_KEYS: the keys have not all been pressed yet.
   bool m_keysPressing = false;
   // The ends of report runs the demonstration still waits for

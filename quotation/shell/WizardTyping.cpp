@@ -41,6 +41,8 @@ struct Typing {
   // 黄金9999, listed as HJ9999)
   bool pickByTyping = false;
   std::function<void()> done;
+  // told once every key shows and the list shows rows
+  std::function<void(const CString& firstRow)> keysShown;
   TypingOn on = TypingOn::Page;
   int typed = 0;
   int steps = 0;
@@ -253,6 +255,11 @@ void Step() {
     return;
   }
   const CString row = FirstRow(VisibleWizard());
+  if (g_typing.keysShown && !row.IsEmpty()) {
+    std::function<void(const CString&)> told = std::move(g_typing.keysShown);
+    g_typing.keysShown = nullptr;
+    told(row);
+  }
   CString code = row.SpanExcluding(" ");
   if (g_typing.pickByTyping && code.CompareNoCase(g_typing.pick) != 0 && RowBeginsWithTyped(row, code))
     g_typing.pick = code;
@@ -282,7 +289,8 @@ void FocusPageInFront(CMDIFrameWnd* main) {
   view->SetFocus();
 }
 
-void StartWizardTyping(CMDIFrameWnd* main, const CString& code, std::function<void()> done, TypingOn on) {
+void StartWizardTyping(CMDIFrameWnd* main, const CString& code, std::function<void()> done, TypingOn on,
+                       std::function<void(const CString& firstRow)> typed) {
   g_typing = Typing();
   g_typing.main = main;
   g_typing.on = on;
@@ -291,6 +299,7 @@ void StartWizardTyping(CMDIFrameWnd* main, const CString& code, std::function<vo
   g_typing.pick = to < 0 ? code : code.Mid(to + 1);
   g_typing.pickByTyping = to < 0;
   g_typing.done = std::move(done);
+  g_typing.keysShown = std::move(typed);
   g_typing.ctrl = getenv("QUOTATION_WIZARD_CTRL") != nullptr;
   g_step.Start(StepMs, &Step);
 }

@@ -31,7 +31,11 @@ void FocusPageInFront(CMDIFrameWnd* main);
 // keys before the '>' typed, Enter once the first row shows the code after
 // it); `done` runs once the page was asked, or once the wizard did not
 // answer in time. The trace line names the window the first key went to.
+// `typed`, when given, runs once the wizard's edit shows every key and its
+// list shows rows, with the list's first row then (before the pick waits
+// for the row of the code: the program may hand the wizard more markets
+// then).
 void StartWizardTyping(CMDIFrameWnd* main, const CString& code, std::function<void()> done,
-                       TypingOn on = TypingOn::Page);
+                       TypingOn on = TypingOn::Page, std::function<void(const CString& firstRow)> typed = nullptr);
 
 }  // namespace qshell

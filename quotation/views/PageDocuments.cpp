@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <tuple>
 #include <unistd.h>
 
 #include "platform/idtable.h"
@@ -67,27 +69,21 @@ void PrepareTreeData(CViewCutPage* page) {
   pane->RequestData();
 }
 
-// Once a K-line or trend pane of a page's tree holds the server's data, the
-// trace names the instrument and the data, and the program is told (once a
-// pane). Every answer comes this way: with neither the trace nor a listener
-// in the program nothing is looked at (nor marked traced).
-// `answer` is the type of the answer the page took last (0 for none).
-void TracePaneData(CViewCutPage* page, uint16_t answer) {
-  if (!page || (!getenv("QUOTATION_TRACE") && !qshell::PaneDataAwaited())) return;
-  if (page->IsSplit()) {
-    TracePaneData(page->m_pFirstPage, answer);
-    TracePaneData(page->m_pSecondPage, answer);
-    return;
-  }
-  CViewCutPage* hosted = page->GetActivePage();
-  CViewCutPage* content = hosted ? hosted : page;
-  // a pane is traced once for each display it shows (a trend pane turned
-  // to the tick chart or to more days is traced again)
-  static std::set<std::pair<const void*, uint32_t>> traced;
+}  // namespace
+
+// Once a K-line or trend pane holds the server's data, the trace names the
+// instrument and the data, and the program is told (once a pane, display
+// and instrument). `hosted`: the page is a tab's page of another.
+void TraceShownPane(CViewCutPage* content, CQVBase* pane, uint16_t answer, const char* head, bool hosted) {
+  if (!content || !pane || (!getenv("QUOTATION_TRACE") && !qshell::PaneDataAwaited())) return;
+  // a pane is traced once for each display and each instrument it shows (a
+  // trend pane turned to the tick chart or to more days is traced again,
+  // and so is a pane turned to another instrument)
+  static std::set<std::tuple<const void*, uint32_t, std::string>> traced;
   uint32_t display = 0;
   CString shown, opening;
   StockUserInfo* stock = nullptr;
-  if (auto* kline = dynamic_cast<CCutTechAnalysis*>(content->activePane)) {
+  if (auto* kline = dynamic_cast<CCutTechAnalysis*>(pane)) {
     bool fromServer = false;
     if (!kline->Road().Items().empty())
       for (const KLineBar& bar : kline->Road().Items()[0].received)
@@ -116,7 +112,7 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
     }
     opening.Format("the K-line pane of %s shows the regions %s", kline->GetStock()->GetCode().GetString(),
                    platform::GbkToUtf8(regions.c_str()).c_str());
-  } else if (auto* trend = dynamic_cast<CCutStockTrend*>(content->activePane)) {
+  } else if (auto* trend = dynamic_cast<CCutStockTrend*>(pane)) {
     if (trend->m_nCount <= 0) return;
     stock = trend->m_pStock;
     const uint32_t style = trend->GetStyle();
@@ -184,7 +180,7 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
         opening.Format("the trend pane of %s stands on %d, its last price %d", trend->m_pStock->GetCode().GetString(),
                        trend->m_lRefPrice, trend->m_pPoints[static_cast<size_t>(trend->m_nCount - 1)].lPrice);
     }
-  } else if (auto* index = dynamic_cast<CCutMajorIndexTrend*>(content->activePane)) {
+  } else if (auto* index = dynamic_cast<CCutMajorIndexTrend*>(pane)) {
     // once the index's trend answer brought its minutes: their count, the
     // first and the last, the price figure's title and where the figures
     // stand, top to bottom
@@ -207,7 +203,7 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
     shown.Format("index trend pane, display %d, %d minutes from %d to %d%s, titled \"%s\", its figures %s",
                  static_cast<int>(display), slot.count, slot.points[0].lPrice, slot.points[slot.count - 1].lPrice,
                  lead.GetString(), title.GetString(), figures.GetString());
-  } else if (auto* gann = dynamic_cast<CCutGannAnalysis*>(content->activePane)) {
+  } else if (auto* gann = dynamic_cast<CCutGannAnalysis*>(pane)) {
     // the tool laid out from the instrument's previous close
     CDrawGannBase* tool = gann->GetTool();
     if (!tool || tool->startPrice <= 0) return;
@@ -215,7 +211,7 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
     display = static_cast<uint32_t>(tool->GetObjectID());
     shown.Format("Gann %s, starting at %.*f", tool->GetObjectID() == gann::SquareId ? "square" : "hexagon",
                  tool->decimals, tool->startPrice);
-  } else if (auto* field = dynamic_cast<CCutStarField*>(content->activePane)) {
+  } else if (auto* field = dynamic_cast<CCutStarField*>(pane)) {
     if (field->Items().empty()) return;
     stock = field->GetStock();
     // how far the stars spread across: the distinct values of the X column
@@ -224,17 +220,37 @@ void TracePaneData(CViewCutPage* page, uint16_t answer) {
     shown.Format("star field, %d stars, %d distinct across", static_cast<int>(field->Items().size()),
                  static_cast<int>(across.size()));
   }
-  if (!stock || traced.count({content->activePane, display})) return;
-  traced.insert({content->activePane, display});
+  if (!stock) return;
+  const std::string instrument =
+      std::to_string(static_cast<uint16_t>(stock->codeInfo.type)) + ":" +
+      std::string(stock->codeInfo.code, strnlen(stock->codeInfo.code, sizeof stock->codeInfo.code));
+  if (!traced.insert({pane, display, instrument}).second) return;
   CString line;
-  line.Format("page %s shows %s in its %s", content->ContentClassName().GetString(), stock->GetCode().GetString(),
-              shown.GetString());
+  const CString who = head && *head ? CString(head) : "page " + content->ContentClassName();
+  line.Format("%s shows %s in its %s", who.GetString(), stock->GetCode().GetString(), shown.GetString());
   if (getenv("QUOTATION_TRACE")) {
     printf("Quotation: %s\n", platform::GbkToUtf8(line.GetString()).c_str());
     if (!opening.IsEmpty()) printf("Quotation: %s\n", opening.GetString());
     fflush(stdout);
   }
   qshell::NotifyPaneData(line.GetString());
+}
+
+namespace {
+// The pane each page of a page's tree shows (a leaf, else the page it
+// hosts) is traced on every answer: with neither the trace nor a listener
+// in the program nothing is looked at (nor marked traced). `answer` is the
+// type of the answer the page took last (0 for none).
+void TracePaneData(CViewCutPage* page, uint16_t answer) {
+  if (!page || (!getenv("QUOTATION_TRACE") && !qshell::PaneDataAwaited())) return;
+  if (page->IsSplit()) {
+    TracePaneData(page->m_pFirstPage, answer);
+    TracePaneData(page->m_pSecondPage, answer);
+    return;
+  }
+  CViewCutPage* hosted = page->GetActivePage();
+  CViewCutPage* content = hosted ? hosted : page;
+  TraceShownPane(content, content->activePane, answer, nullptr, hosted != nullptr);
 }
 }  // namespace
 

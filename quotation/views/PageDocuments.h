@@ -12,8 +12,18 @@
 #include "quotation/views/PageRecords.h"
 
 class CViewCutPage;
+class CQVBase;
 class CQVChildFrame;
 class PageInfo;
+
+// The trace of a pane of a page view once it holds the server's data (with
+// QUOTATION_TRACE, and told to the program while it listens): one line for
+// each pane, display and instrument, "page CViewQuote shows AUTD in its
+// K-line pane, ..." (`head` in place of "page" and the class when given).
+// `answer` is the type of the answer the page took last (0 for none);
+// `hosted`: the page is the tab's page of another. Main thread only.
+void TraceShownPane(CViewCutPage* content, CQVBase* pane, uint16_t answer, const char* head = nullptr,
+                    bool hosted = false);
 
 // The frame's view: a document view that holds the page view of its
 // template's class, filling it. The answers its frame hands it ("QEL Comm Data") go to the page view.

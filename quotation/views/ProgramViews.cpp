@@ -130,6 +130,9 @@ void InstallProgramViews() {
     return page && page->IsInSplitView();
   };
   views.captionText = &FrameCaptionText;
+  views.tracePane = [](CWnd* view, CQVBase* pane, uint16_t answer, const char* head) {
+    if (auto* page = dynamic_cast<CViewCutPage*>(view)) TraceShownPane(page, pane, answer, head);
+  };
   qshell::InstallPageViews(views);
   qshell::SetAutoSwitchRestart([](CMDIChildWnd* child) {
     CPageFrameState* state = FindPageFrame(child);

@@ -352,6 +352,10 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
   // and the chart kind of the page the command came from; 1 when a grid
   // was made.
   int OpenMultiChart(int value, UINT grid = cutpage::GridBySetting);
+  // The instruments the page lists, in its order: the rows of its table
+  // (a block's, a market's), else the list it pages through; the cells of
+  // a "多品种组合" opened from the page go through them.
+  virtual std::vector<StockUserInfo*> ListedInstruments();
   // The comprehensive ranking board of the request's market (its code
   // type): a multi-chart page shows it itself, any other page has the
   // multi-chart page (29867) show it; 1 when a board shows.
@@ -985,3 +989,8 @@ bool LoadPageViews(const char* path, const std::vector<CViewCutPage*>& views);
 // of the trend, tick and multi-day kinds), else a plain pane. The program
 // installs it as the page file's pane maker.
 std::unique_ptr<CCutBase> MakeStoredPane(const PageFileNode& leaf);
+
+// While a multi-chart command runs: the instruments the page it came from
+// lists (`CViewCutPage::ListedInstruments`, of "多品种组合" only), which
+// the multi-chart page goes through; empty otherwise.
+std::vector<StockUserInfo*> MultiChartSourceList();

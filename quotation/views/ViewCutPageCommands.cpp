@@ -698,20 +698,42 @@ namespace {
 // show its instrument and its kind of chart.
 DisplayRequest g_multiSource;
 bool g_hasMultiSource = false;
+// the instruments that page lists (a block's or a market's rows, the
+// instruments it pages through): the "多品种组合" cells go through them
+std::vector<StockUserInfo*> g_multiSourceList;
 int g_multiDepth = 0;
 }  // namespace
 
+std::vector<StockUserInfo*> MultiChartSourceList() {
+  return g_multiDepth > 0 ? g_multiSourceList : std::vector<StockUserInfo*>();
+}
+
+std::vector<StockUserInfo*> CViewCutPage::ListedInstruments() { return pagingList; }
+
 int CViewCutPage::OpenMultiChart(int value, UINT grid) {
-  if (g_multiDepth == 0 && GetCurrentStock()) {
-    g_multiSource = displayRequest;
-    g_multiSource.code = GetCurrentStock()->codeInfo;
-    g_hasMultiSource = true;
+  if (g_multiDepth == 0) {
+    g_multiSourceList.clear();
+    if (grid == cutpage::GridBySetting)
+      for (StockUserInfo* stock : ListedInstruments())
+        if (stock && std::find(g_multiSourceList.begin(), g_multiSourceList.end(), stock) == g_multiSourceList.end())
+          g_multiSourceList.push_back(stock);
+    // a list without a current row starts at its first instrument
+    StockUserInfo* current = GetCurrentStock();
+    if (!current && !g_multiSourceList.empty()) current = g_multiSourceList.front();
+    if (current) {
+      g_multiSource = displayRequest;
+      g_multiSource.code = current->codeInfo;
+      g_hasMultiSource = true;
+    }
   }
   // the source is forgotten when the outermost call ends
   struct Depth {
     Depth() { ++g_multiDepth; }
     ~Depth() {
-      if (--g_multiDepth == 0) g_hasMultiSource = false;
+      if (--g_multiDepth == 0) {
+        g_hasMultiSource = false;
+        g_multiSourceList.clear();
+      }
     }
   } depth;
   CWnd* opened = OpenSystemPageById(MultiChartPageId);

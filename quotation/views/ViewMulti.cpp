@@ -289,6 +289,9 @@ void CViewMulti::OnGridCreated(UINT, int, UINT, int) {
       }
       break;
     case ModeStocks: {
+      // the instruments of the page the command came from (a block's
+      // rows), else the market's from the page's instrument on
+      if (m_stocks.empty()) m_stocks = MultiChartSourceList();
       if (m_stocks.empty()) m_stocks = GatherMarket(stock);
       if (m_stocks.empty()) break;
       int start = 0;

@@ -59,6 +59,14 @@ StockUserInfo* CViewReport::GetCurrentStock() {
   return CViewCutPage::GetCurrentStock();
 }
 
+std::vector<StockUserInfo*> CViewReport::ListedInstruments() {
+  std::vector<StockUserInfo*> rows;
+  if (auto* grid = dynamic_cast<CQVGridTable*>(GetTableGrid()))
+    for (int row = grid->GetFixedRowCount(); row < grid->GetRowCount(); ++row)
+      if (StockUserInfo* stock = grid->GetRowStock(row); stock && IsQuotedCode(&stock->codeInfo)) rows.push_back(stock);
+  return rows.empty() ? CViewCutPage::ListedInstruments() : rows;
+}
+
 void CViewReport::OnInitialUpdate() {
   CViewCutPage::OnInitialUpdate();
   UpdateMainTitle();

@@ -32,6 +32,9 @@ class CViewReport : public CViewCutPage {
   // commands (technical analysis, trend, tick chart) and the frame's
   // commands act on; else the page's own.
   StockUserInfo* GetCurrentStock() override;
+  // The instruments of the table's rows, in the table's order (those with
+  // a quoted code); without rows the page's paging list.
+  std::vector<StockUserInfo*> ListedInstruments() override;
 
   // The page view's initial update, then the frame caption from the page.
   void OnInitialUpdate() override;

@@ -253,3 +253,38 @@ TEST_F(KeyboardList, AnInstrumentInTwoRangesIsListedOnce) {
   list.SetSearchText("");
   EXPECT_EQ((std::vector<CString>{"  AUTD 黄金延期 HJYQ", "  AGTD 白银延期 BYYQ"}), Search(list, "TD"));
 }
+
+// The instruments of a market whose list comes while the wizard is open
+// are found by the text already typed: one that had no hits before (the
+// list showing the last text's hits meanwhile) and one that had.
+TEST_F(KeyboardList, ATextTypedBeforeItsMarketsListCameFindsTheInstrumentsOnceItCame) {
+  const struct {
+    const char* typed;
+    Instrument arriving;
+    std::vector<CString> before, after;
+  } cases[] = {
+      {"DJI",
+       {0x5101, "DJI", "道琼斯", "DQS"},
+       {"AU9999 黄金9999 HJ9999", "  AUTD 黄金延期 HJYQ"},
+       {"   DJI 道琼斯 DQS"}},
+      {"AU",
+       {0x6101, "AU8888", "黄金8888", "HJ8888"},
+       {"AU9999 黄金9999 HJ9999", "  AUTD 黄金延期 HJYQ"},
+       {"AU9999 黄金9999 HJ9999", "  AUTD 黄金延期 HJYQ", "AU8888 黄金8888 HJ8888"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    stocks_.clear();
+    table_.clear();
+    AddInstruments({kMarket[4], kMarket[5]});
+    CKeyboardDataList& list = MakeList();
+    ASSERT_EQ(c.before, Search(list, "AU"));
+    EXPECT_EQ(c.before, Search(list, c.typed)) << "the last hits stay while the text has none";
+    AddInstruments({c.arriving});
+    const int before = list.ShownPasses();
+    FeedRanges(list);
+    kwtest::WaitForPass(list, before);
+    EXPECT_EQ(c.after, Texts(list));
+    EXPECT_EQ(0, list.GetCurSel());
+  }
+}

@@ -240,6 +240,160 @@ TEST_F(OtherMarketsProgramTest, TheOuterMarketsTableListsItsIndicesAsServed) {
   EXPECT_EQ(std::string::npos, goldLog.find("SUBSCRIBED 0x0A01 all")) << "no subscription of theirs on gold" << goldLog;
 }
 
+// An outer index typed on the start chart page once the outer markets'
+// server listed it: the keyboard wizard picks it and both of the page's
+// panes show what that server serves of it, the K-line its day bars.
+TEST_F(OtherMarketsProgramTest, AnOuterIndexTypedOnTheStartPageShowsItsServedBars) {
+  if (!Ready()) return;
+  spawnedprogram::Program other;
+  const int otherPort =
+      StartOtherServer(other, "outer", {"--outer-markets", "--added-markets-only", "--compress-limit", "1000000000"});
+  ASSERT_GT(otherPort, 0) << ReadFile(dir_.File("outer.out"));
+  WriteListedServer("外盘模拟", 6, otherPort);
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_WIZARD_TYPE=DJI", "QUOTATION_PAGE_PANES=2",
+                    "QUOTATION_PANES_SHOWING=the start page's K-line view shows DJI|the start page's trend view "
+                    "shows DJI"});
+  EXPECT_EQ(0, status) << out;
+  const std::string days = servedanswers::Ask(otherPort, {0x0402}, 0x5101, "DJI")[0];
+  other.Signal(SIGTERM);
+  other.Wait(10 * kSlower);
+  constexpr size_t head = 20, record = 32;
+  ASSERT_GT(days.size(), head + record);
+  const size_t count = (days.size() - head) / record;
+  const std::string bars = std::to_string(count) + " bars from " + std::to_string(servedanswers::I32(days, head)) +
+                           " to " + std::to_string(servedanswers::I32(days, head + (count - 1) * record)) + "\n";
+  EXPECT_NE(std::string::npos, out.find(", the page shows DJI,")) << out;
+  EXPECT_EQ(
+      bars,
+      servedanswers::LineAfter(out, "Quotation: the start page's K-line view shows DJI in its K-line pane, ") + "\n")
+      << out;
+  EXPECT_NE("", servedanswers::LineAfter(out, "Quotation: the start page's trend view shows DJI in its trend pane, "))
+      << out;
+}
+
+// The keyboard wizard open on the start page before the outer markets'
+// list came, with DJI typed (found nowhere yet: its first row one of the
+// shortcuts): once the list came the wizard lists DJI first, and Enter
+// shows it on the page.
+TEST_F(OtherMarketsProgramTest, AWizardOpenBeforeTheOuterListCameFindsItsIndexOnceItCame) {
+  if (!Ready()) return;
+  spawnedprogram::Program other;
+  const int otherPort =
+      StartOtherServer(other, "outer", {"--outer-markets", "--added-markets-only", "--compress-limit", "1000000000"});
+  ASSERT_GT(otherPort, 0) << ReadFile(dir_.File("outer.out"));
+  WriteListedServer("外盘模拟", 6, otherPort);
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_WIZARD_EARLY=1", "QUOTATION_WIZARD_TYPE=DJI"});
+  other.Signal(SIGTERM);
+  other.Wait(10 * kSlower);
+  EXPECT_EQ(0, status) << out;
+  const size_t typed = out.find("Quotation: the keyboard wizard shows the keys typed, its first row \"D ");
+  const size_t listed =
+      out.find("Quotation: the initial data of market class 6 came, applied, 1 markets of the class\n");
+  ASSERT_NE(std::string::npos, typed) << out;
+  ASSERT_NE(std::string::npos, listed) << out;
+  EXPECT_LT(typed, listed) << out;
+  const std::string picked = servedanswers::LineAfter(out, "Quotation: typed DJI on the page, the keyboard wizard ");
+  EXPECT_EQ(0u, picked.find(platform::GbkToUtf8("picked with Enter \"DJI 道琼斯工业\", the page shows DJI,"))) << out;
+}
+
+// "多品种组合" given on the page of a user block of gold and futures
+// instruments: the cells are the block's instruments in its order (not the
+// market of the page's instrument), each cell's trend the minutes of its
+// own class's server.
+TEST_F(OtherMarketsProgramTest, TheMultiInstrumentPageOfABlockShowsTheBlocksGoldAndFuturesCells) {
+  if (!Ready()) return;
+  spawnedprogram::Program other;
+  const int otherPort =
+      StartOtherServer(other, "futures", {"--futures", "--added-markets-only", "--compress-limit", "1000000000"});
+  ASSERT_GT(otherPort, 0) << ReadFile(dir_.File("futures.out"));
+  WriteListedServer("期货模拟", 2, otherPort);
+  std::filesystem::create_directories(bin_ + "Block");
+  ASSERT_TRUE(testsupport::WriteFile(bin_ + "Block/UsrDefblock.def", "[自定义板块]\n自选板块=-\n"));
+  auto key = [](unsigned type, const char* code) {
+    std::string bytes(8, '\0');
+    bytes[0] = static_cast<char>(type & 0xFF), bytes[1] = static_cast<char>(type >> 8);
+    memcpy(&bytes[2], code, strlen(code));
+    return bytes;
+  };
+  ASSERT_TRUE(testsupport::WriteFile(bin_ + platform::GbkToUtf8("Block/自选板块.blk"),
+                                     std::string("\x78\x03\x00\x00", 4) + key(0x6101, "AUTD") + key(0x4201, "CU2509") +
+                                         key(0x6101, "AU9999") + key(0x4201, "AL2509")));
+  int status = 0;
+  // the first user block of the block menu, then the command on its page
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_PAGE_COMMANDS=26237,29867",
+                    "QUOTATION_PAGE_PANES=4", "QUOTATION_PANES_SHOWING=took answer 0x0301"});
+  other.Signal(SIGTERM);
+  other.Wait(10 * kSlower);
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the multi-chart page (mode 512) shows 4 cells: AUTD CU2509 AU9999 "
+                                        "AL2509\n"))
+      << out;
+  for (const char* code : {"AUTD", "CU2509", "AU9999", "AL2509"})
+    EXPECT_NE(std::string::npos,
+              out.find("Quotation: the multi-chart cell of " + std::string(code) + " took answer 0x0301\n"))
+        << code << "\n"
+        << out;
+  const std::string futuresLog = ReadFile(dir_.File("futures.log"));
+  EXPECT_NE(std::string::npos, futuresLog.find("REQ 0x0301 ")) << futuresLog;
+}
+
+// The outer indices put into the index strip with "指数条设置" (the first
+// list, each through the instrument picker's 国际指数) show in the status
+// window's strip at once with their prices, which their own server pushes,
+// and so they do at the next start.
+TEST_F(OtherMarketsProgramTest, OuterIndicesPutIntoTheIndexStripShowThereWithTheirPrices) {
+  if (!Ready()) return;
+  spawnedprogram::Program other;
+  const int otherPort =
+      StartOtherServer(other, "outer", {"--outer-markets", "--added-markets-only", "--compress-limit", "1000000000"});
+  ASSERT_GT(otherPort, 0) << ReadFile(dir_.File("outer.out"));
+  WriteListedServer("外盘模拟", 6, otherPort);
+  std::string steps = "指数条设置";
+  for (int i = 0; i < 3; ++i) steps += "|focus:10158|click:10066";
+  steps += "|ok";
+  for (int row = 0; row < 3; ++row) steps += "\n选择股票|row:1037=" + std::to_string(row) + "|ok";
+  const struct {
+    const char* what;
+    std::vector<std::string> env;
+  } runs[] = {{"picked",
+               {"QUOTATION_PAGE_COMMANDS=30003", "QUOTATION_CLOSE_MODALS=1",
+                "QUOTATION_DIALOG_STEPS=" + platform::GbkToUtf8(steps.c_str())}},
+              {"the next start", {}}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.what);
+    std::vector<std::string> env = {"QUOTATION_CHARTS=0", "QUOTATION_OTHER_CLASS_DATA=1",
+                                    "QUOTATION_TICKER_SHOWING=" + platform::GbkToUtf8("日经225|")};
+    env.insert(env.end(), run.env.begin(), run.env.end());
+    int status = 0;
+    const std::string out = Run(&status, env);
+    EXPECT_EQ(0, status) << out;
+    // the strip's last trace ("status ticker", after a change "status ticker now")
+    const size_t last = out.rfind("Quotation: status ticker ");
+    ASSERT_NE(std::string::npos, last) << out;
+    std::string ticker = out.substr(last, out.find('\n', last) - last);
+    const std::string head = ticker.find(" now ") != std::string::npos ? " now " : " ticker ";
+    ticker = ticker.substr(ticker.find(head) + head.size());
+    // name, price, change, per cent, a gap: each index with the prices pushed
+    std::vector<std::string> fields;
+    for (size_t from = 0, bar; (bar = ticker.find('|', from)) != std::string::npos; from = bar + 1)
+      fields.push_back(ticker.substr(from, bar - from));
+    ASSERT_GE(fields.size(), 14u) << out;
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(platform::GbkToUtf8(i == 0 ? "道琼斯工业" : i == 1 ? "标普500" : "日经225"), fields[i * 5]) << ticker;
+      EXPECT_GT(std::atof(fields[i * 5 + 1].c_str() + 1), 0.0) << ticker;
+    }
+  }
+  other.Signal(SIGTERM);
+  other.Wait(10 * kSlower);
+  EXPECT_NE(std::string::npos, ReadFile(dir_.File("outer.log")).find("SUBSCRIBED 0x0A01 DJI SPX N225\n"))
+      << ReadFile(dir_.File("outer.log"));
+}
+
 // A stored page of one quote table of the market kind `codeType`.
 std::string OneTablePage(unsigned codeType) {
   std::string bytes;
