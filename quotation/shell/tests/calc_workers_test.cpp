@@ -356,7 +356,9 @@ TEST_F(ReportRuns, AnAnalysisReportReportsToItsGridAndShowsItsProgress) {
   EXPECT_EQ((std::vector<std::string>{"进行中...", "进行中: 0 / 3", "进行中: 1 / 3", "进行中: 2 / 3"}), host.texts);
 
   // A second run gets a window of its own: nothing of the first reaches it
-  // twice.
+  // twice. It starts once the first run's thread is done, which posts its
+  // end before it ends (a start while it still runs is refused).
+  ASSERT_TRUE(PumpUntil([] { return !GetCompileDataHost()->FormulaWorkerRunning(); }));
   grid.codes.clear();
   ASSERT_EQ(1, frame.SendMessage(CompileDataMessageId(), 29881, 7));
   ASSERT_TRUE(PumpUntil([&] { return frame.reportEnds == 2; }));
