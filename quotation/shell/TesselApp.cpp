@@ -1011,11 +1011,25 @@ BOOL CTesselApp::InitInstance() {
   if (const char* classes = getenv("QUOTATION_OTHER_CLASS_DATA")) m_otherClassDataAwaited = atoi(classes);
   m_session.reset(new commlink::QuoteSession(commlink::GetManager(), m_sessionFrame.get()));
   m_sessionFrame->messageId = m_session->messageId;
+  // a class's code list at its login names the instruments its session's
+  // part of the subscription names, those of the classes it covers too
+  m_sessionFrame->connectionClassOf = [this](const CodeInfo& code) {
+    return m_session ? m_session->ConnectionClassOf(code, qshell::CQuoteLink::MarketClass) : 0;
+  };
+  m_sessionFrame->codeListSent = [this](int marketClass, const std::vector<uint8_t>& subscription) {
+    if (!m_link) return;
+    m_link->KeepPushPart(marketClass, subscription);
+    if (m_trace) {
+      printf("Quotation: the initial batch of market class %d subscribed the pushes of %d instruments\n", marketClass,
+             static_cast<int>(subscription.size() >= 20 ? (subscription[16] | subscription[17] << 8) : 0));
+      fflush(stdout);
+    }
+  };
   // the session's subscription of pushes: each class's instruments on the
   // session that serves that class, as the pages' requests go
   m_link->SetClassRoad(
       [this](const CodeInfo& code) {
-        return m_session ? m_session->RouteOf(code, qshell::CQuoteLink::MarketClass) : 0;
+        return m_session ? m_session->ConnectionClassOf(code, qshell::CQuoteLink::MarketClass) : 0;
       },
       [this](const void* bytes, int size, int how, int marketClass) {
         return m_session ? m_session->SendToConnection(bytes, size, how, marketClass) : 0;
@@ -2251,6 +2265,18 @@ int CTesselApp::SendPagesRequest(const void* packet, int length, int flags, int 
     else
       printf("Quotation: a page's request went to the session of market class %d, %s\n", marketClass,
              out > 0 ? "sent" : "not sent");
+    fflush(stdout);
+  };
+  // a part that subscribes pushes on a class's session replaced that
+  // session's subscription: its part of the session's one goes again
+  road.replaced = [this](int marketClass) {
+    if (m_link && m_session) m_link->ForgetPushPart(m_session->ConnectionClassFor(marketClass));
+  };
+  road.dropped = [this](bool whole) {
+    if (!m_trace || m_subscriptionOfNoneTold) return;
+    m_subscriptionOfNoneTold = true;
+    printf("Quotation: a page's subscription of pushes naming no instrument stayed unsent%s\n",
+           whole ? ", the request with it" : "");
     fflush(stdout);
   };
   return qshell::SendPagesRequest(road, packet, length, flags, market);

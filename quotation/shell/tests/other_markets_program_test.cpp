@@ -139,6 +139,16 @@ TEST_F(OtherMarketsProgramTest, AFuturesContractsPageShowsWhatTheFuturesServerSe
   EXPECT_NE(std::string::npos, futuresLog.find("SUBSCRIBED 0x0A01 CU2509\n")) << futuresLog;
   const std::string goldLog = ReadFile(dir_.File("quotesrv.log"));
   EXPECT_EQ(std::string::npos, goldLog.find("CU2509")) << "none of the page on the gold session" << goldLog;
+  // neither the batches' resets of the subscriptions nor the futures page's
+  // subscription of deferred contracts (it shows none) has a server push
+  // every instrument: a subscription naming none stays unsent
+  for (const std::string* log : {&goldLog, &futuresLog})
+    for (const char* every : {"SUBSCRIBED 0x0A01 all", "SUBSCRIBED 0x0A0A all"})
+      EXPECT_EQ(std::string::npos, log->find(every)) << every << "\n" << *log;
+  EXPECT_NE(std::string::npos, goldLog.find("SUBSCRIBED 0x0A0A AUTD AGTD\n")) << "the gold page's own still go";
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: a page's subscription of pushes naming no instrument stayed unsent"))
+      << out;
 }
 
 // An outer market's page: a world index of the outer markets' server, its

@@ -6,6 +6,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -364,6 +365,96 @@ TEST(PushSubscriptionSplit, ThePartsLeaveOnTheirRoads) {
     EXPECT_EQ(one.link, link);
     EXPECT_EQ(one.sessions, sessions);
     EXPECT_EQ(3, routed) << "every code told once";
+  }
+}
+
+// With the parts each session took kept, a renewal sends only the parts
+// that changed: a change in one class's codes leaves the other sessions'
+// parts unsent, a part forgotten (its session took another subscription)
+// goes again, a part that did not leave goes at the next renewal, and a
+// class whose codes all left keeps what it had (nothing names none).
+TEST(PushSubscriptionSplit, OnlyThePartsThatChangedLeave) {
+  const CodeInfo autd = Code(0x6101, "AUTD"), au = Code(0x6102, "AU9999"), cu = Code(0x4201, "CU2509"),
+                 al = Code(0x4201, "AL2509"), usd = Code(0x8101, "USDJPY");
+  std::map<int, std::vector<uint8_t>> kept;
+  bool sessionSends = true;
+  std::string out;
+  qshell::PushSubscriptionRoad road;
+  road.link = [&](const void* packet, int length) {
+    const auto* bytes = static_cast<const uint8_t*>(packet);
+    out += "0 " + NamedCodes(std::vector<uint8_t>(bytes, bytes + length)) + "|";
+    return true;
+  };
+  road.classOf = [](const CodeInfo& code) { return ClassOfTestCode(code, false); };
+  road.session = [&](const void* packet, int length, int, int marketClass) {
+    const auto* bytes = static_cast<const uint8_t*>(packet);
+    out += std::to_string(marketClass) + " " + NamedCodes(std::vector<uint8_t>(bytes, bytes + length)) + "|";
+    return sessionSends ? length : 0;
+  };
+  road.lastSent = &kept;
+  std::string unchanged;
+  road.unchanged = [&](int marketClass, int codes) {
+    unchanged += std::to_string(marketClass) + ":" + std::to_string(codes) + " ";
+  };
+  struct Step {
+    const char* why;
+    std::vector<CodeInfo> codes;
+    int forget;  // a class forgotten first, -1 none
+    bool sessionSends;
+    const char* sent;
+    const char* same;
+    bool left;
+  };
+  const Step steps[] = {
+      {"the first: every part", {autd, cu, usd}, -1, true, "0 6101:AUTD |2 4201:CU2509 |4 8101:USDJPY |", "", true},
+      {"the same again: none", {autd, cu, usd}, -1, true, "", "0:1 2:1 4:1 ", true},
+      {"a futures contract more: the futures' part",
+       {autd, cu, al, usd},
+       -1,
+       true,
+       "2 4201:CU2509 4201:AL2509 |",
+       "0:1 4:1 ",
+       true},
+      {"a gold row more: the link's part",
+       {autd, au, cu, al, usd},
+       -1,
+       true,
+       "0 6101:AUTD 6102:AU9999 |",
+       "2:2 4:1 ",
+       true},
+      {"the futures' session took another",
+       {autd, au, cu, al, usd},
+       2,
+       true,
+       "2 4201:CU2509 4201:AL2509 |",
+       "0:2 4:1 ",
+       true},
+      {"the foreign exchange's session does not take it", {autd, au, cu, al}, -1, false, "", "0:2 2:2 ", true},
+      {"its codes back: the part it still has", {autd, au, cu, al, usd}, -1, false, "", "0:2 2:2 4:1 ", true},
+      {"a new code it does not take",
+       {autd, au, cu, al, usd, Code(0x8101, "EURUSD")},
+       -1,
+       false,
+       "4 8101:USDJPY 8101:EURUSD |",
+       "0:2 2:2 ",
+       false},
+      {"then it takes it",
+       {autd, au, cu, al, usd, Code(0x8101, "EURUSD")},
+       -1,
+       true,
+       "4 8101:USDJPY 8101:EURUSD |",
+       "0:2 2:2 ",
+       true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.why);
+    out.clear();
+    unchanged.clear();
+    sessionSends = step.sessionSends;
+    if (step.forget >= 0) kept.erase(step.forget);
+    EXPECT_EQ(step.left, qshell::SendPushSubscription(road, PushSubscription::BuildRequest(step.codes)));
+    EXPECT_EQ(step.sent, out);
+    EXPECT_EQ(step.same, unchanged);
   }
 }
 
