@@ -276,6 +276,7 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
               "Quotation: the pushes of %d instruments of market class %d were subscribed on their class's session\n",
               codes, marketClass);
         else printf("Quotation: login %d subscribed the pushes of %d instruments\n", m_logins, codes);
+        fflush(stdout);
       };
       road.lastSent = &m_pushParts;
       road.unchanged = [](int marketClass, int codes) {
@@ -283,6 +284,7 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
         printf(
             "Quotation: the pushes of %d instruments on the session of market class %d stay subscribed as they were\n",
             codes, marketClass ? marketClass : MarketClass);
+        fflush(stdout);
       };
       return SendPushSubscription(road, request);
     });

@@ -304,10 +304,13 @@ void CQuoteLinkSessionFrame::PostRequestPackets(int index, const std::vector<std
   for (const std::vector<uint8_t>& packet : packets)
     if (!packet.empty() && packet.size() <= 0xFFFF) container.insert(container.end(), packet.begin(), packet.end());
   const int sent = sendBatch(container, marketClass, flags);
-  if (sent > 0 && m_codeListClass == marketClass && !m_codeList.empty() && codeListSent)
-    codeListSent(marketClass, m_codeList);
+  // the code list built for the batch went with it
+  const bool listed = m_codeListClass == marketClass && !m_codeList.empty() &&
+                      std::find(packets.begin(), packets.end(), m_codeListRequest) != packets.end();
+  if (sent > 0 && listed && codeListSent) codeListSent(marketClass, m_codeList);
   m_codeListClass = 0;
   m_codeList.clear();
+  m_codeListRequest.clear();
   if (trace) {
     printf("Quotation: the initial batch of market class %d went out with %d requests%s\n", marketClass, count,
            sent > 0 ? "" : ", not sent");
@@ -321,6 +324,7 @@ std::vector<uint8_t> CQuoteLinkSessionFrame::BuildCodeListRequest(int index, int
   const int marketClass = quotepackets::MarketClassOfServerKind(serverKind);
   m_codeListClass = 0;
   m_codeList.clear();
+  m_codeListRequest.clear();
   std::vector<CodeInfo> codes;
   for (const CodeInfo& code : GetPushSubscription().Collect()) {
     const int to = connectionClassOf ? connectionClassOf(code)
@@ -332,6 +336,7 @@ std::vector<uint8_t> CQuoteLinkSessionFrame::BuildCodeListRequest(int index, int
   SetRequestMarketClass(request.data(), static_cast<int>(request.size()), serverKind);
   m_codeListClass = marketClass;
   m_codeList = PushSubscription::BuildRequest(codes);
+  m_codeListRequest = request;
   return request;
 }
 

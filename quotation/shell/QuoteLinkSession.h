@@ -171,6 +171,7 @@ class CQuoteLinkSessionFrame : public commlink::SessionFrame {
   // the session's subscription names them
   int m_codeListClass = 0;
   std::vector<uint8_t> m_codeList;
+  std::vector<uint8_t> m_codeListRequest;  // the request as the batch carries it
   // traced: the data tip's appearance, looked for until it shows
   ThreadTimer m_tipTimer;
   int m_tipLooks = 0;

@@ -1009,6 +1009,7 @@ BOOL CTesselApp::InitInstance() {
                : 0;
   };
   if (const char* classes = getenv("QUOTATION_OTHER_CLASS_DATA")) m_otherClassDataAwaited = atoi(classes);
+  if (const char* batches = getenv("QUOTATION_OTHER_CLASS_BATCHES")) m_otherClassBatchesAwaited = atoi(batches);
   m_session.reset(new commlink::QuoteSession(commlink::GetManager(), m_sessionFrame.get()));
   m_sessionFrame->messageId = m_session->messageId;
   // a class's code list at its login names the instruments its session's
@@ -1024,6 +1025,8 @@ BOOL CTesselApp::InitInstance() {
              static_cast<int>(subscription.size() >= 20 ? (subscription[16] | subscription[17] << 8) : 0));
       fflush(stdout);
     }
+    if (m_otherClassBatchesAwaited <= 0 || --m_otherClassBatchesAwaited > 0) return;
+    if (m_pageCommandsRun && !WaitsForPageAnswer()) ShootWhenRepainted();
   };
   // the session's subscription of pushes: each class's instruments on the
   // session that serves that class, as the pages' requests go

@@ -206,6 +206,40 @@ TEST(PagesRequestRoad, EveryPartWaitsForTheRequestSwitchAndGoesToItsClass) {
   EXPECT_TRUE(qshell::IsPageLoading());
 }
 
+// The batches' reset of the subscriptions (a 0x0A01 and a 0x0A0A naming
+// nothing) leaves on no road, and a batch's subscription of deferred
+// contracts naming none stays behind while its other requests leave; the
+// road is told either way. On the single road (no classes) as well.
+TEST(PagesRequestRoad, ASubscriptionNamingNoInstrumentLeavesOnNoRoad) {
+  std::vector<uint8_t> none(28, 0), deferredNone(28, 0);
+  quotepackets::WriteU16(none.data(), 0x0A01);
+  quotepackets::WriteU16(deferredNone.data(), 0x0A0A);
+  const std::vector<uint8_t> trend = AskingFor(0x4201, "CU2509");
+  for (bool classes : {true, false}) {
+    SCOPED_TRACE(classes ? "the classes' roads" : "the link alone");
+    std::vector<std::vector<uint8_t>> given;
+    std::vector<bool> told;
+    qshell::PagesRequestRoad road;
+    road.link = [&](const void* packet, int length, int, int) {
+      given.emplace_back(static_cast<const uint8_t*>(packet), static_cast<const uint8_t*>(packet) + length);
+      return length;
+    };
+    if (classes) {
+      road.classOf = [](const CodeInfo& code) { return (code.type & 0xF000) == 0x4000 ? 2 : 0; };
+      road.session = road.link;
+    }
+    road.dropped = [&](bool whole) { told.push_back(whole); };
+    const std::vector<uint8_t> reset = Container({none, deferredNone}), batch = Container({trend, deferredNone});
+    EXPECT_EQ(0, qshell::SendPagesRequest(road, reset.data(), static_cast<int>(reset.size()), 0, 1));
+    EXPECT_TRUE(given.empty());
+    EXPECT_EQ(static_cast<int>(18 + 2 + trend.size()),
+              qshell::SendPagesRequest(road, batch.data(), static_cast<int>(batch.size()), 0, 1));
+    ASSERT_EQ(1u, given.size());
+    EXPECT_EQ(Container({trend}), given[0]);
+    EXPECT_EQ((std::vector<bool>{true, false}), told);
+  }
+}
+
 // The code list of a second class's initial batch: the instruments the
 // pages show that the class serves, as a subscription of their pushes
 // with the batch's index, marked with the class; nothing for a class the
@@ -236,6 +270,49 @@ TEST(SessionFrameCodeList, TheClassesInstrumentsThePagesShowAreSubscribedOnItsSe
   ASSERT_GE(golds.size(), 28u);
   EXPECT_EQ(1, quotepackets::ReadU16(golds.data() + 16));
   EXPECT_EQ(8, GetRequestMarketClass(golds.data(), static_cast<int>(golds.size())));
+}
+
+// With the connections' classes known, a class's code list names the
+// instruments its connection serves by its login's coverage too (an outer
+// index while the futures' login covers the outer markets), as the
+// session's subscription names them for that connection; the batch sent
+// tells that class's subscription, in the session's form.
+TEST(SessionFrameCodeList, AClassesCodeListNamesTheInstrumentsItsLoginCovers) {
+  const int view = 0;
+  CodeInfo gold{}, contract{}, index{};
+  gold.type = 0x6101;
+  memcpy(gold.code, "AUTD", 4);
+  contract.type = 0x4201;
+  memcpy(contract.code, "CU2509", 6);
+  index.type = 0x5101;
+  memcpy(index.code, "DJI", 3);
+  GetPushSubscription().SetViewStocks(&view, {gold, index, contract});
+  qshell::CQuoteLinkSessionFrame frame;
+  frame.connectionClassOf = [](const CodeInfo& code) { return (code.type & 0xF000) == 0x6000 ? 0 : 2; };
+  std::vector<std::pair<int, std::vector<uint8_t>>> told;
+  frame.codeListSent = [&](int marketClass, const std::vector<uint8_t>& subscription) {
+    told.emplace_back(marketClass, subscription);
+  };
+  int sent = 1;
+  frame.sendBatch = [&](const std::vector<uint8_t>&, int, int) { return sent; };
+  const std::vector<uint8_t> futures = frame.BuildCodeListRequest(7, 264);
+  ASSERT_GE(futures.size(), 20u + 2 * 8);
+  ASSERT_EQ(2, quotepackets::ReadU16(futures.data() + 16)) << "the index and the contract, not the gold contract";
+  EXPECT_EQ(0, memcmp(futures.data() + 20, &index, 8));
+  EXPECT_EQ(0, memcmp(futures.data() + 28, &contract, 8));
+  EXPECT_EQ(2, GetRequestMarketClass(futures.data(), static_cast<int>(futures.size())));
+  frame.PostRequestPackets(7, {futures}, 0);
+  ASSERT_EQ(1u, told.size());
+  EXPECT_EQ(2, told[0].first);
+  EXPECT_EQ(PushSubscription::BuildRequest({index, contract}), told[0].second);
+  // a batch that did not leave tells nothing, nor does one without a code list
+  sent = 0;
+  frame.PostRequestPackets(7, {frame.BuildCodeListRequest(8, 264)}, 0);
+  sent = 1;
+  frame.BuildCodeListRequest(9, 264);
+  frame.PostRequestPackets(9, {std::vector<uint8_t>(futures.begin(), futures.begin() + 20)}, 0);
+  GetPushSubscription().SetViewStocks(&view, {});
+  EXPECT_EQ(1u, told.size());
 }
 
 namespace {
