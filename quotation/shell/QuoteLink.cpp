@@ -278,7 +278,10 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
         else printf("Quotation: login %d subscribed the pushes of %d instruments\n", m_logins, codes);
         fflush(stdout);
       };
-      road.lastSent = &m_pushParts;
+      // the stand-in's parts (no view shows an instrument yet) are no
+      // view's: the first view's parts go out whatever they name
+      if (GetPushSubscription().SendingStandIn()) m_pushParts.clear();
+      else road.lastSent = &m_pushParts;
       road.unchanged = [](int marketClass, int codes) {
         if (!getenv("QUOTATION_TRACE")) return;
         printf(

@@ -53,7 +53,10 @@ int SendPagesRequest(const PagesRequestRoad& road, const void* in, int length, i
   // views show none) would have the server push every instrument: it stays
   // here, and so does a container of nothing else
   bool dropped = false;
-  const std::vector<uint8_t> kept = commlink::WithoutSubscriptionsOfNone(in, length, &dropped);
+  const std::vector<uint8_t> kept =
+      road.dropsSubscriptionsOfNone
+          ? commlink::WithoutSubscriptionsOfNone(in, length, &dropped)
+          : std::vector<uint8_t>(static_cast<const uint8_t*>(in), static_cast<const uint8_t*>(in) + length);
   if (dropped && road.dropped) road.dropped(kept.empty());
   if (kept.empty()) return 0;
   const void* packet = kept.data();

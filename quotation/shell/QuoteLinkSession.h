@@ -22,8 +22,9 @@ class PromptDialog;
 
 // The road of a page's request (the page frames' send routine): nothing
 // goes out while the request switch is off (the page-data flag, off while a
-// page is being built), on any connection, nor does a subscription of
-// pushes that names no instrument (commlink::WithoutSubscriptionsOfNone);
+// page is being built), on any connection, nor, when the road says so, does
+// a subscription of pushes that names no instrument
+// (commlink::WithoutSubscriptionsOfNone);
 // otherwise each instrument's part
 // goes where `classOf` says: 0 the link (the gold class, and what names no
 // instrument), a class to that class's session, the store route to the
@@ -36,6 +37,11 @@ struct PagesRequestRoad {
   // told of every part sent to a class's session or, as the store route,
   // to the store alone
   std::function<void(int marketClass, int sent)> routed;
+  // whether a subscription naming no instrument stays unsent (the program
+  // serves other classes than the link's: the link's server is not to push
+  // every instrument of its own); otherwise it goes as it came, the single
+  // server's pushes of every instrument being what the pages take
+  bool dropsSubscriptionsOfNone = true;
   // told when a part that subscribes pushes left on a class's session
   // (that session's subscription replaced); without it the session's
   // subscription is forgotten whole

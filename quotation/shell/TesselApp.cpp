@@ -2202,6 +2202,9 @@ void CTesselApp::StartOtherClassTransfer(int serverKind) {
            serverKind);
     fflush(stdout);
   }
+  // the class's new session has no subscription of pushes: what its part
+  // was before is no longer its own (its initial batch's code list is)
+  if (m_link) m_link->ForgetPushPart(marketClass);
   m_session->InitTransfer(serverKind);
 }
 
@@ -2255,6 +2258,12 @@ int CTesselApp::SendPagesRequest(const void* packet, int length, int flags, int 
   road.link = [this](const void* bytes, int size, int how, int to) {
     return m_link->SendRequest(bytes, size, how, to);
   };
+  // with a session of another class the gold server is not to push every
+  // instrument for a subscription naming none (the batches' resets); the
+  // single server's pushes of every instrument are what its pages take
+  road.dropsSubscriptionsOfNone = false;
+  for (int marketClass = 1; marketClass < qshell::CQuoteLink::MarketClass; ++marketClass)
+    if (commlink::GetManager().FindConnection(marketClass)) road.dropsSubscriptionsOfNone = true;
   if (m_session) {
     road.classOf = [this](const CodeInfo& code) { return m_session->RouteOf(code, qshell::CQuoteLink::MarketClass); };
     road.session = [this](const void* bytes, int size, int how, int marketClass) {
