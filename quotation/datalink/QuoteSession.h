@@ -98,6 +98,15 @@ struct ClassRequest {
 std::vector<ClassRequest> SplitRequestByClass(const void* packet, int length,
                                               const std::function<int(const CodeInfo& code)>& classOf);
 
+// A request without the push subscriptions in it that name no instrument
+// (their list empty or of all-zero codes): a server takes such a one for a
+// subscription of every instrument, so it never leaves. A container keeps
+// its other members (a time stamp stays with its request) and is empty when
+// none is left, as is such a subscription on its own; any other request,
+// and a container that cannot be read, comes back as it is. `dropped` (when
+// given) tells whether anything was taken out.
+std::vector<uint8_t> WithoutSubscriptionsOfNone(const void* packet, int length, bool* dropped = nullptr);
+
 // The frame request record of OnFrameRequest.
 struct FrameRequest {
   int32_t code;
@@ -262,6 +271,15 @@ class QuoteSession : public CCommDataNotify {
   // `defaultClass` knows none of that class's instruments).
   int RouteOf(const CodeInfo& code, int defaultClass);
   static constexpr int StoreRoute = -1;
+  // The class of the connection that takes a class's requests: its own
+  // while it is up, else the one whose login covers it (FindConnectionFor);
+  // 0 while none is up.
+  int ConnectionClassFor(int marketClass);
+  // RouteOf, the class given as that of the connection it names
+  // (ConnectionClassFor): the codes of two classes one connection serves
+  // have one class there, as one subscription of pushes of that connection
+  // names them all (each subscription replaces the one before).
+  int ConnectionClassOf(const CodeInfo& code, int defaultClass);
   int CountConnectedClasses() { return notifyManager_.CountConnections(); }
   std::string GetServerLabel(int serverKind);
   // Whether the server kind (with -1 as class) or the class belongs to the

@@ -63,7 +63,11 @@ int PushSubscription::Renew(const std::vector<CodeInfo>& fallback) {
     for (const CodeInfo& code : fallback) AddCodeOnce(stocks, code);
   if (stocks.empty()) return 0;
   std::vector<uint8_t> request = BuildRequest(stocks);
-  if (request == m_last || !m_sender(request)) return 0;
+  if (request == m_last) return 0;
+  m_sendingStandIn = !viewsShow;
+  const bool sent = m_sender(request);
+  m_sendingStandIn = false;
+  if (!sent) return 0;
   // the first view to show its instruments subscribes them whatever the
   // stand-in named
   if (viewsShow) m_last = std::move(request);

@@ -36,6 +36,10 @@ class PushSubscription {
   // request switch is off (a page being built) nothing leaves: the renewal
   // is held and made once the switch is on again.
   int Renew(const std::vector<CodeInfo>& fallback = {});
+  // Whether the request being sent is the stand-in's (no view shows an
+  // instrument): the sender's to ask while it sends; what it names is no
+  // view's, so the first view's request goes out whatever it names.
+  bool SendingStandIn() const { return m_sendingStandIn; }
   // Whether a renewal waits for the request switch.
   bool Held() const { return m_held; }
   // The switch is on again: the renewal held, if any, is made now.
@@ -53,6 +57,7 @@ class PushSubscription {
   Sender m_sender;
   std::vector<uint8_t> m_last;  // the request the session sent last
   bool m_held = false;          // a renewal waits for the request switch
+  bool m_sendingStandIn = false;
   std::vector<CodeInfo> m_heldFallback;
   std::vector<std::pair<const void*, std::vector<CodeInfo>>> m_views;
 };

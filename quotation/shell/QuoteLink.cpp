@@ -254,7 +254,9 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
       m_server.port = record.port;
     }
     ++m_logins;
-    // the session's subscriptions of pushes leave here
+    // the session's subscriptions of pushes leave here; a new session has
+    // none, nor are the other classes' ones known to be what was sent
+    m_pushParts.clear();
     GetPushSubscription().SetSender(this, [this](const std::vector<uint8_t>& request) {
       // each class's codes subscribe on the session of their class (the
       // outer markets', the futures', the foreign exchange's), as the
@@ -274,6 +276,18 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
               "Quotation: the pushes of %d instruments of market class %d were subscribed on their class's session\n",
               codes, marketClass);
         else printf("Quotation: login %d subscribed the pushes of %d instruments\n", m_logins, codes);
+        fflush(stdout);
+      };
+      // the stand-in's parts (no view shows an instrument yet) are no
+      // view's: the first view's parts go out whatever they name
+      if (GetPushSubscription().SendingStandIn()) m_pushParts.clear();
+      else road.lastSent = &m_pushParts;
+      road.unchanged = [](int marketClass, int codes) {
+        if (!getenv("QUOTATION_TRACE")) return;
+        printf(
+            "Quotation: the pushes of %d instruments on the session of market class %d stay subscribed as they were\n",
+            codes, marketClass ? marketClass : MarketClass);
+        fflush(stdout);
       };
       return SendPushSubscription(road, request);
     });
@@ -380,8 +394,8 @@ int CQuoteLink::SendRequest(const void* packet, int length, int flags, int) {
   if (!(flags & StoreOnlyFlag) && connection && connection->session && LoggedIn()) {
     sent = connection->Send(packet, length);
     if (sent < 0) sent = 0;
-    // a batch that reset the session's subscription: the next one goes out
-    if (sent && CarriesPushSubscription(static_cast<const uint8_t*>(packet), length)) GetPushSubscription().Forget();
+    // a batch that replaced the session's subscription: the next one goes out
+    if (sent && CarriesPushSubscription(static_cast<const uint8_t*>(packet), length)) ForgetPushPart(0);
   }
   if (!sent && m_store && m_storeSession) {
     // the store answers what no server takes, whatever its kind
@@ -392,6 +406,19 @@ int CQuoteLink::SendRequest(const void* packet, int length, int flags, int) {
     platform::ReleaseId(copy.data());
   }
   return sent;
+}
+
+void CQuoteLink::ForgetPushPart(int marketClass) {
+  m_pushParts.erase(marketClass == MarketClass ? 0 : marketClass);
+  GetPushSubscription().Forget();
+}
+
+void CQuoteLink::KeepPushPart(int marketClass, const std::vector<uint8_t>& subscription) {
+  m_pushParts[marketClass == MarketClass ? 0 : marketClass] = subscription;
+  // the other parts (the link's, which held that class's codes while its
+  // session was down) are split anew now: only those that changed go
+  GetPushSubscription().Forget();
+  GetPushSubscription().Renew();
 }
 
 bool CQuoteLink::IsLocalAnswer(const void* notification) const {

@@ -24,6 +24,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,14 +105,24 @@ class CQuoteLink {
     m_informationHandler = std::move(handler);
   }
   // The road of the other classes' parts of the session's subscription of
-  // pushes: the class whose live session serves an instrument (0 the
+  // pushes: the class of the live session that serves an instrument (0 the
   // link's own, QuoteSession::StoreRoute a class that is down) and the send
   // on a class's session. Without it the link subscribes every instrument.
+  // Each class's part goes out when it changed, or when that session's
+  // subscription was replaced since (ForgetPushPart), the others stay.
   void SetClassRoad(std::function<int(const CodeInfo& code)> classOf,
                     std::function<int(const void* packet, int length, int flags, int marketClass)> toClass) {
     m_classOf = std::move(classOf);
     m_toClass = std::move(toClass);
   }
+  // The session of a class (0 the link's own) took a subscription of
+  // pushes on another road (a chart's batch), or lost it: its part of the
+  // session's subscription goes out at the next renewal.
+  void ForgetPushPart(int marketClass);
+  // The session of a class took `subscription` (its code list at its
+  // login): its part goes out again only when it differs; the other
+  // classes' parts are renewed (the link's gives up that class's codes).
+  void KeepPushPart(int marketClass, const std::vector<uint8_t>& subscription);
   // How many times the session logged in, the reconnects among them.
   int Logins() const { return m_logins; }
   // Whether the last try was refused (the login or a proxy); the link is
@@ -201,6 +212,8 @@ class CQuoteLink {
   std::function<void(uint16_t, bool)> m_informationHandler;
   std::function<int(const CodeInfo&)> m_classOf;
   std::function<int(const void*, int, int, int)> m_toClass;
+  // the part of the session's subscription each class's session took last
+  std::map<int, std::vector<uint8_t>> m_pushParts;
 
   bool LoggedIn() const;
   commlink::CommThreadData* Holder() const;

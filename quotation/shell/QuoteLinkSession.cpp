@@ -46,8 +46,21 @@ bool CarriesPushSubscription(const uint8_t* packet, int length) {
   return carries;
 }
 
-int SendPagesRequest(const PagesRequestRoad& road, const void* packet, int length, int flags, int market) {
-  if (!road.link || !packet || length <= 0 || !IsPageLoading()) return 0;
+int SendPagesRequest(const PagesRequestRoad& road, const void* in, int length, int flags, int market) {
+  if (!road.link || !in || length <= 0 || !IsPageLoading()) return 0;
+  // a subscription naming no instrument (a batch's reset of the
+  // subscriptions, a batch's subscription of deferred contracts when its
+  // views show none) would have the server push every instrument: it stays
+  // here, and so does a container of nothing else
+  bool dropped = false;
+  const std::vector<uint8_t> kept =
+      road.dropsSubscriptionsOfNone
+          ? commlink::WithoutSubscriptionsOfNone(in, length, &dropped)
+          : std::vector<uint8_t>(static_cast<const uint8_t*>(in), static_cast<const uint8_t*>(in) + length);
+  if (dropped && road.dropped) road.dropped(kept.empty());
+  if (kept.empty()) return 0;
+  const void* packet = kept.data();
+  length = static_cast<int>(kept.size());
   // a request for the local store alone is the link's to hand on
   if (!road.session || !road.classOf || (flags & CQuoteLink::StoreOnlyFlag))
     return road.link(packet, length, flags, market);
@@ -67,7 +80,10 @@ int SendPagesRequest(const PagesRequestRoad& road, const void* packet, int lengt
       sent += out;
       // a batch that reset that class's session's subscription (a chart's
       // that resets and subscribes): the next one goes out, as on the link
-      if (out > 0 && CarriesPushSubscription(part.packet.data(), size)) GetPushSubscription().Forget();
+      if (out > 0 && CarriesPushSubscription(part.packet.data(), size)) {
+        if (road.replaced) road.replaced(part.marketClass);
+        else GetPushSubscription().Forget();
+      }
       if (road.routed) road.routed(part.marketClass, out);
     }
   }
@@ -108,10 +124,22 @@ bool SendPushSubscription(const PushSubscriptionRoad& road, const std::vector<ui
   else parts.push_back({0, request});
   bool all = !parts.empty();
   for (const commlink::ClassRequest& part : parts) {
+    if (road.lastSent) {
+      auto last = road.lastSent->find(part.marketClass);
+      if (last != road.lastSent->end() && last->second == part.packet) {
+        if (road.unchanged) road.unchanged(part.marketClass, SubscriptionCodes(part.packet));
+        continue;
+      }
+    }
     const int length = static_cast<int>(part.packet.size());
     const bool sent = part.marketClass ? road.session(part.packet.data(), length, 0, part.marketClass) > 0
                                        : road.link(part.packet.data(), length);
     if (road.routed) road.routed(part.marketClass, SubscriptionCodes(part.packet), sent);
+    if (road.lastSent) {
+      // a part that did not leave leaves that session's subscription unknown
+      if (sent) (*road.lastSent)[part.marketClass] = part.packet;
+      else road.lastSent->erase(part.marketClass);
+    }
     all = all && sent;
   }
   return all;
@@ -279,6 +307,13 @@ void CQuoteLinkSessionFrame::PostRequestPackets(int index, const std::vector<std
   for (const std::vector<uint8_t>& packet : packets)
     if (!packet.empty() && packet.size() <= 0xFFFF) container.insert(container.end(), packet.begin(), packet.end());
   const int sent = sendBatch(container, marketClass, flags);
+  // the code list built for the batch went with it
+  const bool listed = m_codeListClass == marketClass && !m_codeList.empty() &&
+                      std::find(packets.begin(), packets.end(), m_codeListRequest) != packets.end();
+  if (sent > 0 && listed && codeListSent) codeListSent(marketClass, m_codeList);
+  m_codeListClass = 0;
+  m_codeList.clear();
+  m_codeListRequest.clear();
   if (trace) {
     printf("Quotation: the initial batch of market class %d went out with %d requests%s\n", marketClass, count,
            sent > 0 ? "" : ", not sent");
@@ -290,13 +325,21 @@ std::vector<CString> CQuoteLinkSessionFrame::DownloadFileList() { return GetPubl
 
 std::vector<uint8_t> CQuoteLinkSessionFrame::BuildCodeListRequest(int index, int serverKind) {
   const int marketClass = quotepackets::MarketClassOfServerKind(serverKind);
+  m_codeListClass = 0;
+  m_codeList.clear();
+  m_codeListRequest.clear();
   std::vector<CodeInfo> codes;
-  for (const CodeInfo& code : GetPushSubscription().Collect())
-    if (marketClass && commlink::ServingClassOfCodeType(static_cast<uint16_t>(code.type)) == marketClass)
-      codes.push_back(code);
+  for (const CodeInfo& code : GetPushSubscription().Collect()) {
+    const int to = connectionClassOf ? connectionClassOf(code)
+                                     : commlink::ServingClassOfCodeType(static_cast<uint16_t>(code.type));
+    if (marketClass && to == marketClass) codes.push_back(code);
+  }
   if (codes.empty()) return {};
   std::vector<uint8_t> request = MakePushRequestOfCodes(codes, index, 1);
   SetRequestMarketClass(request.data(), static_cast<int>(request.size()), serverKind);
+  m_codeListClass = marketClass;
+  m_codeList = PushSubscription::BuildRequest(codes);
+  m_codeListRequest = request;
   return request;
 }
 

@@ -8,6 +8,7 @@
 #include <afxwin.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +22,10 @@ class PromptDialog;
 
 // The road of a page's request (the page frames' send routine): nothing
 // goes out while the request switch is off (the page-data flag, off while a
-// page is being built), on any connection; otherwise each instrument's part
+// page is being built), on any connection, nor, when the road says so, does
+// a subscription of pushes that names no instrument
+// (commlink::WithoutSubscriptionsOfNone);
+// otherwise each instrument's part
 // goes where `classOf` says: 0 the link (the gold class, and what names no
 // instrument), a class to that class's session, the store route to the
 // local store alone (through the link, flag 8). A request for the store
@@ -33,6 +37,18 @@ struct PagesRequestRoad {
   // told of every part sent to a class's session or, as the store route,
   // to the store alone
   std::function<void(int marketClass, int sent)> routed;
+  // whether a subscription naming no instrument stays unsent (the program
+  // serves other classes than the link's: the link's server is not to push
+  // every instrument of its own); otherwise it goes as it came, the single
+  // server's pushes of every instrument being what the pages take
+  bool dropsSubscriptionsOfNone = true;
+  // told when a part that subscribes pushes left on a class's session
+  // (that session's subscription replaced); without it the session's
+  // subscription is forgotten whole
+  std::function<void(int marketClass)> replaced;
+  // told when a subscription naming no instrument was taken out of a
+  // request (`whole`: nothing was left to send)
+  std::function<void(bool whole)> dropped;
 };
 // Whether a request, or a member of a request container, subscribes pushes
 // (a batch that replaces its session's subscription).
@@ -58,9 +74,15 @@ struct PushSubscriptionRoad {
   std::function<int(const void* packet, int length, int flags, int marketClass)> session;
   // told of every part: its class (0 the link), its codes, whether it left
   std::function<void(int marketClass, int codes, bool sent)> routed;
+  // the part each class's session took last (0 the link's), when kept: a
+  // part the same as it stays unsent (that session's subscription is it
+  // already), a part that left replaces it
+  std::map<int, std::vector<uint8_t>>* lastSent = nullptr;
+  // told of a part that stayed unsent, the same as the last one
+  std::function<void(int marketClass, int codes)> unchanged;
 };
-// Sends the parts; whether every part left (without classOf or session the
-// whole goes on the link).
+// Sends the parts; whether every part left or was its session's already
+// (without classOf or session the whole goes on the link).
 bool SendPushSubscription(const PushSubscriptionRoad& road, const std::vector<uint8_t>& request);
 
 // The host and port a server moved a session to, and the session, from a
@@ -116,8 +138,17 @@ class CQuoteLinkSessionFrame : public commlink::SessionFrame {
   // of the server kind, as a subscription of their pushes on the class's
   // session with the batch's index, marked with the class; empty when the
   // pages show none of the class's instruments (a subscription naming
-  // none would stand for every instrument).
+  // none would stand for every instrument). The class's instruments are
+  // those connectionClassOf gives it (those of the classes its login covers
+  // too, as the session's subscription goes by class); without it, those
+  // whose bourse it serves itself.
   std::vector<uint8_t> BuildCodeListRequest(int index, int serverKind) override;
+  // The class of the connection an instrument's pushes go on (0 the link's).
+  std::function<int(const CodeInfo& code)> connectionClassOf;
+  // Told once a class's initial batch with its code list left: the class
+  // and the codes as the session's subscription names them for it (what
+  // that session is subscribed to now).
+  std::function<void(int marketClass, const std::vector<uint8_t>& subscription)> codeListSent;
   // Tells loginDone of the logins kept (their timer's call).
   void FollowLogins();
 
@@ -142,6 +173,11 @@ class CQuoteLinkSessionFrame : public commlink::SessionFrame {
   // the server kinds of logins not yet told
   std::vector<int> m_logins;
   ThreadTimer m_loginTimer;
+  // the code list of the batch being built: its class and its codes as
+  // the session's subscription names them
+  int m_codeListClass = 0;
+  std::vector<uint8_t> m_codeList;
+  std::vector<uint8_t> m_codeListRequest;  // the request as the batch carries it
   // traced: the data tip's appearance, looked for until it shows
   ThreadTimer m_tipTimer;
   int m_tipLooks = 0;

@@ -1013,13 +1013,30 @@ BOOL CTesselApp::InitInstance() {
   if (const char* classes = getenv("QUOTATION_OTHER_CLASS_DATA")) m_otherClassDataAwaited = atoi(classes);
   m_wizardEarly = getenv("QUOTATION_WIZARD_EARLY") && getenv("QUOTATION_WIZARD_TYPE");
   if (const char* text = getenv("QUOTATION_TICKER_SHOWING")) m_tickerAwaited = text;
+  if (const char* batches = getenv("QUOTATION_OTHER_CLASS_BATCHES")) m_otherClassBatchesAwaited = atoi(batches);
   m_session.reset(new commlink::QuoteSession(commlink::GetManager(), m_sessionFrame.get()));
   m_sessionFrame->messageId = m_session->messageId;
+  // a class's code list at its login names the instruments its session's
+  // part of the subscription names, those of the classes it covers too
+  m_sessionFrame->connectionClassOf = [this](const CodeInfo& code) {
+    return m_session ? m_session->ConnectionClassOf(code, qshell::CQuoteLink::MarketClass) : 0;
+  };
+  m_sessionFrame->codeListSent = [this](int marketClass, const std::vector<uint8_t>& subscription) {
+    if (!m_link) return;
+    m_link->KeepPushPart(marketClass, subscription);
+    if (m_trace) {
+      printf("Quotation: the initial batch of market class %d subscribed the pushes of %d instruments\n", marketClass,
+             static_cast<int>(subscription.size() >= 20 ? (subscription[16] | subscription[17] << 8) : 0));
+      fflush(stdout);
+    }
+    if (m_otherClassBatchesAwaited <= 0 || --m_otherClassBatchesAwaited > 0) return;
+    if (m_pageCommandsRun && !WaitsForPageAnswer()) ShootWhenRepainted();
+  };
   // the session's subscription of pushes: each class's instruments on the
   // session that serves that class, as the pages' requests go
   m_link->SetClassRoad(
       [this](const CodeInfo& code) {
-        return m_session ? m_session->RouteOf(code, qshell::CQuoteLink::MarketClass) : 0;
+        return m_session ? m_session->ConnectionClassOf(code, qshell::CQuoteLink::MarketClass) : 0;
       },
       [this](const void* bytes, int size, int how, int marketClass) {
         return m_session ? m_session->SendToConnection(bytes, size, how, marketClass) : 0;
@@ -2292,6 +2309,9 @@ void CTesselApp::StartOtherClassTransfer(int serverKind) {
            serverKind);
     fflush(stdout);
   }
+  // the class's new session has no subscription of pushes: what its part
+  // was before is no longer its own (its initial batch's code list is)
+  if (m_link) m_link->ForgetPushPart(marketClass);
   m_session->InitTransfer(serverKind);
 }
 
@@ -2363,6 +2383,12 @@ int CTesselApp::SendPagesRequest(const void* packet, int length, int flags, int 
   road.link = [this](const void* bytes, int size, int how, int to) {
     return m_link->SendRequest(bytes, size, how, to);
   };
+  // with a session of another class the gold server is not to push every
+  // instrument for a subscription naming none (the batches' resets); the
+  // single server's pushes of every instrument are what its pages take
+  road.dropsSubscriptionsOfNone = false;
+  for (int marketClass = 1; marketClass < qshell::CQuoteLink::MarketClass; ++marketClass)
+    if (commlink::GetManager().FindConnection(marketClass)) road.dropsSubscriptionsOfNone = true;
   if (m_session) {
     road.classOf = [this](const CodeInfo& code) { return m_session->RouteOf(code, qshell::CQuoteLink::MarketClass); };
     road.session = [this](const void* bytes, int size, int how, int marketClass) {
@@ -2376,6 +2402,18 @@ int CTesselApp::SendPagesRequest(const void* packet, int length, int flags, int 
     else
       printf("Quotation: a page's request went to the session of market class %d, %s\n", marketClass,
              out > 0 ? "sent" : "not sent");
+    fflush(stdout);
+  };
+  // a part that subscribes pushes on a class's session replaced that
+  // session's subscription: its part of the session's one goes again
+  road.replaced = [this](int marketClass) {
+    if (m_link && m_session) m_link->ForgetPushPart(m_session->ConnectionClassFor(marketClass));
+  };
+  road.dropped = [this](bool whole) {
+    if (!m_trace || m_subscriptionOfNoneTold) return;
+    m_subscriptionOfNoneTold = true;
+    printf("Quotation: a page's subscription of pushes naming no instrument stayed unsent%s\n",
+           whole ? ", the request with it" : "");
     fflush(stdout);
   };
   return qshell::SendPagesRequest(road, packet, length, flags, market);

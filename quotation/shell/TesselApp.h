@@ -162,7 +162,7 @@ class CTesselApp : public CQVControlApp {
   bool WaitsForPageAnswer() const {
     return m_financeWaiting || m_wizardTyping || m_keysPressing || m_reportRunsAwaited > 0 || m_panesWaited > 0 ||
            m_rightAnswersWaited > 0 || m_rightTrendsWaited > 0 || m_rightTicksWaited > 0 || m_detailAwaited ||
-           m_infoAnswersAwaited > 0 || !m_tickerAwaited.empty();
+           m_infoAnswersAwaited > 0 || !m_tickerAwaited.empty() || m_otherClassBatchesAwaited > 0;
   }
 
  private:
@@ -216,9 +216,13 @@ class CTesselApp : public CQVControlApp {
   // QUOTATION_OTHER_CLASS_DATA: the page commands wait for the initial data
   // of that many sessions of other market classes than the link's.
   int m_otherClassDataAwaited = 0;
-  int m_otherClassData = 0;       // initial data of other classes applied
-  std::set<int> m_routedClasses;  // the classes a page's request was routed to (traced once)
-  std::set<int> m_storedClasses;  // the classes whose answers went to the store (traced once)
+  int m_otherClassData = 0;  // initial data of other classes applied
+  // QUOTATION_OTHER_CLASS_BATCHES: the screenshot waits for that many
+  // initial batches of other classes that subscribed the pages' pushes
+  int m_otherClassBatchesAwaited = 0;
+  std::set<int> m_routedClasses;          // the classes a page's request was routed to (traced once)
+  bool m_subscriptionOfNoneTold = false;  // a subscription naming nothing stayed unsent (traced once)
+  std::set<int> m_storedClasses;          // the classes whose answers went to the store (traced once)
   // QUOTATION_PAGE_PANES: the panes of the opened page whose data the
   // demonstration waits for, those whose trace holds one of m_panesShowing.
   int m_panesWaited = 0;

@@ -22,6 +22,7 @@
 
 #include "platform/base/tests/file_wait.h"
 #include "platform/winstr.h"
+#include "../../../tradeapi/tests/support.h"
 #include "quotation/shell/tests/served_answers.h"
 #include "quotation/datalink/SiteConfig.h"
 #include "quotation/shell/tests/sim_program_fixture.h"
@@ -48,6 +49,27 @@ class OtherMarketsProgramTest : public spawnedprogram::SimProgramTest<> {
     if (!server.Start(argv, {}, dir_.File(name + ".out"))) return 0;
     return testsupport::PortOfPortFile(dir_.File(name + ".port"), 10000);
   }
+  // The program on the servers until it is asked to close, `more` in its
+  // environment; its output in quotation.out.
+  void StartProgram(const std::vector<std::string>& more) {
+    std::vector<std::string> env = {"DISPLAY=" + display_, "PLATFORM_HEADLESS=0",
+                                    "PLATFORM_REGISTRY_DIR=" + dir_.Path(), "QUOTATION_TRACE=1"};
+    env.insert(env.end(), more.begin(), more.end());
+    ASSERT_TRUE(program_.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)}, env,
+                               dir_.File("quotation.out")));
+  }
+  // Waits for `text` (UTF-8) in `file` after `*from`, which then points
+  // behind it.
+  static bool WaitFor(const std::string& file, const std::string& text, size_t* from) {
+    size_t at = std::string::npos;
+    if (!suitepaths::AwaitFile(
+            file, [&](const std::string& out) { return (at = out.find(text, *from)) != std::string::npos; },
+            40000 * kSlower))
+      return false;
+    *from = at + text.size();
+    return true;
+  }
+  spawnedprogram::Program program_;
   // A server of the site list on the loopback port, the current one of its
   // class.
   void WriteListedServer(const char* name, int marketClass, int port) {
@@ -58,6 +80,15 @@ class OtherMarketsProgramTest : public spawnedprogram::SimProgramTest<> {
     entry.port = static_cast<uint16_t>(port);
     ASSERT_TRUE(siteconfig::WriteServerEntry(entry, file.c_str()));
     ASSERT_TRUE(siteconfig::SetCurrentServer(name, marketClass, file.c_str()));
+  }
+  // The site record with "断线时自动重连" ticked.
+  void TickAutoReconnect() {
+    const std::string file = bin_ + "Setting/Communication.ini";
+    siteconfig::SiteInfo site;
+    siteconfig::InitSiteInfo(site);
+    siteconfig::ReadSiteInfo(site, file.c_str());
+    site.autoReconnect = 1;
+    ASSERT_TRUE(siteconfig::WriteSiteInfo(site, file.c_str()));
   }
 };
 
@@ -140,6 +171,16 @@ TEST_F(OtherMarketsProgramTest, AFuturesContractsPageShowsWhatTheFuturesServerSe
   EXPECT_NE(std::string::npos, futuresLog.find("SUBSCRIBED 0x0A01 CU2509\n")) << futuresLog;
   const std::string goldLog = ReadFile(dir_.File("quotesrv.log"));
   EXPECT_EQ(std::string::npos, goldLog.find("CU2509")) << "none of the page on the gold session" << goldLog;
+  // neither the batches' resets of the subscriptions nor the futures page's
+  // subscription of deferred contracts (it shows none) has a server push
+  // every instrument: a subscription naming none stays unsent
+  for (const std::string* log : {&goldLog, &futuresLog})
+    for (const char* every : {"SUBSCRIBED 0x0A01 all", "SUBSCRIBED 0x0A0A all"})
+      EXPECT_EQ(std::string::npos, log->find(every)) << every << "\n" << *log;
+  EXPECT_NE(std::string::npos, goldLog.find("SUBSCRIBED 0x0A0A AUTD AGTD\n")) << "the gold page's own still go";
+  EXPECT_NE(std::string::npos,
+            out.find("Quotation: a page's subscription of pushes naming no instrument stayed unsent"))
+      << out;
 }
 
 // An outer market's page: a world index of the outer markets' server, its
@@ -487,6 +528,69 @@ TEST_F(OtherMarketsProgramTest, TheSubscriptionOfAGoldAndAFuturesTableGoesToEach
     goldRows = goldRows || named >= 8;
   }
   EXPECT_TRUE(goldRows) << "the gold rows were subscribed on the gold session";
+}
+
+// The subscriptions of pushes a server's log holds after `from`.
+size_t CountOf(const std::string& log, const std::string& text, size_t from = 0) {
+  size_t count = 0;
+  for (size_t at = log.find(text, from); at != std::string::npos; at = log.find(text, at + 1)) ++count;
+  return count;
+}
+
+// The futures' table shown, its rows' pushes subscribed on the futures
+// session, the futures server goes and comes back: the session's new
+// initial batch names the rows shown itself (with the initialisation, in
+// one container), which is then that session's subscription: the renewal
+// after it leaves it as it is, nor does the gold server get any of them.
+TEST_F(OtherMarketsProgramTest, AfterAReconnectTheFuturesSessionsInitialBatchSubscribesTheRowsShown) {
+  if (!Ready()) return;
+  testsupport::RefusingPort held(true);
+  const std::vector<std::string> futures = {"--futures", "--added-markets-only",     "--compress-limit", "1000000000",
+                                            "--port",    std::to_string(held.Port())};
+  spawnedprogram::Program other;
+  ASSERT_EQ(held.Port(), StartOtherServer(other, "futures", futures)) << ReadFile(dir_.File("futures.out"));
+  WriteListedServer("期货模拟", 2, held.Port());
+  TickAutoReconnect();
+  const std::string out = dir_.File("quotation.out");
+  ASSERT_TRUE(
+      program_.Start({bin_ + "Quotation", "--server", "127.0.0.1:" + std::to_string(port_)},
+                     spawnedprogram::RunEnvironment(
+                         display_, dir_.Path(), dir_.File("main.png"),
+                         {"QUOTATION_CHARTS=0", "QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_PAGE_COMMANDS=kind4201",
+                          "QUOTATION_PAGE_PANES=1", "QUOTATION_PANES_SHOWING=the market quote table's rows: CU2509",
+                          "QUOTATION_OTHER_CLASS_BATCHES=1", "QUOTATION_WAIT_SECONDS=" + std::to_string(90 * kSlower)}),
+                     out));
+  size_t at = 0;
+  ASSERT_TRUE(WaitFor(out, "Quotation: the initial batch of market class 2 went out with 1 requests\n", &at))
+      << ReadFile(out);
+  ASSERT_TRUE(WaitFor(
+      out, "Quotation: the pushes of 3 instruments of market class 2 were subscribed on their class's session\n", &at))
+      << ReadFile(out);
+  other.Signal(SIGTERM);
+  ASSERT_EQ(0, other.Wait(10 * kSlower));
+  const size_t before = ReadFile(dir_.File("futures.log")).size();
+  std::filesystem::remove(dir_.File("futures.port"));  // it names the start before
+  ASSERT_EQ(held.Port(), StartOtherServer(other, "futures", futures)) << ReadFile(dir_.File("futures.out"));
+  const std::string batch = "Quotation: the initial batch of market class 2 subscribed the pushes of 3 instruments\n";
+  ASSERT_TRUE(WaitFor(out, batch, &at)) << ReadFile(out);
+  EXPECT_EQ(0, program_.Wait(60 * kSlower)) << ReadFile(out);
+  other.Signal(SIGTERM);
+  other.Wait(10 * kSlower);
+  const std::string again = ReadFile(dir_.File("futures.log")).substr(before);
+  const size_t login = again.find("LOGIN ");
+  ASSERT_NE(std::string::npos, login) << again;
+  // the batch's container: the initialisation and the subscription in it
+  const size_t container = again.find("CONTAINER ", login), init = again.find("REQ 0x0101 ", login),
+               subscribed = again.find("SUBSCRIBED 0x0A01 CU2509 AL2509 RU2509\n", login);
+  EXPECT_LT(container, init) << again;
+  EXPECT_LT(init, subscribed) << again;
+  ASSERT_NE(std::string::npos, subscribed) << again;
+  EXPECT_EQ(std::string::npos, again.substr(container + 1, subscribed - container).find("CONTAINER ")) << again;
+  EXPECT_EQ(1u, CountOf(again, "SUBSCRIBED 0x0A01")) << "the renewal left the futures' part as it was\n" << again;
+  EXPECT_EQ(1u, CountOf(ReadFile(out), batch)) << "only the batch after the reconnect names them";
+  const std::string goldLog = ReadFile(dir_.File("quotesrv.log"));
+  for (const char* code : {"CU2509", "SUBSCRIBED 0x0A01 all"})
+    EXPECT_EQ(std::string::npos, goldLog.find(code)) << code << "\n" << goldLog;
 }
 
 // The futures market's table: its kind chosen once the futures server's

@@ -6,6 +6,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,40 @@ TEST(PagesRequestRoad, EveryPartWaitsForTheRequestSwitchAndGoesToItsClass) {
   EXPECT_TRUE(qshell::IsPageLoading());
 }
 
+// The batches' reset of the subscriptions (a 0x0A01 and a 0x0A0A naming
+// nothing) leaves on no road, and a batch's subscription of deferred
+// contracts naming none stays behind while its other requests leave; the
+// road is told either way. On the single road (no classes) as well.
+TEST(PagesRequestRoad, ASubscriptionNamingNoInstrumentLeavesOnNoRoad) {
+  std::vector<uint8_t> none(28, 0), deferredNone(28, 0);
+  quotepackets::WriteU16(none.data(), 0x0A01);
+  quotepackets::WriteU16(deferredNone.data(), 0x0A0A);
+  const std::vector<uint8_t> trend = AskingFor(0x4201, "CU2509");
+  for (bool classes : {true, false}) {
+    SCOPED_TRACE(classes ? "the classes' roads" : "the link alone");
+    std::vector<std::vector<uint8_t>> given;
+    std::vector<bool> told;
+    qshell::PagesRequestRoad road;
+    road.link = [&](const void* packet, int length, int, int) {
+      given.emplace_back(static_cast<const uint8_t*>(packet), static_cast<const uint8_t*>(packet) + length);
+      return length;
+    };
+    if (classes) {
+      road.classOf = [](const CodeInfo& code) { return (code.type & 0xF000) == 0x4000 ? 2 : 0; };
+      road.session = road.link;
+    }
+    road.dropped = [&](bool whole) { told.push_back(whole); };
+    const std::vector<uint8_t> reset = Container({none, deferredNone}), batch = Container({trend, deferredNone});
+    EXPECT_EQ(0, qshell::SendPagesRequest(road, reset.data(), static_cast<int>(reset.size()), 0, 1));
+    EXPECT_TRUE(given.empty());
+    EXPECT_EQ(static_cast<int>(18 + 2 + trend.size()),
+              qshell::SendPagesRequest(road, batch.data(), static_cast<int>(batch.size()), 0, 1));
+    ASSERT_EQ(1u, given.size());
+    EXPECT_EQ(Container({trend}), given[0]);
+    EXPECT_EQ((std::vector<bool>{true, false}), told);
+  }
+}
+
 // The code list of a second class's initial batch: the instruments the
 // pages show that the class serves, as a subscription of their pushes
 // with the batch's index, marked with the class; nothing for a class the
@@ -235,6 +270,49 @@ TEST(SessionFrameCodeList, TheClassesInstrumentsThePagesShowAreSubscribedOnItsSe
   ASSERT_GE(golds.size(), 28u);
   EXPECT_EQ(1, quotepackets::ReadU16(golds.data() + 16));
   EXPECT_EQ(8, GetRequestMarketClass(golds.data(), static_cast<int>(golds.size())));
+}
+
+// With the connections' classes known, a class's code list names the
+// instruments its connection serves by its login's coverage too (an outer
+// index while the futures' login covers the outer markets), as the
+// session's subscription names them for that connection; the batch sent
+// tells that class's subscription, in the session's form.
+TEST(SessionFrameCodeList, AClassesCodeListNamesTheInstrumentsItsLoginCovers) {
+  const int view = 0;
+  CodeInfo gold{}, contract{}, index{};
+  gold.type = 0x6101;
+  memcpy(gold.code, "AUTD", 4);
+  contract.type = 0x4201;
+  memcpy(contract.code, "CU2509", 6);
+  index.type = 0x5101;
+  memcpy(index.code, "DJI", 3);
+  GetPushSubscription().SetViewStocks(&view, {gold, index, contract});
+  qshell::CQuoteLinkSessionFrame frame;
+  frame.connectionClassOf = [](const CodeInfo& code) { return (code.type & 0xF000) == 0x6000 ? 0 : 2; };
+  std::vector<std::pair<int, std::vector<uint8_t>>> told;
+  frame.codeListSent = [&](int marketClass, const std::vector<uint8_t>& subscription) {
+    told.emplace_back(marketClass, subscription);
+  };
+  int sent = 1;
+  frame.sendBatch = [&](const std::vector<uint8_t>&, int, int) { return sent; };
+  const std::vector<uint8_t> futures = frame.BuildCodeListRequest(7, 264);
+  ASSERT_GE(futures.size(), 20u + 2 * 8);
+  ASSERT_EQ(2, quotepackets::ReadU16(futures.data() + 16)) << "the index and the contract, not the gold contract";
+  EXPECT_EQ(0, memcmp(futures.data() + 20, &index, 8));
+  EXPECT_EQ(0, memcmp(futures.data() + 28, &contract, 8));
+  EXPECT_EQ(2, GetRequestMarketClass(futures.data(), static_cast<int>(futures.size())));
+  frame.PostRequestPackets(7, {futures}, 0);
+  ASSERT_EQ(1u, told.size());
+  EXPECT_EQ(2, told[0].first);
+  EXPECT_EQ(PushSubscription::BuildRequest({index, contract}), told[0].second);
+  // a batch that did not leave tells nothing, nor does one without a code list
+  sent = 0;
+  frame.PostRequestPackets(7, {frame.BuildCodeListRequest(8, 264)}, 0);
+  sent = 1;
+  frame.BuildCodeListRequest(9, 264);
+  frame.PostRequestPackets(9, {std::vector<uint8_t>(futures.begin(), futures.begin() + 20)}, 0);
+  GetPushSubscription().SetViewStocks(&view, {});
+  EXPECT_EQ(1u, told.size());
 }
 
 namespace {
@@ -364,6 +442,96 @@ TEST(PushSubscriptionSplit, ThePartsLeaveOnTheirRoads) {
     EXPECT_EQ(one.link, link);
     EXPECT_EQ(one.sessions, sessions);
     EXPECT_EQ(3, routed) << "every code told once";
+  }
+}
+
+// With the parts each session took kept, a renewal sends only the parts
+// that changed: a change in one class's codes leaves the other sessions'
+// parts unsent, a part forgotten (its session took another subscription)
+// goes again, a part that did not leave goes at the next renewal, and a
+// class whose codes all left keeps what it had (nothing names none).
+TEST(PushSubscriptionSplit, OnlyThePartsThatChangedLeave) {
+  const CodeInfo autd = Code(0x6101, "AUTD"), au = Code(0x6102, "AU9999"), cu = Code(0x4201, "CU2509"),
+                 al = Code(0x4201, "AL2509"), usd = Code(0x8101, "USDJPY");
+  std::map<int, std::vector<uint8_t>> kept;
+  bool sessionSends = true;
+  std::string out;
+  qshell::PushSubscriptionRoad road;
+  road.link = [&](const void* packet, int length) {
+    const auto* bytes = static_cast<const uint8_t*>(packet);
+    out += "0 " + NamedCodes(std::vector<uint8_t>(bytes, bytes + length)) + "|";
+    return true;
+  };
+  road.classOf = [](const CodeInfo& code) { return ClassOfTestCode(code, false); };
+  road.session = [&](const void* packet, int length, int, int marketClass) {
+    const auto* bytes = static_cast<const uint8_t*>(packet);
+    out += std::to_string(marketClass) + " " + NamedCodes(std::vector<uint8_t>(bytes, bytes + length)) + "|";
+    return sessionSends ? length : 0;
+  };
+  road.lastSent = &kept;
+  std::string unchanged;
+  road.unchanged = [&](int marketClass, int codes) {
+    unchanged += std::to_string(marketClass) + ":" + std::to_string(codes) + " ";
+  };
+  struct Step {
+    const char* why;
+    std::vector<CodeInfo> codes;
+    int forget;  // a class forgotten first, -1 none
+    bool sessionSends;
+    const char* sent;
+    const char* same;
+    bool left;
+  };
+  const Step steps[] = {
+      {"the first: every part", {autd, cu, usd}, -1, true, "0 6101:AUTD |2 4201:CU2509 |4 8101:USDJPY |", "", true},
+      {"the same again: none", {autd, cu, usd}, -1, true, "", "0:1 2:1 4:1 ", true},
+      {"a futures contract more: the futures' part",
+       {autd, cu, al, usd},
+       -1,
+       true,
+       "2 4201:CU2509 4201:AL2509 |",
+       "0:1 4:1 ",
+       true},
+      {"a gold row more: the link's part",
+       {autd, au, cu, al, usd},
+       -1,
+       true,
+       "0 6101:AUTD 6102:AU9999 |",
+       "2:2 4:1 ",
+       true},
+      {"the futures' session took another",
+       {autd, au, cu, al, usd},
+       2,
+       true,
+       "2 4201:CU2509 4201:AL2509 |",
+       "0:2 4:1 ",
+       true},
+      {"the foreign exchange's session does not take it", {autd, au, cu, al}, -1, false, "", "0:2 2:2 ", true},
+      {"its codes back: the part it still has", {autd, au, cu, al, usd}, -1, false, "", "0:2 2:2 4:1 ", true},
+      {"a new code it does not take",
+       {autd, au, cu, al, usd, Code(0x8101, "EURUSD")},
+       -1,
+       false,
+       "4 8101:USDJPY 8101:EURUSD |",
+       "0:2 2:2 ",
+       false},
+      {"then it takes it",
+       {autd, au, cu, al, usd, Code(0x8101, "EURUSD")},
+       -1,
+       true,
+       "4 8101:USDJPY 8101:EURUSD |",
+       "0:2 2:2 ",
+       true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.why);
+    out.clear();
+    unchanged.clear();
+    sessionSends = step.sessionSends;
+    if (step.forget >= 0) kept.erase(step.forget);
+    EXPECT_EQ(step.left, qshell::SendPushSubscription(road, PushSubscription::BuildRequest(step.codes)));
+    EXPECT_EQ(step.sent, out);
+    EXPECT_EQ(step.same, unchanged);
   }
 }
 
