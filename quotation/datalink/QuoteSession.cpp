@@ -242,73 +242,6 @@ bool SplitInto(const uint8_t* bytes, int length, const ClassOf& classOf, int dep
   return true;
 }
 
-// Whether a request is a push subscription that names no instrument: its
-// head names none, and its list none (no code, or codes all zero).
-bool SubscribesNone(const uint8_t* bytes, int length) {
-  if (length < ListCodesAt || !IsOneOf(ReadU16(bytes), PushRequestTypes) || ReadI32(bytes + CodeAt) != 0) return false;
-  const int count = static_cast<int16_t>(ReadU16(bytes + ListCountAt));
-  for (int64_t at = ListCodesAt; count > 0 && at < ListCodesAt + int64_t(count) * CodeSize; at += CodeSize) {
-    if (at + CodeSize > length) return false;  // a list cut short is not this test's to judge
-    for (int i = 0; i < CodeSize; ++i)
-      if (bytes[at + i]) return false;
-  }
-  return true;
-}
-
-// The request without such subscriptions; `dropped` tells whether any went.
-// False for a malformed container.
-bool DropSubscriptionsOfNone(const uint8_t* bytes, int length, int depth, std::vector<uint8_t>& out, bool& dropped) {
-  out.clear();
-  if (SubscribesNone(bytes, length)) {
-    dropped = true;
-    return true;
-  }
-  if (length < 2 || ReadU16(bytes) != ContainerType) {
-    out.assign(bytes, bytes + length);
-    return true;
-  }
-  if (depth >= MaximumSplitDepth || length < ContainerSizesAt) return false;
-  const int count = static_cast<int16_t>(ReadU16(bytes + ContainerCountAt));
-  if (count < 0 || ContainerSizesAt + int64_t(count) * 2 > length) return false;
-  std::vector<std::vector<uint8_t>> members;
-  bool droppedHere = false, named = false;
-  int64_t at = ContainerSizesAt + int64_t(count) * 2;
-  for (int i = 0; i < count; ++i) {
-    const int size = ReadU16(bytes + ContainerSizesAt + 2 * i);
-    if (at + size > length) return false;
-    const uint8_t* member = bytes + at;
-    at += size;
-    // a time stamp goes (or stays) with the request behind it
-    const int skip = size > StampSize && ReadU16(member) == TimeStampType ? StampSize : 0;
-    std::vector<uint8_t> kept;
-    bool inner = false;
-    if (size > skip && !DropSubscriptionsOfNone(member + skip, size - skip, depth + 1, kept, inner)) return false;
-    if (size > skip && kept.empty()) {
-      droppedHere = true;
-      continue;
-    }
-    droppedHere = droppedHere || inner;
-    std::vector<uint8_t> whole(member, member + skip);
-    whole.insert(whole.end(), kept.begin(), kept.end());
-    named = named || !whole.empty();
-    members.push_back(std::move(whole));
-  }
-  if (!droppedHere) {
-    out.assign(bytes, bytes + length);
-    return true;
-  }
-  dropped = true;
-  if (!named) return true;  // nothing left to send
-  out.assign(bytes, bytes + ContainerSizesAt);
-  quotepackets::WriteU16(out.data() + ContainerCountAt, static_cast<uint16_t>(members.size()));
-  for (const std::vector<uint8_t>& member : members) {
-    out.push_back(static_cast<uint8_t>(member.size()));
-    out.push_back(static_cast<uint8_t>(member.size() >> 8));
-  }
-  for (const std::vector<uint8_t>& member : members) out.insert(out.end(), member.begin(), member.end());
-  return true;
-}
-
 // The file and line form of the frame's fault lines.
 void LogSessionFault(int line) {
   CString entry;
@@ -350,20 +283,6 @@ std::vector<ClassRequest> SplitRequestByClass(const void* packet, int length, co
   if (!packet || length < 2 || !classOf) return parts;
   if (!SplitInto(static_cast<const uint8_t*>(packet), length, classOf, 0, parts)) parts.clear();
   return parts;
-}
-
-std::vector<uint8_t> WithoutSubscriptionsOfNone(const void* packet, int length, bool* dropped) {
-  std::vector<uint8_t> out;
-  bool any = false;
-  if (dropped) *dropped = false;
-  if (!packet || length <= 0) return out;
-  if (!DropSubscriptionsOfNone(static_cast<const uint8_t*>(packet), length, 0, out, any)) {
-    // a malformed container goes as it came: the server judges it
-    out.assign(static_cast<const uint8_t*>(packet), static_cast<const uint8_t*>(packet) + length);
-    any = false;
-  }
-  if (dropped) *dropped = any;
-  return out;
 }
 
 bool SavesToStore(const void* answer, int length, const char* autoStore) {

@@ -98,15 +98,6 @@ struct ClassRequest {
 std::vector<ClassRequest> SplitRequestByClass(const void* packet, int length,
                                               const std::function<int(const CodeInfo& code)>& classOf);
 
-// A request without the push subscriptions in it that name no instrument
-// (their list empty or of all-zero codes): a server takes such a one for a
-// subscription of every instrument, so it never leaves. A container keeps
-// its other members (a time stamp stays with its request) and is empty when
-// none is left, as is such a subscription on its own; any other request,
-// and a container that cannot be read, comes back as it is. `dropped` (when
-// given) tells whether anything was taken out.
-std::vector<uint8_t> WithoutSubscriptionsOfNone(const void* packet, int length, bool* dropped = nullptr);
-
 // The frame request record of OnFrameRequest.
 struct FrameRequest {
   int32_t code;

@@ -717,10 +717,10 @@ void CChartPage::TraceDrawn() {
       const int first = price->FirstShown();
       const int last = std::min(first + price->ShownCount(), static_cast<int>(kline->Working().size())) - 1;
       printf(
-          "Quotation: the K-line price figure of %s shows bars %d to %d from x %d to x %d of its plot %ld-%ld, "
+          "Quotation: the K-line price figure of %s shows bars %d to %d from x %d to x %d of its plot %d-%d, "
           "%d days asked\n",
           ChartInstrument, first, last, static_cast<int>(price->XOfBar(first)), static_cast<int>(price->XOfBar(last)),
-          plot.left, plot.right, static_cast<int>(kline->Road().Params().count));
+          static_cast<int>(plot.left), static_cast<int>(plot.right), static_cast<int>(kline->Road().Params().count));
     }
     DemonstrateKLinePeriod();
     DemonstrateKLineFormula();

@@ -46,21 +46,8 @@ bool CarriesPushSubscription(const uint8_t* packet, int length) {
   return carries;
 }
 
-int SendPagesRequest(const PagesRequestRoad& road, const void* in, int length, int flags, int market) {
-  if (!road.link || !in || length <= 0 || !IsPageLoading()) return 0;
-  // a subscription naming no instrument (a batch's reset of the
-  // subscriptions, a batch's subscription of deferred contracts when its
-  // views show none) would have the server push every instrument: it stays
-  // here, and so does a container of nothing else
-  bool dropped = false;
-  const std::vector<uint8_t> kept =
-      road.dropsSubscriptionsOfNone
-          ? commlink::WithoutSubscriptionsOfNone(in, length, &dropped)
-          : std::vector<uint8_t>(static_cast<const uint8_t*>(in), static_cast<const uint8_t*>(in) + length);
-  if (dropped && road.dropped) road.dropped(kept.empty());
-  if (kept.empty()) return 0;
-  const void* packet = kept.data();
-  length = static_cast<int>(kept.size());
+int SendPagesRequest(const PagesRequestRoad& road, const void* packet, int length, int flags, int market) {
+  if (!road.link || !packet || length <= 0 || !IsPageLoading()) return 0;
   // a request for the local store alone is the link's to hand on
   if (!road.session || !road.classOf || (flags & CQuoteLink::StoreOnlyFlag))
     return road.link(packet, length, flags, market);

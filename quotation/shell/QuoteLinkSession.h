@@ -22,10 +22,7 @@ class PromptDialog;
 
 // The road of a page's request (the page frames' send routine): nothing
 // goes out while the request switch is off (the page-data flag, off while a
-// page is being built), on any connection, nor, when the road says so, does
-// a subscription of pushes that names no instrument
-// (commlink::WithoutSubscriptionsOfNone);
-// otherwise each instrument's part
+// page is being built), on any connection; otherwise each instrument's part
 // goes where `classOf` says: 0 the link (the gold class, and what names no
 // instrument), a class to that class's session, the store route to the
 // local store alone (through the link, flag 8). A request for the store
@@ -37,18 +34,10 @@ struct PagesRequestRoad {
   // told of every part sent to a class's session or, as the store route,
   // to the store alone
   std::function<void(int marketClass, int sent)> routed;
-  // whether a subscription naming no instrument stays unsent (the program
-  // serves other classes than the link's: the link's server is not to push
-  // every instrument of its own); otherwise it goes as it came, the single
-  // server's pushes of every instrument being what the pages take
-  bool dropsSubscriptionsOfNone = true;
   // told when a part that subscribes pushes left on a class's session
   // (that session's subscription replaced); without it the session's
   // subscription is forgotten whole
   std::function<void(int marketClass)> replaced;
-  // told when a subscription naming no instrument was taken out of a
-  // request (`whole`: nothing was left to send)
-  std::function<void(bool whole)> dropped;
 };
 // Whether a request, or a member of a request container, subscribes pushes
 // (a batch that replaces its session's subscription).

@@ -2383,12 +2383,6 @@ int CTesselApp::SendPagesRequest(const void* packet, int length, int flags, int 
   road.link = [this](const void* bytes, int size, int how, int to) {
     return m_link->SendRequest(bytes, size, how, to);
   };
-  // with a session of another class the gold server is not to push every
-  // instrument for a subscription naming none (the batches' resets); the
-  // single server's pushes of every instrument are what its pages take
-  road.dropsSubscriptionsOfNone = false;
-  for (int marketClass = 1; marketClass < qshell::CQuoteLink::MarketClass; ++marketClass)
-    if (commlink::GetManager().FindConnection(marketClass)) road.dropsSubscriptionsOfNone = true;
   if (m_session) {
     road.classOf = [this](const CodeInfo& code) { return m_session->RouteOf(code, qshell::CQuoteLink::MarketClass); };
     road.session = [this](const void* bytes, int size, int how, int marketClass) {
@@ -2408,13 +2402,6 @@ int CTesselApp::SendPagesRequest(const void* packet, int length, int flags, int 
   // session's subscription: its part of the session's one goes again
   road.replaced = [this](int marketClass) {
     if (m_link && m_session) m_link->ForgetPushPart(m_session->ConnectionClassFor(marketClass));
-  };
-  road.dropped = [this](bool whole) {
-    if (!m_trace || m_subscriptionOfNoneTold) return;
-    m_subscriptionOfNoneTold = true;
-    printf("Quotation: a page's subscription of pushes naming no instrument stayed unsent%s\n",
-           whole ? ", the request with it" : "");
-    fflush(stdout);
   };
   return qshell::SendPagesRequest(road, packet, length, flags, market);
 }

@@ -220,9 +220,8 @@ class CTesselApp : public CQVControlApp {
   // QUOTATION_OTHER_CLASS_BATCHES: the screenshot waits for that many
   // initial batches of other classes that subscribed the pages' pushes
   int m_otherClassBatchesAwaited = 0;
-  std::set<int> m_routedClasses;          // the classes a page's request was routed to (traced once)
-  bool m_subscriptionOfNoneTold = false;  // a subscription naming nothing stayed unsent (traced once)
-  std::set<int> m_storedClasses;          // the classes whose answers went to the store (traced once)
+  std::set<int> m_routedClasses;  // the classes a page's request was routed to (traced once)
+  std::set<int> m_storedClasses;  // the classes whose answers went to the store (traced once)
   // QUOTATION_PAGE_PANES: the panes of the opened page whose data the
   // demonstration waits for, those whose trace holds one of m_panesShowing.
   int m_panesWaited = 0;

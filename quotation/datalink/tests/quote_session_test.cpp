@@ -756,54 +756,6 @@ TEST(RequestSplit, MembersAndListedCodesGoToTheClassOfTheirInstrument) {
   EXPECT_TRUE(commlink::SplitRequestByClass(nullptr, 0, classOf).empty());
 }
 
-// A subscription of pushes that names no instrument never leaves (a server
-// pushes every instrument for it): alone it leaves nothing, in a container
-// the other members stay (a stamp with its request, inner containers too)
-// and a container of nothing else leaves nothing; a subscription naming
-// one, a request naming one in its head and any other request stay whole.
-TEST(RequestSplit, SubscriptionsNamingNoInstrumentAreTakenOut) {
-  const auto gold = CodeBytes(0x6101, "AUTD"), none = std::vector<uint8_t>(8, 0);
-  const auto goldTrend = Asking(0x0301, 0x6101, "AUTD"), file = Packet(0x0708, 40);
-  // the trend pushes' subscription names its instrument in the head
-  const auto ticks = Asking(0x0A06, 0x6101, "AUTD");
-  const auto reset = Container({Listing(0x0A01, {}), Listing(0x0A0A, {})});
-  struct Case {
-    const char* what;
-    std::vector<uint8_t> request, left;
-    bool dropped;
-  };
-  const Case cases[] = {
-      {"a subscription of nothing", Listing(0x0A01, {}), {}, true},
-      {"a deferred one of nothing", Listing(0x0A0A, {}), {}, true},
-      {"a lean one of an all-zero code", Listing(0x0A02, {none}), {}, true},
-      {"a subscription naming one", Listing(0x0A01, {gold}), Listing(0x0A01, {gold}), false},
-      {"one naming a zero code and one", Listing(0x0A01, {none, gold}), Listing(0x0A01, {none, gold}), false},
-      {"a real-time list of nothing", Listing(0x0201, {}), Listing(0x0201, {}), false},
-      {"the trend pushes' subscription", ticks, ticks, false},
-      {"a file request", file, file, false},
-      {"the batches' reset", reset, {}, true},
-      {"a batch's requests and its deferred subscription of nothing",
-       Container({goldTrend, Listing(0x0A01, {gold}), Listing(0x0A0A, {})}),
-       Container({goldTrend, Listing(0x0A01, {gold})}), true},
-      {"stamped members", Container({Stamped(goldTrend), Stamped(Listing(0x0A01, {}))}),
-       Container({Stamped(goldTrend)}), true},
-      {"a container inside", Container({Container({Listing(0x0A01, {})}), goldTrend}), Container({goldTrend}), true},
-      {"a container of requests alone", Container({goldTrend, file}), Container({goldTrend, file}), false},
-  };
-  for (const Case& one : cases) {
-    SCOPED_TRACE(one.what);
-    bool dropped = !one.dropped;
-    EXPECT_EQ(one.left,
-              commlink::WithoutSubscriptionsOfNone(one.request.data(), static_cast<int>(one.request.size()), &dropped));
-    EXPECT_EQ(one.dropped, dropped);
-  }
-  // a container that cannot be read goes as it came
-  std::vector<uint8_t> cut = reset;
-  cut.resize(cut.size() - 1);
-  EXPECT_EQ(cut, commlink::WithoutSubscriptionsOfNone(cut.data(), static_cast<int>(cut.size())));
-  EXPECT_TRUE(commlink::WithoutSubscriptionsOfNone(nullptr, 0).empty());
-}
-
 TEST_F(Session, TheCommunicationSettingsReconnectTheSiteWhenConfirmed) {
   WriteSiteClass(1);
   library.settingsConfirmed = 0;

@@ -171,16 +171,9 @@ TEST_F(OtherMarketsProgramTest, AFuturesContractsPageShowsWhatTheFuturesServerSe
   EXPECT_NE(std::string::npos, futuresLog.find("SUBSCRIBED 0x0A01 CU2509\n")) << futuresLog;
   const std::string goldLog = ReadFile(dir_.File("quotesrv.log"));
   EXPECT_EQ(std::string::npos, goldLog.find("CU2509")) << "none of the page on the gold session" << goldLog;
-  // neither the batches' resets of the subscriptions nor the futures page's
-  // subscription of deferred contracts (it shows none) has a server push
-  // every instrument: a subscription naming none stays unsent
-  for (const std::string* log : {&goldLog, &futuresLog})
-    for (const char* every : {"SUBSCRIBED 0x0A01 all", "SUBSCRIBED 0x0A0A all"})
-      EXPECT_EQ(std::string::npos, log->find(every)) << every << "\n" << *log;
-  EXPECT_NE(std::string::npos, goldLog.find("SUBSCRIBED 0x0A0A AUTD AGTD\n")) << "the gold page's own still go";
-  EXPECT_NE(std::string::npos,
-            out.find("Quotation: a page's subscription of pushes naming no instrument stayed unsent"))
-      << out;
+  // the futures server is asked for no subscription naming none (a batch's
+  // reset goes to the gold link, as a request naming no instrument does)
+  EXPECT_EQ(std::string::npos, futuresLog.find("SUBSCRIBED 0x0A01 all")) << futuresLog;
 }
 
 // An outer market's page: a world index of the outer markets' server, its
@@ -589,8 +582,7 @@ TEST_F(OtherMarketsProgramTest, AfterAReconnectTheFuturesSessionsInitialBatchSub
   EXPECT_EQ(1u, CountOf(again, "SUBSCRIBED 0x0A01")) << "the renewal left the futures' part as it was\n" << again;
   EXPECT_EQ(1u, CountOf(ReadFile(out), batch)) << "only the batch after the reconnect names them";
   const std::string goldLog = ReadFile(dir_.File("quotesrv.log"));
-  for (const char* code : {"CU2509", "SUBSCRIBED 0x0A01 all"})
-    EXPECT_EQ(std::string::npos, goldLog.find(code)) << code << "\n" << goldLog;
+  EXPECT_EQ(std::string::npos, goldLog.find("CU2509")) << goldLog;
 }
 
 // The futures market's table: its kind chosen once the futures server's

@@ -206,40 +206,6 @@ TEST(PagesRequestRoad, EveryPartWaitsForTheRequestSwitchAndGoesToItsClass) {
   EXPECT_TRUE(qshell::IsPageLoading());
 }
 
-// The batches' reset of the subscriptions (a 0x0A01 and a 0x0A0A naming
-// nothing) leaves on no road, and a batch's subscription of deferred
-// contracts naming none stays behind while its other requests leave; the
-// road is told either way. On the single road (no classes) as well.
-TEST(PagesRequestRoad, ASubscriptionNamingNoInstrumentLeavesOnNoRoad) {
-  std::vector<uint8_t> none(28, 0), deferredNone(28, 0);
-  quotepackets::WriteU16(none.data(), 0x0A01);
-  quotepackets::WriteU16(deferredNone.data(), 0x0A0A);
-  const std::vector<uint8_t> trend = AskingFor(0x4201, "CU2509");
-  for (bool classes : {true, false}) {
-    SCOPED_TRACE(classes ? "the classes' roads" : "the link alone");
-    std::vector<std::vector<uint8_t>> given;
-    std::vector<bool> told;
-    qshell::PagesRequestRoad road;
-    road.link = [&](const void* packet, int length, int, int) {
-      given.emplace_back(static_cast<const uint8_t*>(packet), static_cast<const uint8_t*>(packet) + length);
-      return length;
-    };
-    if (classes) {
-      road.classOf = [](const CodeInfo& code) { return (code.type & 0xF000) == 0x4000 ? 2 : 0; };
-      road.session = road.link;
-    }
-    road.dropped = [&](bool whole) { told.push_back(whole); };
-    const std::vector<uint8_t> reset = Container({none, deferredNone}), batch = Container({trend, deferredNone});
-    EXPECT_EQ(0, qshell::SendPagesRequest(road, reset.data(), static_cast<int>(reset.size()), 0, 1));
-    EXPECT_TRUE(given.empty());
-    EXPECT_EQ(static_cast<int>(18 + 2 + trend.size()),
-              qshell::SendPagesRequest(road, batch.data(), static_cast<int>(batch.size()), 0, 1));
-    ASSERT_EQ(1u, given.size());
-    EXPECT_EQ(Container({trend}), given[0]);
-    EXPECT_EQ((std::vector<bool>{true, false}), told);
-  }
-}
-
 // The code list of a second class's initial batch: the instruments the
 // pages show that the class serves, as a subscription of their pushes
 // with the batch's index, marked with the class; nothing for a class the
