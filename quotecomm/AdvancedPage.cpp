@@ -40,6 +40,18 @@ std::string& ProxyIni() {
   return path;
 }
 
+// The proxy the dialog was left with, written under its section name.
+ProxyRecord SaveProxy(const CDlgProxySetting& dialog) {
+  ProxyRecord record{};
+  CopyField(record.address, sizeof record.address, dialog.address);
+  CopyField(record.user, sizeof record.user, dialog.user);
+  CopyField(record.password, sizeof record.password, dialog.password);
+  record.port = dialog.port;
+  record.type = dialog.type;
+  WriteProxyRecord(dialog.sectionName.c_str(), record);
+  return record;
+}
+
 }  // namespace
 
 std::string ProxyPasswordSecretName(const ProxyRecord& proxy) {
@@ -210,13 +222,7 @@ void VPKDlgProxyList::UpdateButtons() {
 void VPKDlgProxyList::AddProxy() {
   CDlgProxySetting dialog(this);
   if (dialog.DoModal() != IDOK) return;
-  ProxyRecord record{};
-  CopyField(record.address, sizeof record.address, dialog.address);
-  CopyField(record.user, sizeof record.user, dialog.user);
-  CopyField(record.password, sizeof record.password, dialog.password);
-  record.port = dialog.port;
-  record.type = dialog.type;
-  WriteProxyRecord(dialog.sectionName.c_str(), record);
+  const ProxyRecord record = SaveProxy(dialog);
   int row = m_list.GetItemCount();
   FillRow(row, dialog.sectionName, record, true);
   m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
@@ -249,13 +255,7 @@ void VPKDlgProxyList::ChangeProxy() {
     DeleteSection(ProfilePath(), section);
     m_list.DeleteItem(mark);
   }
-  ProxyRecord record{};
-  CopyField(record.address, sizeof record.address, dialog.address);
-  CopyField(record.user, sizeof record.user, dialog.user);
-  CopyField(record.password, sizeof record.password, dialog.password);
-  record.port = dialog.port;
-  record.type = dialog.type;
-  WriteProxyRecord(dialog.sectionName.c_str(), record);
+  const ProxyRecord record = SaveProxy(dialog);
   FillRow(mark, dialog.sectionName, record, renamed);
   if (renamed) m_list.SetItem(mark, 0, LVIF_IMAGE, nullptr, wasCurrent ? 0 : -1, 0, 0, 0);
   m_list.EnsureVisible(mark, FALSE);

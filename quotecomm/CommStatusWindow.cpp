@@ -64,6 +64,31 @@ struct Control {
   int x, y, w, h;
 };
 
+void Create(HWND window, const Control& c) {
+  CreateWindowEx(0, c.kind, c.text, c.style, c.x, c.y, c.w, c.h, window,
+                 reinterpret_cast<HMENU>(static_cast<intptr_t>(c.id)), nullptr, nullptr);
+}
+
+// A row of a group: its caption and, beside it, the field its value shows in.
+struct Row {
+  const char* caption;
+  int id;
+  const char* initial;
+};
+
+// The rows of a group from y = 20 down, 20 pixels apart: captions from x on,
+// `captionWidth` wide, the fields right after them, `fieldWidth` wide.
+template <size_t N>
+void CreateRows(HWND window, const Row (&rows)[N], int x, int captionWidth, int fieldWidth) {
+  const DWORD child = WS_CHILD | WS_VISIBLE;
+  int y = 20;
+  for (const Row& row : rows) {
+    Create(window, {"Static", 0, row.caption, child, x, y, captionWidth, 16});
+    Create(window, {"Static", row.id, row.initial, child, x + captionWidth, y, fieldWidth, 16});
+    y += 20;
+  }
+}
+
 }  // namespace
 
 CDlgCommStatus* StatusWindow() { return g_statusWindow; }
@@ -81,31 +106,20 @@ CDlgCommStatus::CDlgCommStatus(HWND parent, const std::string& title, CDlgCommSt
   SetWindowLongPtr(m_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
   const DWORD child = WS_CHILD | WS_VISIBLE;
   const DWORD check = child | BS_AUTOCHECKBOX;
-  Control controls[] = {
-      {"Button", 0, "基本状态...", child | BS_GROUPBOX, 4, 4, 270, 150},
-      {"Static", 0, "被监控服务器:", child, 10, 20, 90, 16},
-      {"Static", LabelServer, "", child, 100, 20, 170, 16},
-      {"Static", 0, "发送请求包数:", child, 10, 40, 90, 16},
-      {"Static", LabelRequests, "0", child, 100, 40, 170, 16},
-      {"Static", 0, "接收返回包数:", child, 10, 60, 90, 16},
-      {"Static", LabelAnswers, "0", child, 100, 60, 170, 16},
-      {"Static", 0, "发送数据总量:", child, 10, 80, 90, 16},
-      {"Static", LabelBytesSent, "0 B", child, 100, 80, 170, 16},
-      {"Static", 0, "接收数据总量:", child, 10, 100, 90, 16},
-      {"Static", LabelBytesReceived, "0 B", child, 100, 100, 170, 16},
-      {"Static", 0, "当前收发状态:", child, 10, 120, 90, 16},
-      {"Static", LabelTransfer, "", child, 100, 120, 170, 16},
-      {"Button", 0, "主推状态...", child | BS_GROUPBOX, 280, 4, 270, 150},
-      {"Static", 0, "指数条", child, 290, 20, 60, 16},
-      {"Static", AgeIndexBar, "", child, 350, 20, 60, 16},
-      {"Static", 0, "实时:", child, 290, 40, 60, 16},
-      {"Static", AgeRealTime, "", child, 350, 40, 60, 16},
-      {"Static", 0, "预警:", child, 290, 60, 60, 16},
-      {"Static", AgeAlarm, "", child, 350, 60, 60, 16},
-      {"Static", 0, "经纪:", child, 290, 80, 60, 16},
-      {"Static", AgeBroker, "", child, 350, 80, 60, 16},
-      {"Static", 0, "分笔:", child, 290, 100, 60, 16},
-      {"Static", AgeTicks, "", child, 350, 100, 60, 16},
+  const Row basic[] = {
+      {"被监控服务器:", LabelServer, ""},           {"发送请求包数:", LabelRequests, "0"},
+      {"接收返回包数:", LabelAnswers, "0"},         {"发送数据总量:", LabelBytesSent, "0 B"},
+      {"接收数据总量:", LabelBytesReceived, "0 B"}, {"当前收发状态:", LabelTransfer, ""},
+  };
+  const Row pushed[] = {
+      {"指数条", AgeIndexBar, ""}, {"实时:", AgeRealTime, ""}, {"预警:", AgeAlarm, ""},
+      {"经纪:", AgeBroker, ""},    {"分笔:", AgeTicks, ""},
+  };
+  Create(m_window, {"Button", 0, "基本状态...", child | BS_GROUPBOX, 4, 4, 270, 150});
+  CreateRows(m_window, basic, 10, 90, 170);
+  Create(m_window, {"Button", 0, "主推状态...", child | BS_GROUPBOX, 280, 4, 270, 150});
+  CreateRows(m_window, pushed, 290, 60, 60);
+  const Control controls[] = {
       {"RichEdit20A", Log, "", child | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY, 4, 160, 546, 180},
       {"Button", CheckUpdateOnSend, "每次发送时更新日志信息", check, 4, 344, 180, 16},
       {"Button", CheckTestPackets, "发送测试包", check, 190, 344, 100, 16},
@@ -115,9 +129,7 @@ CDlgCommStatus::CDlgCommStatus(HWND parent, const std::string& title, CDlgCommSt
       {"Button", ButtonServers, "服务器->", child | BS_PUSHBUTTON, 380, 364, 80, 22},
       {"Button", ButtonClose, "关闭", child | BS_DEFPUSHBUTTON, 470, 364, 80, 22},
   };
-  for (auto& c : controls)
-    CreateWindowEx(0, c.kind, c.text, c.style, c.x, c.y, c.w, c.h, m_window,
-                   reinterpret_cast<HMENU>(static_cast<intptr_t>(c.id)), nullptr, nullptr);
+  for (const Control& c : controls) Create(m_window, c);
   EnableWindow(GetDlgItem(m_window, CheckTestPackets), FALSE);
   SetLabel(LabelServer, AllServersText);
   SetTimer(m_window, AgeTimer, AgeTimerMs, nullptr);

@@ -100,35 +100,35 @@ std::string SecondsToTimeText(unsigned int seconds) {
                     static_cast<int>(seconds % 60));
 }
 
-void ParseDateTimeCompact(const std::string& text, SYSTEMTIME& t) {
-  const size_t n = text.size();
-  if (n > 9) {
-    t.wYear = static_cast<WORD>(AtoiPart(text, 0, 4));
-    t.wMonth = static_cast<WORD>(AtoiPart(text, 4, 2));
-    t.wDay = static_cast<WORD>(AtoiPart(text, 6, 2));
-  }
-  if (n > 16) {
-    t.wHour = static_cast<WORD>(AtoiPart(text, 9, 2));
-    t.wMinute = static_cast<WORD>(AtoiPart(text, 12, 2));
-    t.wSecond = static_cast<WORD>(AtoiPart(text, 15, 2));
-  }
-  if (n == 21) t.wMilliseconds = static_cast<WORD>(AtoiPart(text, 18, 3));
-}
+namespace {
+// Where the parts of a date-time text stand, the year at the start: the
+// date is read from 10 characters on, the time once the seconds are whole,
+// the milliseconds when the text runs to their end.
+struct DateTimeLayout {
+  size_t month, day, hour, minute, second, milliseconds;
+};
 
-void ParseDateTimeDashed(const std::string& text, SYSTEMTIME& t) {
+void ParseDateTime(const std::string& text, const DateTimeLayout& at, SYSTEMTIME& t) {
   const size_t n = text.size();
   if (n > 9) {
     t.wYear = static_cast<WORD>(AtoiPart(text, 0, 4));
-    t.wMonth = static_cast<WORD>(AtoiPart(text, 5, 2));
-    t.wDay = static_cast<WORD>(AtoiPart(text, 8, 2));
+    t.wMonth = static_cast<WORD>(AtoiPart(text, at.month, 2));
+    t.wDay = static_cast<WORD>(AtoiPart(text, at.day, 2));
   }
-  if (n > 18) {
-    t.wHour = static_cast<WORD>(AtoiPart(text, 11, 2));
-    t.wMinute = static_cast<WORD>(AtoiPart(text, 14, 2));
-    t.wSecond = static_cast<WORD>(AtoiPart(text, 17, 2));
+  if (n > at.second + 1) {
+    t.wHour = static_cast<WORD>(AtoiPart(text, at.hour, 2));
+    t.wMinute = static_cast<WORD>(AtoiPart(text, at.minute, 2));
+    t.wSecond = static_cast<WORD>(AtoiPart(text, at.second, 2));
   }
-  if (n == 23) t.wMilliseconds = static_cast<WORD>(AtoiPart(text, 20, 3));
+  if (n == at.milliseconds + 3) t.wMilliseconds = static_cast<WORD>(AtoiPart(text, at.milliseconds, 3));
 }
+}  // namespace
+
+// "YYYYMMDD HH:MM:SS.mmm"
+void ParseDateTimeCompact(const std::string& text, SYSTEMTIME& t) { ParseDateTime(text, {4, 6, 9, 12, 15, 18}, t); }
+
+// "YYYY-MM-DD HH:MM:SS.mmm"
+void ParseDateTimeDashed(const std::string& text, SYSTEMTIME& t) { ParseDateTime(text, {5, 8, 11, 14, 17, 20}, t); }
 
 double OleDateOf(const SYSTEMTIME& t) {
   const int64_t days = DaysFromCivil(t.wYear, t.wMonth, t.wDay) - DaysFromCivil(1899, 12, 30);

@@ -62,37 +62,20 @@ WIRE_RESPONSE(RspOperFlag, RSP_OPER_FLAG_FIELDS);
   FIELD(Text, c_teller_id)              \
   FIELD(Text, c_date)
 
-// Answers of one table or one list, by the key they travel under.
-inline constexpr FieldDef<RspHtmTable> kRspHtmTable_htm_code_listFields[] = {
-    Table("htm_code_list", &RspHtmTable::table)};
-inline constexpr RecordLayout<RspHtmTable> kRspHtmTable_htm_code_list =
-    Layout("RspHtmTable", kRspHtmTable_htm_code_listFields);
-inline constexpr FieldDef<RspHtmTable> kRspHtmTable_htm_para_infoFields[] = {
-    Table("htm_para_info", &RspHtmTable::table)};
-inline constexpr RecordLayout<RspHtmTable> kRspHtmTable_htm_para_info =
-    Layout("RspHtmTable", kRspHtmTable_htm_para_infoFields);
-inline constexpr FieldDef<RspHtmTable> kRspHtmTable_htm_prod_codeFields[] = {
-    Table("htm_prod_code", &RspHtmTable::table)};
-inline constexpr RecordLayout<RspHtmTable> kRspHtmTable_htm_prod_code =
-    Layout("RspHtmTable", kRspHtmTable_htm_prod_codeFields);
-inline constexpr FieldDef<RspHtmTable> kRspHtmTable_htm_resultFields[] = {Table("htm_result", &RspHtmTable::table)};
-inline constexpr RecordLayout<RspHtmTable> kRspHtmTable_htm_result =
-    Layout("RspHtmTable", kRspHtmTable_htm_resultFields);
-inline constexpr FieldDef<RspHtmTable> kRspHtmTable_htm_stor_infoFields[] = {
-    Table("htm_stor_info", &RspHtmTable::table)};
-inline constexpr RecordLayout<RspHtmTable> kRspHtmTable_htm_stor_info =
-    Layout("RspHtmTable", kRspHtmTable_htm_stor_infoFields);
-inline constexpr FieldDef<RspHtmTable> kRspHtmTable_htm_variety_infoFields[] = {
-    Table("htm_variety_info", &RspHtmTable::table)};
-inline constexpr RecordLayout<RspHtmTable> kRspHtmTable_htm_variety_info =
-    Layout("RspHtmTable", kRspHtmTable_htm_variety_infoFields);
-inline constexpr FieldDef<RspHtmTable> kRspHtmTable_htm_variety_listFields[] = {
-    Table("htm_variety_list", &RspHtmTable::table)};
-inline constexpr RecordLayout<RspHtmTable> kRspHtmTable_htm_variety_list =
-    Layout("RspHtmTable", kRspHtmTable_htm_variety_listFields);
-inline constexpr FieldDef<RspAlmList> kRspAlmList_alm_resultFields[] = {List("alm_result", &RspAlmList::list)};
-inline constexpr RecordLayout<RspAlmList> kRspAlmList_alm_result = Layout("RspAlmList", kRspAlmList_alm_resultFields);
-inline constexpr FieldDef<RspAlmList> kRspAlmList_alm_take_sheet_detailFields[] = {
-    List("alm_take_sheet_detail", &RspAlmList::list)};
-inline constexpr RecordLayout<RspAlmList> kRspAlmList_alm_take_sheet_detail =
-    Layout("RspAlmList", kRspAlmList_alm_take_sheet_detailFields);
+// Answers of one table or one list, by the key they travel under:
+// KEYED_ANSWER(RspHtmTable, Table, table, htm_result) declares the layout
+// kRspHtmTable_htm_result, whose one field is the record's `table` under
+// "htm_result".
+#define KEYED_ANSWER(Record, Kind, member, key)                                                  \
+  inline constexpr FieldDef<Record> k##Record##_##key##Fields[] = {Kind(#key, &Record::member)}; \
+  inline constexpr RecordLayout<Record> k##Record##_##key = Layout(#Record, k##Record##_##key##Fields)
+
+KEYED_ANSWER(RspHtmTable, Table, table, htm_code_list);
+KEYED_ANSWER(RspHtmTable, Table, table, htm_para_info);
+KEYED_ANSWER(RspHtmTable, Table, table, htm_prod_code);
+KEYED_ANSWER(RspHtmTable, Table, table, htm_result);
+KEYED_ANSWER(RspHtmTable, Table, table, htm_stor_info);
+KEYED_ANSWER(RspHtmTable, Table, table, htm_variety_info);
+KEYED_ANSWER(RspHtmTable, Table, table, htm_variety_list);
+KEYED_ANSWER(RspAlmList, List, list, alm_result);
+KEYED_ANSWER(RspAlmList, List, list, alm_take_sheet_detail);

@@ -20,6 +20,13 @@ bool g_layingOut = false;
 
 bool IsLeadByte(unsigned char c) { return c >= 0x81 && c != 0xFF; }
 
+// The parameter a marker names by the digit at `at` after it: 1 to 9, 0
+// for none.
+int ParameterNumber(const CString& text, int at) {
+  const char digit = at < text.GetLength() ? text[at] : 0;
+  return digit >= '1' && digit <= '9' ? digit - '0' : 0;
+}
+
 // The number of bytes of whole characters within `count` bytes of text.
 int CharBoundary(const CString& text, int count) {
   int at = 0;
@@ -198,6 +205,29 @@ void CEditEidolon::BindSpin(int number, int x, int y) {
   spin->MoveTo(x, y);
 }
 
+// The parameters get a spin edit each; with none there is nothing to lay
+// out and the edit shows it has none. Otherwise the edit is repainted first
+// when asked (it showed the other kind of content).
+bool CEditEidolon::ShowsParameters(CMapVariabile* parameters, bool repaint) {
+  const int count = parameters ? (int)parameters->GetCount() : 0;
+  KeepSpins(count);
+  if (count == 0) {
+    m_bNoParameters = true;
+    Invalidate();
+    return false;
+  }
+  m_bNoParameters = false;
+  if (repaint) Invalidate();
+  return true;
+}
+
+// A layout begins with no items, the old one no longer valid.
+void CEditEidolon::StartLayout() {
+  g_layingOut = true;
+  m_bLayoutValid = false;
+  m_items.clear();
+}
+
 void CEditEidolon::SetLines(const CStringArray* lines, CMapVariabile* parameters, BOOL focusFirst) {
   const bool textShown = !m_strText.IsEmpty();
   m_strText.Empty();
@@ -211,22 +241,11 @@ void CEditEidolon::SetLines(const CStringArray* lines, CMapVariabile* parameters
     Invalidate();
     return;
   }
-  const int count = parameters ? (int)parameters->GetCount() : 0;
-  KeepSpins(count);
-  if (count == 0) {
-    m_bNoParameters = true;
-    Invalidate();
-    return;
-  }
-  m_bNoParameters = false;
-  if (textShown) Invalidate();
-  LayoutLines(focusFirst);
+  if (ShowsParameters(parameters, textShown)) LayoutLines(focusFirst);
 }
 
 void CEditEidolon::LayoutLines(BOOL focusFirst) {
-  g_layingOut = true;
-  m_bLayoutValid = false;
-  m_items.clear();
+  StartLayout();
   CClientDC dc(this);
   CFont* old = m_font.GetSafeHandle() ? dc.SelectObject(&m_font) : nullptr;
   CRect client;
@@ -251,9 +270,8 @@ void CEditEidolon::LayoutLines(BOOL focusFirst) {
     } else {
       item.firstText.Format(format, line.Left(at).GetString());
       item.first = CRect(client.left, y, client.left + TextWidth(dc, item.firstText), y + h);
-      int numberAt = at + kMarkerLength;
-      char digit = numberAt < line.GetLength() ? line[numberAt] : 0;
-      int number = digit >= '1' && digit <= '9' ? digit - '0' : 0;
+      const int numberAt = at + kMarkerLength;
+      const int number = ParameterNumber(line, numberAt);
       item.spin = Spin(number - 1);
       BindSpin(number, item.first.right, y - m_nSpinHeight / 4);
       item.secondText = line.Mid(numberAt + 1);
@@ -285,22 +303,11 @@ void CEditEidolon::SetText(const CString& text, CMapVariabile* parameters, BOOL 
     Invalidate();
     return;
   }
-  const int count = parameters ? (int)parameters->GetCount() : 0;
-  KeepSpins(count);
-  if (count == 0) {
-    m_bNoParameters = true;
-    Invalidate();
-    return;
-  }
-  m_bNoParameters = false;
-  if (linesShown) Invalidate();
-  LayoutText(focusFirst);
+  if (ShowsParameters(parameters, linesShown)) LayoutText(focusFirst);
 }
 
 void CEditEidolon::LayoutText(BOOL focusFirst) {
-  g_layingOut = true;
-  m_bLayoutValid = false;
-  m_items.clear();
+  StartLayout();
   CClientDC dc(this);
   CFont* old = m_font.GetSafeHandle() ? dc.SelectObject(&m_font) : nullptr;
   CRect client;
@@ -354,9 +361,8 @@ void CEditEidolon::LayoutText(BOOL focusFirst) {
   CString rest = m_strText;
   for (int at = rest.Find(kMarker); at >= 0; at = rest.Find(kMarker)) {
     place(rest.Left(at), m_nSpinWidth);
-    int numberAt = at + kMarkerLength;
-    char digit = numberAt < rest.GetLength() ? rest[numberAt] : 0;
-    int number = digit >= '1' && digit <= '9' ? digit - '0' : 0;
+    const int numberAt = at + kMarkerLength;
+    const int number = ParameterNumber(rest, numberAt);
     if (x + m_nSpinWidth > usable && x > 0) newRow();
     if (Spin(number - 1)) {
       BindSpin(number, x, y() - m_nSpinHeight / 4);

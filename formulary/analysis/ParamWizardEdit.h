@@ -79,6 +79,8 @@ class CEditEidolon : public CWnd {
  private:
   void MeasureSpin();
   void KeepSpins(int count);
+  bool ShowsParameters(CMapVariabile* parameters, bool repaint);
+  void StartLayout();
   void BindSpin(int number, int x, int y);
   int TextWidth(CDC& dc, const CString& text) const;
   void LayoutLines(BOOL focusFirst);

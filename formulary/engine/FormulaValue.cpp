@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "formulary/engine/DrawItem.h"
 #include "formulary/engine/Expression.h"
 #include "formulary/engine/ParseNodes.h"
 
@@ -12,6 +13,70 @@ HostFreeHook HostFree = nullptr;
 void SetHostHooks(HostAllocHook alloc, HostFreeHook release) {
   HostAlloc = alloc;
   HostFree = release;
+}
+
+namespace {
+// The count in front of a series' cells.
+constexpr size_t kSeriesHead = 16;
+}  // namespace
+
+void* HeapHostAlloc(INT_PTR source, int kind) {
+  switch (kind) {
+    case kHostBytes:
+      return source > 0 ? calloc(static_cast<size_t>(source), 1) : nullptr;
+    case kHostDrawItem: {
+      DrawItem* item = new DrawItem();
+      item->CopyFrom(reinterpret_cast<const DrawItem*>(source));
+      return item;
+    }
+    case kHostSeries: {
+      if (source <= 0) return nullptr;
+      auto* head = static_cast<size_t*>(
+          platform::AllocateLargeBlock(kSeriesHead + static_cast<size_t>(source) * sizeof(DoubleValue)));
+      if (!head) return nullptr;
+      *head = static_cast<size_t>(source);
+      auto* cells = reinterpret_cast<DoubleValue*>(reinterpret_cast<char*>(head) + kSeriesHead);
+      for (INT_PTR i = 0; i < source; i++) cells[i] = DoubleValue{kNoValue, nullptr};
+      return cells;
+    }
+    case kHostText:
+      return new CString;
+    case kHostTextCopy:
+      return new CString(*reinterpret_cast<const CString*>(source));
+    default:
+      return nullptr;
+  }
+}
+
+void* HeapHostFree(void* block, int kind) {
+  if (!block) return nullptr;
+  switch (kind) {
+    case kHostBytes:
+      free(block);
+      break;
+    case kHostDrawItem: {
+      DrawItem* item = static_cast<DrawItem*>(block);
+      item->ClearText();
+      item->ClearValues();
+      delete item;
+      break;
+    }
+    case kHostSeries: {
+      char* head = static_cast<char*>(block) - kSeriesHead;
+      const size_t count = *reinterpret_cast<size_t*>(head);
+      auto* cells = static_cast<DoubleValue*>(block);
+      ForEachAttached(cells, count, [](void* item) { HeapHostFree(item, kHostDrawItem); });
+      free(head);
+      break;
+    }
+    case kHostText:
+    case kHostTextCopy:
+      delete static_cast<CString*>(block);
+      break;
+    default:
+      break;
+  }
+  return nullptr;
 }
 
 double DefaultNumericCallback(void*) { return 0.0; }

@@ -68,6 +68,14 @@ extern HostAllocHook HostAlloc;
 extern HostFreeHook HostFree;
 void SetHostHooks(HostAllocHook alloc, HostFreeHook release);
 
+// The hooks of a host that keeps the blocks on its own heap: bytes zeroed
+// (kind 0), copies of drawing records (3), series of no-value cells whose
+// count stands in front of the cells, so that freeing one frees the drawing
+// records of its cells (4), and texts, empty or copied (5, 6). Kinds 1 and 2
+// are not made (null) and freeing them does nothing.
+void* HeapHostAlloc(INT_PTR source, int kind);
+void* HeapHostFree(void* block, int kind);
+
 // Gives the attached block back to HostFree (kind 3) and clears the pointer.
 void* FreeHostBuffer(DoubleValue* value);
 

@@ -17,73 +17,6 @@
 #include "formulary/engine/LineRecords.h"
 #include "formulary/engine/ParseNodes.h"
 #include "formulary/engine/ValueNodes.h"
-#include "platform/largeblocks.h"
-
-namespace {
-
-// Series carry their count in front of the cells, so freeing finds the
-// drawing blocks of the cells.
-constexpr size_t SeriesHead = 16;
-
-void* Allocate(INT_PTR source, int kind) {
-  switch (kind) {
-    case kHostBytes:
-      return source > 0 ? calloc(static_cast<size_t>(source), 1) : nullptr;
-    case kHostDrawItem: {
-      DrawItem* item = new DrawItem();
-      item->CopyFrom(reinterpret_cast<const DrawItem*>(source));
-      return item;
-    }
-    case kHostSeries: {
-      if (source <= 0) return nullptr;
-      auto* head = static_cast<size_t*>(
-          platform::AllocateLargeBlock(SeriesHead + static_cast<size_t>(source) * sizeof(DoubleValue)));
-      if (!head) return nullptr;
-      *head = static_cast<size_t>(source);
-      auto* cells = reinterpret_cast<DoubleValue*>(reinterpret_cast<char*>(head) + SeriesHead);
-      for (INT_PTR i = 0; i < source; i++) cells[i] = DoubleValue{kNoValue, nullptr};
-      return cells;
-    }
-    case kHostText:
-      return new CString;
-    case kHostTextCopy:
-      return new CString(*reinterpret_cast<const CString*>(source));
-    default:
-      return nullptr;
-  }
-}
-
-void* Release(void* block, int kind) {
-  if (!block) return nullptr;
-  switch (kind) {
-    case kHostBytes:
-      free(block);
-      break;
-    case kHostDrawItem: {
-      DrawItem* item = static_cast<DrawItem*>(block);
-      item->ClearText();
-      item->ClearValues();
-      delete item;
-      break;
-    }
-    case kHostSeries: {
-      char* head = static_cast<char*>(block) - SeriesHead;
-      const size_t count = *reinterpret_cast<size_t*>(head);
-      auto* cells = static_cast<DoubleValue*>(block);
-      ForEachAttached(cells, count, [](void* item) { Release(item, kHostDrawItem); });
-      free(head);
-      break;
-    }
-    case kHostText:
-    case kHostTextCopy:
-      delete static_cast<CString*>(block);
-      break;
-    default:
-      break;
-  }
-  return nullptr;
-}
-}  // namespace
 
 namespace formulabridge {
 
@@ -100,11 +33,11 @@ void EnsureEngine() {
     }();
     PublishSharedMaps(maps.formulas ? maps.formulas : formulas, maps.globals ? maps.globals : globals, functions);
   }
-  if (!HostAlloc || !HostFree) SetHostHooks(Allocate, Release);
+  if (!HostAlloc || !HostFree) SetHostHooks(HeapHostAlloc, HeapHostFree);
 }
 
-void* HostAllocate(intptr_t source, int kind) { return Allocate(source, kind); }
-void* HostRelease(void* block, int kind) { return Release(block, kind); }
+void* HostAllocate(intptr_t source, int kind) { return HeapHostAlloc(source, kind); }
+void* HostRelease(void* block, int kind) { return HeapHostFree(block, kind); }
 
 void* BindFormula(void* shared, const char* name, const char* text, bool& owned) {
   owned = false;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/idtable.h"
 #include "quotecomm/CommApp.h"
@@ -234,6 +235,36 @@ TEST(CommOptions, FlagFourReloadsTheCommonSiteRecord) {
 
 // The host's control colours reach the window's controls: copied with any
 // mode but 1, read from the host's record at every paint with mode 1.
+// Each value field stands right of its caption, in its group's column.
+TEST_F(Status, EachFieldStandsBesideItsCaption) {
+  CDlgCommStatus* w = Show(Open());
+  ASSERT_NE(w, nullptr);
+  struct {
+    int id;
+    const char* caption;
+    RECT field;
+  } cases[] = {
+      {CDlgCommStatus::LabelServer, "被监控服务器:", {100, 20, 270, 36}},
+      {CDlgCommStatus::LabelBytesSent, "发送数据总量:", {100, 80, 270, 96}},
+      {CDlgCommStatus::LabelTransfer, "当前收发状态:", {100, 120, 270, 136}},
+      {CDlgCommStatus::AgeIndexBar, "指数条", {350, 20, 410, 36}},
+      {CDlgCommStatus::AgeTicks, "分笔:", {350, 100, 410, 116}},
+  };
+  for (const auto& c : cases) {
+    HWND field = GetDlgItem(w->Window(), c.id);
+    ASSERT_NE(field, nullptr) << c.caption;
+    RECT r;
+    GetWindowRect(field, &r);
+    MapWindowPoints(nullptr, w->Window(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(std::vector<LONG>({r.left, r.top, r.right, r.bottom}),
+              std::vector<LONG>({c.field.left, c.field.top, c.field.right, c.field.bottom}))
+        << c.caption;
+    char caption[64] = {};
+    GetWindowText(GetWindow(field, GW_HWNDPREV), caption, sizeof(caption));
+    EXPECT_STREQ(caption, c.caption);
+  }
+}
+
 TEST_F(Status, TheHostsControlColoursPaintTheLabels) {
   quotecomm::ControlColourRecord colours{};
   for (auto& entry : colours.entries) entry = {RGB(10, 20, 30), RGB(200, 200, 0), 0};

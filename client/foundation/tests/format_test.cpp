@@ -179,6 +179,34 @@ TEST(DateTimeText, Conversions) {
   EXPECT_EQ(stamp[0], 'P');
 }
 
+// Each part is read only where the text is long enough to hold it; what is
+// not read keeps its value (here 7 everywhere).
+TEST(DateTimeText, PartsByLength) {
+  struct {
+    bool dashed;
+    const char* text;
+    std::vector<int> parts;  // year month day hour minute second milliseconds
+  } cases[] = {
+      {false, "20240105 09:30:15.250", {2024, 1, 5, 9, 30, 15, 250}},
+      {false, "20240105 09:30:15.25", {2024, 1, 5, 9, 30, 15, 7}},
+      {false, "20240105 09:30:15", {2024, 1, 5, 9, 30, 15, 7}},
+      {false, "20240105 09:30:1", {2024, 1, 5, 7, 7, 7, 7}},
+      {false, "202401051", {7, 7, 7, 7, 7, 7, 7}},
+      {true, "2024-03-01 23:59:58.007", {2024, 3, 1, 23, 59, 58, 7}},
+      {true, "2024-03-01 23:59:58.123", {2024, 3, 1, 23, 59, 58, 123}},
+      {true, "2024-03-01 23:59:58", {2024, 3, 1, 23, 59, 58, 7}},
+      {true, "2024-03-01 23:59:5", {2024, 3, 1, 7, 7, 7, 7}},
+      {true, "2024-03-01", {2024, 3, 1, 7, 7, 7, 7}},
+  };
+  for (const auto& c : cases) {
+    SYSTEMTIME t{7, 7, 7, 7, 7, 7, 7, 7};
+    if (c.dashed) ParseDateTimeDashed(c.text, t);
+    else ParseDateTimeCompact(c.text, t);
+    EXPECT_EQ(std::vector<int>({t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds}), c.parts)
+        << c.text;
+  }
+}
+
 TEST(InputChecks, Table) {
   EXPECT_TRUE(IsAllDigits(""));
   EXPECT_FALSE(IsNumericText("  "));

@@ -6,7 +6,6 @@
 
 #include "formulary/engine/DrawItem.h"
 #include "formulary/engine/LineRecords.h"
-#include "platform/largeblocks.h"
 
 namespace {
 
@@ -136,72 +135,8 @@ std::string PrintErrors() {
   return text;
 }
 
-namespace {
-constexpr size_t kSeriesHead = 16;
-}  // namespace
-
-void* TestHostAlloc(INT_PTR source, int kind) {
-  switch (kind) {
-    case kHostBytes:
-      return source > 0 ? calloc((size_t)source, 1) : nullptr;
-    case kHostDrawItem: {
-      DrawItem* item = new DrawItem();
-      item->CopyFrom(reinterpret_cast<const DrawItem*>(source));
-      return item;
-    }
-    case kHostSeries: {
-      // The count goes in front of the cells, so freeing finds their blocks.
-      if (source <= 0) return nullptr;
-      size_t* head =
-          static_cast<size_t*>(platform::AllocateLargeBlock(kSeriesHead + (size_t)source * sizeof(DoubleValue)));
-      *head = (size_t)source;
-      DoubleValue* cells = reinterpret_cast<DoubleValue*>(reinterpret_cast<char*>(head) + kSeriesHead);
-      for (INT_PTR i = 0; i < source; i++) cells[i] = DoubleValue{kNoValue, nullptr};
-      return cells;
-    }
-    case kHostText:
-      return new CString;
-    case kHostTextCopy:
-      return new CString(*(const CString*)source);
-    default:
-      return nullptr;
-  }
-}
-
-void* TestHostFree(void* block, int kind) {
-  if (!block) return nullptr;
-  switch (kind) {
-    case kHostBytes:
-      free(block);
-      break;
-    case kHostRecord256:
-    case kHostRecord28:
-      break;
-    case kHostDrawItem: {
-      DrawItem* item = static_cast<DrawItem*>(block);
-      item->ClearText();
-      item->ClearValues();
-      delete item;
-      break;
-    }
-    case kHostSeries: {
-      // The cells' drawing blocks go with the series.
-      char* head = static_cast<char*>(block) - kSeriesHead;
-      size_t count = *reinterpret_cast<size_t*>(head);
-      DoubleValue* cells = static_cast<DoubleValue*>(block);
-      ForEachAttached(cells, count, [](void* item) { TestHostFree(item, kHostDrawItem); });
-      free(head);
-      break;
-    }
-    case kHostText:
-    case kHostTextCopy:
-      delete static_cast<CString*>(block);
-      break;
-    default:
-      break;
-  }
-  return nullptr;
-}
+void* TestHostAlloc(INT_PTR source, int kind) { return HeapHostAlloc(source, kind); }
+void* TestHostFree(void* block, int kind) { return HeapHostFree(block, kind); }
 
 void AddNumericParams(CExpression* formula, LPCSTR params) {
   CStringArray items;

@@ -102,6 +102,31 @@ inline void notify(HWND h, WORD code) {
 }
 inline LONG style(HWND h) { return GetWindowLong(h, GWL_STYLE); }
 
+// WM_SETFONT of a control that reads its font only when it paints: the font
+// is kept and the control repaints whole when lParam asks.
+template <class T>
+LRESULT keepFont(HWND h, T* s, WPARAM wp, LPARAM lp) {
+  s->font = (HFONT)wp;
+  if (lp) InvalidateRect(h, nullptr, TRUE);
+  return 0;
+}
+
+// Controls that follow the mouse while the left button is down (`tracking`):
+// the button's release ends it, giving the capture back where the control
+// still holds it; WM_CAPTURECHANGED ends it as it stands.
+template <class T>
+void endTracking(HWND h, T* s) {
+  if (s->tracking) {
+    s->tracking = false;
+    if (GetCapture() == h) ReleaseCapture();
+  }
+}
+template <class T>
+LRESULT forgetTracking(T* s) {
+  s->tracking = false;
+  return 0;
+}
+
 // WM_ENABLE of a control that draws its enabled state: it repaints whole.
 inline LRESULT onEnable(HWND h) {
   InvalidateRect(h, nullptr, TRUE);

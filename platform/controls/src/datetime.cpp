@@ -286,7 +286,10 @@ LRESULT calOnNcCreate(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProc(h, msg, wp, lp);
 }
 
-LRESULT calOnSetFont(HWND h, Cal* c, WPARAM wp) {
+// WM_SETFONT of the calendar and of the picker: both paint their whole face
+// with the new font at once.
+template <class Control>
+LRESULT onSetFont(HWND h, Control* c, WPARAM wp) {
   c->font = (HFONT)wp;
   InvalidateRect(h, nullptr, FALSE);
   return 0;
@@ -455,7 +458,7 @@ LRESULT CALLBACK calProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PRINTCLIENT:
       return paintMessage(h, msg, wp, calPaint);
     case WM_SETFONT:
-      return calOnSetFont(h, c, wp);
+      return onSetFont(h, c, wp);
     case WM_GETFONT:
       return (LRESULT)c->font;
     case WM_SETFOCUS:
@@ -999,12 +1002,6 @@ LRESULT dtOnDestroy(Picker* p) {
   return 0;
 }
 
-LRESULT dtOnSetFont(HWND h, Picker* p, WPARAM wp) {
-  p->font = (HFONT)wp;
-  InvalidateRect(h, nullptr, FALSE);
-  return 0;
-}
-
 LRESULT dtOnGetText(Picker* p, WPARAM wp, LPARAM lp) {
   std::string s = p->valid ? wholeText(p) : std::string();
   if (!lp || !wp) return 0;
@@ -1272,7 +1269,7 @@ LRESULT CALLBACK dtProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PRINTCLIENT:
       return paintMessage(h, msg, wp, dtPaint);
     case WM_SETFONT:
-      return dtOnSetFont(h, p, wp);
+      return onSetFont(h, p, wp);
     case WM_GETFONT:
       return (LRESULT)p->font;
     case WM_ENABLE:

@@ -354,23 +354,6 @@ LRESULT onNcDestroy(HWND h, Ed* e, UINT m, WPARAM wp, LPARAM lp) {
   return releaseState(h, e, m, wp, lp);
 }
 
-LRESULT onGetDlgCode(HWND h, LONG st, LPARAM lp) {
-  LRESULT r = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-  if (multi(h)) {
-    LPMSG msg = (LPMSG)lp;
-    if (msg && msg->message == WM_KEYDOWN) {
-      if (msg->wParam == VK_RETURN && (st & ES_WANTRETURN)) r |= DLGC_WANTALLKEYS;
-    }
-  }
-  return r;
-}
-
-LRESULT onSetFont(HWND h, Ed* e, WPARAM wp, LPARAM lp) {
-  e->font = (HFONT)wp;
-  if (lp) InvalidateRect(h, nullptr, TRUE);
-  return 0;
-}
-
 LRESULT onSetText(HWND h, Ed* e, UINT m, WPARAM wp, LPARAM lp) {
   std::string s = lp ? (const char*)lp : "";
   if (!multi(h)) {
@@ -432,15 +415,7 @@ LRESULT onMouseMove(HWND h, Ed* e, LPARAM lp) {
 }
 
 LRESULT onLButtonUp(HWND h, Ed* e) {
-  if (e->tracking) {
-    e->tracking = false;
-    if (GetCapture() == h) ReleaseCapture();
-  }
-  return 0;
-}
-
-LRESULT onCaptureChanged(Ed* e) {
-  e->tracking = false;
+  endTracking(h, e);
   return 0;
 }
 
@@ -773,7 +748,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_PRINTCLIENT:
       return paintMessage(h, m, wp, paint);
     case WM_SETFONT:
-      return onSetFont(h, e, wp, lp);
+      return keepFont(h, e, wp, lp);
     case WM_GETFONT:
       return (LRESULT)e->font;
     case WM_SETTEXT:
@@ -795,7 +770,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONUP:
       return onLButtonUp(h, e);
     case WM_CAPTURECHANGED:
-      return onCaptureChanged(e);
+      return forgetTracking(e);
     case WM_LBUTTONDBLCLK:
       return onLButtonDblClk(h, e, lp);
     case WM_KEYDOWN:

@@ -85,6 +85,16 @@ LRESULT onKillFocus(HWND h, EditControl* e) {
 // Whether the edit control has several lines.
 inline bool multi(HWND h) { return (style(h) & ES_MULTILINE) != 0; }
 
+// WM_GETDLGCODE: characters, arrows and EM_SETSEL on focus always; a
+// multi-line control with ES_WANTRETURN takes Return from the dialog too.
+inline LRESULT onGetDlgCode(HWND h, LONG st, LPARAM lp) {
+  LRESULT r = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+  LPMSG msg = (LPMSG)lp;
+  if (multi(h) && msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && (st & ES_WANTRETURN))
+    r |= DLGC_WANTALLKEYS;
+  return r;
+}
+
 // The EM_GETSEL answer for the selection from `start` to `end`: both ends
 // through the two pointers the caller gives, and both in the result, each
 // cut to 16 bits.

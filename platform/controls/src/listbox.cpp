@@ -361,10 +361,7 @@ LRESULT onMouseMove(HWND h, Lb* l, LPARAM lp) {
 }
 
 LRESULT onLButtonUp(HWND h, Lb* l, LPARAM lp) {
-  if (l->tracking) {
-    l->tracking = false;
-    if (GetCapture() == h) ReleaseCapture();
-  }
+  endTracking(h, l);
   if (l->combo) {
     // releasing over the list chooses; releasing elsewhere (the button
     // that dropped it) leaves it open
@@ -373,11 +370,6 @@ LRESULT onLButtonUp(HWND h, Lb* l, LPARAM lp) {
     POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
     if (PtInRect(&c, p)) SendMessage(l->combo, CBX_LISTNOTIFY, 0xFFFF /* chosen */, 0);
   }
-  return 0;
-}
-
-LRESULT onCaptureChanged(Lb* l) {
-  l->tracking = false;
   return 0;
 }
 
@@ -692,7 +684,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONUP:
       return onLButtonUp(h, l, lp);
     case WM_CAPTURECHANGED:
-      return onCaptureChanged(l);
+      return forgetTracking(l);
     case WM_LBUTTONDBLCLK:
       return onLButtonDblClk(h, l, wp, lp);
     case WM_MOUSEWHEEL:

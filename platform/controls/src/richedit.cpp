@@ -1306,14 +1306,6 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   return r;
 }
 
-LRESULT onGetDlgCode(HWND h, LONG st, LPARAM lp) {
-  LRESULT r = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-  LPMSG msg = (LPMSG)lp;
-  if (multi(h) && msg && msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && (st & ES_WANTRETURN))
-    r |= DLGC_WANTALLKEYS;
-  return r;
-}
-
 LRESULT onSize(HWND h, Re* e) {
   refresh(h, e);
   return 0;
@@ -1423,16 +1415,8 @@ LRESULT onMouseMove(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
 
 LRESULT onLButtonUp(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
   POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-  if (e->tracking) {
-    e->tracking = false;
-    if (GetCapture() == h) ReleaseCapture();
-  }
+  endTracking(h, e);
   linkNotify(h, e, m, wp, lp, pt);
-  return 0;
-}
-
-LRESULT onCaptureChanged(Re* e) {
-  e->tracking = false;
   return 0;
 }
 
@@ -2030,7 +2014,7 @@ LRESULT handle(HWND h, Re* e, UINT m, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONUP:
       return onLButtonUp(h, e, m, wp, lp);
     case WM_CAPTURECHANGED:
-      return onCaptureChanged(e);
+      return forgetTracking(e);
     case WM_LBUTTONDBLCLK:
       return onLButtonDblClk(h, e, m, wp, lp);
     case WM_RBUTTONDOWN:

@@ -243,12 +243,6 @@ LRESULT onSize(HWND h, Sb* s) {
   return 0;
 }
 
-LRESULT onSetFont(HWND h, Sb* s, WPARAM wp, LPARAM lp) {
-  s->font = (HFONT)wp;
-  if (lp) InvalidateRect(h, nullptr, TRUE);
-  return 0;
-}
-
 LRESULT onSetText(HWND h, Sb* s, LPARAM lp) {
   s->parts[0].text = lp ? (LPCSTR)lp : "";
   s->parts[0].type &= ~SBT_OWNERDRAW;
@@ -456,7 +450,7 @@ LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
     case WM_SIZE:
       return onSize(h, s);
     case WM_SETFONT:
-      return onSetFont(h, s, wp, lp);
+      return keepFont(h, s, wp, lp);
     case WM_GETFONT:
       return (LRESULT)s->font;
     case WM_SETTEXT:

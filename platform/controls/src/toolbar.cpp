@@ -591,12 +591,10 @@ LRESULT restore(HWND h, Tb* t, const TBSAVEPARAMSA* sp) {
           found = true;
         }
       for (int i = 0; !found && i < 1000; ++i) {
-        char text[260] = "";
-        NMTOOLBARA q{};
-        q.iItem = i;
-        q.pszText = text;
-        q.cchText = sizeof text;
-        if (!sendNm(h, TBN_GETBUTTONINFOA, &q.hdr)) break;
+        OfferedButton offered;
+        if (!askOfferedButton(h, i, offered)) break;
+        const NMTOOLBARA& q = offered.info;
+        const char* text = offered.text;
         if (q.tbButton.idCommand == rec.idCommand && !(q.tbButton.fsStyle & TBSTYLE_SEP)) {
           b = makeButton(t, q.tbButton);
           if (text[0] && !b.own && (q.tbButton.iString < 0 || q.tbButton.iString >= (INT_PTR)t->strings.size())) {
@@ -1612,6 +1610,17 @@ HWND toolbarNotifyWindow(HWND tb) {
 }
 
 LRESULT toolbarNotify(HWND tb, UINT code, NMHDR* hdr) { return sendNm(tb, code, hdr); }
+
+bool askOfferedButton(HWND tb, int index, OfferedButton& offered) {
+  memset(offered.text, 0, sizeof offered.text);
+  offered.info = NMTOOLBARA{};
+  offered.info.iItem = index;
+  offered.info.pszText = offered.text;
+  offered.info.cchText = sizeof offered.text;
+  const bool answered = sendNm(tb, TBN_GETBUTTONINFOA, &offered.info.hdr) != 0;
+  offered.text[sizeof offered.text - 1] = 0;
+  return answered;
+}
 
 SIZE toolbarBitmapSize(HWND tb) {
   Tb* t = tbOf(tb);

@@ -308,13 +308,10 @@ void runToolbarCustomize(HWND tb) {
   }
   c.hideHelp = (r & TBNRF_HIDEHELP) != 0;
   for (int i = 0; i < 4096; ++i) {
-    char text[260] = "";
-    NMTOOLBARA q{};
-    q.iItem = i;
-    q.pszText = text;
-    q.cchText = sizeof text;
-    if (!toolbarNotify(tb, TBN_GETBUTTONINFOA, &q.hdr)) break;
-    text[sizeof text - 1] = 0;
+    OfferedButton offered;
+    if (!askOfferedButton(tb, i, offered)) break;
+    const NMTOOLBARA& q = offered.info;
+    const char* text = offered.text;
     c.records.push_back(
         Record{q.tbButton, q.pszText && q.pszText != text ? std::string(q.pszText) : std::string(text)});
   }

@@ -580,6 +580,30 @@ TEST_F(ToolbarRegistryTest, SaveAndRestoreRoundTrip) {
   EXPECT_EQ(ids().size(), 5u);
 }
 
+// A button the parent offers while the bar is restored keeps a text of at
+// most the buffer it was given, ended there, however much the parent wrote.
+TEST_F(ToolbarRegistryTest, AnOfferedTextEndsWithinItsBuffer) {
+  make(0, {button(0, 1), button(1, 2)});
+  TBSAVEPARAMS plain{HKEY_CURRENT_USER, "Software\\Test\\Bars", "Full"};
+  EXPECT_TRUE(SendMessage(tb, TB_SAVERESTORE, TRUE, (LPARAM)&plain));
+  SendMessage(tb, TB_DELETEBUTTON, 1, 0);
+  static int given = 0;
+  notifyHandler() = [](NMHDR* h, LRESULT* r) {
+    if (h->code != TBN_GETBUTTONINFO) return false;
+    NMTOOLBAR* nm = (NMTOOLBAR*)h;
+    if (nm->iItem > 0) return false;
+    nm->tbButton = button(1, 2);
+    given = nm->cchText;
+    memset(nm->pszText, 'x', nm->cchText);  // no end in the buffer
+    *r = TRUE;
+    return true;
+  };
+  EXPECT_TRUE(SendMessage(tb, TB_SAVERESTORE, FALSE, (LPARAM)&plain));
+  EXPECT_EQ(ids(), (std::vector<int>{1, 2}));
+  ASSERT_GT(given, 1);
+  EXPECT_EQ(SendMessage(tb, TB_GETBUTTONTEXT, 2, 0), given - 1);
+}
+
 }  // namespace
 
 namespace {
