@@ -47,9 +47,9 @@ constexpr WORD EvaluationRequest = 0x950;
 constexpr WORD BatchEvaluationRequest = 0x960;
 constexpr WORD PickerRequest = 0x801;
 // The file name box of the layer's file prompt.
-constexpr int FileNameBox = 0x480;
+constexpr int FileNameBox = edt1;
 // a file dialog's 查找范围
-constexpr int FolderBox = 0x471;
+constexpr int FolderBox = cmb2;
 // The file the export writes and the imports read back.
 constexpr const char* FormulaFile = "sweep.EXP";
 // A formula the new-formula editor compiles and saves, and the requests

@@ -1456,12 +1456,14 @@ float F32(const std::string& b, size_t at) {
 struct Share {
   std::string code;
   int last = 0, volume = 0;
+  float amount = 0;  // the record's 金额, in yuan
 };
 std::vector<Share> Shares(const std::string& answer) {
   std::vector<Share> shares;
   for (size_t n = 0, at = 20; n < quotesrv_ranking::U16(answer, 16) && at + 32 + 112 <= answer.size();
        ++n, at += 32 + 112)
-    shares.push_back({answer.substr(at + 2, 6), I32(answer, at + 32 + 12), I32(answer, at + 32 + 16)});
+    shares.push_back(
+        {answer.substr(at + 2, 6), I32(answer, at + 32 + 12), I32(answer, at + 32 + 16), F32(answer, at + 32 + 20)});
   return shares;
 }
 
@@ -1560,6 +1562,25 @@ TEST_F(QuoteServerMarket, TheSharesFinanceTableComesWithTheLoginFilesAndTheRanki
   for (size_t k = 0; k < records; ++k) {
     EXPECT_EQ(page[k].code, board.substr(24 + 16 * k + 2, 6));
     EXPECT_EQ(std::lround(ratio(page[k]) * 100), I32(board, 24 + 16 * k + 12)) << page[k].code;
+  }
+
+  // its 今日总金额 block: each share's amount in hundreds of yuan, its
+  // record's 金额 over 100 (within the rounding of a minute's amount), so
+  // that the board's two decimals read the 10,000 yuan of the 金额 column;
+  // the largest first
+  std::map<std::string, float> amounts;
+  for (const Share& share : page) amounts[share.code] = share.amount;
+  composite[24] = 0, composite[25] = 0x01;
+  const std::string amountBoard = ask(composite);
+  ASSERT_EQ(24 + 16 * records, amountBoard.size());
+  EXPECT_EQ(0x100, U16(amountBoard, 16));
+  for (size_t k = 0; k < records; ++k) {
+    const std::string code = amountBoard.substr(24 + 16 * k + 2, 6);
+    ASSERT_EQ(1u, amounts.count(code)) << k;
+    const int32_t value = I32(amountBoard, 24 + 16 * k + 12);
+    EXPECT_GT(value, 0) << code;
+    EXPECT_NEAR(amounts[code] / 100, value, 2) << code;
+    if (k) EXPECT_GE(I32(amountBoard, 24 + 16 * (k - 1) + 12), value) << code;
   }
 }
 

@@ -141,6 +141,9 @@ TEST_F(TradeStateTest, TheProgramsOwnColumnFileGetsFittingWidthsAUsersStays) {
       {"the generator's file of an installation", true, {}, {94, 70, 80}},
       {"a user's widths", true, {120, 60, 90}, {120, 60, 90}},
       {"one width of the generator's kept, the others a user's", true, {100, 100, 90}, {100, 100, 90}},
+      // a file cut short (two widths of three) is nobody's to fill in: read
+      // as it stands, its third column without a width left out
+      {"a file cut short", true, {100, 100}, {100, 100}},
   };
   ::DeleteFileA(file.c_str());
   for (const auto& c : cases) {

@@ -21,6 +21,7 @@
 #include "quotation/chart/StockListHolder.h"
 #include "quotation/indicators/CalcRecords.h"
 #include "quotation/indicators/FormulaCalc.h"
+#include "quotation/indicators/FormulaHostData.h"
 #include "quotation/indicators/tests/formulas.h"
 #include "quotation/shell/CalcWorkers.h"
 #include "quotation/shell/CompileData.h"
@@ -34,6 +35,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -696,6 +698,82 @@ TEST_F(WorkersOverARebuild, TheAlarmsWatchTheListedStocks) {
   frame.SendMessage(CompileDataMessageId(), StopAlarms, 0);
   ASSERT_TRUE(PumpUntil([&] { return frame.ends == 1; }));
   EXPECT_EQ((std::vector<std::string>{"AU9999", "AUTD", "AUTD"}), frame.hits);
+}
+
+// The store's link whose snapshot of an instrument is made of the market
+// lists' record (the store's own path reads the market table first): a
+// run's formula reading DYNAINFO has the worker read the lists' record and
+// the kind's price unit, as the program's store does.
+class ListedSnapshotLink : public indicators::StoreCalcLink {
+ public:
+  bool Snapshot(const CodeInfo& code, store::StockSnapshot& snapshot) override {
+    StoreCalcLink::Snapshot(code, snapshot);
+    snapshot = store::StockSnapshot{};
+    const StockUserInfo* listed = GetStockByCodeInfo(&code, 0);
+    if (!listed) return false;
+    memcpy(snapshot.record.stock + 4, &listed->codeInfo, sizeof listed->codeInfo);
+    const int32_t newest = 12345;
+    memcpy(snapshot.record.realTime + 12, &newest, sizeof newest);
+    snapshots.fetch_add(1);
+    return true;
+  }
+  int PriceUnit(const CodeInfo& code) override {
+    priceUnits.fetch_add(1);
+    return StoreCalcLink::PriceUnit(code);
+  }
+  std::atomic<int> snapshots{0}, priceUnits{0};
+};
+
+// Cycles follow each other at once, as instruments do.
+class BusyTiming : public indicators::AlarmTiming {
+ public:
+  int64_t NowMs() override { return 0; }
+  void Wait(int, const std::function<bool()>&) override {}
+  void Wake() override {}
+};
+
+// The alarms' formula reads DYNAINFO (the instrument's snapshot and its
+// price unit through the run's link) without a pause while the market lists
+// are rebuilt again and again: the worker reads the lists' records and the
+// kinds only between rebuilds (a sanitizer build tells a read racing with
+// the rebuild or of a freed record), and watches the listed ones.
+TEST_F(WorkersOverARebuild, TheAlarmsRealTimeReadsOfTheListsKeepOutOfTheRebuilds) {
+  ApplyGoldAnswer({"AU9999", "AG9999", "AUTD"});
+  formulas.Add("LIVE", "LIVE:DYNAINFO(7);");
+  SingleSelCondition never;  // DYNAINFO(7) is read, never above a million
+  never.m_strName = "LIVE";
+  never.m_nKind = 1;
+  never.m_item.m_cType = COMPARE_GREATER;
+  never.m_item.m_strValue1 = "1000000";
+  HourlyAlarm alarm(&never);
+  indicators::AlarmItem& item = alarm.item;
+  item.instruments = {Listed("AU9999"), Listed("AG9999"), Listed("AUTD")};
+  std::vector<indicators::AlarmItem*> alarms = {&item};
+  ListedSnapshotLink link;
+  BusyTiming timing;
+  CalcWorkersHost host(&link);
+  host.Service().SetAlarmTiming(&timing);
+  InstallCompileDataHost(&host);
+  SetRecordReaders(indicators::StoreRecordReaders());
+  struct Reset {
+    ~Reset() { SetRecordReaders(RecordReaders{}); }
+  } reset;
+  ASSERT_EQ(0, frame.SendMessage(CompileDataMessageId(), StartAlarms, reinterpret_cast<LPARAM>(&alarms)));
+  ASSERT_TRUE(PumpUntil([&] { return item.cycles.load() >= 1; }));
+  EXPECT_GE(link.snapshots.load(), 3) << "each instrument's snapshot read";
+  for (int i = 0; i < 12; i++) {
+    if (i % 2) ApplyGoldAnswer({"AU9999", "AG9999", "AUTD"});
+    else ApplyGoldAnswer({"AG9999", "AUTD"});
+    // a whole cycle after each rebuild
+    const int cycles = item.cycles.load();
+    ASSERT_TRUE(PumpUntil([&] { return item.cycles.load() >= cycles + 2; })) << i;
+  }
+  frame.SendMessage(CompileDataMessageId(), StopAlarms, 0);
+  ASSERT_TRUE(PumpUntil([&] { return frame.ends == 1; }));
+  EXPECT_TRUE(frame.hits.empty());
+  // AU9999's entry left with the first rebuild that dropped it
+  EXPECT_EQ((std::vector<StockUserInfo*>{nullptr, Listed("AG9999"), Listed("AUTD")}), item.instruments);
+  EXPECT_GT(link.priceUnits.load(), link.snapshots.load()) << "the snapshots' price units besides the bars'";
 }
 
 // A report grid that has the market lists rebuilt while it handles the
