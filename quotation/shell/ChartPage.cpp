@@ -13,6 +13,7 @@
 #include "platform/user_test.h"
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/chart/BaseMainFrame.h"
+#include "quotation/chart/ChartView.h"
 #include "quotation/chart/FormulaOutput.h"
 #include "quotation/chart/PaneFactory.h"
 #include "quotation/chart/RequestBatch.h"
@@ -72,6 +73,9 @@ void EnterListedInstruments(const std::vector<ListedInstrument>& list, const std
         !GetBourseInfoOfType(static_cast<short>(bourse)))
       bourses.push_back(bourse);
   }
+  if (bourses.empty()) return;
+  // the calculation threads read the market tables between rebuilds only
+  StockListRebuild rebuild;
   for (uint16_t bourse : bourses) {
     std::vector<const ListedInstrument*> members;
     int slots = 0;
