@@ -10,6 +10,7 @@
 #include "quotation/foundation/stocks/StockManager.h"
 #include "quotation/grid/ColProperty.h"
 #include "quotation/grid/TableHost.h"
+#include "quotation/reports/ReportFeed.h"
 #include "quotation/reports/ReportMenus.h"
 
 IMPLEMENT_DYNCREATE(CGridTableReport, CQVGridTable)
@@ -22,6 +23,12 @@ constexpr int kReportNothingListed = 3;
 constexpr const char* kDefaultSet = "缺省";
 constexpr int32_t kRankingKind = 272;
 constexpr int kChangeColumn = 10057;
+constexpr UINT_PTR kReopenBlockTimer = 0x4B52;
+
+bool IsBlockList(const DisplayRequest& record) {
+  const uint32_t list = record.flags & kReportListMask;
+  return (list == 0x200 || list == 0x300) && !record.GetName().IsEmpty();
+}
 }  // namespace
 
 const std::vector<int>& CGridTableReport::StockColumns() {
@@ -177,7 +184,39 @@ int CGridTableReport::OpenReport(const DisplayRequest* record, int) {
   InitTable(fill);
   if (GetPendingRows() > 0) SetDataRows(GetPendingRows(), 0);
   m_nSortColumn = ranked;
+  if (IsBlockList(m_record)) TraceBlockRows(this);
   return rows.IsEmpty() ? kReportNothingListed : kOpened;
+}
+
+bool CGridTableReport::ShowsBlock() const { return IsBlockList(m_record); }
+
+void CGridTableReport::NoteListedStocks(const ListedStocks& listed) {
+  CQVGridTable::NoteListedStocks(listed);
+  m_unlistedBlockRows = false;
+  if (!ShowsBlock()) return;
+  for (const auto* rows : {&m_ayRowStock, &m_ayUnrankedStock})
+    for (INT_PTR i = 0; i < rows->GetSize() && !m_unlistedBlockRows; ++i)
+      m_unlistedBlockRows = (*rows)[i] && !listed.count((*rows)[i]);
+}
+
+void CGridTableReport::RefindListedStocks() {
+  CQVGridTable::RefindListedStocks();
+  if (!m_unlistedBlockRows) return;
+  m_unlistedBlockRows = false;
+  // Not inside the rebuild: the other holders still look their records up.
+  if (HWND window = GetSafeHwnd())
+    ::SetTimer(window, kReopenBlockTimer, 0, [](HWND hwnd, UINT, UINT_PTR id, DWORD) {
+      ::KillTimer(hwnd, id);
+      if (auto* table = dynamic_cast<CGridTableReport*>(CWnd::FromHandlePermanent(hwnd))) table->ReopenBlock();
+    });
+}
+
+void CGridTableReport::ReopenBlock() {
+  if (!ShowsBlock()) return;
+  const DisplayRequest record = m_record;
+  const int status = OpenReport(&record, 0);
+  if (status != 0 && status != kReportNothingListed) RefreshView();
+  TraceReopenedBlock(this);
 }
 
 void CGridTableReport::RefreshView() {

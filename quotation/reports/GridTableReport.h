@@ -48,6 +48,13 @@ class CGridTableReport : public CQVGridTable {
   // rows were listed, 3 when the category lists no instrument (nothing to
   // refresh), 0 without a record.
   virtual int OpenReport(const DisplayRequest* record, int mode);
+  // A block's rows whose codes the markets did not list when it opened
+  // hold the default instrument in their place. When the market lists are
+  // built again (another class's server listing its instruments) such a
+  // block opens again from the message loop, so its rows take the
+  // instruments now listed and their data is asked for.
+  void NoteListedStocks(const ListedStocks& listed) override;
+  void RefindListedStocks() override;
   // Repaints the rows and asks for their data again.
   virtual void RefreshView();
   // The request of the rows after a page change or a scroll: the sorted
@@ -99,6 +106,9 @@ class CGridTableReport : public CQVGridTable {
   void ApplyRanking(int columnId, int ascending);
   // The sort state an opened report starts with.
   void ResetSortState();
+  // Opens the block shown again (from the timer the rebuild set).
+  void ReopenBlock();
+  bool ShowsBlock() const;
   // A packed record kept on its natural boundary, wherever a base's tail ends.
   alignas(8) DisplayRequest m_record;
   int m_rankedColumnId = -1;
@@ -109,4 +119,7 @@ class CGridTableReport : public CQVGridTable {
   // report of another market (or tab) chooses them again.
   CString m_columnSetFor;
   bool m_columnsBuilt = false;
+  // A rebuild of the market lists under way found rows of the block that
+  // no market listed.
+  bool m_unlistedBlockRows = false;
 };

@@ -424,6 +424,32 @@ void ExportTableFromMenu() {
 }
 }  // namespace reportfeed_local
 
+namespace {
+std::string BlockRows(CGridTableReport* grid) {
+  std::string rows = platform::GbkToUtf8(grid->GetStock().GetName().GetString()) + " lists";
+  for (INT_PTR i = 0; i < grid->RankedList().GetSize(); ++i) {
+    // (the heading row's place holds none)
+    if (const StockUserInfo* stock = grid->RankedList()[i]) rows += " " + std::string(stock->GetCode().GetString());
+  }
+  return rows;
+}
+}  // namespace
+
+void TraceBlockRows(CGridTableReport* grid) {
+  if (!grid || !getenv("QUOTATION_TRACE")) return;
+  printf("Quotation: the block table of %s\n", BlockRows(grid).c_str());
+  fflush(stdout);
+}
+
+void TraceReopenedBlock(CGridTableReport* grid) {
+  if (!grid || !getenv("QUOTATION_TRACE")) return;
+  std::string rows = BlockRows(grid);
+  rows.replace(rows.find(" lists"), 6, " lists again");
+  printf("Quotation: the block table of %s\n", rows.c_str());
+  fflush(stdout);
+  qshell::NotifyPaneData("the block table of " + rows);
+}
+
 void TraceFilledTable(CTableBaseWnd* table, bool* traced) {
   if (*traced || !getenv("QUOTATION_TRACE")) return;
   CQVGridTable* grid = table->GetGridTable();

@@ -17,6 +17,7 @@
 class CTableBaseWnd;
 
 class CQVGridTable;
+class CGridTableReport;
 
 class ReportQuoteFeed {
  public:
@@ -55,6 +56,11 @@ DisplayRequest MarketReportRecord(short codeType);
 // opened, its first row once it has a price, each change of that price and
 // each own real-time answer after which it subscribed pushes.
 void TraceOpenedTable(CTableBaseWnd* table, short market);
+// A block's table opened: its name and the codes of its rows; a block that
+// opened again once the market lists were built again also tells its
+// rows as a pane's data ("the block table of 自选板块 lists again AUTD ...").
+void TraceBlockRows(CGridTableReport* grid);
+void TraceReopenedBlock(CGridTableReport* grid);
 void TraceFilledTable(CTableBaseWnd* table, bool* traced);
 void TraceChangedTable(CTableBaseWnd* table, int answerType, CString* shown);
 // A table took its own real-time answer and subscribed the pushes of that

@@ -44,19 +44,29 @@ CString RowText(const CodeInfo& code) {
 BOOL CDlgIndexUserDef::OnInitDialog() {
   CQelBaseDialog::OnInitDialog();
   for (int list = 0; list < 4; ++list) {
-    IndexStripGroup* group = strips_->GetGroup(indexstrip::ListMarkets[list]);
+    const uint16_t market = indexstrip::ListMarkets[list];
+    IndexStripGroup* group = strips_->GetGroup(market);
     std::vector<CodeInfo>& codes = codes_[static_cast<size_t>(list)];
-    for (const StockUserInfo& stock : group->stocks) {
-      if (!stock.codeInfo.type || !stock.codeInfo.code[0]) continue;
+    auto take = [&codes](const CodeInfo& code) {
       // a group stored with one instrument in several slots lists it once,
       // as "添加" takes it once
-      if (std::any_of(codes.begin(), codes.end(),
-                      [&](const CodeInfo& held) { return memcmp(&held, &stock.codeInfo, sizeof held) == 0; }))
-        continue;
-      codes.push_back(stock.codeInfo);
-      SendDlgItemMessage(indexstrip::Lists[list], LB_ADDSTRING, 0,
-                         reinterpret_cast<LPARAM>(static_cast<const char*>(indexstrip_local::RowText(stock.codeInfo))));
+      if (!code.type || !code.code[0] || static_cast<int>(codes.size()) >= indexstrip::RowsPerList ||
+          std::any_of(codes.begin(), codes.end(),
+                      [&](const CodeInfo& held) { return memcmp(&held, &code, sizeof held) == 0; }))
+        return;
+      codes.push_back(code);
+    };
+    for (const StockUserInfo& stock : group->stocks) take(stock.codeInfo);
+    if (codes.empty() && market == strips_->CurrentMarket() && strips_ == &GetIndexStripSet()) {
+      // the group the strip shows holds none: the strip shows the first
+      // listed instruments in their place, and so does the list, until the
+      // user changes it
+      for (const StockUserInfo& stock : qshell::StatusIndexSet()) take(stock.codeInfo);
+      if (!codes.empty()) standIns_ = list;
     }
+    for (const CodeInfo& code : codes)
+      SendDlgItemMessage(indexstrip::Lists[list], LB_ADDSTRING, 0,
+                         reinterpret_cast<LPARAM>(static_cast<const char*>(indexstrip_local::RowText(code))));
   }
   UpdateData(FALSE);
   return TRUE;
@@ -65,6 +75,13 @@ BOOL CDlgIndexUserDef::OnInitDialog() {
 void CDlgIndexUserDef::AddToFocusedList(const CodeInfo& code) {
   if (focused_ < 0) return;
   std::vector<CodeInfo>& codes = codes_[static_cast<size_t>(focused_)];
+  if (focused_ == standIns_) {
+    // the strip shows a pick alone, without the instruments standing in
+    // for none: the user's first pick takes their place
+    standIns_ = -1;
+    codes.clear();
+    SendDlgItemMessage(indexstrip::Lists[focused_], LB_RESETCONTENT, 0, 0);
+  }
   for (const CodeInfo& held : codes)
     if (memcmp(&held, &code, sizeof code) == 0) return;
   if (static_cast<int>(codes.size()) >= indexstrip::RowsPerList) {
@@ -93,6 +110,8 @@ void CDlgIndexUserDef::DeleteRow() {
   if (row < 0 || row >= static_cast<int>(codes.size())) return;
   SendDlgItemMessage(indexstrip::Lists[focused_], LB_DELETESTRING, row, 0);
   codes.erase(codes.begin() + row);
+  // the rows left are the user's picks now
+  if (focused_ == standIns_) standIns_ = -1;
 }
 
 BOOL CDlgIndexUserDef::OnCommand(WPARAM wParam, LPARAM lParam) {
@@ -114,6 +133,8 @@ BOOL CDlgIndexUserDef::OnCommand(WPARAM wParam, LPARAM lParam) {
 void CDlgIndexUserDef::OnOK() {
   if (!UpdateData(TRUE)) return;
   for (int list = 0; list < 4; ++list) {
+    // the instruments standing in for no pick, untouched, are no picks
+    if (list == standIns_) continue;
     IndexStripGroup* group = strips_->GetGroup(indexstrip::ListMarkets[list]);
     const std::vector<CodeInfo>& codes = codes_[static_cast<size_t>(list)];
     group->fromDefaults = false;  // the user's choice, also of fewer than three

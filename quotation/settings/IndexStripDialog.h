@@ -3,7 +3,11 @@
 // the frames' command 30003): four index lists, the switches "显示" of
 // lists 3 and 4 and the scroll interval. The lists show the strip's groups
 // of the markets 0x1000, 0x4000, 0x8000 and 0x2000 (three instruments each);
-// "添加" picks an instrument for the list that last had the focus, "删除"
+// the list of the group the strip shows, when that group holds none, lists
+// the instruments the strip shows in their place (the first listed ones):
+// the first "添加" there replaces them, a "删除" leaves the others as
+// picks, and OK leaves the group without picks when the list is as it
+// was; "添加" picks an instrument for the list that last had the focus, "删除"
 // removes its selected row; OK writes the lists back into the strip's
 // groups and stores them (`SafeArchiveFile` of IndexStrip.h, with the
 // strip's file routine). Main thread only.
@@ -54,6 +58,9 @@ class CDlgIndexUserDef : public CQelBaseDialog {
   IndexStripSet* strips_;
   int focused_ = -1;
   std::vector<std::vector<CodeInfo>> codes_;
+  // The list that shows the instruments the strip shows in place of the
+  // picks its group lacks, while the user has not changed it; -1 none.
+  int standIns_ = -1;
 };
 
 // The frames' command 30003 opens the dialog (at start).

@@ -303,7 +303,7 @@ constexpr uint16_t InflatedAnswersFlag = 0x4000;
 
 // The demonstration's steps that wait for the message loop, and its limit.
 ThreadTimer g_repaintedShot, g_reportsShot, g_pageCommands, g_demonstrationTimeout, g_connectionMenuChoice,
-    g_connectionMenuAgain;
+    g_connectionMenuAgain, g_earlyKeys;
 // How long the demonstration leaves a session the user closed before its
 // second choice in the connection menu: three of the holders' ticks, where
 // a holder that dials again would have dialled at the first.
@@ -1012,6 +1012,7 @@ BOOL CTesselApp::InitInstance() {
   };
   if (const char* classes = getenv("QUOTATION_OTHER_CLASS_DATA")) m_otherClassDataAwaited = atoi(classes);
   m_wizardEarly = getenv("QUOTATION_WIZARD_EARLY") && getenv("QUOTATION_WIZARD_TYPE");
+  if (const char* keys = getenv("QUOTATION_EARLY_KEYS")) m_earlyKeys = keys;
   if (const char* text = getenv("QUOTATION_TICKER_SHOWING")) m_tickerAwaited = text;
   if (const char* batches = getenv("QUOTATION_OTHER_CLASS_BATCHES")) m_otherClassBatchesAwaited = atoi(batches);
   m_session.reset(new commlink::QuoteSession(commlink::GetManager(), m_sessionFrame.get()));
@@ -2004,8 +2005,31 @@ void CTesselApp::StartTypingDemonstration(const char* code) {
       where, std::move(typed));
 }
 
+void CTesselApp::PressEarlyKeys() {
+  const HWND frameWindow = m_frame ? m_frame->GetSafeHwnd() : nullptr;
+  for (const char* p = m_earlyKeys.c_str(); p && *p && ::IsWindow(frameWindow);) {
+    const UINT key = static_cast<UINT>(strtoul(p, nullptr, 10));
+    auto* page = dynamic_cast<CQVChildFrame*>(qshell::GetActiveChildFrame(m_frame));
+    if (CQVView* view = page ? qshell::FindFramePageView(page) : nullptr) {
+      // where the page puts the focus (its table on a table's page)
+      view->SetFocus();
+      const HWND focus = ::GetFocus() ? ::GetFocus() : view->GetSafeHwnd();
+      ::SendMessage(focus, WM_KEYDOWN, key, 1);
+      if (::IsWindow(focus)) ::SendMessage(focus, WM_KEYUP, key, 1);
+    }
+    if (!::IsWindow(frameWindow)) return;
+    PumpWaitingMessages();
+    printf("Quotation: the early key %u went to the page in front, %d initial transfers held\n", key,
+           static_cast<int>(m_heldTransfers.size()));
+    fflush(stdout);
+    p = strchr(p, ',');
+    if (p) ++p;
+  }
+  ReleaseHeldTransfers();
+}
+
 void CTesselApp::ReleaseHeldTransfers() {
-  if (!m_wizardEarly || m_earlyTyped) return;
+  if (!HoldsTransfers() || m_earlyTyped) return;
   m_earlyTyped = true;
   const std::vector<int> held = std::move(m_heldTransfers);
   m_heldTransfers.clear();
@@ -2087,6 +2111,12 @@ void CTesselApp::StartDemonstration() {
          m_link->GetState() == qshell::CQuoteLink::State::Priced)) {
       m_earlyTypingStarted = true;
       StartTypingDemonstration(getenv("QUOTATION_WIZARD_TYPE"));
+    }
+    if (!m_earlyKeys.empty() && !m_earlyKeysPressed &&
+        (m_link->GetState() == qshell::CQuoteLink::State::Listed ||
+         m_link->GetState() == qshell::CQuoteLink::State::Priced)) {
+      m_earlyKeysPressed = true;
+      RunFromLoop(g_earlyKeys, [] { static_cast<CTesselApp*>(AfxGetApp())->PressEarlyKeys(); });
     }
     if (!m_trendShown && !m_link->Trend().prices.empty()) {
       m_trendShown = true;
@@ -2300,7 +2330,7 @@ void CTesselApp::StartOtherClassTransfer(int serverKind) {
   const int marketClass = quotepackets::MarketClassOfServerKind(serverKind);
   if (!m_session || !marketClass || marketClass == qshell::CQuoteLink::MarketClass) return;
   // QUOTATION_WIZARD_EARLY: not before the wizard shows the keys typed
-  if (m_wizardEarly && !m_earlyTyped) {
+  if (HoldsTransfers() && !m_earlyTyped) {
     m_heldTransfers.push_back(serverKind);
     return;
   }

@@ -253,6 +253,13 @@ class CTesselApp : public CQVControlApp {
   // listed, and the other classes' initial transfers wait until the wizard
   // shows the keys typed (their server kinds held meanwhile).
   bool m_wizardEarly = false, m_earlyTypingStarted = false, m_earlyTyped = false;
+  // QUOTATION_EARLY_KEYS: virtual keys ("117" F6) pressed in the page in
+  // front once the link's markets are listed, the other classes' initial
+  // transfers held until they went.
+  std::string m_earlyKeys;
+  bool m_earlyKeysPressed = false;
+  void PressEarlyKeys();
+  bool HoldsTransfers() const { return m_wizardEarly || !m_earlyKeys.empty(); }
   std::vector<int> m_heldTransfers;
   // The instruments of the other classes' initial data, priced by their
   // class's pushes (the ticker's picks among them).

@@ -74,6 +74,61 @@ TEST_F(IndexStripProgramTest, AStripFileOfAnEarlierBuildKeepsTheUsersPicks) {
   }
 }
 
+// What "指数条设置" (opened by the frames' command 30003, its `steps`
+// given) shows in the list `id`: "\"\" N items: ..." of its dump.
+std::vector<std::string> StripDialog(const std::string& steps) {
+  return {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=30003", "QUOTATION_CLOSE_MODALS=1",
+          "QUOTATION_DIALOG_STEPS=" + platform::GbkToUtf8(("指数条设置|dump|" + steps).c_str())};
+}
+std::string ListShown(const std::string& out, int id) {
+  const std::string head = platform::GbkToUtf8("Quotation: [指数条设置] control ") + std::to_string(id) + " ListBox ";
+  const size_t at = out.find(head);
+  return at == std::string::npos ? "none" : out.substr(at + head.size(), out.find('\n', at) - at - head.size());
+}
+
+// Without picks the dialog's first list (the market the strip shows) lists
+// what the strip shows in their place, the first listed instruments, the
+// other lists nothing. OK without a change leaves the strip as it was, the
+// three not stored as picks; "删除" of the first row leaves the other two
+// as the user's picks, which the strip then shows alone.
+TEST_F(IndexStripProgramTest, TheSettingsListTheInstrumentsTheStripShowsWithoutPicks) {
+  if (!Ready()) return;
+  const struct {
+    const char* what;
+    std::string steps;
+    std::vector<const char*> shown, gone, stored;
+  } runs[] = {{"unchanged", "ok", {"黄金9999", "黄金9995", "黄金100克"}, {}, {}},
+              {"the first deleted",
+               "focus:10158|row:10158=0|click:10065|ok",
+               {"黄金9995", "黄金100克"},
+               {"黄金9999"},
+               {"AU9995", "AU100"}}};
+  const std::string file = bin_ + "UserDefineIndex/UserDefineIndex.dat";
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.what);
+    std::filesystem::remove(file);
+    int status = 0;
+    const std::string out = Run(&status, StripDialog(run.steps));
+    EXPECT_EQ(0, status) << out;
+    EXPECT_EQ(platform::GbkToUtf8("\"\" 3 items: AU9999 黄金9999, AU9995 黄金9995, AU100 黄金100克"),
+              ListShown(out, 10158))
+        << out;
+    for (int id : {16134, 10317, 33404}) EXPECT_EQ("\"\" 0 items", ListShown(out, id)) << id << out;
+    // what the strip shows at the end, after the dialog
+    const std::string head = "Quotation: the marquee is shown at ";
+    const size_t at = out.rfind(head);
+    ASSERT_NE(std::string::npos, at) << out;
+    const std::string strip = out.substr(at, out.find('\n', at) - at);
+    for (const char* name : run.shown)
+      EXPECT_NE(std::string::npos, strip.find(platform::GbkToUtf8(name))) << name << ": " << strip;
+    for (const char* name : run.gone)
+      EXPECT_EQ(std::string::npos, strip.find(platform::GbkToUtf8(name))) << name << ": " << strip;
+    const std::string stored = ReadFile(file);
+    EXPECT_EQ(std::string::npos, stored.find("AU9999")) << "not stored as a pick";
+    for (const char* code : run.stored) EXPECT_NE(std::string::npos, stored.find(code)) << code;
+  }
+}
+
 // The server serves the Shanghai index and the Shenzhen index beside gold.
 class IndexStripIndicesTest : public spawnedprogram::SimProgramTest<> {
  protected:

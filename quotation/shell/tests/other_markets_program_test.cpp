@@ -376,6 +376,53 @@ TEST_F(OtherMarketsProgramTest, TheMultiInstrumentPageOfABlockShowsTheBlocksGold
   EXPECT_NE(std::string::npos, futuresLog.find("REQ 0x0301 ")) << futuresLog;
 }
 
+// The user block of gold and futures instruments shown with F6 before the
+// futures server listed its contracts: its futures rows hold the default
+// instrument then; once the contracts are listed the block opens again, its
+// rows the block's instruments in its order, and the futures server is
+// asked for the contracts' pushes.
+TEST_F(OtherMarketsProgramTest, ABlockShownBeforeTheFuturesListCameListsItsContractsOnceItCame) {
+  if (!Ready()) return;
+  spawnedprogram::Program other;
+  const int otherPort =
+      StartOtherServer(other, "futures", {"--futures", "--added-markets-only", "--compress-limit", "1000000000"});
+  ASSERT_GT(otherPort, 0) << ReadFile(dir_.File("futures.out"));
+  WriteListedServer("期货模拟", 2, otherPort);
+  std::filesystem::create_directories(bin_ + "Block");
+  ASSERT_TRUE(testsupport::WriteFile(bin_ + "Block/UsrDefblock.def", "[自定义板块]\n自选板块=-\n"));
+  auto key = [](unsigned type, const char* code) {
+    std::string bytes(8, '\0');
+    bytes[0] = static_cast<char>(type & 0xFF), bytes[1] = static_cast<char>(type >> 8);
+    memcpy(&bytes[2], code, strlen(code));
+    return bytes;
+  };
+  ASSERT_TRUE(testsupport::WriteFile(bin_ + platform::GbkToUtf8("Block/自选板块.blk"),
+                                     std::string("\x78\x03\x00\x00", 4) + key(0x6101, "AUTD") + key(0x4201, "CU2509") +
+                                         key(0x6101, "AU9999") + key(0x4201, "AL2509")));
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_EARLY_KEYS=117",
+                    "QUOTATION_PAGE_PANES=1", "QUOTATION_PANES_EARLIER=1",
+                    "QUOTATION_PANES_SHOWING=the block table of " + platform::GbkToUtf8("自选板块") + " lists again"});
+  EXPECT_EQ(0, status) << out;
+  std::string futuresLog;
+  EXPECT_TRUE(suitepaths::AwaitFileHolding(dir_.File("futures.log"), "SUBSCRIBED 0x0A01 CU2509 AL2509\n",
+                                           20000 * kSlower, &futuresLog))
+      << futuresLog;
+  other.Signal(SIGTERM);
+  other.Wait(10 * kSlower);
+  const std::string block = "Quotation: the block table of " + platform::GbkToUtf8("自选板块");
+  const size_t early = out.find(block + " lists AUTD 000001 AU9999 000001\n");
+  const size_t listed =
+      out.find("Quotation: the initial data of market class 2 came, applied, 1 markets of the class\n");
+  const size_t again = out.find(block + " lists again AUTD CU2509 AU9999 AL2509\n");
+  ASSERT_NE(std::string::npos, early) << "shown before the contracts came" << out;
+  ASSERT_NE(std::string::npos, listed) << out;
+  ASSERT_NE(std::string::npos, again) << out;
+  EXPECT_LT(early, listed) << out;
+  EXPECT_LT(listed, again) << out;
+}
+
 // The outer indices put into the index strip with "指数条设置" (the first
 // list, each through the instrument picker's 国际指数) show in the status
 // window's strip at once with their prices, which their own server pushes,
