@@ -77,4 +77,19 @@ TEST_F(SettingsSheetProgramTest, TheQuoteTablesGridLinesOfTheSettingsAreDrawnAft
   EXPECT_GE(down, 10) << "a line beside each column";
 }
 
+// 30 days typed into "请输入分析周期" of 多日线 (29863) are what the
+// advanced parameter page shows next as "多日线(天):", and its OK keeps
+// them in the profile instead of putting the page's older 10 back.
+TEST_F(SettingsSheetProgramTest, TheAdvancedPageShowsAndKeepsTheDaysThePeriodPromptTook) {
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=29863,30011",
+                    "QUOTATION_DIALOG_STEPS=" + platform::GbkToUtf8("请输入分析周期|set:10036=30|ok\n"
+                                                                    "系统设置|tab:3|ok")});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the parameter page 10102 shows 26170=30 ")) << out;
+  EXPECT_NE(std::string::npos, out.find(platform::GbkToUtf8("Quotation: [系统设置] step ok\n"))) << out;
+  EXPECT_EQ(30u, GetPrivateProfileIntA("多日线天数", "多日线天数", 0, Profile().c_str()));
+}
+
 }  // namespace settings_sheet_program
