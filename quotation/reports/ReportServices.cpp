@@ -101,6 +101,18 @@ CString ProgramGridLook::GetContractName(const char* code) {
   return GetPublicData()->GetContractName(&key);
 }
 
+bool ProgramGridLook::GetSettingProperty(int id, GridSettingProperty* out) {
+  const QelSettingProperty* property =
+      id > 0 ? GetPublicData()->GetSettingProperty(static_cast<uint32_t>(id)) : nullptr;
+  if (!property || !out) return false;
+  out->name = property->name;
+  out->id = property->id;
+  out->kind = property->kind;
+  out->valueBits = property->number;
+  out->text = property->value;
+  return true;
+}
+
 ProgramQuoteRequests& GetProgramQuoteRequests() {
   static ProgramQuoteRequests requests;
   return requests;

@@ -58,6 +58,9 @@ class ProgramGridLook : public GridLook {
  public:
   // The shared settings' contract name of the code (its mapped name).
   CString GetContractName(const char* code) override;
+  // The shared settings' display setting of the number (a table's
+  // grid-line choice of the system settings, 26188 or 26189).
+  bool GetSettingProperty(int id, GridSettingProperty* out) override;
 };
 
 ProgramQuoteRequests& GetProgramQuoteRequests();

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <set>
 
 #include "quotation/chart/ChartSettings.h"
 #include "quotation/foundation/helpers/BlockFiles.h"
@@ -254,11 +255,14 @@ void VPKBlockPPageT::ListFound(bool filtered) {
     for (int i = 1; i < count; ++i)
       kinds.push_back(static_cast<short>(SendDlgItemMessage(blockwizard::KindCombo, CB_GETITEMDATA, i, 0)));
   }
+  // a market's kind of all its instruments ("黄金全部") holds those of its
+  // other kinds again: each instrument is listed once
+  std::set<StockUserInfo*> listed;
   for (short kind : kinds)
     for (StockUserInfo* stock : tools::KindStocks(kind)) {
       const CString text = blockwizard::RowText(stock);
       if (!filter.IsEmpty() && (byName ? text : stock->GetCode()).Find(filter) < 0) continue;
-      ListAdd(found, text, stock);
+      if (listed.insert(stock).second) ListAdd(found, text, stock);
     }
 }
 

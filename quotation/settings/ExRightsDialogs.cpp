@@ -332,7 +332,9 @@ void CDlgFinanceData::Announce(LPARAM value) {
 
 void CDlgFinanceData::AddRecord() {
   if (!hasStock_) return;
-  ChuQuanArray* array = FindChuQuanArray(&code_);
+  // a program without ex-rights records yet (no table was ever read) gets
+  // its table with the first record entered here
+  ChuQuanArray* array = MakeChuQuanArray(&code_);
   if (!array) return;
   CDlgExRight editor(this, 1);
   editor.record.valid = 1;

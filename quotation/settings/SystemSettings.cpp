@@ -119,6 +119,12 @@ BOOL CSysParamSetting::OnInitDialog() {
   for (int id : {26188, 26189, 26190}) FillList(this, id, TableLineChoices);
   FillList(this, 26194, WindowStyleChoices);
   SendMessage(WM_COMMAND, ReloadCommand);
+  // the 多日线 length in use is the one the profile keeps, which the
+  // analysis-period prompt writes too: the page shows it, so that its OK
+  // keeps what the prompt took
+  CWinApp* app = AfxGetApp();
+  const int keptDays = app ? static_cast<int>(app->GetProfileInt("多日线天数", "多日线天数", -1)) : -1;
+  if (GetDlgItem(MultiDayEdit) && keptDays >= 0) SetDlgItemInt(MultiDayEdit, static_cast<UINT>(keptDays), FALSE);
   if (getenv("QUOTATION_TRACE")) {
     // the program's tests read what the user sees: each control's value
     CString shown;

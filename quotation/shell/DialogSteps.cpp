@@ -132,7 +132,16 @@ bool Give(HWND dialog, const std::string& step, const std::string& title) {
     ::EnumChildWindows(dialog, &DumpChild, reinterpret_cast<LPARAM>(title.c_str()));
     return true;
   }
-  if (verb == "tab") return ::SendMessage(dialog, PSM_SETCURSEL, static_cast<WPARAM>(id), 0) != 0;
+  if (verb == "tab") {
+    if (IsSheet(dialog)) return ::SendMessage(dialog, PSM_SETCURSEL, static_cast<WPARAM>(id), 0) != 0;
+    // a dialog's own tab strip: the tab chosen as a click chooses it
+    HWND strip = ::FindWindowEx(dialog, nullptr, WC_TABCONTROL, nullptr);
+    if (!strip || id < 0 || id >= static_cast<int>(::SendMessage(strip, TCM_GETITEMCOUNT, 0, 0))) return false;
+    ::SendMessage(strip, TCM_SETCURSEL, static_cast<WPARAM>(id), 0);
+    NMHDR changed{strip, static_cast<UINT_PTR>(::GetDlgCtrlID(strip)), static_cast<UINT>(TCN_SELCHANGE)};
+    ::SendMessage(dialog, WM_NOTIFY, changed.idFrom, reinterpret_cast<LPARAM>(&changed));
+    return true;
+  }
   if (verb == "ok" || verb == "cancel") {
     // a click on the dialog's own button, as the user gives it
     HWND button = Control(dialog, verb == "ok" ? IDOK : IDCANCEL);

@@ -331,6 +331,13 @@ ChuQuanArray* FindChuQuanArray(const CodeInfo* key) {
   return events;
 }
 
+ChuQuanArray* MakeChuQuanArray(const CodeInfo* key) {
+  if (!key) return nullptr;
+  if (!g_chuQuan) LoadChuQuanFile("");
+  if (!g_chuQuan) g_chuQuan = new ChuQuanTable;
+  return FindChuQuanArray(key);
+}
+
 int GetChuQuanData(const CodeInfo* key, CPtrArray& events) {
   events.RemoveAll();
   ChuQuanArray* stored = FindChuQuanArray(key);

@@ -81,6 +81,10 @@ HisFinanceData* AddHisFinanceData(const CodeInfo* key);
 bool ChangeHisFinanceData(const CodeInfo* key, const std::function<void(HisFinanceData&)>& change);
 // The code's events; an empty array is stored for a code without any.
 ChuQuanArray* FindChuQuanArray(const CodeInfo* key);
+// The code's events as `FindChuQuanArray` gives them, for records entered
+// by hand: while there is no table yet, the Setting file's is read first,
+// and without one an empty table is made.
+ChuQuanArray* MakeChuQuanArray(const CodeInfo* key);
 int GetChuQuanData(const CodeInfo* key, CPtrArray& events);
 
 // A daily or minute price record of the local store and the K-line charts.

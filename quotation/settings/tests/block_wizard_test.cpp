@@ -113,3 +113,49 @@ TEST(BlockWizard, MakesANewBlockOfTheChosenInstrumentsInItsCategory) {
   EXPECT_EQ("600001", file.substr(6, 6));
   EXPECT_NE(std::string::npos, ReadFileBytes(folder.Native("Block/block.def")).find("钢铁股")) << "registered";
 }
+
+// A market whose first kind holds all its instruments ("黄金全部") and
+// whose second holds them again: "全部" lists each instrument once, and the
+// kind of all of them lists them as they are.
+TEST(BlockWizard, AllKindsListEachInstrumentOnceWhenAKindHoldsTheOthers) {
+  TempProgramFolder folder;
+  auto* record = new CQVBourseInfo(0x6100);
+  record->kindCount = 2;
+  const struct {
+    uint16_t type;
+    const char* name;
+  } kinds[] = {{0x6100, "黄金全部"}, {0x6101, "上海黄金"}};
+  for (int k = 0; k < 2; ++k) {
+    record->kinds[k].type = kinds[k].type;
+    strcpy(record->kinds[k].name, kinds[k].name);
+    record->kinds[k].stockCount = 2;
+    record->kinds[k].firstIndex = 0;
+  }
+  std::vector<StockUserInfo*>* stocks = record->EnsureStockCount(2);
+  const char* codes[] = {"AU9999", "AUTD"};
+  for (int i = 0; i < 2; ++i) {
+    (*stocks)[i]->codeInfo.type = 0x6101;
+    memcpy((*stocks)[i]->codeInfo.code, codes[i], strlen(codes[i]));
+    record->AddStockKeys((*stocks)[i]->GetCode(), "", "", i);
+  }
+  AddBourseInfo(record);
+  std::vector<std::string> all, ofKind;
+  VPKBlockWIZDlg wizard(nullptr);
+  t::SetModalHandler([&](HWND modal) {
+    if (!all.empty()) return;
+    VPKBlockPPageT& page = wizard.StockPage();
+    HWND markets = ::GetDlgItem(page.GetSafeHwnd(), blockwizard::MarketCombo);
+    ::SendMessage(markets, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("黄金"));
+    page.FillKinds();
+    page.ListFound(false);
+    all = Texts(page.FoundTexts());
+    ::SendDlgItemMessage(page.GetSafeHwnd(), blockwizard::KindCombo, CB_SETCURSEL, 1, 0);
+    page.ListFound(false);
+    ofKind = Texts(page.FoundTexts());
+    ::SendMessage(modal, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_EQ(IDCANCEL, quotetests::RunModalInHandler(wizard));
+  t::SetModalHandler(nullptr);
+  EXPECT_EQ((std::vector<std::string>{"AU9999", "AUTD"}), all);
+  EXPECT_EQ(all, ofKind);
+}

@@ -220,6 +220,24 @@ TEST_F(ExRightsWindow, AddsEditsAndDeletesTheInstrumentsRecordsInDateOrder) {
   EXPECT_EQ((std::vector<int>{20080601, 20100601}), Dates(*FindChuQuanArray(&code)));
 }
 
+// A program that never read an ex-rights table (no Setting file, nothing
+// from its server) takes the first record entered in the window: the table
+// is made for it.
+TEST_F(ExRightsWindow, TheFirstRecordIsTakenWhereNoTableWasEverRead) {
+  ClearChuQuanTable(true);
+  ASSERT_EQ(nullptr, FindChuQuanArray(&code));
+  CDlgFinanceData* window = Open();
+  ASSERT_NE(nullptr, window);
+  editors = {Type(20090302, "10", "0.5")};
+  Run([&] { window->AddRecord(); });
+  EXPECT_EQ(1u, next) << "the editor opened";
+  const ChuQuanArray* array = FindChuQuanArray(&code);
+  ASSERT_NE(nullptr, array);
+  EXPECT_EQ((std::vector<int>{20090302}), Dates(*array));
+  ASSERT_EQ(1, window->RowCount());
+  EXPECT_EQ("2009/03/02", std::string(window->RowText(0, 0)));
+}
+
 // A date after today is refused and the editor stays open; a typed value
 // that is no number is refused as well.
 // A record's date is shown whole beside its mark: the label of every row
