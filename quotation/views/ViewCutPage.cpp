@@ -51,6 +51,14 @@ CViewCutPage::~CViewCutPage() {
   stripWindow_.reset();
 }
 
+int CViewCutPage::RightPanelKind() const {
+  // a page opened from no page file keeps no kind of its own: its panel
+  // takes the kind of what it shows (an index's trend pages their index
+  // panes)
+  if (pageKind) return pageKind;
+  return GetPageTypeOf(&displayRequest);
+}
+
 bool CViewCutPage::IsTrendKind() const {
   return (pageKind >= 3 && pageKind <= 7) || pageKind == 9 || pageKind == 15 || pageKind == 17;
 }
@@ -163,7 +171,7 @@ int CViewCutPage::ChangeStock(const StockUserInfo* stock, uint32_t flags, const 
   // and the frame's caption names the instrument of the page in front
   if (CPageFrameState* frame = GetFrameState(); taken && frame && !IsRightHandView())
     if (!frame->currentPage || frame->currentPage == this) {
-      frame->NotifyRightPanel(pageKind, const_cast<StockUserInfo*>(stock));
+      frame->NotifyRightPanel(RightPanelKind(), const_cast<StockUserInfo*>(stock));
       UpdateMainTitle();
     }
   return 1;
@@ -172,7 +180,7 @@ int CViewCutPage::ChangeStock(const StockUserInfo* stock, uint32_t flags, const 
 void CViewCutPage::OnStockChanged(StockUserInfo* stock) {
   if (!stock || IsReportPage() || IsRightHandView()) return;
   if (CPageFrameState* frame = GetFrameState())
-    if (!frame->currentPage || frame->currentPage == this) frame->NotifyRightPanel(pageKind, stock);
+    if (!frame->currentPage || frame->currentPage == this) frame->NotifyRightPanel(RightPanelKind(), stock);
 }
 
 // ---- preparing, refreshing and redrawing
