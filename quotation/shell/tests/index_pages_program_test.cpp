@@ -231,11 +231,10 @@ std::string Hundredths(int32_t value) {
 // shares), not an empty column.
 TEST_F(IndexPagesProgramTest, TheRightPanelOfAnIndexsPageShowsTheServersIndexRecord) {
   int status = 0;
-  const std::string out = Run(
-      &status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=26637,shown", "QUOTATION_CLICK_TABLE=1",
-                "QUOTATION_KEYS=Enter", "QUOTATION_PAGE_PANES=1",
-                "QUOTATION_PANES_SHOWING=page CViewQuote shows 1A0001 in its index trend pane",
-                "QUOTATION_RIGHT_TREND_ANSWERS=1"});
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=26637,shown",
+                                        "QUOTATION_CLICK_TABLE=1", "QUOTATION_KEYS=Enter", "QUOTATION_PAGE_PANES=1",
+                                        "QUOTATION_PANES_SHOWING=page CViewQuote shows 1A0001 in its index trend pane",
+                                        "QUOTATION_RIGHT_TREND_ANSWERS=1"});
   if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
   EXPECT_EQ(0, status) << out;
   const size_t pressed = out.find("Quotation: the key Enter gave the main window ");
@@ -259,16 +258,12 @@ TEST_F(IndexPagesProgramTest, TheRightPanelOfAnIndexsPageShowsTheServersIndexRec
     const std::string& cell;
     const char* label;
     std::string shown;
-  } cells[] = {{rows[0].first, "成交", Hundredths(field(12))},
-               {rows[0].second, " 昨收", Hundredths(I32(served[1], 44))},
-               {rows[1].second, " 开盘", Hundredths(field(0))},
-               {rows[2].second, " 最高", Hundredths(field(4))},
-               {rows[3].second, " 最低", Hundredths(field(8))},
-               {rows[6].second, "", std::to_string(field(32))},
-               {rows[7].second, "", std::to_string(field(36))},
-               {rows[8].second, "", counted(rising)},
-               {rows[9].second, "", counted(all - rising - falling)},
-               {rows[10].second, "", counted(falling)}};
+  } cells[] = {
+      {rows[0].first, "成交", Hundredths(field(12))},        {rows[0].second, " 昨收", Hundredths(I32(served[1], 44))},
+      {rows[1].second, " 开盘", Hundredths(field(0))},       {rows[2].second, " 最高", Hundredths(field(4))},
+      {rows[3].second, " 最低", Hundredths(field(8))},       {rows[6].second, "", std::to_string(field(32))},
+      {rows[7].second, "", std::to_string(field(36))},       {rows[8].second, "", counted(rising)},
+      {rows[9].second, "", counted(all - rising - falling)}, {rows[10].second, "", counted(falling)}};
   for (const auto& c : cells) EXPECT_EQ(c.shown, CellAfter(c.cell, c.label)) << c.label << ": " << c.cell;
   for (const char* label : {"委买手数", "委卖手数", "上涨家数", "平盘家数", "下跌家数"}) {
     bool labelled = false;
