@@ -153,7 +153,10 @@ void CDrawRIndexForm::OnAnswerData(const void* notification, CQVView* view) {
   if (type == answertype::RealTime) {
     if (InHistoryMode()) return;
     const void* entry = nullptr;
-    if (FindRealTimeEntry(data, length, &entry, stock, nullptr) >= 0 && entry) FillIndex(record(entry), dc.get(), 0);
+    if (FindRealTimeEntry(data, length, &entry, stock, nullptr) >= 0 && entry) {
+      FillIndex(record(entry), dc.get(), 0);
+      TraceFormTexts(*this);
+    }
   } else if (type == answertype::DayTrend || type == answertype::RateDayTrend) {
     if (!InHistoryMode() || TrendPaneShowsOtherDay(view, answer.I32(16)) || !answer.Has(24, IndexRecord::Size)) return;
     SetHistoryReferencePrice(answer.I32(20));
@@ -162,6 +165,8 @@ void CDrawRIndexForm::OnAnswerData(const void* notification, CQVView* view) {
     if (InHistoryMode() || !answer.Has(16, IndexRecord::Size)) return;
     memcpy(copy, data + 16, sizeof copy);
     FillIndex(copy, dc.get(), 0);
+    TraceFormTexts(*this);
+    NoteFormPageAnswer(*this, answertype::Trend);
   }
   RedrawAll(view);
 }

@@ -20,6 +20,7 @@
 #include "quotation/kline/TechAnalysisPane.h"
 #include "quotation/shell/ChildFrameSplit.h"
 #include "quotation/shell/MainFrame.h"
+#include "quotation/trend/IndexPanes.h"
 #include "quotation/trend/StockTrendPane.h"
 #include "quotation/trend/TrendFormula.h"
 #include "quotation/views/PageFrame.h"
@@ -49,6 +50,15 @@ CViewCutPage::~CViewCutPage() {
   if (GetSafeHwnd()) KillTimer(RefreshTimer);
   if (m_pToolBar == stripWindow_.get()) m_pToolBar = nullptr;
   stripWindow_.reset();
+}
+
+int CViewCutPage::RightPanelKind(const StockUserInfo* stock) const {
+  // a page opened from no page file keeps no kind of its own: the panel of
+  // an index takes the kind of the index's display (its index panes; an
+  // index has no right-bottom pane of kind 0), every other instrument's
+  // the right-bottom pane it always gets
+  if (pageKind || !stock || !IsStockIndexCode(static_cast<uint16_t>(stock->codeInfo.type))) return pageKind;
+  return GetPageTypeOf(&displayRequest);
 }
 
 bool CViewCutPage::IsTrendKind() const {
@@ -163,7 +173,7 @@ int CViewCutPage::ChangeStock(const StockUserInfo* stock, uint32_t flags, const 
   // and the frame's caption names the instrument of the page in front
   if (CPageFrameState* frame = GetFrameState(); taken && frame && !IsRightHandView())
     if (!frame->currentPage || frame->currentPage == this) {
-      frame->NotifyRightPanel(pageKind, const_cast<StockUserInfo*>(stock));
+      frame->NotifyRightPanel(RightPanelKind(stock), const_cast<StockUserInfo*>(stock));
       UpdateMainTitle();
     }
   return 1;
@@ -172,7 +182,7 @@ int CViewCutPage::ChangeStock(const StockUserInfo* stock, uint32_t flags, const 
 void CViewCutPage::OnStockChanged(StockUserInfo* stock) {
   if (!stock || IsReportPage() || IsRightHandView()) return;
   if (CPageFrameState* frame = GetFrameState())
-    if (!frame->currentPage || frame->currentPage == this) frame->NotifyRightPanel(pageKind, stock);
+    if (!frame->currentPage || frame->currentPage == this) frame->NotifyRightPanel(RightPanelKind(stock), stock);
 }
 
 // ---- preparing, refreshing and redrawing

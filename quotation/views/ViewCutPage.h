@@ -738,6 +738,8 @@ class CViewCutPage : public CQVBaseView, public SplitPageView {
 
   // Page kinds of trend pages: 3 to 7, 9, 15 and 17.
   bool IsTrendKind() const;
+  // The panel kind the frame's right panel is told of for the instrument.
+  int RightPanelKind(const StockUserInfo* stock) const;
   // The page is a report page (it shows a table window).
   virtual bool IsReportPage() const { return false; }
   // The grid of a report page's table window; null without one.

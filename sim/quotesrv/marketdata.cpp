@@ -555,6 +555,7 @@ void MarketData::DrawBoardBreadth(Instrument& index) {
     const int32_t lean = static_cast<int32_t>(std::max<int64_t>(-200, std::min<int64_t>(200, change * 2)));
     b.rising = static_cast<int16_t>(Board / 2 - Board / 20 + lean);
     b.falling = static_cast<int16_t>(Board / 2 - Board / 20 - lean);
+    b.count = static_cast<int16_t>(Board);
     adl += price > before ? Board / 10 : price < before ? -Board / 10 : 0;
     before = price;
     b.adl = adl;
@@ -595,6 +596,7 @@ void MarketData::FollowShares(uint16_t indexType, uint16_t shareType) {
       b.sell += BookVolumeSum(*s, false);
     }
     b.lead = static_cast<int16_t>(change / static_cast<int64_t>(shares.size()));
+    b.count = static_cast<int16_t>(shares.size());
     b.adl = adl;
     index->trend[i] = {static_cast<int32_t>(prices * index->previousClose / std::max<int64_t>(closes, 1)),
                        static_cast<int32_t>(std::min<int64_t>(volume, INT32_MAX))};

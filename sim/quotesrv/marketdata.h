@@ -53,6 +53,8 @@ struct DayBar {
 // books hold.
 struct IndexBreadth {
   int16_t lead = 0, rising = 0, falling = 0;
+  // the shares the index counts (rising, falling and unchanged)
+  int16_t count = 0;
   int32_t adl = 0, buy = 0, sell = 0;
 };
 

@@ -72,6 +72,10 @@ void PutIndexBody(Bytes& out, size_t at, const Instrument& in, int minutes) {
   const size_t n = minutes < 0 ? in.breadth.size() : std::min(in.breadth.size(), static_cast<size_t>(minutes));
   if (n == 0) return;
   const IndexBreadth& b = in.breadth[n - 1];
+  // the quote form's counts: rising, falling and all shares
+  PutU16(out, at + 24, static_cast<uint16_t>(b.rising));
+  PutU16(out, at + 26, static_cast<uint16_t>(b.falling));
+  PutU16(out, at + 28, static_cast<uint16_t>(b.count));
   PutI32(out, at + 32, b.buy);
   PutI32(out, at + 36, b.sell);
   PutU16(out, at + 42, static_cast<uint16_t>(b.lead));

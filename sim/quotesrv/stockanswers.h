@@ -58,7 +58,8 @@ void PutContractBody(Bytes& out, size_t at, int64_t extra, const Instrument& in,
 
 // The 80-byte real-time record of a share index as of its first `minutes`
 // minutes: open, high, low, last, volume, the amount as a float, then its
-// breadth at the last of them (IndexBreadth): the bid volumes at 32, the
+// breadth at the last of them (IndexBreadth): the rising and falling shares
+// and the shares counted (16 bits each) at 24, 26 and 28, the bid volumes at 32, the
 // ask volumes at 36, the lead (16 bits) at 42, the rising and falling
 // shares (16 bits) at 44 and 46, the advance-decline line at 60.
 void PutIndexBody(Bytes& out, size_t at, const Instrument& in, int minutes);

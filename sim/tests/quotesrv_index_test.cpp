@@ -148,6 +148,10 @@ TEST_F(QuoteServerIndex, TheIndexAnswersCarryTheSharesMinutesAndBreadthByteForBy
   EXPECT_EQ(last.lead, I16(record, 52 + 42));
   EXPECT_EQ(last.rising, I16(record, 52 + 44));
   EXPECT_EQ(last.falling, I16(record, 52 + 46));
+  // the counts again where the quote form reads them, with the shares counted
+  EXPECT_EQ(last.rising, I16(record, 52 + 24));
+  EXPECT_EQ(last.falling, I16(record, 52 + 26));
+  EXPECT_EQ(8, I16(record, 52 + 28));
   EXPECT_EQ(last.adl, I32(record, 52 + 60));
 
   const struct {

@@ -6,6 +6,7 @@
 // name the index.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
@@ -189,6 +190,85 @@ TEST_F(IndexPagesProgramTest, TheRightPanelsQuoteFormOfAShareShowsItsBookInLots)
   for (size_t i = 0; i < 10; ++i) {
     EXPECT_EQ(0u, rows[i + 1].first.find(" " + platform::GbkToUtf8(levels[i]))) << rows[i + 1].first;
     EXPECT_EQ(volumes[i], text(rows[i + 1].second)) << rows[i + 1].first;
+  }
+}
+
+// A form's trace line ("label text | label text; ..."): its rows, each the
+// left and the right group's label and text.
+std::vector<std::pair<std::string, std::string>> FormRows(const std::string& line) {
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (size_t at = 0; at <= line.size();) {
+    size_t end = line.find("; ", at);
+    if (end == std::string::npos) end = line.size();
+    const std::string row = line.substr(at, end - at);
+    const size_t bar = row.find(" | ");
+    rows.emplace_back(row.substr(0, bar), bar == std::string::npos ? std::string() : row.substr(bar + 3));
+    at = end + 2;
+  }
+  return rows;
+}
+// A cell's text after its label, without its spaces and sign.
+std::string CellAfter(const std::string& cell, const char* label) {
+  const std::string head = platform::GbkToUtf8(label);
+  if (cell.compare(0, head.size(), head) != 0) return "label " + head + " not in " + cell;
+  std::string text = cell.substr(head.size());
+  text.erase(0, text.find_first_not_of(' '));
+  text.erase(text.find_last_not_of(' ') + 1);
+  if (text.size() > 1 && (text[0] == '+' || text[0] == '-') && isdigit(static_cast<unsigned char>(text[1])))
+    text.erase(0, 1);
+  return text;
+}
+std::string Hundredths(int32_t value) {
+  char text[32];
+  snprintf(text, sizeof text, "%.2f", value / 100.0);
+  return text;
+}
+
+// Enter on the index row of the market quote table opens the index's page
+// (its lead trend): the right panel beside it shows the index's own panel,
+// the index form under the index's name, with the server's record of the
+// index (prices, bid and ask lots, the rising, unchanged and falling
+// shares), not an empty column.
+TEST_F(IndexPagesProgramTest, TheRightPanelOfAnIndexsPageShowsTheServersIndexRecord) {
+  int status = 0;
+  const std::string out = Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=26637,shown",
+                                        "QUOTATION_CLICK_TABLE=1", "QUOTATION_KEYS=Enter", "QUOTATION_PAGE_PANES=1",
+                                        "QUOTATION_PANES_SHOWING=page CViewQuote shows 1A0001 in its index trend pane",
+                                        "QUOTATION_RIGHT_TREND_ANSWERS=1"});
+  if (const char* keep = getenv("QUOTATION_KEEP_SHOT")) WriteFile(keep, ReadFile(dir_.File("main.png")));
+  EXPECT_EQ(0, status) << out;
+  const size_t pressed = out.find("Quotation: the key Enter gave the main window ");
+  ASSERT_NE(std::string::npos, pressed) << out;
+  const std::string head = "Quotation: the right panel's CDrawRIndexForm of 1A0001 shows ";
+  const size_t at = out.find(head, pressed);
+  ASSERT_NE(std::string::npos, at) << out;
+  const auto rows = FormRows(out.substr(at + head.size(), out.find('\n', at) - at - head.size()));
+  ASSERT_EQ(11u, rows.size()) << out.substr(at, 600);
+  // the record of the index's lead trend and its previous close
+  const std::vector<std::string> served = AskIndex(port_, {0x0702, 0x0301});
+  ASSERT_GE(served[0].size(), 16u + 80);
+  ASSERT_GE(served[1].size(), 48u);
+  auto field = [&](size_t offset) { return I32(served[0], 16 + offset); };
+  auto count = [&](size_t offset) { return static_cast<int>(field(offset) & 0xFFFF); };
+  const int rising = count(24), falling = count(26), all = count(28);
+  ASSERT_GT(all, 0) << "the server counts the index's shares";
+  // a count of none is shown as no value
+  auto counted = [](int n) { return n ? std::to_string(n) : std::string("--"); };
+  const struct {
+    const std::string& cell;
+    const char* label;
+    std::string shown;
+  } cells[] = {
+      {rows[0].first, "成交", Hundredths(field(12))},        {rows[0].second, " 昨收", Hundredths(I32(served[1], 44))},
+      {rows[1].second, " 开盘", Hundredths(field(0))},       {rows[2].second, " 最高", Hundredths(field(4))},
+      {rows[3].second, " 最低", Hundredths(field(8))},       {rows[6].second, "", std::to_string(field(32))},
+      {rows[7].second, "", std::to_string(field(36))},       {rows[8].second, "", counted(rising)},
+      {rows[9].second, "", counted(all - rising - falling)}, {rows[10].second, "", counted(falling)}};
+  for (const auto& c : cells) EXPECT_EQ(c.shown, CellAfter(c.cell, c.label)) << c.label << ": " << c.cell;
+  for (const char* label : {"委买手数", "委卖手数", "上涨家数", "平盘家数", "下跌家数"}) {
+    bool labelled = false;
+    for (const auto& row : rows) labelled = labelled || row.first.find(platform::GbkToUtf8(label)) == 0;
+    EXPECT_TRUE(labelled) << label;
   }
 }
 
