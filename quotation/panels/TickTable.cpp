@@ -324,11 +324,16 @@ void CDrawRStockTick::AddTick(const StockTick& tick, int row, CDC* dc, int32_t r
       SetCellText(3, row, Long(change, 0, 1, 0), dc);
       // a deal whose volume is not known yet (the list's first) is of no
       // known kind either, rather than "双平" of no volume and no change
+      // (and so the empty marker as it stands, with no mark of the price
+      // against the reference before it)
       CString kind;
-      if (volumeKnown) kind.Format(" %s", OpenCloseText(volumeChange, change, tick.direction));
-      else kind = GetEmptyValueText();
-      if (tick.price < reference) kind = "-" + kind;
-      else if (tick.price > reference) kind = "+" + kind;
+      if (volumeKnown) {
+        kind.Format(" %s", OpenCloseText(volumeChange, change, tick.direction));
+        if (tick.price < reference) kind = "-" + kind;
+        else if (tick.price > reference) kind = "+" + kind;
+      } else {
+        kind = GetEmptyValueText();
+      }
       SetCellText(4, row, kind, dc);
     }
     if (dc && WidenColumnsToRow(row, dc)) CDrawRTable::SetRect(given_, GetView());

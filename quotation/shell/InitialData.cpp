@@ -132,7 +132,9 @@ int ApplyInitData(const uint8_t* data, int32_t total, int32_t done, uint32_t ses
     if (progress) progress->SetPosition(0.05);
     int taken = 0;
     // The kind ids of a market class are numbered once its markets of the
-    // run are in, so every market of the class gets its ids.
+    // run are in, so every market of the class gets its ids. They are the
+    // menus' and commands' (main thread) alone: no calculation thread reads
+    // them, so the last class's may follow the rebuild's end.
     short pendingClassType = 0;
     {
       // A market's records of contracts the answer drops are deleted: the

@@ -260,8 +260,8 @@ bool CQuoteLink::OnNotify(LPARAM lParam) {
     GetPushSubscription().SetSender(this, [this](const std::vector<uint8_t>& request) {
       // each class's codes subscribe on the session of their class (the
       // outer markets', the futures', the foreign exchange's), as the
-      // pages' requests leave; the gold codes, and those of a class that is
-      // down, on this session
+      // pages' requests leave; the gold codes on this session, and those
+      // of a class that is down on none (the store answers them)
       PushSubscriptionRoad road;
       road.link = [this](const void* packet, int length) {
         commlink::CommConnection* connection = Connection();
@@ -415,8 +415,8 @@ void CQuoteLink::ForgetPushPart(int marketClass) {
 
 void CQuoteLink::KeepPushPart(int marketClass, const std::vector<uint8_t>& subscription) {
   m_pushParts[marketClass == MarketClass ? 0 : marketClass] = subscription;
-  // the other parts (the link's, which held that class's codes while its
-  // session was down) are split anew now: only those that changed go
+  // the other parts are split anew now (that class's codes are its
+  // session's again): only those that changed go
   GetPushSubscription().Forget();
   GetPushSubscription().Renew();
 }

@@ -121,7 +121,7 @@ class CQuoteLink {
   void ForgetPushPart(int marketClass);
   // The session of a class took `subscription` (its code list at its
   // login): its part goes out again only when it differs; the other
-  // classes' parts are renewed (the link's gives up that class's codes).
+  // classes' parts are renewed (those that changed go).
   void KeepPushPart(int marketClass, const std::vector<uint8_t>& subscription);
   // How many times the session logged in, the reconnects among them.
   int Logins() const { return m_logins; }

@@ -90,16 +90,17 @@ int SubscriptionCodes(const std::vector<uint8_t>& request) {
 std::vector<commlink::ClassRequest> SplitPushSubscription(const std::vector<uint8_t>& request,
                                                           const std::function<int(const CodeInfo& code)>& classOf) {
   if (SubscriptionCodes(request) <= 0 || !classOf) return {};
-  // a class that is down leaves its codes to the link: the store keeps no
-  // subscription
-  auto to = [&](const CodeInfo& code) {
-    const int marketClass = classOf(code);
-    return marketClass == commlink::QuoteSession::StoreRoute ? 0 : marketClass;
-  };
+  // a class that is down gets no part: the store answers its instruments
+  // and keeps no subscription, and the link's server knows none of them (a
+  // part naming only those would subscribe every instrument it has); its
+  // codes go to its own session again with its code list at its login
   std::vector<commlink::ClassRequest> parts =
-      commlink::SplitRequestByClass(request.data(), static_cast<int>(request.size()), to);
+      commlink::SplitRequestByClass(request.data(), static_cast<int>(request.size()), classOf);
   parts.erase(std::remove_if(parts.begin(), parts.end(),
-                             [](const commlink::ClassRequest& part) { return SubscriptionCodes(part.packet) <= 0; }),
+                             [](const commlink::ClassRequest& part) {
+                               return part.marketClass == commlink::QuoteSession::StoreRoute ||
+                                      SubscriptionCodes(part.packet) <= 0;
+                             }),
               parts.end());
   return parts;
 }

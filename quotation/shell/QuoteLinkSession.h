@@ -47,12 +47,13 @@ int SendPagesRequest(const PagesRequestRoad& road, const void* packet, int lengt
 // The session's one subscription of pushes (PushSubscription) by class:
 // each class's codes in a subscription of their own, for the class
 // `classOf` gives them (the class whose live session, or a session whose
-// login covers it, serves them); the codes of the link's class, of a class
-// without a session of its own and of a class that is down
-// (QuoteSession::StoreRoute) together for the link (class 0). A class the
-// subscription names none of gets no part (an empty subscription would
-// stand for every instrument), nor does a subscription that names none.
-// In the order of each class's first code.
+// login covers it, serves them); the codes of the link's class and of a
+// class without a session of its own together for the link (class 0). The
+// codes of a class that is down (QuoteSession::StoreRoute) are in no part:
+// the local store answers them, and the link's server knows none of them.
+// A class the subscription names none of gets no part (an empty
+// subscription would stand for every instrument), nor does a subscription
+// that names none. In the order of each class's first code.
 std::vector<commlink::ClassRequest> SplitPushSubscription(const std::vector<uint8_t>& request,
                                                           const std::function<int(const CodeInfo& code)>& classOf);
 // Where the parts of the subscription go: the link's part on the link

@@ -500,6 +500,33 @@ TEST_F(TickFixture, TheFuturesLayoutShowsTheOpenInterestChange) {
   EXPECT_EQ(std::string(tick->CellText(4, 2)), "- 多平");
 }
 
+// The list's first deal, whatever its price against the reference, shows
+// the empty marker as its kind with no mark before it (no "+ －", "- －").
+TEST_F(TickFixture, TheFirstFuturesDealsKindIsTheEmptyMarkerWithoutAMark) {
+  SessionMarket futures(0x6201, {"AUTD"}, 100);
+  const CodeInfo deferred = Code(0x6201, "AUTD");
+  GetStockByCodeInfo(&deferred, 0)->prevClose = 1000;
+  struct Case {
+    const char* why;
+    int32_t price;
+  };
+  const Case cases[] = {{"at the reference", 1000}, {"above it", 1002}, {"below it", 998}};
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.why);
+    auto tick = MakeTick(TickLayout::Futures, 10, &deferred);
+    Notified list(
+        TickList(0x0601, deferred, {Tick(0, one.price, 10, 999, 1001, 100), Tick(1, one.price, 14, 1000, 1001, 105)}));
+    tick->OnAnswerData(list.get(), &framed.view);
+    ASSERT_EQ(tick->GetFilledRows(), 2);
+    EXPECT_EQ(std::string(tick->CellText(4, 0)), std::string(GetEmptyValueText()));
+    EXPECT_EQ(std::string(tick->CellText(4, 1)), std::string(one.price > 1000   ? "+"
+                                                             : one.price < 1000 ? "-"
+                                                                                : "") +
+                                                     " 空开")
+        << "the next deal's kind keeps its mark";
+  }
+}
+
 // Every title and text of the futures ticks is drawn whole, none running
 // into its neighbour: the columns take the room their texts need with the
 // table's font (the right panel's table font, which the five columns need

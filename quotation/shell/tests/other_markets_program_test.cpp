@@ -632,6 +632,47 @@ TEST_F(OtherMarketsProgramTest, AfterAReconnectTheFuturesSessionsInitialBatchSub
   EXPECT_EQ(std::string::npos, goldLog.find("CU2509")) << goldLog;
 }
 
+// The futures' table of a run whose futures server is down (its contracts
+// known from the run before): the store answers its rows, and their pushes
+// are subscribed nowhere, the gold server least of all (it knows none of
+// them, and would take such a subscription as one of every instrument).
+TEST_F(OtherMarketsProgramTest, WhileTheFuturesServerIsDownNoneOfItsRowsIsSubscribedOnGold) {
+  if (!Ready()) return;
+  const std::vector<std::string> table = {"QUOTATION_CHARTS=0", "QUOTATION_PAGE_COMMANDS=kind4201",
+                                          "QUOTATION_PAGE_PANES=1",
+                                          "QUOTATION_PANES_SHOWING=the market quote table's rows: CU2509"};
+  {
+    spawnedprogram::Program other;
+    const int otherPort =
+        StartOtherServer(other, "futures", {"--futures", "--added-markets-only", "--compress-limit", "1000000000"});
+    ASSERT_GT(otherPort, 0) << ReadFile(dir_.File("futures.out"));
+    WriteListedServer("期货模拟", 2, otherPort);
+    std::vector<std::string> first = table;
+    first.push_back("QUOTATION_OTHER_CLASS_DATA=1");
+    int status = 0;
+    const std::string out = Run(&status, first);
+    ASSERT_EQ(0, status) << out;
+    ASSERT_NE(std::string::npos, out.find("Quotation: the market quote table's rows: CU2509: ")) << out;
+    other.Signal(SIGTERM);
+    other.Wait(10 * kSlower);
+  }
+  // the futures' server listed, its port refusing
+  testsupport::RefusingPort down;
+  WriteListedServer("期货模拟", 2, down.Port());
+  const size_t before = ReadFile(dir_.File("quotesrv.log")).size();
+  int status = 0;
+  const std::string out = Run(&status, table);
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the market quote table's rows: CU2509: ")) << out;
+  // the table's renewal of the subscription (its rows shown) left on no
+  // session: the gold one took only its own instruments' at the login
+  EXPECT_EQ(std::string::npos, out.find("instruments of market class 2 were subscribed")) << out;
+  EXPECT_EQ(std::string::npos, out.find("subscribed the pushes of 3 instruments")) << out;
+  const std::string goldLog = ReadFile(dir_.File("quotesrv.log")).substr(before);
+  EXPECT_NE(std::string::npos, goldLog.find("LOGIN ")) << goldLog;
+  EXPECT_EQ(std::string::npos, goldLog.find("SUBSCRIBED 0x0A01 all")) << goldLog;
+}
+
 // The futures market's table: its kind chosen once the futures server's
 // initial data came lists that server's contracts, each row with the open
 // interest, the settlement so far and the previous settlement it serves and
@@ -781,16 +822,19 @@ TEST_F(OtherMarketsProgramTest, AGoldContractsTickListTellsEachKindOfDeal) {
   const std::string listed = servedanswers::LineAfter(out, head);
   ASSERT_NE("", listed) << out;
   std::vector<std::string> kinds;
+  std::string firstShown;  // the first deal's cell as it stands
   for (size_t from = 0; from <= listed.size();) {
     const size_t end = std::min(listed.find("; ", from), listed.size());
     std::string kind = listed.substr(from, end - from);
     kind = kind.substr(kind.rfind(" |") + 2);
+    if (kinds.empty()) firstShown = kind;
     kind.erase(0, std::min(kind.find_first_not_of("+- "), kind.size()));
     kinds.push_back(kind);
     from = end + 2;
   }
   ASSERT_EQ(size_t(count), kinds.size()) << listed;
   EXPECT_EQ(platform::GbkToUtf8("－"), kinds[0]) << "the first deal";
+  EXPECT_EQ(platform::GbkToUtf8(" －"), firstShown) << "the empty marker, no + or - before it";
   std::set<std::string> seen;
   for (int i = 1; i < count; ++i) {
     auto at = [&](int k, size_t field) { return servedanswers::I32(ticks, 20 + 24 * size_t(k) + field); };

@@ -319,9 +319,10 @@ int ClassOfTestCode(const CodeInfo& code, bool outerDown) {
 }  // namespace
 
 // The session's subscription by class: every class's codes to that class,
-// whichever class comes first; gold's, and a class's that is down, to the
-// link (class 0); nothing for a class it names none of, nor for one naming
-// none (that would stand for every instrument). Each part is a whole
+// whichever class comes first; gold's to the link (class 0); a class's that
+// is down to none (the link's server would take a part naming only those as
+// one of every instrument); nothing for a class it names none of, nor for
+// one naming none (that would stand for every instrument). Each part is a whole
 // subscription: the head as it came, its codes, the 8 bytes behind them.
 TEST(PushSubscriptionSplit, EachClassesCodesGoToItsClassAndGoldsToTheLink) {
   const CodeInfo autd = Code(0x6101, "AUTD"), au = Code(0x6102, "AU9999"), cu = Code(0x4201, "CU2509"),
@@ -340,8 +341,9 @@ TEST(PushSubscriptionSplit, EachClassesCodesGoToItsClassAndGoldsToTheLink) {
        {{0, "6101:AUTD 6102:AU9999 "}, {2, "4201:CU2509 "}}},
       {"the foreign exchange behind gold", {autd, usd}, false, {{0, "6101:AUTD "}, {4, "8101:USDJPY "}}},
       {"the futures alone", {cu, al}, false, {{2, "4201:CU2509 4201:AL2509 "}}},
-      {"the outer markets down: on the link with gold", {dji, autd}, true, {{0, "5101:DJI 6101:AUTD "}}},
-      {"the outer markets down, alone", {dji}, true, {{0, "5101:DJI "}}},
+      {"the outer markets down: gold's alone on the link", {dji, autd}, true, {{0, "6101:AUTD "}}},
+      {"the outer markets down, alone: no part", {dji}, true, {}},
+      {"the outer markets down among the futures", {cu, dji, al}, true, {{2, "4201:CU2509 4201:AL2509 "}}},
       {"three classes, the futures first",
        {cu, autd, dji, al},
        false,
@@ -408,6 +410,44 @@ TEST(PushSubscriptionSplit, ThePartsLeaveOnTheirRoads) {
     EXPECT_EQ(one.link, link);
     EXPECT_EQ(one.sessions, sessions);
     EXPECT_EQ(3, routed) << "every code told once";
+  }
+}
+
+// A class that is down sends nothing anywhere: gold's server is given
+// gold's codes alone, and a subscription naming only that class's codes
+// leaves on no road (gold's server would push every instrument it has).
+TEST(PushSubscriptionSplit, ADownClassesCodesLeaveOnNoRoad) {
+  struct Case {
+    const char* why;
+    std::vector<CodeInfo> codes;
+    const char* link;
+    const char* sessions;
+  };
+  const Case cases[] = {
+      {"the outer markets alone", {Code(0x5101, "DJI")}, "", ""},
+      {"the outer markets before gold and the futures",
+       {Code(0x5101, "DJI"), Code(0x6101, "AUTD"), Code(0x4201, "CU2509")},
+       "6101:AUTD ",
+       "2 4201:CU2509 |"},
+  };
+  for (const Case& one : cases) {
+    SCOPED_TRACE(one.why);
+    std::string link, sessions;
+    qshell::PushSubscriptionRoad road;
+    road.link = [&](const void* packet, int length) {
+      const auto* bytes = static_cast<const uint8_t*>(packet);
+      link += NamedCodes(std::vector<uint8_t>(bytes, bytes + length));
+      return true;
+    };
+    road.classOf = [](const CodeInfo& code) { return ClassOfTestCode(code, true); };
+    road.session = [&](const void* packet, int length, int, int marketClass) {
+      const auto* bytes = static_cast<const uint8_t*>(packet);
+      sessions += std::to_string(marketClass) + " " + NamedCodes(std::vector<uint8_t>(bytes, bytes + length)) + "|";
+      return length;
+    };
+    qshell::SendPushSubscription(road, PushSubscription::BuildRequest(one.codes));
+    EXPECT_EQ(one.link, link);
+    EXPECT_EQ(one.sessions, sessions);
   }
 }
 
