@@ -6,12 +6,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -1194,16 +1196,22 @@ int PresentReadClipboardText(char* out, int size) {
   XDeleteProperty(g.dpy, window, g.clipProperty);
   XConvertSelection(g.dpy, g.clipboard, g.utf8, g.clipProperty, window, CurrentTime);
   XFlush(g.dpy);
-  // The owner answers within a second or not at all.
+  // The owner answers within a second or not at all. Each look reads what
+  // the connection has (other events stay queued for the message loops, who
+  // hear of them as the lock is left); between looks the connection is
+  // waited on.
   XEvent ev;
   bool answered = false;
   const unsigned long until = nowMs() + 1000;
-  while (!answered && nowMs() < until) {
+  for (;;) {
     if (XCheckTypedWindowEvent(g.dpy, window, SelectionNotify, &ev)) {
       answered = true;
       break;
     }
-    usleep(2000);
+    const unsigned long t = nowMs();
+    if (t >= until) break;
+    pollfd pf{ConnectionNumber(g.dpy), POLLIN, 0};
+    if (poll(&pf, 1, int(until - t)) < 0 && errno != EINTR) break;
   }
   if (!answered || ev.xselection.property == None) return -1;
   Atom type = None;

@@ -8,6 +8,7 @@
 #include <X11/keysym.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/tests/suite_paths.h"
@@ -233,4 +234,84 @@ TEST_F(PresentX11, AKeptDCPlacedOnAnotherSurfaceShowsThere) {
   DeleteDC(dc);
   PresentDestroySurface(second);
   PresentDestroySurface(first);
+}
+
+namespace {
+// Another client owning the CLIPBOARD selection on a connection of its own:
+// it answers `requests` requests on its thread, with the UTF-8 text or a
+// refusal, or (with no requests) never answers.
+class SelectionOwner {
+ public:
+  SelectionOwner(const std::string& display, const std::string& utf8, bool refuse, int requests) {
+    dpy_ = XOpenDisplay(display.c_str());
+    if (!dpy_) return;
+    window_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(dpy_, "CLIPBOARD", False);
+    const Atom utf8Type = XInternAtom(dpy_, "UTF8_STRING", False);
+    XSetSelectionOwner(dpy_, clipboard, window_, CurrentTime);
+    XSync(dpy_, False);  // the owner before the presenter asks who owns it
+    thread_ = std::thread([this, utf8, refuse, requests, utf8Type] {
+      for (int served = 0; served < requests;) {
+        XEvent ev;
+        XNextEvent(dpy_, &ev);
+        if (ev.type != SelectionRequest) continue;
+        const XSelectionRequestEvent& rq = ev.xselectionrequest;
+        XSelectionEvent reply{};
+        reply.type = SelectionNotify;
+        reply.requestor = rq.requestor;
+        reply.selection = rq.selection;
+        reply.target = rq.target;
+        reply.time = rq.time;
+        reply.property = None;
+        if (!refuse && rq.target == utf8Type) {
+          XChangeProperty(dpy_, rq.requestor, rq.property, utf8Type, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
+          reply.property = rq.property;
+        }
+        XSendEvent(dpy_, rq.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
+        XFlush(dpy_);
+        ++served;
+      }
+    });
+  }
+  ~SelectionOwner() {
+    if (thread_.joinable()) thread_.join();
+    if (dpy_) XCloseDisplay(dpy_);
+  }
+  bool Ready() const { return dpy_ != nullptr; }
+
+ private:
+  Display* dpy_ = nullptr;
+  Window window_ = 0;
+  std::thread thread_;
+};
+}  // namespace
+
+// What another client holds in the selection is read as GBK, cut to the
+// buffer with its whole length told; a refusal, or an owner that never
+// answers (after the second it has), gives nothing.
+TEST_F(PresentX11, TheSelectionAnotherClientHoldsIsReadOrNothingInTime) {
+  const std::string gbk = "\xBB\xC6\xBD\xF0 ab";  // 黄金 ab
+  struct Case {
+    const char* what;
+    bool refuse;
+    int requests;
+    int size;  // of the buffer
+    int length;
+    std::string text;
+  } cases[] = {
+      {"answered", false, 1, 64, 7, gbk},
+      {"answered into a short buffer", false, 1, 3, 7, gbk.substr(0, 2)},
+      {"refused", true, 1, 64, -1, ""},
+      {"never answered", false, 0, 64, -1, ""},
+  };
+  for (const Case& c : cases) {
+    SelectionOwner owner(server->Name(), u8"黄金 ab", c.refuse, c.requests);
+    ASSERT_TRUE(owner.Ready()) << c.what;
+    std::vector<char> out(size_t(c.size), 'x');
+    EXPECT_EQ(PresentReadClipboardText(out.data(), c.size), c.length) << c.what;
+    if (c.length >= 0) {
+      EXPECT_EQ(std::string(out.data()), c.text) << c.what;
+    }
+  }
 }
