@@ -45,7 +45,11 @@ struct PresentX {
     RECT part;
   };
   std::vector<OpenDC> dcs;  // DCs made on the surface that may still paint
-  std::string title;        // UTF-8
+  // the image's change count when it was last put, and whether what the
+  // DCs paint is put once more after a change (see putLocked)
+  DWORD changesPut = 0;
+  bool onceMore = false;
+  std::string title;  // UTF-8
   Window owner = 0;
   bool shaped = false;      // a shape of the colour key is set
   bool shapeStale = false;  // the picture or the key changed since
@@ -391,22 +395,27 @@ void layeredLocked(PresentSurface* s) {
 // Puts the dirty part of a surface to its window. Caller holds the lock.
 void putLocked(PresentSurface* s) {
   PresentX* x = s->x;
-  // DCs still open may paint more: their parts stay dirty for the next time
-  RECT again{0, 0, 0, 0};
+  // What DCs painted (those still open, and those closed since the last
+  // put) is put when the image changed since it was put, and once more at
+  // the put after: a call of another thread that was drawing as the pixels
+  // were read may have moved the count before it changed them.
+  RECT painted{0, 0, 0, 0};
   auto& v = x->dcs;
   for (size_t i = 0; i < v.size();) {
-    if (GetObjectType(v[i].dc) == OBJ_DC) {
-      if (rectEmpty(again)) again = v[i].part;
-      else UnionRect(&again, &again, &v[i].part);
-      ++i;
-    } else {
-      v.erase(v.begin() + long(i));
-    }
+    if (rectEmpty(painted)) painted = v[i].part;
+    else UnionRect(&painted, &painted, &v[i].part);
+    if (GetObjectType(v[i].dc) == OBJ_DC) ++i;
+    else v.erase(v.begin() + long(i));
   }
+  const DWORD changes = PlatformBitmapChangeCount(s->bitmap);
+  const bool changed = changes != x->changesPut;
+  if (changed || x->onceMore) addDirty(x, painted);
+  x->onceMore = changed;
+  x->changesPut = changes;
   RECT r = x->dirty;
   RECT all{0, 0, s->cx, s->cy};
   IntersectRect(&r, &r, &all);
-  x->dirty = again;
+  x->dirty = RECT{0, 0, 0, 0};
   // the shape follows the picture: it is cut again from what was painted
   if (x->win && (s->layeredFlags & PRESENT_LAYERED_COLORKEY) && (x->shapeStale || !rectEmpty(r))) layeredLocked(s);
   if (rectEmpty(r) || !x->win || !x->mapped || !s->bits) return;

@@ -236,6 +236,54 @@ TEST_F(PresentX11, AKeptDCPlacedOnAnotherSurfaceShowsThere) {
   PresentDestroySurface(first);
 }
 
+// A DC kept open on a surface has the surface put again only when its image
+// changes: what another client drew on the window stays while the DC draws
+// nothing, and goes once it draws. (A second surface's painting, shown,
+// tells that what the presenter put before it has reached the server.)
+TEST_F(PresentX11, AnOpenDCHasItsPartPutOnlyWhenTheImageChanges) {
+  PresentSurface* kept = paintedSurface(&frameWindow, 40, 40, 120, 80, kGreen);
+  PresentSurface* other = paintedSurface(&popupWindow, 300, 40, 60, 40, kGreen);
+  PresentShowSurface(kept, TRUE, 0, nullptr);
+  PresentShowSurface(other, TRUE, PRESENT_POPUP, nullptr);
+  const Window w = PresentSurfaceXWindow(kept), ow = PresentSurfaceXWindow(other);
+  HDC dc = PresentCreateDC(kept, 0, 0, nullptr);
+  ASSERT_TRUE(Wait([&] {
+    return server->Viewable(w) && server->Viewable(ow) && server->Pixel(w, 5, 5) == kGreen &&
+           server->Pixel(ow, 5, 5) == kGreen;
+  }));
+  int step = 0;
+  auto showOnOther = [&] {
+    const COLORREF c = RGB(0, 0, 100 + 50 * ++step);
+    HDC odc = PresentCreateDC(other, 0, 0, nullptr);
+    HBRUSH b = CreateSolidBrush(c);
+    RECT r{0, 0, 60, 40};
+    FillRect(odc, &r, b);
+    DeleteObject(b);
+    DeleteDC(odc);
+    return Wait([&] { return server->Pixel(ow, 5, 5) == c; });
+  };
+  ASSERT_TRUE(showOnOther());  // the exposures of the mapping are handled
+  Display* d = server->Dpy();
+  GC gc = XCreateGC(d, w, 0, nullptr);
+  XSetForeground(d, gc, 0xFFFF00);
+  XFillRectangle(d, w, gc, 0, 0, 10, 10);
+  XFreeGC(d, gc);
+  XSync(d, False);
+  ASSERT_EQ(server->Pixel(w, 5, 5), RGB(255, 255, 0));
+  for (int i = 0; i < 3; ++i) Poll();
+  ASSERT_TRUE(showOnOther());
+  EXPECT_EQ(server->Pixel(w, 5, 5), RGB(255, 255, 0)) << "put again with nothing changed";
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT r{50, 30, 60, 40};
+  FillRect(dc, &r, red);
+  DeleteObject(red);
+  EXPECT_TRUE(Wait([&] { return server->Pixel(w, 55, 35) == RGB(255, 0, 0); }));
+  EXPECT_EQ(server->Pixel(w, 5, 5), kGreen) << "all the open DC may have painted is put";
+  DeleteDC(dc);
+  PresentDestroySurface(other);
+  PresentDestroySurface(kept);
+}
+
 namespace {
 // Another client owning the CLIPBOARD selection on a connection of its own:
 // it answers `requests` requests on its thread, with the UTF-8 text or a
