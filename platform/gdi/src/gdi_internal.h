@@ -87,6 +87,10 @@ struct Bitmap : Object {
   DWORD masks[3] = {0, 0, 0};
   cairo_surface_t* surf = nullptr;  // RGB24 view
   cairo_surface_t* argb = nullptr;  // ARGB32 view of the same pixels (lazily)
+  // Moved on by every call on a DC that draws into the bitmap, as it starts,
+  // and once more as drawing into it ends (push): PlatformBitmapChangeCount.
+  std::atomic<uint32_t> changes{0};
+  void changed() { changes.fetch_add(1, std::memory_order_acq_rel); }
   ~Bitmap() override;
   cairo_surface_t* surface();
   cairo_surface_t* argbSurface();

@@ -65,7 +65,10 @@ bool isLive(const void* h) {
 
 DC* toDC(HDC h) {
   DC* dc = as<DC>(h, OBJ_DC);
-  if (dc && dc->follows) placeIfMoved(dc, h);
+  if (!dc) return nullptr;
+  if (dc->follows) placeIfMoved(dc, h);
+  // what the call draws lands on the bitmap the DC has now
+  if (Bitmap* b = dc->bmp()) b->changed();
   return dc;
 }
 
@@ -126,6 +129,7 @@ void Bitmap::pull() {
 
 void Bitmap::push() {
   if (surf) cairo_surface_flush(surf);
+  changed();  // drawn: a reader that looked while it drew looks again
   if (!dib || shared || !userBits) return;
   for (int y = 0; y < h; y++) {
     BYTE* row = userBits + size_t(bottomUp ? h - 1 - y : y) * dibStride;
@@ -381,6 +385,11 @@ HBITMAP PlatformCreateBitmap32(int cx, int cy, void** bits) {
   Bitmap* b = newBitmap(cx, cy, 32);
   if (bits) *bits = b->data;
   return reinterpret_cast<HBITMAP>(b);
+}
+
+DWORD PlatformBitmapChangeCount(HBITMAP bmp) {
+  Bitmap* b = as<Bitmap>(bmp, OBJ_BITMAP);
+  return b ? b->changes.load(std::memory_order_acquire) : 0;
 }
 
 HBITMAP CreateCompatibleBitmap(HDC hdc, int cx, int cy) {

@@ -6,12 +6,14 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -43,7 +45,11 @@ struct PresentX {
     RECT part;
   };
   std::vector<OpenDC> dcs;  // DCs made on the surface that may still paint
-  std::string title;        // UTF-8
+  // the image's change count when it was last put, and whether what the
+  // DCs paint is put once more after a change (see putLocked)
+  DWORD changesPut = 0;
+  bool onceMore = false;
+  std::string title;  // UTF-8
   Window owner = 0;
   bool shaped = false;      // a shape of the colour key is set
   bool shapeStale = false;  // the picture or the key changed since
@@ -389,22 +395,27 @@ void layeredLocked(PresentSurface* s) {
 // Puts the dirty part of a surface to its window. Caller holds the lock.
 void putLocked(PresentSurface* s) {
   PresentX* x = s->x;
-  // DCs still open may paint more: their parts stay dirty for the next time
-  RECT again{0, 0, 0, 0};
+  // What DCs painted (those still open, and those closed since the last
+  // put) is put when the image changed since it was put, and once more at
+  // the put after: a call of another thread that was drawing as the pixels
+  // were read may have moved the count before it changed them.
+  RECT painted{0, 0, 0, 0};
   auto& v = x->dcs;
   for (size_t i = 0; i < v.size();) {
-    if (GetObjectType(v[i].dc) == OBJ_DC) {
-      if (rectEmpty(again)) again = v[i].part;
-      else UnionRect(&again, &again, &v[i].part);
-      ++i;
-    } else {
-      v.erase(v.begin() + long(i));
-    }
+    if (rectEmpty(painted)) painted = v[i].part;
+    else UnionRect(&painted, &painted, &v[i].part);
+    if (GetObjectType(v[i].dc) == OBJ_DC) ++i;
+    else v.erase(v.begin() + long(i));
   }
+  const DWORD changes = PlatformBitmapChangeCount(s->bitmap);
+  const bool changed = changes != x->changesPut;
+  if (changed || x->onceMore) addDirty(x, painted);
+  x->onceMore = changed;
+  x->changesPut = changes;
   RECT r = x->dirty;
   RECT all{0, 0, s->cx, s->cy};
   IntersectRect(&r, &r, &all);
-  x->dirty = again;
+  x->dirty = RECT{0, 0, 0, 0};
   // the shape follows the picture: it is cut again from what was painted
   if (x->win && (s->layeredFlags & PRESENT_LAYERED_COLORKEY) && (x->shapeStale || !rectEmpty(r))) layeredLocked(s);
   if (rectEmpty(r) || !x->win || !x->mapped || !s->bits) return;
@@ -1194,16 +1205,22 @@ int PresentReadClipboardText(char* out, int size) {
   XDeleteProperty(g.dpy, window, g.clipProperty);
   XConvertSelection(g.dpy, g.clipboard, g.utf8, g.clipProperty, window, CurrentTime);
   XFlush(g.dpy);
-  // The owner answers within a second or not at all.
+  // The owner answers within a second or not at all. Each look reads what
+  // the connection has (other events stay queued for the message loops, who
+  // hear of them as the lock is left); between looks the connection is
+  // waited on.
   XEvent ev;
   bool answered = false;
   const unsigned long until = nowMs() + 1000;
-  while (!answered && nowMs() < until) {
+  for (;;) {
     if (XCheckTypedWindowEvent(g.dpy, window, SelectionNotify, &ev)) {
       answered = true;
       break;
     }
-    usleep(2000);
+    const unsigned long t = nowMs();
+    if (t >= until) break;
+    pollfd pf{ConnectionNumber(g.dpy), POLLIN, 0};
+    if (poll(&pf, 1, int(until - t)) < 0 && errno != EINTR) break;
   }
   if (!answered || ev.xselection.property == None) return -1;
   Atom type = None;

@@ -8,6 +8,7 @@
 #include <X11/keysym.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/base/tests/suite_paths.h"
@@ -233,4 +234,132 @@ TEST_F(PresentX11, AKeptDCPlacedOnAnotherSurfaceShowsThere) {
   DeleteDC(dc);
   PresentDestroySurface(second);
   PresentDestroySurface(first);
+}
+
+// A DC kept open on a surface has the surface put again only when its image
+// changes: what another client drew on the window stays while the DC draws
+// nothing, and goes once it draws. (A second surface's painting, shown,
+// tells that what the presenter put before it has reached the server.)
+TEST_F(PresentX11, AnOpenDCHasItsPartPutOnlyWhenTheImageChanges) {
+  PresentSurface* kept = paintedSurface(&frameWindow, 40, 40, 120, 80, kGreen);
+  PresentSurface* other = paintedSurface(&popupWindow, 300, 40, 60, 40, kGreen);
+  PresentShowSurface(kept, TRUE, 0, nullptr);
+  PresentShowSurface(other, TRUE, PRESENT_POPUP, nullptr);
+  const Window w = PresentSurfaceXWindow(kept), ow = PresentSurfaceXWindow(other);
+  HDC dc = PresentCreateDC(kept, 0, 0, nullptr);
+  ASSERT_TRUE(Wait([&] {
+    return server->Viewable(w) && server->Viewable(ow) && server->Pixel(w, 5, 5) == kGreen &&
+           server->Pixel(ow, 5, 5) == kGreen;
+  }));
+  int step = 0;
+  auto showOnOther = [&] {
+    const COLORREF c = RGB(0, 0, 100 + 50 * ++step);
+    HDC odc = PresentCreateDC(other, 0, 0, nullptr);
+    HBRUSH b = CreateSolidBrush(c);
+    RECT r{0, 0, 60, 40};
+    FillRect(odc, &r, b);
+    DeleteObject(b);
+    DeleteDC(odc);
+    return Wait([&] { return server->Pixel(ow, 5, 5) == c; });
+  };
+  ASSERT_TRUE(showOnOther());  // the exposures of the mapping are handled
+  Display* d = server->Dpy();
+  GC gc = XCreateGC(d, w, 0, nullptr);
+  XSetForeground(d, gc, 0xFFFF00);
+  XFillRectangle(d, w, gc, 0, 0, 10, 10);
+  XFreeGC(d, gc);
+  XSync(d, False);
+  ASSERT_EQ(server->Pixel(w, 5, 5), RGB(255, 255, 0));
+  for (int i = 0; i < 3; ++i) Poll();
+  ASSERT_TRUE(showOnOther());
+  EXPECT_EQ(server->Pixel(w, 5, 5), RGB(255, 255, 0)) << "put again with nothing changed";
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  RECT r{50, 30, 60, 40};
+  FillRect(dc, &r, red);
+  DeleteObject(red);
+  EXPECT_TRUE(Wait([&] { return server->Pixel(w, 55, 35) == RGB(255, 0, 0); }));
+  EXPECT_EQ(server->Pixel(w, 5, 5), kGreen) << "all the open DC may have painted is put";
+  DeleteDC(dc);
+  PresentDestroySurface(other);
+  PresentDestroySurface(kept);
+}
+
+namespace {
+// Another client owning the CLIPBOARD selection on a connection of its own:
+// it answers `requests` requests on its thread, with the UTF-8 text or a
+// refusal, or (with no requests) never answers.
+class SelectionOwner {
+ public:
+  SelectionOwner(const std::string& display, const std::string& utf8, bool refuse, int requests) {
+    dpy_ = XOpenDisplay(display.c_str());
+    if (!dpy_) return;
+    window_ = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(dpy_, "CLIPBOARD", False);
+    const Atom utf8Type = XInternAtom(dpy_, "UTF8_STRING", False);
+    XSetSelectionOwner(dpy_, clipboard, window_, CurrentTime);
+    XSync(dpy_, False);  // the owner before the presenter asks who owns it
+    thread_ = std::thread([this, utf8, refuse, requests, utf8Type] {
+      for (int served = 0; served < requests;) {
+        XEvent ev;
+        XNextEvent(dpy_, &ev);
+        if (ev.type != SelectionRequest) continue;
+        const XSelectionRequestEvent& rq = ev.xselectionrequest;
+        XSelectionEvent reply{};
+        reply.type = SelectionNotify;
+        reply.requestor = rq.requestor;
+        reply.selection = rq.selection;
+        reply.target = rq.target;
+        reply.time = rq.time;
+        reply.property = None;
+        if (!refuse && rq.target == utf8Type) {
+          XChangeProperty(dpy_, rq.requestor, rq.property, utf8Type, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(utf8.data()), int(utf8.size()));
+          reply.property = rq.property;
+        }
+        XSendEvent(dpy_, rq.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
+        XFlush(dpy_);
+        ++served;
+      }
+    });
+  }
+  ~SelectionOwner() {
+    if (thread_.joinable()) thread_.join();
+    if (dpy_) XCloseDisplay(dpy_);
+  }
+  bool Ready() const { return dpy_ != nullptr; }
+
+ private:
+  Display* dpy_ = nullptr;
+  Window window_ = 0;
+  std::thread thread_;
+};
+}  // namespace
+
+// What another client holds in the selection is read as GBK, cut to the
+// buffer with its whole length told; a refusal, or an owner that never
+// answers (after the second it has), gives nothing.
+TEST_F(PresentX11, TheSelectionAnotherClientHoldsIsReadOrNothingInTime) {
+  const std::string gbk = "\xBB\xC6\xBD\xF0 ab";  // 黄金 ab
+  struct Case {
+    const char* what;
+    bool refuse;
+    int requests;
+    int size;  // of the buffer
+    int length;
+    std::string text;
+  } cases[] = {
+      {"answered", false, 1, 64, 7, gbk},
+      {"answered into a short buffer", false, 1, 3, 7, gbk.substr(0, 2)},
+      {"refused", true, 1, 64, -1, ""},
+      {"never answered", false, 0, 64, -1, ""},
+  };
+  for (const Case& c : cases) {
+    SelectionOwner owner(server->Name(), u8"黄金 ab", c.refuse, c.requests);
+    ASSERT_TRUE(owner.Ready()) << c.what;
+    std::vector<char> out(size_t(c.size), 'x');
+    EXPECT_EQ(PresentReadClipboardText(out.data(), c.size), c.length) << c.what;
+    if (c.length >= 0) {
+      EXPECT_EQ(std::string(out.data()), c.text) << c.what;
+    }
+  }
 }

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -70,17 +69,8 @@ bool sameUser(int fd) {
 bool readAll(int fd, void* p, size_t n, bool pumpWhileWaiting) {
   char* c = (char*)p;
   while (n) {
-    if (pumpWhileWaiting) {
-      // the waiting sender handles messages sent to it meanwhile
-      pollfd pf{fd, POLLIN, 0};
-      int r = poll(&pf, 1, 20);
-      if (r == 0) {
-        handleSentMessages();
-        continue;
-      }
-      if (r < 0 && errno == EINTR) continue;
-      if (r < 0) return false;
-    }
+    // the waiting sender handles messages sent to it meanwhile
+    if (pumpWhileWaiting && !waitReadableHandlingSent(fd)) return false;
     ssize_t k = recv(fd, c, n, 0);
     if (k <= 0) {
       if (k < 0 && errno == EINTR) continue;

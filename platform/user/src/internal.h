@@ -285,7 +285,10 @@ HWND embedForeign(HWND foreign, HWND parent);
 // places the others; from the message loop (presentPoll).
 void syncForeignWindows();
 void startCopyDataListener();
-void handleSentMessages();  // of the calling thread, while it waits elsewhere
+// Waits until `fd` can be read (or has met its end or an error), handling
+// meanwhile what other threads send to the calling one; false if the wait
+// itself failed.
+bool waitReadableHandlingSent(int fd);
 // On behalf of another process: `reply` runs with the result on the thread that
 // answers, before that thread goes on; false if the window went away first.
 bool sendForPeer(HWND h, UINT msg, WPARAM wp, LPARAM lp, std::function<void(LRESULT)> reply);

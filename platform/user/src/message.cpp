@@ -7,8 +7,10 @@
 #include "platform/waits.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <poll.h>
 #include <thread>
 
 namespace user {
@@ -136,7 +138,35 @@ static void handleSent(Queue& q) {
 }
 
 LRESULT sendLocal(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return SendMessage(h, msg, wp, lp); }
-void handleSentMessages() { handleSent(*myQueue()); }
+
+bool waitReadableHandlingSent(int fd) {
+  auto q = myQueue();
+  for (;;) {
+    // what wakes the queue from here on ends the wait below
+    const int w0 = wakeupsOf(*q);
+    handleSent(*q);
+    HANDLE e;
+    {
+      std::lock_guard<std::mutex> g(q->m);
+      if (q->wakeups != w0) continue;  // sent meanwhile: handled first
+      e = enterEvent(*q);
+    }
+    if (!e) {
+      // (no event to be had: what is sent is looked for now and then)
+      pollfd pf{fd, POLLIN, 0};
+      const int r = poll(&pf, 1, 20);
+      if (r > 0) return true;
+      if (r < 0 && errno != EINTR) return false;
+      continue;
+    }
+    // the answer, or what another thread sends this one meanwhile; what
+    // else changes the queue (a post, input) only has it look again
+    const DWORD r = platform::WaitForObjectsOrWake(0, nullptr, FALSE, e, fd, INFINITE);
+    leaveEvent(*q);
+    if (r == WAIT_OBJECT_0 + 1) return true;
+    if (r != WAIT_OBJECT_0) return false;
+  }
+}
 
 static LRESULT sendOther(const std::shared_ptr<Wnd>& w, UINT msg, WPARAM wp, LPARAM lp, UINT timeout, bool* timedOut,
                          std::function<void(LRESULT)> onReply = nullptr, bool* answered = nullptr) {

@@ -34,6 +34,10 @@ LRESULT CALLBACK peerProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   }
   if (m == WM_USER + 5) return (LRESULT)(wp + lp);
   if (m == WM_USER + 7) return (LRESULT)GetDesktopWindow();
+  if (m == WM_USER + 8) {  // a post to the sender, then a send back
+    PostMessage((HWND)wp, WM_USER + 9, 1, 2);
+    return SendMessage((HWND)wp, WM_USER + 10, 3, 4) + 1;
+  }
   if (m == WM_USER + 6) {  // answers, then the process ends at once
     PostQuitMessage(0);
     return 77;
@@ -144,6 +148,37 @@ TEST(CopyDataTest, AnswersArriveFromAPeerThatEndsAtOnce) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << i;
   }
+}
+
+// While a send to a peer waits, a post that arrives changes the queue
+// without ending the wait and stays for the message loop; a plain message
+// the peer sends back is answered at once.
+TEST(CopyDataTest, ASendersWaitAnswersSendsAndKeepsPosts) {
+  std::string title = "peer-wait-" + std::to_string(getpid());
+  pid_t child = spawnPeer(title);
+  ASSERT_NE(child, 0);
+  HWND me = testutil::makeTop("copydata-wait", WS_POPUP);
+  testutil::g_answer = [](HWND, UINT m, WPARAM wp, LPARAM lp, bool* handled) -> LRESULT {
+    if (m != WM_USER + 10) return 0;
+    *handled = true;
+    return (LRESULT)(wp * 10 + lp);
+  };
+  HWND peer = findPeer(title);
+  ASSERT_NE(peer, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(SendMessage(peer, WM_USER + 8, (WPARAM)me, 0), 35) << i;
+    MSG m;
+    ASSERT_TRUE(PeekMessage(&m, me, WM_USER + 9, WM_USER + 9, PM_REMOVE)) << i;
+    EXPECT_EQ(m.wParam, 1u);
+    EXPECT_EQ(m.lParam, 2);
+    EXPECT_FALSE(PeekMessage(&m, me, WM_USER + 9, WM_USER + 9, PM_REMOVE)) << i;
+  }
+  EXPECT_TRUE(PostMessage(peer, WM_CLOSE, 0, 0));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  testutil::g_answer = nullptr;
+  DestroyWindow(me);
 }
 
 // A post or send of a peer to a window of ours that no thread answers for

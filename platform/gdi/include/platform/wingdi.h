@@ -1029,6 +1029,11 @@ ULONGLONG PlatformWindowsMovedCount();
 // A 32-bit top-down bitmap whose bits are owned by the layer; *bits (if not
 // NULL) receives the pixel pointer (stride cx*4).
 HBITMAP PlatformCreateBitmap32(int cx, int cy, void** bits);
+// A count of what may have drawn into the bitmap: it moves on as every call
+// on a DC drawing into it starts (one that only reads moves it too) and
+// again as a drawing call is done with it. While it stays the same, the
+// pixels stay as they are. 0 for a handle that is no bitmap.
+DWORD PlatformBitmapChangeCount(HBITMAP bmp);
 // Writes the bitmap (or the part `rc` of it, NULL = all) as an RGB PNG file.
 // The path is GBK or ASCII. Returns FALSE (and writes nothing) on error.
 BOOL PlatformSaveBitmapPNG(HBITMAP bmp, const RECT* rc, LPCSTR path);
