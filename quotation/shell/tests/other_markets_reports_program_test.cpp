@@ -1,0 +1,222 @@
+// The reports and analyses of the running program over the futures and the
+// outer markets, each class served by a simulated quote server of its own
+// beside the gold one.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <afx.h>
+
+#include "platform/winstr.h"
+#include "../../../tradeapi/tests/support.h"
+#include "quotation/datalink/SiteConfig.h"
+#include "quotation/shell/tests/served_answers.h"
+#include "quotation/shell/tests/sim_program_fixture.h"
+
+namespace other_markets_reports {
+
+using spawnedprogram::kSlower;
+using testsupport::ReadFile;
+using testsupport::WriteFile;
+
+std::string u(const char* gbk) { return platform::GbkToUtf8(gbk); }
+
+// A class of markets served by a server of its own, and an instrument of it.
+struct ClassCase;
+
+class OtherMarketsReportsTest : public spawnedprogram::SimProgramTest<> {
+ protected:
+  OtherMarketsReportsTest() { serverOptions_ = {"--log", dir_.File("quotesrv.log")}; }
+  void SetUp() override {
+    SimProgramTest::SetUp();
+    if (!Ready()) return;
+    // the history warning ticked away before
+    ASSERT_TRUE(WriteFile(bin_ + "Setting/again.ini", "[强弱排序报价分析]\n33554432=0\n33554432-answer=1\n"));
+  }
+  // The server of `marketClass` (2 futures, 6 outer markets) started with
+  // `option` and listed as the current one of its class; its port.
+  int StartClassServer(const char* option, const char* name, int marketClass) {
+    std::vector<std::string> argv = {testsupport::ProgramFolder() + "quotesrv",
+                                     "--port",
+                                     "0",
+                                     "--port-file",
+                                     dir_.File("other.port"),
+                                     "--log",
+                                     dir_.File("other.log"),
+                                     option,
+                                     "--added-markets-only",
+                                     "--compress-limit",
+                                     "1000000000"};
+    if (!other_.Start(argv, {}, dir_.File("other.out"))) return 0;
+    const int port = testsupport::PortOfPortFile(dir_.File("other.port"), 10000);
+    if (port <= 0) return 0;
+    const std::string file = bin_ + "Setting/Communication.ini";
+    siteconfig::ConnectInfo entry{};
+    strncpy(entry.name, name, sizeof entry.name - 1);
+    strcpy(entry.address, "127.0.0.1");
+    entry.port = static_cast<uint16_t>(port);
+    if (!siteconfig::WriteServerEntry(entry, file.c_str())) return 0;
+    if (!siteconfig::SetCurrentServer(name, marketClass, file.c_str())) return 0;
+    return port;
+  }
+  // The download window with the market of `type` ticked; its output.
+  std::string Download(const char* type, int* status) {
+    return Run(status, {"QUOTATION_CHARTS=0", "QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_PAGE_COMMANDS=30036",
+                        "QUOTATION_DOWNLOAD_DEMO=1", std::string("QUOTATION_DOWNLOAD_MARKETS=") + type});
+  }
+  // The interval report over the kind of `c` after a K-line page of its
+  // instrument (see the tests).
+  void WalkIntervalReport(const ClassCase& c);
+  spawnedprogram::Program other_;
+};
+
+// The rows of the report's trace line: code → title → cell.
+std::map<std::string, std::map<std::string, std::string>> ShownRows(const std::string& rows) {
+  std::map<std::string, std::map<std::string, std::string>> shown;
+  for (size_t from = 0, end = 0; from <= rows.size(); from = end + 2) {
+    end = rows.find("; ", from);
+    if (end == std::string::npos) end = rows.size();
+    const std::string row = rows.substr(from, end - from);
+    const size_t blank = row.find(' ');
+    std::map<std::string, std::string>& cells = shown[row.substr(0, blank)];
+    for (size_t at = blank; at != std::string::npos && at < row.size();) {
+      const size_t next = row.find(' ', at + 1);
+      const std::string cell = row.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+      const size_t is = cell.find('=');
+      if (is != std::string::npos) cells[cell.substr(0, is)] = cell.substr(is + 1);
+      at = next;
+    }
+  }
+  return shown;
+}
+
+struct ServedDay {
+  int32_t date, open, high, low, close, amount, volume;
+};
+// The day bars the server on `port` serves of `code`.
+std::vector<ServedDay> ServedDays(int port, uint16_t type, const char* code) {
+  std::vector<ServedDay> days;
+  const std::string answer = servedanswers::Ask(port, {0x0402}, type, code)[0];
+  constexpr size_t head = 20, record = 32;
+  for (size_t at = head; answer.size() >= head && at + record <= answer.size(); at += record) {
+    const auto field = [&](int f) { return servedanswers::I32(answer, at + 4 * static_cast<size_t>(f)); };
+    days.push_back({field(0), field(1), field(2), field(3), field(4), field(5), field(6)});
+  }
+  return days;
+}
+
+// A number as the report shows it: two decimals of its unit, no sign; the
+// prices cut toward zero, the others rounded.
+std::string Shown(double value, bool cut = false) {
+  const double size = std::fabs(value);
+  const char* unit = size >= 1e8 ? "亿" : size >= 1e4 ? "万" : size >= 1000 ? "千" : "";
+  double scaled = value / (size >= 1e8 ? 1e8 : size >= 1e4 ? 1e4 : size >= 1000 ? 1000 : 1);
+  if (cut) scaled = std::trunc(scaled * 100 + 1e-6) / 100;
+  char text[32];
+  snprintf(text, sizeof text, "%.2f%s", scaled, unit);
+  return u(text);
+}
+std::string Unsigned(const std::string& cell) {
+  return !cell.empty() && strchr("+- ", cell[0]) ? cell.substr(1) : cell;
+}
+
+// The interval report (区间分析-涨跌幅度) over the futures and over the
+// outer markets once a K-line page fetched one instrument's day bars from
+// its class's server: the report lists the kind's instruments, and that
+// one's row shows the figures of the served bars of the interval (the 30
+// days up to its last); a futures contract's bars hold its open interest
+// where an index's hold its amount, so its 成交额 stays empty (it once
+// showed the sum of the open interest as the amount).
+struct ClassCase {
+  const char* option;
+  const char* site;
+  int marketClass;
+  uint16_t type;
+  const char* code;
+  std::vector<std::string> listed;
+  bool amount;
+};
+const ClassCase kFutures = {"--futures", "期货模拟", 2, 0x4201, "CU2509", {"AL2509", "CU2509", "RU2509"}, false};
+const ClassCase kOuter = {"--outer-markets", "外盘模拟", 6, 0x5101, "DJI", {"DJI", "N225", "SPX"}, true};
+
+void OtherMarketsReportsTest::WalkIntervalReport(const ClassCase& c) {
+  {
+    const int port = StartClassServer(c.option, c.site, c.marketClass);
+    ASSERT_GT(port, 0) << ReadFile(dir_.File("other.out"));
+    int status = 0;
+    const std::string kline =
+        Run(&status,
+            {"QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_PAGE_COMMANDS=code" + std::string(c.code) + ",57613",
+             "QUOTATION_PAGE_PANES=1", "QUOTATION_PANES_SHOWING=shows " + std::string(c.code) + " in its K-line pane"});
+    ASSERT_EQ(0, status) << kline;
+    char range[16];
+    snprintf(range, sizeof range, "%04X", c.type);
+    const std::string out =
+        Run(&status, {"QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_CLOSE_MODALS=1", "QUOTATION_PAGE_COMMANDS=29924",
+                      std::string("QUOTATION_ANALYSIS_RANGE=") + range});
+    EXPECT_EQ(0, status) << out;
+    const std::vector<ServedDay> days = ServedDays(port, c.type, c.code);
+    other_.Signal(SIGTERM);
+    other_.Wait(10 * kSlower);
+    const auto shown = ShownRows(servedanswers::LineAfter(out, "Quotation: the report's rows: "));
+    std::vector<std::string> listed;
+    for (const auto& row : shown) listed.push_back(row.first);
+    EXPECT_EQ(c.listed, listed) << out;
+    const auto row = shown.find(c.code);
+    ASSERT_NE(shown.end(), row) << out;
+    const auto cell = [&](const char* title) {
+      const auto found = row->second.find(u(title));
+      return found == row->second.end() ? std::string("none") : found->second;
+    };
+    ASSERT_GE(days.size(), 30u);
+    const int32_t last = days.back().date;
+    const CTime before = CTime(last / 10000, last / 100 % 100, last % 100, 0, 0, 0) - CTimeSpan(30, 0, 0, 0);
+    const int32_t begin = before.GetYear() * 10000 + before.GetMonth() * 100 + before.GetDay();
+    std::vector<ServedDay> interval;
+    for (const ServedDay& day : days)
+      if (day.date >= begin) interval.push_back(day);
+    int32_t high = interval.front().high, low = interval.front().low;
+    double volume = 0, amount = 0;
+    for (const ServedDay& day : interval) {
+      high = std::max(high, day.high);
+      low = std::min(low, day.low);
+      volume += day.volume;
+      amount += day.amount;
+    }
+    const struct {
+      const char* title;
+      std::string shown;
+    } cells[] = {{"开始日期", std::to_string(interval.front().date)},
+                 {"结束日期", std::to_string(last)},
+                 {"开盘价", Shown(interval.front().open / 100.0, true)},
+                 {"收盘价", Shown(interval.back().close / 100.0, true)},
+                 {"最高价", Shown(high / 100.0, true)},
+                 {"最低价", Shown(low / 100.0, true)},
+                 {"成交量", Shown(volume)},
+                 // the amount in thousands as the bars carry it
+                 {"成交额", c.amount ? Shown(amount * 1000) : ""}};
+    for (const auto& shownCell : cells)
+      EXPECT_EQ(shownCell.shown, Unsigned(cell(shownCell.title))) << shownCell.title << ": " << out;
+    // the bars came from the class's own server
+    EXPECT_NE(std::string::npos, ReadFile(dir_.File("other.log")).find("REQ 0x0402 "))
+        << ReadFile(dir_.File("other.log"));
+    EXPECT_EQ(std::string::npos, ReadFile(dir_.File("quotesrv.log")).find(c.code))
+        << ReadFile(dir_.File("quotesrv.log"));
+  }
+}
+
+TEST_F(OtherMarketsReportsTest, TheIntervalReportOverTheFuturesShowsTheServedBarsFiguresButNoAmount) {
+  if (Ready()) WalkIntervalReport(kFutures);
+}
+TEST_F(OtherMarketsReportsTest, TheIntervalReportOverTheOuterMarketsShowsTheServedBarsFigures) {
+  if (Ready()) WalkIntervalReport(kOuter);
+}
+
+}  // namespace other_markets_reports
