@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +15,11 @@
 
 #include <afx.h>
 
+#include "platform/paths.h"
+#include "platform/winbase.h"
 #include "platform/winstr.h"
 #include "../../../tradeapi/tests/support.h"
+#include "quotation/chart/tests/formula_files.h"
 #include "quotation/datalink/SiteConfig.h"
 #include "quotation/shell/tests/served_answers.h"
 #include "quotation/shell/tests/sim_program_fixture.h"
@@ -217,6 +221,69 @@ TEST_F(OtherMarketsReportsTest, TheIntervalReportOverTheFuturesShowsTheServedBar
 }
 TEST_F(OtherMarketsReportsTest, TheIntervalReportOverTheOuterMarketsShowsTheServedBarsFigures) {
   if (Ready()) WalkIntervalReport(kOuter);
+}
+
+// The indicator ranking (指标排序) and the condition selection over the
+// futures once a K-line page fetched a contract's day bars from the futures
+// server: the ranking lists the kind's contracts, that one with the value
+// of its indicator MA(C,5) on its last served day; the selection of
+// MA(C,5) against MA(C,10), in the sense that holds on that day, picks
+// exactly that contract.
+TEST_F(OtherMarketsReportsTest, TheIndicatorRankingAndTheSelectionOverTheFuturesReadTheServedBars) {
+  if (!Ready()) return;
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  const ClassCase& c = kFutures;
+  const int port = StartClassServer(c.option, c.site, c.marketClass);
+  ASSERT_GT(port, 0) << ReadFile(dir_.File("other.out"));
+  int status = 0;
+  const std::string kline =
+      Run(&status, {"QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_PAGE_COMMANDS=codeCU2509,57613",
+                    "QUOTATION_PAGE_PANES=1", "QUOTATION_PANES_SHOWING=shows CU2509 in its K-line pane"});
+  ASSERT_EQ(0, status) << kline;
+  const std::vector<ServedDay> days = ServedDays(port, c.type, c.code);
+  ASSERT_GE(days.size(), 10u);
+  const auto mean = [&](size_t n) {
+    double sum = 0;
+    for (size_t i = days.size() - n; i < days.size(); ++i) sum += days[i].close / 100.0;
+    return sum / n;
+  };
+  const bool above = mean(5) > mean(10);
+  ASSERT_NE(mean(5), mean(10));
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"MYSORT", "X:MA(C,5);"}}, true)));
+  ASSERT_TRUE(
+      WriteFile(platform::NativePath((bin_ + "Setting/条件选股.exp").c_str()),
+                KindTreeImage({{"XGMA", above ? "MA(C,5)>MA(C,10);" : "MA(C,5)<MA(C,10);"}}, true, 2, "条件选股")));
+  ASSERT_TRUE(WritePrivateProfileStringA("选股-时间-股票范围-选项", "股票范围", "16897,上期商品;",
+                                         (bin_ + "Setting/Formulary.INI").c_str()));
+  const std::string out =
+      Run(&status, {"QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1",
+                    "QUOTATION_PAGE_COMMANDS=29881", "QUOTATION_REPORT_RUNS=1", "QUOTATION_ANALYSIS_RANGE=4201",
+                    "QUOTATION_DIALOG_STEPS=" + u("请选择技术指标|row:1001=1|ok")});
+  EXPECT_EQ(0, status) << out;
+  const auto shown = ShownRows(servedanswers::LineAfter(out, "Quotation: the report's rows: "));
+  std::vector<std::string> listed;
+  for (const auto& row : shown) listed.push_back(row.first);
+  EXPECT_EQ(c.listed, listed) << out;
+  for (const auto& [code, cells] : shown) {
+    SCOPED_TRACE(code);
+    const auto value = cells.find("MYSORT.X");
+    ASSERT_NE(cells.end(), value) << out;
+    // the contracts without stored bars have no value
+    EXPECT_EQ(code == c.code ? Shown(mean(5), true) : "", Unsigned(value->second)) << out;
+  }
+  const std::string selection = Run(&status, {"QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_SELECTION=XGMA"});
+  EXPECT_EQ(0, status) << selection;
+  EXPECT_NE(std::string::npos,
+            selection.find(u("Quotation: the selection ran, the block 条件选股 holds 1 instruments\n")))
+      << selection;
+  const std::string block = ReadFile(platform::NativePath((bin_ + "Block/条件选股.blk").c_str()));
+  std::vector<std::string> picked;
+  for (size_t at = 4; at + 8 <= block.size(); at += 8)
+    picked.emplace_back(std::string(block.data() + at + 2, 6).c_str());
+  EXPECT_EQ(std::vector<std::string>{c.code}, picked) << selection;
+  // nothing of it asked of the gold server
+  EXPECT_EQ(std::string::npos, ReadFile(dir_.File("quotesrv.log")).find(c.code));
 }
 
 }  // namespace other_markets_reports
