@@ -58,6 +58,7 @@ class OtherMarketsReportsTest : public spawnedprogram::SimProgramTest<> {
                                      "--added-markets-only",
                                      "--compress-limit",
                                      "1000000000"};
+    unlink(dir_.File("other.port").c_str());
     if (!other_.Start(argv, {}, dir_.File("other.out"))) return 0;
     const int port = testsupport::PortOfPortFile(dir_.File("other.port"), 10000);
     if (port <= 0) return 0;
@@ -78,6 +79,8 @@ class OtherMarketsReportsTest : public spawnedprogram::SimProgramTest<> {
   // The interval report over the kind of `c` after a K-line page of its
   // instrument (see the tests).
   void WalkIntervalReport(const ClassCase& c);
+  // The multi-day trend of the instrument of `c` (see the tests).
+  void WalkMultiDayTrend(const ClassCase* c);
   spawnedprogram::Program other_;
 };
 
@@ -284,6 +287,56 @@ TEST_F(OtherMarketsReportsTest, TheIndicatorRankingAndTheSelectionOverTheFutures
   EXPECT_EQ(std::vector<std::string>{c.code}, picked) << selection;
   // nothing of it asked of the gold server
   EXPECT_EQ(std::string::npos, ReadFile(dir_.File("quotesrv.log")).find(c.code));
+}
+
+// The multi-day trend (最近4日 on the trend page) of a futures contract and
+// of an outer index: its server's days before today, each ending at the
+// close of that day's served bar and standing on the close of the day
+// before, today on the last one's; the days asked of the class's server.
+void OtherMarketsReportsTest::WalkMultiDayTrend(const ClassCase* c) {
+  {
+    const int port = StartClassServer(c->option, c->site, c->marketClass);
+    ASSERT_GT(port, 0) << ReadFile(dir_.File("other.out"));
+    unlink(dir_.File("quotesrv.log").c_str());
+    int status = 0;
+    const std::string code = c->code;
+    const std::string out =
+        Run(&status, {"QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_CLOSE_MODALS=1",
+                      "QUOTATION_PAGE_COMMANDS=57613,code" + code + ",refreshed,29950", "QUOTATION_PAGE_PANES=1",
+                      "QUOTATION_PANES_SHOWING=shows " + code + " in its trend pane, 3 days"});
+    EXPECT_EQ(0, status) << out;
+    const std::vector<ServedDay> days = ServedDays(port, c->type, c->code);
+    other_.Signal(SIGTERM);
+    other_.Wait(10 * kSlower);
+    ASSERT_GE(days.size(), 4u);
+    std::string expected;
+    for (size_t i = days.size() - 3; i < days.size(); ++i)
+      expected += std::to_string(days[i - 1].close) + " " + std::to_string(days[i].close) + ", ";
+    const std::string shown =
+        servedanswers::LineAfter(out, "Quotation: the multi-day trend's days (previous close, first and last price): ");
+    ASSERT_NE("", shown) << out;
+    // each day: its previous close, its first price, its last price
+    const std::string before = shown.substr(0, shown.find("; today ")) + ", ";
+    std::string got;
+    for (size_t from = 0, end = 0; (end = before.find(", ", from)) != std::string::npos; from = end + 2) {
+      const std::string day = before.substr(from, end - from);
+      got += day.substr(0, day.find(' ')) + day.substr(day.rfind(' ')) + ", ";
+      EXPECT_EQ(2, std::count(day.begin(), day.end(), ' ')) << shown;
+    }
+    EXPECT_EQ(expected, got) << shown;
+    EXPECT_NE(std::string::npos, shown.find("; today " + std::to_string(days.back().close) + " ")) << shown;
+    EXPECT_NE(std::string::npos, ReadFile(dir_.File("other.log")).find("REQ 0x0304 "))
+        << ReadFile(dir_.File("other.log"));
+    EXPECT_EQ(std::string::npos, ReadFile(dir_.File("quotesrv.log")).find("REQ 0x0304 "))
+        << ReadFile(dir_.File("quotesrv.log"));
+  }
+}
+
+TEST_F(OtherMarketsReportsTest, TheMultiDayTrendOfAFuturesContractShowsTheServedDaysOfTheFuturesServer) {
+  if (Ready()) WalkMultiDayTrend(&kFutures);
+}
+TEST_F(OtherMarketsReportsTest, TheMultiDayTrendOfAnOuterIndexShowsTheServedDaysOfItsServer) {
+  if (Ready()) WalkMultiDayTrend(&kOuter);
 }
 
 }  // namespace other_markets_reports
