@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -81,6 +82,9 @@ class OtherMarketsReportsTest : public spawnedprogram::SimProgramTest<> {
   void WalkIntervalReport(const ClassCase& c);
   // The multi-day trend of the instrument of `c` (see the tests).
   void WalkMultiDayTrend(const ClassCase* c);
+  // The phase sort on the page of the instrument of `c`, its kind named
+  // `kindName` (GBK).
+  void WalkPhaseSort(const ClassCase& c, const char* kindName);
   spawnedprogram::Program other_;
 };
 
@@ -337,6 +341,56 @@ TEST_F(OtherMarketsReportsTest, TheMultiDayTrendOfAFuturesContractShowsTheServed
 }
 TEST_F(OtherMarketsReportsTest, TheMultiDayTrendOfAnOuterIndexShowsTheServedDaysOfItsServer) {
   if (Ready()) WalkMultiDayTrend(&kOuter);
+}
+
+// "阶段排序" taken at once with OK on the page of a futures contract or an
+// outer index whose K-line fetched its bars: the range is the instrument's
+// kind, named as its server names it, and the row of the instrument shows
+// its served bars from 30 days before today to its last.
+void OtherMarketsReportsTest::WalkPhaseSort(const ClassCase& c, const char* kindName) {
+  const int port = StartClassServer(c.option, c.site, c.marketClass);
+  ASSERT_GT(port, 0) << ReadFile(dir_.File("other.out"));
+  int status = 0;
+  const std::string code = c.code;
+  const std::string kline =
+      Run(&status, {"QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_PAGE_COMMANDS=code" + code + ",57613",
+                    "QUOTATION_PAGE_PANES=1", "QUOTATION_PANES_SHOWING=shows " + code + " in its K-line pane"});
+  ASSERT_EQ(0, status) << kline;
+  const std::string out =
+      Run(&status, {"QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_CLOSE_MODALS=1",
+                    "QUOTATION_PAGE_COMMANDS=code" + code + ",29906", "QUOTATION_DIALOG_STEPS=" + u("阶段排序|ok")});
+  EXPECT_EQ(0, status) << out;
+  const std::vector<ServedDay> days = ServedDays(port, c.type, c.code);
+  ASSERT_FALSE(days.empty());
+  const time_t now = time(nullptr);
+  const CTime before = CTime(now) - CTimeSpan(30, 0, 0, 0);
+  const int32_t begin = before.GetYear() * 10000 + before.GetMonth() * 100 + before.GetDay();
+  const ServedDay* first = nullptr;
+  for (const ServedDay& day : days)
+    if (!first && day.date >= begin) first = &day;
+  ASSERT_NE(nullptr, first);
+  const std::string head = u(("Quotation: the report \"区间分析-涨跌幅度\" over \"" + std::string(kindName) +
+                              "\" ended with " + std::to_string(c.listed.size()) + " rows: ")
+                                 .c_str());
+  EXPECT_NE(std::string::npos, out.find(head)) << out;
+  const auto shown = ShownRows(servedanswers::LineAfter(out, "Quotation: the report's rows: "));
+  const auto row = shown.find(c.code);
+  ASSERT_NE(shown.end(), row) << out;
+  const auto cell = [&](const char* title) {
+    const auto found = row->second.find(u(title));
+    return found == row->second.end() ? std::string("none") : found->second;
+  };
+  EXPECT_EQ(std::to_string(first->date), cell("开始日期")) << out;
+  EXPECT_EQ(std::to_string(days.back().date), cell("结束日期")) << out;
+  EXPECT_EQ(Shown(first->open / 100.0, true), Unsigned(cell("开盘价"))) << out;
+  EXPECT_EQ(Shown(days.back().close / 100.0, true), Unsigned(cell("收盘价"))) << out;
+}
+
+TEST_F(OtherMarketsReportsTest, ThePhaseSortOnAFuturesContractsPageRanksTheFutures) {
+  if (Ready()) WalkPhaseSort(kFutures, "上期商品");
+}
+TEST_F(OtherMarketsReportsTest, ThePhaseSortOnAnOuterIndexsPageRanksTheWorldIndices) {
+  if (Ready()) WalkPhaseSort(kOuter, "国际指数");
 }
 
 }  // namespace other_markets_reports
