@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -391,6 +392,54 @@ TEST_F(OtherMarketsReportsTest, ThePhaseSortOnAFuturesContractsPageRanksTheFutur
 }
 TEST_F(OtherMarketsReportsTest, ThePhaseSortOnAnOuterIndexsPageRanksTheWorldIndices) {
   if (Ready()) WalkPhaseSort(kOuter, "国际指数");
+}
+
+// 板块分析 over blocks of futures contracts after a K-line page fetched one
+// contract's bars from the futures server: 开始分析 computes each block's
+// projects over its contracts' stored days, the close the contract's last
+// served one; a contract without days adds nothing to the sums and still
+// counts in the block's mean.
+TEST_F(OtherMarketsReportsTest, TheBlockAnalysisOfFuturesBlocksComputesOverTheServedDays) {
+  if (!Ready()) return;
+  if (access((bin_ + "libFormulary.so").c_str(), F_OK) != 0) GTEST_SKIP() << "libFormulary.so is not built";
+  const int port = StartClassServer(kFutures.option, kFutures.site, kFutures.marketClass);
+  ASSERT_GT(port, 0);
+  int status = 0;
+  const std::string kline =
+      Run(&status, {"QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_PAGE_COMMANDS=codeCU2509,57613",
+                    "QUOTATION_PAGE_PANES=1", "QUOTATION_PANES_SHOWING=shows CU2509 in its K-line pane"});
+  ASSERT_TRUE(WriteFile(platform::NativePath((bin_ + "Setting/技术指标.exp").c_str()),
+                        TechnicalTreeImage({{"ONE", "X:C-C+1;"}, {"LASTC", "X:C;"}}, true)));
+  ASSERT_TRUE(WriteFile(bin_ + "Setting/blockanalyse.def",
+                        u("[个数]\n;ONE\n1-0\n[合计]\n;ONE\n0-2\n[均价]\n;LASTC\n1-0\n[总价]\n;LASTC\n1-2\n")));
+  mkdir((bin_ + "Block").c_str(), 0755);
+  ASSERT_TRUE(WriteFile(bin_ + "Block/UsrDefblock.def", u("[自定义板块]\n期货=-\n铜=-\n")));
+  const std::string magic("\x78\x03\x00\x00", 4);
+  auto futures = [](const char* code) {
+    return std::string("\x01\x42", 2) + std::string(code).append(6, '\0').substr(0, 6);
+  };
+  ASSERT_TRUE(WriteFile(bin_ + u("Block/期货.blk"), magic + futures("CU2509") + futures("AL2509")));
+  ASSERT_TRUE(WriteFile(bin_ + u("Block/铜.blk"), magic + futures("CU2509")));
+  const std::string out =
+      Run(&status, {"QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_CHARTS=0", "QUOTATION_CLOSE_MODALS=1",
+                    "QUOTATION_PAGE_COMMANDS=29808",
+                    "QUOTATION_DIALOG_STEPS=" + u("板块分析 |rows:1104|click:7036|wait:7036|rows:1104|click:7057")});
+  EXPECT_EQ(0, status) << out;
+  const std::vector<ServedDay> days = ServedDays(port, 0x4201, "CU2509");
+  ASSERT_FALSE(days.empty());
+  char close[32], half[32];
+  snprintf(close, sizeof close, "%.2f", days.back().close / 100.0);
+  snprintf(half, sizeof half, "%.2f", days.back().close / 200.0);
+  // 板块名 | 股票数 | 个数 (mean of 1) | 合计 | 均价 | 总价, once computed
+  const std::vector<std::string> expected = {"0 of 1104: " + u("自选板块") + " | 0 | 0.00 | 0 | 0.00 | 0.00",
+                                             "1 of 1104: " + u("期货") + " | 2 | 0.50 | 1 | " + half + " | " + close,
+                                             "2 of 1104: " + u("铜") + " | 1 | 1.00 | 1 | " + close + " | " + close};
+  std::vector<std::string> rows;
+  const std::string head = u("Quotation: [板块分析 ] row ");
+  for (size_t at = out.find(head); at != std::string::npos; at = out.find(head, at + 1))
+    rows.push_back(out.substr(at + head.size(), out.find('\n', at) - at - head.size()));
+  ASSERT_EQ(6u, rows.size()) << out;
+  EXPECT_EQ(expected, std::vector<std::string>(rows.begin() + 3, rows.end())) << out;
 }
 
 }  // namespace other_markets_reports
