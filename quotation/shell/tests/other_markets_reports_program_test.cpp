@@ -442,4 +442,38 @@ TEST_F(OtherMarketsReportsTest, TheBlockAnalysisOfFuturesBlocksComputesOverTheSe
   EXPECT_EQ(expected, std::vector<std::string>(rows.begin() + 3, rows.end())) << out;
 }
 
+// 多品种组合 (29867) on an outer index's trend page: a cell for each of the
+// outer markets' indices, each titled with the last price their server
+// serves, and the pushes of every cell's index subscribed on that server
+// (they once named only the page's own index, so the other cells' charts
+// stood still).
+TEST_F(OtherMarketsReportsTest, TheMultiInstrumentPageOfAnOuterIndexSubscribesEveryCellsIndex) {
+  if (!Ready()) return;
+  const int port = StartClassServer(kOuter.option, kOuter.site, kOuter.marketClass);
+  ASSERT_GT(port, 0) << ReadFile(dir_.File("other.out"));
+  int status = 0;
+  const std::string out =
+      Run(&status, {"QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_PAGE_COMMANDS=57613,codeDJI,refreshed,key116,29867",
+                    "QUOTATION_PAGE_PANES=3", "QUOTATION_PANES_SHOWING=took answer 0x0301"});
+  EXPECT_EQ(0, status) << out;
+  EXPECT_NE(std::string::npos, out.find("Quotation: the multi-chart page (mode 512) shows 4 cells: DJI SPX N225 \n"))
+      << out;
+  for (const char* code : {"DJI", "SPX", "N225"}) {
+    SCOPED_TRACE(code);
+    const std::string trend = servedanswers::Ask(port, {0x0301}, 0x5101, code)[0];
+    ASSERT_GE(trend.size(), 208u);
+    const std::string title = servedanswers::LineAfter(
+        out, "Quotation: the multi-chart cell of " + std::string(code) + " shows the compact title ");
+    char price[48];
+    snprintf(price, sizeof price, "%s%.2f ", u("价:").c_str(), servedanswers::I32(trend, 44 + 12) / 100.0);
+    EXPECT_NE(std::string::npos, title.find(price)) << price << ": " << title;
+  }
+  other_.Signal(SIGTERM);
+  other_.Wait(10 * kSlower);
+  const std::string log = ReadFile(dir_.File("other.log"));
+  const size_t last = log.rfind("SUBSCRIBED 0x0A01 ");
+  ASSERT_NE(std::string::npos, last) << log;
+  EXPECT_EQ("SUBSCRIBED 0x0A01 DJI SPX N225", log.substr(last, log.find('\n', last) - last)) << log;
+}
+
 }  // namespace other_markets_reports
