@@ -139,13 +139,9 @@ std::string Unsigned(const std::string& cell) {
   return !cell.empty() && strchr("+- ", cell[0]) ? cell.substr(1) : cell;
 }
 
-// The interval report (区间分析-涨跌幅度) over the futures and over the
-// outer markets once a K-line page fetched one instrument's day bars from
-// its class's server: the report lists the kind's instruments, and that
-// one's row shows the figures of the served bars of the interval (the 30
-// days up to its last); a futures contract's bars hold its open interest
-// where an index's hold its amount, so its 成交额 stays empty (it once
-// showed the sum of the open interest as the amount).
+// A class's server option, its site entry and class, its kind, the
+// instrument walked, the kind's instruments in code order, and whether
+// its bars carry an amount.
 struct ClassCase {
   const char* option;
   const char* site;
@@ -158,6 +154,13 @@ struct ClassCase {
 const ClassCase kFutures = {"--futures", "期货模拟", 2, 0x4201, "CU2509", {"AL2509", "CU2509", "RU2509"}, false};
 const ClassCase kOuter = {"--outer-markets", "外盘模拟", 6, 0x5101, "DJI", {"DJI", "N225", "SPX"}, true};
 
+// The interval report (区间分析-涨跌幅度) over the futures and over the
+// outer markets once a K-line page fetched one instrument's day bars from
+// its class's server: the report lists the kind's instruments, and that
+// one's row shows the figures of the served bars of the interval (the 30
+// days up to its last); a futures contract's bars hold its open interest
+// where an index's hold its amount, so its 成交额 stays empty (it once
+// showed the sum of the open interest as the amount).
 void OtherMarketsReportsTest::WalkIntervalReport(const ClassCase& c) {
   {
     const int port = StartClassServer(c.option, c.site, c.marketClass);
