@@ -56,6 +56,18 @@ int QuoteColumnOf(const CString& title) {
   return -1;
 }
 
+// Whether the day bars of `code` carry its open interest where the others
+// carry their amount: the futures, the foreign contracts but the world
+// indices, and the gold contracts but the spot ones (the chart's OPI figure
+// reads it there); a sum of them is no amount.
+bool BarsCarryOpenInterest(const CodeInfo& code) {
+  const uint16_t market = GetMarketClass(code.type), bourse = GetMarketBourse(code.type);
+  if (market == MarketClass::Futures) return true;
+  if (market == MarketClass::Foreign) return bourse != Bourse::ForeignWhole;
+  if (market == MarketClass::Gold) return !IsListedSpotCode(code) && bourse != Bourse::InternationalGold;
+  return false;
+}
+
 // The colour of a colour item; none (the cells' own colours) for -1 or an
 // unknown item.
 COLORREF* ColourOfItem(int colour) {
@@ -337,7 +349,9 @@ void CGridReportAnalysisBase::ApplyStockResult(const indicators::CalcResultBlock
   if (!result || !stock || !result->holders) return;
   QelOneRowData& row = m_rowData[stock];
   const long priceUnit = std::max(1, GetPriceUnit(&stock->codeInfo));
+  // no amount for the contracts whose bars hold their open interest there
   const int amountColumn = FindColumnByTitle("成交额");
+  const bool noAmount = BarsCarryOpenInterest(stock->codeInfo);
   for (const indicators::FormulaIndicatorSortResult* holder : *result->holders) {
     if (!holder) continue;
     for (const auto& column : holder->Columns()) {
@@ -350,6 +364,7 @@ void CGridReportAnalysisBase::ApplyStockResult(const indicators::CalcResultBlock
       const indicators::QelDrawData* data = holder->FindValue(id);
       if (!data || data->value.m_dValue == kNoValue || data->value.m_dValue == static_cast<double>(0x7FFFFFFF))
         continue;
+      if (id == amountColumn && noAmount) continue;
       double number = data->value.m_dValue;
       if (id == amountColumn) number *= priceUnit;
       QelDataItem& item = row.items[id];

@@ -594,6 +594,19 @@ uint8_t* CViewMulti::MakeAskData(int serial, int16_t* length) {
   return CViewCutPage::MakeAskData(serial, length);
 }
 
+int CViewMulti::AppendCurrentStock(std::vector<StockUserInfo*>* stocks) {
+  if (!stocks) return 0;
+  // a cell (the page's active one) answers for the page that holds it
+  const CViewMulti* holder = HoldingPage();
+  const std::vector<CViewCutPage*> cells = holder ? holder->Cells() : Cells();
+  if (cells.empty()) return CViewCutPage::AppendCurrentStock(stocks);
+  for (CViewCutPage* cell : cells) {
+    StockUserInfo* stock = cell->GetSafeHwnd() ? cell->GetActiveStock() : nullptr;
+    if (stock && std::find(stocks->begin(), stocks->end(), stock) == stocks->end()) stocks->push_back(stock);
+  }
+  return static_cast<int>(stocks->size());
+}
+
 LRESULT CViewMulti::OnAnswerData(const void* answer) {
   if (m_nMode == ModeRanking) {
     const auto* note = static_cast<const quotepackets::CommNotifyData*>(answer);

@@ -86,6 +86,11 @@ class CViewMulti : public CViewCutPage {
   CString PageTitleText() override;
   void PrepareData() override;
   uint8_t* MakeAskData(int serial, int16_t* length) override;
+  // The instruments the page shows: those of its cells, each once (a cell
+  // gives its holding page's), so that the pushes of every cell's
+  // instrument are subscribed, each on its own class's session, not only
+  // those of the active cell's.
+  int AppendCurrentStock(std::vector<StockUserInfo*>* stocks) override;
   LRESULT OnAnswerData(const void* answer) override;
   // The page's paging and cell keys: Page Up and Down, Home and End (mode
   // 512), Escape, Enter (the current cell opens in its own page); in mode
