@@ -146,8 +146,13 @@ class CTreePropSheet : public CPropertySheet {
 
  protected:
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  // pages turned without the tree (Ctrl+Tab, PSM_SETCURSEL) are placed
+  // beside the tree too, and the tree follows them
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
  private:
+  void FollowActivePage();
   BOOL m_treeMode = FALSE;
   int m_treeWidth = 120;
   CImageList* m_images = nullptr;

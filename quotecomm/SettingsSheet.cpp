@@ -130,6 +130,38 @@ void CTreePropSheet::ShowPage(int index) {
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void CTreePropSheet::FollowActivePage() {
+  CPropertyPage* page = GetActivePage();
+  if (!m_treeMode || !m_tree || !page) return;
+  ::SetWindowPos(page->GetSafeHwnd(), nullptr, m_pageAt.x, m_pageAt.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  auto next = [this](HTREEITEM item, WPARAM how) {
+    return reinterpret_cast<HTREEITEM>(::SendMessage(m_tree, TVM_GETNEXTITEM, how, (LPARAM)item));
+  };
+  for (HTREEITEM item = next(nullptr, TVGN_ROOT); item; item = next(item, TVGN_NEXT)) {
+    TVITEM read{};
+    read.mask = TVIF_PARAM;
+    read.hItem = item;
+    if (::SendMessage(m_tree, TVM_GETITEM, 0, (LPARAM)&read) && static_cast<int>(read.lParam) == GetActiveIndex()) {
+      ::SendMessage(m_tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)item);
+      break;
+    }
+  }
+}
+
+LRESULT CTreePropSheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = CPropertySheet::WindowProc(message, wParam, lParam);
+  if (message == PSM_SETCURSEL && result) FollowActivePage();
+  return result;
+}
+
+BOOL CTreePropSheet::PreTranslateMessage(MSG* pMsg) {
+  const int before = GetActiveIndex();
+  BOOL taken = CPropertySheet::PreTranslateMessage(pMsg);
+  if (GetActiveIndex() != before) FollowActivePage();
+  return taken;
+}
+
 BOOL CTreePropSheet::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
   NMHDR* header = reinterpret_cast<NMHDR*>(lParam);
   if (m_tree && header->hwndFrom == m_tree && header->code == TVN_SELCHANGED) {

@@ -696,6 +696,34 @@ TEST_F(Dialogs, AnEmptyProxyListTakesTheCurrentProxyAsItsEntry) {
   EXPECT_EQ(read.port, 1080);
 }
 
+// A page turned by the sheet's own message, as Ctrl+Tab turns it, sits
+// beside the tree as a page chosen in the tree does, and the tree marks it.
+TEST_F(Dialogs, APageTurnedWithoutTheTreeSitsBesideItAndTheTreeFollows) {
+  RECT tree{}, first{}, turned{};
+  LPARAM marked = -1;
+  Script script({
+      OnSheet([&](HWND sheet) {
+        auto* tree_sheet = dynamic_cast<qc::CTreePropSheet*>(CWnd::FromHandle(sheet));
+        ASSERT_TRUE(tree_sheet && tree_sheet->Tree());
+        GetWindowRect(tree_sheet->Tree(), &tree);
+        GetWindowRect(reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), &first);
+        ASSERT_TRUE(SendMessage(sheet, PSM_SETCURSEL, 1, 0));
+        GetWindowRect(reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), &turned);
+        TVITEM item{};
+        item.mask = TVIF_PARAM;
+        item.hItem = TreeView_GetSelection(tree_sheet->Tree());
+        if (TreeView_GetItem(tree_sheet->Tree(), &item)) marked = item.lParam;
+        PostMessage(sheet, WM_COMMAND, IDCANCEL, 0);
+      }),
+  });
+  QelSetCommOptions(1, 0, 0, 16, 0);
+  EXPECT_TRUE(script.Done()) << script.At();
+  EXPECT_GE(first.left, tree.right);
+  EXPECT_EQ(turned.left, first.left) << "the advanced page over the tree";
+  EXPECT_EQ(turned.top, first.top);
+  EXPECT_EQ(marked, 1);
+}
+
 TEST_F(Dialogs, TheAdvancedPageWritesTheProxySwitchAtOnceAndTheBrowserBoxLocksDialUpAndProxy) {
   qc::Settings().common[qc::CommonUseProxy] = 1;
   qc::WriteSiteCommonInfo();
