@@ -149,10 +149,10 @@ BOOL VPKDlgProxyList::OnInitDialog() {
   CDialog::OnInitDialog();
   m_list.Attach(::GetDlgItem(m_hWnd, IDC_LIST));
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-  m_list.InsertColumn(0, "服务器名称", LVCFMT_LEFT, 128);
-  m_list.InsertColumn(1, "服务器地址", LVCFMT_LEFT, 104);
-  m_list.InsertColumn(2, "端口", LVCFMT_LEFT, 36);
-  m_list.InsertColumn(3, "登录用户", LVCFMT_LEFT, 62);
+  InsertFittedColumn(m_list, 0, "服务器名称", 128);
+  InsertFittedColumn(m_list, 1, "服务器地址", 104, "255.255.255.255");
+  InsertFittedColumn(m_list, 2, "端口", 36, "65535");
+  InsertFittedColumn(m_list, 3, "登录用户", 62);
   const ProxyRecord current = CurrentProxy();
   int matched = -1;
   for (const std::string& section : ProfileSections(ProfilePath())) {

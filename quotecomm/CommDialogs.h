@@ -21,6 +21,11 @@ namespace quotecomm {
 // A dialog template of this library (its own resources first).
 LPCDLGTEMPLATE LibraryTemplate(UINT id);
 
+// Adds a column of `width` pixels to a report list, widened where its title
+// or the widest text it is to show whole (`widest`, such as "65535" for a
+// port) would show cut in the list's font.
+int InsertFittedColumn(CListCtrl& list, int column, const char* title, int width, const char* widest = nullptr);
+
 // A dialog on one of the library's templates.
 class CCommDialog : public CDialog {
  public:

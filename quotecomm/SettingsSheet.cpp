@@ -1,6 +1,7 @@
 // The communication settings sheet, its tree, and the library's dialog base.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "quotecomm/CommApp.h"
@@ -68,6 +69,14 @@ void CCommDialog::Check(int id, bool on) { ::CheckDlgButton(m_hWnd, id, on ? BST
 void CCommDialog::Enable(int id, bool on) { ::EnableWindow(::GetDlgItem(m_hWnd, id), on); }
 int CCommDialog::Box(const char* text, const char* caption, UINT type) {
   return ::MessageBox(m_hWnd, text, caption, type);
+}
+
+int InsertFittedColumn(CListCtrl& list, int column, const char* title, int width, const char* widest) {
+  // the header's and the cells' edges and margins around a text
+  const int frame = 2 * 6 + 2 * ::GetSystemMetrics(SM_CXEDGE);
+  int fitted = std::max(width, list.GetStringWidth(title) + frame);
+  if (widest) fitted = std::max(fitted, list.GetStringWidth(widest) + frame);
+  return list.InsertColumn(column, title, LVCFMT_LEFT, fitted);
 }
 
 // ---- the tree sheet

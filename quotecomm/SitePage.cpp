@@ -117,9 +117,9 @@ BOOL CPropertyPageAddress::OnInitDialog() {
   m_list.Attach(::GetDlgItem(m_hWnd, IDC_LIST));
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
   if (m_list.GetHeaderCtrl() == nullptr || m_list.GetHeaderCtrl()->GetItemCount() == 0) {
-    m_list.InsertColumn(0, "服务器名称", LVCFMT_LEFT, 128);
-    m_list.InsertColumn(1, "服务器地址", LVCFMT_LEFT, 104);
-    m_list.InsertColumn(2, "端口", LVCFMT_LEFT, 36);
+    InsertFittedColumn(m_list, 0, "服务器名称", 128);
+    InsertFittedColumn(m_list, 1, "服务器地址", 104, "255.255.255.255");
+    InsertFittedColumn(m_list, 2, "端口", 36, "65535");
   }
   LibrarySettings& s = Settings();
   ReloadCommonSiteRecord();

@@ -629,6 +629,51 @@ void Select(qc::VPKDlgProxyList& dialog, int row) {
   dialog.UpdateButtons();
 }
 
+// The headers and cells of a report list that show cut (a text needs its
+// width and 12 pixels of margins).
+std::vector<std::string> CutTexts(HWND handle) {
+  CListCtrl* list = dynamic_cast<CListCtrl*>(CWnd::FromHandle(handle));
+  std::vector<std::string> cut;
+  if (!list) return {"no list"};
+  CHeaderCtrl* header = list->GetHeaderCtrl();
+  for (int column = 0; header && column < header->GetItemCount(); ++column) {
+    char title[64] = {0};
+    HDITEM item{};
+    item.mask = HDI_TEXT;
+    item.pszText = title;
+    item.cchTextMax = sizeof title;
+    header->GetItem(column, &item);
+    const int width = list->GetColumnWidth(column);
+    if (list->GetStringWidth(title) + 12 > width) cut.push_back(title);
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+      CString text = list->GetItemText(row, column);
+      if (list->GetStringWidth(text) + 12 > width) cut.push_back(std::string(text.GetString()));
+    }
+  }
+  return cut;
+}
+
+TEST_F(Dialogs, TheSiteAndProxyListsShowTheirTitlesAndTheLongestPortAndAddressWhole) {
+  ASSERT_EQ(qc::WriteProxyRecord("代理1-P", Proxy("255.255.255.255", 65535, 1, "px")), 1);
+  AddSite("行情-S", 65535);
+  std::vector<std::string> proxyCut = {"not shown"}, siteCut = {"not shown"};
+  Script script({
+      OnSheet([&](HWND sheet) {
+        siteCut = CutTexts(ui::FindControl(sheet, IDC_LIST));
+        PostMessage(sheet, WM_COMMAND, IDCANCEL, 0);
+      }),
+  });
+  QelSetCommOptions(1, 0, 0, 16, 0);
+  Script lists({OnProxyList([&](HWND modal, qc::VPKDlgProxyList& list) {
+    proxyCut = CutTexts(list.List().GetSafeHwnd());
+    PostMessage(modal, WM_COMMAND, IDOK, 0);
+  })});
+  qc::VPKDlgProxyList dialog(nullptr);
+  dialog.DoModal();
+  EXPECT_EQ(siteCut, std::vector<std::string>{});
+  EXPECT_EQ(proxyCut, std::vector<std::string>{});
+}
+
 TEST_F(Dialogs, ProxiesAreListedByFullNameEditedByShortNameAndProvidedOnesAreReadOnly) {
   ASSERT_EQ(qc::WriteProxyRecord("代理1-X", Proxy("10.0.0.1", 1080, 2, "px", "px-pw")), 1);
   ASSERT_EQ(qc::WriteProxyRecord("代理1-Y", Proxy("10.0.0.2", 3128, 1)), 1);
