@@ -181,7 +181,7 @@ BOOL VPKDlgProxyList::OnInitDialog() {
 }
 
 void VPKDlgProxyList::FillRow(int row, const std::string& section, const ProxyRecord& record, bool insert) {
-  if (insert) m_list.InsertItem(LVIF_TEXT | LVIF_IMAGE, row, section.c_str(), 0, 0, -1, 0);
+  if (insert) m_list.InsertItem(LVIF_TEXT | LVIF_IMAGE, row, section.c_str(), 0, 0, OtherRowImage, 0);
   else m_list.SetItemText(row, 0, section.c_str());
   m_list.SetItemText(row, 1, FieldText(record.address, sizeof record.address).c_str());
   m_list.SetItemText(row, 2, std::to_string(record.port).c_str());
@@ -199,7 +199,7 @@ void VPKDlgProxyList::SetAsDefault() {
   int mark = m_list.GetSelectionMark();
   if (mark < 0) return;
   for (int row = 0; row < m_list.GetItemCount(); ++row)
-    m_list.SetItem(row, 0, LVIF_IMAGE, nullptr, row == mark ? 0 : -1, 0, 0, 0);
+    m_list.SetItem(row, 0, LVIF_IMAGE, nullptr, row == mark ? CurrentRowImage : OtherRowImage, 0, 0, 0);
   ProxyRecord record{};
   if (ReadProxyRecord(std::string(m_list.GetItemText(mark, 0)).c_str(), record) <= 0) return;
   CurrentProxy() = record;
@@ -212,7 +212,7 @@ void VPKDlgProxyList::UpdateButtons() {
   LVITEM item{};
   item.mask = LVIF_IMAGE;
   item.iItem = selected;
-  bool currentSelected = selected >= 0 && m_list.GetItem(&item) && item.iImage == 0;
+  bool currentSelected = selected >= 0 && m_list.GetItem(&item) && item.iImage == CurrentRowImage;
   int mark = m_list.GetSelectionMark();
   bool enabled = selected >= 0 && mark >= 0 && !ProvidedName(std::string(m_list.GetItemText(mark, 0)));
   for (int id : {IDC_SET_DEFAULT, IDC_CHANGE, IDC_DELETE}) Enable(id, enabled);
@@ -249,7 +249,7 @@ void VPKDlgProxyList::ChangeProxy() {
   LVITEM item{};
   item.mask = LVIF_IMAGE;
   item.iItem = mark;
-  bool wasCurrent = m_list.GetItem(&item) && item.iImage == 0;
+  bool wasCurrent = m_list.GetItem(&item) && item.iImage == CurrentRowImage;
   bool renamed = strcasecmp(dialog.sectionName.c_str(), section.c_str()) != 0;
   if (renamed) {
     DeleteSection(ProfilePath(), section);
@@ -257,7 +257,7 @@ void VPKDlgProxyList::ChangeProxy() {
   }
   const ProxyRecord record = SaveProxy(dialog);
   FillRow(mark, dialog.sectionName, record, renamed);
-  if (renamed) m_list.SetItem(mark, 0, LVIF_IMAGE, nullptr, wasCurrent ? 0 : -1, 0, 0, 0);
+  if (renamed) m_list.SetItem(mark, 0, LVIF_IMAGE, nullptr, wasCurrent ? CurrentRowImage : OtherRowImage, 0, 0, 0);
   m_list.EnsureVisible(mark, FALSE);
   m_list.SetItemState(mark, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   m_list.SetSelectionMark(mark);
@@ -274,7 +274,7 @@ void VPKDlgProxyList::DeleteProxy() {
   LVITEM item{};
   item.mask = LVIF_IMAGE;
   item.iItem = mark;
-  bool wasCurrent = m_list.GetItem(&item) && item.iImage == 0;
+  bool wasCurrent = m_list.GetItem(&item) && item.iImage == CurrentRowImage;
   DeleteSection(ProfilePath(), section);
   m_list.DeleteItem(mark);
   int count = m_list.GetItemCount();

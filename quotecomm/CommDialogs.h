@@ -21,6 +21,12 @@ namespace quotecomm {
 // A dialog template of this library (its own resources first).
 LPCDLGTEMPLATE LibraryTemplate(UINT id);
 
+// The images of a site or proxy list row: the current one's mark, and none
+// for the others (never I_IMAGECALLBACK, -1, which would have the list ask
+// for the image and read back as the mark).
+constexpr int CurrentRowImage = 0;
+constexpr int OtherRowImage = I_IMAGENONE;
+
 // Adds a column of `width` pixels to a report list, widened where its title
 // or the widest text it is to show whole (`widest`, such as "65535" for a
 // port) would show cut in the list's font.

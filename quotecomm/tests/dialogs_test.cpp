@@ -730,6 +730,45 @@ TEST_F(Dialogs, ProxiesAreListedByFullNameEditedByShortNameAndProvidedOnesAreRea
   EXPECT_EQ(qc::ProxyPasswordSecretName(read).rfind("updaters proxy password ", 0), 0u);
 }
 
+// The current row carries the mark; the others none, and changing one of
+// them leaves the current proxy as it is.
+TEST_F(Dialogs, SetAsDefaultMakesTheChosenProxyCurrentInTheRecordAndProxyIni) {
+  ASSERT_EQ(qc::WriteProxyRecord("代理1-A", Proxy("10.0.0.1", 3128, 1)), 1);
+  ASSERT_EQ(qc::WriteProxyRecord("代理1-B", Proxy("10.0.0.2", 1080, 2, "px")), 1);
+  bool enabled = false;
+  Script script({
+      OnProxyList([&](HWND modal, qc::VPKDlgProxyList& list) {
+        Select(list, 1);
+        enabled = IsWindowEnabled(ui::FindControl(modal, IDC_SET_DEFAULT)) != FALSE;
+        Click(modal, IDC_SET_DEFAULT);
+      }),
+      OnProxyList([](HWND modal, qc::VPKDlgProxyList& list) {
+        Select(list, 0);  // no longer the current one: changing it leaves B current
+        Click(modal, IDC_CHANGE);
+      }),
+      [](HWND modal) {
+        if (!Is(modal, "设置代理服务器")) return false;
+        Type(modal, IDC_PROXY_PORT, "3129");
+        PostMessage(modal, WM_COMMAND, IDOK, 0);
+        return true;
+      },
+      OnProxyList([](HWND modal, qc::VPKDlgProxyList&) { PostMessage(modal, WM_COMMAND, IDOK, 0); }),
+  });
+  qc::VPKDlgProxyList dialog(nullptr);
+  dialog.DoModal();
+  EXPECT_TRUE(script.Done()) << script.At();
+  EXPECT_TRUE(enabled);
+  qc::ProxyRecord changed{};
+  ASSERT_GT(qc::ReadProxyRecord("代理1-A", changed), 0);
+  EXPECT_EQ(changed.port, 3129);
+  qc::ReloadCommonSiteRecord();
+  const auto& current = *reinterpret_cast<qc::ProxyRecord*>(qc::Settings().common + qc::CommonCurrentProxy);
+  EXPECT_STREQ(current.address, "10.0.0.2");
+  EXPECT_EQ(current.type, 2);
+  EXPECT_EQ(ProxyIni(profile, "port"), "1080");
+  EXPECT_EQ(ProxyIni(profile, "usr"), "px");
+}
+
 TEST_F(Dialogs, AnEmptyProxyListTakesTheCurrentProxyAsItsEntry) {
   *reinterpret_cast<qc::ProxyRecord*>(qc::Settings().common + qc::CommonCurrentProxy) = Proxy("proxy.lan", 1080, 0);
   qc::WriteSiteCommonInfo();
