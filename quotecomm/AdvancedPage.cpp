@@ -202,9 +202,12 @@ void VPKDlgProxyList::SetAsDefault() {
     m_list.SetItem(row, 0, LVIF_IMAGE, nullptr, row == mark ? CurrentRowImage : OtherRowImage, 0, 0, 0);
   ProxyRecord record{};
   if (ReadProxyRecord(std::string(m_list.GetItemText(mark, 0)).c_str(), record) <= 0) return;
+  // the password of the proxy that was current leaves the updaters' name
+  const std::string before = ProxyPasswordSecretName(CurrentProxy());
   CurrentProxy() = record;
   WriteSiteCommonInfo();
   WriteProxyIni(record, Settings().common[CommonUseProxy]);
+  if (before != ProxyPasswordSecretName(record)) platform::RemoveSecret(before);
 }
 
 void VPKDlgProxyList::UpdateButtons() {

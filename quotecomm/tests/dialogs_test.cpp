@@ -733,7 +733,7 @@ TEST_F(Dialogs, ProxiesAreListedByFullNameEditedByShortNameAndProvidedOnesAreRea
 // The current row carries the mark; the others none, and changing one of
 // them leaves the current proxy as it is.
 TEST_F(Dialogs, SetAsDefaultMakesTheChosenProxyCurrentInTheRecordAndProxyIni) {
-  ASSERT_EQ(qc::WriteProxyRecord("代理1-A", Proxy("10.0.0.1", 3128, 1)), 1);
+  ASSERT_EQ(qc::WriteProxyRecord("代理1-A", Proxy("10.0.0.1", 3128, 1, "pa", "pa-pw")), 1);
   ASSERT_EQ(qc::WriteProxyRecord("代理1-B", Proxy("10.0.0.2", 1080, 2, "px")), 1);
   bool enabled = false;
   Script script({
@@ -767,6 +767,9 @@ TEST_F(Dialogs, SetAsDefaultMakesTheChosenProxyCurrentInTheRecordAndProxyIni) {
   EXPECT_EQ(current.type, 2);
   EXPECT_EQ(ProxyIni(profile, "port"), "1080");
   EXPECT_EQ(ProxyIni(profile, "usr"), "px");
+  std::string kept;
+  EXPECT_FALSE(platform::LoadSecret(qc::ProxyPasswordSecretName(Proxy("10.0.0.1", 3128, 1, "pa")), &kept))
+      << "the password of the proxy that was current stays behind: " << kept;
 }
 
 TEST_F(Dialogs, AnEmptyProxyListTakesTheCurrentProxyAsItsEntry) {
