@@ -149,10 +149,10 @@ BOOL VPKDlgProxyList::OnInitDialog() {
   CDialog::OnInitDialog();
   m_list.Attach(::GetDlgItem(m_hWnd, IDC_LIST));
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-  m_list.InsertColumn(0, "服务器名称", LVCFMT_LEFT, 128);
-  m_list.InsertColumn(1, "服务器地址", LVCFMT_LEFT, 104);
-  m_list.InsertColumn(2, "端口", LVCFMT_LEFT, 36);
-  m_list.InsertColumn(3, "登录用户", LVCFMT_LEFT, 62);
+  InsertFittedColumn(m_list, 0, "服务器名称", 128);
+  InsertFittedColumn(m_list, 1, "服务器地址", 104, "255.255.255.255");
+  InsertFittedColumn(m_list, 2, "端口", 36, "65535");
+  InsertFittedColumn(m_list, 3, "登录用户", 62);
   const ProxyRecord current = CurrentProxy();
   int matched = -1;
   for (const std::string& section : ProfileSections(ProfilePath())) {
@@ -181,7 +181,7 @@ BOOL VPKDlgProxyList::OnInitDialog() {
 }
 
 void VPKDlgProxyList::FillRow(int row, const std::string& section, const ProxyRecord& record, bool insert) {
-  if (insert) m_list.InsertItem(LVIF_TEXT | LVIF_IMAGE, row, section.c_str(), 0, 0, -1, 0);
+  if (insert) m_list.InsertItem(LVIF_TEXT | LVIF_IMAGE, row, section.c_str(), 0, 0, OtherRowImage, 0);
   else m_list.SetItemText(row, 0, section.c_str());
   m_list.SetItemText(row, 1, FieldText(record.address, sizeof record.address).c_str());
   m_list.SetItemText(row, 2, std::to_string(record.port).c_str());
@@ -199,12 +199,15 @@ void VPKDlgProxyList::SetAsDefault() {
   int mark = m_list.GetSelectionMark();
   if (mark < 0) return;
   for (int row = 0; row < m_list.GetItemCount(); ++row)
-    m_list.SetItem(row, 0, LVIF_IMAGE, nullptr, row == mark ? 0 : -1, 0, 0, 0);
+    m_list.SetItem(row, 0, LVIF_IMAGE, nullptr, row == mark ? CurrentRowImage : OtherRowImage, 0, 0, 0);
   ProxyRecord record{};
   if (ReadProxyRecord(std::string(m_list.GetItemText(mark, 0)).c_str(), record) <= 0) return;
+  // the password of the proxy that was current leaves the updaters' name
+  const std::string before = ProxyPasswordSecretName(CurrentProxy());
   CurrentProxy() = record;
   WriteSiteCommonInfo();
   WriteProxyIni(record, Settings().common[CommonUseProxy]);
+  if (before != ProxyPasswordSecretName(record)) platform::RemoveSecret(before);
 }
 
 void VPKDlgProxyList::UpdateButtons() {
@@ -212,7 +215,7 @@ void VPKDlgProxyList::UpdateButtons() {
   LVITEM item{};
   item.mask = LVIF_IMAGE;
   item.iItem = selected;
-  bool currentSelected = selected >= 0 && m_list.GetItem(&item) && item.iImage == 0;
+  bool currentSelected = selected >= 0 && m_list.GetItem(&item) && item.iImage == CurrentRowImage;
   int mark = m_list.GetSelectionMark();
   bool enabled = selected >= 0 && mark >= 0 && !ProvidedName(std::string(m_list.GetItemText(mark, 0)));
   for (int id : {IDC_SET_DEFAULT, IDC_CHANGE, IDC_DELETE}) Enable(id, enabled);
@@ -249,7 +252,7 @@ void VPKDlgProxyList::ChangeProxy() {
   LVITEM item{};
   item.mask = LVIF_IMAGE;
   item.iItem = mark;
-  bool wasCurrent = m_list.GetItem(&item) && item.iImage == 0;
+  bool wasCurrent = m_list.GetItem(&item) && item.iImage == CurrentRowImage;
   bool renamed = strcasecmp(dialog.sectionName.c_str(), section.c_str()) != 0;
   if (renamed) {
     DeleteSection(ProfilePath(), section);
@@ -257,7 +260,7 @@ void VPKDlgProxyList::ChangeProxy() {
   }
   const ProxyRecord record = SaveProxy(dialog);
   FillRow(mark, dialog.sectionName, record, renamed);
-  if (renamed) m_list.SetItem(mark, 0, LVIF_IMAGE, nullptr, wasCurrent ? 0 : -1, 0, 0, 0);
+  if (renamed) m_list.SetItem(mark, 0, LVIF_IMAGE, nullptr, wasCurrent ? CurrentRowImage : OtherRowImage, 0, 0, 0);
   m_list.EnsureVisible(mark, FALSE);
   m_list.SetItemState(mark, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   m_list.SetSelectionMark(mark);
@@ -274,7 +277,7 @@ void VPKDlgProxyList::DeleteProxy() {
   LVITEM item{};
   item.mask = LVIF_IMAGE;
   item.iItem = mark;
-  bool wasCurrent = m_list.GetItem(&item) && item.iImage == 0;
+  bool wasCurrent = m_list.GetItem(&item) && item.iImage == CurrentRowImage;
   DeleteSection(ProfilePath(), section);
   m_list.DeleteItem(mark);
   int count = m_list.GetItemCount();

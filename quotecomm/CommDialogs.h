@@ -21,6 +21,17 @@ namespace quotecomm {
 // A dialog template of this library (its own resources first).
 LPCDLGTEMPLATE LibraryTemplate(UINT id);
 
+// The images of a site or proxy list row: the current one's mark, and none
+// for the others (never I_IMAGECALLBACK, -1, which would have the list ask
+// for the image and read back as the mark).
+constexpr int CurrentRowImage = 0;
+constexpr int OtherRowImage = I_IMAGENONE;
+
+// Adds a column of `width` pixels to a report list, widened where its title
+// or the widest text it is to show whole (`widest`, such as "65535" for a
+// port) would show cut in the list's font.
+int InsertFittedColumn(CListCtrl& list, int column, const char* title, int width, const char* widest = nullptr);
+
 // A dialog on one of the library's templates.
 class CCommDialog : public CDialog {
  public:
@@ -146,8 +157,13 @@ class CTreePropSheet : public CPropertySheet {
 
  protected:
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  // pages turned without the tree (Ctrl+Tab, PSM_SETCURSEL) are placed
+  // beside the tree too, and the tree follows them
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+  BOOL PreTranslateMessage(MSG* pMsg) override;
 
  private:
+  void FollowActivePage();
   BOOL m_treeMode = FALSE;
   int m_treeWidth = 120;
   CImageList* m_images = nullptr;

@@ -59,6 +59,8 @@ constexpr size_t CommonDialEntry = 917;  // 128 characters
 constexpr size_t CommonUseProxy = 1045;
 constexpr size_t CommonLoginUser = 1199;      // 64 characters
 constexpr size_t CommonLoginPassword = 1263;  // 64 characters
-constexpr size_t CommonCurrentProxy = 1345;   // a ProxyRecord image
+// 32-bit; 0: the proxy at 1046 is still to be moved to 1345 at the next read
+constexpr size_t CommonProxyMoved = 1341;
+constexpr size_t CommonCurrentProxy = 1345;  // a ProxyRecord image
 
 }  // namespace quotecomm

@@ -85,10 +85,10 @@ BOOL CSrvTest::OnInitDialog() {
   g_testWindow = this;
   m_list.Attach(::GetDlgItem(m_hWnd, IDC_LIST));
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
-  m_list.InsertColumn(0, "服务器名称", LVCFMT_LEFT, 248);
-  m_list.InsertColumn(1, "服务器地址", LVCFMT_LEFT, 104);
-  m_list.InsertColumn(2, "端口", LVCFMT_LEFT, 36);
-  m_list.InsertColumn(3, "测试状态", LVCFMT_LEFT, 90);
+  InsertFittedColumn(m_list, 0, "服务器名称", 248);
+  InsertFittedColumn(m_list, 1, "服务器地址", 104, "255.255.255.255");
+  InsertFittedColumn(m_list, 2, "端口", 36, "65535");
+  InsertFittedColumn(m_list, 3, "测试状态", 90);
   auto select = [this](int row) {
     m_list.EnsureVisible(row, FALSE);
     m_list.SetItemState(row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);

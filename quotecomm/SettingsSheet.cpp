@@ -1,6 +1,7 @@
 // The communication settings sheet, its tree, and the library's dialog base.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "quotecomm/CommApp.h"
@@ -70,6 +71,14 @@ int CCommDialog::Box(const char* text, const char* caption, UINT type) {
   return ::MessageBox(m_hWnd, text, caption, type);
 }
 
+int InsertFittedColumn(CListCtrl& list, int column, const char* title, int width, const char* widest) {
+  // the header's and the cells' edges and margins around a text
+  const int frame = 2 * 6 + 2 * ::GetSystemMetrics(SM_CXEDGE);
+  int fitted = std::max(width, list.GetStringWidth(title) + frame);
+  if (widest) fitted = std::max(fitted, list.GetStringWidth(widest) + frame);
+  return list.InsertColumn(column, title, LVCFMT_LEFT, fitted);
+}
+
 // ---- the tree sheet
 
 CTreePropSheet::CTreePropSheet(LPCSTR caption) : CPropertySheet(caption) {}
@@ -128,6 +137,38 @@ void CTreePropSheet::ShowPage(int index) {
   if (m_treeMode && GetActivePage())
     ::SetWindowPos(GetActivePage()->GetSafeHwnd(), nullptr, m_pageAt.x, m_pageAt.y, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CTreePropSheet::FollowActivePage() {
+  CPropertyPage* page = GetActivePage();
+  if (!m_treeMode || !m_tree || !page) return;
+  ::SetWindowPos(page->GetSafeHwnd(), nullptr, m_pageAt.x, m_pageAt.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  auto next = [this](HTREEITEM item, WPARAM how) {
+    return reinterpret_cast<HTREEITEM>(::SendMessage(m_tree, TVM_GETNEXTITEM, how, (LPARAM)item));
+  };
+  for (HTREEITEM item = next(nullptr, TVGN_ROOT); item; item = next(item, TVGN_NEXT)) {
+    TVITEM read{};
+    read.mask = TVIF_PARAM;
+    read.hItem = item;
+    if (::SendMessage(m_tree, TVM_GETITEM, 0, (LPARAM)&read) && static_cast<int>(read.lParam) == GetActiveIndex()) {
+      ::SendMessage(m_tree, TVM_SELECTITEM, TVGN_CARET, (LPARAM)item);
+      break;
+    }
+  }
+}
+
+LRESULT CTreePropSheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  LRESULT result = CPropertySheet::WindowProc(message, wParam, lParam);
+  if (message == PSM_SETCURSEL && result) FollowActivePage();
+  return result;
+}
+
+BOOL CTreePropSheet::PreTranslateMessage(MSG* pMsg) {
+  const int before = GetActiveIndex();
+  BOOL taken = CPropertySheet::PreTranslateMessage(pMsg);
+  if (GetActiveIndex() != before) FollowActivePage();
+  return taken;
 }
 
 BOOL CTreePropSheet::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) {

@@ -109,6 +109,11 @@ int IsAutoSelectSite(int marketClass) {
 
 bool WriteSiteCommonInfo() {
   LibrarySettings& s = Settings();
+  // this library keeps its proxy at the current place only: a record it
+  // writes has nothing left to move, or the next read would move the old
+  // place's (empty) block over the proxy the user chose
+  const int32_t moved = 1;
+  memcpy(s.common + CommonProxyMoved, &moved, sizeof moved);
   uint8_t copy[CommonSiteRecordSize];
   memcpy(copy, s.common, sizeof copy);
   // a login password the user did not ask to keep stays in memory only

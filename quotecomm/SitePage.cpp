@@ -117,9 +117,9 @@ BOOL CPropertyPageAddress::OnInitDialog() {
   m_list.Attach(::GetDlgItem(m_hWnd, IDC_LIST));
   m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
   if (m_list.GetHeaderCtrl() == nullptr || m_list.GetHeaderCtrl()->GetItemCount() == 0) {
-    m_list.InsertColumn(0, "服务器名称", LVCFMT_LEFT, 128);
-    m_list.InsertColumn(1, "服务器地址", LVCFMT_LEFT, 104);
-    m_list.InsertColumn(2, "端口", LVCFMT_LEFT, 36);
+    InsertFittedColumn(m_list, 0, "服务器名称", 128);
+    InsertFittedColumn(m_list, 1, "服务器地址", 104, "255.255.255.255");
+    InsertFittedColumn(m_list, 2, "端口", 36, "65535");
   }
   LibrarySettings& s = Settings();
   ReloadCommonSiteRecord();
@@ -148,7 +148,7 @@ BOOL CPropertyPageAddress::OnInitDialog() {
 
 void CPropertyPageAddress::FillRow(int row, const siteconfig::ConnectInfo& site, bool insert) {
   std::string shown = DisplaySiteName(FieldText(site.name, 128));
-  if (insert) m_list.InsertItem(LVIF_TEXT | LVIF_IMAGE, row, shown.c_str(), 0, 0, -1, 0);
+  if (insert) m_list.InsertItem(LVIF_TEXT | LVIF_IMAGE, row, shown.c_str(), 0, 0, OtherRowImage, 0);
   else m_list.SetItemText(row, 0, shown.c_str());
   m_list.SetItemText(row, 1, FieldText(site.address, 128).c_str());
   m_list.SetItemText(row, 2, std::to_string(site.port).c_str());
@@ -158,7 +158,7 @@ bool CPropertyPageAddress::IsCurrentRow(int row) const {
   LVITEM item{};
   item.mask = LVIF_IMAGE;
   item.iItem = row;
-  return m_list.GetItem(&item) && item.iImage == 0;
+  return m_list.GetItem(&item) && item.iImage == CurrentRowImage;
 }
 
 void CPropertyPageAddress::MakeCurrent(int row) {
@@ -172,7 +172,7 @@ void CPropertyPageAddress::SetAsDefault() {
   int mark = m_list.GetSelectionMark();
   if (mark < 0) return;
   for (int row = 0; row < m_list.GetItemCount(); ++row)
-    m_list.SetItem(row, 0, LVIF_IMAGE, nullptr, row == mark ? 0 : -1, 0, 0, 0);
+    m_list.SetItem(row, 0, LVIF_IMAGE, nullptr, row == mark ? CurrentRowImage : OtherRowImage, 0, 0, 0);
   SetCurrentSite(m_class, false, std::string(m_list.GetItemText(mark, 0)));
   if (m_class == TradingClass) {
     Settings().common[CommonTradeRow] = static_cast<uint8_t>(mark);

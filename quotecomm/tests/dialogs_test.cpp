@@ -629,6 +629,51 @@ void Select(qc::VPKDlgProxyList& dialog, int row) {
   dialog.UpdateButtons();
 }
 
+// The headers and cells of a report list that show cut (a text needs its
+// width and 12 pixels of margins).
+std::vector<std::string> CutTexts(HWND handle) {
+  CListCtrl* list = dynamic_cast<CListCtrl*>(CWnd::FromHandle(handle));
+  std::vector<std::string> cut;
+  if (!list) return {"no list"};
+  CHeaderCtrl* header = list->GetHeaderCtrl();
+  for (int column = 0; header && column < header->GetItemCount(); ++column) {
+    char title[64] = {0};
+    HDITEM item{};
+    item.mask = HDI_TEXT;
+    item.pszText = title;
+    item.cchTextMax = sizeof title;
+    header->GetItem(column, &item);
+    const int width = list->GetColumnWidth(column);
+    if (list->GetStringWidth(title) + 12 > width) cut.push_back(title);
+    for (int row = 0; row < list->GetItemCount(); ++row) {
+      CString text = list->GetItemText(row, column);
+      if (list->GetStringWidth(text) + 12 > width) cut.push_back(std::string(text.GetString()));
+    }
+  }
+  return cut;
+}
+
+TEST_F(Dialogs, TheSiteAndProxyListsShowTheirTitlesAndTheLongestPortAndAddressWhole) {
+  ASSERT_EQ(qc::WriteProxyRecord("代理1-P", Proxy("255.255.255.255", 65535, 1, "px")), 1);
+  AddSite("行情-S", 65535);
+  std::vector<std::string> proxyCut = {"not shown"}, siteCut = {"not shown"};
+  Script script({
+      OnSheet([&](HWND sheet) {
+        siteCut = CutTexts(ui::FindControl(sheet, IDC_LIST));
+        PostMessage(sheet, WM_COMMAND, IDCANCEL, 0);
+      }),
+  });
+  QelSetCommOptions(1, 0, 0, 16, 0);
+  Script lists({OnProxyList([&](HWND modal, qc::VPKDlgProxyList& list) {
+    proxyCut = CutTexts(list.List().GetSafeHwnd());
+    PostMessage(modal, WM_COMMAND, IDOK, 0);
+  })});
+  qc::VPKDlgProxyList dialog(nullptr);
+  dialog.DoModal();
+  EXPECT_EQ(siteCut, std::vector<std::string>{});
+  EXPECT_EQ(proxyCut, std::vector<std::string>{});
+}
+
 TEST_F(Dialogs, ProxiesAreListedByFullNameEditedByShortNameAndProvidedOnesAreReadOnly) {
   ASSERT_EQ(qc::WriteProxyRecord("代理1-X", Proxy("10.0.0.1", 1080, 2, "px", "px-pw")), 1);
   ASSERT_EQ(qc::WriteProxyRecord("代理1-Y", Proxy("10.0.0.2", 3128, 1)), 1);
@@ -685,6 +730,48 @@ TEST_F(Dialogs, ProxiesAreListedByFullNameEditedByShortNameAndProvidedOnesAreRea
   EXPECT_EQ(qc::ProxyPasswordSecretName(read).rfind("updaters proxy password ", 0), 0u);
 }
 
+// The current row carries the mark; the others none, and changing one of
+// them leaves the current proxy as it is.
+TEST_F(Dialogs, SetAsDefaultMakesTheChosenProxyCurrentInTheRecordAndProxyIni) {
+  ASSERT_EQ(qc::WriteProxyRecord("代理1-A", Proxy("10.0.0.1", 3128, 1, "pa", "pa-pw")), 1);
+  ASSERT_EQ(qc::WriteProxyRecord("代理1-B", Proxy("10.0.0.2", 1080, 2, "px")), 1);
+  bool enabled = false;
+  Script script({
+      OnProxyList([&](HWND modal, qc::VPKDlgProxyList& list) {
+        Select(list, 1);
+        enabled = IsWindowEnabled(ui::FindControl(modal, IDC_SET_DEFAULT)) != FALSE;
+        Click(modal, IDC_SET_DEFAULT);
+      }),
+      OnProxyList([](HWND modal, qc::VPKDlgProxyList& list) {
+        Select(list, 0);  // no longer the current one: changing it leaves B current
+        Click(modal, IDC_CHANGE);
+      }),
+      [](HWND modal) {
+        if (!Is(modal, "设置代理服务器")) return false;
+        Type(modal, IDC_PROXY_PORT, "3129");
+        PostMessage(modal, WM_COMMAND, IDOK, 0);
+        return true;
+      },
+      OnProxyList([](HWND modal, qc::VPKDlgProxyList&) { PostMessage(modal, WM_COMMAND, IDOK, 0); }),
+  });
+  qc::VPKDlgProxyList dialog(nullptr);
+  dialog.DoModal();
+  EXPECT_TRUE(script.Done()) << script.At();
+  EXPECT_TRUE(enabled);
+  qc::ProxyRecord changed{};
+  ASSERT_GT(qc::ReadProxyRecord("代理1-A", changed), 0);
+  EXPECT_EQ(changed.port, 3129);
+  qc::ReloadCommonSiteRecord();
+  const auto& current = *reinterpret_cast<qc::ProxyRecord*>(qc::Settings().common + qc::CommonCurrentProxy);
+  EXPECT_STREQ(current.address, "10.0.0.2");
+  EXPECT_EQ(current.type, 2);
+  EXPECT_EQ(ProxyIni(profile, "port"), "1080");
+  EXPECT_EQ(ProxyIni(profile, "usr"), "px");
+  std::string kept;
+  EXPECT_FALSE(platform::LoadSecret(qc::ProxyPasswordSecretName(Proxy("10.0.0.1", 3128, 1, "pa")), &kept))
+      << "the password of the proxy that was current stays behind: " << kept;
+}
+
 TEST_F(Dialogs, AnEmptyProxyListTakesTheCurrentProxyAsItsEntry) {
   *reinterpret_cast<qc::ProxyRecord*>(qc::Settings().common + qc::CommonCurrentProxy) = Proxy("proxy.lan", 1080, 0);
   qc::WriteSiteCommonInfo();
@@ -694,6 +781,34 @@ TEST_F(Dialogs, AnEmptyProxyListTakesTheCurrentProxyAsItsEntry) {
   qc::ProxyRecord read{};
   EXPECT_GT(qc::ReadProxyRecord("代理1-proxy.lan", read), 0);
   EXPECT_EQ(read.port, 1080);
+}
+
+// A page turned by the sheet's own message, as Ctrl+Tab turns it, sits
+// beside the tree as a page chosen in the tree does, and the tree marks it.
+TEST_F(Dialogs, APageTurnedWithoutTheTreeSitsBesideItAndTheTreeFollows) {
+  RECT tree{}, first{}, turned{};
+  LPARAM marked = -1;
+  Script script({
+      OnSheet([&](HWND sheet) {
+        auto* tree_sheet = dynamic_cast<qc::CTreePropSheet*>(CWnd::FromHandle(sheet));
+        ASSERT_TRUE(tree_sheet && tree_sheet->Tree());
+        GetWindowRect(tree_sheet->Tree(), &tree);
+        GetWindowRect(reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), &first);
+        ASSERT_TRUE(SendMessage(sheet, PSM_SETCURSEL, 1, 0));
+        GetWindowRect(reinterpret_cast<HWND>(SendMessage(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)), &turned);
+        TVITEM item{};
+        item.mask = TVIF_PARAM;
+        item.hItem = TreeView_GetSelection(tree_sheet->Tree());
+        if (TreeView_GetItem(tree_sheet->Tree(), &item)) marked = item.lParam;
+        PostMessage(sheet, WM_COMMAND, IDCANCEL, 0);
+      }),
+  });
+  QelSetCommOptions(1, 0, 0, 16, 0);
+  EXPECT_TRUE(script.Done()) << script.At();
+  EXPECT_GE(first.left, tree.right);
+  EXPECT_EQ(turned.left, first.left) << "the advanced page over the tree";
+  EXPECT_EQ(turned.top, first.top);
+  EXPECT_EQ(marked, 1);
 }
 
 TEST_F(Dialogs, TheAdvancedPageWritesTheProxySwitchAtOnceAndTheBrowserBoxLocksDialUpAndProxy) {

@@ -9,9 +9,12 @@
 
 #include <cstring>
 
+#include "platform/base/tests/temp_folder.h"
 #include "quotation/datalink/QuotePackets.h"
+#include "quotecomm/CommApp.h"
 #include "quotecomm/Communication.h"
 #include "quotecomm/QuoteComm.h"
+#include "quotecomm/SiteNames.h"
 #include "quotecomm/tests/support.h"
 
 using namespace quotetest;
@@ -82,6 +85,47 @@ TEST_F(Proxied, HttpConnectRefusalRetriesOnPort443ThenReports) {
   EXPECT_EQ(host.Count(2, 1), 1);
   EXPECT_EQ(FailureText().rfind(Refused, 0), 0u) << FailureText();
   EXPECT_NE(FailureText().find("407"), std::string::npos) << FailureText();
+}
+
+// A user who starts with no settings file chooses a proxy (the proxy list
+// stores the common record at once) and starts the program again: the
+// record read back still names that proxy, password included, and the
+// session goes through it.
+TEST_F(Proxied, AProxyChosenInAFreshProfileIsUsedAfterARestart) {
+  testsupport::TempDir config;
+  suitepaths::ScopedVariable configHome("XDG_CONFIG_HOME", config.Path());  // the secret store
+  struct Case {
+    int type;
+    std::string user, password;
+  } cases[] = {{quotecomm::ProxyHttpConnect, "relay", "password"}, {quotecomm::ProxySocks5, "relay", "secret5"}};
+  for (auto& c : cases) {
+    Profile fresh;  // no Communication.ini yet
+    testsupport::HttpProxy http;
+    testsupport::Socks5Proxy socks;
+    const bool started =
+        c.type == quotecomm::ProxyHttpConnect ? http.Start(c.user, c.password) : socks.Start(c.user, c.password);
+    ASSERT_TRUE(started);
+    uint8_t* common = quotecomm::Settings().common;
+    quotecomm::ProxyRecord chosen{};
+    strcpy(chosen.user, c.user.c_str());
+    strcpy(chosen.password, c.password.c_str());
+    strcpy(chosen.address, "127.0.0.1");
+    chosen.port = c.type == quotecomm::ProxyHttpConnect ? http.Port() : socks.Port();
+    chosen.type = c.type;
+    memcpy(common + quotecomm::CommonCurrentProxy, &chosen, sizeof chosen);
+    common[quotecomm::CommonUseProxy] = 1;
+    ASSERT_TRUE(quotecomm::WriteSiteCommonInfo());
+    quotecomm::Communication().Init(fresh.Path().c_str());  // the next start reads the file
+    quotecomm::ProxyRecord read{};
+    memcpy(&read, quotecomm::Settings().common + quotecomm::CommonCurrentProxy, sizeof read);
+    EXPECT_STREQ(read.address, "127.0.0.1");
+    EXPECT_EQ(read.port, chosen.port);
+    EXPECT_EQ(read.type, c.type);
+    EXPECT_STREQ(read.password, c.password.c_str());
+    ASSERT_TRUE(LogIn()) << c.type << " " << FailureText() << server.Log();
+    RequestAndAnswer();
+    Disconnect();
+  }
 }
 
 TEST_F(Proxied, Socks5WithAndWithoutAPassword) {
