@@ -81,6 +81,25 @@ class OtherMarketsProgramTest : public spawnedprogram::SimProgramTest<> {
     ASSERT_TRUE(siteconfig::WriteServerEntry(entry, file.c_str()));
     ASSERT_TRUE(siteconfig::SetCurrentServer(name, marketClass, file.c_str()));
   }
+  // The futures server as class 2 and the first user block, 自选板块, of
+  // AUTD, CU2509, AU9999 and AL2509 in that order.
+  void StartFuturesWithMixedBlock(spawnedprogram::Program& other) {
+    const int otherPort =
+        StartOtherServer(other, "futures", {"--futures", "--added-markets-only", "--compress-limit", "1000000000"});
+    ASSERT_GT(otherPort, 0) << ReadFile(dir_.File("futures.out"));
+    WriteListedServer("期货模拟", 2, otherPort);
+    std::filesystem::create_directories(bin_ + "Block");
+    ASSERT_TRUE(testsupport::WriteFile(bin_ + "Block/UsrDefblock.def", "[自定义板块]\n自选板块=-\n"));
+    auto key = [](unsigned type, const char* code) {
+      std::string bytes(8, '\0');
+      bytes[0] = static_cast<char>(type & 0xFF), bytes[1] = static_cast<char>(type >> 8);
+      memcpy(&bytes[2], code, strlen(code));
+      return bytes;
+    };
+    ASSERT_TRUE(testsupport::WriteFile(bin_ + platform::GbkToUtf8("Block/自选板块.blk"),
+                                       std::string("\x78\x03\x00\x00", 4) + key(0x6101, "AUTD") +
+                                           key(0x4201, "CU2509") + key(0x6101, "AU9999") + key(0x4201, "AL2509")));
+  }
   // The site record with "断线时自动重连" ticked.
   void TickAutoReconnect() {
     const std::string file = bin_ + "Setting/Communication.ini";
@@ -341,21 +360,8 @@ TEST_F(OtherMarketsProgramTest, AWizardOpenBeforeTheOuterListCameFindsItsIndexOn
 TEST_F(OtherMarketsProgramTest, TheMultiInstrumentPageOfABlockShowsTheBlocksGoldAndFuturesCells) {
   if (!Ready()) return;
   spawnedprogram::Program other;
-  const int otherPort =
-      StartOtherServer(other, "futures", {"--futures", "--added-markets-only", "--compress-limit", "1000000000"});
-  ASSERT_GT(otherPort, 0) << ReadFile(dir_.File("futures.out"));
-  WriteListedServer("期货模拟", 2, otherPort);
-  std::filesystem::create_directories(bin_ + "Block");
-  ASSERT_TRUE(testsupport::WriteFile(bin_ + "Block/UsrDefblock.def", "[自定义板块]\n自选板块=-\n"));
-  auto key = [](unsigned type, const char* code) {
-    std::string bytes(8, '\0');
-    bytes[0] = static_cast<char>(type & 0xFF), bytes[1] = static_cast<char>(type >> 8);
-    memcpy(&bytes[2], code, strlen(code));
-    return bytes;
-  };
-  ASSERT_TRUE(testsupport::WriteFile(bin_ + platform::GbkToUtf8("Block/自选板块.blk"),
-                                     std::string("\x78\x03\x00\x00", 4) + key(0x6101, "AUTD") + key(0x4201, "CU2509") +
-                                         key(0x6101, "AU9999") + key(0x4201, "AL2509")));
+  StartFuturesWithMixedBlock(other);
+  if (HasFatalFailure()) return;
   int status = 0;
   // the first user block of the block menu, then the command on its page
   const std::string out =
@@ -384,21 +390,8 @@ TEST_F(OtherMarketsProgramTest, TheMultiInstrumentPageOfABlockShowsTheBlocksGold
 TEST_F(OtherMarketsProgramTest, ABlockShownBeforeTheFuturesListCameListsItsContractsOnceItCame) {
   if (!Ready()) return;
   spawnedprogram::Program other;
-  const int otherPort =
-      StartOtherServer(other, "futures", {"--futures", "--added-markets-only", "--compress-limit", "1000000000"});
-  ASSERT_GT(otherPort, 0) << ReadFile(dir_.File("futures.out"));
-  WriteListedServer("期货模拟", 2, otherPort);
-  std::filesystem::create_directories(bin_ + "Block");
-  ASSERT_TRUE(testsupport::WriteFile(bin_ + "Block/UsrDefblock.def", "[自定义板块]\n自选板块=-\n"));
-  auto key = [](unsigned type, const char* code) {
-    std::string bytes(8, '\0');
-    bytes[0] = static_cast<char>(type & 0xFF), bytes[1] = static_cast<char>(type >> 8);
-    memcpy(&bytes[2], code, strlen(code));
-    return bytes;
-  };
-  ASSERT_TRUE(testsupport::WriteFile(bin_ + platform::GbkToUtf8("Block/自选板块.blk"),
-                                     std::string("\x78\x03\x00\x00", 4) + key(0x6101, "AUTD") + key(0x4201, "CU2509") +
-                                         key(0x6101, "AU9999") + key(0x4201, "AL2509")));
+  StartFuturesWithMixedBlock(other);
+  if (HasFatalFailure()) return;
   int status = 0;
   const std::string out =
       Run(&status, {"QUOTATION_CHARTS=0", "QUOTATION_OTHER_CLASS_DATA=1", "QUOTATION_EARLY_KEYS=117",
