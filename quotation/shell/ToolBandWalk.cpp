@@ -52,6 +52,15 @@ POINT Centre(HWND hwnd) {
   return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
 }
 
+// The band's lock button when the band shows it, else null (and says why).
+CLockBtn* ShownLockButton(CToolBand* band, CWnd* host) {
+  auto* lock =
+      host ? dynamic_cast<CLockBtn*>(CWnd::FromHandlePermanent(::GetDlgItem(host->m_hWnd, LockButtonId))) : nullptr;
+  if (lock && band->Visible() && lock->IsWindowVisible()) return lock;
+  Say(lock ? "the lock button is not shown" : "the band has no lock button");
+  return nullptr;
+}
+
 // The frame of the lock picture (0 to 3) the button shows where it last
 // drew it, -1 for none of them; -2 without the picture.
 int ShownLockFrame(CLockBtn* lock) {
@@ -148,12 +157,8 @@ void RunToolBandWalk(CMainFrame* main, const char* steps) {
           (band->Visible() ? "shown" : "hidden"));
     } else if (step == "lock") {
       CWnd* host = band->Host();
-      auto* lock =
-          host ? dynamic_cast<CLockBtn*>(CWnd::FromHandlePermanent(::GetDlgItem(host->m_hWnd, LockButtonId))) : nullptr;
-      if (!lock || !band->Visible() || !lock->IsWindowVisible()) {
-        Say(lock ? "the lock button is not shown" : "the band has no lock button");
-        continue;
-      }
+      CLockBtn* lock = ShownLockButton(band, host);
+      if (!lock) continue;
       platform::test::Pump();
       // one click after the other on the same spot would be a double click
       static int clicks = 0;
@@ -172,12 +177,8 @@ void RunToolBandWalk(CMainFrame* main, const char* steps) {
     } else if (step == "lock-twice") {
       // two clicks on the same spot, the second within the double-click time
       CWnd* host = band->Host();
-      auto* lock =
-          host ? dynamic_cast<CLockBtn*>(CWnd::FromHandlePermanent(::GetDlgItem(host->m_hWnd, LockButtonId))) : nullptr;
-      if (!lock || !band->Visible() || !lock->IsWindowVisible()) {
-        Say(lock ? "the lock button is not shown" : "the band has no lock button");
-        continue;
-      }
+      CLockBtn* lock = ShownLockButton(band, host);
+      if (!lock) continue;
       const POINT at = Centre(lock->m_hWnd);
       ClickAt(at);
       const bool first = lock->m_bLocked != 0;
