@@ -110,12 +110,15 @@ RequestPacket CGridMajorIndexDetail::MakeAskData(BYTE serial, CArray<StockUserIn
   packet[16] = 1;
   memcpy(packet.data() + 20, &m_pStock->codeInfo, 8);
   if (rows) rows->Add(m_pStock);
+  m_nAskSerial = serial;
   return packet;
 }
 
 void CGridMajorIndexDetail::OnCommNotify(int kind, const BYTE* answer, size_t length) {
   if (kind != kIndexAnswerKind || !answer || length < 16 || !m_pStock) return;
-  if (!GetQuoteRequests().IsCurrentAnswer(answer, length)) return;
+  // its own answer though another page or pane asked after it (a frame's
+  // refresh moves the program's serial on while the answer is under way)
+  if (!TakesAnswer(answer, length)) return;
   const uint16_t type = Read<uint16_t>(answer, 0);
   if (type == kIndexPush) {
     const BYTE* entry = nullptr;

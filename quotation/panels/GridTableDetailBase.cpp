@@ -146,5 +146,6 @@ RequestPacket CGridTableDetailBase::InstrumentRequest(uint16_t type, BYTE serial
   memcpy(request.data() + 8, &m_pStock->codeInfo, 8);
   request[16] = 1;
   memcpy(request.data() + 20, &m_pStock->codeInfo, 8);
+  m_nAskSerial = serial;  // its answer is the table's though the serial moves on
   return request;
 }

@@ -112,6 +112,7 @@ RequestPacket CGridTechDetail::MakeAskData(BYTE serial, CArray<StockUserInfo*, S
   packet[16] = 3;
   memcpy(packet.data() + kBarPeriodRequestAt, m_request, sizeof m_request);
   if (rows) rows->Add(m_pStock);
+  m_nAskSerial = serial;
   return packet;
 }
 
@@ -136,7 +137,9 @@ void CGridTechDetail::OnPageKey(UINT key) {
 
 void CGridTechDetail::OnCommNotify(int kind, const BYTE* answer, size_t length) {
   if (kind != kBarAnswerKind || !answer || length < static_cast<size_t>(kBarsAt) || !m_pStock) return;
-  if (!GetQuoteRequests().IsCurrentAnswer(answer, length)) return;
+  // its own answer though another page or pane asked after it (a frame's
+  // refresh moves the program's serial on while the answer is under way)
+  if (!TakesAnswer(answer, length)) return;
   const uint16_t type = Read<uint16_t>(answer, 0);
   if ((type != kBarDayBars && type != kBarPeriodBars) || !IsOwnAnswer(answer, length, this)) return;
   CodeInfo head;

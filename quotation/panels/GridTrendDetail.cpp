@@ -109,7 +109,9 @@ RequestPacket CGridTrendDetail::MakeAskData(BYTE serial, CArray<StockUserInfo*, 
 
 void CGridTrendDetail::OnCommNotify(int kind, const BYTE* answer, size_t length) {
   if (kind != kTickAnswerKind || !answer || length < 16 || !m_pStock) return;
-  if (!GetQuoteRequests().IsCurrentAnswer(answer, length)) return;
+  // its own answer though another page or pane asked after it (a frame's
+  // refresh moves the program's serial on while the answer is under way)
+  if (!TakesAnswer(answer, length)) return;
   const uint16_t type = Read<uint16_t>(answer, 0);
   if (type == kTickRealTimePush) {
     const BYTE* entry = nullptr;

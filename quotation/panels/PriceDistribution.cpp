@@ -325,7 +325,9 @@ void CGridSpread::SortRecords(int columnId) {
 
 void CGridSpread::OnCommNotify(int kind, const BYTE* answer, size_t length) {
   if (kind != SpreadAnswerKind || !answer || length < 16 || !m_pStock) return;
-  if (!GetQuoteRequests().IsCurrentAnswer(answer, length)) return;
+  // its own answer though another page or pane asked after it (a frame's
+  // refresh moves the program's serial on while the answer is under way)
+  if (!TakesAnswer(answer, length)) return;
   const CodeInfo& code = m_pStock->codeInfo;
   if (GetMarketClass(code.type) == MarketClass::Forex) return;
   const uint16_t type = tabletext::Read<uint16_t>(answer, 0);

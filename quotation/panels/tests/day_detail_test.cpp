@@ -37,10 +37,11 @@ struct DayDetail {
     setup.rows = 1;
     table.InitTable(setup);
   }
-  // An answer of 32-byte bars (0x0402) for the table, current.
-  void Answer(const std::vector<Bar>& bars) {
+  // An answer of 32-byte bars (0x0402) for the table, of the serial (the
+  // program's current one when negative).
+  void Answer(const std::vector<Bar>& bars, int serial = -1) {
     std::vector<uint8_t> bytes = AnswerHead(0x0402, code, platform::IdOf(&table));
-    bytes[2] = GetQuoteRequests().AdvanceRequestSerial(0);
+    bytes[2] = serial < 0 ? GetQuoteRequests().AdvanceRequestSerial(0) : static_cast<BYTE>(serial);
     Put<int32_t>(bytes, 16, static_cast<int32_t>(bars.size()));
     bytes.resize(20 + 32 * bars.size(), 0);
     for (size_t i = 0; i < bars.size(); ++i) {
@@ -89,6 +90,32 @@ TEST(DayDetail, AsksForAScreenfulOfBarsInItsPeriodAndThenBehindThem) {
   packet = detail.table.MakeAskData(0x42, nullptr, nullptr);
   std::memcpy(&start, packet.data() + 24, 4);
   EXPECT_EQ(start, 2);
+}
+
+// Another page or pane that asks while the table's answer is under way
+// moves the program's serial on: the table still takes the answer of the
+// request it sent last, but not that of one it asked again after.
+TEST(DayDetail, TakesTheAnswerOfItsLastRequestThoughTheSerialMovedOn) {
+  const struct {
+    const char* what;
+    int asks;      // the table's requests, each with the next serial
+    int answered;  // the request answered, 1 the first
+    bool taken;
+  } cases[] = {
+      {"its last request", 1, 1, true}, {"its last of two", 2, 2, true}, {"its first, asked again since", 2, 1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DayDetail detail;
+    std::vector<BYTE> serials;
+    for (int i = 0; i < c.asks; ++i) {
+      serials.push_back(GetQuoteRequests().AdvanceRequestSerial(1));
+      detail.table.MakeAskData(serials.back(), nullptr, nullptr);
+    }
+    GetQuoteRequests().AdvanceRequestSerial(1);  // another requester asks
+    detail.Answer({{20261214, 1000, 1010, 990, 1005, 100}}, serials[c.answered - 1]);
+    EXPECT_EQ(detail.table.ShownBars().size(), c.taken ? 1u : 0u);
+    EXPECT_EQ(detail.table.WantsMore(), !c.taken);
+  }
 }
 
 TEST(DayDetail, ALaterBarOfADateReplacesTheEarlierAndBarsWithoutPricesGo) {

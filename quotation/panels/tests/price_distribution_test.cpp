@@ -115,6 +115,23 @@ TEST_F(PriceDistribution, ItAsksForTheDaysTicksAndRefusesOthersAnswers) {
   EXPECT_TRUE(table.Rows().empty());
 }
 
+// A page that asks while the table's answer is under way moves the serial
+// on: the answer of the table's last request still fills it, that of a
+// request it asked again after does not.
+TEST_F(PriceDistribution, TheAnswerOfItsLastRequestFillsItThoughTheSerialMovedOn) {
+  const BYTE first = GetQuoteRequests().AdvanceRequestSerial(1);
+  table.MakeAskData(first, nullptr, nullptr);
+  const BYTE last = GetQuoteRequests().AdvanceRequestSerial(1);
+  table.MakeAskData(last, nullptr, nullptr);
+  GetQuoteRequests().AdvanceRequestSerial(1);  // another requester asks
+  for (const BYTE serial : {first, last}) {
+    std::vector<uint8_t> answer = Own(TickList(0x0601, code, {Tick(0, 10, 100, 10, 11)}));
+    answer[2] = serial;
+    Give(answer);
+    EXPECT_EQ(table.Rows().size(), serial == last ? 1u : 0u) << int(serial);
+  }
+}
+
 TEST_F(PriceDistribution, AForeignExchangeInstrumentNeverFillsIt) {
   SessionMarket forex(0x8101, {"USDJPY"}, 100);
   const CodeInfo pair = Code(0x8101, "USDJPY");

@@ -114,6 +114,24 @@ TEST(TickDetail, TheDaysTicksKeepATradeOfAtLeastALotOnceWithItsOwnVolume) {
   EXPECT_EQ(forex.table.Ticks().size(), 2u);
 }
 
+// A page that asks while the table's answer is under way moves the serial
+// on: the table takes the answer of its last request, not that of one it
+// asked again after.
+TEST(TickDetail, TakesTheAnswerOfItsLastRequestThoughTheSerialMovedOn) {
+  TickDetail stock(0x1101, "600000");
+  const BYTE first = GetQuoteRequests().AdvanceRequestSerial(1);
+  stock.table.MakeAskData(first, nullptr, nullptr);
+  const BYTE last = GetQuoteRequests().AdvanceRequestSerial(1);
+  stock.table.MakeAskData(last, nullptr, nullptr);
+  GetQuoteRequests().AdvanceRequestSerial(1);  // another requester asks
+  for (const BYTE serial : {first, last}) {
+    std::vector<uint8_t> answer = stock.Own(TickList(0x0601, stock.code, {Tick(0, 1010, 100)}));
+    answer[2] = serial;
+    stock.Give(answer);
+    EXPECT_EQ(stock.Volumes().size(), serial == last ? 1u : 0u) << int(serial);
+  }
+}
+
 TEST(TickDetail, PushesPassTheVolumeGateOfTheMarketAndTheOrderGateOfTwoTicks) {
   // a deferred gold contract: the first push after an empty load only
   // notes its total; a push of the same total adds nothing
