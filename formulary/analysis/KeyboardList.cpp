@@ -510,7 +510,9 @@ void CKeyboardDataList::WorkerLoop() {
       abandoned = true;
     }
     hold.lock();
-    if (abandoned) continue;
+    // a text typed (or searched again) meanwhile has rows of its own to come:
+    // these are never shown in their place
+    if (abandoned || m_generation != generation) continue;
     searched = generation;
     if (!rows.empty()) {
       m_lastFound = text;
