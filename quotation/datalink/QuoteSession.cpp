@@ -689,10 +689,36 @@ bool QuoteSession::OnCommSettings() {
     // settings were opened on
     int marketClass = siteconfig::GetSiteMarketClass(file);
     if (!notifyManager_.FindConnection(marketClass)) marketClass = holder->marketClass;
-    // a class the site names no server of connects again where it was
-    if (!ConnectMarket(marketClass, 0, true) && marketClass == holder->marketClass) {
-      if (quotes->session) quotes->Disconnect();
-      holder->ConnectNow(FirstConnectCountdown);
+    // Connecting the site's class closes every class first. Each class
+    // that has servers to go to (its own, the command line's, or the site
+    // list's) connects again at once, whether "断线时自动重连" is ticked or
+    // not: the settings closed it, not the line. A class without servers
+    // stays down, but for the program's only class, which connects again
+    // where it was.
+    const bool onlyClass = notifyManager_.Holders().size() == 1;
+    auto hasServers = [file](const CommThreadData& one) {
+      CStringArray names;
+      return !one.ownServers.empty() || siteconfig::ListServers(names, one.marketClass, file) > 0;
+    };
+    std::vector<int> others;
+    for (const auto& entry : notifyManager_.Holders())
+      if (entry.first != marketClass) others.push_back(entry.first);
+    if (!ConnectMarket(marketClass, 0, true)) {
+      CommThreadData* own = nullptr;
+      CommConnection* connection = notifyManager_.FindConnection(marketClass, &own);
+      if (connection && own && (onlyClass || !own->ownServers.empty())) {
+        if (connection->session) connection->Disconnect();
+        own->ConnectNow(FirstConnectCountdown);
+      }
+    }
+    // what a connect runs may take a holder away: each is looked up in turn
+    for (const int other : others) {
+      CommThreadData* one = nullptr;
+      CommConnection* connection = notifyManager_.FindConnection(other, &one);
+      if (!connection || !one || connection->session || !hasServers(*one)) continue;
+      if (!ConnectMarket(other, 0, false) && !one->ownServers.empty() &&
+          (connection = notifyManager_.FindConnection(other, &one)))
+        one->ConnectNow(FirstConnectCountdown);
     }
   } else {
     quotes->Disconnect();

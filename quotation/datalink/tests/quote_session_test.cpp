@@ -784,6 +784,49 @@ TEST_F(Session, TheCommunicationSettingsReconnectTheSiteWhenConfirmed) {
   EXPECT_EQ(quotes->connection->session, 0u);
 }
 
+// OK on the settings closes every class to connect the site's class: the
+// others that have servers to go to come back at once (here gold on its
+// own server, "断线时自动重连" not ticked), a class without servers stays
+// down; class 1 stays down too once its sites were deleted, though the
+// record still names its current site.
+TEST_F(Session, AfterOKOnTheSettingsEveryClassWithServersConnectsAgain) {
+  struct Case {
+    const char* what;
+    bool sitesDeleted;
+    std::vector<std::string> connects;
+  };
+  for (const Case& one : {Case{"class 1 on its site", false, {"127.0.0.1", "10.0.0.8"}},
+                          Case{"class 1's sites deleted", true, {"10.0.0.8"}}}) {
+    SCOPED_TRACE(one.what);
+    siteconfig::SiteInfo site;
+    siteconfig::InitSiteInfo(site);
+    ASSERT_GT(siteconfig::ReadSiteInfo(site, Windows(file)), 0);
+    site.autoReconnect = 0;
+    ASSERT_TRUE(siteconfig::WriteSiteInfo(site, Windows(file)));
+    WriteSiteClass(1);
+    if (one.sitesDeleted)
+      for (const char* name : {"行情一", "行情二", "行情三"})
+        WritePrivateProfileString(name, nullptr, nullptr, Windows(file));
+    CommThreadData* gold = manager.CreateHolder(8, nullptr);
+    ASSERT_TRUE(gold && gold->connection);
+    siteconfig::ConnectInfo own{};
+    strcpy(own.name, "黄金自有");
+    strcpy(own.address, "10.0.0.8");
+    own.port = 8008;
+    gold->ownServers.assign(1, own);
+    gold->connection->info = own;
+    gold->connection->session = 0x88;
+    quotes->connection->session = QuoteSessionHandle;
+    futures->connection->session = FuturesSessionHandle;
+    library.settingsConfirmed = 1;
+    library.connects.clear();
+    ASSERT_TRUE(session.OnCommSettings());
+    EXPECT_EQ(library.connects, one.connects);
+    EXPECT_EQ(futures->connection->session, 0u) << "futures has no current server";
+    EXPECT_TRUE(gold->timerOn);
+  }
+}
+
 // A program that keeps one class only, which the site names no server of:
 // the settings open on that class's connection, and after OK it connects
 // again to the server it had.

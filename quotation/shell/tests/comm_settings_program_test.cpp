@@ -13,6 +13,7 @@
 #include "platform/base/tests/file_wait.h"
 #include "platform/winstr.h"
 #include "../../../tradeapi/tests/peers.h"
+#include "quotation/datalink/SiteConfig.h"
 #include "quotation/shell/tests/sim_program_fixture.h"
 
 namespace comm_settings_program {
@@ -58,6 +59,31 @@ class CommSettingsProgramTest : public spawnedprogram::SimProgramTest<> {
     program_.Signal(SIGTERM);
     return program_.Wait(30 * kSlower);
   }
+  // Another quote server, its log `name`.log; its port.
+  int StartOtherServer(spawnedprogram::Program& server, const std::string& name) {
+    if (!server.Start({testsupport::ProgramFolder() + "quotesrv", "--port", "0", "--port-file",
+                       dir_.File(name + ".port"), "--log", dir_.File(name + ".log")},
+                      {}, dir_.File(name + ".out")))
+      return 0;
+    return testsupport::PortOfPortFile(dir_.File(name + ".port"), 10000);
+  }
+  // A server of the site list on the loopback port, the current one of its
+  // class; the site record as the list leaves it ("断线时自动重连" not
+  // ticked).
+  void WriteListedServer(const char* name, int marketClass, int port) {
+    const std::string file = bin_ + "Setting/Communication.ini";
+    siteconfig::ConnectInfo entry{};
+    strncpy(entry.name, name, sizeof entry.name - 1);
+    strcpy(entry.address, "127.0.0.1");
+    entry.port = static_cast<uint16_t>(port);
+    ASSERT_TRUE(siteconfig::WriteServerEntry(entry, file.c_str()));
+    ASSERT_TRUE(siteconfig::SetCurrentServer(name, marketClass, file.c_str()));
+  }
+  size_t LoginsOf(const std::string& log) {
+    size_t logins = 0;
+    for (size_t found = log.find("LOGIN"); found != std::string::npos; found = log.find("LOGIN", found + 1)) ++logins;
+    return logins;
+  }
   spawnedprogram::Program program_;
 };
 
@@ -91,6 +117,30 @@ TEST_F(CommSettingsProgramTest, CancelOnTheSettingsKeepsTheSessionWatched) {
   const std::string out = ReadFile(dir_.File("quotation.out"));
   EXPECT_EQ(std::string::npos, out.find("Quotation: the quote link is down")) << out;
   EXPECT_EQ(1u, Logins()) << ReadFile(dir_.File("quotesrv.log"));
+}
+
+// With a current site of market class 1 in the list the settings open on
+// class 1's connection; after OK class 1 connects again to its site and
+// the gold link, closed with every class, logs in again too.
+TEST_F(CommSettingsProgramTest, OKWithAQuotesSiteMakesTheGoldLinkAgainBesideIt) {
+  if (!Ready()) return;
+  spawnedprogram::Program quotes;
+  const int quotesPort = StartOtherServer(quotes, "quotes");
+  ASSERT_GT(quotesPort, 0) << ReadFile(dir_.File("quotes.out"));
+  WriteListedServer("行情模拟", 1, quotesPort);
+  StartProgram("通讯设置|ok");
+  size_t at = 0;
+  ASSERT_TRUE(WaitForOutput("Quotation: the communication settings closed with OK", &at))
+      << ReadFile(dir_.File("quotation.out"));
+  size_t quotesAt = at;
+  ASSERT_TRUE(WaitForOutput("Quotation: the connection of market class 1 logged in", &quotesAt))
+      << ReadFile(dir_.File("quotation.out"));
+  ASSERT_TRUE(WaitForOutput("Quotation: logged in again (login 2)", &at)) << ReadFile(dir_.File("quotation.out"));
+  EXPECT_GE(LoginsOf(ReadFile(dir_.File("quotes.log"))), 1u) << ReadFile(dir_.File("quotes.log"));
+  EXPECT_EQ(0, Close()) << ReadFile(dir_.File("quotation.out"));
+  EXPECT_EQ(2u, Logins()) << ReadFile(dir_.File("quotesrv.log"));
+  quotes.Signal(SIGTERM);
+  quotes.Wait(10 * kSlower);
 }
 
 }  // namespace comm_settings_program
