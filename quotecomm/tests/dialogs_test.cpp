@@ -762,7 +762,9 @@ TEST_F(Dialogs, SetAsDefaultMakesTheChosenProxyCurrentInTheRecordAndProxyIni) {
   ASSERT_GT(qc::ReadProxyRecord("代理1-A", changed), 0);
   EXPECT_EQ(changed.port, 3129);
   qc::ReloadCommonSiteRecord();
-  const auto& current = *reinterpret_cast<qc::ProxyRecord*>(qc::Settings().common + qc::CommonCurrentProxy);
+  // the record stands at an odd offset of the common record
+  qc::ProxyRecord current{};
+  memcpy(&current, qc::Settings().common + qc::CommonCurrentProxy, sizeof current);
   EXPECT_STREQ(current.address, "10.0.0.2");
   EXPECT_EQ(current.type, 2);
   EXPECT_EQ(ProxyIni(profile, "port"), "1080");
@@ -773,7 +775,8 @@ TEST_F(Dialogs, SetAsDefaultMakesTheChosenProxyCurrentInTheRecordAndProxyIni) {
 }
 
 TEST_F(Dialogs, AnEmptyProxyListTakesTheCurrentProxyAsItsEntry) {
-  *reinterpret_cast<qc::ProxyRecord*>(qc::Settings().common + qc::CommonCurrentProxy) = Proxy("proxy.lan", 1080, 0);
+  const qc::ProxyRecord taken = Proxy("proxy.lan", 1080, 0);
+  memcpy(qc::Settings().common + qc::CommonCurrentProxy, &taken, sizeof taken);
   qc::WriteSiteCommonInfo();
   Script script({OnProxyList([](HWND modal, qc::VPKDlgProxyList&) { PostMessage(modal, WM_COMMAND, IDOK, 0); })});
   qc::VPKDlgProxyList dialog(nullptr);
