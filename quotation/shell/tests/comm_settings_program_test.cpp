@@ -70,15 +70,7 @@ class CommSettingsProgramTest : public spawnedprogram::SimProgramTest<> {
   // A server of the site list on the loopback port, the current one of its
   // class; the site record as the list leaves it ("断线时自动重连" not
   // ticked).
-  void WriteListedServer(const char* name, int marketClass, int port) {
-    const std::string file = bin_ + "Setting/Communication.ini";
-    siteconfig::ConnectInfo entry{};
-    strncpy(entry.name, name, sizeof entry.name - 1);
-    strcpy(entry.address, "127.0.0.1");
-    entry.port = static_cast<uint16_t>(port);
-    ASSERT_TRUE(siteconfig::WriteServerEntry(entry, file.c_str()));
-    ASSERT_TRUE(siteconfig::SetCurrentServer(name, marketClass, file.c_str()));
-  }
+  void WriteListedServer(const char* name, int marketClass, int port) { WriteLoopbackServer(name, marketClass, port); }
   size_t LoginsOf(const std::string& log) {
     size_t logins = 0;
     for (size_t found = log.find("LOGIN"); found != std::string::npos; found = log.find("LOGIN", found + 1)) ++logins;

@@ -73,12 +73,9 @@ class ConnectionHolderProgramTest : public spawnedprogram::SimProgramTest<> {
   // loopback port, and the site record with "断线时自动重连" ticked and the
   // server the current one of its class.
   void WriteListedServer(const char* name, int marketClass, int port) {
+    WriteLoopbackServer(name, 0, port);
+    if (HasFatalFailure()) return;
     const std::string file = bin_ + "Setting/Communication.ini";
-    siteconfig::ConnectInfo entry{};
-    strncpy(entry.name, name, sizeof entry.name - 1);
-    strcpy(entry.address, "127.0.0.1");
-    entry.port = static_cast<uint16_t>(port);
-    ASSERT_TRUE(siteconfig::WriteServerEntry(entry, file.c_str()));
     siteconfig::SiteInfo site;
     siteconfig::InitSiteInfo(site);
     siteconfig::ReadSiteInfo(site, file.c_str());

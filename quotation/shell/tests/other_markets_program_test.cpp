@@ -72,15 +72,7 @@ class OtherMarketsProgramTest : public spawnedprogram::SimProgramTest<> {
   spawnedprogram::Program program_;
   // A server of the site list on the loopback port, the current one of its
   // class.
-  void WriteListedServer(const char* name, int marketClass, int port) {
-    const std::string file = bin_ + "Setting/Communication.ini";
-    siteconfig::ConnectInfo entry{};
-    strncpy(entry.name, name, sizeof entry.name - 1);
-    strcpy(entry.address, "127.0.0.1");
-    entry.port = static_cast<uint16_t>(port);
-    ASSERT_TRUE(siteconfig::WriteServerEntry(entry, file.c_str()));
-    ASSERT_TRUE(siteconfig::SetCurrentServer(name, marketClass, file.c_str()));
-  }
+  void WriteListedServer(const char* name, int marketClass, int port) { WriteLoopbackServer(name, marketClass, port); }
   // The futures server as class 2 and the first user block, 自选板块, of
   // AUTD, CU2509, AU9999 and AL2509 in that order.
   void StartFuturesWithMixedBlock(spawnedprogram::Program& other) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@
 #include "platform/base/tests/x_server_end.h"
 #include "platform/base/tests/x_server_start.h"
 #include "platform/winbase.h"
+#include "quotation/datalink/SiteConfig.h"
 #include "../../../tradeapi/tests/peers.h"
 #include "quotation/shell/tests/spawned_program.h"
 
@@ -54,6 +56,17 @@ class SimProgramTest : public Base {
     ASSERT_GT(port_, 0) << testsupport::ReadFile(dir_.File("quotesrv.out"));
   }
 
+  // A server `name` of the site list on the loopback port; with
+  // `marketClass` above 0 the current one of that class.
+  void WriteLoopbackServer(const char* name, int marketClass, int port) {
+    const std::string file = bin_ + "Setting/Communication.ini";
+    siteconfig::ConnectInfo entry{};
+    strncpy(entry.name, name, sizeof entry.name - 1);
+    strcpy(entry.address, "127.0.0.1");
+    entry.port = static_cast<uint16_t>(port);
+    ASSERT_TRUE(siteconfig::WriteServerEntry(entry, file.c_str()));
+    if (marketClass > 0) ASSERT_TRUE(siteconfig::SetCurrentServer(name, marketClass, file.c_str()));
+  }
   std::string Profile() const { return bin_ + "Setting/Orionel.ini"; }
   // The pages the last run left to show again at the next start, forgotten.
   void ForgetLastPages() {
